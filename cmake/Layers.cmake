@@ -1,0 +1,68 @@
+# One target a layer, one test program a layer. Each takes the sources below its folder.
+include(GoogleTest)
+
+# Sets `result` to the sources below the current folder, less the sub-folders and files named after it.
+function(plumara_sources result)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+    foreach(excluded ${ARGN})
+        list(FILTER sources EXCLUDE REGEX "^${excluded}(/|$)")
+    endforeach()
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+# plumara_add_layer(<name> [SHARED] [PUBLIC <library>...] [PRIVATE <library>...] [EXCLUDE <path>...])
+#
+# A SHARED layer exports its own symbols and hides those of the static layers inside it.
+function(plumara_add_layer name)
+    cmake_parse_arguments(ARG "SHARED" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+    plumara_sources(sources ${ARG_EXCLUDE})
+    if(NOT sources)
+        file(CONFIGURE OUTPUT Empty.cpp CONTENT "")
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/Empty.cpp)
+    endif()
+    if(ARG_SHARED)
+        add_library(${name} SHARED ${sources})
+        set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+        target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL)
+    else()
+        add_library(${name} STATIC ${sources})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# plumara_add_module(<name> LAYER <layer> EXPORTS <version script> FOLDER <output folder> [PREFIX <file prefix>])
+#
+# A shared object for dlopen that holds all of a layer and exports only the names in the version script.
+function(plumara_add_module name)
+    cmake_parse_arguments(ARG "" "LAYER;EXPORTS;FOLDER;PREFIX" "" ${ARGN})
+    cmake_path(ABSOLUTE_PATH ARG_EXPORTS)
+    add_library(${name} MODULE $<TARGET_OBJECTS:${ARG_LAYER}>)
+    target_link_libraries(${name} PRIVATE ${ARG_LAYER})
+    target_link_options(${name} PRIVATE LINKER:--version-script=${ARG_EXPORTS} LINKER:--no-undefined)
+    set_target_properties(${name} PROPERTIES
+        PREFIX "${ARG_PREFIX}" LIBRARY_OUTPUT_DIRECTORY ${ARG_FOLDER} LINK_DEPENDS ${ARG_EXPORTS} LINKER_LANGUAGE CXX)
+endfunction()
+
+# plumara_add_test_kit(<name> <library>...): fixtures and doubles that several test programs share.
+function(plumara_add_test_kit name)
+    plumara_add_layer(${name} PUBLIC ${ARGN} GTest::gmock)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+endfunction()
+
+# plumara_add_tests(<name> LIBRARIES <library>... [EXCLUDE <path>...] [DEPENDS <target>...])
+function(plumara_add_tests name)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;EXCLUDE;DEPENDS" ${ARGN})
+    plumara_sources(sources ${ARG_EXCLUDE})
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    # Test bodies take far longer to optimise than to run.
+    target_compile_options(${name} PRIVATE -O0)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} FoundationTestKit GTest::gmock_main)
+    if(ARG_DEPENDS)
+        add_dependencies(${name} ${ARG_DEPENDS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+endfunction()

@@ -1,0 +1,43 @@
+# Third-party libraries, all from the system (see packages.txt).
+find_package(Threads REQUIRED)
+find_package(TBB REQUIRED)
+find_package(fmt REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(Boost REQUIRED)
+find_package(Eigen3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenCL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# The system's interpreter, not whichever comes first on PATH.
+set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python whose library is embedded")
+find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter Development.Embed)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
+
+# Declares External::<name> for a library whose own package file is missing or drags in far more than we use.
+function(plumara_find_library name header)
+    find_path(${name}_INCLUDE_DIR ${header} REQUIRED)
+    add_library(External::${name} INTERFACE IMPORTED)
+    target_include_directories(External::${name} INTERFACE ${${name}_INCLUDE_DIR})
+    foreach(library ${ARGN})
+        find_library(${library}_LIBRARY ${library} REQUIRED)
+        target_link_libraries(External::${name} INTERFACE ${${library}_LIBRARY})
+    endforeach()
+endfunction()
+
+plumara_find_library(nanoflann nanoflann.hpp)
+plumara_find_library(Qhull libqhull_r/libqhull_r.h qhull_r)
+plumara_find_library(Embree embree3/rtcore.h embree3)
+plumara_find_library(FCL fcl/fcl.h fcl ccd octomap octomath)
+plumara_find_library(OpenVDB openvdb/openvdb.h openvdb Imath)
+plumara_find_library(KSeExpr KSeExpr/Expression.h KSeExpr)
+plumara_find_library(pybind11 pybind11/pybind11.h)
+plumara_find_library(stb stb/stb_rect_pack.h)
+plumara_find_library(tinyobjloader tiny_obj_loader.h tinyobjloader)
+plumara_find_library(CLI11 CLI/CLI.hpp)
+target_link_libraries(External::FCL INTERFACE Eigen3::Eigen)
+target_link_libraries(External::pybind11 INTERFACE Python3::Python)
