@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core/ParameterValue.h"
+
+namespace Quorvel::Core {
+
+enum class ParameterType { Int, IntArray, Float, FloatArray, String, Bool, BoolArray, Vector3, Vector3Array, Invalid };
+
+/// What a parameter measures. Groom templates scale distances and counts; the others only describe.
+enum class ParameterUnits { None, Distance, Angle, Fraction, Time, Count = 6, Seed, FilePath };
+
+class IParameterDefinition {
+public:
+    virtual ParameterType GetType() const = 0;
+
+protected:
+    ~IParameterDefinition() = default;
+};
+
+/// One parameter of an operator: its name, type, default and units.
+class ParameterDefinition final : public IParameterDefinition {
+public:
+    /// A placeholder that keeps the id of a retired parameter taken.
+    ParameterDefinition() = default;
+
+    /// Arrays take no default: they start empty. The name is not copied.
+    ParameterDefinition(const char* name, ParameterType type, ParameterValue defaultValue = {},
+                        ParameterUnits units = ParameterUnits::None);
+
+    /// A choice: an `Int` whose value is the index of one of the entries.
+    ParameterDefinition(const char* name, int defaultIndex, std::vector<std::wstring> entries);
+
+    /// A `String`.
+    ParameterDefinition(const char* name, std::wstring defaultText, ParameterUnits units = ParameterUnits::None);
+
+    /// Appends an entry to a choice.
+    ParameterDefinition& AddEntry(std::wstring text);
+
+    ParameterType GetType() const override { return type; }
+
+    /// Parses a value; a choice is read by the text of its entry. False for a text that is no such value, but a
+    /// number that is out of range throws.
+    bool GetValue(const wchar_t* text, int& value) const;
+    bool GetValue(const wchar_t* text, float& value) const;
+    bool GetValue(const wchar_t* text, Geometry::Vector3f& value) const;
+
+    /// Parses numbers separated by single spaces, and throws on a piece that is not a number.
+    bool GetValue(const wchar_t* text, std::vector<int>& values) const;
+    bool GetValue(const wchar_t* text, std::vector<float>& values) const;
+    bool GetValue(const wchar_t* text, std::vector<Geometry::Vector3f>& values) const;
+
+    const char* name = nullptr;
+    ParameterType type = ParameterType::Invalid;
+    std::vector<std::wstring> valueEnumerationEntries;
+    ParameterValue defaultValue;
+    ParameterUnits units = ParameterUnits::None;
+};
+
+/// Compares the names of definitions, where a null name counts as empty.
+inline bool IsSameName(const char* a, const char* b) {
+    return std::string_view(a ? a : "") == std::string_view(b ? b : "");
+}
+
+}  // namespace Quorvel::Core

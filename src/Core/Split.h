@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quorvel::Core {
+
+/// Appends the pieces of `text`, each ended by the separator or by the end of the text.
+void Split(std::wstring_view text, wchar_t separator, std::vector<std::wstring>& pieces);
+
+/// Replaces `values` by the number in each piece. Throws on a piece that is not a number, or is out of range.
+void Split(std::wstring_view text, wchar_t separator, std::vector<float>& values);
+void Split(std::wstring_view text, wchar_t separator, std::vector<int>& values);
+
+}  // namespace Quorvel::Core
