@@ -167,6 +167,9 @@ private:
 using Vector2f = Matrix<2, 1, float>;
 using Vector3f = Matrix<3, 1, float>;
 using Vector4f = Matrix<4, 1, float>;
+using Vector2i = Matrix<2, 1, int>;
+using Vector3i = Matrix<3, 1, int>;
+using Vector4i = Matrix<4, 1, int>;
 using Vector2d = Matrix<2, 1, double>;
 using Vector3d = Matrix<3, 1, double>;
 using Matrix2f = Matrix<2, 2, float>;

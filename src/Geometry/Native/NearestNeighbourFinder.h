@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "Geometry/Native/Matrix.h"
+
+namespace Quorvel::Geometry {
+
+/// An exact search for the nearest of a fixed set of points in 2, 3 or 4 dimensions. Distances are squared.
+///
+/// It refers to the points, which must outlive it unchanged. Any number of threads may search at once, and a search
+/// allocates nothing. Searching an empty set throws `std::runtime_error`.
+template <int N>
+class NearestNeighbourFinderCommon {
+public:
+    using Point = Matrix<N, 1, float>;
+
+    NearestNeighbourFinderCommon();
+    NearestNeighbourFinderCommon(const Point* points, unsigned count);
+    NearestNeighbourFinderCommon(const NearestNeighbourFinderCommon&) = delete;
+    NearestNeighbourFinderCommon& operator=(const NearestNeighbourFinderCommon&) = delete;
+    ~NearestNeighbourFinderCommon();
+
+    /// Builds the tree.
+    void Set(const Point* points, unsigned count);
+
+    /// Writes the `k` nearest points, nearest first, and returns how many it found: fewer in a smaller set, and none
+    /// for a point that is not finite. The other entries stay as they were, except that the last distance is then the
+    /// largest float. `distances` may be null when `k` is 1.
+    int FindClosest(const Point& point, int k, std::size_t* indices, float* distances) const;
+
+    /// The index of the nearest point; 0 when none is found.
+    std::size_t FindClosest(const Point& point, float* distance = nullptr) const;
+
+private:
+    struct Index;
+    std::unique_ptr<Index> index_;
+};
+
+/// A finder that keeps its own copy of the points.
+template <int N>
+class OwningNearestNeighborFinderCommon : public NearestNeighbourFinderCommon<N> {
+public:
+    explicit OwningNearestNeighborFinderCommon(std::vector<Matrix<N, 1, float>> points) : points_(std::move(points)) {
+        this->Set(points_.data(), unsigned(points_.size()));
+    }
+
+private:
+    std::vector<Matrix<N, 1, float>> points_;
+};
+
+}  // namespace Quorvel::Geometry
