@@ -1,0 +1,31 @@
+#include "Plumara/Private/Strands/RandomRealArray.h"
+
+#include <algorithm>
+
+#include "NativeTools/Assert.h"
+
+namespace Quorvel::Plumara {
+
+void RandomRealArray::Initialize(const RandomGeneratorContext& context, int chunkCount, int chunkSize) {
+    const bool isSameShape = chunkSize == 1 && chunkSize_ == 1 && std::ssize(data_) == chunkCount;
+    if (isSameShape && effectiveSeed_ == context.GetEffectiveSeed()) return;
+
+    UniformRandomGenerator generator(context);
+    data_.resize(static_cast<size_t>(std::max(chunkCount, 0)) * std::max(chunkSize, 0));
+    for (float& value : data_) value = generator.GetNextFloatValue();
+    chunkSize_ = chunkSize;
+    effectiveSeed_ = context.GetEffectiveSeed();
+}
+
+float RandomRealArray::GetNumber(int chunkIndex, int indexWithinChunk, bool wrap) const {
+    if (chunkIndex < 0 || data_.empty()) return 0;
+    if (!wrap && !QV_VERIFY_AS(indexWithinChunk < std::ssize(data_), "indexWithinChunk < int( data_.size() )"))
+        return 0;
+
+    const std::int64_t position = std::int64_t{chunkIndex} * chunkSize_ + indexWithinChunk;
+    if (position < 0) return 0;
+    if (position < std::ssize(data_)) return data_[position];
+    return wrap ? data_[position % std::ssize(data_)] : 0;
+}
+
+}  // namespace Quorvel::Plumara
