@@ -1,0 +1,18 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace Quorvel::Alembic {
+
+/// What every operation on an archive throws when the file is damaged, or cannot be read or written.
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Throws an `ArchiveError` saying `problem` unless the condition holds.
+inline void Check(bool condition, const char* problem) {
+    if (!condition) throw ArchiveError(problem);
+}
+
+}  // namespace Quorvel::Alembic

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Alembic/IArchiveWriter.h"
+
+namespace Quorvel::Alembic::Hdf5 {
+
+/// Starts an HDF5 archive in the empty file at `path`.
+std::unique_ptr<IArchiveWriter> CreateWriter(const std::string& path);
+
+}  // namespace Quorvel::Alembic::Hdf5

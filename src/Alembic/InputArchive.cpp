@@ -1,0 +1,38 @@
+#include "Alembic/InputArchive.h"
+
+#include "Alembic/Hdf5/Reader.h"
+#include "Alembic/InputFile.h"
+#include "Alembic/Ogawa/Layout.h"
+#include "Alembic/Ogawa/Reader.h"
+
+namespace Quorvel::Alembic {
+namespace {
+
+constexpr std::string_view Hdf5Magic = "\x89HDF\r\n\x1a\n";
+
+std::optional<Backend> ReadBackend(const InputFile& file) {
+    std::string start(std::min<uint64_t>(file.GetSize(), Hdf5Magic.size()), '\0');
+    file.Read(0, std::as_writable_bytes(std::span(start)));
+    if (start.starts_with(Ogawa::Magic)) return Backend::Ogawa;
+    if (start == Hdf5Magic) return Backend::Hdf5;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Backend> InputArchive::Identify(const std::string& path) {
+    try {
+        return ReadBackend(InputFile(path));
+    } catch (const ArchiveError&) {
+        return std::nullopt;
+    }
+}
+
+InputArchive InputArchive::Open(const std::string& path) {
+    auto file = std::make_shared<const InputFile>(path);
+    const std::optional<Backend> backend = ReadBackend(*file);
+    Check(backend.has_value(), "The file is not an Alembic archive");
+    return backend == Backend::Ogawa ? Ogawa::ReadArchive(std::move(file)) : Hdf5::ReadArchive(path, file->GetSize());
+}
+
+}  // namespace Quorvel::Alembic
