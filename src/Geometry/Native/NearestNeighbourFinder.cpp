@@ -1,5 +1,6 @@
 #include "Geometry/Native/NearestNeighbourFinder.h"
 
+#include <algorithm>
 #include <nanoflann.hpp>
 #include <stdexcept>
 
@@ -34,7 +35,24 @@ struct NearestNeighbourFinderCommon<N>::Index {
     using Metric = nanoflann::L2_Simple_Adaptor<float, Data, float, std::size_t>;
 
     Index(const Point* points, unsigned count)
-        : data{points, count}, tree(N, data, nanoflann::KDTreeSingleIndexAdaptorParams(MaxPointsPerLeaf)) {}
+        : data(SelectFinite(points, count)),
+          tree(N, data, nanoflann::KDTreeSingleIndexAdaptorParams(MaxPointsPerLeaf)) {}
+
+    /// One point that is not finite would spoil the splits, and with them the search for all others.
+    Data SelectFinite(const Point* points, unsigned count) {
+        if (std::all_of(points, points + count, [](const Point& point) { return point.IsFinite(); }))
+            return {points, count};
+        for (unsigned i = 0; i < count; ++i) {
+            if (!points[i].IsFinite()) continue;
+            finitePoints.push_back(points[i]);
+            finiteIndices.push_back(i);
+        }
+        return {finitePoints.data(), unsigned(finitePoints.size())};
+    }
+
+    // Both are empty when all points are finite.
+    std::vector<Point> finitePoints;
+    std::vector<std::size_t> finiteIndices;
 
     Data data;
     nanoflann::KDTreeSingleIndexAdaptor<Metric, Data, N, std::size_t> tree;
@@ -66,6 +84,8 @@ int NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, int k, std:
     nanoflann::KNNResultSet<float, std::size_t> results(k);
     results.init(indices, distances ? distances : &onlyDistance);
     index_->tree.findNeighbors(results, point.data(), nanoflann::SearchParams());
+    if (!index_->finiteIndices.empty())
+        for (std::size_t i = 0; i < results.size(); ++i) indices[i] = index_->finiteIndices[indices[i]];
     return int(results.size());
 }
 

@@ -11,7 +11,7 @@ namespace Quorvel::Geometry {
 /// An exact search for the nearest of a fixed set of points in 2, 3 or 4 dimensions. Distances are squared.
 ///
 /// It refers to the points, which must outlive it unchanged. Any number of threads may search at once, and a search
-/// allocates nothing. Searching an empty set throws `std::runtime_error`.
+/// allocates nothing. Points that are not finite are never found. Searching an empty set throws `std::runtime_error`.
 template <int N>
 class NearestNeighbourFinderCommon {
 public:

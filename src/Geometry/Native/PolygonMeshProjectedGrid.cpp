@@ -1,6 +1,7 @@
 #include "Geometry/Native/PolygonMeshProjectedGrid.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <optional>
 
 #include "Geometry/Native/Polygon.h"
@@ -17,6 +18,15 @@ constexpr double BarycentricTolerance = 1e-5;
 
 /// Faces lower than this on the axis are not met.
 constexpr double LineStart = -90000;
+
+/// Hits nearer to each other than this share of the mesh's height are the same place.
+constexpr float RelativeHeightTolerance = 1e-4f;
+constexpr int UsualCrossingCount = 16;
+
+struct Crossing {
+    float height;
+    bool facesUp;
+};
 
 /// Where on the axis the line along it through `point` meets a triangle.
 std::optional<float> IntersectTriangle(const Vector3d& point, int axis, const Vector3d& a, const Vector3d& b,
@@ -43,6 +53,7 @@ void PolygonMeshProjectedGrid::Initialize(const PolygonMesh& mesh, int axis, int
     if (mesh.GetVertexCount() == 0 || mesh.GetFaceCount() == 0) return;
 
     const Box3f bounds = mesh.GetBoundingBox();
+    heightTolerance_ = bounds.dim(axis) * RelativeHeightTolerance;
     gridMin_ = Project(bounds.pmin());
     cellSize_ = (Project(bounds.pmax()) - gridMin_) / float(resolution_);
     if (!(cellSize_.x() > 0 && cellSize_.y() > 0 && cellSize_.IsFinite())) return;
@@ -116,10 +127,20 @@ bool PolygonMeshProjectedGrid::Intersects(int face, const Vector3f& point, Vecto
 bool PolygonMeshProjectedGrid::IsInside(const Vector3f& point) const {
     const Bin* bin = FindBin(point);
     if (!bin) return false;
+    boost::container::small_vector<Crossing, UsualCrossingCount> crossings;
     int above = 0, below = 0, triangle;
     Vector3f hit;
-    for (const int face : *bin)
-        if (Intersects(face, point, hit, triangle)) ++(hit[axis_] > point[axis_] ? above : below);
+    for (const int face : *bin) {
+        if (!Intersects(face, point, hit, triangle)) continue;
+        const Crossing crossing{hit[axis_], mesh_->GetFaceNormal(face)[axis_] > 0};
+        // Through an edge or a vertex the line meets several faces, yet crosses the surface once.
+        const auto isSame = [&](const Crossing& other) {
+            return other.facesUp == crossing.facesUp && std::abs(other.height - crossing.height) <= heightTolerance_;
+        };
+        if (std::ranges::any_of(crossings, isSame)) continue;
+        crossings.push_back(crossing);
+        ++(crossing.height > point[axis_] ? above : below);
+    }
     return above > 0 && below > 0 && (above % 2 == 1 || below % 2 == 1);
 }
 

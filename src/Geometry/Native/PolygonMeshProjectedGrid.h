@@ -19,7 +19,7 @@ public:
     /// `axis` is 0, 1 or 2 for X, Y or Z; any other throws.
     void Initialize(const PolygonMesh& mesh, int axis, int resolution);
 
-    /// True when there are faces both above and below the point, and an odd number on either side.
+    /// True when the surface passes both above and below the point, an odd number of times on at least one side.
     bool IsInside(const Vector3f& point) const;
 
     /// The face nearest along the axis, the lowest on a tie, with the place where it is met and the triangle of its fan
@@ -53,6 +53,7 @@ private:
     int resolution_ = 0;
     Vector2f gridMin_;
     Vector2f cellSize_;
+    float heightTolerance_ = 0;
     std::vector<Polygon> polygons_;
 
     /// Row after row.

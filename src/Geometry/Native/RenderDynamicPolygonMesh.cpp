@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Geometry/Native/PolygonMesh.h"
-#include "NativeTools/HashCombine.h"
 
 namespace Quorvel::Geometry {
 namespace {
@@ -30,10 +29,6 @@ void Append(IndexSet& set, int index) {
 
 }  // namespace
 
-std::size_t RenderDynamicPolygonMesh::PairHash::operator()(const IndexPair& pair) const noexcept {
-    return HashFnv1a(Vector2i(pair.first, pair.second));
-}
-
 bool RenderDynamicPolygonMesh::SetBaseMesh(const PolygonMesh& mesh) {
     Clear();
     baseMesh_ = &mesh;
@@ -43,8 +38,6 @@ bool RenderDynamicPolygonMesh::SetBaseMesh(const PolygonMesh& mesh) {
     faceVertices_.resize(faceCount);
     faceEdges_.resize(faceCount);
     faceClockwiseEdges_.resize(faceCount);
-    // By Euler's formula, about this many edges.
-    edgeIndices_.reserve(vertexEdges_.size() + faceCount);
     for (int face = 0; face < faceCount; ++face)
         if (!AddFace(face, mesh.GetFaceVertexIndices(face))) return false;
     return true;
@@ -68,14 +61,12 @@ bool RenderDynamicPolygonMesh::AddFace(int face, Span<const int> corners) {
 }
 
 int RenderDynamicPolygonMesh::AddEdgeVertices(int vertexA, int vertexB) {
-    const auto [entry, isNew] = edgeIndices_.try_emplace(std::minmax(vertexA, vertexB), GetEdgeCount());
-    const auto& [vertices, edge] = *entry;
-    if (isNew) {
-        edgeVertices_.push_back(vertices);
-        edgeFaces_.emplace_back(-1, -1);
-        Append(vertexEdges_[vertexA], edge);
-        Append(vertexEdges_[vertexB], edge);
-    }
+    if (const int existing = GetVertexEdge(vertexA, vertexB); existing != -1) return existing;
+    const int edge = GetEdgeCount();
+    edgeVertices_.push_back(std::minmax(vertexA, vertexB));
+    edgeFaces_.emplace_back(-1, -1);
+    Append(vertexEdges_[vertexA], edge);
+    Append(vertexEdges_[vertexB], edge);
     return edge;
 }
 
@@ -97,9 +88,15 @@ const IndexSet& RenderDynamicPolygonMesh::GetVertexEdges(int vertexIndex) const 
 }
 
 int RenderDynamicPolygonMesh::GetVertexEdge(int vertexA, int vertexB) const {
-    if (GetVertexEdges(vertexA).empty()) return -1;
-    const auto entry = edgeIndices_.find(std::minmax(vertexA, vertexB));
-    return entry == edgeIndices_.end() ? -1 : entry->second;
+    const IndexSet& edgesA = GetVertexEdges(vertexA);
+    if (vertexB < 0 || vertexB >= GetVertexCount()) return -1;
+    // Searching from the end with fewer edges keeps the build linear around a pole, and beats a hash map's cache
+    // misses.
+    const IndexSet& edgesB = vertexEdges_[vertexB];
+    const IndexPair ends = std::minmax(vertexA, vertexB);
+    for (const int edge : edgesA.size() <= edgesB.size() ? edgesA : edgesB)
+        if (edgeVertices_[edge] == ends) return edge;
+    return -1;
 }
 
 int RenderDynamicPolygonMesh::GetOppositeQuadEdge(int edge, int face) const {

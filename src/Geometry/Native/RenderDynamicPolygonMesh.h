@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,10 +89,6 @@ public:
                                     std::set<int>& faces) const;
 
 private:
-    struct PairHash {
-        std::size_t operator()(const IndexPair& pair) const noexcept;
-    };
-
     static int Other(const IndexPair& pair, int index) { return pair.first == index ? pair.second : pair.first; }
     static bool Holds(const IndexPair& pair, int index) { return pair.first == index || pair.second == index; }
     static bool Meet(const IndexPair& a, const IndexPair& b) { return Holds(a, b.first) || Holds(a, b.second); }
@@ -108,7 +102,6 @@ private:
     std::vector<IndexSet> faceEdges_;
     std::vector<std::vector<int>> faceClockwiseEdges_;
     std::vector<IndexPair> edgeVertices_;
-    std::unordered_map<IndexPair, int, PairHash> edgeIndices_;
     std::vector<IndexPair> edgeFaces_;
     std::vector<IndexSet> vertexFaces_;
     std::vector<IndexSet> vertexEdges_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Geometry/Native/IPolygonMesh.h"
 #include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/ParallelFor.h"
 
@@ -98,6 +97,12 @@ TestMesh TestMesh::Triangulated() const {
         }
     }
     return result;
+}
+
+PolygonMesh TestMesh::ToPolygonMesh() const {
+    PolygonMesh mesh;
+    ConvertToNativeMesh(mesh, true, true, true, false, false);
+    return mesh;
 }
 
 const TestMesh::Triangulation& TestMesh::GetTriangulation() const {

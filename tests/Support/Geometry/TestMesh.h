@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry/Native/PolygonMesh.h"
 #include "Geometry/Native/PolygonMeshBase.h"
 #include "NativeTools/Lazy.h"
 
@@ -57,6 +58,9 @@ public:
 
     /// The same mesh with each triangle as a polygon of its own.
     TestMesh Triangulated() const;
+
+    /// The vertices, polygons and first texture channel as a mesh of the library's own.
+    Geometry::PolygonMesh ToPolygonMesh() const;
 
     const std::vector<Vector3f>& GetPositions() const { return vertices_; }
 
