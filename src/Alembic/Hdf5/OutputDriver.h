@@ -1,30 +1,21 @@
 #pragma once
 
-#include <fstream>
-#include <string>
-
 #include "Alembic/Hdf5/Library.h"
+#include "Alembic/OutputFile.h"
 
 namespace Quorvel::Alembic::Hdf5 {
 
-/// An HDF5 file driver for one new file, which keeps failed writes to itself. HDF5 does not survive an error while it
-/// closes a file: the half-freed file stays on its list, and the process crashes when it ends.
+/// An HDF5 file driver that writes to an `OutputFile`, and so keeps failed writes from HDF5. HDF5 does not survive an
+/// error while it closes a file: the half-freed file stays on its list, and the process crashes when it ends.
 class OutputDriver {
 public:
-    /// `path` names an empty file. The driver must outlive the HDF5 file.
-    explicit OutputDriver(const std::string& path);
+    /// The driver must outlive the HDF5 files that use it.
+    OutputDriver();
 
-    /// Makes these file access settings use the driver.
-    void Install(hid_t access);
-
-    /// Throws when a write has failed.
-    void CheckWrites() const;
-
-    /// Closes the file after HDF5 is done with it; throws when it is not complete.
-    void Close();
+    /// Makes these file access settings lead to `file`.
+    void Install(hid_t access, OutputFile& file) const;
 
 private:
-    std::fstream stream_;
     Handle id_;
 };
 

@@ -18,11 +18,11 @@ Handle MakeSettings(hid_t settingsClass) {
     return settings;
 }
 
-Handle CreateFile(const std::string& path, OutputDriver& driver) {
+Handle CreateFile(const std::string& path, const OutputDriver& driver, OutputFile& output) {
     // The layout of HDF5 1.8: every reader of archives knows it, and attributes may be large and many.
     const Handle access(H5Pcreate(H5P_FILE_ACCESS));
     Checked(H5Pset_libver_bounds(access, H5F_LIBVER_V18, H5F_LIBVER_V18));
-    driver.Install(access);
+    driver.Install(access, output);
     return Handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, MakeSettings(H5P_FILE_CREATE), access));
 }
 
@@ -80,7 +80,7 @@ void WriteScalar(hid_t group, const std::string& name, DataType type, std::span<
 class Writer final : public IArchiveWriter {
 public:
     explicit Writer(const std::string& path)
-        : driver_(path), file_(CreateFile(path, driver_)), waitingRoom_(CreateGroup(file_, WaitingRoomName)) {}
+        : output_(path), file_(CreateFile(path, driver_, output_)), waitingRoom_(CreateGroup(file_, WaitingRoomName)) {}
 
     uint64_t Store(const PropertyHeader& property, const Digest& key, std::span<const std::byte> payload) override {
         if (property.kind == PropertyKind::Scalar) {
@@ -94,7 +94,7 @@ public:
                                         MakeSettings(H5P_DATASET_CREATE), H5P_DEFAULT));
         if (!payload.empty()) Checked(H5Dwrite(dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, payload.data()));
         WriteAttribute(dataset, KeyName, MakeType(Pod::U8), MakeListSpace(sizeof key), key.data());
-        driver_.CheckWrites();
+        output_.CheckWrites();
         return arrayCount_++;
     }
 
@@ -111,7 +111,7 @@ public:
         waitingRoom_.Close();
         Checked(H5Ldelete(file_, WaitingRoomName, H5P_DEFAULT));
         Check(file_.Close(), "HDF5 cannot close the file");
-        driver_.Close();
+        output_.Close();
     }
 
 private:
@@ -151,6 +151,7 @@ private:
         }
     }
 
+    OutputFile output_;
     OutputDriver driver_;
     Handle file_;
     Handle waitingRoom_;

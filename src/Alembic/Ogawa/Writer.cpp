@@ -1,17 +1,15 @@
 #include "Alembic/Ogawa/Writer.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "Alembic/Backend.h"
 #include "Alembic/Ogawa/BlockBuilder.h"
 #include "Alembic/Ogawa/Layout.h"
+#include "Alembic/OutputFile.h"
 #include "Alembic/OutputObject.h"
 
 namespace Quorvel::Alembic::Ogawa {
 namespace {
-
-constexpr const char* WriteFailure = "The file cannot be written";
 
 /// A group in the file, and the hash of all that it holds.
 struct WrittenProperty {
@@ -38,14 +36,11 @@ uint32_t GetIntegerWidth(const PropertyHeader& header) {
 
 class Writer final : public IArchiveWriter {
 public:
-    // Opened without truncation, which on some file systems makes closing wait for the disk.
-    explicit Writer(const std::string& path) : file_(path, std::ios::binary | std::ios::in) {
-        Append(BlockBuilder().Put(FileHeader()).GetBytes());
-    }
+    explicit Writer(const std::string& path) : file_(path) { Append(BlockBuilder().Put(FileHeader()).GetBytes()); }
 
     uint64_t Store(const PropertyHeader&, const Digest& key, std::span<const std::byte> payload) override {
         if (payload.empty()) return EmptyData;
-        const Reference block = DataBit | size_;
+        const Reference block = DataBit | file_.GetSize();
         Append(BlockBuilder().Put<uint64_t>(sizeof key + payload.size()).Put(key).GetBytes());
         Append(payload);
         return block;
@@ -62,23 +57,21 @@ public:
         root[Root::MetadataTable] = WriteMetadataTable();
 
         const FileHeader header{.state = FileHeader::Complete, .root = WriteGroup(root)};
-        file_.seekp(0).write(reinterpret_cast<const char*>(&header), sizeof header);
-        file_.close();
-        Check(file_.good(), WriteFailure);
+        file_.Write(0, BlockBuilder().Put(header).GetBytes());
+        file_.Close();
     }
 
 private:
     void Append(std::span<const std::byte> bytes) {
-        file_.write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
-        Check(file_.good(), WriteFailure);
-        size_ += bytes.size();
+        file_.Write(file_.GetSize(), bytes);
+        file_.CheckWrites();
     }
 
     /// Appends items after their count and returns the offset of that, or 0 for no items.
     template <class T>
     uint64_t AppendCounted(std::span<const T> items) {
         if (items.empty()) return 0;
-        const uint64_t offset = size_;
+        const uint64_t offset = file_.GetSize();
         Append(BlockBuilder().Put<uint64_t>(items.size()).GetBytes());
         Append(std::as_bytes(items));
         return offset;
@@ -185,8 +178,7 @@ private:
         if (metadataIndex == InlineMetadata) block.PutText(header.metadata.GetText(), integerSize);
     }
 
-    std::ofstream file_;
-    uint64_t size_ = 0;
+    OutputFile file_;
     std::span<const ListedSampling> samplings_;
     std::vector<std::string_view> metadataTable_{std::string_view()};
 };
