@@ -1,0 +1,103 @@
+#include "Plumara/Private/Hair/StrandFrames.h"
+
+#include <algorithm>
+
+#include "Geometry/Native/IPolygonMeshSA.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr Vector3f YAxis(0, 1, 0);
+constexpr Vector3f ZAxis(0, 0, 1);
+
+/// Vectors no longer than this have no direction.
+constexpr float MinimumLength = 1e-5f;
+
+/// Towards the next point; the last point continues the last segment.
+Vector3f GetDirectionAtPoint(const Vector3f* points, int count, int index) {
+    if (count < 2) return ZAxis;
+    const int segment = std::min(index, count - 2);
+    const Vector3f direction = points[segment + 1] - points[segment];
+    return direction.length() > MinimumLength ? direction.normalized() : ZAxis;
+}
+
+/// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
+Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
+    const Vector3f side = Cross(direction, previous.column(0));
+    if (!(side.length() > MinimumLength)) return Xform3f::LookAt(position, direction, side);
+    const Vector3f y = side.normalized();
+    return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+}
+
+}  // namespace
+
+Vector3f GetUpDirectionFor(const Vector3f& direction) {
+    constexpr float Tolerance = 1e-6f;
+    return std::abs(std::abs(direction.y()) - 1) < Tolerance ? ZAxis : YAxis;
+}
+
+Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
+    const Vector3f z = transform.column(2);
+    const Vector3f y = GetVectorRotatedAroundAnother(transform.column(1), z, angle);
+    return Xform3f::FromColumns(Cross(y, z), y, z, transform.translation());
+}
+
+void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
+                                 bool useFixedUpAxis, const float* twists) {
+    if (count < 1) return;
+    frames[0] = Xform3f::LookAt(points[0], GetDirectionAtPoint(points, count, 0), up);
+    for (int i = 1; i < count; ++i) {
+        const Vector3f direction = GetDirectionAtPoint(points, count, i);
+        frames[i] = useFixedUpAxis ? Xform3f::LookAt(points[i], direction, YAxis)
+                                   : CarryFrame(frames[i - 1], points[i], direction);
+        if (twists) frames[i] = GetTransformWithZRotation(frames[i], twists[i]);
+    }
+}
+
+Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vector3f& barycentric, Vector3f* tangent,
+                                 const void* normalContext) {
+    QV_REQUIRE_RANGE(face >= 0 && face < mesh.GetTriangleCount());
+    const std::shared_ptr<void> ownContext = normalContext ? nullptr : mesh.CreateVertexNormalContext();
+
+    const auto corners = mesh.GetTriangleVertices(face);
+    const Vector3f firstEdge = GetDirectionOrXAxis(corners[1] - corners[0]);
+    const Vector3f normal = GetDirectionOrXAxis(mesh.GetVertexNormal(face, barycentric, false));
+    if (tangent) *tangent = firstEdge;
+    return Xform3f::LookAt(MeshSurfacePosition{face, barycentric}.Interpolate(corners.data()), normal, firstEdge);
+}
+
+void SegmentToStrandTransforms::Initialize(Span<const Vector3f> points) {
+    points_ = points;
+    frames_.clear();
+    for (int i = 1; i < points.size(); ++i) {
+        const Vector3f direction = GetDirectionOrXAxis(points[i] - points[i - 1]);
+        const Vector3f up = frames_.empty() ? GetUpDirectionFor(direction) : frames_.back().column(1);
+        frames_.push_back(Xform3f::LookAt(points[i], direction, up));
+    }
+}
+
+Xform3f SegmentToStrandTransforms::GetInterpolatedValue(float t) const {
+    Xform3f frame = Xform3f::Identity();
+    if (frames_.empty()) {
+        if (!points_.empty()) frame.setTranslation(points_[0]);
+        return frame;
+    }
+
+    const int segmentCount = static_cast<int>(frames_.size());
+    const float s = static_cast<float>(segmentCount) * (t > 0 ? std::min(t, 1.0f) : 0);
+
+    // A segment's frame holds at its middle.
+    const int next = static_cast<int>(s + 0.5f);
+    if (next < 1 || next >= segmentCount) {
+        frame = next < 1 ? frames_.front() : frames_.back();
+    } else {
+        frame = Lerp(frames_[next - 1], frames_[next], s + 0.5f - static_cast<float>(next));
+    }
+
+    const int point = static_cast<int>(s);
+    frame.setTranslation(point < segmentCount ? Lerp(points_[point], points_[point + 1], s - static_cast<float>(point))
+                                              : points_.back());
+    return frame;
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,50 @@
+#pragma once
+
+// Right-handed frames that look along their Z axis: along a strand, or along the normal of a surface.
+
+#include <vector>
+
+#include "NativeTools/Span.h"
+#include "Plumara/Private/Hair/GeometryTypes.h"
+
+namespace Quorvel::Plumara {
+
+/// The vector at unit length; the X axis when its length is zero or not finite.
+inline Vector3f GetDirectionOrXAxis(const Vector3f& vector) {
+    const Vector3f direction = vector.normalized();
+    return direction.IsFinite() ? direction : Vector3f(1, 0, 0);
+}
+
+/// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.
+Vector3f GetUpDirectionFor(const Vector3f& direction);
+
+/// The frame turned about its own Z axis, in radians.
+Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle);
+
+/// A frame at each point, looking at the next one. The first is set up against `up`; the others are carried along
+/// without twisting, or with `useFixedUpAxis` set up against the Y axis. `twists`, which may be null, turns each frame
+/// after the first, and the frames carried from it.
+void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
+                                 bool useFixedUpAxis, const float* twists = nullptr);
+
+/// The frame at a point of a triangle, with Y towards its first edge, whose direction goes to `tangent` if given.
+/// Pass the mesh's vertex normal context when asking for many.
+Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vector3f& barycentric,
+                                 Vector3f* tangent = nullptr, const void* normalContext = nullptr);
+
+/// A frame anywhere along a polyline, blended between those of its segments.
+class SegmentToStrandTransforms {
+public:
+    /// The points must outlive their use.
+    void Initialize(Span<const Vector3f> points);
+
+    /// The frame from t = 0 at the first point to 1 at the last. Its axes are blends, a little short of unit length.
+    /// With fewer than two points they are those of the identity.
+    Xform3f GetInterpolatedValue(float t) const;
+
+private:
+    std::vector<Xform3f> frames_;
+    Span<const Vector3f> points_;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Core/Array.h"
+#include "NativeTools/Span.h"
+#include "Plumara/Private/Hair/StrandId.h"
+
+namespace Quorvel::Plumara {
+
+/// A hash map from strand ids to strand indices. It is one flat array, because a map of nodes takes longer to build or
+/// copy for a million strands than most operators take to run. `StrandIdInvalid` is never a key.
+class StrandIdMap {
+public:
+    static constexpr int NotFound = -1;
+
+    int size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    int Find(StrandId id) const { return empty() ? NotFound : slots_[FindSlot(id)].index; }
+
+    /// Adds the id or changes its index.
+    void Set(StrandId id, int index);
+    void Erase(StrandId id);
+
+    /// Makes room for `count` entries.
+    void Reserve(int count);
+
+    /// A hint that the id is about to be used.
+    void Prefetch(StrandId id) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[GetHomeSlot(id)]);
+    }
+
+private:
+    struct Slot {
+        StrandId id = StrandIdInvalid;
+        int index = NotFound;
+    };
+
+    size_t GetHomeSlot(StrandId id) const {
+        constexpr std::uint64_t GoldenRatio = 0x9E3779B97F4A7C15;
+        return id * GoldenRatio >> shift_;
+    }
+
+    size_t GetNextSlot(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+    /// The slot that holds the id, or the free one where it belongs.
+    size_t FindSlot(StrandId id) const {
+        size_t slot = GetHomeSlot(id);
+        while (slots_[slot].id != id && slots_[slot].id != StrandIdInvalid) slot = GetNextSlot(slot);
+        return slot;
+    }
+
+    /// A power of two of them, at most half in use.
+    Core::Array<Slot> slots_;
+    int shift_ = 0;
+    int size_ = 0;
+};
+
+// These keep a list of ids and its map in step.
+
+/// New strands get `StrandIdInvalid`.
+void ResizeStrandIds(Core::Array<StrandId>& strandIds, StrandIdMap& strandIdsToIndices, int count);
+
+void DeleteStrandIdByIndex(Core::Array<StrandId>& strandIds, StrandIdMap& strandIdsToIndices, int index);
+
+/// Gives ids to a range of strands and keeps all ids unique. An id that a later strand of the range holds is taken from
+/// it; one that any other strand holds is rehashed until it is free. `StrandIdInvalid` asks for a new id.
+/// Throws `std::logic_error` when the range lies outside the list.
+void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& strandIdsToIndices, int firstStrandIndex,
+                               Span<const StrandId> newIds);
+
+/// The map of a list of unique ids.
+StrandIdMap MapStrandIds(Span<const StrandId> strandIds);
+
+}  // namespace Quorvel::Plumara
