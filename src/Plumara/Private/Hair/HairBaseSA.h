@@ -12,6 +12,9 @@
 
 namespace Quorvel::Plumara {
 
+class IHairRenderingProperties2;
+class IHairRenderingPropertiesContainer;
+
 /// The switches, caches and algorithms of a hair; `CommonHairSA` adds the arrays.
 /// Every hair of the system is one, and `dynamic_cast<HairBaseSA&>` is the way to it.
 class HairBaseSA : public IHair {
@@ -204,6 +207,22 @@ public:
 
     /// Takes the strand groups from the per-strand channel "Groups"; false when there is none.
     bool ConvertGuideRootChannelToStrandGroups();
+
+    /// False, with an assertion, when a strand lies outside the vertex array.
+    bool CheckTopologyIntegrity() const;
+
+    /// Replaces roots on triangles by the same places on polygons, which do not depend on how those are triangulated.
+    /// False without roots on triangles. Throws for a root on a polygon of more than four corners.
+    bool ConvertToNgonSurfaceDependency(const IPolygonMeshSA& distributionMesh);
+
+    // Widths from rendering properties. The mesh, which only a vertex-colour channel needs, may be null.
+
+    /// Sets the widths of the strands in the properties' groups.
+    void ApplyWidthProperties(const IHairRenderingProperties2& properties, const IPolygonMeshSA* distributionMesh);
+
+    /// Sets each strand's widths from the properties of its group.
+    void ApplyWidthProperties(const IHairRenderingPropertiesContainer& container,
+                              const IPolygonMeshSA* distributionMesh);
 
     // Hashes
 

@@ -1,0 +1,118 @@
+#include "Plumara/Private/Strands/Searches/NearestTriangleFinder.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "Geometry/Native/TriangleDistance.h"
+#include "NativeTools/Log.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr int FirstCandidateCount = 64;
+constexpr int MaxCandidateCount = 1024;
+
+bool RepeatsAVertex(const Geometry::Vector3i& corners) {
+    return corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0];
+}
+
+}  // namespace
+
+/// The best triangle so far for one point.
+class NearestTriangleFinder::Query {
+public:
+    Query(const NearestTriangleFinder& finder, const Vector3f& point) : finder_(finder), point_(point) {}
+
+    /// Measures a triangle, unless its sphere lies farther off than the best one so far.
+    void Consider(int candidate, float centerDistance) {
+        if (centerDistance - finder_.sphereRadii_[candidate] > reach_) return;
+        const Geometry::Vector3i& corners = finder_.triangles_[candidate];
+        if (RepeatsAVertex(corners)) {
+            QV_LOG_ERROR("Strand grounder detected a degenerate triangle ({}), skipping it", candidate);
+            return;
+        }
+        const std::vector<Vector3f>& vertices = finder_.vertices_;
+        Vector2f st;
+        const float measured = Geometry::GetDistanceToTriangleSquared(point_, vertices[corners[0]],
+                                                                      vertices[corners[1]], vertices[corners[2]], &st);
+        if (!(measured < distanceSquared)) return;
+        triangle = candidate;
+        barycentric = {1 - st.x() - st.y(), st.x(), st.y()};
+        distanceSquared = measured;
+        reach_ = std::sqrt(measured) * RoundingAllowance;
+    }
+
+    /// Whether no triangle with its centre this far off, or farther, can win.
+    bool IsSettledAt(float centerDistance) const { return centerDistance - finder_.maxBoundingSphereRadius_ > reach_; }
+
+    int triangle = -1;
+    Vector3f barycentric;
+    float distanceSquared = FLT_MAX;
+
+private:
+    static constexpr float RoundingAllowance = 1.0001f;
+
+    const NearestTriangleFinder& finder_;
+    Vector3f point_;
+    float reach_ = FLT_MAX;
+};
+
+NearestTriangleFinder::NearestTriangleFinder(const IPolygonMeshSA& mesh, const Xform3f& meshTransform)
+    : vertices_(mesh.GetVertexCount()), triangles_(mesh.GetTriangleCount()) {
+    mesh.GetVertices(0, mesh.GetVertexCount(), vertices_.data());
+    for (Vector3f& vertex : vertices_) vertex = meshTransform * vertex;
+
+    mesh.GetTriangleVerticesIndices(0, mesh.GetTriangleCount(), triangles_.data());
+    for (const Geometry::Vector3i& corners : triangles_) {
+        const Geometry::Vector4f sphere =
+            GetMinimumBoundingSphere(vertices_[corners[0]], vertices_[corners[1]], vertices_[corners[2]]);
+        sphereCenters_.emplace_back(sphere.x(), sphere.y(), sphere.z());
+        sphereRadii_.push_back(sphere.w());
+        maxBoundingSphereRadius_ = std::max(maxBoundingSphereRadius_, sphere.w());
+    }
+    if (!triangles_.empty()) centerFinder_.Set(sphereCenters_.data(), static_cast<unsigned>(sphereCenters_.size()));
+}
+
+bool NearestTriangleFinder::FindNearestTriangle(const Vector3f& point, Vector3f& barycentric, float& distanceSquared,
+                                                int& triangle) const {
+    const int triangleCount = static_cast<int>(triangles_.size());
+    Query query(*this, point);
+    bool isSettled = triangleCount == 0 || !point.IsFinite();
+
+    size_t candidates[MaxCandidateCount];
+    float centerDistancesSquared[MaxCandidateCount];
+    for (int wanted = FirstCandidateCount, done = 0; !isSettled && wanted <= MaxCandidateCount; wanted *= 2) {
+        const int found = centerFinder_.FindClosest(point, wanted, candidates, centerDistancesSquared);
+        for (; done < found && !isSettled; ++done) {
+            const float centerDistance = std::sqrt(centerDistancesSquared[done]);
+            query.Consider(static_cast<int>(candidates[done]), centerDistance);
+            isSettled = query.IsSettledAt(centerDistance) || done + 1 == triangleCount;
+        }
+    }
+    for (int candidate = 0; !isSettled && candidate < triangleCount; ++candidate)
+        query.Consider(candidate, Distance(point, sphereCenters_[candidate]));
+
+    distanceSquared = query.distanceSquared;
+    if (query.triangle < 0) return false;
+    triangle = query.triangle;
+    barycentric = query.barycentric;
+    return true;
+}
+
+Geometry::Vector4f NearestTriangleFinder::GetMinimumBoundingSphere(const Vector3f& a, const Vector3f& b,
+                                                                   const Vector3f& c) {
+    const float ab = DistanceSquared(a, b), bc = DistanceSquared(b, c), ca = DistanceSquared(c, a);
+    if (bc > ab && bc >= ca) return GetMinimumBoundingSphere(b, c, a);
+    if (ca > ab && ca > bc) return GetMinimumBoundingSphere(c, a, b);
+
+    // AB is the longest edge. Unless the angle at C is acute, it is the diameter; otherwise the sphere passes through
+    // C.
+    Vector3f center = (a + b) / 2;
+    if (ab + 1e-5f < bc + ca) {
+        const Vector3f u = a - c, v = b - c, normal = Cross(u, v);
+        center = c + Cross(v * ca - u * bc, normal) / (2 * normal.lengthSquared());
+    }
+    return {center.x(), center.y(), center.z(), std::max(Distance(center, a), Distance(center, c))};
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Plumara/Private/Hair/GeometryTypes.h"
+
+namespace Quorvel::Geometry {
+class IPolylineMesh;
+}
+
+namespace Quorvel::Plumara {
+
+class ICurves;
+class IHair;
+
+/// Weights of a point that is uniform over a triangle, from two numbers that are uniform in [0, 1].
+inline Vector3f GetRandomBarycentricCoordinate2(float r1, float r2) {
+    const float a = 1 - std::sqrt(r1);
+    const float b = (1 - a) * r2;
+    return {a, b, 1 - (a + b)};
+}
+
+/// One texture coordinate a strand, by texture channel.
+using TextureCoordinateCache = std::unordered_map<std::uint32_t, std::shared_ptr<std::vector<Vector3f>>>;
+
+/// A channel's coordinates, read into the cache on first use. Null when the hair has no strands or no such channel.
+const std::vector<Vector3f>* GetTextureCoordinates(const IHair& hair, TextureCoordinateCache& cache, int channel);
+
+/// A channel's coordinates if they are cached, else null. Any number of threads may ask.
+const std::vector<Vector3f>* GetTextureCoordinates(const TextureCoordinateCache& cache, int channel);
+
+/// Samples the first curve of each set into a strip. There are as many strips as there are sets with a transform,
+/// but the transforms are not applied.
+void GetPolylineMeshFromCurves(const std::vector<const ICurves*>& curves, const std::vector<Xform3f>& transforms,
+                               int pointsPerCurve, Geometry::IPolylineMesh& mesh);
+
+/// Appends the strips to the hair as strands with identity frames.
+void GetHairFromPolylineMesh(const Geometry::IPolylineMesh& polylines, IHair& hair);
+
+/// The length of every strand, in the space that the hair is stored in.
+void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);
+
+}  // namespace Quorvel::Plumara

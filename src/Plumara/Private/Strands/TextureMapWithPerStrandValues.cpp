@@ -1,0 +1,40 @@
+#include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
+
+#include "Plumara/Private/Hair/IHair.h"
+
+namespace Quorvel::Plumara {
+
+void TextureMapWithPerStrandValues::InitializeTiles() {
+    if (map_) map_->Evaluate(context_);
+}
+
+void TextureMapWithPerStrandValues::Initialize(BufferParameter<Vector3f> coordinates) {
+    if (!map_) return;
+    if (map_->IsTextureMappingThreadSafe()) {
+        values_.clear();
+        coordinates_ = coordinates.TakeVector();
+    } else {
+        coordinates_.clear();
+        values_.resize(coordinates.size());
+        InitializeTiles();
+        map_->Evaluate3(coordinates.data(), coordinates.size(), values_.data(), context_.get());
+    }
+}
+
+void TextureMapWithPerStrandValues::Cleanup() {
+    *this = TextureMapWithPerStrandValues(map_, invert_);
+}
+
+float TextureMapWithPerStrandValues::GetValue(const Vector3f& coordinate, const Vector3f* position) const {
+    return Invert(context_ ? map_->Evaluate(context_.get(), coordinate) : map_->Evaluate(coordinate, position));
+}
+
+Vector3f TextureMapWithPerStrandValues::GetValue3(const Vector3f& coordinate, const Vector3f* position) const {
+    return Invert(context_ ? map_->Evaluate3(context_.get(), coordinate) : map_->Evaluate3(coordinate, position));
+}
+
+void TextureMapParameter::Initialize(const IHair& hair) {
+    if (HasMap()) Initialize(hair.GetStrandTextureCoordinates(channelIndex));
+}
+
+}  // namespace Quorvel::Plumara
