@@ -27,7 +27,7 @@ void CountSamples(const OutputObject& object, std::span<ListedSampling> sampling
 }  // namespace
 
 OutputArchive::OutputArchive(const std::string& path, Backend backend, Metadata metadata)
-    : file_(path),
+    : file_(path, Check),
       writer_(backend == Backend::Ogawa ? Ogawa::CreateWriter(file_.GetPath()) : Hdf5::CreateWriter(file_.GetPath())),
       top_(*writer_, TopObjectName, std::move(metadata)),
       samplings_(1) {}

@@ -6,7 +6,7 @@
 
 #include "Alembic/Backend.h"
 #include "Alembic/OutputObject.h"
-#include "Alembic/PendingFile.h"
+#include "NativeTools/PendingFile.h"
 
 namespace Quorvel::Alembic {
 

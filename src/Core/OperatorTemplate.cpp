@@ -1,0 +1,227 @@
+#include "Core/OperatorTemplate.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "Core/NumberText.h"
+#include "NativeTools/Log.h"
+
+namespace Quorvel::Core {
+namespace {
+
+using Geometry::Vector3f;
+
+template <class T>
+std::unique_ptr<T> Copy(const std::unique_ptr<T>& object) {
+    return object ? std::make_unique<T>(*object) : nullptr;
+}
+
+bool IsUnitScale(float scale) {
+    constexpr float Tolerance = 1e-6f;
+    return std::abs(scale - 1) < Tolerance;
+}
+
+/// Integers are cut towards zero and held within their range.
+template <class T>
+T Scale(const T& value, float scale) {
+    if constexpr (std::is_same_v<T, int>) {
+        if (scale == 1) return value;
+        const double scaled = static_cast<float>(value) * scale;
+        using Limits = std::numeric_limits<int>;
+        return std::isnan(scaled) ? 0 : static_cast<int>(std::clamp<double>(scaled, Limits::min(), Limits::max()));
+    } else {
+        return value * scale;
+    }
+}
+
+float GetScale(ParameterUnits units, float distanceScale, float countScale) {
+    return units == ParameterUnits::Distance ? distanceScale : units == ParameterUnits::Count ? countScale : 1;
+}
+
+/// One parameter of a container, to be set from a template.
+struct ParameterSetter {
+    template <class T>
+    bool SetScalar(const wchar_t* text, const ParameterValue* value, float scale) const {
+        T scalar = value ? value->As<T>() : T{};
+        if (!value && !(text && definition.GetValue(text, scalar))) return false;
+        container.SetParameterValue(id, Scale(scalar, scale));
+        return true;
+    }
+
+    /// Arrays have no default to go back to, so without a text they stay as they are.
+    template <class T>
+    void SetArray(const wchar_t* text) const {
+        std::vector<T> elements;
+        if (text && definition.GetValue(text, elements)) container.SetParameterValue(id, Span<const T>(elements));
+    }
+
+    IParameterContainer& container;
+    const ParameterDefinition& definition;
+    int id;
+};
+
+/// One parameter of a container, to be recorded. Each function gives no text for a value that needs no recording.
+struct ParameterGetter {
+    using Text = std::optional<std::wstring>;
+
+    template <class T>
+    std::optional<T> GetChanged() const {
+        T value = definition.defaultValue.As<T>();
+        container.GetParameterValue(id, value);
+        if constexpr (!std::is_same_v<T, bool>) value = Scale(value, GetScale(definition.units, distanceScale, 1));
+        return value == definition.defaultValue.As<T>() ? std::nullopt : std::optional(value);
+    }
+
+    template <class T>
+    Text GetArrayText() const {
+        std::vector<T> elements;
+        container.GetParameterValue(id, elements);
+        return elements.empty() ? Text() : Concatenate(elements, L' ');
+    }
+
+    Text GetStringText() const {
+        const wchar_t* text = nullptr;
+        container.GetParameterValue(id, text);
+        return text && text != definition.defaultValue.GetText() ? Text(text) : Text();
+    }
+
+    /// False for a choice that has no entry.
+    bool GetIntText(Text& text) const {
+        const std::optional<int> value = GetChanged<int>();
+        if (!value) return true;
+        const auto& entries = definition.valueEnumerationEntries;
+        if (!QV_VERIFY_AS(entries.empty() || (*value >= 0 && *value < std::ssize(entries)),
+                          "value >= 0 && value < int( parameterDefinition.valueEnumerationEntries.size() )",
+                          "Parameter {}, value {}, size {}", definition.name, *value, entries.size()))
+            return false;
+        text = entries.empty() ? std::to_wstring(*value) : entries[*value];
+        return true;
+    }
+
+    bool GetText(Text& text) const {
+        constexpr auto toText = OperatorTemplate::GetStringWithoutTrailingZeroes;
+        switch (definition.type) {
+            case ParameterType::Int: return GetIntText(text);
+            case ParameterType::Float:
+                if (const auto value = GetChanged<float>()) text = toText(*value);
+                break;
+            case ParameterType::Bool:
+                if (const auto value = GetChanged<bool>()) text = *value ? L"true" : L"false";
+                break;
+            case ParameterType::Vector3:
+                if (const auto value = GetChanged<Vector3f>())
+                    text = toText(value->x()) + L' ' + toText(value->y()) + L' ' + toText(value->z());
+                break;
+            case ParameterType::String: text = GetStringText(); break;
+            case ParameterType::IntArray: text = GetArrayText<int>(); break;
+            case ParameterType::FloatArray: text = GetArrayText<float>(); break;
+            case ParameterType::Vector3Array: text = GetArrayText<Vector3f>(); break;
+            case ParameterType::BoolArray:
+            case ParameterType::Invalid: break;
+        }
+        return true;
+    }
+
+    const IParameterContainer& container;
+    const ParameterDefinition& definition;
+    int id;
+    float distanceScale;
+};
+
+bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition& operatorDefinition,
+                       float distanceScale, float countScale) {
+    for (const ParameterDefinition& parameter : operatorDefinition.GetParameters()) {
+        if (parameter.units == ParameterUnits::None) continue;
+        const int id = container.GetParameterId(parameter.name);
+        if (!QV_VERIFY_AS(id != InvalidParameterId, "parameterId != -1")) return false;
+        OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id, distanceScale,
+                                            countScale);
+    }
+    return true;
+}
+
+}  // namespace
+
+OperatorTemplate::OperatorTemplate(const OperatorTemplate& other)
+    : type(other.type),
+      name(other.name),
+      parameterValues(other.parameterValues),
+      polygonMesh(Copy(other.polygonMesh)),
+      polylineMesh(Copy(other.polylineMesh)),
+      curves(Copy(other.curves)),
+      referenced(other.referenced),
+      optional(other.optional) {}
+
+bool OperatorTemplate::SetParameterValue(IParameterContainer& container, const wchar_t* text,
+                                         const ParameterValue* value, const ParameterDefinition& definition, int id,
+                                         float distanceScale, float countScale) {
+    const ParameterSetter setter{container, definition, id};
+    const float scale = GetScale(definition.units, distanceScale, countScale);
+    switch (definition.type) {
+        case ParameterType::Int: return setter.SetScalar<int>(text, value, scale);
+        case ParameterType::Float: return setter.SetScalar<float>(text, value, scale);
+        case ParameterType::Vector3: return setter.SetScalar<Vector3f>(text, value, scale);
+        case ParameterType::Bool:
+            container.SetParameterValue(id, value ? value->As<bool>() : text && text == std::wstring_view(L"true"));
+            break;
+        case ParameterType::String: container.SetParameterValue(id, value ? value->GetTextOrNull() : text); break;
+        case ParameterType::IntArray: setter.SetArray<int>(text); break;
+        case ParameterType::FloatArray: setter.SetArray<float>(text); break;
+        case ParameterType::Vector3Array: setter.SetArray<Vector3f>(text); break;
+        case ParameterType::BoolArray:
+        case ParameterType::Invalid: break;
+    }
+    return true;
+}
+
+bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const IOperatorDefinitionLibrary& library,
+                                          float distanceScale, float countScale) const {
+    const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
+    if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
+    const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
+    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, distanceScale, countScale)) return false;
+
+    bool appliedAll = true;
+    for (const auto& [parameterName, text] : parameterValues) {
+        if (parameterName == NameParameterName) continue;
+        const int id = container.GetParameterId(parameterName.c_str());
+        const ParameterDefinition* parameter = operatorDefinition->GetDefinition(parameterName.c_str());
+        if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
+                          parameterName))
+            return false;
+        appliedAll &= SetParameterValue(container, text.c_str(), nullptr, *parameter, id, distanceScale, countScale);
+    }
+    return appliedAll;
+}
+
+bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
+                                          const IOperatorDefinitionLibrary& library, float distanceScale) {
+    const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
+    if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
+
+    for (const ParameterDefinition& parameter : operatorDefinition->GetParameters()) {
+        if (!parameter.name) continue;
+        const int id = container.GetParameterId(parameter.name);
+        if (id == InvalidParameterId) {
+            QV_LOG_ERROR("Parameter {} is not exported for grooms", parameter.name);
+            continue;
+        }
+        ParameterGetter::Text text;
+        if (!ParameterGetter{container, parameter, id, distanceScale}.GetText(text)) return false;
+        if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
+    }
+    return true;
+}
+
+std::wstring OperatorTemplate::GetStringWithoutTrailingZeroes(float value) {
+    std::string text = fmt::format("{:.6f}", value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.')) text.pop_back();
+    return {text.begin(), text.end()};
+}
+
+}  // namespace Quorvel::Core

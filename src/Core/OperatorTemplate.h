@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/IOperatorDefinitionLibrary.h"
+#include "Core/IParameterContainer.h"
+#include "Geometry/Native/PolygonMesh.h"
+#include "Geometry/Native/PolylineMesh.h"
+#include "Geometry/Native/SplineMesh.h"
+
+namespace Quorvel::Core {
+
+/// One operator of a groom template, or the object that the groom grows on. Distances are in centimetres.
+class OperatorTemplate {
+public:
+    /// The key under which files keep the object's name.
+    static constexpr const char* NameParameterName = "name";
+
+    OperatorTemplate() = default;
+    /// Copies the meshes too.
+    OperatorTemplate(const OperatorTemplate& other);
+    OperatorTemplate& operator=(const OperatorTemplate& other) { return *this = OperatorTemplate(other); }
+    OperatorTemplate(OperatorTemplate&&) = default;
+    OperatorTemplate& operator=(OperatorTemplate&&) = default;
+
+    /// Sets one parameter from `value` or, without one and for arrays, from `text`, scaling distances and counts.
+    /// False when the text of a scalar cannot be read; that of an array throws instead.
+    static bool SetParameterValue(IParameterContainer& container, const wchar_t* text, const ParameterValue* value,
+                                  const ParameterDefinition& definition, int id, float distanceScale, float countScale);
+
+    /// Applies the recorded values. When a scale is not 1, the parameters with units that have none get their scaled
+    /// defaults. False when a value cannot be read, and at once for an unknown type or parameter.
+    bool SetParameterValues(IParameterContainer& container, const IOperatorDefinitionLibrary& library,
+                            float distanceScale, float countScale) const;
+
+    /// Appends the container's values that, with distances scaled, differ from their defaults.
+    /// False for an unknown type, or a choice that has no entry.
+    bool GetParameterValues(const IParameterContainer& container, const IOperatorDefinitionLibrary& library,
+                            float distanceScale);
+
+    /// Up to six decimals, and never an exponent.
+    static std::wstring GetStringWithoutTrailingZeroes(float value);
+
+    OperatorTypeId type = StandardOperatorType::Invalid;
+    /// Of the operator's object in the scene.
+    std::wstring name;
+    /// Texts by parameter name. Of two with one name, the later holds.
+    std::vector<std::pair<std::string, std::wstring>> parameterValues;
+
+    /// The geometry of a base object, each null unless the object is of that kind.
+    std::unique_ptr<Geometry::PolygonMesh> polygonMesh;
+    std::unique_ptr<Geometry::PolylineMesh> polylineMesh;
+    std::unique_ptr<Geometry::SplineMesh> curves;
+
+    bool referenced = false;
+    /// Whether an object that the user has chosen may take the place of the stored geometry.
+    bool optional = false;
+};
+
+}  // namespace Quorvel::Core

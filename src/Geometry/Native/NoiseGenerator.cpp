@@ -1,0 +1,150 @@
+#include "Geometry/Native/NoiseGenerator.h"
+
+#include <cmath>
+#include <utility>
+
+#include "NativeTools/Random.h"
+
+namespace Quorvel::Geometry {
+namespace {
+
+constexpr int Period = NoiseGenerator<float>::Period;
+
+/// A direction drawn evenly, by rejection from the unit ball. Always in `float`, so both generators get the same.
+template <int N, class T>
+Matrix<N, 1, T> DrawGradient(UniformRandomGenerator& generator) {
+    Matrix<N, 1, float> gradient;
+    do {
+        for (int axis = 0; axis < N; ++axis) gradient[axis] = generator.GetNextSignedFloatValue();
+    } while (gradient.lengthSquared() > 1);
+    return Matrix<N, 1, T>(gradient / gradient.length());
+}
+
+template <class... Table>
+void RepeatEntries(Table&... tables) {
+    for (int i = Period; i < NoiseGenerator<float>::Tables::Size; ++i) ((tables[i] = tables[i - Period]), ...);
+}
+
+template <class T>
+void InitCellStuff(typename NoiseGenerator<T>::Tables& tables, UniformRandomGenerator& generator) {
+    constexpr double MeanPointCount = 3;
+    double poisson = std::exp(-MeanPointCount);
+    double sum = 0;
+    for (int count = 0; T & probability : tables.pointProbs) {
+        probability = static_cast<T>(sum += poisson);
+        poisson *= MeanPointCount / ++count;
+    }
+    for (T& value : tables.randTable) value = generator.GetNextFloatValue<T>();
+}
+
+template <class T>
+void init_noise(typename NoiseGenerator<T>::Tables& tables) {
+    UniformRandomGenerator generator(RandomGeneratorContext(ProjectId::Geometry, AlgorithmId{1}, 0, 1));
+    for (int i = 0; i < Period; ++i) {
+        tables.p[i] = i;
+        tables.g1[i][0] = generator.GetNextSignedFloatValue();
+        tables.g2[i] = DrawGradient<2, T>(generator);
+        tables.g3[i] = DrawGradient<3, T>(generator);
+        tables.g4[i] = DrawGradient<4, T>(generator);
+    }
+    const UniformIntDistribution anyEntry(generator, Period);
+    for (int i = Period - 1; i > 0; --i) std::swap(tables.p[i], tables.p[anyEntry.GetNextValue()]);
+    RepeatEntries(tables.p, tables.g1, tables.g2, tables.g3, tables.g4);
+    InitCellStuff<T>(tables, generator);
+}
+
+/// Where a finite coordinate lies between two lattice planes.
+template <class T>
+struct LatticeCell {
+    explicit LatticeCell(T coordinate) {
+        constexpr T Offset = 10000;
+        constexpr T IntegerLimit = 1 << 30;
+        const T shifted = coordinate + Offset;
+        int whole = 0;
+        if (shifted >= 0 && shifted < IntegerLimit) [[likely]] {
+            whole = static_cast<int>(shifted);
+            fraction = shifted - static_cast<T>(whole);
+        } else {
+            whole = static_cast<int>(std::fmod(std::floor(shifted), T(Period)));
+            fraction = shifted - std::floor(shifted);
+        }
+        low = whole & (Period - 1);
+        high = (whole + 1) & (Period - 1);
+        fade = fraction * fraction * (3 - 2 * fraction);
+    }
+
+    int low;
+    int high;
+    T fraction;
+    T fade;
+};
+
+/// The noise at one point, from the gradients at the 2^N corners of its cell.
+template <int N, class T, class Gradients, class Permutation>
+T Evaluate(const Matrix<N, 1, T>& point, const Gradients& gradients, const Permutation& p) {
+    if (!point.IsFinite()) return 0;
+
+    // Bit k of a corner's number tells its side on axis k. Each axis doubles the corners that are known.
+    constexpr int CornerCount = 1 << N;
+    int hashes[CornerCount];
+    Matrix<N, 1, T> fractions, fades;
+#pragma GCC unroll 4
+    for (int axis = 0; axis < N; ++axis) {
+        const LatticeCell<T> cell(point[axis]);
+        fractions[axis] = cell.fraction;
+        fades[axis] = cell.fade;
+#pragma GCC unroll 8
+        for (int corner = 0; corner < 1 << axis; ++corner) {
+            const int hash = axis == 0 ? 0 : hashes[corner];
+            hashes[corner] = p[hash + cell.low];
+            hashes[corner + (1 << axis)] = p[hash + cell.high];
+        }
+    }
+
+    T values[CornerCount];
+#pragma GCC unroll 16
+    for (int corner = 0; corner < CornerCount; ++corner) {
+        const auto sides = Matrix<N, 1, T>::Generate([&](int axis) { return (corner >> axis) & 1; });
+        values[corner] = Dot(gradients[hashes[corner]], fractions - sides);
+    }
+#pragma GCC unroll 4
+    for (int axis = 0; axis < N; ++axis) {
+#pragma GCC unroll 8
+        for (int i = 0; i < CornerCount >> (axis + 1); ++i)
+            values[i] = values[2 * i] + fades[axis] * (values[2 * i + 1] - values[2 * i]);
+    }
+    return values[0];
+}
+
+}  // namespace
+
+template <class T>
+NoiseGenerator<T>::NoiseGenerator() {
+    init_noise<T>(tables_);
+}
+
+template <class T>
+const NoiseGenerator<T>& NoiseGenerator<T>::GetInstance() {
+    static const NoiseGenerator instance;
+    return instance;
+}
+
+template <class T>
+T NoiseGenerator<T>::GetValue(T x) const {
+    return Evaluate(Matrix<1, 1, T>(x), tables_.g1, tables_.p);
+}
+
+template <class T>
+T NoiseGenerator<T>::GetValue(const Matrix<2, 1, T>& point) const {
+    return Evaluate(point, tables_.g2, tables_.p);
+}
+
+template <class T>
+T NoiseGenerator<T>::GetValue(const Matrix<4, 1, T>& point) const {
+    return Evaluate(point, tables_.g4, tables_.p);
+}
+
+template class NoiseGenerator<float>;
+template class NoiseGenerator<double>;
+
+}  // namespace Quorvel::Geometry

@@ -1,0 +1,259 @@
+#include <gmock/gmock.h>
+
+#include "Core/NumberText.h"
+#include "Core/OperatorDefinitionLibraryBase.h"
+#include "Core/ParameterContainer.h"
+#include "Core/Template.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/TemporaryFolder.h"
+
+namespace Quorvel::Core {
+namespace {
+
+using Geometry::Vector3f;
+using Values = decltype(OperatorTemplate::parameterValues);
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr OperatorTypeId CombType = 7;
+enum CombParameter { Length, Points, Mode, Offset, Enabled, Group, Ids, Widths, Sinks, Angle };
+
+class Library : public OperatorDefinitionLibraryBase {
+public:
+    Library() : OperatorDefinitionLibraryBase(L".plgroom", "Groom", L"Plumara", L"Grooms", "PLUMARA_GROOMS_DIR") {
+        AddDefinition(GetPolygonMeshOperatorDefinition());
+        AddDefinition(GetPolylineMeshOperatorDefinition());
+        AddDefinition(GetCurvesOperatorDefinition());
+        AddDefinition(GetSphereOperatorDefinition());
+        AddDefinition({"Comb",
+                       CombType,
+                       {{"length", ParameterType::Float, 2.0f, ParameterUnits::Distance},
+                        {"points", ParameterType::Int, 10, ParameterUnits::Count},
+                        {"mode", 0, std::vector<std::wstring>{L"Soft", L"Hard"}},
+                        {"offset", ParameterType::Vector3, Vector3f(0, 1, 0), ParameterUnits::Distance},
+                        {"enabled", ParameterType::Bool, true},
+                        {"group", std::wstring()},
+                        {"ids", ParameterType::IntArray},
+                        {"widths", ParameterType::FloatArray, {}, ParameterUnits::Distance},
+                        {"sinks", ParameterType::Vector3Array},
+                        {"angle", ParameterType::Float, 1.0f, ParameterUnits::Angle},
+                        {}}});
+    }
+};
+
+class GroomTemplate : public testing::Test {
+protected:
+    static OperatorTemplate MakeComb(Values values) {
+        OperatorTemplate entry;
+        entry.type = CombType;
+        entry.parameterValues = std::move(values);
+        return entry;
+    }
+
+    bool LoadStack(const std::wstring& stack) {
+        groom = {};
+        return groom.Load(L"<Groom><Stack>" + stack + L"</Stack></Groom>", library);
+    }
+
+    /// The base object after `groom` has been through a file.
+    OperatorTemplate SaveAndLoadBase() {
+        EXPECT_TRUE(groom.Save(path, library));
+        Template loaded;
+        EXPECT_TRUE(loaded.Load(path, library));
+        EXPECT_EQ(loaded.GetXML(library), groom.GetXML(library));
+        return loaded.GetOperators().at(0);
+    }
+
+    const Library library;
+    ParameterContainer comb{*library.GetDefinition(CombType)};
+    Template groom;
+    const Testing::TemporaryFolder folder;
+    const std::wstring path = folder.WideFile("Löwe.plgroom");
+    Testing::AssertionCounter assertions;
+    Testing::LogCapture log;
+};
+
+TEST(NumberText, WritesScalarsFixedAndListsToSixDigits) {
+    const std::pair<float, std::wstring> cases[] = {
+        {1.5f, L"1.5"}, {100, L"100"}, {-0.25f, L"-0.25"}, {1e-7f, L"0"}, {1234567, L"1234567"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(OperatorTemplate::GetStringWithoutTrailingZeroes(value), text);
+    EXPECT_EQ(Concatenate(std::vector{0.1f, 1234567.0f, 0.00001f, 2.0f}, L' '), L"0.1 1.23457e+06 1e-05 2");
+    EXPECT_EQ(Concatenate(std::vector{1, -2, 1234567}, NoSeparator), L"1-21234567");
+}
+
+TEST_F(GroomTemplate, AppliesAndRecordsEveryKindOfValue) {
+    OperatorTemplate recorded = MakeComb({});
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 1));
+    EXPECT_EQ(recorded.parameterValues, Values());
+
+    const Values values{{"length", L"0.5"},      {"points", L"7"},         {"mode", L"Hard"},
+                        {"offset", L"1 2.5 -3"}, {"enabled", L"false"},    {"group", L"1:3"},
+                        {"ids", L"4 5"},         {"widths", L"0.5 1e-05"}, {"sinks", L"1 2 3 4 5 6"}};
+    ASSERT_TRUE(MakeComb(values).SetParameterValues(comb, library, 1, 1));
+    EXPECT_EQ(comb.Get<int>(Mode), 1);
+    EXPECT_THAT(comb.GetArray<Vector3f>(Sinks), ElementsAre(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 1));
+    EXPECT_EQ(recorded.parameterValues, values);
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
+    const OperatorTemplate entry =
+        MakeComb({{"name", L"ignored"}, {"length", L"9"}, {"length", L"3"}, {"points", L"7"}});
+    comb.SetParameterValue(Angle, 5.0f);
+    ASSERT_TRUE(entry.SetParameterValues(comb, library, 1, 1));
+    EXPECT_EQ(comb.Get<float>(Angle), 5);
+
+    ASSERT_TRUE(entry.SetParameterValues(comb, library, 10, 0.5f));
+    EXPECT_EQ(comb.Get<float>(Length), 30);
+    EXPECT_EQ(comb.Get<int>(Points), 3);
+    EXPECT_EQ(comb.Get<Vector3f>(Offset), Vector3f(0, 10, 0));
+    EXPECT_EQ(comb.Get<float>(Angle), 1);
+
+    OperatorTemplate recorded = MakeComb({});
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 0.1f));
+    EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}}));
+
+    ASSERT_TRUE(entry.SetParameterValues(comb, library, 1, 1e30f));
+    EXPECT_EQ(comb.Get<int>(Points), std::numeric_limits<int>::max());
+}
+
+TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {
+    EXPECT_FALSE(MakeComb({{"mode", L"hard"}, {"enabled", L"TRUE"}}).SetParameterValues(comb, library, 1, 1));
+    EXPECT_EQ(comb.Get<int>(Mode), 0);
+    EXPECT_FALSE(comb.Get<bool>(Enabled));
+    EXPECT_FALSE(MakeComb({{"curl", L"1"}, {"length", L"5"}}).SetParameterValues(comb, library, 1, 1));
+    EXPECT_EQ(assertions.LastMessage(), "curl parameter is not supported");
+    EXPECT_EQ(comb.Get<float>(Length), 2);
+    EXPECT_THROW(MakeComb({{"ids", L"1 x"}}).SetParameterValues(comb, library, 1, 1), std::invalid_argument);
+    EXPECT_FALSE(OperatorTemplate().SetParameterValues(comb, library, 1, 1));
+
+    comb.SetParameterValue(Mode, 2);
+    EXPECT_FALSE(MakeComb({}).GetParameterValues(comb, library, 1));
+    EXPECT_EQ(assertions.LastMessage(), "Parameter mode, value 2, size 2");
+    EXPECT_TRUE(
+        MakeComb({}).GetParameterValues(ParameterContainer(Library::GetSphereOperatorDefinition()), library, 1));
+    EXPECT_TRUE(log.Contains("Parameter length is not exported for grooms"));
+}
+
+TEST_F(GroomTemplate, WritesTheFileFormat) {
+    ASSERT_TRUE(LoadStack(L"<Sphere optional='yes' radius='5'/>"));
+    groom.SetName(L"Mähne");
+    groom.SetTitle(L"獅子 & <🦁>");
+    groom.SetThumbnail("iVBORw0K");
+    groom.AddOperator() = MakeComb({{"ids", L"1 2 3 4 5 6 7 8 9 10"},
+                                    {"mode", L"overruled by the later one"},
+                                    {"mode", L"Hard"},
+                                    {"group", std::wstring(19, L'é')}});
+    ASSERT_TRUE(groom.Save(path, library));
+    EXPECT_EQ(Testing::ReadFile(folder.File("Löwe.plgroom")), R"(<?xml version="1.0"?>
+<Groom name="Mähne" title="獅子 &amp; &lt;🦁>">
+	<Thumbnail>iVBORw0K</Thumbnail>
+	<Stack>
+		<Sphere optional="true" radius="5" />
+		<Comb mode="Hard" group="ééééééééééééééééééé">
+			<ids>1 2 3 4 5 6 7 8 9 10</ids>
+		</Comb>
+	</Stack>
+</Groom>
+)");
+
+    Template loaded;
+    ASSERT_TRUE(loaded.Load(path, library));
+    EXPECT_STREQ(loaded.GetName(), L"Mähne");
+    EXPECT_STREQ(loaded.GetTitle(), L"獅子 & <🦁>");
+    EXPECT_EQ(loaded.GetOperators().at(1).parameterValues,
+              (Values{{"mode", L"Hard"}, {"group", std::wstring(19, L'é')}, {"ids", L"1 2 3 4 5 6 7 8 9 10"}}));
+    EXPECT_EQ(Template::LoadThumbnailPngBase64(path, "Groom"), "iVBORw0K");
+    EXPECT_EQ(Template::LoadThumbnailPngBase64(path, "Other"), "");
+}
+
+TEST_F(GroomTemplate, KeepsAPolygonMesh) {
+    ASSERT_TRUE(LoadStack(
+        L"<PolygonMesh name='Köpfchen' referenced='true'><Vertices>0 0 0 1 0 0 1 1 0 0 1 0 2 0.1234567 0</Vertices>"
+        L"<VertexCounts>4 3</VertexCounts><VertexConnects>0 1 2 3 1 4 2</VertexConnects></PolygonMesh>"));
+    const OperatorTemplate base = SaveAndLoadBase();
+    EXPECT_EQ(base.name, L"Köpfchen");
+    EXPECT_TRUE(base.referenced && !base.optional);
+    ASSERT_EQ(base.polygonMesh->GetFaceCount(), 2);
+    EXPECT_THAT(base.polygonMesh->GetFaceVertexIndices(1), ElementsAre(1, 4, 2));
+    EXPECT_EQ(base.polygonMesh->GetVertex(4), Vector3f(2, 0.123457f, 0));
+
+    ASSERT_TRUE(LoadStack(L"<PolygonMesh><Vertices>0 0 0</Vertices></PolygonMesh>"));
+    EXPECT_EQ(SaveAndLoadBase().polygonMesh->GetVertexCount(), 0);
+}
+
+TEST_F(GroomTemplate, KeepsPolylinesAndCurves) {
+    ASSERT_TRUE(
+        LoadStack(L"<PolylineMesh name='線'><Vertices>0 0 0 1 0 0 2 0 0 3 0 0 4 0 0</Vertices><Offsets>0 "
+                  L"2</Offsets></PolylineMesh>"));
+    OperatorTemplate base = SaveAndLoadBase();
+    EXPECT_EQ(base.name, L"線");
+    EXPECT_EQ(base.polylineMesh->GetPointCount(1), 3);
+
+    ASSERT_TRUE(
+        LoadStack(L"<Curves optional='1'><Splines><Spline>1 2 3 4 5 6 7 8 9 10</Spline><Other/>"
+                  L"<Spline>0 0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 9</Spline></Splines></Curves>"));
+    EXPECT_THAT(log.Errors(), ElementsAre("Spline knot must have in, position, and out vectors in sets of 3"));
+    base = SaveAndLoadBase();
+    EXPECT_TRUE(base.optional);
+    ASSERT_EQ(base.curves->GetSplineCount(), 2);
+    EXPECT_EQ(base.curves->GetKnotCount(0), 0);
+    ASSERT_EQ(base.curves->GetKnotCount(1), 2);
+    Vector3f knot[3];
+    base.curves->GetKnot(1, 1, knot[0], knot[1], knot[2]);
+    EXPECT_THAT(knot, ElementsAre(Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)));
+}
+
+TEST_F(GroomTemplate, RefusesMeshesWhoseListsDisagree) {
+    const std::wstring vertices = L"<Vertices>0 0 0 1 0 0 1 1 0 0 1 0</Vertices>";
+    const std::pair<std::wstring, std::wstring> faces[] = {{L"4", L"0 1 2"},    {L"3", L""},
+                                                           {L"4", L"0 1 2 4"},  {L"4", L"0 1 2 -1"},
+                                                           {L"4 -1", L"0 1 2"}, {L"2147483647 2147483647 5", L"0 1 2"}};
+    for (const auto& [counts, connects] : faces)
+        EXPECT_FALSE(LoadStack(L"<PolygonMesh>" + vertices + L"<VertexCounts>" + counts +
+                               L"</VertexCounts><VertexConnects>" + connects + L"</VertexConnects></PolygonMesh>"));
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>(std::size(faces), "Polygon mesh inside template has invalid values"));
+
+    log.Clear();
+    for (const std::wstring offsets : {L"-1 2", L"0 5", L"0 3 2"})
+        EXPECT_FALSE(LoadStack(L"<PolylineMesh>" + vertices + L"<Offsets>" + offsets + L"</Offsets></PolylineMesh>"));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>(3, "Polyline mesh inside template has invalid values"));
+    EXPECT_THROW(LoadStack(L"<PolylineMesh><Vertices>0  0</Vertices><Offsets/></PolylineMesh>"), std::invalid_argument);
+}
+
+TEST_F(GroomTemplate, RefusesWhatIsNotAWholeGroom) {
+    const std::wstring cases[] = {L"", path, folder.WideFile(""), L"<Other><Stack/></Other>",
+                                  L"<Groom><Stack><Sphere/><Comb"};
+    for (const std::wstring& text : cases) EXPECT_FALSE(groom.Load(text, library));
+    EXPECT_EQ(assertions.Count(), 0);
+    EXPECT_FALSE(groom.Load(L"<Groom/>", library));
+    EXPECT_EQ(assertions.LastExpression(), "stackNode");
+    EXPECT_FALSE(LoadStack(L"<Sphere/><Braid/>"));
+    EXPECT_EQ(assertions.LastMessage(), "Operator Braid is not supported");
+}
+
+TEST_F(GroomTemplate, AFailedSaveLeavesTheFileAsItWas) {
+    ASSERT_TRUE(LoadStack(L"<Sphere/>"));
+    ASSERT_TRUE(groom.Save(path, library));
+    const std::string saved = groom.GetXML(library);
+    EXPECT_FALSE(groom.Save(L"", library));
+    EXPECT_FALSE(groom.Save(folder.WideFile("missing/groom"), library));
+
+    groom.SetName(L"Changed");
+    groom.AddOperator().type = 99;
+    EXPECT_FALSE(groom.Save(path, library));
+    EXPECT_EQ(Testing::ReadFile(folder.File("Löwe.plgroom")), saved);
+    groom.DeleteLastOperator();
+    EXPECT_TRUE(groom.Save(path, library));
+    EXPECT_THAT(Testing::ReadFile(folder.File("Löwe.plgroom")), HasSubstr("Changed"));
+}
+
+TEST_F(GroomTemplate, AppendsTheExtensionOnce) {
+    EXPECT_EQ(Template::AppendFileExtension(L"a.plgroom", L".plgroom"), L"a.plgroom");
+    EXPECT_EQ(Template::AppendFileExtension(L"a.PLGROOM", L".plgroom"), L"a.PLGROOM.plgroom");
+}
+
+}  // namespace
+}  // namespace Quorvel::Core

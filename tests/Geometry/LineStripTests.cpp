@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+
+#include "Geometry/Native/LineStrip.h"
+
+namespace Quorvel::Geometry {
+namespace {
+
+using Points = std::vector<Vector3f>;
+
+const Points Corner{{0, 0, 0}, {1, 0, 0}, {1, 3, 0}};
+
+TEST(LineStrip, SimplifiesByTheDistanceToEachPointsOwnPredecessor) {
+    const Points points{{0, 0, 0}, {1, 0, 0}, {1.5, 0, 0}, {1.8, 0, 0}, {2.1, 0, 0}, {3, 0, 0}, {3, 0.1, 0}};
+    EXPECT_EQ(LineStrip3(points).SimplifyByMinimumDistance(0.5f).GetPoints(),
+              (Points{points[0], points[1], points[2], points[5]}));
+    EXPECT_THROW(LineStrip3().SimplifyByMinimumDistance(1), std::logic_error);
+}
+
+TEST(LineStrip, AveragesFromTheUnchangedPoints) {
+    LineStrip3 strip({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
+    EXPECT_EQ(strip.SmoothRunningAverage(0.75f).GetPoints(),
+              (Points{{0, 0, 0}, {1, 0.25, 0}, {2, 0.75, 0}, {3, 1, 0}}));
+    EXPECT_THROW(LineStrip3(Points(1)).SmoothRunningAverage(1), std::logic_error);
+}
+
+TEST(LineStrip, ResamplesEvenlyByLength) {
+    const Points even{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}};
+    EXPECT_EQ(LineStrip3(Corner).ResampleByLength(5).GetPoints(), even);
+    EXPECT_EQ(LineStrip3({Corner[0], Corner[0], Corner[1], Corner[1], Corner[2]}).ResampleByLength(5).GetPoints(),
+              even);
+    EXPECT_EQ(LineStrip3(Points(3, Corner[2])).ResampleByLength(4).GetPoints(), Points(4, Corner[2]));
+    EXPECT_EQ(LineStrip3(Corner).ResampleByLength(0).GetPoints(), Points());
+}
+
+TEST(LineStrip, FindsPointsByShareOfLength) {
+    const struct {
+        float t;
+        Vector3f point;
+        unsigned index;
+        Vector3f direction;
+    } cases[] = {{NAN, {0, 0, 0}, 0, {1, 0, 0}},
+                 {0.125f, {0.5, 0, 0}, 0, {1, 0, 0}},
+                 {0.25f, {1, 0, 0}, 1, {1, 0, 0}},
+                 {0.5f, {1, 1, 0}, 1, {0, 1, 0}},
+                 {2, {1, 3, 0}, 2, {0, 1, 0}}};
+    for (const auto& expected : cases) {
+        unsigned index = 9;
+        Vector3f direction;
+        EXPECT_EQ(LineStrip3(Corner).point(expected.t, &index, &direction), expected.point) << expected.t;
+        EXPECT_EQ(index, expected.index) << expected.t;
+        EXPECT_EQ(direction, expected.direction) << expected.t;
+    }
+    EXPECT_EQ(LineStrip3(Points(1, Corner[2])).point(0.5f), Vector3f::Zero());
+    EXPECT_EQ(LineStrip3(Points(2, Corner[2])).point(0.5f), Corner[2]);
+}
+
+TEST(LineStrip, SmoothingFlattensAZigZagBetweenFixedEnds) {
+    Points zigZag;
+    for (int i = 0; i < 17; ++i) zigZag.emplace_back(i, i % 2, 5);
+    const Points smoothed = LineStrip3(zigZag).smooth(0.6f).GetPoints();
+    ASSERT_EQ(smoothed.size(), zigZag.size());
+    EXPECT_EQ(smoothed.front(), zigZag.front());
+    EXPECT_EQ(smoothed.back(), zigZag.back());
+    for (int i = 1; i < 16; ++i) EXPECT_LT(Distance(smoothed[i], Vector3f(i, 0.5, 5)), 0.3f) << i;
+}
+
+TEST(LineStrip, SmoothingLeavesAloneWhatCannotBeFitted) {
+    const Points cases[] = {Corner,
+                            {{0.3, 0.1, 0}, {1.7, 0.2, 0.9}, {2.1, 3.3, 0.4}},
+                            {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}},
+                            {{0, 0, 0}, {1, 1, 0}, {INFINITY, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}}};
+    for (const Points& points : cases) EXPECT_EQ(LineStrip3(points).smooth(0).GetPoints(), points);
+}
+
+}  // namespace
+}  // namespace Quorvel::Geometry
