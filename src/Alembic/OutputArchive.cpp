@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Alembic/ArchiveError.h"
 #include "Alembic/Hdf5/Writer.h"
 #include "Alembic/Ogawa/Writer.h"
 

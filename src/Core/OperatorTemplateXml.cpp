@@ -69,10 +69,13 @@ bool LoadPolygonMesh(pugi::xml_node node, OperatorTemplate& entry) {
     const std::vector<int> vertexCounts = ReadNumbers<int>(vertexCountsNode);
     const std::vector<int> vertexConnects = ReadNumbers<int>(vertexConnectsNode);
     const auto vertexCount = static_cast<unsigned>(vertices.size());
-    return QV_VERIFY(vertexCount > 0) && AreFacesValid(vertexCounts, vertexConnects, vertexCount) &&
-           QV_VERIFY(entry.polygonMesh->Set(vertices.data(), vertexCount, vertexCounts.data(),
-                                            static_cast<unsigned>(vertexCounts.size()), vertexConnects.data(), nullptr,
-                                            0, nullptr));
+    if (!QV_VERIFY(vertexCount > 0) || !AreFacesValid(vertexCounts, vertexConnects, vertexCount)) return false;
+    const bool isSet =
+        entry.polygonMesh->Set(vertices.data(), vertexCount, vertexCounts.data(),
+                               static_cast<unsigned>(vertexCounts.size()), vertexConnects.data(), nullptr, 0, nullptr);
+    return QV_VERIFY_AS(isSet,
+                        "polygonMesh->Set( &vertices[0], vertexCount, &vertexCounts[0], "
+                        "unsigned( vertexCounts.size() ), &vertexConnects[0], nullptr, 0, nullptr )");
 }
 
 bool LoadPolylineMesh(pugi::xml_node node, OperatorTemplate& entry) {
