@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Host/Objects/PointObject.h"
+#include "Platform/Host/Tags/BaseSelect.h"
 
 /// The point indices of a quadrangle, or of a triangle when `d` repeats `c`.
 struct CPolygon {
@@ -28,6 +29,9 @@ public:
     std::span<const CPolygon> GetPolygonR() const { return polygons_; }
     std::span<CPolygon> GetPolygonW() { return polygons_; }
 
+    /// The polygons that modelling commands work on; never null. It is neither copied nor saved.
+    BaseSelect* GetPolygonS() { return &selection_; }
+
     /// Keeps the leading points and polygons, and resizes the variable tags; false for a negative count.
     bool ResizeObject(int pointCount, int polygonCount);
 
@@ -38,4 +42,5 @@ protected:
 
 private:
     std::vector<CPolygon> polygons_;
+    BaseSelect selection_;
 };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/Host/Values/BaseLink.h"
+#include "Platform/Host/Values/Matrix.h"
+#include "Platform/Host/Values/String.h"
+
+/// A corner of anything that is drawn.
+struct GlVertex {
+    Vector32 position;
+    Vector32 color;
+
+    bool operator==(const GlVertex&) const = default;
+};
+static_assert(sizeof(GlVertex) == 24);
+
+namespace Host {
+
+/// One thing that was drawn into a view.
+struct DrawCall {
+    enum class Kind {
+        Lines,
+        Points,
+        Handle,
+        Polygon,  ///< Three or four corners, not lit.
+        Mesh,     ///< A lit polygon object.
+        Text,
+    };
+
+    Kind kind = Kind::Lines;
+    /// From the vertices' space to the world; unused in screen space, where they are pixels.
+    Matrix matrix = {};
+    bool isScreenSpace = false;
+    /// The object that was being drawn, if any.
+    BaseLink object = {};
+    /// The width of lines, points and handles, in pixels.
+    double size = 1;
+    int zOffset = 0;
+
+    /// Never null. A mesh has one, for its colour, and a text one, for its place and colour.
+    std::shared_ptr<const std::vector<GlVertex>> vertices = {};
+    /// Vertex 0 is not drawn. Where there are indices, they give the line strips, and each 0 ends one.
+    bool isVertexBuffer = false;
+    std::shared_ptr<const std::vector<std::uint32_t>> indices = {};
+
+    BaseLink mesh = {};
+    bool isXray = false;
+    String text = {};
+
+    /// The vertices that show: one list for each line strip, and one in all for the other kinds.
+    std::vector<std::vector<GlVertex>> GetStrips() const;
+};
+
+}  // namespace Host

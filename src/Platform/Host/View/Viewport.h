@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/Host/Bitmaps/BaseBitmap.h"
+#include "Platform/Host/View/BaseDraw.h"
+
+/// Evaluates the active document and draws it into the viewport at once, as a tool does while it drags.
+bool DrawViews();
+
+namespace Host {
+
+/// The application's one viewport. It shows the active document.
+BaseDraw& GetViewport();
+void ResetViewport();
+
+/// Replaces a view's recording with its document as that was last evaluated: the polygons and lines of the visible
+/// objects, their plug-ins' drawing, the scene hooks' and the tool's.
+void DrawDocument(BaseDraw& view);
+
+/// Moves a view's camera so that all that its document draws is seen, from the given side.
+void FrameDocument(BaseDraw& view, const Vector& direction = {0.55, 0.4, -1});
+
+/// Draws a view's document, framed unless the camera has been set, and makes a picture of it.
+BaseBitmap TakePicture(BaseDraw& view);
+
+}  // namespace Host
