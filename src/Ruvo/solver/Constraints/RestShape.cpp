@@ -1,0 +1,85 @@
+#include "Ruvo/solver/Constraints/RestShape.h"
+
+#include <Eigen/Geometry>
+#include <Eigen/SVD>
+
+#include "Ruvo/solver/Constraints/Constraint.h"
+
+namespace Quorvel::Ruvo::PBD {
+namespace {
+
+using Geometry::Vector3d;
+
+/// What an orientation adds to the moment matrix, per unit of inertia.
+constexpr double OrientationWeight = 0.2;
+
+/// The rotation of the polar decomposition: never a reflection, and finite also for a singular matrix.
+Eigen::Matrix3d GetPolarRotation(const Eigen::Matrix3d& matrix) {
+    if (!matrix.allFinite()) return Eigen::Matrix3d::Identity();
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(matrix, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d u = svd.matrixU();
+    if (u.determinant() * svd.matrixV().determinant() < 0) u.col(2) *= -1;
+    return u * svd.matrixV().transpose();
+}
+
+}  // namespace
+
+bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Span<const LocalId> orientations) {
+    for (int i = 0; i < 4; ++i) inverseMasses_[i] = bodies.w(particles[i]);
+    if (GetMass(0) + GetMass(1) + GetMass(2) + GetMass(3) == 0) return false;
+
+    const Vector3d center = GetCenter(bodies, particles);
+    for (int i = 0; i < 4; ++i) restOffsets_[i] = Vector3d(bodies.x(particles[i])) - center;
+
+    const Eigen::Matrix3d moment(GetMoment(bodies, particles, orientations, center).data());
+    if (std::abs(moment.determinant()) < Epsilon) return false;
+    Eigen::Matrix3d::Map(inverseRestMoment_.data()) = moment.inverse();
+    return true;
+}
+
+void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const LocalId> orientations, Real share) const {
+    const Vector3d center = GetCenter(bodies, particles);
+    const Matrix3d deformation = GetMoment(bodies, particles, orientations, center) * inverseRestMoment_;
+    const Eigen::Quaterniond fit(GetPolarRotation(Eigen::Matrix3d(deformation.data())));
+    const QuaternionT<double> rotation(fit.w(), {fit.x(), fit.y(), fit.z()});
+    const Quaternionr turn(static_cast<Real>(rotation.real), Vector3r(rotation.imag));
+
+    for (int i = 0; i < 4; ++i) {
+        if (inverseMasses_[i] == 0) continue;
+        Vector3r& x = bodies.particles.positions[particles[i]];
+        x += (Vector3r(center + rotation.Rotate(restOffsets_[i])) - x) * share;
+
+        if (orientations.empty() || orientations[i] == NoOrientation) continue;
+        Quaternionr& q = bodies.orientations.rotations[orientations[i]];
+        q = (q + share * (turn * q - q)).Normalized();
+    }
+}
+
+double RestShape::GetMass(int corner) const {
+    return 1 / (double{inverseMasses_[corner]} + Epsilon);
+}
+
+Vector3d RestShape::GetCenter(const Bodies& bodies, const Particles& particles) const {
+    Vector3d sum;
+    double mass = 0;
+    for (int i = 0; i < 4; ++i) {
+        sum += GetMass(i) * Vector3d(bodies.x(particles[i]));
+        mass += GetMass(i);
+    }
+    return sum / mass;
+}
+
+RestShape::Matrix3d RestShape::GetMoment(const Bodies& bodies, const Particles& particles,
+                                         Span<const LocalId> orientations, const Vector3d& center) const {
+    Matrix3d moment;
+    for (int i = 0; i < 4; ++i) {
+        moment += GetMass(i) * (Vector3d(bodies.x(particles[i])) - center) * restOffsets_[i].transposed();
+    }
+    for (const LocalId o : orientations) {
+        if (o != NoOrientation)
+            moment += OrientationWeight / (bodies.wq(o) + Epsilon) * Matrix3d(bodies.q(o).ToMatrix());
+    }
+    return moment;
+}
+
+}  // namespace Quorvel::Ruvo::PBD

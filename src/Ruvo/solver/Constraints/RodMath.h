@@ -1,0 +1,65 @@
+#pragma once
+
+// What the Cosserat rod constraints have in common: Kugelstadt and Schoemer, "Position and Orientation Based Cosserat
+// Rods", 2016.
+
+#include "Ruvo/solver/Constraints/Constraint.h"
+
+namespace Quorvel::Ruvo::PBD {
+
+/// The image of the Z axis under `q`, without normalisation.
+inline Vector3r ThirdDirector(const Quaternionr& q) {
+    const Real x = q.imag.x(), y = q.imag.y(), z = q.imag.z(), w = q.real;
+    return {2 * (x * z + w * y), 2 * (y * z - w * x), w * w - x * x - y * y + z * z};
+}
+
+/// `q` times the conjugate of the Z axis.
+inline Quaternionr TimesConjugateZ(const Quaternionr& q) {
+    return {q.imag.z(), {-q.imag.y(), q.imag.x(), -q.real}};
+}
+
+/// Of the two quaternions that stand for one rotation, whether `-q` is nearer to `reference` than `q`.
+inline bool IsOpposite(const Quaternionr& q, const Quaternionr& reference) {
+    return (q - reference).SquaredNorm() > (q + reference).SquaredNorm();
+}
+
+/// The rotation from one frame to the next, with the sign that is nearer to `rest`.
+inline Quaternionr DarbouxVector(const Quaternionr& q0, const Quaternionr& q1,
+                                 const Quaternionr& rest = Quaternionr::Identity()) {
+    const Quaternionr omega = q0.Conjugate() * q1;
+    return IsOpposite(omega, rest) ? -omega : omega;
+}
+
+/// How far the rotation from one frame to the next is from the nearer sign of `rest`.
+inline Quaternionr DeltaDarbouxVector(const Quaternionr& q0, const Quaternionr& q1, const Quaternionr& rest) {
+    const Quaternionr omega = q0.Conjugate() * q1;
+    return IsOpposite(omega, rest) ? omega + rest : omega - rest;
+}
+
+/// The present length of a segment, as a rest length that can be divided by.
+inline Real GetSegmentRestLength(const Bodies& bodies, LocalId a, LocalId b) {
+    return Distance(bodies.x(b), bodies.x(a)) + Epsilon;
+}
+
+/// The stretch-shear strain of the segment from `a` to `b` against a frame.
+inline Vector3r GetStretchShearStrain(const Bodies& bodies, LocalId a, LocalId b, const Quaternionr& frame,
+                                      Real restLength) {
+    return (bodies.x(b) - bodies.x(a)) / restLength - ThirdDirector(frame);
+}
+
+/// Draws a segment's ends together by `correction`, and turns its orientation to match.
+inline void ApplyStretchShear(Bodies& bodies, LocalId a, LocalId b, LocalId orientation, Real restLength,
+                              const Vector3r& correction) {
+    bodies.Push(a, 1, correction);
+    bodies.Push(b, -1, correction);
+    bodies.Turn(orientation, 2 * restLength, correction * TimesConjugateZ(bodies.q(orientation)));
+}
+
+/// Turns two orientations towards each other by `correction`.
+inline void ApplyBendTwist(Bodies& bodies, LocalId o0, LocalId o1, const Vector3r& correction) {
+    const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
+    bodies.Turn(o0, 1, q1 * correction);
+    bodies.Turn(o1, -1, q0 * correction);
+}
+
+}  // namespace Quorvel::Ruvo::PBD

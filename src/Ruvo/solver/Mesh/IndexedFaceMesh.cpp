@@ -1,0 +1,78 @@
+#include "Ruvo/solver/Mesh/IndexedFaceMesh.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "NativeTools/Log.h"
+
+namespace Quorvel::Ruvo {
+
+IndexedFaceMesh::IndexedFaceMesh(std::vector<unsigned> indices) : indices_(std::move(indices)) {
+    std::unordered_map<std::uint64_t, unsigned> edgesByVertices(indices_.size());
+    faceEdges_.reserve(indices_.size());
+    for (int face = 0; face < GetFaceCount(); ++face) {
+        for (int corner = 0; corner < 3; ++corner) {
+            const unsigned a = GetVertex(face, corner), b = GetVertex(face, (corner + 1) % 3);
+            const std::uint64_t key = std::uint64_t{std::min(a, b)} << 32 | std::max(a, b);
+            const auto [entry, isNew] = edgesByVertices.try_emplace(key, edges_.size());
+            if (isNew) {
+                edges_.push_back({{static_cast<unsigned>(face), NoFace}, {a, b}});
+            } else if (edges_[entry->second].faces[1] == NoFace) {
+                edges_[entry->second].faces[1] = face;
+            }
+            faceEdges_.push_back(entry->second);
+        }
+    }
+    isClosed_ = std::ranges::none_of(edges_, [](const Edge& edge) { return edge.faces[1] == NoFace; });
+}
+
+int IndexedFaceMesh::GetFaceEdgeSign(int face, unsigned a, unsigned b) const {
+    bool hasA = false, hasB = false;
+    for (int corner = 0; corner < 3; ++corner) {
+        const unsigned vertex = GetVertex(face, corner);
+        if (vertex == a && GetVertex(face, (corner + 1) % 3) == b) return 1;
+        hasA |= vertex == a;
+        hasB |= vertex == b;
+    }
+    return hasA && hasB ? -1 : 0;
+}
+
+int IndexedFaceMesh::CompareWinding(const Edge& edge, unsigned face, unsigned other) const {
+    const auto [a, b] = edge.vertices;
+    return GetFaceEdgeSign(face, a, b) * GetFaceEdgeSign(other, a, b);
+}
+
+bool IndexedFaceMesh::AreNormalsOneSided() const {
+    return std::ranges::all_of(edges_, [&](const Edge& edge) {
+        return edge.faces[1] == NoFace || CompareWinding(edge, edge.faces[0], edge.faces[1]) == -1;
+    });
+}
+
+bool IndexedFaceMesh::ShouldFlip(int face, const std::vector<bool>& flipped) const {
+    bool flip = false;
+    for (int corner = 0; corner < 3; ++corner) {
+        const Edge& edge = GetEdge(face, corner);
+        const unsigned other = edge.GetOtherFace(face);
+        if (other >= static_cast<unsigned>(face)) continue;
+        const bool agrees = CompareWinding(edge, face, other) == (flipped[other] ? 1 : -1);
+        if (agrees && flip) {
+            QV_LOG_ERROR("Error flipping mesh face {}", face);
+            return false;
+        }
+        flip = !agrees;
+    }
+    return flip;
+}
+
+std::vector<int> IndexedFaceMesh::GetFacesWithInvertedNormals() const {
+    std::vector<int> faces;
+    std::vector<bool> flipped(GetFaceCount());
+    for (int face = 1; face < GetFaceCount(); ++face) {
+        flipped[face] = ShouldFlip(face, flipped);
+        if (flipped[face]) faces.push_back(face);
+    }
+    return faces;
+}
+
+}  // namespace Quorvel::Ruvo

@@ -1,0 +1,261 @@
+#include "Ruvo/solver/Mesh/PolygonMesh.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "Geometry/Native/TriangleDistance.h"
+#include "NativeTools/Log.h"
+#include "Ruvo/solver/Mesh/PolygonMeshCollisionModelQuorvel.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+/// A point nearer than this to a border has no direction from it.
+constexpr Real MinBorderDistance = 1e-6f;
+
+/// A negative index becomes one beyond any vertex.
+template <class Index>
+std::vector<unsigned> CopyIndices(int triangleCount, const Index* indices) {
+    return {indices, indices + 3 * static_cast<std::size_t>(std::max(triangleCount, 0))};
+}
+
+Real GetSignedDistance(Real distanceSquared, const Vector3r& position, const CollisionTestResult& contact) {
+    const Real distance = std::sqrt(distanceSquared);
+    return Dot(position - contact.point, contact.normal) < 0 ? -distance : distance;
+}
+
+std::unique_ptr<PolygonMeshCollisionModel> CreateSphereTreeModel() {
+    return std::make_unique<PolygonMeshCollisionModelQuorvel>();
+}
+
+}  // namespace
+
+PolygonMesh::PolygonMesh() : PolygonMesh(CreateSphereTreeModel) {}
+
+Ruvo_PolygonMesh* PolygonMesh::AcquireHandle() {
+    self_ = shared_from_this();
+    return this;
+}
+
+void PolygonMesh::ReleaseHandle() {
+    // This may be the last owner, so it leaves the member before it lets go.
+    const std::shared_ptr<PolygonMesh> self = std::move(self_);
+}
+
+template <class Vertex>
+void PolygonMesh::AssignVertices(const Vertex* vertices, int count) {
+    std::vector<Vector3r> copy(vertices, vertices + std::max(count, 0));
+    if (copy.size() != vertices_.size()) {
+        Clear();
+        previousVertices_ = copy;
+        vertexVelocities_.resize(copy.size());
+    }
+    vertices_ = std::move(copy);
+    InvalidateCache();
+    model_.Reset();
+}
+
+void PolygonMesh::SetVertices(const Vector3r* vertices, int count) {
+    AssignVertices(vertices, count);
+}
+
+void PolygonMesh::SetVertices(const Ruvo_Vector3* vertices, int count) {
+    AssignVertices(vertices, count);
+}
+
+void PolygonMesh::SetFaces(const int* cornerCounts, int faceCount, const int* indices) {
+    if (std::any_of(cornerCounts, cornerCounts + std::max(faceCount, 0), [](int corners) { return corners != 3; })) {
+        QV_LOG_ERROR("Non-triangle mesh faces are not supported");
+        throw std::runtime_error("Non-triangle mesh faces are not supported yet.");
+    }
+    SetTriangles(faceCount, indices, false);
+}
+
+void PolygonMesh::SetTriangles(int count, const int* indices, bool fixNormals) {
+    SetTrianglesIndices(count, indices);
+    CheckWinding(fixNormals);
+}
+
+void PolygonMesh::SetTriangles(int count, const unsigned* indices, bool fixNormals) {
+    SetTrianglesIndices(count, indices);
+    CheckWinding(fixNormals);
+}
+
+void PolygonMesh::SetTrianglesIndices(int count, const int* indices) {
+    SetTopology(CopyIndices(count, indices));
+}
+
+void PolygonMesh::SetTrianglesIndices(int count, const unsigned* indices) {
+    SetTopology(CopyIndices(count, indices));
+}
+
+void PolygonMesh::SetTopology(std::vector<unsigned> indices) {
+    if (std::ranges::any_of(indices, [&](unsigned index) { return index >= vertices_.size(); })) {
+        QV_LOG_ERROR("Mesh face vertex index larger than vertex count");
+        throw std::runtime_error("Face vertex index larger than vertex count.");
+    }
+    topology_ = IndexedFaceMesh(std::move(indices));
+    InvalidateCache();
+    model_.Reset();
+}
+
+void PolygonMesh::CheckWinding(bool fixNormals) {
+    const std::vector<int> inverted = fixNormals ? topology_.GetFacesWithInvertedNormals() : std::vector<int>();
+    if (!inverted.empty()) {
+        QV_LOG_INFO("Trying to fix mesh normals...");
+        std::vector<unsigned> indices = topology_.GetIndices();
+        for (const std::size_t face : inverted) std::swap(indices[3 * face], indices[3 * face + 1]);
+        SetTopology(std::move(indices));
+    }
+    if (!topology_.AreNormalsOneSided()) {
+        QV_LOG_WARNING(
+            "Mesh is broken (face normals are not one-sided), this will lead to unpredictable collision results.");
+    }
+}
+
+void PolygonMesh::SetVertexVelocities(std::vector<Vector3r> velocities) {
+    velocities.resize(vertices_.size());
+    vertexVelocities_ = std::move(velocities);
+}
+
+void PolygonMesh::UpdateVertexVelocities(Real dt) {
+    const Real rate = InverseOrZero(dt);
+    for (std::size_t i = 0; i < vertices_.size(); ++i) {
+        vertexVelocities_[i] = (vertices_[i] - previousVertices_[i]) * rate;
+    }
+    previousVertices_ = vertices_;
+}
+
+void PolygonMesh::Clear() {
+    SetTopology({});
+    vertices_.clear();
+    previousVertices_.clear();
+    vertexVelocities_.clear();
+}
+
+int PolygonMesh::CopyVertices(Ruvo_Vector3* vertices, int maxCount) const {
+    const int count = std::clamp(maxCount, 0, GetVertexCount());
+    std::copy_n(vertices_.begin(), count, vertices);
+    return count;
+}
+
+int PolygonMesh::CopyTriangles(int* indices, int maxCount) const {
+    const int count = 3 * std::clamp(maxCount, 0, GetFaceCount());
+    std::copy_n(topology_.GetIndices().begin(), count, indices);
+    return count;
+}
+
+void PolygonMesh::UpdateFaceNormals() {
+    if (areFaceNormalsValid_) return;
+    faceNormals_.resize(GetFaceCount());
+    for (int face = 0; face < GetFaceCount(); ++face) faceNormals_[face] = GetFaceNormal(face);
+    areFaceNormalsValid_ = true;
+}
+
+void PolygonMesh::UpdateBoundingBox(Real tolerance) {
+    if (isBoundingBoxValid_) return;
+    if (!vertices_.empty()) boundingBox_ = Geometry::GetBoundsOfPoints(vertices_);
+    boundingBox_.enlarge(tolerance);
+    isBoundingBoxValid_ = true;
+}
+
+Vector3r PolygonMesh::GetFaceNormal(int face) const {
+    if (areFaceNormalsValid_) return faceNormals_[face];
+    const Vector3r& a = GetCorner(face, 0);
+    return NormalizedOrZero(Cross(GetCorner(face, 1) - a, GetCorner(face, 2) - a));
+}
+
+Geometry::Box3f PolygonMesh::GetFaceBoundingBox(int face, Real tolerance) const {
+    Geometry::Box3f box;
+    for (int corner = 0; corner < 3; ++corner) box += GetCorner(face, corner);
+    box.enlarge(tolerance);
+    return box;
+}
+
+const PolygonMeshCollisionModel* PolygonMesh::GetModel() const {
+    if (GetFaceCount() == 0) return nullptr;
+    bool succeeded = true;
+    const PolygonMeshCollisionModel& model = model_.GetValue([&](std::unique_ptr<PolygonMeshCollisionModel>& slot) {
+        slot = createModel_();
+        succeeded = slot->Build(vertices_, topology_.GetIndices());
+    });
+    return succeeded ? &model : nullptr;
+}
+
+CollisionTestResult PolygonMesh::CollisionTest(const Vector3r& position, const Vector3r& /*previousPosition*/,
+                                               Real radius) const {
+    if (BuildBVH()) return CollisionTest(position, radius);
+    QV_LOG_WARNING("Mesh collision test called before setting mesh faces");
+    return {};
+}
+
+CollisionTestResult PolygonMesh::CollisionTest(const Vector3r& position, Real radius) const {
+    const PolygonMeshCollisionModel* model = GetModel();
+    if (!model) return {};
+    const auto nearest = model->Distance(position, radius);
+    const int face = nearest.faceIndex;
+    if (face < 0 || face >= GetFaceCount()) return {};
+
+    CollisionTestResult result;
+    Vector3r weights;
+    const Real distanceSquared = DistancePointTriangle(position, face, result.point, weights);
+    result.normal = GetContactNormal(position, result.point, face, weights);
+    result.velocity = GetContactPointVelocity(face, weights);
+    result.distance = GetSignedDistance(distanceSquared, position, result);
+    result.isColliding = radius >= (topology_.isClosed() ? result.distance : nearest.distance);
+    return result;
+}
+
+CollisionTestResult PolygonMesh::ContinuousCollisionTest(const Vector3r& position, const Vector3r& previousPosition,
+                                                         Real radius) const {
+    const PolygonMeshCollisionModel* model = GetModel();
+    if (!model) return {};
+    const auto met = model->Intersect(previousPosition, position, radius);
+    if (!met.isHit && !met.isBehindFace) return {};
+
+    CollisionTestResult result;
+    Vector3r weights;
+    const Real distanceSquared = DistancePointTriangle(position, met.faceIndex, result.point, weights);
+    result.normal = GetFaceNormal(met.faceIndex);
+
+    // An open mesh has no inside, so it faces whichever side the point came from.
+    if (!topology_.isClosed() && Dot(previousPosition - position, result.normal) < 0) result.normal = -result.normal;
+    result.velocity = GetContactPointVelocity(met.faceIndex, weights);
+    result.distance = GetSignedDistance(distanceSquared, position, result);
+    result.isColliding = radius >= result.distance;
+    return result;
+}
+
+Real PolygonMesh::DistancePointTriangle(const Vector3r& point, int face, Vector3r& closestPoint,
+                                        Vector3r& weights) const {
+    const Vector3r &a = GetCorner(face, 0), &b = GetCorner(face, 1), &c = GetCorner(face, 2);
+    Geometry::Vector2f st;
+    const Real distanceSquared = GetDistanceToTriangleSquared(point, a, b, c, &st);
+    weights = {1 - st.x() - st.y(), st.x(), st.y()};
+    closestPoint = a + (b - a) * st.x() + (c - a) * st.y();
+    return distanceSquared;
+}
+
+Vector3r PolygonMesh::GetContactNormal(const Vector3r& point, const Vector3r& closestPoint, int face,
+                                       const Vector3r& weights) const {
+    const Vector3r faceNormal = GetFaceNormal(face);
+    int corner = 0;
+    while (corner < 3 && weights[corner] != 0) ++corner;
+    if (corner == 3) return faceNormal;
+
+    // The point lies on the edge opposite the first corner without weight.
+    const unsigned neighbour = topology_.GetEdge(face, (corner + 1) % 3).GetOtherFace(face);
+    if (neighbour != IndexedFaceMesh::NoFace) return (faceNormal + GetFaceNormal(neighbour)) * 0.5f;
+    const Real distance = Distance(point, closestPoint);
+    return distance < MinBorderDistance ? faceNormal : (point - closestPoint) / distance;
+}
+
+Vector3r PolygonMesh::GetContactPointVelocity(int face, const Vector3r& weights) const {
+    const auto weighted = [&](int corner) {
+        return weights[corner] * vertexVelocities_[topology_.GetVertex(face, corner)];
+    };
+    return weighted(0) + weighted(1) + weighted(2);
+}
+
+}  // namespace Quorvel::Ruvo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "Ruvo/solver/Ids/Ids.h"
+
+namespace Quorvel::Ruvo::PBD {
+
+/// The orientation slot of a particle that has none.
+inline constexpr LocalId NoOrientation = std::numeric_limits<LocalId>::max();
+
+/// The particles, one array a field, indexed by slot.
+struct ParticleData {
+    std::vector<Real> inverseMasses;  ///< 0 for a particle that the solver never moves.
+    std::vector<Vector3r> positions;
+    std::vector<Vector3r> velocities;
+    std::vector<Vector3r> oldPositions;  ///< At the end of the previous step.
+    std::vector<Vector3r> radii;
+    std::vector<Ruvo_CollisionGroup> collisionGroups;
+    std::vector<LocalId> orientationSlots;
+    std::vector<bool> ellipsoidFlags;
+
+    std::size_t size() const { return positions.size(); }
+
+    void resize(std::size_t size) {
+        inverseMasses.resize(size, 1);
+        positions.resize(size);
+        velocities.resize(size);
+        oldPositions.resize(size);
+        radii.resize(size);
+        collisionGroups.resize(size);
+        orientationSlots.resize(size, NoOrientation);
+        ellipsoidFlags.resize(size);
+    }
+};
+
+/// The orientations of elastons and of rod segments, one array a field, indexed by slot.
+struct OrientationData {
+    std::vector<Real> inverseInertias;  ///< Of the mean moment; 0 for an orientation that never turns.
+    std::vector<Quaternionr> rotations;
+    std::vector<Vector3r> angularVelocities;
+    std::vector<Quaternionr> oldRotations;  ///< At the end of the previous step.
+
+    std::size_t size() const { return rotations.size(); }
+
+    void resize(std::size_t size) {
+        inverseInertias.resize(size, 1);
+        rotations.resize(size);
+        angularVelocities.resize(size);
+        oldRotations.resize(size);
+    }
+};
+
+/// The inverse inertia of an orientation with these principal moments, which act as their mean.
+constexpr Real GetInverseInertia(const Vector3r& moments) {
+    return InverseOrZero((moments.x() + moments.y() + moments.z()) / 3);
+}
+
+/// All that constraints read and write, under the names that it has in their formulas.
+struct Bodies {
+    ParticleData particles;
+    OrientationData orientations;
+
+    const Vector3r& x(LocalId particle) const { return particles.positions[particle]; }
+    Real w(LocalId particle) const { return particles.inverseMasses[particle]; }
+    const Quaternionr& q(LocalId orientation) const { return orientations.rotations[orientation]; }
+    Real wq(LocalId orientation) const { return orientations.inverseInertias[orientation]; }
+
+    /// Moves a particle by its inverse mass times `scale` times `direction`. A fixed one is not touched.
+    void Push(LocalId particle, Real scale, const Vector3r& direction) {
+        if (w(particle) != 0) particles.positions[particle] += (w(particle) * scale) * direction;
+    }
+
+    /// Likewise for an orientation, which is then brought back to unit norm.
+    void Turn(LocalId orientation, Real scale, const Quaternionr& direction) {
+        if (wq(orientation) == 0) return;
+        orientations.rotations[orientation] = (q(orientation) + (wq(orientation) * scale) * direction).Normalized();
+    }
+};
+
+}  // namespace Quorvel::Ruvo::PBD

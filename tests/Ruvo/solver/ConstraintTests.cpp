@@ -1,0 +1,271 @@
+#include <Eigen/Geometry>
+
+#include "Ruvo/solver/Pbd/ParticleSimulationModel.h"
+#include "Ruvo/solver/Pbd/TimeStepParticleController.h"
+#include "SolverTestTools.h"
+
+namespace Quorvel::Ruvo::PBD {
+namespace {
+
+using namespace Testing;
+
+constexpr Real Stiff = 1e6f;
+constexpr auto Unturned = Quaternionr::Identity();
+
+class Constraints : public testing::Test {
+protected:
+    /// Starts afresh with particles of mass 1, which are elastons when they have an inertia.
+    void Place(const std::vector<Vector3r>& positions, Real inertia = 0) {
+        model.cleanup();
+        for (const Vector3r& p : positions) {
+            inertia == 0 ? model.AddParticle(p, {}, 1, {}, 0)
+                         : model.AddParticle(p, {}, 1, {}, 0, Unturned, {}, Vector3r::Filled(inertia), false);
+        }
+    }
+
+    void Add(ConstraintType type, const Vector3r& stiffness, const IdArray& ids = {0, 1, 2, 3}, unsigned passes = 1) {
+        model.AddConstraint(type, ids, stiffness, passes);
+    }
+
+    void Project(unsigned passes) {
+        TimeStepParticleController{.positionIterCount = passes}.Step2_PositionConstraintProjection(model);
+    }
+
+    Vector3r& x(int i) { return model.getParticles().positions[i]; }
+    Real& w(int i) { return model.getParticles().inverseMasses[i]; }
+    Quaternionr& q(int i) { return model.getOrientations().rotations[i]; }
+    Real& wq(int i) { return model.getOrientations().inverseInertias[i]; }
+    Real Force() const { return model.getConstraints().GetForce(0); }
+
+    ParticleSimulationModel model;
+};
+
+TEST_F(Constraints, DistanceRemovesItsShareOfTheErrorInAnyNumberOfPassesSplitByMass) {
+    for (const unsigned passes : {1, 7}) {
+        Place({{0, 0, 0}, {0, 1, 0}});
+        Add(ConstraintType_PBD_Distance, {0.5, 0, 0}, {0, 1}, passes);
+        w(1) = 3;
+        x(1) = {0, 3, 0};
+        Project(passes);
+        EXPECT_THAT(x(0), IsNear(Vector3r(0, 0.25, 0)));
+        EXPECT_THAT(x(1), IsNear(Vector3r(0, 2.25, 0)));
+    }
+}
+
+TEST_F(Constraints, DistancesPartCoincidentParticlesAlongXAndLeaveFixedOnes) {
+    for (const auto type : {ConstraintType_PBD_Distance, ConstraintType_XPBD_Distance, ConstraintType_XPBD_DistanceX}) {
+        Place({{0, 0, 0}, {0, 2, 0}});
+        Add(type, {Stiff, Stiff, 1});
+        x(1) = x(0);
+        w(0) = w(1) = 0;
+        Project(1);
+        EXPECT_EQ(x(1), Vector3r());
+        EXPECT_EQ(Force(), 0);
+
+        w(0) = w(1) = 1;
+        Project(1);
+        EXPECT_THAT(x(0), IsNear(Vector3r(-1, 0, 0)));
+        EXPECT_THAT(x(1), IsNear(Vector3r(1, 0, 0)));
+    }
+}
+
+TEST_F(Constraints, CompliantDistanceSettlesAtItsComplianceAndForgetsItsForceEachStep) {
+    Place({{0, 0, 0}, {1, 0, 0}});
+    Add(ConstraintType_XPBD_Distance, {1, 0, 0});
+    x(1).x() = 4;
+    Project(10);
+    EXPECT_THAT(x(0), IsNear(Vector3r(1, 0, 0)));
+    EXPECT_NEAR(Force(), 1, 1e-5);
+    Project(1);
+    EXPECT_NEAR(Force(), 1. / 3, 1e-5);
+
+    model.getConstraints().SetStiffness(0, {0, 0, 0}, 1);
+    Project(1);
+    EXPECT_NEAR(Force(), 1e-6 / 3, 1e-9);
+}
+
+TEST_F(Constraints, ExtendedDistanceHasTwoStiffnessesAndAScaledRestLength) {
+    Place({{0, 0, 0}, {2, 0, 0}});
+    Add(ConstraintType_XPBD_DistanceX, {Stiff, 0, 0.5});
+    Project(1);
+    EXPECT_NEAR(Distance(x(0), x(1)), 1, 1e-4);
+
+    model.getConstraints().SetStiffness(0, {Stiff, 0, 0}, 1);
+    model.getConstraints().SetStiffness(0, {Stiff, 0, 2}, 1);
+    Project(1);
+    EXPECT_NEAR(Distance(x(0), x(1)), 1, 1e-4) << "slack in compression";
+
+    model.getConstraints().SetStiffness(0, {0, Stiff, 2}, 1);
+    Project(1);
+    EXPECT_NEAR(Distance(x(0), x(1)), 4, 1e-4);
+    EXPECT_LT(Force(), 0);
+}
+
+TEST_F(Constraints, BendingRestoresTheAngleAndKeepsTheCentreOfMass) {
+    // To first order, a pass on the squared error halves it; a compliance of 1 leaves 1 / (4 + 1) of it.
+    const std::tuple<ConstraintType, Real, Real> cases[] = {{ConstraintType_PBD_Bending, 1, 0.5},
+                                                            {ConstraintType_XPBD_Bending, 0.01, 0.2}};
+    for (const auto& [type, stiffness, remainder] : cases) {
+        Place({{1, 0, 0}, {0, 0, 0}, {0, 1, 0}});
+        Add(type, {stiffness, 0, 0});
+        x(2).x() = 0.05f;
+        Project(1);
+        EXPECT_NEAR(GetRestCosine(model.getBodies(), {0, 1, 2}) / 0.05, remainder, 0.02);
+        EXPECT_THAT(x(0) + x(1) + x(2), IsNear(Vector3r(1.05, 1, 0)));
+
+        const Vector3r end = x(2);
+        x(0) = x(1);
+        Project(1);
+        EXPECT_EQ(x(2), end) << "an edge without length";
+    }
+}
+
+TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
+    const std::pair<ConstraintType, IdArray> cases[] = {{ConstraintType_PBD_StretchShear, {0, 0, 1}},
+                                                        {ConstraintType_XPBD_StretchShear, {0, 0, 1}},
+                                                        {ConstraintType_PBD_ElastonStretchShear, {0, 1, 0}},
+                                                        {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 0}}};
+    for (const auto& [type, ids] : cases) {
+        SCOPED_TRACE(type);
+        Place({{0, 0, 0}, {0, 0, 2}}, type >= ConstraintType_PBD_ElastonStretchShear ? 2 : 0);
+        Add(type, Vector3r::Filled(Stiff), ids);
+
+        // Half the relative mobility is the frame's, so one pass removes a small shear.
+        x(1).x() = 0.02f;
+        Project(1);
+        EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 2e-4));
+        EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.008, 1e-4);
+
+        x(1) = {1, 1, 3};
+        Project(100);
+        EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 1e-4));
+        EXPECT_NEAR(q(0).SquaredNorm(), 1, 1e-5);
+    }
+}
+
+TEST_F(Constraints, ATwistedRodUntwists) {
+    for (const auto type : {ConstraintType_PBD_BendTwist, ConstraintType_XPBD_BendTwist,
+                            ConstraintType_PBD_ElastonBendTwist, ConstraintType_XPBD_ElastonBendTwist}) {
+        for (const Real sign : {1, -1}) {
+            SCOPED_TRACE(type);
+            const bool onRod = GetConstraintParticleCount(type) == 4;
+            Place({{0, 0, 0}, {0, 0, 1}, {0, 1, 2}}, onRod ? 0 : 1);
+            if (!onRod) q(1) = Turn(0.7f, {1, 0, 0});
+            Add(type, Vector3r::Filled(Stiff), onRod ? IdArray{0, 0, 1, 2} : IdArray{0, 1});
+
+            const Quaternionr rest = q(1);
+            wq(0) = 0;
+            q(1) = sign * (rest * Turn(1, {0, 0, 1}));
+            Project(30);
+            EXPECT_EQ(q(0), Unturned);
+            EXPECT_THAT(q(1).ToMatrix(), IsNear(rest.ToMatrix(), 1e-4));
+        }
+    }
+}
+
+TEST_F(Constraints, OnlyCompliantRodsHaveAStiffnessForEachAxis) {
+    for (const auto type : {ConstraintType_PBD_ElastonBendTwist, ConstraintType_XPBD_ElastonBendTwist}) {
+        Place({{0, 0, 0}, {0, 0, 1}}, 1);
+        Add(type, {1, 1, 0});
+        q(1) = Turn(0.1f, {1, 0, 1});
+        const Vector3r before = q(1).imag;
+        Project(1);
+
+        // A compliance of 0.02 against two unit inverse inertias leaves 1 / 101.
+        const bool compliant = type == ConstraintType_XPBD_ElastonBendTwist;
+        const Vector3r after = DarbouxVector(q(0), q(1)).imag;
+        EXPECT_NEAR(after.x() / before.x(), compliant ? 0.0099 : 0, 2e-3);
+        EXPECT_NEAR(after.z() / before.z(), compliant ? 1 : 0, 2e-3);
+        EXPECT_EQ(model.getConstraints().GetStiffness(0), Vector3r(1, 1, compliant ? 0 : 1));
+        EXPECT_NEAR(Force(), compliant ? before.x() / 2.02 : 0, 1e-5);
+    }
+}
+
+// The experimental constraints are not symmetric, so they are held against their formulas in another library's algebra.
+TEST_F(Constraints, ExperimentalElastonRodsFollowTheirFormulas) {
+    using Q = Eigen::Quaternionf;
+    using V = Eigen::Vector3f;
+    const auto read = [&](int i) { return Q(q(i).real, q(i).imag.x(), q(i).imag.y(), q(i).imag.z()); };
+    const auto pure = [](const V& v) { return Q(0, v.x(), v.y(), v.z()); };
+    const auto add = [](const Q& a, float s, const Q& b) { return Q(a.coeffs() + s * b.coeffs()).normalized(); };
+
+    for (const auto type : {ConstraintType_PBD_ElastonCosserat, ConstraintType_PBD_ElastonStretchShear2}) {
+        Place({{0, 0, 0}, {2, 0, 0}}, 1);
+        q(1) = Turn(0.4f, {1, 2, 0});
+        Add(type, {0.5, 0, 0});
+        const Q rest = read(1);
+        const bool cosserat = type == ConstraintType_PBD_ElastonCosserat;
+        const Q toSegment = cosserat ? Q::FromTwoVectors(rest * V::UnitZ(), V::UnitX()) : Q::Identity();
+        x(1) = {2.5, 0.5, -0.25};
+        q(0) = Turn(0.3f, {0, 1, 1});
+        wq(1) = 2;
+
+        Q q0 = read(0), q1 = read(1);
+        const Q frame = toSegment * q0.conjugate() * q1;
+        const V step = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (4 * 3 * 2 + 1);
+        const Q g = toSegment.conjugate() * pure(step) * frame * pure(-V::UnitZ());
+        std::tie(q0, q1) =
+            cosserat ? std::pair(add(q0, -4, q1 * g), add(q1, 8, q0 * g)) : std::pair(add(q0, 4, g), add(q1, 8, g));
+        if (cosserat) {
+            const Q strain = pure(0.5f * ((q0.conjugate() * q1).vec() - rest.vec()) / 3);
+            std::tie(q0, q1) = std::pair(add(q0, 1, q1 * strain), add(q1, -2, q0 * strain));
+        }
+
+        Project(1);
+        EXPECT_THAT(x(0), IsNear(Vector3r(step.x(), step.y(), step.z())));
+        EXPECT_THAT(x(0) + x(1), IsNear(Vector3r(2.5, 0.5, -0.25)));
+        EXPECT_TRUE(read(0).isApprox(q0, 1e-5f) && read(1).isApprox(q1, 1e-5f)) << type;
+    }
+}
+
+const std::vector<Vector3r> Tetrahedron = {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}, {100, 0, 1}};
+
+TEST_F(Constraints, ADeformedTetrahedronRecoversRigidly) {
+    const Quaternionr turn = Turn(2, {1, 2, 3});
+    for (const Vector3r& apex : {Vector3r(100.5, 0.3, 1.2), Vector3r(100.2, 0.2, 0), Vector3r(100, 0, -0.5)}) {
+        Place(Tetrahedron);
+        Add(ConstraintType_PBD_ShapeMatching, {1, 0, 0});
+        x(3) = apex;
+        for (int i = 0; i < 4; ++i) x(i) = turn.Rotate(x(i));
+        const Vector3r sum = x(0) + x(1) + x(2) + x(3);
+        Project(1);
+
+        const auto axes = Geometry::Matrix3f::FromColumns(x(1) - x(0), x(2) - x(0), x(3) - x(0));
+        EXPECT_THAT(axes.transposed() * axes, IsNear(Geometry::Matrix3f::Identity(), 1e-4));
+        EXPECT_GT(Dot(Cross(axes.column(0), axes.column(1)), axes.column(2)), 0) << "mirrored";
+        EXPECT_THAT(axes, IsNear(turn.ToMatrix(), 0.35));
+        EXPECT_THAT(x(0) + x(1) + x(2) + x(3), IsNear(sum, 1e-3));
+    }
+}
+
+TEST_F(Constraints, ShapeMatchingIsAnchoredByFixedParticles) {
+    Place(Tetrahedron);
+    w(0) = w(1) = 0;
+    Add(ConstraintType_PBD_ShapeMatching, {0.5, 0, 0});
+    Project(3);
+    for (int i = 0; i < 4; ++i) EXPECT_THAT(x(i), IsNear(Tetrahedron[i], 1e-4));
+
+    x(2).y() = 2;
+    Project(1);
+    EXPECT_EQ(x(0), Tetrahedron[0]);
+    EXPECT_THAT(x(2), IsNear(Vector3r(100, 1.5, 0), 1e-3));
+}
+
+TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnFurtherByItsRotation) {
+    const std::vector<Vector3r> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    for (const auto type : {ConstraintType_PBD_ShapeMatching, ConstraintType_PBD_ElastonShapeMatching}) {
+        Place(square);
+        EXPECT_THAT([&] { Add(type, {1, 0, 0}); }, Raises("Constraint initialization failed."));
+    }
+
+    Place(square, 1);
+    Add(ConstraintType_PBD_ElastonShapeMatching, {1, 0, 0});
+    const Quaternionr turn = Turn(0.5f, {1, 1, 0});
+    for (int i = 0; i < 4; ++i) x(i) = turn.Rotate(1.5f * x(i)), q(i) = turn;
+    Project(1);
+    EXPECT_THAT(x(2), IsNear(turn.Rotate(square[2])));
+    EXPECT_THAT(q(2).ToMatrix(), IsNear((turn * turn).ToMatrix()));
+}
+
+}  // namespace
+}  // namespace Quorvel::Ruvo::PBD

@@ -1,0 +1,245 @@
+#include <atomic>
+#include <random>
+
+#include "NativeTools/ParallelFor.h"
+#include "Ruvo/solver/Mesh/PolygonMeshCollisionModelEmbree.h"
+#include "Ruvo/solver/Mesh/PolygonMeshCollisionModelPQP.h"
+#include "Ruvo/solver/Mesh/PolygonMeshCollisionModelQuorvel.h"
+#include "SolverTestTools.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+using namespace Testing;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::vector<Vector3r> Square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<unsigned> SquareIndices = {0, 1, 2, 0, 2, 3};
+
+template <class Model>
+std::shared_ptr<PolygonMesh> MeshOver() {
+    return std::make_shared<PolygonMesh>(
+        []() -> std::unique_ptr<PolygonMeshCollisionModel> { return std::make_unique<Model>(); });
+}
+
+struct Probe {
+    Vector3r position, point, normal;
+    Real distance;
+    bool isColliding;
+};
+
+void ExpectResult(const CollisionTestResult& result, const Probe& probe) {
+    SCOPED_TRACE(testing::PrintToString(probe.position));
+    EXPECT_THAT(result.point, IsNear(probe.point));
+    EXPECT_THAT(result.normal, IsNear(probe.normal));
+    EXPECT_NEAR(result.distance, probe.distance, 1e-5);
+    EXPECT_EQ(result.isColliding, probe.isColliding);
+}
+
+TEST(SolverMesh, AClosedMeshHasAnInside) {
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    for (const Probe& probe : {Probe{{0.1, 0.2, 0.3}, {0.1, 0.2, 1}, {0, 0, 1}, -0.7f, true},
+                               Probe{{0.1, -1.2, 0.3}, {0.1, -1, 0.3}, {0, -1, 0}, 0.2f, true},
+                               Probe{{-1.3, 0.2, 0.3}, {-1, 0.2, 0.3}, {-1, 0, 0}, 0.3f, false},
+                               Probe{{1.3, 0.37, 1.4}, {1, 0.37, 1}, {0.5, 0, 0.5}, 0.5f, false}}) {
+        ExpectResult(cube->CollisionTest(probe.position, {}, 0.25), probe);
+    }
+}
+
+TEST(SolverMesh, AnOpenMeshCollidesNearbyOnlyAndItsBordersPointAtTheQuery) {
+    const auto square = MakeSolverMesh(Square, SquareIndices);
+    for (const Probe& probe : {Probe{{0.6, 0.2, -0.1}, {0.6, 0.2, 0}, {0, 0, 1}, -0.1f, true},
+                               Probe{{0.6, 0.2, -2}, {0.6, 0.2, 0}, {0, 0, 1}, -2, false},
+                               Probe{{0.37, -0.3, -0.4}, {0.37, 0, 0}, {0, -0.6, -0.8}, 0.5f, false},
+                               Probe{{1.3, 0.37, 0.4}, {1, 0.37, 0}, {0.6, 0, 0.8}, 0.5f, false},
+                               Probe{{-0.1, 0.37, 0}, {0, 0.37, 0}, {-1, 0, 0}, 0.1f, true},
+                               Probe{{0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 1}, 0, true}}) {
+        ExpectResult(square->CollisionTest(probe.position, 0.25), probe);
+    }
+}
+
+TEST(SolverMesh, FindsNothingWithoutTrianglesOrAreaOrAPosition) {
+    const LogCapture log;
+    const auto bare = MakeSolverMesh(Square, {});
+    EXPECT_FALSE(bare->CollisionTest({}, 1).isColliding);
+    EXPECT_FALSE(bare->ContinuousCollisionTest({}, {}, 1).isColliding);
+    EXPECT_FALSE(bare->CollisionTest({}, {}, 1).isColliding);
+    EXPECT_THAT(log.Messages(), ElementsAre("Mesh collision test called before setting mesh faces"));
+
+    ExpectResult(MakeSolverMesh(Square, {0, 1, 1})->CollisionTest({}, 1), {});
+    ExpectResult(MakeSolverMesh(Square, SquareIndices)->CollisionTest({NAN, 0, 0}, 1), {});
+}
+
+TEST(SolverMesh, FollowsItsVerticesAndKeepsTrianglesWhileTheirCountStays) {
+    const auto mesh = MakeSolverMesh(Square, SquareIndices);
+    mesh->UpdateFaceNormals();
+    mesh->UpdateBoundingBox(0.5);
+    mesh->BuildBVH();
+
+    std::vector<Ruvo_Vector3> upright = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    mesh->SetVertices(upright.data(), 4);
+    mesh->UpdateVertexVelocities(0.5);
+    for (int update = 0; update < 2; ++update) mesh->UpdateBoundingBox(0.5);
+    EXPECT_EQ(mesh->GetBoundingBox().pmax(), Vector3r(1.5, 0.5, 1.5));
+    EXPECT_EQ(mesh->GetFaceBoundingBox(1, 1).pmin(), Vector3r(-1, -1, -1));
+    const CollisionTestResult result = mesh->CollisionTest({0.25, -1, 0.75}, 0);
+    ExpectResult(result, {{}, {0.25, 0, 0.75}, {0, -1, 0}, 1, false});
+    EXPECT_THAT(result.velocity, IsNear(Vector3r(0, -1.5, 1.5)));
+
+    mesh->SetVertices(Square.data(), 4);
+    mesh->UpdateVertexVelocities(0);
+    EXPECT_THAT(mesh->GetVertexVelocities(), testing::Each(Vector3r()));
+
+    mesh->SetVertices(CubeVertices.data(), 8);
+    mesh->UpdateVertexVelocities(1);
+    EXPECT_EQ(mesh->GetFaceCount(), 0);
+    EXPECT_EQ(mesh->GetVertexVelocities(), std::vector<Vector3r>(8));
+}
+
+TEST(SolverMesh, BadFacesLeaveItUnchanged) {
+    const auto mesh = MakeSolverMesh(Square, SquareIndices);
+    const LogCapture log;
+    for (const int bad : {4, -1}) {
+        const int indices[] = {2, 1, 0, 0, 1, bad};
+        EXPECT_THAT([&] { mesh->SetTriangles(2, indices, false); },
+                    Raises("Face vertex index larger than vertex count."));
+    }
+    const int quad[] = {0, 1, 2, 3}, corners[] = {4};
+    EXPECT_THAT([&] { mesh->SetFaces(corners, 1, quad); }, Raises("Non-triangle mesh faces are not supported yet."));
+    EXPECT_EQ(log.Errors().size(), 3u);
+    EXPECT_EQ(mesh->GetTopology().GetIndices(), SquareIndices);
+    EXPECT_TRUE(mesh->CollisionTest({0.2, 0.6, 0}, 1).isColliding);
+}
+
+TEST(SolverMesh, CountsAreClamped) {
+    const auto mesh = MakeSolverMesh(Square, SquareIndices);
+    Ruvo_Vector3 vertices[4];
+    int indices[6] = {};
+    EXPECT_EQ(mesh->CopyVertices(nullptr, -1) + mesh->CopyTriangles(nullptr, -1), 0);
+    EXPECT_EQ(mesh->CopyVertices(vertices, 9), 4);
+    EXPECT_EQ(mesh->CopyTriangles(indices, 1), 3);
+    EXPECT_THAT(indices, ElementsAre(0, 1, 2, 0, 0, 0));
+
+    mesh->SetFaces(nullptr, -1, nullptr);
+    EXPECT_EQ(mesh->GetFaceCount(), 0);
+    mesh->SetVertices(vertices, -1);
+    EXPECT_EQ(mesh->GetVertexCount(), 0);
+}
+
+TEST(SolverMesh, WarnsOfMixedWindingOrRepairsIt) {
+    std::vector<unsigned> indices = CubeIndices;
+    for (const int face : {1, 4, 5}) std::swap(indices[3 * face], indices[3 * face + 1]);
+    LogCapture log;
+    const auto mesh = MakeSolverMesh(CubeVertices, indices);
+    EXPECT_TRUE(log.Contains("Mesh is broken", Log::Level::Warning));
+    EXPECT_THAT(mesh->GetTopology().GetFacesWithInvertedNormals(), ElementsAre(1, 4, 5));
+
+    log.Clear();
+    mesh->SetTriangles(12, indices.data(), true);
+    EXPECT_THAT(log.Messages(), ElementsAre("Trying to fix mesh normals..."));
+    EXPECT_EQ(mesh->GetTopology().GetIndices(), CubeIndices);
+
+    // The last face agrees with one of two strangers and not with the other.
+    log.Clear();
+    EXPECT_THAT(IndexedFaceMesh({0, 1, 3, 2, 1, 4, 0, 1, 2}).GetFacesWithInvertedNormals(), IsEmpty());
+    EXPECT_THAT(log.Errors(), ElementsAre("Error flipping mesh face 2"));
+}
+
+TEST(SolverMesh, ToleratesAnEdgeOfThreeFaces) {
+    const auto fin =
+        MakeSolverMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {0, 1, 2, 1, 0, 3, 0, 1, 4});
+    EXPECT_EQ(fin->GetTopology().GetEdges().size(), 7u);
+    EXPECT_FALSE(fin->GetTopology().isClosed());
+    EXPECT_THAT(fin->GetContactNormal({}, {}, 2, {0.5, 0.5, 0}), IsNear(Vector3r(0, -0.5, 0.5)));
+}
+
+TEST(SolverMesh, AHandleKeepsItAlive) {
+    Ruvo_PolygonMesh* handle = std::make_shared<PolygonMesh>()->AcquireHandle();
+    const std::weak_ptr<PolygonMesh> watcher = PolygonMesh::FromHandle(handle).weak_from_this();
+    EXPECT_FALSE(watcher.expired());
+    PolygonMesh::FromHandle(handle).ReleaseHandle();
+    EXPECT_TRUE(watcher.expired());
+}
+
+TEST(SolverMesh, ConcurrentTestsBuildTheModelOnce) {
+    static std::atomic<int> builds;
+    builds = 0;
+    const auto countBuild = []() -> std::unique_ptr<PolygonMeshCollisionModel> {
+        ++builds;
+        return std::make_unique<PolygonMeshCollisionModelQuorvel>();
+    };
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices, std::make_shared<PolygonMesh>(countBuild));
+    for (int change = 1; change <= 3; ++change) {
+        ParallelForEach(0, 1000, [&](int) { EXPECT_TRUE(cube->CollisionTest({}, {}, 0).isColliding); });
+        EXPECT_EQ(builds, change);
+        cube->SetVertices(CubeVertices.data(), 8);
+    }
+}
+
+TEST(CollisionModels, ProximityQueriesAgreeWithTheSphereTreeAndWithRays) {
+    PolygonMeshCollisionModelQuorvel tree;
+    PolygonMeshCollisionModelPQP proximity;
+    PolygonMeshCollisionModelEmbree rays;
+    ASSERT_TRUE(tree.Build(CubeVertices, CubeIndices) && proximity.Build(CubeVertices, CubeIndices) &&
+                rays.Build(CubeVertices, CubeIndices));
+
+    std::mt19937 random(3);
+    for (int i = 0; i < 100; ++i) {
+        const auto point = Vector3r::Generate([&](int) { return Real(random() % 4000) / 1000 - 2; });
+        const auto expected = tree.Distance(point, 0), actual = proximity.Distance(point, 0);
+        EXPECT_NEAR(actual.distance, expected.distance, 0.01 * expected.distance + 0.001);
+        EXPECT_NEAR(Distance(actual.point, point), actual.distance, 1e-5);
+
+        const Vector3r outside = 2 * point.normalized();
+        const auto hit = rays.Intersect(outside, {}, 1e-4f);
+        EXPECT_TRUE(hit.isHit && !hit.isBehindFace);
+        EXPECT_NEAR(tree.Distance(hit.point, 0).distance, 0, 2e-3);
+        EXPECT_NEAR(hit.distance, -hit.point.length(), 1e-5);
+        EXPECT_EQ(proximity.Intersect(outside, {}, 1e-4f).faceIndex, hit.faceIndex);
+        EXPECT_FALSE(rays.Intersect(2 * outside, outside, 0.1f).isHit);
+        EXPECT_FALSE(proximity.Intersect(2 * outside, outside, 0.1f).isHit);
+    }
+}
+
+TEST(CollisionModels, ARayFromInsideFindsTheFaceBehindIt) {
+    PolygonMeshCollisionModelEmbree rays;
+    rays.Build(CubeVertices, CubeIndices);
+    const auto hit = rays.Intersect({0.2, 0.1, 0.75}, {0.2, 0.1, 0.5}, 0.1f);
+    EXPECT_TRUE(hit.isHit && hit.isBehindFace);
+    EXPECT_THAT(hit.point, IsNear(Vector3r(0.2, 0.1, 1)));
+    EXPECT_THAT(hit.normal.normalized(), IsNear(Vector3r(0, 0, 1)));
+    EXPECT_NEAR(hit.distance, 0.5, 1e-5);
+}
+
+TEST(CollisionModels, RefuseWhatTheyCannotDo) {
+    PolygonMeshCollisionModelQuorvel tree;
+    const AssertionCounter assertions;
+    EXPECT_TRUE(tree.Build(Square, {0, 1, 2, 3, 3}));
+    EXPECT_THROW(tree.Build(Square, {0, 1}), std::logic_error);
+    EXPECT_EQ(assertions.LastExpression(), "faceCount > 0u");
+    EXPECT_EQ(tree.Distance({0, 1, 0}, 0).faceIndex, 0);
+    EXPECT_THAT([&] { tree.Intersect({}, {}, 0); }, Raises("Not implemented"));
+    EXPECT_THAT([] { PolygonMeshCollisionModelEmbree().Distance({}, 0); }, Raises("Not implemented"));
+
+    PolygonMeshCollisionModelPQP proximity;
+    const LogCapture log;
+    EXPECT_FALSE(proximity.Build(Square, {0, 1}));
+    EXPECT_EQ(proximity.Distance({}, 0).faceIndex, -1);
+    EXPECT_FALSE(proximity.Intersect({}, {}, 0).isHit);
+    EXPECT_EQ(log.Warnings().size(), 2u);
+}
+
+TEST(SolverMesh, TheContinuousTestCatchesAPointThatWentThroughFromEitherSide) {
+    const auto square = MakeSolverMesh(Square, SquareIndices, MeshOver<PolygonMeshCollisionModelEmbree>());
+    for (const Real side : {1, -1}) {
+        const Vector3r from(0.6, 0.2, side), to(0.6, 0.2, -2 * side);
+        ExpectResult(square->ContinuousCollisionTest(to, from, 0.1f), {to, {0.6, 0.2, 0}, {0, 0, side}, -2, true});
+        EXPECT_FALSE(square->ContinuousCollisionTest(from, {0.6, 0.2, 2 * side}, 0.1f).isColliding);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Ruvo
