@@ -65,4 +65,17 @@ void GetStrandLengths(const IHair& hair, std::vector<float>& lengths) {
     ParallelForEach(0, hair.GetStrandCount(), [&](int strand) { lengths[strand] = base.GetStrandLength(strand); });
 }
 
+StrandLengths::StrandLengths(const IHair& hair) {
+    GetStrandLengths(hair, lengths);
+    for (const float length : lengths) longest = std::max(longest, length);
+}
+
+int AddStrandChannel(IHair& hair, IHair::StrandDataType type, std::wstring_view name, Span<const float> values) {
+    const int channel = hair.GetStrandChannelCount(type);
+    hair.SetStrandChannelCount(type, channel + 1);
+    hair.SetUniqueStrandChannelName(type, channel, name);
+    hair.SetStrandChannelData(type, channel, 0, values.size(), values.data());
+    return channel;
+}
+
 }  // namespace Quorvel::Plumara

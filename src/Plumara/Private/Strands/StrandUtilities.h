@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Plumara/Private/Hair/GeometryTypes.h"
+#include "Plumara/Private/Hair/IHair.h"
 
 namespace Quorvel::Geometry {
 class IPolylineMesh;
@@ -14,7 +14,6 @@ class IPolylineMesh;
 namespace Quorvel::Plumara {
 
 class ICurves;
-class IHair;
 
 /// Weights of a point that is uniform over a triangle, from two numbers that are uniform in [0, 1].
 inline Vector3f GetRandomBarycentricCoordinate2(float r1, float r2) {
@@ -42,5 +41,19 @@ void GetHairFromPolylineMesh(const Geometry::IPolylineMesh& polylines, IHair& ha
 
 /// The length of every strand, in the space that the hair is stored in.
 void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);
+
+/// The lengths of a hair's strands, for operators that act less on the shorter ones.
+struct StrandLengths {
+    StrandLengths() = default;
+    explicit StrandLengths(const IHair& hair);
+
+    float GetShareOfLongest(int strand) const { return lengths[strand] / longest; }
+
+    std::vector<float> lengths;
+    float longest = 0;
+};
+
+/// Adds a float channel with the given values and a name that no other of its type has. Returns its index.
+int AddStrandChannel(IHair& hair, IHair::StrandDataType type, std::wstring_view name, Span<const float> values);
 
 }  // namespace Quorvel::Plumara

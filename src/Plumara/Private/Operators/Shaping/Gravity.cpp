@@ -1,0 +1,64 @@
+#include "Plumara/Private/Operators/Shaping/Gravity.h"
+
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/StrandFactor.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr float Negligible = 1e-5f;
+
+/// Rebuilds a strand from its root, with each segment turned towards a force that is given in the points' space.
+void HangStrand(Span<Vector3f> points, int strand, const Vector3f& force, const StrandFactor& factor) {
+    if (points.empty()) return;
+    Vector3f segmentStart = points[0];
+    for (int point = 1; point < points.size(); ++point) {
+        const Vector3f segment = points[point] - segmentStart;
+        const float length = segment.length();
+        if (!(length > Negligible)) {
+            points[point] = points[point - 1];
+            continue;
+        }
+        const float slack = factor.HasRamp() ? 1 - factor.Ramp(point, points.size()) : 1;
+        const float weight = slack * factor.Map(strand, GetPointPosition(point, points.size()));
+        const Vector3f blend = Lerp(segment / length, force * factor.Channel(strand, point), weight);
+        segmentStart = std::exchange(points[point], points[point - 1] + GetDirectionOrXAxis(blend) * length);
+    }
+}
+
+}  // namespace
+
+const Core::OperatorDefinition& Gravity::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    using Units = Core::ParameterUnits;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::Gravity,
+        {{Constants::StrandGroupParameterName, Type::Int, 0},
+         {ForceParameterName, Type::Float, DefaultForceValue, Units::Distance},
+         {RepelParameterName, Type::Float, DefaultRepelValue, Units::Distance},
+         {AmountCurveParameterName, Type::FloatArray},
+         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue}});
+    return definition;
+}
+
+void Gravity::Compute(const IPolygonMeshSA* mesh) {
+    QV_PROFILE_FUNCTION();
+    if (force_ < Negligible) return;
+    hair_.ValidateStrandToObjectTransforms(mesh, true);
+
+    const Vector3f objectForce = force_ * TransformVector(Inverse(objectToWorld_), forceDirection_);
+    const Span<const Xform3f> strandToObject = hair_.ReadStrandToObjectTransforms();
+    const StrandFactor factor(hair_, mesh, forceMap_, forceChannel, amountCurve_);
+    const StrandGroupApplicationTester groups(hair_, strandGroupPattern_.c_str());
+    EditStrands(hair_, groups, IHair::Strand, [&](int strand, Span<Vector3f> points) {
+        const bool hasFrame = strand < strandToObject.size();
+        HangStrand(points, strand,
+                   hasFrame ? TransformVector(Inverse(strandToObject[strand]), objectForce) : objectForce, factor);
+    });
+}
+
+}  // namespace Quorvel::Plumara

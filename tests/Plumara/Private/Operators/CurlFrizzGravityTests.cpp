@@ -1,0 +1,190 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Operators/Shaping/Curler.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Gravity.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using P = CurlParameters;
+using testing::ElementsAre;
+
+/// One turn over the strand, without noise.
+Curler MakePlainCurler() {
+    Curler curler;
+    curler.Get<P::NoiseAmount>().SetValue(0);
+    curler.Get<P::Phase>().SetValue(1);
+    return curler;
+}
+
+StrandPoints Curled(const Curler& curler, TestHair hair) {
+    curler.Compute(hair);
+    return GetAllStrands(hair);
+}
+
+TEST(Curl, GeneratesItsDefinitionAndValidatesValues) {
+    const auto& parameters = Curler::GetOperatorDefinition().GetParameters();
+    ASSERT_EQ(parameters.size(), 11u);
+    EXPECT_THAT(parameters[0].valueEnumerationEntries, ElementsAre(L"Sine", L"Helix"));
+    EXPECT_EQ(parameters[2].defaultValue.As<float>(), 2);
+    EXPECT_EQ(parameters[1].units, Core::ParameterUnits::None);
+    EXPECT_STREQ(parameters[9].name, "axis");
+
+    Curler curler;
+    EXPECT_THAT([&] { curler.Get<P::Waveform>().SetValue(P::WaveformType{2}); },
+                testing::ThrowsMessage<std::out_of_range>("Value out of range"));
+    EXPECT_EQ(curler.Get<P::Waveform>().GetValue(), P::WaveformType::Helix);
+
+    using Range = Parameters::RangeCheckTrait<float>;
+    EXPECT_EQ((Range{{}, Range::Range{0, 1}, {}, Range::Policy::Clamp}).Validate(3, 0.5f), 1);
+    EXPECT_EQ((Range{{}, Range::Range{0, 1}, {}, Range::Policy::KeepPrevious}).Validate(3, 0.5f), 0.5f);
+}
+
+TEST(Curl, OffsetsAQuarterTurnByWaveformAndAxis) {
+    const std::tuple<P::WaveformType, P::Axis, Vector3f> cases[] = {{P::WaveformType::Helix, P::Axis::Z, {1, -1, 1}},
+                                                                    {P::WaveformType::Helix, P::Axis::Y, {1, 0, 0}},
+                                                                    {P::WaveformType::Sine, P::Axis::Z, {1, 0, 1}},
+                                                                    {P::WaveformType::Sine, P::Axis::X, {0, 0, 2}}};
+    for (const auto& [waveform, axis, expected] : cases) {
+        Curler curler = MakePlainCurler();
+        curler.Get<P::Waveform>().SetValue(waveform);
+        curler.Get<P::WindingAxis>().SetValue(axis);
+        const auto points = Curled(curler, TestHair::Uniform(1, 5, 4).WithTransforms({Xform3f::Identity()}))[0];
+        EXPECT_EQ(points[0], Vector3f());
+        EXPECT_THAT(points[1], IsNear(expected));
+    }
+}
+
+TEST(Curl, FollowsABentStrandAndScalesWithLengthAndRamp) {
+    const StrandPoints strands{{{0, 0, 0}, {0, 0, 2}, {2, 0, 4}, {4, 0, 4}, {6, 0, 4}}, {{0, 0, 0}}};
+    Curler curler = MakePlainCurler();
+    CurveDiagramData ramp;
+    ramp.SetFlat(3);
+    curler.Get<P::Magnitude>().SetRamp(&ramp.GetRamp());
+    const StrandPoints curled = Curled(curler, TestHair::FromStrands(strands));
+    EXPECT_NEAR(curled[0][2].x(), 2, 1e-5) << "The offset is not across the strand";
+    EXPECT_NEAR(Distance(curled[0][2], strands[0][2]), 6, 1e-5);
+    EXPECT_EQ(curled[1], strands[1]);
+
+    // At a hundred units a turn, both strands have made half of one at 50.
+    curler.Get<P::IsLengthDependent>().SetValue(true);
+    const StrandPoints two = Curled(curler, TestHair::FromStrands({{{}, {0, 0, 50}, {0, 0, 100}}, {{}, {0, 0, 50}}}));
+    EXPECT_NEAR(Distance(two[0][1], Vector3f(0, 0, 50)), 6, 1e-4);
+    EXPECT_NEAR(Distance(two[1][1], Vector3f(0, 0, 50)), 3, 1e-4);
+}
+
+TEST(Curl, NoiseCurlsWithoutMagnitudeAndABadPhaseIsReported) {
+    const TestHair hair = TestHair::OnMesh(TestMesh::Sphere(), 1, 6);
+    Curler curler;
+    curler.Get<P::Magnitude>().SetValue(0);
+    EXPECT_GT(GetLargestDistance(Curled(curler, hair)[0], GetAllStrands(hair)[0]), 1e-3);
+
+    const LogCapture log;
+    curler.Get<P::Stretch>().SetValue(INFINITY);
+    EXPECT_EQ(GetLargestDistance(Curled(curler, hair)[0], GetAllStrands(hair)[0]), 0);
+    EXPECT_TRUE(log.Contains("Invalid values inf"));
+}
+
+TEST(ShapingOperators, CurlFrizzAndGravityObeyMapsChannelsAndGroups) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Plane(), 6);
+    ExpectRestrictionsSplitStrands(input, [](TestHair& hair, const Restriction& restriction) {
+        Curler curler;
+        curler.Get<P::Magnitude>().SetMap(restriction.map);
+        curler.Get<P::Magnitude>().SetChannel(restriction.channel);
+        curler.Get<P::StrandGroupPattern>().SetValue(ToUtf8(restriction.groupPattern).c_str());
+        curler.Compute(hair);
+    });
+    for (const int version : {1, 2, 3}) {
+        ExpectRestrictionsSplitStrands(input, [&](TestHair& hair, const Restriction& restriction) {
+            Frizzer frizzer(hair, nullptr);
+            frizzer.SetVersion(version);
+            frizzer.SetFrizzMap(restriction.map);
+            frizzer.SetFrizzChannel(restriction.channel);
+            frizzer.SetParameterValue(Frizzer::StrandGroupPattern, restriction.groupPattern.c_str());
+            frizzer.Compute(nullptr);
+        });
+    }
+    ExpectRestrictionsSplitStrands(input, [](TestHair& hair, const Restriction& restriction) {
+        const FunctionRamp stiffness(0.5f);
+        Gravity gravity(hair, &stiffness);
+        gravity.SetForceMap(restriction.map);
+        gravity.forceChannel = restriction.channel;
+        gravity.SetStrandGroup(ToUtf8(restriction.groupPattern));
+        gravity.Compute(nullptr);
+    });
+}
+
+TEST(Frizz, DependsOnStrandIdsAlone) {
+    for (const int version : {1, 3}) {
+        ExpectSameResultPerId(TestHair::OnMesh(TestMesh::Sphere(), 300), [&](TestHair& hair) {
+            Frizzer frizzer(hair, nullptr);
+            frizzer.SetVersion(version);
+            frizzer.Compute(nullptr);
+        });
+    }
+}
+
+TEST(Frizz, StrandsOfAGroupShareNoiseThatVersionThreeScalesByLength) {
+    const StrandPoints strands{{{}, {0, 0, 1}, {0, 0, 2}}, {{}, {0, 0, 2}, {0, 0, 4}}};
+    for (const int version : {2, 3}) {
+        TestHair hair = TestHair::FromStrands(strands);
+        Frizzer frizzer(hair, nullptr);
+        frizzer.SetVersion(version);
+        frizzer.SetParameterValue(Frizzer::OutlierPercent, 0.0f);
+        frizzer.SetGroupChannel({StrandChannelType::PerStrand, hair.AddChannel(IHair::PerStrand, L"Tuft", {7, 7})});
+        frizzer.Compute(nullptr);
+
+        const StrandPoints after = GetAllStrands(hair);
+        const Vector3f onLong = after[1][1] - strands[1][1];
+        EXPECT_GT(onLong.length(), 0.1f);
+        EXPECT_THAT(after[0][1] - strands[0][1], IsNear(onLong * (version == 3 ? 0.5f : 1)));
+    }
+}
+
+TEST(Frizz, VersionOneKeepsRootsAndSegmentLengths) {
+    TestHair hair = TestHair::Uniform(1, 5, 4);
+    Frizzer frizzer(hair, nullptr);
+    frizzer.SetVersion(1);
+    frizzer.Compute(nullptr);
+    const auto points = GetAllStrands(hair)[0];
+    EXPECT_EQ(points[0], Vector3f());
+    for (int i = 1; i < 5; ++i) EXPECT_NEAR(Distance(points[i], points[i - 1]), 1, 1e-5);
+}
+
+TEST(Frizz, MarksOutliersAndAttachesMovedRoots) {
+    const TestMesh mesh = TestMesh::Plane(100, 100, 4, 4);
+    const TestHair input = TestHair::OnMesh(mesh, 40);
+    TestHair hair = input;
+    Frizzer frizzer(hair, nullptr);
+    frizzer.SetParameterValue(Frizzer::Amount, 0.0f);
+    frizzer.SetParameterValue(Frizzer::OutlierPercent, 0.5f);
+    frizzer.SetParameterValue(Frizzer::AddOutlierChannel, true);
+    frizzer.Compute(&mesh);
+
+    const int channel = hair.GetChannelIndex(IHair::PerStrand, L"FrizzOutliers");
+    const StrandPoints before = GetAllStrands(input), after = GetAllStrands(hair);
+    const std::vector<Vector3f> roots = mesh.GetVertices(hair.ReadSurfaceDependencies(), false);
+    for (int strand = 0; strand < 40; ++strand) {
+        EXPECT_EQ(hair.GetStrandChannelData(channel, strand), GetLargestDistance(before[strand], after[strand]) > 1e-3);
+        EXPECT_THAT(after[strand][0], IsNear(roots[strand], 1e-4));
+    }
+}
+
+TEST(Gravity, HangsStrandsAlongTheWorldsDownWithoutTearingThem) {
+    TestHair hair = TestHair::FromStrands({{{}, {0, 0, 1}, {0, 0, 1}, {0, 0, 3}}});
+    hair.WithTransforms({Xform3f::LookAt({}, {0, 1, 0}, {1, 0, 0})});
+    Gravity gravity(hair, nullptr);
+    gravity.SetHairObjectToWorldTransform(Xform3f(0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 5, 5));
+    gravity.Compute(nullptr);
+    EXPECT_LT(GetLargestDistance(GetAllStrands(hair)[0], {{}, {-1, 0, 0}, {-1, 0, 0}, {-3, 0, 0}}), 1e-5);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
