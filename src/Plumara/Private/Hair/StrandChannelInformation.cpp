@@ -35,7 +35,7 @@ bool ReadDeprecatedChannelDescriptions(IInputChunk& chunk, std::vector<StrandCha
 
     // The form shows only in the number of bytes that arrive.
     const size_t deprecatedSize = count * sizeof(DeprecatedChannelDescription);
-    const auto askedSize = static_cast<ChunkSize>(std::min<size_t>(deprecatedSize, chunk.Size()));
+    const auto askedSize = static_cast<ChunkSize>(std::min<size_t>(deprecatedSize, chunk.BytesLeft()));
     const ChunkSize size = count == 0 ? 0 : chunk.Read(descriptions.data(), askedSize);
     if (std::cmp_equal(size, deprecatedSize)) {
         for (int i = 0; i < count; ++i) {

@@ -50,6 +50,8 @@ private:
         target_.SetUseStrandRotations(source_.HasStrandRotations());
         target_.SetUsesGuideDependency(source_.HasGuideDependency());
         target_.SetUseSurfaceDependency(source_.HasSurfaceDependency());
+        // Polygon roots are not copied, and any that the target had would take precedence over those that are.
+        target_.SetUseSurfaceDependency2Impl(false);
         target_.SetUseStrandToObjectTransforms(source_.HasStrandToObjectTransforms());
         target_.SetUseWidths(source_.HasWidths());
         target_.SetUseStrandIds(source_.HasStrandIds());

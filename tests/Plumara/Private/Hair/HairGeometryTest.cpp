@@ -1,0 +1,309 @@
+// Coordinate spaces, bounds, frames along strands, and what a hair reads from the mesh at its roots.
+
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/TestHair.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Pi;
+using testing::ElementsAre;
+
+constexpr Vector3f X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+
+float LargestDistance(const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+    float largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, Distance(a[i], b.at(i)));
+    return largest;
+}
+
+TEST(CoordinateSpaceTest, EveryWayToPointsAgreesInBothSpaces) {
+    const TestHair source = TestHair::OnMesh(TestMesh::Sphere(5), 2000, 3);
+    for (const bool hasTopology : {true, false}) {
+        TestHair hair = source;
+        hair.SetUsesStrandTopology(hasTopology);
+        hair.SetGlobalStrandPointCount(3);
+        const std::vector<Vector3f> inStrand = ToVector(hair.ReadVertices()), inObject = GetAllVertices(hair);
+        EXPECT_EQ(hair.GetStrandPoints(1999, IHair::Object).back(), inObject.back());
+        EXPECT_NEAR(inObject.back().length(), 6, 0.2);
+
+        hair.SetCoordinateSpace(IHair::Object);
+        EXPECT_TRUE(ToVector(hair.ReadVertices()) == inObject);
+        EXPECT_LT(LargestDistance(GetAllVertices(hair, IHair::Strand), inStrand), 1e-5);
+        hair.SetVertices(0, hair.GetVertexCount(), inStrand.data(), IHair::Strand);
+        EXPECT_TRUE(ToVector(hair.ReadVertices()) == inObject);
+
+        hair.SetCoordinateSpace(IHair::Strand);
+        EXPECT_LT(LargestDistance(ToVector(hair.ReadVertices()), inStrand), 1e-5);
+        hair.SetStrandPoints(7, 1, 1, &X, IHair::Object);
+        hair.SetVertices(23, 1, &Y, IHair::Object);
+        EXPECT_THAT(hair.GetStrandPoints(7, IHair::Object), ElementsAre(IsNear(inObject[21]), IsNear(X), IsNear(Y)));
+    }
+    EXPECT_EQ(source.ReadVertices().back(), Z);
+}
+
+TEST(CoordinateSpaceTest, StrandsWithoutTransformsKeepTheirRecordedSpace) {
+    const TestHair hair = TestHair::Uniform(1, 2), empty;
+    hair.SetCoordinateSpace(IHair::Object);
+    empty.SetCoordinateSpace(IHair::Object);
+    EXPECT_EQ(hair.GetCoordinateSpace(), IHair::Strand);
+    EXPECT_EQ(empty.GetCoordinateSpace(), IHair::Object);
+}
+
+TEST(BoundsTest, AreCachedInObjectSpace) {
+    const Xform3f stretched(2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 5, 0);
+    TestHair hair = TestHair::Uniform(2, 2).WithTransforms({Xform3f::Identity(), stretched});
+    const auto validate = [&] {
+        hair.ValidateBoundingBox(nullptr);
+        return hair.GetBoundingBox();
+    };
+    EXPECT_EQ(validate(), Box3f({0, 0, 0}, {2, 5, 2}));
+    EXPECT_EQ(hair.GetCoordinateSpace(), IHair::Object);
+
+    hair.WriteVertices()[0] = {-1, NAN, 0};
+    EXPECT_EQ(validate().pmin().x(), 0);
+    hair.InvalidateGeometryCache();
+    EXPECT_EQ(validate(), Box3f({-1, 0, 0}, {2, 5, 2}));
+    hair.DeleteStrandsByIndices({0});
+    EXPECT_EQ(validate(), Box3f({2, 5, 0}, {2, 5, 2}));
+    hair.CopyFrom(TestHair::Uniform(1, 2, 7));
+    EXPECT_EQ(validate(), Box3f({0, 0, 0}, {0, 0, 7}));
+}
+
+TEST(BoundsTest, AreZeroForNoHairAndForHairThatHasBlownUp) {
+    const LogCapture log;
+    const auto extentOf = [](const TestHair& hair) {
+        hair.ValidateBoundingBox(nullptr);
+        return hair.GetBoundingBox().dim();
+    };
+    EXPECT_EQ(extentOf(TestHair()), Vector3f());
+    EXPECT_EQ(extentOf(TestHair::Uniform(1, 2, 9999999)), 9999999 * Z);
+    EXPECT_EQ(extentOf(TestHair::Uniform(1, 2, 10000000)), Vector3f());
+    EXPECT_THAT(log.Errors(), ElementsAre("Warning: Plumara hair bounding box is too big"));
+}
+
+TEST(StrandFramesTest, FramesAreCarriedAlongOrSetAgainstY) {
+    const Vector3f points[] = {{0, 0, 0}, {0, 0, 1}, {0, 2, 1}};
+    Xform3f frames[3];
+    GetVertexToStrandTransforms(points, 3, frames, X, false);
+    EXPECT_THAT(frames[0], IsNear(Xform3f::FromColumns(-Y, X, Z, points[0])));
+    EXPECT_THAT(frames[2].column(2), IsNear(Y));
+    EXPECT_NEAR(Dot(Cross(frames[2].column(0), frames[2].column(1)), Y), 1, 1e-5);
+
+    GetVertexToStrandTransforms(points, 3, frames, Y, false);
+    EXPECT_THAT(frames[2], IsNear(Xform3f::FromColumns(X, -Z, Y, points[2])));
+
+    GetVertexToStrandTransforms(points, 2, frames, X, true);
+    EXPECT_THAT(frames[1], IsNear(Xform3f::FromColumns(X, Y, Z, points[1])));
+}
+
+TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
+    const AssertionCounter assertions;
+    const Vector3f points[] = {X, X, {NAN, 0, 0}};
+    Xform3f frames[3];
+    for (const int count : {1, 2, 3}) {
+        GetVertexToStrandTransforms(points, count, frames, Y, false);
+        EXPECT_EQ(frames[count - 1].column(2), Z);
+    }
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {
+    const TestMesh mesh({{0, 0, 0}, {0, 3, 0}, {-3, 0, 0}}, {{0, 1, 2}});
+    Vector3f tangent;
+    EXPECT_THAT(GetFaceToObjectTransform(mesh, 0, {0, 0, 1}, &tangent), IsNear(Xform3f::FromColumns(X, Y, Z, -3 * X)));
+    EXPECT_EQ(tangent, Y);
+}
+
+TEST(StrandFramesTest, SegmentFramesBlendBetweenTheMiddles) {
+    const Vector3f points[] = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {2, 0, 2}};
+    SegmentToStrandTransforms frames;
+    frames.Initialize(points);
+    EXPECT_THAT(frames.GetInterpolatedValue(0.1f), IsNear(Xform3f::FromColumns(X, Y, Z, 0.4f * Z)));
+    EXPECT_THAT(frames.GetInterpolatedValue(0.5f),
+                IsNear(Xform3f::FromColumns((X - Z) / 2, Y, (X + Z) / 2, points[2])));
+    EXPECT_THAT(frames.GetInterpolatedValue(1), IsNear(Xform3f::FromColumns(-Z, Y, X, points[4])));
+    EXPECT_EQ(frames.GetInterpolatedValue(7), frames.GetInterpolatedValue(1));
+    EXPECT_EQ(frames.GetInterpolatedValue(NAN), frames.GetInterpolatedValue(0));
+
+    frames.Initialize({points + 3, 1});
+    EXPECT_EQ(frames.GetInterpolatedValue(0.5f).translation(), points[3]);
+}
+
+TEST(VertexFramesTest, TheCacheIsInStrandSpaceAndTwistsAddUp) {
+    const TestMesh mesh = TestMesh::Sphere();
+    TestHair hair = TestHair::OnMesh(mesh, 2, 3, 2);
+    hair.SetCoordinateSpace(IHair::Object);
+    const float twists[] = {9, Pi / 2, Pi / 2};
+    hair.SetStrandRotationsImpl(3, 3, twists, IHair::PerVertex);
+    hair.ValidateVertexToObjectTransformsSA(&mesh);
+    EXPECT_THAT(hair.GetVertexToObjectTransform(3), IsNear(Xform3f::Identity()));
+    EXPECT_THAT(hair.GetVertexToObjectTransform(5), IsNear(Xform3f::FromColumns(-X, -Y, Z, 2 * Z)));
+
+    std::vector<Xform3f> frames;
+    hair.GetStrandVertexTransforms(1, frames, nullptr, IHair::Object);
+    EXPECT_THAT(frames.at(2).translation(), IsNear(hair.ReadVertices()[5]));
+    const Xform3f given = Xform3f::FromColumns(X, Y, Z, X);
+    hair.GetStrandVertexTransforms(1, frames, &given, IHair::Object);
+    EXPECT_THAT(frames.at(2).translation(), IsNear(X + 2 * Z));
+
+    const TestHair copy = hair;
+    hair.SetUseStrandRotations(true);
+    hair.UpdateVertexToObjectTransformsForStrand(1, &mesh);
+    EXPECT_THAT(hair.GetVertexToObjectTransform(5).column(0), IsNear(X));
+    EXPECT_THAT(copy.GetVertexToObjectTransform(5).column(0), IsNear(-X));
+
+    const AssertionCounter assertions;
+    EXPECT_THROW(hair.GetVertexToObjectTransform(6), std::out_of_range);
+}
+
+TEST(VertexFramesTest, TheUpDirectionComesFromTheFirstSegmentOrTheMesh) {
+    const TestMesh mesh({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+    TestHair hair = TestHair::OnRoots(mesh, {{0, X}, {NoRootFace, X}, {1, X}, MakeRootOnStrand(0, 1)}, 2);
+    hair.WriteVertices()[3] = -2 * Y;
+    EXPECT_EQ(hair.GetStrandTransformUpDirection(0, &mesh), Y);
+    EXPECT_EQ(hair.GetStrandTransformUpDirection(1, &mesh), Z);
+
+    hair.SetUseStrandToObjectTransforms(false);
+    EXPECT_EQ(hair.GetStrandTransformUpDirection(0, &mesh), -X);
+    EXPECT_EQ(hair.GetStrandTransformUpDirection(0, nullptr), Z);
+    for (const int strand : {1, 2, 3}) EXPECT_EQ(hair.GetStrandTransformUpDirection(strand, &mesh), Z);
+}
+
+class RootValuesTest : public testing::Test {
+protected:
+    /// One triangle whose texture coordinates and colours are the weights of its corners.
+    static TestMesh MakeMesh() {
+        TestMesh mesh({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+        mesh.AddTextureChannel({X, Y, Z});
+        mesh.AddVertexColorChannel({X, Y, 4 * Z});
+        return mesh;
+    }
+
+    static constexpr Vector3f Weights{0.5f, 0.25f, 0.25f};
+    const LogCapture log;
+    const AssertionCounter assertions;
+    const TestMesh mesh = MakeMesh();
+    TestHair hair = TestHair::OnRoots(
+        mesh,
+        {MakeRootOnStrand(2, 1), {0, Weights}, MakeRootOnStrand(1, 1), {NoRootFace, X}, {1, X}, MakeRootOnStrand(5, 1)},
+        2);
+};
+
+TEST_F(RootValuesTest, TextureCoordinatesFollowChainsToTheMesh) {
+    const Vector3f zero;
+    EXPECT_THAT(hair.GetStrandTextureCoordinates(0), ElementsAre(Weights, Weights, Weights, zero, zero, zero));
+    EXPECT_FALSE(hair.SetTextureCoordinatesFromDistributionMesh(&mesh, 1, 3));
+    EXPECT_FALSE(hair.SetTextureCoordinatesFromDistributionMesh(&mesh, 0, -1));
+    EXPECT_TRUE(hair.SetTextureCoordinatesFromDistributionMesh(&mesh, 0, 3));
+    EXPECT_EQ(hair.GetStrandTextureCoordinates(3), hair.GetStrandTextureCoordinates(0));
+
+    hair.SetUsesProperty(IHair::SurfaceDependency2Property);
+    hair.SetUseSurfaceDependency(false);
+    const SurfacePosition roots[] = {{2, {0, -1}},          {0, {1, 0}}, {1, {0, -1}},
+                                     {NoRootFace, {0, -1}}, {1, {}},     {5, {0, -1}}};
+    hair.SetSurfaceDependencies2Impl(0, 6, roots);
+    EXPECT_FALSE(hair.SetTextureCoordinatesFromDistributionMesh(&mesh, 0, 0));
+    EXPECT_TRUE(hair.SetAllTextureCoordinatesFromDistributionMesh(mesh));
+    EXPECT_EQ(hair.GetTextureCoordinateChannelCount(), 1);
+    EXPECT_THAT(hair.GetStrandTextureCoordinates(0), ElementsAre(Y, Y, Y, zero, zero, zero));
+
+    Vector3f result[2];
+    EXPECT_THROW(hair.GetDistributionMeshTextureCoordinates(mesh, 0, 0, 2, result), std::logic_error);
+}
+
+TEST_F(RootValuesTest, TextureCoordinatesComeFromTheFirstSourceThatHasThem) {
+    TestHair guides = TestHair::Uniform(2, 2).WithIds({8, 9});
+    guides.AddTextureChannel(IHair::PerStrand, {X, 2 * X});
+    hair.SetUsesGuideDependency(true);
+    const GuideDependency dependency{{9, -1, -1}, {1, 0, 0}};
+    hair.SetGuideDependencies(1, 1, &dependency);
+    hair.WriteTextureCoordinates(0, IHair::PerStrand)[1] = Z;
+    const auto resolve = [&](const IPolygonMeshSA* surface, const IHair* source, int count) {
+        Vector3f result[5];
+        EXPECT_TRUE(hair.GetTextureCoordinates(surface, source, result, 0, 1, count));
+        return result[0];
+    };
+
+    EXPECT_EQ(resolve(&mesh, &guides, -1), Z);
+    hair.SetTextureCoordinateChannelCount(0);
+    EXPECT_EQ(resolve(&mesh, &guides, -1), Weights);
+    EXPECT_EQ(resolve(nullptr, &guides, -1), 2 * X);
+    EXPECT_EQ(resolve(nullptr, &guides, 1), 2 * X);
+    EXPECT_THAT(resolve(nullptr, nullptr, 2), IsNear(Vector3f(0.75f, 0.75f, 0)));
+}
+
+TEST_F(RootValuesTest, VertexColorsAreReadOnlyForRootsOnTheMesh) {
+    constexpr auto Color = StrandChannelType::VertexColor;
+    const int assertionCount = assertions.Count();
+    EXPECT_EQ(hair.GetPointData3(Color, 0, 1, 0, &mesh), Vector3f(0.5f, 0.25f, 1));
+    EXPECT_FLOAT_EQ(hair.GetPointData(Color, 0, 1, 0, &mesh), 1.75f / 3);
+    for (const int strand : {0, 2, 3, 4}) EXPECT_EQ(hair.GetPointData(Color, 0, strand, 0, &mesh), 0);
+    EXPECT_EQ(assertions.Count(), assertionCount);
+
+    EXPECT_EQ(hair.GetPointData(Color, 1, 1, 0, &mesh) + hair.GetPointData(Color, 0, 1, 0, nullptr) +
+                  hair.GetPointData(Color, 0, 6, 0, &mesh),
+              0);
+    EXPECT_EQ(assertions.Count(), assertionCount + 3);
+    EXPECT_THROW(hair.GetPointData(StrandChannelType::None, 0, 0, 0, &mesh), std::logic_error);
+}
+
+TEST(HairQueriesTest, PointDataComesFromConsecutiveChannels) {
+    TestHair hair = TestHair::Uniform(2, 2);
+    hair.AddChannel(IHair::PerStrand, L"a", {1, 2});
+    hair.AddChannel(IHair::PerStrand, L"b", {3, 4});
+    hair.AddChannel(IHair::PerVertex, L"c", {5, 6, 7, 8});
+    EXPECT_EQ(hair.GetPointData3(StrandChannelType::PerStrand, 0, 1, 0, nullptr), Vector3f(2, 4, 0));
+    EXPECT_EQ(hair.GetPointData(StrandChannelType::PerVertex, 0, 1, 1, nullptr), 8);
+}
+
+TEST(HairQueriesTest, StrandLengthIsTheSumOfItsSegments) {
+    const TestHair hair = TestHair::FromStrands({{X}, {{}, Y, 3 * Y}});
+    float segments[2];
+    EXPECT_EQ(hair.GetStrandLength(1, segments), 3);
+    EXPECT_THAT(segments, ElementsAre(1, 2));
+    EXPECT_EQ(hair.GetStrandLength(0), 0);
+}
+
+TEST(HairQueriesTest, ClosestRootsAreSoughtAmongTheGivenIds) {
+    TestHair hair = TestHair::Uniform(4, 2);
+    int strands[3];
+    float distances[3];
+    EXPECT_TRUE(hair.GetClosestRoots(2.25f * X, strands, distances, 3));
+    EXPECT_THAT(strands, ElementsAre(2, 3, 1));
+    EXPECT_EQ(distances[1], 0.75f * 0.75f);
+    EXPECT_FALSE(hair.GetClosestRoots(X, strands, nullptr, 1, {4}));
+
+    hair.WithIdsFrom(10);
+    EXPECT_TRUE(hair.GetClosestRoots(2.25f * X, strands, nullptr, 3, {10, 11}));
+    EXPECT_FALSE(hair.GetClosestRoots(X, strands, nullptr, 1, {10, 3}));
+    EXPECT_THAT(strands, ElementsAre(1, 0, -1));
+}
+
+TEST(HairQueriesTest, TheGroupsChannelBecomesStrandGroups) {
+    TestHair hair = TestHair::Uniform(4, 2);
+    hair.AddChannel(IHair::PerStrand, L"groups", {1, 1, 1, 1});
+    EXPECT_FALSE(hair.ConvertGuideRootChannelToStrandGroups() || hair.HasStrandGroups());
+    hair.AddChannel(IHair::PerStrand, L"Groups", {1.9f, -1.9f, NAN, 1e30f});
+    EXPECT_TRUE(hair.ConvertGuideRootChannelToStrandGroups());
+    EXPECT_THAT(hair.ReadStrandGroups(), ElementsAre(1, -1, 0, std::numeric_limits<int>::max()));
+}
+
+TEST(TextureMapTest, ABatchOfGreyValuesIsTheMeanOfTheColors) {
+    const FunctionTextureMap map([](const Vector3f& uvw) { return uvw; });
+    const Vector3f coordinates[] = {X, {1, 2, 3}};
+    float values[2];
+    map.Evaluate(coordinates, 2, values, nullptr);
+    EXPECT_THAT(values, ElementsAre(1.0f / 3, 2));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
