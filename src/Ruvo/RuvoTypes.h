@@ -113,12 +113,13 @@ enum Ruvo_VisualizerMode : std::uint32_t {
     VisualizerMode_Default = VisualizerMode_ShowAll | VisualizerMode_ColorConstraints
 };
 
+template <class T>
+concept Ruvo_Mask = std::is_same_v<T, Ruvo_ParticleInformation> || std::is_same_v<T, Ruvo_ConstraintInformation> ||
+    std::is_same_v<T, Ruvo_VisualizerMode>;
+
 /// Combines two masks of one kind without losing their type.
-template <class Mask>
-requires(std::is_same_v<Mask, Ruvo_ParticleInformation> || std::is_same_v<Mask, Ruvo_ConstraintInformation> ||
-         std::is_same_v<Mask, Ruvo_VisualizerMode>)  //
-    constexpr Mask
-    operator|(Mask a, Mask b) {
+template <Ruvo_Mask Mask>
+constexpr Mask operator|(Mask a, Mask b) {
     return static_cast<Mask>(std::uint32_t{a} | std::uint32_t{b});
 }
 
