@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "NativeTools/Saturate.h"
+
 namespace Quorvel::Plumara {
 namespace {
 
@@ -10,11 +12,6 @@ constexpr float FirstGuardPosition = -0.5f;
 constexpr float LastGuardPosition = 1.5f;
 constexpr float MiddlePosition = 0.6f;
 constexpr float MiddleValue = 0.4f;
-
-/// Into [0, 1], with NaN going to 0.
-float Saturate(float x) {
-    return x > 0 ? std::min(x, 1.0f) : 0;
-}
 
 float ClampValue(float y, bool positiveOnly, bool mirrorNegative) {
     if (y >= 0 || !positiveOnly) return y;

@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Strands/CurveManipulator.h"
+#include "Plumara/Private/Strands/GuideGeometryOptimizer.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Points = std::vector<Vector3f>;
+using Mode = GuideGeometryOptimizerMode;
+
+const Points Straight{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
+const std::vector<float> Weights{0, 0.5f, 1, 0.5f};
+
+float GetLength(const Points& points) {
+    float length = 0;
+    for (size_t i = 1; i < points.size(); ++i) length += Distance(points[i], points[i - 1]);
+    return length;
+}
+
+void ExpectUnitSegments(const Points& points) {
+    EXPECT_EQ(points[0], Vector3f());
+    for (size_t i = 1; i < points.size(); ++i) EXPECT_NEAR(Distance(points[i], points[i - 1]), 1, 1e-5);
+}
+
+TEST(CurveManipulator, FitsAlongTheMovedCourseAndRunsOnPastItsEnd) {
+    const Points corner{{0, 0, 0}, {0, 0, 0.5}, {0, 0, 2}, {0.5, 0, 2}, {1, 0, 2}};
+    for (const auto fit : {&CurveManipulator::FitWithPreservedLengths2, &CurveManipulator::PreserveLengthsForward,
+                           &CurveManipulator::FitWithPreservedLengths3}) {
+        Points points = corner;
+        (CurveManipulator(points).*fit)(Straight);
+        EXPECT_LT(GetLargestDistance(points, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {2, 0, 2}}), 1e-5);
+
+        points = {{0, 0, 0}, {1, 0, 1}, {-1, 1, 2}, {2, 2, 1}, {0, 0, 5}};
+        (CurveManipulator(points).*fit)(Straight);
+        ExpectUnitSegments(points);
+    }
+}
+
+TEST(CurveManipulator, StepsOverSegmentsWithoutLength) {
+    const Points stuttering{{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}};
+    Points points = stuttering;
+    CurveManipulator(points).Resample();
+    EXPECT_LT(GetLargestDistance(points, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1.5, 0, 0}, {2, 0, 0}}), 1e-6);
+
+    points = stuttering;
+    CurveManipulator(points).PreserveTotalLength(Straight, true);
+    ExpectUnitSegments(points);
+
+    points.assign(5, {1, 1, 1});
+    CurveManipulator(points).PreserveTotalLength(Straight, true);
+    CurveManipulator(points).Resample();
+    EXPECT_EQ(points, Points(5, {1, 1, 1}));
+    EXPECT_THROW(CurveManipulator(points).PreserveTotalLength({}, true), std::logic_error);
+}
+
+TEST(CurveManipulator, SmoothsThePointsThatTheModeChooses) {
+    const std::tuple<Mode, float, float> cases[] = {{Mode::SmoothWeightedPoints, 4, 1},
+                                                    {Mode::SmoothUnweightedPoints, 4, 0},
+                                                    {Mode::SmoothUnweightedPoints, 1, 0.5f},
+                                                    {Mode::SmoothNearChords, 0.3f, 1},
+                                                    {Mode::SmoothAdaptiveWindow, 4, 0}};
+    for (const auto& [mode, distance, expected] : cases) {
+        Points points{{0, 0, 0}, {1, 0, 1}, {0, 0, 2}};
+        CurveManipulator(points).Smoothen(1, mode, distance, {0.0f, 0.0f}, 2);
+        EXPECT_THAT(points[1], IsNear(Vector3f(expected, 0, 1)));
+    }
+}
+
+TEST(GuideGeometryOptimizer, MovesKeepWhatTheOptionsAskFor) {
+    const auto moved = [](GuideGeometryOptimizer::Options options) {
+        Points points = Straight;
+        GuideGeometryOptimizer::Move(points, Weights, {1, 0, 0}, 2, options, 3);
+        return points;
+    };
+    EXPECT_THAT(moved({})[3], IsNear(Vector3f(2, 0, 3)));
+    EXPECT_LT(moved({.optimize = true})[3].x(), 2);
+    EXPECT_NEAR(GetLength(moved({.preserveLength = true, .totalLengthOnly = true})), 4, 1e-5);
+
+    const Points forward = moved({.preserveLength = true}), led = moved({.optimize = true, .preserveLength = true});
+    ExpectUnitSegments(forward);
+    ExpectUnitSegments(led);
+    EXPECT_GT(led[3].x(), forward[3].x());
+
+    Points turned = Straight;
+    GuideGeometryOptimizer::LegacyMoveBrush(turned, Weights, {1, 0, 0}, true, 1);
+    ExpectUnitSegments(turned);
+    EXPECT_THAT(turned[3] - turned[2], IsNear(Vector3f(1, 0, 1).normalized()));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
