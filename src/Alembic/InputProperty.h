@@ -46,6 +46,9 @@ public:
     /// The sample in force at a time: the last that is not later, else the first. Not for compounds.
     uint32_t GetSampleAt(double time) const { return sampling_->GetFloorSample(time, GetSampleCount()); }
 
+    /// The stored sample in force at a time; it stays the same through a run of repeats. Not for compounds.
+    uint32_t GetSlotAt(double time) const { return GetSlot(GetSampleAt(time)); }
+
     /// The number of elements of a sample that is not text, found without reading them.
     size_t GetElementCount(uint32_t sample) const;
 

@@ -52,6 +52,9 @@ public:
     /// Appends the last sample once more, at no cost.
     void Repeat();
 
+    /// Gives all samples, those written too, the times of another sampling.
+    void SetSampling(uint32_t sampling) { header_.samplingIndex = sampling; }
+
     const PropertyHeader& GetHeader() const { return header_; }
     const std::list<OutputProperty>& GetMembers() const { return members_; }
     const std::vector<Slot>& GetSlots() const { return slots_; }

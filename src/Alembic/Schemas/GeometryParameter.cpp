@@ -8,11 +8,6 @@ constexpr std::string_view ScopeKey = "geoScope";
 /// By `Scope`.
 constexpr std::array<std::string_view, 6> ScopeNames = {"con", "uni", "var", "vtx", "fvr", ""};
 
-bool IsSameSlot(const InputProperty& property, double time, double otherTime) {
-    const SampleRange& samples = property.GetHeader().samples;
-    return samples.GetSlot(property.GetSampleAt(time)) == samples.GetSlot(property.GetSampleAt(otherTime));
-}
-
 }  // namespace
 
 OutputProperty& AddGeometryParameter(OutputProperty& compound, std::string name, DataType type, Scope scope,
@@ -44,13 +39,18 @@ const InputProperty& GeometryParameter::GetClock() const {
     return indices_ && indices_->GetSampleCount() > values_->GetSampleCount() ? *indices_ : *values_;
 }
 
-bool GeometryParameter::IsSameAt(double time, double otherTime) const {
-    return IsSameSlot(*values_, time, otherTime) && (!indices_ || IsSameSlot(*indices_, time, otherTime));
+uint64_t GeometryParameter::GetVersion(double time) const {
+    const uint64_t indicesSlot = indices_ ? indices_->GetSlotAt(time) : 0;
+    return indicesSlot << 32 | values_->GetSlotAt(time);
 }
 
 size_t GeometryParameter::GetCount(double time) const {
     const size_t indexCount = GetIndexCount(time);
     return indexCount > 0 ? indexCount : values_->GetElementCount(values_->GetSampleAt(time));
+}
+
+size_t GeometryParameter::GetTableSize(double time) const {
+    return GetIndexCount(time) > 0 ? values_->GetElementCount(values_->GetSampleAt(time)) : 0;
 }
 
 size_t GeometryParameter::GetIndexCount(double time) const {

@@ -34,11 +34,14 @@ public:
     /// The property whose sample times are the parameter's.
     const InputProperty& GetClock() const;
 
-    /// Whether the values are the same at two times because the same stored samples are in force.
-    bool IsSameAt(double time, double otherTime) const;
+    /// A number that is the same for two times when the same stored samples are in force at both.
+    uint64_t GetVersion(double time) const;
 
     /// The number of items that have a value at a time.
     size_t GetCount(double time) const;
+
+    /// The number of values that `Read` must fetch to look the items up in; 0 when they are stored item by item.
+    size_t GetTableSize(double time) const;
 
     /// Reads one value for each of those items; false when an index lies outside the table.
     template <class T>

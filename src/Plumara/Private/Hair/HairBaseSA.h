@@ -14,6 +14,8 @@ namespace Quorvel::Plumara {
 
 class IHairRenderingProperties2;
 class IHairRenderingPropertiesContainer;
+template <class T>
+class TimeSamples;
 
 /// The switches, caches and algorithms of a hair; `CommonHairSA` adds the arrays.
 /// Every hair of the system is one, and `dynamic_cast<HairBaseSA&>` is the way to it.
@@ -30,6 +32,16 @@ public:
     struct TriangleCornerCache {
         int triangleIndex = -1;
         Vector3f corners[3];
+    };
+
+    /// What to read from a file.
+    struct HairComponentSelection {
+        bool vertices = true;
+        bool widths = true;  ///< Alembic files give their widths regardless.
+        bool textureCoordinates = true;
+        bool strandChannels = true;
+        bool vertexChannels = true;
+        bool strandGroups = true;
     };
 
     using IHair::GetStrandPoints;
@@ -244,6 +256,19 @@ public:
     void CombineWith(const IHair& other, int idSeed);
     /// Moves each strand towards the strand of `other` that has its id. Both hairs are switched to object space.
     void BlendWith(const IHair& other, float amount);
+
+    // Files
+
+    /// Whether the name is that of an Alembic file.
+    static bool CanLoadFromFile(const wchar_t* path);
+    /// Replaces the strands by the curves of a file or a sequence at their earliest time, in object space and without
+    /// roots. False, with the hair unchanged, when there are none.
+    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& selection);
+    /// Switches ids on and gives each strand its index.
+    void SetIncrementingStrandIds();
+    /// Replaces the channels of a type by the earliest sample, unless that does not hold one whole channel a name.
+    void SetLoadedStrandChannelData(StrandDataType type, Span<const std::wstring> names,
+                                    const TimeSamples<float>& samples);
 
 protected:
     /// The transforms as they are stored, stale or not.

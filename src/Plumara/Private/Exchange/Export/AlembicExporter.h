@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Plumara/Private/Exchange/Export/UpDirection.h"
+#include "Plumara/Private/Hair/IHair.h"
+
+namespace Quorvel::Plumara {
+
+/// Writes hair to Alembic archives, one curves object a node. Set the members, then call `Export`.
+///
+/// A file is replaced only once it is complete. A failure logs an error and gives false; the files of earlier nodes or
+/// frames stay. Cancelling is no failure. What the evaluator throws reaches the caller.
+struct AlembicExporter {
+    enum : int { Ogawa = 0, Hdf5 = 1 };
+
+    /// One hair to export.
+    struct AlembicNode {
+        std::shared_ptr<void> userData;  ///< Handed to the evaluator.
+        std::wstring name;
+        std::vector<int> timeIndices = {};  ///< Which of the times are this node's; empty for all.
+    };
+
+    /// A node at one time.
+    struct AlembicNodeState {
+        const IHair* hair = nullptr;  ///< Null skips the time, which moves the node's later samples forward.
+        Xform3f transform = Xform3f::Identity();
+        std::shared_ptr<const void> owner = {};  ///< Kept until the sample is written.
+    };
+
+    /// `progress` runs from 0 to 1 in each file. Setting `cancel` ends the export with what has been written.
+    using Evaluator = std::function<AlembicNodeState(void* userData, double time, float progress, bool& cancel)>;
+
+    /// How the application text of our archives begins.
+    static constexpr const char* ProductName = "Plumara";
+
+    /// Geometry parameters.
+    static constexpr const char* AlembicUserKey_strandId = "strandId";
+    static constexpr const char* AlembicUserKey_strandGroup = "strandGroup";
+    static constexpr const char* AlembicUserKey_channelPrefix = "chan_";
+
+    /// The user properties of an older layout, which is still read.
+    static constexpr const char* AlembicUserKey_StrandChannelIndices = "StrandChannelIndices";
+    static constexpr const char* AlembicUserKey_StrandChannelNames = "StrandChannelNames";
+    static constexpr const char* AlembicUserKey_StrandData = "StrandData";
+    static constexpr const char* AlembicUserKey_VertexChannelIndices = "VertexChannelIndices";
+    static constexpr const char* AlembicUserKey_VertexChannelNames = "VertexChannelNames";
+    static constexpr const char* AlembicUserKey_VertexData = "VertexData";
+    static constexpr const char* AlembicUserKey_StrandIds = "StrandIds";
+    static constexpr const char* AlembicUserKey_StrandGroups = "StrandGroups";
+
+    static constexpr std::int16_t GroomVersionMajor = 1;
+    static constexpr std::int16_t GroomVersionMinor = 4;
+
+    /// Writes the nodes at the times, in seconds, which should increase in equal steps. A `filePath` whose name has a
+    /// run of '#' gives a file for each time.
+    bool Export(const std::vector<AlembicNode>& nodes, const std::vector<double>& times) const;
+
+    /// As `Export`, taking any '#' literally.
+    bool ExportWithoutPattern(const std::vector<AlembicNode>& nodes, const std::vector<double>& times) const;
+
+    /// Writes all nodes to `filePath` itself.
+    bool ExportSingleFile(const std::vector<AlembicNode>& nodes, const std::vector<double>& times) const;
+
+    /// The name that archives give of the program that wrote them.
+    std::string GetApplicationText() const;
+
+    mutable std::wstring filePath;  ///< After an export, the last file written.
+    std::string applicationVersion;
+    std::string description;  ///< Dropped when it holds '=' or ';'.
+    int format = Ogawa;
+    Xform3f upDirectionTransform = Xform3f::Identity();  ///< Applied to the points before the node's transform.
+    bool useNodeTransforms = true;
+    bool exportTextureCoordinates = true;
+    bool exportWidths = true;
+    bool exportStrandChannels = true;
+    bool exportStrandIds = true;
+    bool exportStrandGroups = true;
+    bool exportVelocities = false;       ///< How far each point moves in the interval below, not how fast.
+    float velocityFrameOffset = 0;       ///< From the sample to the middle of the interval, in frames.
+    float velocityFrameInterval = 0.5f;  ///< In frames.
+    bool exportNormals = false;
+    const std::vector<int>* vertexChannelSelection = nullptr;  ///< The channels to write; null for all.
+    const std::vector<int>* strandChannelSelection = nullptr;
+    bool filePerNode = false;  ///< "out.abc" becomes "out_NAME.ABC".
+    double framesPerSecond = 24;
+    bool exportGroomProperties = false;  ///< The "groom_" properties that game engines look for.
+    bool keepUnevenTimes = false;        ///< Lists times that are not equally spaced, instead of evening them out.
+    Evaluator evaluator;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,162 @@
+#include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "Alembic/InputArchive.h"
+#include "Alembic/Schemas/Schema.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Exchange/FileSequence.h"
+#include "Plumara/Private/Exchange/Import/CurvesSource.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using Alembic::ArchiveError;
+using Alembic::InputArchive;
+using Alembic::InputObject;
+
+/// Depth first.
+void CollectCurves(const InputObject& parent, std::vector<const InputObject*>& curves) {
+    using namespace Alembic;
+    constexpr Schema Visited[] = {CurvesSchema,      TransformSchema,  SubdivisionSurfaceSchema,
+                                  PolygonMeshSchema, NurbsPatchSchema, PointsSchema};
+    for (const InputObject& child : parent.GetChildren()) {
+        if (CurvesSchema.Matches(child)) curves.push_back(&child);
+        if (std::ranges::any_of(Visited, [&](const Schema& schema) { return schema.Matches(child); })) {
+            CollectCurves(child, curves);
+        }
+    }
+}
+
+std::optional<InputArchive> OpenArchive(const wchar_t* path) {
+    try {
+        return InputArchive::Open(FileNameToMultiByteChar(path));
+    } catch (const ArchiveError& error) {
+        QV_LOG_ERROR("Invalid Alembic archive type");
+        QV_LOG_ERROR("{}: {}", path, error.what());
+        return std::nullopt;
+    }
+}
+
+/// Opens the curves objects of an archive that start no earlier than `earliestTime`. A damaged object is left out;
+/// one without curves ends the search. False in both cases.
+bool ImportCurves(const InputArchive& archive, const AlembicLoader::Selection& selection, bool firstSampleOnly,
+                  double earliestTime, ReadBudget& budget, std::vector<StrandSource>& sources) {
+    std::vector<const InputObject*> objects;
+    CollectCurves(archive.top, objects);
+    bool areAllSound = !archive.top.GetChildren().empty();
+    for (const InputObject* object : objects) {
+        const std::optional<Alembic::CurvesReader> curves = Alembic::CurvesReader::Open(*object);
+        if (!QV_VERIFY_AS(curves.has_value(), "curves->valid()")) return false;
+        try {
+            if (curves->GetPointCounts().GetElementCount(0) == 0) {
+                QV_LOG_ERROR("Hair object in alembic archive does not have any vertices");
+                return false;
+            }
+            if (static_cast<float>(curves->GetPositions().GetTime(0)) < earliestTime) continue;
+            sources.push_back(OpenCurvesSource(*curves, selection, firstSampleOnly, budget));
+        } catch (const ArchiveError& error) {
+            QV_LOG_ERROR("Unable to read Alembic curves {}: {}", object->GetName(), error.what());
+            areAllSound = false;
+        }
+    }
+    return areAllSound;
+}
+
+/// Roughly the bytes that a hair takes.
+uint64_t GetSize(const LoadedHair& hair) {
+    return hair.positions.IsEmpty() ? 0 : hair.positions.GetFirst().size() * sizeof(Vector3f);
+}
+
+}  // namespace
+
+bool AlembicLoader::CanLoadFromFile(std::wstring_view path) {
+    constexpr std::wstring_view Extension = L".abc";
+    const auto toLower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    return path.size() >= Extension.size() &&
+           std::ranges::equal(path.substr(path.size() - Extension.size()), Extension, {}, toLower);
+}
+
+bool AlembicLoader::IsPlumaraAlembicFile(std::wstring_view path) {
+    if (!CanLoadFromFile(path)) return false;
+    try {
+        const InputArchive archive = InputArchive::Open(FileNameToMultiByteChar(path));
+        return archive.top.GetMetadata().Get(Alembic::ApplicationKey).starts_with(AlembicExporter::ProductName);
+    } catch (const ArchiveError&) {
+        return false;
+    }
+}
+
+bool AlembicLoader::LoadFromFile(const wchar_t* path, const Selection& selection, bool firstSampleOnly, int frame) {
+    if (!path) return true;
+    std::vector<int> frames;
+    std::vector<std::wstring> files = GetOrderedSequenceFileNames(path, &frames);
+    if (files.empty()) return false;
+    sequenceFrameNumbers = frames;
+    if (frame != AllFrames) {
+        const auto found = std::ranges::find(frames, frame);
+        if (found == frames.end()) return false;
+        files = {files[found - frames.begin()]};
+        frames = {frame};
+    }
+    if (!std::ranges::all_of(files, CanLoadFromFile)) return false;
+
+    Clear();
+    bool hasAnySucceeded = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const float frameTime = frames.empty() ? 0 : static_cast<float>(frames[i]);
+        hasAnySucceeded |=
+            AppendFromFile(files[i].c_str(), selection, firstSampleOnly, frames.empty() ? nullptr : &frameTime);
+    }
+    if (strandIds.empty()) GenerateSequentialStrandIds();
+    return hasAnySucceeded || !strandPointCounts.empty();
+}
+
+bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selection, bool firstSampleOnly,
+                                   const float* frameTime) {
+    const std::optional<InputArchive> archive = path ? OpenArchive(path) : std::nullopt;
+    if (!archive) return false;
+
+    const bool isLaterFrame = frameTime && !strandPointCounts.empty();
+    const double latestTime = positions.IsEmpty() ? -HUGE_VAL : positions.GetSamples().rbegin()->first;
+    ReadBudget budget(archive->fileSize + GetSize(*this));
+    std::vector<StrandSource> sources;
+    const bool areAllSound = ImportCurves(*archive, selection, firstSampleOnly, latestTime, budget, sources);
+    if (sources.empty()) return areAllSound;
+
+    if (!isLaterFrame && !strandPointCounts.empty()) sources.insert(sources.begin(), StrandSource::FromLoaded(*this));
+    try {
+        LoadedHair joined = JoinSources(sources, budget);
+        if (isLaterFrame) {
+            AppendFrame(joined);
+        } else {
+            static_cast<LoadedHair&>(*this) = std::move(joined);
+        }
+        return areAllSound;
+    } catch (const ArchiveError& error) {
+        QV_LOG_ERROR("Unable to read Alembic file {}: {}", path, error.what());
+        return false;
+    }
+}
+
+void AlembicLoader::AppendFrame(const LoadedHair& frame) {
+    Alembic::Check(frame.strandPointCounts == strandPointCounts, "Its strands differ from those of the first frame");
+    positions.CombineWith(frame.positions);
+    widths.CombineWith(frame.widths);
+    CombineChannelSamples(vertexChannelData, vertexChannelNames, frame.vertexChannelData, frame.vertexChannelNames);
+    CombineChannelSamples(strandChannelData, strandChannelNames, frame.strandChannelData, frame.strandChannelNames);
+}
+
+void AlembicLoader::Clear() {
+    static_cast<LoadedHair&>(*this) = {};
+}
+
+void AlembicLoader::GenerateSequentialStrandIds() {
+    strandIds.resize(strandPointCounts.size());
+    std::iota(strandIds.begin(), strandIds.end(), 0);
+}
+
+}  // namespace Quorvel::Plumara

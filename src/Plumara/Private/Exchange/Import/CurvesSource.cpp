@@ -1,0 +1,305 @@
+#include "Plumara/Private/Exchange/Import/CurvesSource.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
+#include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using Alembic::DataTypeOf;
+using Alembic::GeometryParameter;
+using Alembic::InputProperty;
+using Alembic::Scope;
+using Keys = AlembicExporter;
+
+/// A time at which every property has its first sample.
+constexpr double Beginning = -DBL_MAX;
+
+/// The strands of a curves object, and which of its samples describe them. Its tracks share it.
+struct CurvesLayout {
+    size_t GetElementCount(IHair::StrandDataType type) const {
+        return type == IHair::PerStrand ? pointCounts.size() : vertexCount;
+    }
+
+    /// The time to read at in place of `time`: the same, unless the sample then in force is passed over.
+    double GetReadTime(double time) const {
+        if (firstSampleOnly) return Beginning;
+        const uint32_t sample = positions->GetSampleAt(time);
+        const uint32_t usable = *std::prev(std::ranges::upper_bound(usableSamples, sample));
+        return usable == sample ? time : positions->GetTime(usable);
+    }
+
+    const InputProperty* positions;
+    bool firstSampleOnly;
+    std::vector<int> pointCounts;
+    size_t vertexCount;
+    std::vector<uint32_t> usableSamples = {0};
+};
+
+/// How the values of a parameter turn into one for each strand or vertex.
+enum class Fit { None, Direct, OneForAll, OneForEachStrand };
+
+Fit GetFit(const GeometryParameter& parameter, double time, const CurvesLayout& layout, IHair::StrandDataType type) {
+    const size_t count = parameter.GetCount(time);
+    if (count == layout.GetElementCount(type)) return Fit::Direct;
+    if (parameter.GetScope() == Scope::Constant && count == 1) return Fit::OneForAll;
+    if (parameter.GetScope() == Scope::Uniform && count == layout.pointCounts.size()) return Fit::OneForEachStrand;
+    return Fit::None;
+}
+
+/// False when the parameter does not fit.
+template <class T>
+bool ReadParameter(const GeometryParameter& parameter, double time, const CurvesLayout& layout,
+                   IHair::StrandDataType type, std::span<T> values) {
+    const Fit fit = GetFit(parameter, time, layout, type);
+    if (fit == Fit::None || fit == Fit::Direct) return fit == Fit::Direct && parameter.Read(time, values);
+
+    std::vector<T> stored(parameter.GetCount(time));
+    if (!parameter.Read(time, std::span(stored))) return false;
+    if (fit == Fit::OneForAll) {
+        std::ranges::fill(values, stored.front());
+    } else {
+        SpreadOverStrands(stored.data(), layout.pointCounts, values.data());
+    }
+    return true;
+}
+
+/// We write a byte for each character; other programs write UTF-8.
+std::wstring DecodeChannelName(std::string_view name) {
+    std::wstring wide = FromUtf8(name);
+    if (ToUtf8(wide) == name) return wide;
+    wide.clear();
+    for (const unsigned char character : name) wide += character;
+    return wide;
+}
+
+const InputProperty* FindByName(std::span<const InputProperty> properties, std::string_view name) {
+    const auto found = std::ranges::find(properties, name, &InputProperty::GetName);
+    return found == properties.end() ? nullptr : &*found;
+}
+
+class SourceBuilder {
+public:
+    SourceBuilder(const Alembic::CurvesReader& curves, bool firstSampleOnly, ReadBudget& budget)
+        : curves_(curves),
+          budget_(budget),
+          layout_(std::make_shared<CurvesLayout>(CurvesLayout{
+              &curves.GetPositions(), firstSampleOnly, ReadPointCounts(0), curves.GetPositions().GetElementCount(0)})) {
+    }
+
+    StrandSource Build(const HairBaseSA::HairComponentSelection& selection) && {
+        source_.pointCounts = layout_->pointCounts;
+        source_.vertexCount = layout_->vertexCount;
+        FindUsableSamples();
+        if (selection.vertices) source_.positions = MakePositionsTrack();
+        source_.widths = MakeTrack(curves_.GetWidths(), IHair::PerVertex, HairBaseSA::DefaultWidth);
+        if (selection.textureCoordinates) ReadTextureCoordinates();
+        source_.ids = ReadStrandValues<StrandId>(Keys::AlembicUserKey_strandId, Keys::AlembicUserKey_StrandIds);
+        if (selection.strandGroups) {
+            source_.groups = ReadStrandValues<int>(Keys::AlembicUserKey_strandGroup, Keys::AlembicUserKey_StrandGroups);
+        }
+        if (selection.vertexChannels) AddChannels(IHair::PerVertex);
+        if (selection.strandChannels) AddChannels(IHair::PerStrand);
+        return std::move(source_);
+    }
+
+private:
+    std::vector<int> ReadPointCounts(uint32_t sample) {
+        std::vector<int> counts = curves_.ReadPointCounts(sample);
+        budget_.Spend(counts.size(), sizeof(int));
+        return counts;
+    }
+
+    std::vector<double> GetTimes(const InputProperty& property) {
+        const uint32_t count = layout_->firstSampleOnly ? 1 : property.GetSampleCount();
+        budget_.Spend(count, ReadBudget::BytesPerTime);
+        std::vector<double> times(count);
+        for (uint32_t sample = 0; sample < count; ++sample) {
+            times[sample] = property.GetTime(sample);
+            Alembic::Check(std::abs(times[sample]) <= FLT_MAX, "A sample's time is out of range");
+        }
+        return times;
+    }
+
+    /// The times that a parameter adds to those of the positions.
+    std::vector<double> GetChangeTimes(const GeometryParameter& parameter) {
+        const InputProperty& clock = parameter.GetClock();
+        const bool addsNone = layout_->firstSampleOnly || clock.GetHeader().samples.IsConstant();
+        return addsNone ? std::vector<double>() : GetTimes(clock);
+    }
+
+    void FindUsableSamples() {
+        const InputProperty& positions = curves_.GetPositions();
+        const std::vector<double> times = GetTimes(positions);
+        source_.times = {times.front()};
+        std::pair<uint32_t, size_t> checked{curves_.GetPointCounts().GetSlotAt(times.front()), source_.vertexCount};
+        bool isUsable = true;
+        for (uint32_t sample = 1; sample < times.size(); ++sample) {
+            const std::pair shape{curves_.GetPointCounts().GetSlotAt(times[sample]), positions.GetElementCount(sample)};
+            if (std::exchange(checked, shape) != shape) isUsable = ReadPointCounts(sample) == source_.pointCounts;
+            if (!isUsable) continue;
+            layout_->usableSamples.push_back(sample);
+            source_.times.push_back(times[sample]);
+        }
+        if (const size_t skipped = times.size() - source_.times.size(); skipped > 0) {
+            QV_LOG_WARNING("Skipped {} samples of Alembic curves whose point counts differ from the first", skipped);
+        }
+    }
+
+    Track<Vector3f> MakePositionsTrack() const {
+        return {{},
+                [layout = layout_](double time) { return layout->positions->GetSlotAt(layout->GetReadTime(time)); },
+                [layout = layout_](double time, std::span<Vector3f> points) {
+                    layout->positions->Read(layout->positions->GetSampleAt(layout->GetReadTime(time)), points);
+                }};
+    }
+
+    /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`.
+    std::optional<Track<float>> MakeTrack(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type,
+                                          float fallback) {
+        if (!parameter || GetFit(*parameter, Beginning, *layout_, type) == Fit::None) return std::nullopt;
+        return Track<float>{
+            GetChangeTimes(*parameter),
+            [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
+            [=, layout = layout_, &budget = budget_](double time, std::span<float> values) {
+                const double readTime = layout->GetReadTime(time);
+                budget.Spend(parameter->GetTableSize(readTime), sizeof(float));
+                if (!ReadParameter(*parameter, readTime, *layout, type, values)) std::ranges::fill(values, fallback);
+            }};
+    }
+
+    /// The first sample of a parameter; empty when it does not fit.
+    template <class T>
+    std::vector<T> ReadFirst(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type) {
+        if (!parameter) return {};
+        budget_.Spend(layout_->GetElementCount(type) + parameter->GetTableSize(Beginning), sizeof(T));
+        std::vector<T> values(layout_->GetElementCount(type));
+        if (!ReadParameter(*parameter, Beginning, *layout_, type, std::span(values))) values.clear();
+        return values;
+    }
+
+    template <class T>
+    std::vector<T> ReadStrandValues(const char* parameterName, const char* olderName) {
+        const InputProperty* property = FindByName(curves_.GetParameters(), parameterName);
+        if (!property) property = FindByName(curves_.GetUserProperties(), olderName);
+        return ReadFirst<T>(GeometryParameter::Open(property, DataTypeOf<T>), IHair::PerStrand);
+    }
+
+    void ReadTextureCoordinates() {
+        const std::optional<GeometryParameter> parameter = curves_.GetTextureCoordinates();
+        if (!parameter) return;
+        const bool isPerVertex =
+            parameter->GetScope() == Scope::Vertex || parameter->GetCount(Beginning) == source_.vertexCount;
+        const std::vector<Vector2f> stored =
+            ReadFirst<Vector2f>(parameter, isPerVertex ? IHair::PerVertex : IHair::PerStrand);
+        QV_VERIFY_AS(!stored.empty() || source_.vertexCount == 0,
+                     isPerVertex ? "vertexCount == int( uvValuesSize + uvsValues->size() )"
+                                 : "uvsValues->size() == numVertices->size()");
+        source_.textureCoordinates.ResizeUninitialized(stored.size());
+        ParallelForEach(0, static_cast<int>(stored.size()), [&](int i) {
+            source_.textureCoordinates[i] = {stored[i].x(), stored[i].y(), 0};
+        });
+    }
+
+    void AddChannels(IHair::StrandDataType type) {
+        AddOlderChannels(type);
+        constexpr std::string_view Prefix = Keys::AlembicUserKey_channelPrefix;
+        for (const InputProperty& property : curves_.GetParameters()) {
+            if (!property.GetName().starts_with(Prefix)) continue;
+            const std::optional<GeometryParameter> parameter = GeometryParameter::Open(&property, DataTypeOf<float>);
+            if (!parameter || (parameter->GetScope() == Scope::Vertex) != (type == IHair::PerVertex)) continue;
+            if (std::optional<Track<float>> track = MakeTrack(parameter, type, 0)) {
+                source_.channels[type].push_back(
+                    {DecodeChannelName(property.GetName().substr(Prefix.size())), std::move(*track)});
+            }
+        }
+    }
+
+    const InputProperty* FindUserArray(const char* name, Alembic::DataType type) const {
+        const InputProperty* property = FindByName(curves_.GetUserProperties(), name);
+        return property && property->IsArrayOf(type) ? property : nullptr;
+    }
+
+    /// The older layout keeps all channels of a type in one user property, and their names and indices in two more.
+    void AddOlderChannels(IHair::StrandDataType type) {
+        const bool isPerVertex = type == IHair::PerVertex;
+        const InputProperty* storedNames = FindUserArray(
+            isPerVertex ? Keys::AlembicUserKey_VertexChannelNames : Keys::AlembicUserKey_StrandChannelNames,
+            Alembic::StringType);
+        const InputProperty* storedIndices = FindUserArray(
+            isPerVertex ? Keys::AlembicUserKey_VertexChannelIndices : Keys::AlembicUserKey_StrandChannelIndices,
+            DataTypeOf<int>);
+        const InputProperty* data = FindUserArray(
+            isPerVertex ? Keys::AlembicUserKey_VertexData : Keys::AlembicUserKey_StrandData, DataTypeOf<float>);
+        if (!storedNames || !data) return;
+
+        const std::vector<std::string> names = storedNames->ReadStrings();
+        for (const std::string& name : names)
+            budget_.Spend(sizeof(StrandSource::Channel) + name.size(), sizeof(wchar_t));
+        const size_t channelSize = layout_->GetElementCount(type);
+        const auto& samples = source_.storage.emplace_back(
+            std::make_unique<TimeSamples<float>>(isPerVertex ? ReadOlderVertexData(*data, names.size() * channelSize)
+                                                             : ReadOlderStrandData(*data, names.size())));
+        if (samples->IsEmpty()) return;
+
+        const bool hasIndices = storedIndices && storedIndices->GetElementCount(0) == names.size();
+        const std::vector<int> indices = hasIndices ? storedIndices->Read<int>() : std::vector<int>();
+        budget_.Spend(names.size(), samples->GetSamples().size() * sizeof(double));
+        for (size_t i = 0; i < names.size(); ++i) {
+            source_.channels[type].push_back(
+                {FromUtf8(names[i]), Track<float>::FromSamples(*samples, i * channelSize)});
+            if (hasIndices) source_.channels[type].back().index = indices[i];
+        }
+    }
+
+    /// Each sample has the values of all channels at its time.
+    TimeSamples<float> ReadOlderVertexData(const InputProperty& data, size_t valueCount) {
+        TimeSamples<float> samples;
+        const std::vector<double> times = GetTimes(data);
+        for (uint32_t sample = 0; sample < times.size(); ++sample) {
+            const bool isRepeat = sample > 0 && data.GetSlotAt(times[sample]) == data.GetSlotAt(times[sample - 1]);
+            if (isRepeat || data.GetElementCount(sample) != valueCount) continue;
+            budget_.Spend(valueCount, sizeof(float));
+            auto values = Core::Array<float>::Uninitialized(valueCount);
+            data.Read(sample, std::span(values));
+            samples.Set(static_cast<float>(times[sample]), std::move(values));
+        }
+        return samples;
+    }
+
+    /// The samples are not times: one after another, they make up the values of all channels.
+    TimeSamples<float> ReadOlderStrandData(const InputProperty& data, size_t channelCount) {
+        const size_t valueCount = channelCount * source_.pointCounts.size();
+        const size_t sampleCount = std::min<size_t>(data.GetSampleCount(), channelCount);
+        Core::Array<float> values;
+        for (uint32_t sample = 0; sample < sampleCount && values.size() < valueCount; ++sample) {
+            budget_.Spend(data.GetElementCount(sample), sizeof(float));
+            const std::vector<float> part = data.Read<float>(sample);
+            values.insert(values.end(), part.begin(), part.end());
+        }
+        TimeSamples<float> samples;
+        if (values.size() == valueCount) samples.Set(0, std::move(values));
+        return samples;
+    }
+
+    const Alembic::CurvesReader& curves_;
+    ReadBudget& budget_;
+    std::shared_ptr<CurvesLayout> layout_;
+    StrandSource source_;
+};
+
+}  // namespace
+
+StrandSource OpenCurvesSource(const Alembic::CurvesReader& curves, const HairBaseSA::HairComponentSelection& selection,
+                              bool firstSampleOnly, ReadBudget& budget) {
+    return SourceBuilder(curves, firstSampleOnly, budget).Build(selection);
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,281 @@
+// Playing a `HairAnimationCache` back onto a hair.
+
+#include <algorithm>
+
+#include "NativeTools/Log.h"
+#include "NativeTools/Random.h"
+#include "Plumara/Private/Exchange/PackedStrands.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Plumara/Private/Operators/Cache/SampleBlend.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr IHair::StrandDataType DataTypes[] = {IHair::PerStrand, IHair::PerVertex};
+
+/// One of a hair's arrays and the cached values that go into it.
+template <class T>
+struct Flow {
+    /// Writes a run of the target from a run of the source, which may have another length.
+    void Apply(const StrandTopology& to, const StrandTopology& from) const {
+        T* const values = target.subspan(to.startingVertexIndex, to.vertexCount).data();
+        for (int i = 0; i < to.vertexCount; ++i) {
+            const T cached = source[ArrayPosition::Along(from, i, to.vertexCount)];
+            values[i] = amount < 1 ? amount * cached + (1 - amount) * values[i] : cached;
+        }
+    }
+
+    SampleBlend<T> source;
+    Span<T> target;
+    float amount;
+};
+
+/// The last texture channel of a type, or -1.
+int FindTextureChannel(const IHair& hair, IHair::StrandDataType type) {
+    int channel = hair.GetTextureCoordinateChannelCount() - 1;
+    while (channel >= 0 && hair.GetTextureCoordinateDataType(channel) != type) --channel;
+    return channel;
+}
+
+Span<const float> GetChannel(const Core::Array<float>& values, int channel, size_t channelCount) {
+    const size_t size = values.size() / channelCount;
+    return {values.data() + channel * size, size};
+}
+
+}  // namespace
+
+/// The cache at one time, tied to the arrays of one hair. Threads may apply it to different strands.
+class HairAnimationCache::Playback {
+public:
+    /// Gives the hair the widths and texture channels that it lacks; those are not blended.
+    Playback(const Data& data, const SampleIndices& samples, IHair& hair, float amount)
+        : cachedStrands_(data.strandInformation), layout_(hair.GetStrandLayout()) {
+        const auto [lowerTime, lower] = data.positionSamples.GetOrderedSamples()[samples.lower];
+        const auto [upperTime, upper] = data.positionSamples.GetOrderedSamples()[samples.upper];
+        points_ = {{*lower, *upper, samples.weight}, hair.WriteVertices(), amount};
+
+        if (!data.widthSamples.IsEmpty()) {
+            const float widthAmount = hair.HasWidths() ? amount : 1;
+            hair.SetUseWidths(true);
+            numbers_[IHair::PerVertex].push_back(
+                {SampleBlend<float>(data.widthSamples.GetFirst()), hair.WriteWidths(), widthAmount});
+        }
+        for (const IHair::StrandDataType type : DataTypes) {
+            AddTextureCoordinates(data.textureCoordinates[type], hair, type, amount);
+            const Channels& channels = data.channels[type];
+            const Core::Array<float>* const before = channels.samples.Find(lowerTime);
+            const Core::Array<float>* const after = channels.samples.Find(upperTime);
+            for (int channel = 0; before && after && channel < std::ssize(channels.names); ++channel) {
+                const SampleBlend<float> source(GetChannel(*before, channel, channels.names.size()),
+                                                GetChannel(*after, channel, channels.names.size()), samples.weight);
+                numbers_[type].push_back({source, hair.WriteStrandChannel(type, channel), amount});
+            }
+        }
+    }
+
+    void Apply(int strand, int cachedStrand, bool keepRoot) const {
+        ApplyData(IHair::PerStrand, {strand, 1}, {cachedStrand, 1});
+
+        const StrandTopology to = layout_[strand];
+        const StrandTopology from{cachedStrands_[cachedStrand].firstVertexIndex,
+                                  cachedStrands_[cachedStrand].pointCount};
+        if (to.vertexCount == 0 || from.vertexCount == 0) return;
+        ApplyData(IHair::PerVertex, to, from);
+
+        const Span<Vector3f> points = layout_.Slice(points_.target, strand);
+        const Vector3f root = points.front();
+        points_.Apply(to, from);
+        if (!keepRoot) return;
+        for (const Vector3f offset = root - points.front(); Vector3f & point : points) point += offset;
+        points.front() = root;
+    }
+
+private:
+    void AddTextureCoordinates(Span<const Vector3f> cached, IHair& hair, IHair::StrandDataType type, float amount) {
+        if (cached.empty()) return;
+        int channel = FindTextureChannel(hair, type);
+        if (channel < 0) {
+            channel = hair.GetTextureCoordinateChannelCount();
+            hair.SetTextureCoordinateChannelCount(channel + 1);
+            amount = 1;
+        }
+        coordinates_[type].push_back(
+            {SampleBlend<Vector3f>(cached), hair.WriteTextureCoordinates(channel, type), amount});
+    }
+
+    void ApplyData(IHair::StrandDataType type, const StrandTopology& to, const StrandTopology& from) const {
+        for (const Flow<float>& flow : numbers_[type]) flow.Apply(to, from);
+        for (const Flow<Vector3f>& flow : coordinates_[type]) flow.Apply(to, from);
+    }
+
+    Span<const StrandInformation> cachedStrands_;
+    StrandLayout layout_;
+    Flow<Vector3f> points_{SampleBlend<Vector3f>(), {}, 1};
+    std::vector<Flow<float>> numbers_[2];         ///< Widths and channels, by data type.
+    std::vector<Flow<Vector3f>> coordinates_[2];  ///< By data type.
+};
+
+void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext& context, const IPolygonMeshSA* mesh,
+                                  float fraction) {
+    const bool overwrites = Get<bool>(OverwriteInput);
+    if (!overwrites && data_.strandInformation.empty()) return;
+    auto& target = dynamic_cast<HairBaseSA&>(hair);
+    target.ValidateStrandToObjectTransforms(mesh);
+
+    if (!overwrites) {
+        target.SetCoordinateSpace(IHair::Object);
+        ValidateTargetHairSampleMappings(target, context);
+        ApplyToStrands(time, target, context);
+    } else if (HasSamples()) {
+        const std::vector<int> selected = SelectStrands(target, fraction);
+        SetUpStrands(target, selected);
+        CopyToStrands(GetSampleIndices(time), target, selected);
+    } else {
+        QV_LOG_WARNING("No samples to transfer");
+    }
+}
+
+HairAnimationCache::SampleIndices HairAnimationCache::GetSampleIndices(float time) const {
+    const auto& samples = data_.positionSamples.GetOrderedSamples();
+    const auto playTime = [&](const auto& sample) { return GetAdjustedTime(sample.first); };
+    const int last = static_cast<int>(samples.size()) - 1;
+    if (!(time >= playTime(samples.front()))) return {0, 0};
+    if (!(time < playTime(samples.back()))) return {last, last};
+
+    const int upper = static_cast<int>(std::ranges::upper_bound(samples, time, {}, playTime) - samples.begin());
+    const float start = playTime(samples[upper - 1]);
+    return {upper - 1, upper, (time - start) / (playTime(samples[upper]) - start)};
+}
+
+void HairAnimationCache::ValidateSampleStrandIndicesByStrandIds() {
+    if (!strandIdToSampleStrandIndex_.empty()) return;
+    const Span<const StrandInformation> strands = data_.strandInformation;
+    strandIdToSampleStrandIndex_.Reserve(strands.size());
+    // Backwards, so that of the strands that share an id the first one keeps it.
+    for (int strand = strands.size() - 1; strand >= 0; --strand) {
+        if (strands[strand].strandId != StrandIdInvalid)
+            strandIdToSampleStrandIndex_.Set(strands[strand].strandId, strand);
+    }
+}
+
+void HairAnimationCache::ValidateTargetHairSampleMappings(IHair& hair, HairEvaluationContext& context) {
+    const int strandCount = hair.GetStrandCount();
+    if (std::ssize(context.sampleStrandIndices) == strandCount &&
+        std::ssize(context.isMatchedByRootPosition) == strandCount)
+        return;
+
+    ValidateSampleStrandIndicesByStrandIds();
+    context.sampleStrandIndices.resize(strandCount);
+    context.isMatchedByRootPosition.assign(strandCount, false);
+    const StrandKeys ids(hair);
+    ParallelForEach(0, strandCount, [&](int strand) {
+        context.sampleStrandIndices[strand] = strandIdToSampleStrandIndex_.Find(ids[strand]);
+    });
+
+    std::vector<int> unknown;
+    for (int strand = 0; strand < strandCount; ++strand) {
+        if (context.sampleStrandIndices[strand] != StrandIdMap::NotFound) continue;
+        context.sampleStrandIndices[strand] = 0;
+        unknown.push_back(strand);
+    }
+    if (!unknown.empty()) MatchByRootPositions(hair, unknown, context);
+}
+
+void HairAnimationCache::MatchByRootPositions(IHair& hair, const std::vector<int>& strands,
+                                              HairEvaluationContext& context) {
+    std::vector<Vector3f>& roots = rootPositionRemapper_.rootPositions_;
+    if (roots.empty()) {
+        const SampleBlend<Vector3f> points(data_.positionSamples.GetFirst());
+        for (const StrandInformation& strand : data_.strandInformation) {
+            roots.push_back(points[ArrayPosition::At(strand.firstVertexIndex)]);
+        }
+    }
+    const auto store = [&](const void*, IHair&, int first, int last, Span<const int> nearest, const std::vector<int>*) {
+        for (int i = first; i < last; ++i) {
+            context.sampleStrandIndices[strands[i]] = nearest[i - first];
+            context.isMatchedByRootPosition[strands[i]] = true;
+        }
+    };
+    if (!rootPositionRemapper_.ApplyPositions(nullptr, hair, store, RootPositionRemapper::NoTextureChannel, &strands)) {
+        QV_LOG_ERROR("Unable to remap positions");
+    }
+}
+
+void HairAnimationCache::SetupHairChannels(IHair& hair) const {
+    for (const IHair::StrandDataType type : DataTypes) {
+        const Span<const std::wstring> cachedNames = data_.channels[type].names;
+        hair.SetStrandChannelCount(type, cachedNames.size());
+        std::vector<StrandChannelName> names = hair.GetStrandChannelNames(type);
+        for (int channel = 0; channel < cachedNames.size(); ++channel) {
+            const std::wstring_view name = names[channel].View();
+            if (name.empty() || name == L"Unnamed") names[channel] = StrandChannelName(cachedNames[channel]);
+        }
+        hair.SetStrandChannelNames(type, 0, cachedNames.size(), names.data());
+    }
+}
+
+void HairAnimationCache::ApplyToStrands(float time, IHair& hair, const HairEvaluationContext& context) const {
+    const std::vector<int>& cachedStrands = context.sampleStrandIndices;
+    const auto isCached = [&](int strand) {
+        return cachedStrands[strand] >= 0 && cachedStrands[strand] < std::ssize(data_.strandInformation);
+    };
+    SetupHairChannels(hair);
+    if (!data_.strandGroups.empty()) {
+        hair.SetUsesStrandGroups(true);
+        const Span<int> groups = hair.WriteStrandGroups();
+        ParallelForEach(0, groups.size(), [&](int strand) {
+            if (isCached(strand)) groups[strand] = data_.strandGroups[cachedStrands[strand]];
+        });
+    }
+
+    const Playback playback(data_, GetSampleIndices(time), hair, context.useFullAmount ? 1 : Get<float>(ApplyAmount));
+    ForEachStrand(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), [&](int strand) {
+        if (isCached(strand)) playback.Apply(strand, cachedStrands[strand], context.isMatchedByRootPosition[strand]);
+    });
+    hair.InvalidateGeometryCache();
+}
+
+/// The pattern is tested against the groups of the input's strands of the same index.
+std::vector<int> HairAnimationCache::SelectStrands(const IHair& input, float fraction) const {
+    const StrandGroupApplicationTester groups(input, GetText(StrandGroupPattern));
+    UniformRandomGenerator random(RandomGeneratorContext(ProjectId::Hair, AlgorithmId{1}, 0, 1));
+    std::vector<int> selected;
+    for (int strand = 0; strand < std::ssize(data_.strandInformation); ++strand) {
+        if (groups.IsOperatorApplicableToStrand(strand) &&
+            (fraction >= 1 || random.GetNextBernoulliBoolValue(fraction))) {
+            selected.push_back(strand);
+        }
+    }
+    return selected;
+}
+
+/// Makes the hair's strands these cached ones, in all that `Playback` does not write.
+void HairAnimationCache::SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands) const {
+    std::vector<int> pointCounts, groups;
+    std::vector<StrandId> ids;
+    for (const int strand : cachedStrands) {
+        pointCounts.push_back(data_.strandInformation[strand].pointCount);
+        ids.push_back(data_.strandInformation[strand].strandId);
+        if (!data_.strandGroups.empty()) groups.push_back(data_.strandGroups[strand]);
+    }
+    hair.SetUseWidths(false);
+    hair.SetTextureCoordinateChannelCount(0);
+    ResetToPackedStrands(hair, pointCounts);
+    SetupHairChannels(hair);
+    hair.SetUseStrandIds(true);
+    hair.SetStrandIds(0, static_cast<int>(ids.size()), ids.data());
+    hair.SetUsesStrandGroups(!data_.strandGroups.empty());
+    hair.SetStrandGroups(0, static_cast<int>(groups.size()), groups.data());
+}
+
+void HairAnimationCache::CopyToStrands(const SampleIndices& samples, IHair& hair,
+                                       const std::vector<int>& cachedStrands) const {
+    const Playback playback(data_, samples, hair, 1);
+    ParallelForEach(0, static_cast<int>(cachedStrands.size()),
+                    [&](int strand) { playback.Apply(strand, cachedStrands[strand], false); });
+    hair.InvalidateGeometryCache();
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,318 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/CurvesWriter.h"
+#include "Alembic/Schemas/Schema.h"
+#include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/FileSequence.h"
+#include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Support/Alembic/ArchiveTools.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Hair/TestHair.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Alembic::DataTypeOf;
+using Alembic::Scope;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::wstring Fixture(const char* name) {
+    return ToWideChar(AlembicFixture(name));
+}
+
+std::vector<float> GetXs(const Core::Array<Vector3f>& points) {
+    std::vector<float> xs;
+    for (const Vector3f& point : points) xs.push_back(point.x());
+    return xs;
+}
+
+/// Makes up an archive of curves whose points lie on the X axis.
+class Scene {
+public:
+    explicit Scene(const std::string& path, const char* application = "another program")
+        : archive_(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata(application, "")) {}
+    ~Scene() { archive_.Commit(); }
+
+    /// Adds an object with a sample every second from `start`.
+    Scene& Curves(const std::vector<int>& counts, double start, const std::vector<std::vector<float>>& samples) {
+        curves_.emplace(archive_.GetTop(), std::to_string(archive_.GetTop().GetChildren().size()),
+                        archive_.AddTimeSampling(Alembic::TimeSampling::Uniform(1, start)));
+        for (const std::vector<float>& xs : samples) {
+            std::vector<Vector3f> points;
+            for (const float x : xs) points.emplace_back(x, 0, 0);
+            curves_->Write({.positions = points, .pointCounts = counts});
+        }
+        return *this;
+    }
+
+    template <class T>
+    Scene& Parameter(const char* name, Scope scope, std::initializer_list<T> values) {
+        AddGeometryParameter(curves_->GetParameters(), name, DataTypeOf<T>, scope).WriteArray(std::vector(values));
+        return *this;
+    }
+
+private:
+    Alembic::OutputArchive archive_;
+    std::optional<Alembic::CurvesWriter> curves_;
+};
+
+class AlembicImport : public testing::Test {
+protected:
+    bool Load(const std::wstring& file, bool firstSampleOnly = false, int frame = AlembicLoader::AllFrames) {
+        return loader.LoadFromFile(file.c_str(), {}, firstSampleOnly, frame);
+    }
+
+    /// Loads a file in every way, and expects all that comes of it to fit together.
+    void ExpectNoHarm(const std::wstring& file) {
+        TestHair().LoadFromFile(file.c_str(), {});
+        if (!Load(file)) return;
+        const size_t vertexCount = std::reduce(loader.strandPointCounts.begin(), loader.strandPointCounts.end());
+        for (const auto& [time, points] : loader.positions.GetSamples()) EXPECT_EQ(points->size(), vertexCount);
+        for (const auto& [time, widths] : loader.widths.GetSamples()) EXPECT_EQ(widths->size(), vertexCount);
+        for (const auto& [time, values] : loader.vertexChannelData.GetSamples()) {
+            EXPECT_EQ(values->size(), vertexCount * loader.vertexChannelNames.size());
+        }
+        EXPECT_EQ(loader.strandIds.size(), loader.strandPointCounts.size());
+    }
+
+    const TemporaryFolder folder;
+    const std::string path = folder.File("in.abc");
+    const std::wstring widePath = folder.WideFile("in.abc");
+    AlembicLoader loader;
+    LogCapture log;
+    AssertionCounter assertions;
+};
+
+TEST(TimeSamples, AppendToHeldTimesAndKeepThemWhenCombined) {
+    TimeSamples<float> samples, other;
+    const float values[] = {1, 2, 3, 4};
+    samples.Insert(1, values, 1);
+    const TimeSamples<float> copy = samples;
+    EXPECT_EQ(samples.GetOrderedSamples().size(), 1u);
+    samples.Insert(1, values + 1, 1);
+    other.Insert(1, values + 2, 1);
+    other.Insert(0, values + 3, 1);
+    samples.CombineWith(other);
+    EXPECT_THAT(samples.GetOrderedSamples(), ElementsAre(testing::Pair(0, testing::Pointee(ElementsAre(4))),
+                                                         testing::Pair(1, testing::Pointee(ElementsAre(1, 2)))));
+    EXPECT_THAT(copy.GetFirst(), ElementsAre(1));
+}
+
+TEST_F(AlembicImport, KnowsFilesAndSequencesByName) {
+    for (const wchar_t* name : {L"HAIR.ABC", L"hair.Abc", L".abc"}) EXPECT_TRUE(HairBaseSA::CanLoadFromFile(name));
+    for (const wchar_t* name : {L"abc", L"hair.abcx", L""}) EXPECT_FALSE(HairBaseSA::CanLoadFromFile(name));
+    for (const wchar_t* name : {L"#", L"d#/a.##.abc"}) EXPECT_TRUE(IsFileSequence(name));
+    for (const wchar_t* name : {L"d#/a.abc", L"a##b##.abc", L""}) EXPECT_FALSE(IsFileSequence(name));
+
+    for (const char* digits : {"10", "7", "07", "0002", "", "x", "-1", "99999999999"}) {
+        WriteFile(folder.File(Format("take (2).{}.abc", digits)), "");
+    }
+    std::vector<int> frames;
+    const auto files = GetOrderedSequenceFileNames(folder.WideFile("take (2).##.abc").c_str(), &frames);
+    ASSERT_THAT(frames, ElementsAre(2, 7, 7, 10));
+    EXPECT_EQ(files[1], folder.WideFile("take (2).07.abc"));
+
+    Scene(path, "Plumara 2").Curves({1}, 0, {{0}});
+    EXPECT_TRUE(AlembicLoader::IsPlumaraAlembicFile(widePath));
+    EXPECT_FALSE(AlembicLoader::IsPlumaraAlembicFile(Fixture("hair_export")));
+    EXPECT_FALSE(AlembicLoader::IsPlumaraAlembicFile(files[0]));
+}
+
+TEST_F(AlembicImport, JoinsTheAnimatedObjectsOfAFile) {
+    for (const char* name : {"hair_export", "hair_export_hdf5"}) {
+        ASSERT_TRUE(Load(Fixture(name)));
+        EXPECT_THAT(loader.strandPointCounts, ElementsAre(3, 2, 4, 2, 2));
+        EXPECT_THAT(loader.strandIds, ElementsAre(100, 103, 106, 200, 203));
+        EXPECT_THAT(loader.strandGroups, ElementsAre(0, 1, 0, 1, 2));
+        EXPECT_THAT(GetXs(loader.textureCoordinates), ElementsAre(0.25, 0.5, 0.75, 0.25, 0.5));
+        ASSERT_THAT(loader.positions.GetTimes(), ElementsAre(1.0f / 24, 2.0f / 24, 3.0f / 24));
+        EXPECT_EQ(loader.positions.Find(0.125)->back(), Vector3f(1.25, 0.5, 1.75));
+        EXPECT_THAT(*loader.strandChannelData.Find(0.125), ElementsAre(2, 2.125, 2.25, 2, 2.125));
+        EXPECT_EQ(loader.widths.Find(0.125), &loader.widths.GetFirst()) << "what does not change is held once";
+
+        ASSERT_THAT(loader.vertexChannelNames, testing::UnorderedElementsAre(L"mask", L"clump"));
+        const float* mask =
+            loader.vertexChannelData.Find(2.0f / 24)->data() + (loader.vertexChannelNames[0] == L"mask" ? 0 : 13);
+        EXPECT_THAT(std::vector(mask + 8, mask + 11), ElementsAre(1.5, 0.5, 0.625));
+    }
+    ASSERT_TRUE(
+        loader.LoadFromFile(Fixture("hair_export").c_str(), {true, false, false, false, false, false}, true, -1));
+    EXPECT_EQ(loader.positions.GetSamples().size(), 1u);
+    EXPECT_FALSE(loader.widths.IsEmpty());
+    EXPECT_TRUE(loader.vertexChannelNames.empty() && loader.strandGroups.empty() && loader.textureCoordinates.empty());
+}
+
+TEST_F(AlembicImport, EachObjectGivesItsLatestSampleAndComponentsAreCompleted) {
+    Scene(path)
+        .Curves({1}, 1, {{10}, {11}})
+        .Parameter("chan_a", Scope::Uniform, {5.0f})
+        .Parameter("strandGroup", Scope::Uniform, {1, 2, 3})
+        .Curves({1, 1}, 0.5, {{20, 30}, {21, 31}})
+        .Parameter("chan_caf\xE9", Scope::Constant, {7.0f})
+        .Parameter("chan_a", Scope::Uniform, {6.0f, 8.0f})
+        .Parameter("chan_short", Scope::Vertex, {1.0f})
+        .Parameter("strandId", Scope::Uniform, {1u, 0u});
+    ASSERT_TRUE(Load(widePath));
+    ASSERT_THAT(loader.positions.GetTimes(), ElementsAre(0.5, 1, 1.5, 2));
+    EXPECT_THAT(GetXs(*loader.positions.Find(0.5)), ElementsAre(10, 20, 30));
+    EXPECT_THAT(GetXs(*loader.positions.Find(1.5)), ElementsAre(10, 21, 31));
+    EXPECT_THAT(GetXs(*loader.positions.Find(2)), ElementsAre(11, 21, 31));
+    EXPECT_THAT(loader.strandChannelNames, ElementsAre(L"a", L"caf\u00E9"));
+    EXPECT_THAT(*loader.strandChannelData.Find(2), ElementsAre(5, 6, 8, 0, 7, 7));
+    EXPECT_THAT(loader.strandIds, ElementsAre(2, 1, 0));
+    EXPECT_THAT(loader.vertexChannelNames, IsEmpty());
+    EXPECT_THAT(loader.strandGroups, IsEmpty());
+
+    Scene(path).Curves({1}, 3, {{40}}).Parameter("chan_a", Scope::Uniform, {9.0f}).Curves({1}, 0, {{50}});
+    ASSERT_TRUE(loader.AppendFromFile(widePath.c_str(), {}, false, nullptr));
+    EXPECT_THAT(GetXs(*loader.positions.Find(1.5)), ElementsAre(10, 21, 31, 40));
+    EXPECT_THAT(*loader.strandChannelData.Find(3), ElementsAre(5, 6, 8, 9, 0, 7, 7, 0));
+}
+
+TEST_F(AlembicImport, ReadsTheFilesOfOtherPrograms) {
+    ASSERT_TRUE(Load(Fixture("geom_params")));
+    EXPECT_THAT(loader.widths.GetFirst(),
+                ElementsAre(0.5, 0.4375, 0.375, 0.3125, 0.25, 0.25, 0.25, 0.125, 0.125, 0.125));
+    EXPECT_THAT(GetXs(loader.textureCoordinates), ElementsAre(0.25, 0.25, 0.75, 0.75, 0.75, 0, 0.5, 1, 0.5, 0));
+    EXPECT_THAT(loader.vertexChannelData.GetFirst(), ElementsAre(0, 0, 0, 0, 0, 0, 1, 0, 1, 1));
+
+    ASSERT_TRUE(Load(Fixture("user_properties_hdf5")));
+    EXPECT_THAT(loader.vertexChannelNames, ElementsAre(L"mask", L"L\u00E4nge"));
+    EXPECT_THAT(*loader.vertexChannelData.Find(0.75), ElementsAre(1, 1.125, 1.25, 1.375, 1.5, 1.625, 1.75, 1.875));
+    EXPECT_THAT(loader.strandChannelData.GetFirst(), ElementsAre(0.25, 0.75));
+    EXPECT_THAT(loader.strandIds, ElementsAre(7, 4'000'000'000));
+    EXPECT_THAT(loader.strandGroups, ElementsAre(-1, 2));
+
+    ASSERT_TRUE(Load(Fixture("hair_export_groom")));
+    EXPECT_THAT(loader.strandIds, ElementsAre(0, 1, 2, 3, 4));
+
+    // Two samples of the first object have other point counts; the other objects have acyclic and cyclic times.
+    ASSERT_TRUE(Load(Fixture("animated_curves")));
+    EXPECT_THAT(loader.strandPointCounts, ElementsAre(2, 3, 2, 2));
+    EXPECT_FALSE(loader.positions.Find(0.25));
+    EXPECT_THAT(GetXs(*loader.positions.Find(0.125)), ElementsAre(0, 0.25, 1, 1.25, 2, 0, 2, 0, 1));
+    EXPECT_THAT(GetXs(*loader.positions.Find(1.75)), ElementsAre(0, 0, 1, 1, 1, 0, 2, 0, 3));
+
+    ASSERT_TRUE(Load(Fixture("nested_xforms")));
+    EXPECT_EQ(loader.strandPointCounts.size(), 3u);
+    ASSERT_TRUE(Load(Fixture("mesh_only")));
+    EXPECT_TRUE(loader.positions.IsEmpty());
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+TEST_F(AlembicImport, LaterFilesOfASequenceAddOnlyTimes) {
+    const auto writeFrame = [&](const char* name, double time, float x, const char* first, const char* second) {
+        Scene(folder.File(name))
+            .Curves({1}, time, {{x}})
+            .Parameter(first, Scope::Uniform, {x})
+            .Parameter(second, Scope::Uniform, {-x})
+            .Curves({2}, time, {{x, x}})
+            .Parameter("strandId", Scope::Uniform, {9u});
+    };
+    writeFrame("h.01.abc", 1, 1, "chan_a", "chan_b");
+    writeFrame("h.02.abc", 2, 2, "chan_b", "chan_a");
+    writeFrame("h.03.abc", 0, 3, "chan_a", "chan_b");
+    WriteFile(folder.File("h.04.abc"), "damaged");
+    Scene(folder.File("h.05.abc")).Curves({3}, 5, {{5, 5, 5}});
+    const std::wstring pattern = folder.WideFile("h.#.abc");
+
+    ASSERT_TRUE(Load(pattern));
+    EXPECT_THAT(loader.positions.GetTimes(), ElementsAre(1, 2));
+    EXPECT_THAT(loader.strandPointCounts, ElementsAre(1, 2));
+    EXPECT_THAT(loader.strandIds, ElementsAre(0, 9));
+    EXPECT_THAT(loader.strandChannelIndices, ElementsAre(0, 1));
+    EXPECT_THAT(*loader.strandChannelData.Find(2), ElementsAre(-2, 0, 2, 0));
+
+    ASSERT_TRUE(Load(pattern, false, 3));
+    EXPECT_FALSE(Load(pattern, false, 6));
+    EXPECT_THAT(loader.positions.GetTimes(), ElementsAre(0));
+    EXPECT_THAT(loader.sequenceFrameNumbers, ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_FALSE(Load(pattern, false, 4));
+    EXPECT_TRUE(log.Contains("Invalid Alembic archive type"));
+    EXPECT_FALSE(Load(folder.WideFile("h.01.abc"), false, 1));
+}
+
+TEST_F(AlembicImport, FillsAHair) {
+    TestHair hair = TestHair::Guides();
+    ASSERT_TRUE(hair.LoadFromFile(Fixture("hair_export").c_str(), {}));
+    EXPECT_EQ(hair.GetStrandLayout()[2], (StrandTopology{5, 4}));
+    EXPECT_THAT(GetAllStrands(hair, IHair::Strand)[4], ElementsAre(Vector3f(1, 0, 1.75), Vector3f(1, 0.5, 1.75)));
+    EXPECT_THAT(hair.IHair::GetStrandIds(), ElementsAre(100, 103, 106, 200, 203));
+    EXPECT_THAT(ToVector(hair.ReadStrandGroups()), ElementsAre(0, 1, 0, 1, 2));
+    EXPECT_EQ(hair.ReadWidths()[12], 0.0625);
+    EXPECT_EQ(hair.GetTextureCoordinateDataType(0), IHair::PerStrand);
+    EXPECT_EQ(hair.ReadStrandChannel(IHair::PerVertex, hair.GetChannelIndex(IHair::PerVertex, L"clump"))[12], 1.375);
+    EXPECT_TRUE(hair.HasStrandToObjectTransforms() && !hair.HasSurfaceDependency());
+    EXPECT_TRUE(log.Contains("Loaded Alembic hair: 5 strands, 13 vertices in", Log::Level::Verbose));
+
+    Scene(path)
+        .Curves({2, 2}, 0, {{1, 2, 3, 4}})
+        .Parameter("chan_a_name_of_many_letters", Scope::Uniform, {1.0f, 2.0f});
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_TRUE(!hair.HasStrandTopology() && !hair.HasWidths() && !hair.HasStrandGroups());
+    EXPECT_EQ(hair.GetGlobalStrandPointCount(), 2);
+    EXPECT_THAT(hair.IHair::GetStrandIds(), ElementsAre(0, 1));
+    EXPECT_THAT(
+        ToVector(hair.ReadStrandChannel(IHair::PerStrand, hair.GetChannelIndex(IHair::PerStrand, L"a_name_of_many_"))),
+        ElementsAre(1, 2));
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+TEST_F(AlembicImport, RefusesPointCountsThatAreNotADivisionOfThePoints) {
+    TestHair hair = TestHair::Uniform(3, 4);
+    for (const std::vector<int>& counts : {std::vector{3, -1}, {1}, {1, 2}, {INT_MAX, INT_MAX, 4}, {}}) {
+        Scene(path).Curves(counts, 0, {{1, 2}});
+        log.Clear();
+        EXPECT_FALSE(Load(widePath));
+        EXPECT_FALSE(hair.LoadFromFile(widePath.c_str(), {}));
+        EXPECT_TRUE(log.Contains("Hair object in alembic archive does not have any vertices"));
+    }
+    EXPECT_EQ(GetAllStrands(hair), GetAllStrands(TestHair::Uniform(3, 4)));
+
+    Scene(path).Curves({2}, 0, {{1, 2}, {1, 2, 3}}).Curves({1}, 0, {{7}});
+    ASSERT_TRUE(Load(widePath));
+    EXPECT_THAT(GetXs(loader.positions.GetFirst()), ElementsAre(7));
+}
+
+TEST_F(AlembicImport, DoesNotBelieveInBillionsOfSamples) {
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, {});
+        Alembic::OutputProperty& curves = Alembic::CurvesSchema.AddObject(archive.GetTop(), "curves");
+        curves.AddArray("nVertices", DataTypeOf<int>).WriteValue(1);
+        Alembic::OutputProperty& points = curves.AddArray("P", DataTypeOf<Vector3f>);
+        points.WriteValue(Vector3f());
+        while (points.GetHeader().samples.count < 0x10203) points.Repeat();
+        archive.Commit();
+    }
+    WriteFile(path, ReplaceAll_(ReadFile(path), std::string_view("\3\2\1\0", 4), "\xFF\xFF\xFF\xFF"));
+    EXPECT_FALSE(Load(widePath));
+    EXPECT_TRUE(log.Contains("far more data"));
+    EXPECT_TRUE(Load(widePath, true));
+}
+
+TEST_F(AlembicImport, DamagedFilesDoNoHarm) {
+    for (const char* name : {"hair_export", "geom_params", "user_properties"}) {
+        const std::string sound = ReadFile(AlembicFixture(name));
+        for (size_t at = 0; at < sound.size(); at += 23) {
+            std::string bytes = sound;
+            bytes[at] ^= 1 << (at % 8);
+            std::filesystem::remove(path);
+            WriteFile(path, bytes);
+            ExpectNoHarm(widePath);
+        }
+    }
+    if (const std::string collection = SharedPath("alembic/hostile"); !collection.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(collection)) ExpectNoHarm(entry.path().wstring());
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
