@@ -9,7 +9,7 @@
 namespace Quorvel::Geometry {
 
 /// A polygon mesh in memory. Queries over the whole mesh try every face; `PointDistanceMesh` is for many queries.
-class PolygonMesh final : public IPolygonMesh {
+class PolygonMesh : public IPolygonMesh {
 public:
     struct GeometryEvaluationContext final : IGeometryEvaluationContext {
         /// The face that answered the last coordinate query.

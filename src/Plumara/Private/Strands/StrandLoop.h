@@ -20,12 +20,14 @@ namespace Quorvel::Plumara {
 
 /// Calls `body(strand)` for every strand in the chosen groups.
 template <class Body>
-void ForEachStrand(const IHair& hair, const StrandGroupApplicationTester& groups, const Body& body) {
-    ParallelFor(0, hair.GetStrandCount(), [&](int first, int last) {
+void ForEachStrand(const IHair& hair, const StrandGroupApplicationTester& groups, const Body& body,
+                   bool parallel = true) {
+    const auto runRange = [&](int first, int last) {
         Body rangeBody = body;
         for (int strand = first; strand < last; ++strand)
             if (groups.IsOperatorApplicableToStrand(strand)) rangeBody(strand);
-    });
+    };
+    ParallelFor(0, hair.GetStrandCount(), runRange, parallel);
 }
 
 namespace Detail {
@@ -59,11 +61,11 @@ void ReadStrands(const IHair& hair, const StrandGroupApplicationTester& groups, 
 /// The hair stays stored in the space that it was in; when that is `space`, the points are edited where they lie.
 template <class Body>
 void EditStrands(IHair& hair, const StrandGroupApplicationTester& groups, IHair::CoordinateSpace space,
-                 const Body& body) {
+                 const Body& body, bool parallel = true) {
     const bool convert = Detail::PrepareConversion(hair, space);
     const Span<Vector3f> vertices = hair.WriteVertices();
     const StrandLayout layout = hair.GetStrandLayout();
-    ForEachStrand(hair, groups, [&, body = body, converted = std::vector<Vector3f>()](int strand) mutable {
+    const auto edit = [&, body = body, converted = std::vector<Vector3f>()](int strand) mutable {
         Span<Vector3f> points = layout.Slice(vertices, strand);
         if (convert) {
             converted.resize(points.size());
@@ -72,7 +74,8 @@ void EditStrands(IHair& hair, const StrandGroupApplicationTester& groups, IHair:
         }
         body(strand, points);
         if (convert) hair.SetStrandPoints(strand, 0, points.size(), points.data(), space);
-    });
+    };
+    ForEachStrand(hair, groups, edit, parallel);
     hair.InvalidateGeometryCache();
 }
 

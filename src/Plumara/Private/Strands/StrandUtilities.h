@@ -39,6 +39,12 @@ void GetPolylineMeshFromCurves(const std::vector<const ICurves*>& curves, const 
 /// Appends the strips to the hair as strands with identity frames.
 void GetHairFromPolylineMesh(const Geometry::IPolylineMesh& polylines, IHair& hair);
 
+inline float GetPolylineLength(Span<const Vector3f> points) {
+    float length = 0;
+    for (int i = 1; i < points.size(); ++i) length += Distance(points[i], points[i - 1]);
+    return length;
+}
+
 /// The length of every strand, in the space that the hair is stored in.
 void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);
 

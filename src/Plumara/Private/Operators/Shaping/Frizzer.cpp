@@ -2,6 +2,7 @@
 
 #include "Geometry/Native/NoiseGenerator.h"
 #include "NativeTools/Profile/Scope.h"
+#include "NativeTools/Saturate.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/OperatorType.h"
@@ -96,10 +97,6 @@ Vector2d DrawNoiseOffsets(UniformRandomGenerator& random) {
     return {x, offsets.GetNextValue()};
 }
 
-StrandId ToRandomKey(float channelValue) {
-    return std::abs(channelValue) < 0x1p31f ? static_cast<StrandId>(static_cast<int>(channelValue)) : 0;
-}
-
 }  // namespace
 
 /// What both algorithms read while they run.
@@ -155,7 +152,7 @@ void Frizzer::ComputeV1(const Pass& pass) {
     UniformRandomGenerator random(MakeRandomContext(OperatorType::Frizz, RotationStream, Get<int>(RandomSeed)));
     EditStrands(hair_, pass.groups, IHair::Strand, [&, random](int strand, Span<Vector3f> points) mutable {
         const bool isGrouped = pass.noiseGroup.HasChannel();
-        random.RestartWithIndex(isGrouped ? ToRandomKey(pass.noiseGroup.Channel(strand)) : pass.keys[strand]);
+        random.RestartWithIndex(isGrouped ? TruncateOr(pass.noiseGroup.Channel(strand), 0) : pass.keys[strand]);
         const bool isOutlier = random.GetNextBernoulliBoolValue(Get<float>(OutlierPercent));
         const float maxAngle = Get<float>(isOutlier ? OutlierAmount : Amount) * (Geometry::Pi / 2);
         BendStrand(points, strand, pass.amount, maxAngle, Get<float>(Scale), random);

@@ -1,0 +1,116 @@
+#include "Plumara/Private/Operators/Motion/Oscillator.h"
+
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/HairSelectionStatus.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/StrandFactor.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr float Negligible = 1e-4f;
+
+Vector3f ProjectAcross(const Vector3f& vector, const Vector3f& direction) {
+    return vector - Dot(direction, vector) * direction;
+}
+
+/// The projection at the vector's full length, so that a turning strand carries its swing along undiminished.
+Vector3f TurnAcross(const Vector3f& vector, const Vector3f& direction) {
+    const Vector3f across = ProjectAcross(vector, direction);
+    return across.length() > Negligible ? across * (vector.length() / across.length()) : across;
+}
+
+/// Curves a strand by the same angle at every joint, counter-clockwise about the axis.
+void BendStrand(Span<Vector3f> points, const Vector3f& axis, float angle, float amount) {
+    const Geometry::Matrix3f joint = Geometry::GetRotationAroundAxis(axis, -angle);
+    Geometry::Matrix3f turn = Geometry::Matrix3f::Identity();
+    Vector3f segmentStart = points[0], bent = points[0];
+    for (int point = 1; point < points.size(); ++point) {
+        turn = joint * turn;
+        bent += turn * (points[point] - std::exchange(segmentStart, points[point]));
+        points[point] = Lerp(points[point], bent, amount);
+    }
+}
+
+}  // namespace
+
+const Core::OperatorDefinition& Oscillator::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::Oscillator,
+        {{Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
+         {AmountParameterName, Type::Float, AmountDefaultValue},
+         {DampingParameterName, Type::Float, DampingDefaultValue},
+         {TimeScaleParameterName, Type::Float, TimeScaleDefaultValue},
+         {StiffnessParameterName, Type::Float, StiffnessDefaultValue},
+         {InertiaParameterName, Type::Float, InertiaDefaultValue},
+         {GravityParameterName, Type::Vector3, GravityDefaultValue},
+         {IterationCountParameterName, Type::Int, IterationCountDefaultValue}});
+    return definition;
+}
+
+bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTime, float time,
+                       const IPolygonMeshSA* mesh, bool parallel) {
+    QV_PROFILE_FUNCTION();
+    hair.SetCoordinateSpace(IHair::Object);
+    hair.ValidateStrandToObjectTransforms(mesh, true);
+    if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
+    if (deltaTime < 0) return false;
+
+    const StrandFactor amount(hair, mesh, amountMap, amountChannel), damping(hair, mesh, dampingMap, dampingChannel);
+    const StrandFactor stiffness(hair, mesh, stiffnessMap, stiffnessChannel),
+        inertia(hair, mesh, inertiaMap, inertiaChannel);
+    const HairSelectionStatus status(hair, false, true, true);
+    const Xform3f worldToObject = Inverse(objectToWorld);
+
+    const auto swing = [&](int strand, Span<Vector3f> points) {
+        if (points.size() < 2 || status.IsHidden(strand) || status.IsFrozen(strand)) return;
+        const Vector3f tip = objectToWorld * points.back(), chord = tip - objectToWorld * points.front();
+        if (!(chord.length() >= Negligible)) return;
+
+        StrandState& state = states_[strand];
+        const Spring spring{Get<float>(Damping) * damping(strand), Get<float>(Stiffness) * stiffness(strand),
+                            Get<float>(Inertia) * inertia(strand)};
+        Advance(state, spring, tip, chord / chord.length(), deltaTime, time);
+
+        const float angle = state.offset.length() / static_cast<float>(points.size() - 1);
+        if (angle < Negligible) return;
+        const Vector3f axis = GetDirectionOrXAxis(TransformVector(worldToObject, Cross(chord, state.offset)));
+        BendStrand(points, axis, angle, Get<float>(Amount) * amount(strand));
+    };
+    EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), IHair::Object, swing, parallel);
+    return true;
+}
+
+void Oscillator::ResetStates(const IHair& hair, const Xform3f& objectToWorld) {
+    states_.assign(hair.GetStrandCount(), {});
+    ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
+        if (!points.empty()) states_[strand].restTip = objectToWorld * points.back();
+    });
+}
+
+void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,
+                         float deltaTime, float time) const {
+    const Vector3f gravity = ProjectAcross(Get<Vector3f>(Gravity), direction);
+    Vector3f velocity = TurnAcross(state.velocity, direction);
+    Vector3f offset =
+        TurnAcross(state.offset, direction) - spring.inertia * ProjectAcross(tip - state.restTip, direction);
+
+    const int stepCount = Get<int>(IterationCount);
+    for (int step = 0; step < stepCount; ++step) {
+        const float dt = deltaTime * Get<float>(TimeScale) / static_cast<float>(stepCount);
+        velocity += gravity * dt - spring.stiffness * dt * offset;
+        for (const std::shared_ptr<IForceField>& field : forceFields)
+            velocity += field->ComputeForce(time, tip, velocity) * dt;
+        velocity *= 1 - spring.damping * dt;
+        offset += velocity * dt;
+    }
+    // A spring too stiff for its step blows up; it starts again from rest rather than spoil the strand for good.
+    const bool isSound = std::isfinite(offset.lengthSquared()) && std::isfinite(velocity.lengthSquared());
+    state = isSound ? StrandState{tip, velocity, offset} : StrandState{tip, {}, {}};
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,126 @@
+#include "Plumara/Private/Operators/Shaping/StrandResampler.h"
+
+#include <algorithm>
+
+#include "Plumara/Private/Strands/Ramps/SampledRamp.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr float MinimumPointDistance = 1e-5f;
+constexpr int Cubic = 3;
+
+/// 0 when either has no length.
+float GetAngleBetween(const Vector3f& a, const Vector3f& b) {
+    const float cosine = Dot(a, b) / (a.length() * b.length());
+    return std::isfinite(cosine) ? std::acos(std::clamp(cosine, -1.0f, 1.0f)) : 0;
+}
+
+/// Spreads the result over the samples so that every sample that gets a point gets it exactly, which keeps corners.
+void ResampleKeepingSamples(Span<const Vector3f> samples, Span<Vector3f> result) {
+    const auto lastSample = static_cast<float>(samples.size() - 1), lastPoint = static_cast<float>(result.size() - 1);
+    for (int i = 0, placed = -1, previous = -1; i < result.size(); ++i) {
+        const int sample =
+            std::min(static_cast<int>(static_cast<float>(i) * lastSample / lastPoint), samples.size() - 1);
+        if (sample == previous) continue;
+        for (int pending = placed + 1; pending < i; ++pending)
+            result[pending] =
+                Lerp(samples[sample - 1], samples[sample], GetPointPosition(pending - placed, i - placed + 1));
+        result[i] = samples[sample];
+        placed = i;
+        previous = sample;
+    }
+}
+
+}  // namespace
+
+void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
+    const int tip = points.size() - 1;
+    for (int i = 0; i < result.size(); ++i) {
+        const float index = GetPointPosition(i, result.size()) * static_cast<float>(tip);
+        const int before = static_cast<int>(index);
+        result[i] =
+            before < tip ? Lerp(points[before], points[before + 1], index - static_cast<float>(before)) : points[tip];
+    }
+}
+
+void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result, float smoothing) {
+    ResampleByIndex(points, result);
+    if (result.size() > Cubic) std::ranges::copy(strip_.Assign(result).smooth(smoothing).GetPoints(), result.begin());
+}
+
+void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
+                                            float smoothing) {
+    const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints();
+    const bool keepsCount = smoothingPointCount == result.size() && distinct.size() == result.size();
+    ResampleByIndex(distinct, result);
+
+    if (keepsCount || static_cast<int>(0.8 * points.size()) < smoothingPointCount) {
+        std::ranges::copy(strip_.Assign(result).SmoothRunningAverage(0.5f * smoothing).GetPoints(), result.begin());
+    } else if (smoothing != 0 && points.size() > 2 && FitEvenly(points, smoothingPointCount)) {
+        for (int i = 1; i + 1 < result.size(); ++i)
+            result[i] = Lerp(result[i], GetCurvePoint(GetPointPosition(i, result.size())), smoothing);
+        result.back() = points.back();
+    }
+}
+
+void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vector3f> result, int controlPointCount,
+                                                       const Threshold& threshold) {
+    if (controlPointCount <= Cubic || points.size() < 3 || !(GetPolylineLength(points) > 0) ||
+        !curve_.leastSquares(points, Cubic, controlPointCount))
+        return ResampleByIndex(points, result);
+
+    const Vector3f start = GetCurvePoint(0);
+    Walk(points, threshold, start, start - points[0], [&](float t) { return GetCurvePoint(t); });
+    ResampleKeepingSamples(samples_, result);
+}
+
+void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
+                                                       float smoothing, const Threshold& threshold) {
+    ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints(), result);
+    if (smoothingPointCount <= Cubic || points.size() < 3 || !FitEvenly(points, smoothingPointCount)) return;
+
+    arcLengths_.assign(1, 0);
+    for (int i = 1; i < result.size(); ++i)
+        arcLengths_.push_back(arcLengths_.back() + Distance(result[i], result[i - 1]));
+    Walk(points, threshold, points[0], {}, [&, end = 1](float t) mutable {
+        const float arcLength = t * arcLengths_.back();
+        while (end + 1 < result.size() && arcLengths_[end] < arcLength) ++end;
+        const float length = arcLengths_[end] - arcLengths_[end - 1];
+        const float along = length > 0 ? (arcLength - arcLengths_[end - 1]) / length : 0;
+        return Lerp(Lerp(result[end - 1], result[end], along), GetCurvePoint(t), smoothing);
+    });
+    ResampleByIndex(samples_, result);
+}
+
+bool StrandResampler::FitEvenly(Points points, int controlPointCount) {
+    if (controlPointCount <= Cubic || !(GetPolylineLength(points) > 0)) return false;
+    strip_.Assign(points).ResampleByLength(std::max(points.size(), controlPointCount));
+    return curve_.leastSquares(strip_.GetPoints(), Cubic, controlPointCount);
+}
+
+Vector3f StrandResampler::GetCurvePoint(float t) const {
+    const Geometry::Vector4f point = curve_(t);
+    return point.w() != 0 ? Vector3f(point.x(), point.y(), point.z()) / point.w() : Vector3f();
+}
+
+template <class GetSample>
+void StrandResampler::Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction,
+                           GetSample getSample) {
+    samples_.assign(1, points.front());
+    // A step too small to add to 1 would never get there.
+    const bool canAdvance = 1 + threshold.sampleSize > 1;
+    float turned = 0;
+    for (float t = threshold.sampleSize; canAdvance && t < 1; t += threshold.sampleSize) {
+        const Vector3f sample = getSample(t);
+        turned += GetAngleBetween(std::exchange(direction, sample - eye), sample - eye);
+        if (turned > threshold.angle) {
+            samples_.push_back(sample);
+            turned = 0;
+        }
+    }
+    samples_.push_back(points.back());
+}
+
+}  // namespace Quorvel::Plumara

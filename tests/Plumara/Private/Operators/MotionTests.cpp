@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Operators/Motion/AdoptExternalGuides.h"
+#include "Plumara/Private/Operators/Motion/Oscillator.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+Xform3f MovedInY(float y) {
+    return {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, y, 0};
+}
+
+/// Steps a fresh copy of the hair, and gives how far the first tip is off to the side.
+float Step(Oscillator& oscillator, TestHair hair, float objectY, float deltaTime) {
+    EXPECT_TRUE(oscillator.Apply(hair, MovedInY(objectY), deltaTime, 0, nullptr));
+    return GetAllStrands(hair)[0].back().y();
+}
+
+TEST(Oscillator, LagsSwingsBackAndSettles) {
+    const TestHair hair = TestHair::Uniform(1, 5);
+    Oscillator oscillator;
+    oscillator.SetParameterValue(Oscillator::Stiffness, 40.0f);
+    oscillator.SetParameterValue(Oscillator::Damping, 2.0f);
+    EXPECT_EQ(Step(oscillator, hair, 0, 0), 0);
+
+    std::vector<float> swing;
+    for (int frame = 0; frame < 150; ++frame) swing.push_back(Step(oscillator, hair, 3, 0.04f));
+    EXPECT_LT(swing[0], -0.1f);
+    EXPECT_GT(std::ranges::max(swing), 0.05f);
+    EXPECT_LT(std::abs(swing.back()), 0.002f);
+
+    TestHair copy = hair;
+    EXPECT_FALSE(oscillator.Apply(copy, MovedInY(0), -1, 0, nullptr));
+    oscillator.SetParameterValue(Oscillator::Stiffness, 1e12f);
+    for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(std::isfinite(Step(oscillator, hair, frame, 1)));
+}
+
+TEST(Oscillator, AFrozenStrandKeepsItsStateAndRestrictionsHold) {
+    const TestHair hair = TestHair::Uniform(2, 5);
+    TestHair frozen = hair;
+    frozen.SetFrozenStrandIdSet(std::vector<StrandId>{0});
+    Oscillator steady, interrupted;
+    for (Oscillator* oscillator : {&steady, &interrupted})
+        for (const float y : {0, 3}) Step(*oscillator, hair, y, 0.1f);
+    EXPECT_EQ(Step(interrupted, frozen, 9, 5), 0);
+    EXPECT_EQ(Step(interrupted, hair, 3, 0.1f), Step(steady, hair, 3, 0.1f));
+
+    ExpectRestrictionsSplitStrands(hair, [](TestHair& restricted, const Restriction& restriction) {
+        Oscillator oscillator;
+        oscillator.amountMap = restriction.map;
+        oscillator.amountChannel = restriction.channel;
+        oscillator.SetParameterValue(Oscillator::StrandGroupPattern, restriction.groupPattern.c_str());
+        oscillator.SetParameterValue(Oscillator::Gravity, Vector3f(0, -1, 0));
+        oscillator.Apply(restricted, Xform3f::Identity(), 1, 0, nullptr);
+    });
+}
+
+TEST(AdoptExternalGuides, FollowsReorderedControlStrandsByWeightAndPosition) {
+    const TestHair reference =
+        TestHair::FromStrands({{{0, 0, 0}, {0, 0, 2}}, {{4, 0, 0}, {4, 0, 2}}, {{0, 4, 0}, {0, 4, 2}}})
+            .WithIds({1, 2, 3});
+    const StrandPoints moved{{{4, 0, 0}, {12, 0, 2}}, {{0, 4, 0}, {0, 4, 2}}, {{0, 0, 0}, {0, 0, 2}}};
+    for (const bool byDistance : {false, true}) {
+        const TestHair control = TestHair::FromStrands(moved).WithIds({byDistance ? 9u : 2u, 3, 1});
+        TestHair hair = TestHair::FromStrands({{{1, 1, 0}, {1, 1, 1}, {1, 1, 2}}});
+        AdoptExternalGuides adopter;
+        adopter.SetParameterValue(AdoptExternalGuides::MatchControlStrandsByDistance, byDistance);
+        ASSERT_TRUE(adopter.CreateBindings(hair, reference, control, Xform3f::Identity()));
+        ASSERT_TRUE(adopter.Apply(hair, control, nullptr, Xform3f::Identity()));
+        EXPECT_LT(GetLargestDistance(GetAllVertices(hair), {{1, 1, 0}, {2, 1, 1}, {3, 1, 2}}), 1e-5);
+
+        TestHair other = TestHair::Uniform(1, 4);
+        EXPECT_FALSE(adopter.Apply(other, control, nullptr, Xform3f::Identity()));
+    }
+}
+
+TEST(AdoptExternalGuides, WeighsCollinearStrandsAlikeAndRefusesWhatCannotBeBound) {
+    const TestHair row = TestHair::Uniform(3, 2);
+    TestHair hair = TestHair::Uniform(1, 2);
+    AdoptExternalGuides adopter;
+    EXPECT_FALSE(adopter.CreateBindings(hair, hair, hair, Xform3f::Identity()));
+    EXPECT_FALSE(adopter.CreateBindings(hair, row, TestHair(row).WithIdsFrom(0), Xform3f::Identity()));
+    ASSERT_TRUE(adopter.CreateBindings(hair, row, row, Xform3f::Identity()));
+    ASSERT_TRUE(adopter.Apply(hair, row, nullptr, MovedInY(3)));
+    EXPECT_THAT(GetAllVertices(hair)[1], IsNear(Vector3f(0, 3, 1)));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara

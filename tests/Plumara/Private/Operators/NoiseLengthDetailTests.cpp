@@ -1,0 +1,154 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Operators/Shaping/Detailer.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Points = std::vector<Vector3f>;
+using testing::ElementsAre;
+
+TEST(Noise, ObeysRestrictionsAndKeepsRootsAndLengths) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(50), 6, 5, 20);
+    ExpectRestrictionsSplitStrands(input, [](TestHair& hair, const Restriction& restriction) {
+        const StrandPoints before = GetAllStrands(hair);
+        Noise noise(hair, nullptr);
+        noise.SetAmountMap(restriction.map);
+        noise.amountChannel = restriction.channel;
+        noise.SetParameterValue(Noise::StrandGroupPattern, restriction.groupPattern.c_str());
+        noise.Compute(nullptr);
+        EXPECT_THAT(GetAllStrands(hair)[1][0], IsNear(before[1][0], 1e-4));
+        EXPECT_NEAR(GetPolylineLength(GetAllStrands(hair)[1]), 20, 1e-3);
+    });
+}
+
+TEST(Noise, DriftingIsAnOffsetAndSoIsMovingInTheWorld) {
+    const auto displaced = [](auto setUp) {
+        TestHair hair = TestHair::Uniform(1, 5, 20);
+        Noise noise(hair, nullptr);
+        setUp(noise);
+        noise.Compute(nullptr);
+        return GetAllVertices(hair);
+    };
+    const Points offset =
+        displaced([](Noise& noise) { noise.SetParameterValue(Noise::SpaceOffset, Vector3f(30, 0, 0)); });
+    const Points drifted = displaced([](Noise& noise) {
+        noise.SetParameterValue(Noise::MovementDirection, Vector3f(-1, 0, 0));
+        noise.SetParameterValue(Noise::MovementSpeed, 10.0f);
+        noise.time = 3;
+    });
+    const Points moved = displaced([](Noise& noise) {
+        noise.SetParameterValue(Noise::WorldSpace, true);
+        noise.SetHairObjectToWorldTransform({1, 0, 0, 0, 1, 0, 0, 0, 1, 30, 0, 0});
+    });
+    EXPECT_EQ(drifted, offset);
+    EXPECT_EQ(moved, offset);
+    EXPECT_GT(GetLargestDistance(displaced([](Noise&) {}), offset), 0.1f);
+}
+
+TEST(Length, CutsExtendsOrScales) {
+    const Points bent{{0, 0, 0}, {0, 0, 2}, {2, 0, 2}};
+    const std::tuple<float, bool, bool, Points, float> cases[] = {
+        {0.5f, false, false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.5f},
+        {0.5f, true, false, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, 0.5f},
+        {1.25f, false, false, {{0, 0, 0}, {0.5, 0, 2}, {2, 0, 2}}, 1.25f},
+        {8, false, true, {{0, 0, 0}, {2, 0, 2}, {6, 0, 2}}, 2}};
+    for (const auto& [value, useScaling, isAbsolute, expected, width] : cases) {
+        TestHair hair = TestHair::FromStrands({bent, {{1, 1, 1}}}).WithWidths({1, 1, 1, 1});
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, value);
+        lengthener.SetParameterValue(Lengthener::UseScaling, useScaling);
+        lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+        lengthener.SetParameterValue(Lengthener::ScaleWidth, true);
+        lengthener.Apply(hair, nullptr);
+        EXPECT_THAT(GetAllStrands(hair), ElementsAre(expected, Points{{1, 1, 1}}));
+        EXPECT_EQ(hair.ReadWidths()[2], width);
+    }
+}
+
+TEST(Length, ObeysRestrictionsAndDrawsById) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(), 200);
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Randomize, 0.5f);
+    ExpectSameResultPerId(input, [&](TestHair& hair) { lengthener.Apply(hair, nullptr); });
+
+    // The minimum of 1 leaves a strand alone where the map or the channel is 0.
+    lengthener.SetParameterValue(Lengthener::Value, 3.0f);
+    lengthener.SetParameterValue(Lengthener::MinimumValue, 1.0f);
+    ExpectRestrictionsSplitStrands(input, [&](TestHair& hair, const Restriction& restriction) {
+        lengthener.SetLengthMap(restriction.map);
+        lengthener.SetLengthChannel(restriction.channel);
+        lengthener.SetParameterValue(Lengthener::StrandGroupPattern, restriction.groupPattern.c_str());
+        lengthener.Apply(hair, nullptr);
+    });
+}
+
+TestHair Detailed(Detailer detailer, const TestHair& input, unsigned pointCount) {
+    TestHair output;
+    detailer.Set(&input, &output);
+    detailer.SetResultPointCount(pointCount);
+    detailer.Apply(nullptr);
+    return output;
+}
+
+TEST(Detail, EveryAlgorithmFlattensAZigZagAndSurvivesDegenerateStrands) {
+    Points zigZag;
+    for (int i = 0; i <= 20; ++i) zigZag.emplace_back(i % 2, 0, 2 * i);
+    const TestHair input = TestHair::FromStrands({zigZag, Points(20, {1, 2, 3}), {{1, 2, 3}}});
+    for (const int version : {1, 2}) {
+        for (const float sampleSize : {1.0f, 0.01f, 0.0f, 1e-9f}) {
+            Detailer detailer;
+            detailer.version = version;
+            detailer.smoothing = 0.9f;
+            detailer.smoothingPointCount = 5;
+            detailer.sampleByThreshold = sampleSize < 1;
+            detailer.sampleSize = sampleSize;
+            const StrandPoints strands = GetAllStrands(Detailed(detailer, input, 21));
+            EXPECT_THAT(strands[0].back(), IsNear(zigZag.back()));
+            EXPECT_LT(GetPolylineLength(strands[0]), 40.5f) << version << " " << sampleSize;
+            EXPECT_LT(GetLargestDistance(strands[1], Points(21, {1, 2, 3})), 1e-5);
+            EXPECT_EQ(strands[2], Points(21, {1, 2, 3}));
+        }
+    }
+}
+
+TEST(Detail, CountsPointsByGroupLengthAndChannel) {
+    TestHair input = TestHair::Uniform(3, 4, 10).WithGroups({1, 1, 2});
+    Detailer detailer;
+    EXPECT_EQ(Detailed(detailer, input, 0).GetVertexCount(), 6);
+
+    detailer.strandGroupPattern = "1";
+    detailer.sampleByLength = true;
+    detailer.samplingDistance = 1.5f;
+    detailer.pointCountChannel = {StrandChannelType::PerStrand,
+                                  input.AddChannel(IHair::PerStrand, L"Fine", {-2, 0, 9})};
+    const TestHair output = Detailed(detailer, input, 10);
+    EXPECT_THAT(GetAllStrands(output), ElementsAre(testing::SizeIs(12), testing::SizeIs(2), testing::SizeIs(4)));
+    EXPECT_THAT(ToVector(output.ReadStrandChannel(IHair::PerStrand, 0)), ElementsAre(-2, 0, 9));
+}
+
+TEST(Detail, ResamplesPerVertexValuesStrandByStrand) {
+    TestHair input = TestHair::OnMesh(TestMesh::Plane(), 2, 2).WithWidths({1, 2, 3, 4});
+    const int uvs = input.AddTextureChannel(IHair::PerVertex, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+    input.AddChannel(IHair::PerVertex, L"Heat", {5, 6, 7, 8});
+    const float twists[] = {0.5f, 1, 0, 2};
+    input.SetStrandRotationsImpl(0, 4, twists, IHair::PerVertex);
+
+    const TestHair output = Detailed({}, input, 3);
+    EXPECT_THAT(ToVector(output.ReadWidths()), ElementsAre(1, 1, 2, 3, 3, 4));
+    EXPECT_THAT(ToVector(output.ReadStrandChannel(IHair::PerVertex, 0)), ElementsAre(5, 5, 6, 7, 7, 8));
+    EXPECT_THAT(ToVector(output.ReadStrandRotations()), ElementsAre(0.5f, 0, 1, 0, 0, 2));
+    EXPECT_EQ(output.ReadTextureCoordinates(uvs)[3].x(), 3);
+    EXPECT_EQ(output.GetStrandIds(), input.GetStrandIds());
+    EXPECT_THAT(GetAllStrands(output)[1].back(), IsNear(GetAllStrands(input)[1].back()));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
