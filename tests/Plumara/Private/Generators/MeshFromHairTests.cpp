@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Generator = MeshFromHairGenerator;
+using testing::ElementsAre;
+
+class MeshFromHair : public testing::Test {
+protected:
+    MeshFromHair() { generator.ribbonProfileCurve_ = &flat; }
+
+    TestMesh Generate(const IHair& hair, const IPolygonMeshSA* mesh = nullptr, const Vector3f* viewPoint = nullptr) {
+        generator.Set(hair);
+        EXPECT_TRUE(generator.Initialize());
+        TestMesh result;
+        if (generator.ResultGeometryType() == Generator::ProxyMesh) {
+            generator.GenerateProxyMesh(result, mesh);
+        } else {
+            generator.GenerateMesh(result, mesh, viewPoint);
+        }
+        return result;
+    }
+
+    const FunctionRamp flat{0.5f};
+    Generator generator;
+};
+
+TEST_F(MeshFromHair, TubesSurroundTheStrandAndFaceOutwards) {
+    const TestMesh sphere = TestMesh::Sphere(5);
+    const TestHair hair = TestHair::OnMesh(sphere, 2, 3).WithWidths({2, 2, 2, 0.5, 0.5, 0.5});
+    generator.ResultGeometryType(Generator::Cylindrical);
+    generator.ribbonProfileCurve_ = nullptr;
+    generator.crossSectionSegmentCount_ = 4;
+    generator.isCrossSectionClosed_ = true;
+    const TestMesh tubes = Generate(hair, &sphere);
+    ASSERT_EQ(tubes.GetVertexCount(), 30);
+    ASSERT_EQ(tubes.GetPolygonCount(), 20);
+    EXPECT_TRUE(generator.IsResultMeshVertexCountValid());
+
+    const std::vector<Vector3f> points = GetAllVertices(hair);
+    for (int vertex = 0; vertex < 30; ++vertex)
+        EXPECT_NEAR(Distance(tubes.GetVertex(vertex), points[vertex / 5]), vertex < 15 ? 1 : 0.25, 1e-5);
+    for (int triangle = 0; triangle < tubes.GetTriangleCount(); ++triangle) {
+        const int vertex = tubes.GetTriangleVertexIndices(triangle)[0];
+        EXPECT_GT(Dot(tubes.GetTriangleNormalDirection(triangle), tubes.GetVertex(vertex) - points[vertex / 5]), 0);
+    }
+}
+
+TEST_F(MeshFromHair, RibbonsFaceTheViewAndCanLieFlatAtTheRoot) {
+    const TestMesh plane = TestMesh::Plane();
+    TestHair hair = TestHair::OnMesh(plane, 1, 2);
+    hair.WriteVertices()[1] = {1, 1, 1};
+    const Vector3f eye(7, -3, 2), tip = GetAllVertices(hair)[1];
+    generator.ConformToSurface(Generator::SurfaceNormal);
+    generator.setStrandTangentNormals_ = true;
+    const TestMesh ribbon = Generate(hair, &plane, &eye);
+    EXPECT_NEAR(Dot(ribbon.GetVertex(3) - ribbon.GetVertex(2), tip - eye), 0, 1e-5);
+    EXPECT_NEAR(ribbon.GetVertex(0).z(), 0, 1e-6);
+
+    Vector3f normal;
+    ribbon.GetVertexNormals(1, 1, &normal);
+    EXPECT_THAT(normal, IsNear((tip - GetAllVertices(hair)[0]).normalized()));
+    EXPECT_EQ(Generate(hair).GetPolygonCount(), 1) << "Conforming needs no mesh";
+}
+
+TEST_F(MeshFromHair, EveryMappingGivesFacesTheirOwnStrandsCoordinatesAmongHiddenOnes) {
+    TestHair hair = TestHair::Uniform(3, 2).WithWidths({1, 1, 1, 1, 2, 1});
+    hair.AddTextureChannel(IHair::PerStrand, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
+    hair.AddTextureChannel(IHair::PerVertex, {{}, {}, {}, {}, {8, 0, 0}, {9, 0, 0}});
+    hair.SetHiddenStrandIdSet(std::vector<StrandId>{1});
+    generator.excludeHiddenStrands_ = true;
+    generator.mappingChannelCount_ = 2;
+    generator.mappingWidths_ = {0, 1};
+
+    // The first and the third corner of the last face: its tip on one side, and its root on the other.
+    const std::tuple<Generator::MappingCoordinatesMethod, bool, Vector3f, Vector3f> cases[] = {
+        {Generator::PerMeshVertex, false, {3.5, 3, 1}, {2.5, 3, 0}},
+        {Generator::PerMeshVertex, true, {0.75, 1, 0}, {0, 0, 0}},
+        {Generator::PerStrandPoint, false, {3, 3, 0}, {3, 3, 0}},
+        {Generator::PerStrandPoint, true, {0, 1, 0}, {0, 0, 0}},
+        {Generator::PerStrandEdges, false, {2.5, 3, 0}, {3.5, 3, 0}},
+        {Generator::PerStrandRoot, false, {3, 3, 0}, {3, 3, 0}},
+        {Generator::StrandRootEncoding, false, {2, -1, 0}, {}},
+        {Generator::HairChannel, false, {9, 0, 0}, {8, 0, 0}}};
+    for (const auto& [method, isNormalized, first, third] : cases) {
+        generator.MapChannelTypes({Generator::PerMeshVertex, method});
+        generator.mappingNormalized_ = {false, isNormalized};
+        const TestMesh ribbons = Generate(hair);
+        ASSERT_EQ(ribbons.GetPolygonCount(), 2);
+        EXPECT_THAT(ribbons.GetPolygonTextureCoordinates(1, 1), ElementsAre(first, testing::_, third, testing::_))
+            << method;
+    }
+
+    const LogCapture log;
+    generator.MapChannelTypes({Generator::MappingCoordinatesMethod{6}});
+    EXPECT_THAT(log.Warnings(),
+                ElementsAre("Mapping channel 0 did not have a valid value (6). Changing it to per-vertex."));
+}
+
+TEST_F(MeshFromHair, AtlasSeparatesStrandsOrOnlyGroups) {
+    const TestHair hair = TestHair::Uniform(3, 2).WithGroups({1, 2, 1});
+    generator.mappingNormalized_ = generator.mappingAtlas_ = {true};
+    for (const bool byGroup : {false, true}) {
+        generator.mappingAtlasByGroup_ = {byGroup};
+        const TestMesh ribbons = Generate(hair);
+        const auto bounds = [&](int face) {
+            return Geometry::GetBoundsOfPoints(ribbons.GetPolygonTextureCoordinates(0, face));
+        };
+        EXPECT_FALSE(bounds(0).overlaps(bounds(1)));
+        EXPECT_EQ(bounds(0).overlaps(bounds(2)), byGroup);
+    }
+}
+
+TEST_F(MeshFromHair, TheLastSourceOfAMaterialWins) {
+    TestHair hair = TestHair::Uniform(2, 2).WithGroups({7, 8});
+    const auto materials = [&] {
+        const TestMesh ribbons = Generate(hair);
+        return std::pair(ribbons.GetFaceMaterialId(0), ribbons.GetFaceMaterialId(1));
+    };
+    const FunctionTextureMap map([](const Vector3f& uvw) { return uvw.x(); }, false);
+    generator.materialCount_ = 1000;
+    generator.materialIdMap_.Set(&map, false);
+    EXPECT_EQ(materials(), std::pair(1, 1)) << "A map without coordinates is no source";
+    generator.useRandomMaterialIds_ = true;
+    EXPECT_NE(materials().first, materials().second);
+    hair.AddTextureChannel(IHair::PerStrand, {{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(materials(), std::pair(0, 999));
+    generator.materialIdChannel_ = {StrandChannelType::PerStrand,
+                                    hair.AddChannel(IHair::PerStrand, L"Material", {2.6f, 4})};
+    EXPECT_EQ(materials(), std::pair(3, 4));
+
+    generator.useStrandGroupAsMaterialId_ = true;
+    generator.writeFaceMaterialIds_ = false;
+    Generate(hair);
+    EXPECT_THAT(generator.faceMaterialIds_, ElementsAre(7, 8));
+}
+
+TEST_F(MeshFromHair, ProxiesBendAlongTheirStrandsAndKeepTheirOwnFaces) {
+    const TestMesh box = TestMesh::Box({1, 1, 2}).Triangulated(), card = TestMesh::Plane().Triangulated();
+    TestHair hair = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 2}, {3, 0, 2}}, {{9, 0, 0}, {9, 0, 1}}});
+    generator.ResultGeometryType(Generator::ProxyMesh);
+    generator.proxyMeshes_ = {&card, &box};
+    generator.proxyIndexChannel_ = {StrandChannelType::PerStrand, hair.AddChannel(IHair::PerStrand, L"Proxy", {5, 1})};
+    generator.proxyFollowStrand_ = generator.keepProxyMappingCoordinates_ = true;
+    generator.IsProxyUniformScale(true);
+    int reportedTransformCount = 0;
+    generator.proxyInstanceCallback_ = [&](const auto& placement) {
+        reportedTransformCount = placement.vertexTransforms.size();
+    };
+
+    const TestMesh result = Generate(hair);
+    ASSERT_EQ(result.GetVertexCount(), 12);
+    EXPECT_EQ(reportedTransformCount, 12);
+    for (int vertex = 0; vertex < 8; ++vertex) {
+        const bool isAtTip = box.GetVertex(vertex).z() > 0;
+        EXPECT_NEAR(Distance(result.GetVertex(vertex), isAtTip ? Vector3f(3, 0, 2) : Vector3f()), 5 * std::sqrt(0.5),
+                    1e-5);
+    }
+    EXPECT_NEAR(Distance(result.GetVertex(8), Vector3f(9, 0, 0)), std::sqrt(2), 1e-5)
+        << "A flat proxy sits at the root";
+    EXPECT_EQ(result.GetTriangleVertexIndices(13), card.GetTriangleVertexIndices(1) + Geometry::Vector3i::Filled(8));
+    EXPECT_EQ(result.GetPolygonTextureCoordinates(0, 13), card.GetPolygonTextureCoordinates(0, 1));
+    EXPECT_EQ(result.GetFaceMaterialId(0), 1);
+    EXPECT_EQ(result.GetFaceMaterialId(13), 0);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
