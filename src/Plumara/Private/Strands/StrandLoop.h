@@ -90,4 +90,11 @@ private:
     Span<const StrandId> ids_;
 };
 
+/// The strand that has this key, or -1.
+inline int FindStrandByKey(const IHair& hair, StrandId key) {
+    int strand = static_cast<int>(key);
+    if (hair.HasStrandIds()) hair.GetStrandIndices(&key, 1, &strand);
+    return strand >= 0 && strand < hair.GetStrandCount() ? strand : -1;
+}
+
 }  // namespace Quorvel::Plumara

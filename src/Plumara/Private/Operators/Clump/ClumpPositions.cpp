@@ -1,0 +1,187 @@
+#include "Plumara/Private/Operators/Clump/ClumpPositions.h"
+
+#include <cfloat>
+
+#include "Geometry/Native/IPolygonMeshSA.h"
+#include "Geometry/Native/NearestNeighbourFinder.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
+#include "NativeTools/Saturate.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+
+namespace Quorvel::Plumara::Clumping {
+namespace {
+
+using Finder = Geometry::NearestNeighbourFinderCommon<3>;
+
+bool HoldsAPoint(const MeshSurfacePosition& position) {
+    return position.faceIndex == ObjectSpaceFace || IsRootedOnStrand(position);
+}
+
+/// Calls `found(query, rank, index, squared distance)` for each query's nearest points.
+template <class Visitor>
+void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count, Visitor found) {
+    const Finder finder(points.data(), points.size());
+    ParallelFor(0, queries.size(), [&](int first, int last) {
+        std::vector<size_t> indices(count);
+        std::vector<float> distances(count);
+        for (int query = first; query < last; ++query) {
+            const int foundCount = finder.FindClosest(queries[query], count, indices.data(), distances.data());
+            for (int rank = 0; rank < foundCount; ++rank)
+                found(query, rank, static_cast<int>(indices[rank]), distances[rank]);
+        }
+    });
+}
+
+}  // namespace
+
+std::uint32_t GetBaseStrandId(const MeshSurfacePosition& root) {
+    constexpr std::uint32_t IdsPerSide = 1'000'000;
+    if (!IsRootedOnStrand(root)) return NoBaseStrand;
+    return static_cast<std::uint32_t>(TruncateOr(root.barycentricCoordinate.y(), 0)) * IdsPerSide + root.faceIndex;
+}
+
+std::uint32_t GetBaseStrandId(const IHair& hair, int strand) {
+    const Span<const MeshSurfacePosition> roots = hair.ReadSurfaceDependencies();
+    return roots.empty() ? NoBaseStrand : GetBaseStrandId(roots[strand]);
+}
+
+Vector3f GetRootPoint(const IHair& hair, int strand) {
+    Vector3f root;
+    hair.GetStrandPoints(strand, 0, 1, &root, IHair::Object);
+    return root;
+}
+
+std::vector<Vector3f> GetRootPoints(const IHair& hair) {
+    std::vector<Vector3f> roots(hair.GetStrandCount());
+    hair.GetRootPositionsInObjectSpace(0, hair.GetStrandCount(), roots.data());
+    return roots;
+}
+
+MeshSurfacePosition RecordRoot(const IHair& hair, int strand) {
+    const Span<const MeshSurfacePosition> roots = hair.ReadSurfaceDependencies();
+    if (!roots.empty() && !IsRootedOnStrand(roots[strand])) return roots[strand];
+    return {ObjectSpaceFace, GetRootPoint(hair, strand)};
+}
+
+std::optional<std::vector<Vector3f>> MatchingSpace::Locate(Span<const MeshSurfacePosition> positions,
+                                                           const IPolygonMeshSA* mesh) const {
+    if (textureChannel && !mesh)
+        QV_LOG_WARNING("Cannot get texture coordinates because there is no distribution mesh available");
+    if (textureChannel && !(mesh && *textureChannel >= 0 && mesh->HasTextureChannel(*textureChannel)))
+        return std::nullopt;
+    if (!mesh && !std::ranges::all_of(positions, HoldsAPoint)) return std::nullopt;
+
+    const int triangleCount = mesh ? mesh->GetTriangleCount() : 0;
+    std::vector<Vector3f> points(positions.size());
+    ParallelForEach(0, positions.size(), [&](int i) {
+        const MeshSurfacePosition& position = positions[i];
+        if (HoldsAPoint(position)) {
+            if (!textureChannel) points[i] = position.barycentricCoordinate;
+        } else if (IsRootedOnMesh(position, triangleCount)) {
+            const auto corners = textureChannel
+                                     ? mesh->GetTriangleTextureCoordinates(*textureChannel, position.faceIndex)
+                                     : mesh->GetTriangleVertices(position.faceIndex);
+            points[i] = position.Interpolate(corners.data());
+        }
+    });
+    return points;
+}
+
+std::optional<std::vector<Vector3f>> MatchingSpace::Locate(const IHair& hair) const {
+    if (!textureChannel) return GetRootPoints(hair);
+    std::vector<Vector3f> coordinates(hair.GetStrandCount());
+    if (!hair.GetTextureCoordinates(*textureChannel, 0, hair.GetStrandCount(), coordinates.data(), IHair::PerStrand))
+        return std::nullopt;
+    return coordinates;
+}
+
+NearestPoints::NearestPoints(Span<const Vector3f> points, Span<const Vector3f> queries, int count)
+    : count_(std::max(std::min(count, points.size()), 1)), indices_(static_cast<size_t>(queries.size()) * count_, -1) {
+    // For a few queries among very many points, building the tree is all the cost, and only one thread can build it.
+    const size_t blockSize = std::max<size_t>(1 << 15, 16 * indices_.size());
+    if (static_cast<size_t>(points.size()) > 2 * blockSize) {
+        SearchBlocks(points, queries, static_cast<int>(blockSize));
+    } else {
+        Search(points, queries, count_, [&](int query, int rank, int index, float) {
+            indices_[static_cast<size_t>(query) * count_ + rank] = index;
+        });
+    }
+}
+
+void NearestPoints::SearchBlocks(Span<const Vector3f> points, Span<const Vector3f> queries, int blockSize) {
+    const int perQuery = GetBlockCount(0, points.size(), blockSize) * count_;
+    std::vector<std::pair<float, int>> found(static_cast<size_t>(queries.size()) * perQuery, {INFINITY, -1});
+    ParallelForBlocks(0, points.size(), blockSize, [&](int block, int first, int last) {
+        Search(points.subspan(first, last - first), queries, count_,
+               [&](int query, int rank, int index, float distance) {
+                   found[query * perQuery + block * count_ + rank] = {distance, first + index};
+               });
+    });
+    ParallelForEach(0, queries.size(), [&](int query) {
+        const auto candidates = found.begin() + query * perQuery;
+        std::partial_sort(candidates, candidates + count_, candidates + perQuery);
+        for (int rank = 0; rank < count_; ++rank) indices_[query * count_ + rank] = candidates[rank].second;
+    });
+}
+
+int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point) {
+    int nearest = strands[0];
+    float nearestDistance = INFINITY;
+    for (const int strand : strands) {
+        const float distance = DistanceSquared(GetRootPoint(hair, strand), point);
+        if (distance < nearestDistance) std::tie(nearest, nearestDistance) = std::pair(strand, distance);
+    }
+    return nearest;
+}
+
+Vector3f GetAverageRoot(const IHair& hair, Span<const int> strands) {
+    Geometry::Vector3d sum;
+    for (const int strand : strands) sum += Geometry::Vector3d(GetRootPoint(hair, strand));
+    return Vector3f(sum / std::max(strands.size(), 1));
+}
+
+std::vector<int> GetStrandIndicesSet(const IHair& hair, const std::vector<int>* strands) {
+    if (!strands) return GetInverseIndices(hair, {});
+    std::vector<int> existing = *strands;
+    std::erase_if(existing, [count = hair.GetStrandCount()](int strand) { return strand < 0 || strand >= count; });
+    return existing;
+}
+
+std::vector<int> GetInverseIndices(const IHair& hair, Span<const int> strands) {
+    std::vector<bool> isListed(hair.GetStrandCount());
+    for (const int strand : strands)
+        if (strand >= 0 && strand < std::ssize(isListed)) isListed[strand] = true;
+    std::vector<int> others;
+    for (int strand = 0; strand < std::ssize(isListed); ++strand)
+        if (!isListed[strand]) others.push_back(strand);
+    return others;
+}
+
+std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolygonMeshSA* mesh) {
+    const std::vector<Vector3f> points = hair.GetStrandPoints(strand, IHair::Strand);
+    std::vector<Xform3f> frames(points.size());
+    dynamic_cast<const HairBaseSA&>(hair).ComputeVertexFrames(strand, points, frames, mesh);
+    if (const Span<const Xform3f> strandToObject = hair.ReadStrandToObjectTransforms(); !strandToObject.empty())
+        for (Xform3f& frame : frames) frame = strandToObject[strand] * frame;
+    return frames;
+}
+
+int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter) {
+    constexpr float NearEnoughSquared = 1e-5f;
+    int closest = 0;
+    float closestDistance = FLT_MAX;
+    for (int segment = 0; segment + 1 < frames.size() && closestDistance > NearEnoughSquared; ++segment) {
+        const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
+        const float t = Saturate(Dot(point - start, along) / along.lengthSquared());
+        const float distance = DistanceSquared(point, start + t * along);
+        if (!(distance < closestDistance)) continue;
+        closest = segment;
+        closestDistance = distance;
+        if (parameter) *parameter = t;
+    }
+    return closest;
+}
+
+}  // namespace Quorvel::Plumara::Clumping

@@ -1,0 +1,287 @@
+// Pulling strands towards their clumps.
+
+#include "NativeTools/Log.h"
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
+#include "Plumara/Private/Strands/GuideGeometryOptimizer.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
+#include "Plumara/Private/Strands/StrandFactor.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+
+namespace Quorvel::Plumara {
+
+using namespace Clumping;
+
+namespace {
+
+constexpr std::uint16_t FlyawayStream = 1;
+
+Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
+    return InterpolateLinear(frames.data(), frames.size(), t);
+}
+
+/// The origin of `GetFrameAt`, which is all that most points need.
+Vector3f GetOriginAt(Span<const Xform3f> frames, float t) {
+    const float index = t * static_cast<float>(frames.size() - 1);
+    const int before = static_cast<int>(index);
+    if (before + 1 >= frames.size()) return frames.back().translation();
+    return Lerp(frames[before].translation(), frames[before + 1].translation(), index - static_cast<float>(before));
+}
+
+Vector3f LimitLength(const Vector3f& vector, float limit) {
+    return vector.length() > limit ? vector.normalized() * limit : vector;
+}
+
+Vector3f RotateAboutZ(const Vector3f& vector, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {vector.x() * c - vector.y() * s, vector.x() * s + vector.y() * c, vector.z()};
+}
+
+/// Turns an offset about the Z axis of a blended frame, whose axes need not be at right angles.
+Vector3f TwistInFrame(const Xform3f& frame, const Vector3f& offset, float angle) {
+    const Vector3f x = frame.column(0).normalized(), y = frame.column(1).normalized(), z = frame.column(2).normalized();
+    const Vector3f local =
+        Vector3f(Dot(offset, Cross(y, z)), Dot(offset, Cross(z, x)), Dot(offset, Cross(x, y))) / Dot(x, Cross(y, z));
+    return local.IsFinite() ? Geometry::Matrix3f::FromColumns(x, y, z) * RotateAboutZ(local, angle) : offset;
+}
+
+float SumSquaredSegments(Span<const Vector3f> points) {
+    float sum = 0;
+    for (int i = 1; i < points.size(); ++i) sum += DistanceSquared(points[i], points[i - 1]);
+    return sum;
+}
+
+/// Frames along a guide, oriented as if it grew from the surface at the clump's centre.
+std::vector<Xform3f> GetGuideFrames(std::vector<Vector3f> points, const Xform3f& guidesToHair, const Xform3f& surface,
+                                    const Vector3f& up, bool useFixedUpAxis) {
+    const Xform3f toSurface = Inverse(surface) * guidesToHair;
+    for (Vector3f& point : points) point = toSurface * point;
+    std::vector<Xform3f> frames(points.size());
+    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), up, useFixedUpAxis);
+    for (Xform3f& frame : frames) frame = surface * frame;
+    return frames;
+}
+
+}  // namespace
+
+/// Clumps one strand at a time, from any number of threads.
+class Clumper::StrandClumper {
+public:
+    StrandClumper(const Clumper& clumper, const IHair& hair, const Frames& frames, const IPolygonMeshSA* mesh)
+        : clumper_(clumper),
+          frames_(frames),
+          amount_(hair, mesh, clumper.amountMap_, clumper.amountChannel_, clumper.amountRamp_),
+          twist_(hair, mesh, clumper.twistMap_, clumper.twistChannel_, clumper.twistRamp_),
+          size_(clumper.clumpSizeRamp_),
+          ids_(hair),
+          flyawayContext_(MakeRandomContext(OperatorType::Clump, FlyawayStream, clumper.Get<int>(RandomSeed))),
+          limitsSize_(clumper.Get<bool>(SetClumpSize)),
+          attractsToClosest_(clumper.Get<bool>(AttractToClosestStemPoint)) {
+        for (const auto& [clump, settings] : clumper.perClumpParameters_) {
+            if (!settings.amountCurveKnots.empty()) amountCurves_[clump].SetKnots(settings.amountCurveKnots, false);
+            if (!settings.twistCurveKnots.empty()) twistCurves_[clump].SetKnots(settings.twistCurveKnots, false);
+        }
+    }
+
+    /// False, with the points as they were, when the strand has nothing to follow.
+    bool ClumpStrand(int strand, const StrandClumpAssociation& association, Span<Vector3f> points) const {
+        if (!clumper_.IsClump(association.clumpIndex)) return false;
+        const Span<const Xform3f> center = frames_.centers[association.clumpIndex];
+        const int stem = clumper_.GetStem(association);
+        if (center.empty() || (stem != NoStem && (frames_.stems[stem].empty() || frames_.stemInverses[stem].empty())))
+            return false;
+        if (points.size() < 2) return true;
+
+        const Settings settings = GetSettings(strand, association.clumpIndex);
+        for (int point = 0; point < points.size(); ++point) {
+            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
+            points[point] = stem == NoStem ? FollowCenter(center, points[point], pull)
+                                           : FollowStem(stem, point, points[point], pull);
+        }
+        return true;
+    }
+
+private:
+    /// What holds for a whole strand. A null curve stands for the operator's ramp.
+    struct Settings {
+        float amount, twist;
+        const RampFunction *amountCurve, *twistCurve;
+    };
+
+    /// A place along the clump: from 0 to 1, and the point at or before it.
+    struct Place {
+        float t;
+        int point;
+    };
+
+    /// What acts on one point.
+    struct Pull {
+        float t, amount, angle, sizeLimit;
+    };
+
+    static const RampFunction* Find(const std::map<int, CurveDiagramData>& curves, int clump) {
+        const auto found = curves.find(clump);
+        return found == curves.end() ? nullptr : &found->second;
+    }
+
+    Settings GetSettings(int strand, int clump) const {
+        const PerClumpParameters* const own = clumper_.GetClumpParameters(clump);
+        Settings settings{own ? own->amount : clumper_.Get<float>(Amount),
+                          own ? own->twist : clumper_.Get<float>(Twist), Find(amountCurves_, clump),
+                          Find(twistCurves_, clump)};
+        if (UniformRandomGenerator::GetFloatValueFromIndex(flyawayContext_, ids_[strand]) <
+            clumper_.Get<float>(FlyawayFraction)) {
+            settings.amount = clumper_.Get<float>(FlyawayAmount);
+            settings.twist = 0;
+        }
+        settings.amount *= amount_.Map(strand);
+        settings.twist *= settings.twistCurve || twist_.HasRamp() ? twist_.Map(strand) : 0;
+        return settings;
+    }
+
+    Place Locate(Span<const Xform3f> center, Span<const Vector3f> points, int point) const {
+        if (!attractsToClosest_) return {GetPointPosition(point, points.size()), point};
+        float along = 0;
+        const int segment = FindClosestSegmentIndex(center, points[point], &along);
+        return {(static_cast<float>(segment) + along) / static_cast<float>(std::max(center.size() - 1, 1)), segment};
+    }
+
+    Pull GetPull(int strand, const Settings& settings, const Place& place, int pointCount) const {
+        const auto scale = [&](const StrandFactor& factor, const RampFunction* own) {
+            const float ramp = own                  ? own->Evaluate(place.t)
+                               : attractsToClosest_ ? factor.RampAt(place.t)
+                                                    : factor.Ramp(place.point, pointCount);
+            return ramp * factor.Channel(strand, place.point);
+        };
+        Pull pull{place.t, settings.amount * scale(amount_, settings.amountCurve), 0, INFINITY};
+        if (settings.twist != 0) pull.angle = settings.twist * scale(twist_, settings.twistCurve) * place.t;
+        if (limitsSize_)
+            pull.sizeLimit = clumper_.Get<float>(ClumpSize) *
+                             (attractsToClosest_ ? size_.Evaluate(place.t) : size_(place.point, pointCount));
+        return pull;
+    }
+
+    Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull) const {
+        const Vector3f origin = GetOriginAt(center, pull.t);
+        const Vector3f pulled = position + pull.amount * (origin - position);
+        if (!limitsSize_ && pull.angle == 0) return pulled;
+        const Vector3f offset = LimitLength(pulled - origin, pull.sizeLimit);
+        return origin + (pull.angle == 0 ? offset : TwistInFrame(GetFrameAt(center, pull.t), offset, pull.angle));
+    }
+
+    /// The point keeps its offset from the stem's strand, shrunk, and is carried to where the stem is to go.
+    Vector3f FollowStem(int stem, int point, const Vector3f& position, const Pull& pull) const {
+        const auto across = [](const Vector3f& v) { return Vector2f(v.x(), v.y()); };
+        const auto flat = [](const Vector2f& v) { return Vector3f(v.x(), v.y(), 0); };
+
+        Vector3f offset = GetFrameAt(frames_.stemInverses[stem], pull.t) * position;
+        if (clumper_.roundClumps_.empty()) {
+            offset = LimitLength((1 - pull.amount) * offset, pull.sizeLimit);
+        } else {
+            const Circularizer& round = clumper_.roundClumps_[stem];
+            const float radius = (1 - pull.amount) * (limitsSize_ ? pull.sizeLimit : round.GetRadius());
+            offset = flat(round.GetCircularizedCoordinate(across(offset), radius));
+        }
+        if (!clumper_.volumeFillingClumps_.empty() && !clumper_.volumeFillingClumps_[stem].empty()) {
+            const Span<const Circularizer> cells = clumper_.volumeFillingClumps_[stem];
+            offset = flat(cells[std::min(point, cells.size() - 1)].GetConstrainedCoordinate(across(offset)));
+        }
+
+        const Vector3f clumped = GetFrameAt(frames_.stems[stem], pull.t) * RotateAboutZ(offset, pull.angle);
+        const float blendEnd = clumper_.Get<float>(RootBlendingPosition);
+        return pull.t < blendEnd ? Lerp(position, clumped, pull.t / blendEnd) : clumped;
+    }
+
+    const Clumper& clumper_;
+    const Frames& frames_;
+    StrandFactor amount_, twist_;
+    SampledRamp size_;
+    StrandKeys ids_;
+    RandomGeneratorContext flyawayContext_;
+    bool limitsSize_;
+    bool attractsToClosest_;
+    std::map<int, CurveDiagramData> amountCurves_, twistCurves_;
+};
+
+auto Clumper::ComputeFrames(const HairBaseSA& hair, const IHair* guides, const Xform3f* guidesToHair,
+                            const TargetHairContext& context, const IPolygonMeshSA* mesh) const -> Frames {
+    const int method = Get<int>(ClumpCreateMethod);
+    const bool takesGuideShapes = guides && Get<bool>(SetGuideClumpShapes) && hair.HasGuideDependency() &&
+                                  (method == FromGuides || method == FromExternalStrands);
+    const Span<const int> guideIds = GetArray<int>(ClumpCenterGuideIds);
+
+    const auto getCenterFrames = [&](int clump) -> std::vector<Xform3f> {
+        const int strand = context.clumpHairIndices_[clump];
+        const int storedId = clump < guideIds.size() ? guideIds[clump] : NoGuide;
+        if (!takesGuideShapes || (!guideIds.empty() && storedId == NoGuide)) return GetObjectFrames(hair, strand, mesh);
+        if (clump >= guides->GetStrandCount()) {
+            QV_LOG_WARNING("Too many clumps, there are only {} guides", guides->GetStrandCount());
+            return {};
+        }
+        const int id =
+            guideIds.empty() ? GuideDependency::FromList(hair.ReadGuideLists()[strand]).guideIndices[0] : storedId;
+        const int guide = FindStrandByKey(*guides, id);
+        if (guide < 0) return {};
+
+        const MeshSurfacePosition& center = clumpSurfacePositions_[clump];
+        const bool isOnMesh = mesh && IsRootedOnMesh(center, mesh->GetTriangleCount());
+        return GetGuideFrames(
+            guides->GetStrandPoints(guide, IHair::Object), guidesToHair ? *guidesToHair : Xform3f::Identity(),
+            isOnMesh ? hair.GetSurfaceTransformation(*mesh, center) : Xform3f::Identity(),
+            hair.GetStrandTransformUpDirection(strand, mesh), hair.HasProperty(IHair::FixedUpAxisProperty));
+    };
+
+    if (mesh && takesGuideShapes) mesh->ValidateTriangleVertexNormals();
+    Frames frames;
+    frames.stems.resize(stemSurfacePositions_.size());
+    frames.stemInverses.resize(stemSurfacePositions_.size());
+    for (int clump = 0; clump < GetClumpCount(); ++clump) {
+        frames.centers.push_back(getCenterFrames(clump));
+        AddStemFrames(hair, clump, context, mesh, frames);
+    }
+    return frames;
+}
+
+void Clumper::Apply(IHair& hair, const IHair* guides, const Xform3f* guidesToHair, TargetHairContext& context,
+                    const IPolygonMeshSA* mesh) {
+    QV_PROFILE_FUNCTION();
+    if (rootSurfacePositions_.empty()) return;
+    const auto& base = dynamic_cast<const HairBaseSA&>(hair);
+    if (const std::uint64_t hash = hair.GetTopologyHash(); hash != context.topologyHash_) {
+        InvalidateTargetHairRootClumpIndices();
+        context = {{}, {}, {}, hash};
+    }
+
+    ValidateTargetHairRootClumpIndices(hair, context, mesh);
+    if (!ValidateClumpHairIndices(hair, context, mesh)) return;
+    const Span<const StrandClumpAssociation> associations = context.targetHairClumpIndices_;
+    if (!QV_VERIFY_AS(associations.size() == hair.GetStrandCount(),
+                      "int( targetHairContext.targetHairClumpIndices_.size() ) == strandCount"))
+        return;
+    if (!ValidateStems(base, context, mesh)) return;
+
+    const Frames frames = ComputeFrames(base, guides, guidesToHair, context, mesh);
+    ValidateRoundClumps(hair, context, frames.stemInverses);
+    ValidateVolumeFillingClumps(frames.stemInverses);
+    hair.SetCoordinateSpace(IHair::Object);
+
+    const StrandClumper clumper(*this, hair, frames, mesh);
+    const bool preserveLengths = Get<bool>(PreserveStrandLengths);
+    std::vector<float> clumpIds(Get<bool>(AddClumpIndexChannel) ? hair.GetStrandCount() : 0);
+    const auto clump = [&, before = std::vector<Vector3f>()](int strand, Span<Vector3f> points) mutable {
+        if (preserveLengths) before.assign(points.begin(), points.end());
+        if (!clumper.ClumpStrand(strand, associations[strand], points)) return;
+        if (preserveLengths && SumSquaredSegments(points) > SumSquaredSegments(before))
+            GuideGeometryOptimizer::PreserveTotalLength(before, points, false);
+        if (!clumpIds.empty()) clumpIds[strand] = static_cast<float>(associations[strand].clumpIndex);
+    };
+    EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), IHair::Object, clump);
+    if (!clumpIds.empty()) AddStrandChannel(hair, IHair::PerStrand, L"ClumpIds", clumpIds);
+}
+
+}  // namespace Quorvel::Plumara

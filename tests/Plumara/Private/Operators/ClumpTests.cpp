@@ -1,0 +1,289 @@
+#include <gmock/gmock.h>
+
+#include <set>
+
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using testing::ElementsAre;
+
+class Clump : public testing::Test {
+protected:
+    Clump() { clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f); }
+
+    /// Upright strands of three points and length 2, at these places along X.
+    TestHair Row(const std::vector<float>& places) const {
+        std::vector<Vector3f> points;
+        for (const float x : places) points.emplace_back(x, 0.5, 0);
+        std::vector<MeshSurfacePosition> roots;
+        mesh.GetSurfaceDependenciesFromPositions(points, roots, nullptr);
+        return TestHair::OnRoots(mesh, roots, 3, 2);
+    }
+
+    static void SetFirstGuides(TestHair& hair, const std::vector<int>& guides) {
+        hair.SetUsesGuideDependency(true);
+        hair.SetStrandCount(hair.GetStrandCount());
+        std::vector<GuideDependency> records;
+        for (const int guide : guides) records.push_back({{guide, -1, -1}, {1, 0, 0}});
+        hair.SetGuideDependencies(0, hair.GetStrandCount(), records.data());
+    }
+
+    TestHair Clumped(TestHair hair, const IHair* guides = nullptr) {
+        context = {};
+        clumper.Apply(hair, guides, nullptr, context, &mesh);
+        return hair;
+    }
+
+    /// Where along X each tip ends up.
+    std::vector<float> Tips(const TestHair& hair, const IHair* guides = nullptr) {
+        std::vector<float> tips;
+        for (const auto& points : GetAllStrands(Clumped(hair, guides)))
+            tips.push_back(std::round(points.back().x() * 100) / 100);
+        return tips;
+    }
+
+    void AddCenters(const TestHair& hair, const std::vector<int>& strands) {
+        clumper.GenerateRandomClumps(hair, 0, 1, nullptr, &mesh);
+        for (const int strand : strands) clumper.AddClumpCenterFromObjectCoordinate(hair, strand);
+        clumper.UpdateGuideClumpClosestClumpIndices(hair, 0, &mesh);
+    }
+
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    Clumper clumper;
+    Clumper::TargetHairContext context;
+};
+
+TEST_F(Clump, RandomCentresAndFlyawaysGoByStrandId) {
+    const TestHair input = TestHair::OnMesh(mesh, 300);
+    clumper.SetParameterValue(Clumper::FlyawayFraction, 0.3f);
+    ExpectSameResultPerId(input, [&](TestHair& hair) {
+        clumper.GenerateRandomClumps(hair, 7, 5, nullptr, &mesh);
+        hair = Clumped(hair);
+    });
+    EXPECT_EQ(clumper.GetClumpCount(), 7);
+    const std::vector<float> tips = Tips(input);
+    EXPECT_NEAR(std::set(tips.begin(), tips.end()).size(), 7 + 90, 25);
+}
+
+TEST_F(Clump, ObeysRestrictions) {
+    const TestHair hair = Row({0, 1, 2, 3});
+    AddCenters(hair, {0});
+    ExpectRestrictionsSplitStrands(hair, [&](TestHair& restricted, const Restriction& restriction) {
+        // The operator reads maps at the first texture channel.
+        const auto coordinates = restricted.GetStrandTextureCoordinates(restriction.map.channelIndex);
+        restricted.SetTextureCoordinates(0, 0, 4, coordinates.data(), IHair::PerStrand);
+        clumper.amountMap_ = restriction.map;
+        clumper.amountChannel_ = restriction.channel;
+        clumper.SetParameterValue(Clumper::StrandGroupPattern, restriction.groupPattern.c_str());
+        restricted = Clumped(restricted);
+    });
+}
+
+TEST_F(Clump, TwistsLimitsAndKeepsLengths) {
+    const TestHair hair = Row({0, 4});
+    AddCenters(hair, {0});
+    clumper.SetParameterValue(Clumper::Amount, 0.0f);
+    clumper.SetParameterValue(Clumper::Twist, Geometry::Pi / 2);
+    EXPECT_THAT(Tips(hair), ElementsAre(0, 4)) << "There is no twist without its ramp";
+
+    const FunctionRamp one(1.0f), rising([](float t) { return t; });
+    clumper.twistRamp_ = &one;
+    clumper.SetParameterValue(Clumper::SetClumpSize, true);
+    clumper.SetParameterValue(Clumper::ClumpSize, 3.0f);
+    EXPECT_THAT(GetAllStrands(Clumped(hair))[1].back(), IsNear(Vector3f(0, 3.5, 2)));
+
+    clumper.twistRamp_ = nullptr;
+    clumper.amountRamp_ = &rising;
+    clumper.SetParameterValue(Clumper::Amount, 1.0f);
+    clumper.SetParameterValue(Clumper::SetClumpSize, false);
+    clumper.SetParameterValue(Clumper::PreserveStrandLengths, true);
+    EXPECT_NEAR(GetPolylineLength(GetAllStrands(Clumped(hair))[1]), 2, 1e-4);
+}
+
+TEST_F(Clump, AShortStrandCanGoToTheNearestPointInsteadOfTheTip) {
+    TestHair hair = Row({0, 4});
+    AddCenters(hair, {0});
+    for (Vector3f& point : hair.GetStrandLayout().Slice(hair.WriteVertices(), 1)) point /= 4;
+    EXPECT_NEAR(GetAllStrands(Clumped(hair))[1].back().z(), 2, 1e-5);
+    clumper.SetParameterValue(Clumper::AttractToClosestStemPoint, true);
+    EXPECT_NEAR(GetAllStrands(Clumped(hair))[1].back().z(), 0.5, 1e-5);
+}
+
+TEST_F(Clump, AStrandCrossesToTheFartherClumpOfItsRegion) {
+    TestHair hair = Row({-8, -5, 8});
+    AddCenters(hair, {0, 2});
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, -8, 8));
+
+    const FunctionTextureMap map([](const Vector3f& uvw) { return uvw.x() > 0.2f ? 1.0f : 0.0f; }, false);
+    clumper.regionMap_.Set(&map, false);
+    AddCenters(hair, {0, 2});
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, 8, 8));
+
+    clumper.regionMap_.Set(nullptr, false);
+    clumper.regionChannel_ = {StrandChannelType::PerStrand, hair.AddChannel(IHair::PerStrand, L"Side", {0, 1, 1})};
+    AddCenters(hair, {0, 2});
+    TestHair denser = Row({-8, -7.5, -5.5, 8});
+    denser.AddChannel(IHair::PerStrand, L"Side", {0, 1, 0, 1});
+    EXPECT_THAT(Tips(denser), ElementsAre(-8, 8, -8, 8));
+    clumper.SetParameterValue(Clumper::MaximumClosestRegionClumpCandidates, -1);
+    EXPECT_THAT(Tips(denser), ElementsAre(-8, -8, 8, 8));
+}
+
+TEST_F(Clump, PartsAndTextureSpaceDecideToo) {
+    TestHair hair = Row({-8, -5, 8});
+    SetFirstGuides(hair, {1, 2, 2});
+    AddCenters(hair, {0, 2});
+    clumper.SetParameterValue(Clumper::RespectHairParts, true);
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, 8, 8));
+
+    clumper.SetParameterValue(Clumper::RespectHairParts, false);
+    clumper.SetParameterValue(Clumper::UseUvSpace, true);
+    hair.WriteTextureCoordinates(0, IHair::PerStrand)[1].x() = 0.8f;
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, 8, 8));
+}
+
+TEST_F(Clump, GroupsClumpOnlyRecordedStrands) {
+    const TestHair hair = Row({-8, -6, -4, 3, 3.1}).WithGroups({1, 1, 1, 2, 3});
+    clumper.SetParameterValue(Clumper::StrandGroupPattern, L"1:2");
+    clumper.SetParameterValue(Clumper::AddClumpIndexChannel, true);
+    clumper.GenerateClumpsFromStrandGroups(hair, nullptr, &mesh);
+    EXPECT_THAT(Tips(hair), ElementsAre(-6, -6, -6, 3, 3.1f));
+    const TestHair clumped = Clumped(hair);
+    EXPECT_THAT(
+        ToVector(clumped.ReadStrandChannel(IHair::PerStrand, clumped.GetChannelIndex(IHair::PerStrand, L"ClumpIds"))),
+        ElementsAre(0, 0, 0, 1, 0));
+}
+
+TEST_F(Clump, GuideClumpsOverASelectionKeepTheirOwnGuidesAndShapes) {
+    TestHair hair = Row({-8, -7, 2, 7}), guides = Row({-9, 5}).WithIds({10, 20});
+    SetFirstGuides(hair, {10, 10, 20, 20});
+    guides.SetCoordinateSpace(IHair::Object);
+    guides.WriteVertices()[5].x() = 9;
+
+    const std::vector<int> left{0, 1}, right{2, 3};
+    clumper.GenerateRandomClumps(hair, 1, 1, &left, &mesh);
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, -8, 2, 7));
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromGuides});
+    clumper.GenerateClumpsFromGuides(hair, guides, &right, &mesh);
+    EXPECT_THAT(clumper.GetArray<int>(Clumper::ClumpCenterGuideIds), ElementsAre(-1, 20));
+    EXPECT_THAT(Tips(hair, &guides), ElementsAre(-8, -8, 9, 9));
+
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromExternalStrands});
+    clumper.GenerateClumpsFromExternalStrands(hair, guides, nullptr, &mesh);
+    EXPECT_THAT(Tips(hair, &guides), ElementsAre(-9, -9, 9, 9));
+    clumper.GenerateClumpsFromExternalStrands(hair, TestHair(), nullptr, &mesh);
+    EXPECT_THAT(Tips(hair, &guides), ElementsAre(-8, -7, 2, 7));
+}
+
+TEST_F(Clump, OwnSettingsFollowTheirClumpThroughDeletionAndSaving) {
+    const TestHair hair = Row({-8, -6, 0, 2, 6, 8});
+    AddCenters(hair, {0, 2, 4});
+    *clumper.GetClumpParameters(2, true) = {0.5f, 0, {{0, 1, 0}, {1, 0.5f, 1}}, {}, {3}};
+    clumper.GetClumpParameters(0, true);
+    clumper.DeleteClumps({0});
+    const std::vector<int> middle{2};
+    clumper.DeleteClumpsOnHair(hair, &middle, &mesh, true);
+    EXPECT_THAT(Tips(hair), ElementsAre(-8, -6, 0, 0, 6, 7.5));
+    EXPECT_EQ(clumper.GetClumpParameters(0), nullptr);
+
+    clumper.SetParametersFromClumpData();
+    const Clumper saved = std::exchange(clumper, {});
+    Clumper::CopyParameters(saved, clumper, Clumper::GetOperatorDefinition());
+    clumper.SetClumpDataFromParameters();
+    EXPECT_EQ(*clumper.GetClumpParameters(1), *saved.GetClumpParameters(1));
+    EXPECT_THAT(Tips(Row({-7, 0, 1.5, 6, 7, 9})), ElementsAre(-7, 0, 0, 6, 6.75, 8.25));
+}
+
+TEST_F(Clump, DamagedClumpDataIsReadOnlyAsFarAsItHolds) {
+    clumper.SetParameterValue(Clumper::ClumpFaceIndices, std::vector{9999, 0});
+    clumper.SetParameterValue(Clumper::ClumpBarycentricCoordinates, std::vector{Vector3f(1, 0, 0)});
+    clumper.SetParameterValue(Clumper::RootFaceIndices, std::vector{0, -7, 31});
+    clumper.SetParameterValue(Clumper::RootBarycentricCoordinates, std::vector<Vector3f>(3, {1, 0, 0}));
+    clumper.SetParameterValue(Clumper::RootClosestClumpIndices, std::vector{5, 0, -9});
+    clumper.SetParameterValue(Clumper::ClumpGuideBaseStrandIds, std::vector{4});
+    for (const auto id :
+         {Clumper::PerClumpIndices, Clumper::PerClumpPatternIndices, Clumper::ClumpAmountCurvesKnotCounts})
+        clumper.SetParameterValue(id, std::vector{1 << 30, -4});
+    for (const auto id : {Clumper::PerClumpAmounts, Clumper::PerClumpTwists})
+        clumper.SetParameterValue(id, std::vector{1.0f, 1.0f});
+    clumper.SetClumpDataFromParameters();
+    EXPECT_THAT(ToVector(clumper.GetRootClumpIndices()), ElementsAre(-1, 0, -1));
+    EXPECT_THAT(Tips(Row({0, 1})), ElementsAre(0, 0));
+    clumper.DeleteClumps({0, 77});
+    EXPECT_EQ(clumper.GetClumpCount(), 0);
+
+    const LogCapture log;
+    clumper.GenerateRandomClumps(Row({0}), 3, 1, nullptr, nullptr);
+    clumper.GenerateClumpsFromGuides(Row({0}), Row({0}), nullptr, &mesh);
+    clumper.GenerateRandomClumps(TestHair(), 3, 1, nullptr, &mesh);
+    EXPECT_EQ(log.Warnings().size(), 3u);
+}
+
+TEST_F(Clump, APatternGathersStrandsAroundItsStems) {
+    const TestHair hair = TestHair::OnMesh(mesh, 400, 3, 2);
+    const TestHair pattern = TestHair::FromStrands(
+        {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1.2, 0}, {1, 1.2, 1}}});
+    const IHair* const patterns[] = {&pattern};
+    bool changed = false;
+    clumper.SetClumpPatterns(patterns, changed);
+    EXPECT_TRUE(changed);
+    clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+    clumper.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh);
+
+    const StrandPoints tight = GetAllStrands(Clumped(hair));
+    std::set<std::pair<long, long>> tips;
+    for (const auto& points : tight) tips.emplace(std::lround(points.back().x()), std::lround(points.back().y()));
+    EXPECT_EQ(tips.size(), 4u);
+    EXPECT_THAT(tight[7][0], IsNear(GetAllStrands(hair)[7][0])) << "Roots blend in";
+
+    clumper.SetParameterValue(Clumper::Amount, 0.0f);
+    const std::vector<Vector3f> loose = GetAllVertices(Clumped(hair));
+    clumper.SetParameterValue(Clumper::VolumeFillingClumps, true);
+    const float constrainedBy = GetLargestDistance(GetAllVertices(Clumped(hair)), loose);
+    EXPECT_TRUE(constrainedBy > 0.1f && constrainedBy < 50) << constrainedBy;
+
+    clumper.SetParameterValue(Clumper::VolumeFillingClumps, false);
+    clumper.SetParameterValue(Clumper::RoundClumps, true);
+    clumper.SetParameterValue(Clumper::SetClumpSize, true);
+    clumper.SetParameterValue(Clumper::ClumpSize, 0.5f);
+    const StrandPoints round = GetAllStrands(Clumped(hair));
+    float widest = 0;
+    for (size_t strand = 0; strand < round.size(); ++strand)
+        widest = std::max(widest, Distance(round[strand].back(), tight[strand].back()));
+    EXPECT_NEAR(widest, 0.5, 1e-3);
+}
+
+TEST(ClumpCrossSection, IsBoundedByItsLinesAndCopesWithASingleSample) {
+    Circularizer cell(4);
+    cell.FinalizeFromVoronoiDiagram({0, 0}, {1, 0}, {{0, 2}}, 10);
+    EXPECT_THAT(cell.GetConstrainedCoordinate({0, 5}), IsNear(Vector2f(0, 2)));
+    EXPECT_EQ(cell.GetConstrainedCoordinate({0, -5}), Vector2f(0, -5));
+
+    Circularizer lone(4);
+    lone.AddSample({3, 3});
+    lone.Finalize();
+    EXPECT_THAT(lone.GetCircularizedCoordinate({3, 4}, 2), IsNear(Vector2f(0, 2)));
+}
+
+TEST(ClumpSearch, SearchingInBlocksFindsWhatOneTreeDoes) {
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 70'000; ++i) points.emplace_back(i * 7919 % 70'001, 0, 0);
+    const Clumping::NearestPoints nearest(points, {{500.2, 0, 0}, {NAN, 0, 0}}, 3);
+    std::vector<float> found;
+    for (const int index : nearest[0]) found.push_back(points[index].x());
+    EXPECT_THAT(found, ElementsAre(500, 501, 499));
+    EXPECT_EQ(nearest[1][0], -1);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
