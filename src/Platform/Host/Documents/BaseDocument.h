@@ -109,7 +109,7 @@ public:
     bool EndUndo();
     /// Takes back the open step, or else the last one, even when that is empty; false when there is none.
     /// A changed node stays where it is in memory, but its plug-in instance, tags and shaders are new ones.
-    bool DoUndo(bool multiple = false);
+    bool DoUndo();
     /// How many steps can be taken back.
     int GetUndoCount() const;
     /// Frees what undoing has replaced. The main loop does this, when no plug-in can still be using it.

@@ -76,6 +76,8 @@ public:
     /// The list that the node lies in, if any.
     NodeList* GetList() const { return list_; }
     BaseDocument* GetDocument() const;
+    /// Whether a node is this one, or lies in one of its lists at any depth.
+    bool Contains(const BaseList2D& node) const;
 
     /// Inserts a child after `pred`, or first.
     template <class Node>
@@ -176,7 +178,8 @@ protected:
     /// A dirty count as it stands.
     unsigned PeekDirty(DIRTYFLAGS flags) const;
 
-    /// Lets the plug-in go. A derived class whose members the plug-in may use calls this first in its destructor.
+    /// Lets the plug-ins of this node and of all that it owns go. A derived class whose members they may use calls this
+    /// first in its destructor.
     void FreeNodeData();
     /// Records that this node owns one that lies in no list.
     void Own(BaseList2D& node) { node.owner_ = this; }
@@ -195,7 +198,9 @@ private:
     void TakeIdentity(const BaseLink& link);
     void SetAllBits(int bits);
     void Notify(NOTIFY_EVENT event, UNDOTYPE undoType = UNDOTYPE::NONE);
+    bool StoreParameter(const DescID& id, GeData value, DESCFLAGS_SET flags);
     void AnnounceParameter(const DescID& id);
+    void AnnounceToShaderUser();
 
     int type_ = 0;
     int kind_;
@@ -208,6 +213,8 @@ private:
     NodeList* list_ = nullptr;
     BaseList2D* next_ = nullptr;
     BaseList2D* pred_ = nullptr;
+    /// Tells undo whether the node has been moved.
+    unsigned insertionCount_ = 0;
 
     String name_;
     BaseContainer data_;

@@ -14,6 +14,8 @@ struct NodeIdentity {
     struct Listener {
         std::weak_ptr<NodeIdentity> receiver;
         int event;
+
+        bool IsFor(const BaseList2D* node, int wantedEvent) const;
     };
 
     NodeIdentity();

@@ -1,0 +1,72 @@
+#include "Platform/Host/Documents/NativeFormat.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "Platform/Host/Application/Failure.h"
+#include "Platform/Host/Application/Files.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/NodeStorage.h"
+#include "Platform/Host/Values/HyperFile.h"
+
+namespace Host::NativeFormat {
+
+namespace {
+
+constexpr std::array<unsigned char, 8> Signature = {'H', 'O', 'S', 'T', 'S', 'C', 'N', '\n'};
+constexpr std::uint32_t Version = 1;
+
+struct Header {
+    std::array<unsigned char, 8> signature = Signature;
+    std::uint32_t version = Version;
+    std::uint32_t checksum = 0;
+    std::uint64_t length = 0;
+};
+static_assert(sizeof(Header) == 24);
+
+std::uint32_t ComputeChecksum(std::string_view bytes) {
+    return std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+/// Checks a file's bytes against their header, and cuts that off.
+bool RemoveHeader(std::string& bytes, String& reason) {
+    Header header;
+    if (bytes.size() < sizeof header) return Fail(&reason, "it is cut short");
+    std::memcpy(static_cast<void*>(&header), bytes.data(), sizeof header);
+    bytes.erase(0, sizeof header);
+    if (header.version != Version) return Fail(&reason, "it has the unknown version " + std::to_string(header.version));
+    if (header.length > bytes.size()) return Fail(&reason, "it is cut short");
+    if (header.length < bytes.size() || header.checksum != ComputeChecksum(bytes))
+        return Fail(&reason, "it is damaged");
+    return true;
+}
+
+}  // namespace
+
+bool Identify(std::span<const unsigned char> probe) {
+    return probe.size() >= Signature.size() && std::ranges::equal(probe.first(Signature.size()), Signature);
+}
+
+bool Save(const BaseDocument& doc, const Filename& file, String& reason) {
+    HyperFile contents;
+    NodeStorage storage(contents);
+    if (!storage.Write(doc)) return Fail(&reason, storage.GetError());
+    const std::string& bytes = contents.GetBytes();
+    const Header header{.checksum = ComputeChecksum(bytes), .length = bytes.size()};
+    return ReplaceFile(file, {{reinterpret_cast<const char*>(&header), sizeof header}, bytes}) ||
+           Fail(&reason, "it cannot be written");
+}
+
+std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason) {
+    std::string bytes = ReadWholeFile(file).value_or("");
+    if (!RemoveHeader(bytes, reason)) return nullptr;
+    HyperFile contents(std::move(bytes));
+    NodeStorage storage(contents);
+    std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(storage.Read());
+    if (doc && doc->GetActiveRenderData()) return doc;
+    reason = storage.GetError().IsEmpty() ? "it is damaged" : storage.GetError();
+    return nullptr;
+}
+
+}  // namespace Host::NativeFormat

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "Platform/Host/Forward.h"
+
+/// The host's own scene files: a header with a version, a length and a checksum, then the document as a `HyperFile`.
+/// `reason` completes the sentence "Cannot save (or load) the file: ...".
+namespace Host::NativeFormat {
+
+/// Whether a file that starts with these bytes is meant to be a scene.
+bool Identify(std::span<const unsigned char> probe);
+
+bool Save(const BaseDocument& doc, const Filename& file, String& reason);
+std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason);
+
+}  // namespace Host::NativeFormat

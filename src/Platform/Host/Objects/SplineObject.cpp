@@ -1,0 +1,95 @@
+#include "Platform/Host/Objects/SplineObject.h"
+
+#include <algorithm>
+
+#include "Platform/Host/Objects/SplineCurve.h"
+#include "Platform/Host/Values/HyperFile.h"
+
+namespace {
+
+/// How many straight pieces stand for one curved span.
+constexpr int PiecesPerSpan = 8;
+
+Host::SplineCurve MakeCurve(const SplineObject& spline, int firstPoint, const Segment& segment) {
+    const std::span<const Tangent> tangents = spline.GetTangentR();
+    return {spline.GetInterpolationType(), spline.GetPointR().subspan(firstPoint, segment.count),
+            tangents.empty() ? tangents : tangents.subspan(firstPoint, segment.count), segment.closed != 0};
+}
+
+int CountLinePoints(const Segment& curve, int pieces) {
+    if (curve.count < 2) return curve.count;
+    return curve.closed ? curve.count * pieces : (curve.count - 1) * pieces + 1;
+}
+
+}  // namespace
+
+std::unique_ptr<SplineObject> SplineObject::Alloc(int pointCount, SPLINETYPE type) {
+    auto spline = NodeCast<SplineObject>(BaseList2D::Alloc(Ospline));
+    spline->GetDataInstance()->SetInt32(SPLINEOBJECT_TYPE, ToBits(type));
+    return spline->ResizeObject(pointCount, 0) ? std::move(spline) : nullptr;
+}
+
+std::span<Tangent> SplineObject::GetTangentW() {
+    tangents_.resize(GetPointCount());
+    return tangents_;
+}
+
+bool SplineObject::ResizeObject(int pointCount, int segmentCount) {
+    if (!SegmentedObject::ResizeObject(pointCount, segmentCount)) return false;
+    if (!tangents_.empty() || GetInterpolationType() == SPLINETYPE::BEZIER) tangents_.resize(pointCount);
+    return true;
+}
+
+Vector SplineObject::GetSplinePoint(double t, int segment) const {
+    const std::vector<Segment> curves = GetCurves();
+    if (segment < 0 || segment >= int(curves.size()) || curves[segment].count == 0) return {};
+    int firstPoint = 0;
+    for (int earlier = 0; earlier < segment; ++earlier) firstPoint += curves[earlier].count;
+    if (curves[segment].count == 1) return GetPointR()[firstPoint];
+
+    const Host::SplineCurve curve = MakeCurve(*this, firstPoint, curves[segment]);
+    const double position = (t > 0 ? std::min(t, 1.0) : 0) * curve.GetSpanCount();
+    const int span = std::min(int(position), curve.GetSpanCount() - 1);
+    return curve.Evaluate(span, position - span);
+}
+
+std::unique_ptr<LineObject> SplineObject::GetLineObject() const {
+    const int pieces = GetInterpolationType() == SPLINETYPE::LINEAR ? 1 : PiecesPerSpan;
+    const std::vector<Segment> curves = GetCurves();
+    int pointCount = 0;
+    for (const Segment& curve : curves) pointCount += CountLinePoints(curve, pieces);
+
+    auto line = LineObject::Alloc(pointCount, int(curves.size()));
+    Vector* output = line->GetPointW().data();
+    Segment* outputSegment = line->GetSegmentW().data();
+    int firstPoint = 0;
+    for (const Segment& segment : curves) {
+        const int count = CountLinePoints(segment, pieces);
+        *outputSegment++ = {count, segment.closed};
+        if (count == segment.count) {
+            output = std::copy_n(GetPointR().begin() + firstPoint, count, output);
+        } else {
+            const Host::SplineCurve curve = MakeCurve(*this, firstPoint, segment);
+            for (int i = 0; i < count; ++i) {
+                const int span = std::min(i / pieces, curve.GetSpanCount() - 1);
+                *output++ = curve.Evaluate(span, double(i) / pieces - span);
+            }
+        }
+        firstPoint += segment.count;
+    }
+    return line;
+}
+
+void SplineObject::CopyContents(BaseList2D& destination) const {
+    SegmentedObject::CopyContents(destination);
+    static_cast<SplineObject&>(destination).tangents_ = tangents_;
+}
+
+bool SplineObject::WriteContents(HyperFile& file) const {
+    return SegmentedObject::WriteContents(file) && file.WriteArray(tangents_);
+}
+
+bool SplineObject::ReadContents(HyperFile& file) {
+    return SegmentedObject::ReadContents(file) && file.ReadArray(tangents_) &&
+           (tangents_.empty() || int(tangents_.size()) == GetPointCount());
+}
