@@ -7,11 +7,16 @@
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Scripts/ScriptList.h"
+#include "Platform/Host/Tools/ActiveTool.h"
+#include "Platform/Host/View/GlVertexBuffer.h"
+#include "Platform/Host/View/Viewport.h"
 
 namespace {
 
@@ -21,11 +26,16 @@ std::atomic<int> exitCode = 0;
 ACTIVEOBJECTMODE attributeManagerMode = ACTIVEOBJECTMODE::OBJECT;
 
 void ResetAll() {
+    Host::ResetDialogs();
     while (!openDocuments.empty()) KillDocument(openDocuments.back().get());
     activeDocument = {};
     // The payload of a special event belongs to its handler, which must get it to free it.
     Host::DeliverSpecialEvents();
     Host::ResetSceneFilters();
+    Host::ResetViewport();
+    Host::ResetVertexBuffers();
+    Host::ResetTools();
+    Host::ResetScripts();
     Host::ResetRegistry();
     Host::ResetModules();
     Host::ResetEvents();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Plugins/MessageData.h"
 #include "Platform/Host/Plugins/Registry.h"
@@ -56,6 +57,7 @@ void SpecialEventAdd(int id, std::intptr_t first, std::intptr_t second) {
 void SendCoreMessage(int id, const BaseContainer& message) {
     for (const auto& plugin : GetPlugins(PLUGINTYPE::COREMESSAGE))
         static_cast<MessageData&>(*plugin->instance).CoreMessage(id, message);
+    Host::SendToDialogs(id, message);
 }
 
 namespace Host {
@@ -74,13 +76,14 @@ bool DeliverSpecialEvents() {
 
 bool PumpEventsOnce() {
     const bool hadSpecialEvents = DeliverSpecialEvents();
-    if (!needsEvaluation.exchange(false) && !hadSpecialEvents) return false;
-    if (BaseDocument* doc = GetActiveDocument()) {
+    const bool hasWork = needsEvaluation.exchange(false) || hadSpecialEvents;
+    if (BaseDocument* doc = hasWork ? GetActiveDocument() : nullptr) {
         doc->FreeUndoneNodes();
         doc->ExecutePasses();
         SendCoreMessage(EVMSG_CHANGE, BaseContainer(EVMSG_CHANGE));
     }
-    return true;
+    TickDialogTimers();
+    return hasWork;
 }
 
 bool PumpEvents(int maximumRounds) {

@@ -25,7 +25,7 @@ void EventAdd(EVENT flags = EVENT::NONE);
 /// Queues a core message for the main thread, which delivers them in order. Any thread may call it.
 void SpecialEventAdd(int id, std::intptr_t first = 0, std::intptr_t second = 0);
 
-/// Delivers a core message to every message plug-in at once.
+/// Delivers a core message to every message plug-in and open dialog at once.
 void SendCoreMessage(int id, const BaseContainer& message);
 
 namespace Host {
@@ -37,7 +37,7 @@ bool HasPendingEvents();
 bool DeliverSpecialEvents();
 
 /// One round of the main loop: delivers the waiting special events, then evaluates the active document if there were
-/// any or `EventAdd` was called. False when there was nothing to do.
+/// any or `EventAdd` was called, then calls the dialogs' timers. False when there was nothing else to do.
 bool PumpEventsOnce();
 
 /// Runs the main loop until nothing is waiting; false when that has not happened after `maximumRounds`.

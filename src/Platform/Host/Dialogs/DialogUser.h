@@ -14,7 +14,9 @@ std::vector<GeDialog*> GetOpenDialogs();
 /// The open dialog with a title; null when there is none.
 GeDialog* FindDialog(const String& title);
 
-/// The first gadget that can be clicked and has this caption or tooltip; `NOTOK` when there is none.
+/// The caption or tooltip of a gadget that can be clicked; none for the others.
+std::optional<String> GetCaption(const Gadget& gadget);
+/// The first clickable gadget that has this caption or tooltip, an enabled one if possible; `NOTOK` when there is none.
 int FindButton(const GeDialog& dialog, const String& caption);
 
 /// Clicks a button, bitmap button, check box, radio text or user area.

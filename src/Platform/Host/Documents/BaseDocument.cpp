@@ -9,6 +9,7 @@
 #include "Platform/Host/Documents/Evaluation.h"
 #include "Platform/Host/Documents/UndoStack.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Tools/ActiveTool.h"
 
 namespace {
 
@@ -102,8 +103,22 @@ void BaseDocument::SetActiveObject(BaseObject* object, int mode) {
         mode == SELECTION_SUB ? node->DelBit(BIT_ACTIVE) : node->SetBit(BIT_ACTIVE);
 }
 
+BaseTag* BaseDocument::GetActiveTag() const {
+    for (const BaseObject* object : GetAllObjects())
+        for (BaseTag& tag : object->Tags())
+            if (tag.GetBit(BIT_ACTIVE)) return &tag;
+    return nullptr;
+}
+
+void BaseDocument::SetActiveTag(BaseTag* tag) {
+    while (BaseTag* active = GetActiveTag()) active->DelBit(BIT_ACTIVE);
+    if (tag) tag->SetBit(BIT_ACTIVE);
+}
+
 void BaseDocument::SetAction(int tool) {
-    if (std::exchange(action_, tool) != tool && this == GetActiveDocument()) SpecialEventAdd(EVMSG_TOOLCHANGED);
+    if (std::exchange(action_, tool) == tool || this != GetActiveDocument()) return;
+    Host::StartTool(*this);
+    SpecialEventAdd(EVMSG_TOOLCHANGED);
 }
 
 void BaseDocument::SetTime(const BaseTime& time) {

@@ -75,6 +75,9 @@ public:
     AtomArray GetActiveObjects() const;
     /// A new selection of null selects nothing.
     void SetActiveObject(BaseObject* object, int mode = SELECTION_NEW);
+    /// The selected tag, if any. Selecting null selects none.
+    BaseTag* GetActiveTag() const;
+    void SetActiveTag(BaseTag* tag);
 
     /// The id of the present tool. Changing it posts `EVMSG_TOOLCHANGED`.
     int GetAction() const { return action_; }

@@ -15,7 +15,7 @@ enum class MODELINGCOMMANDMODE { ALL = 0, POLYGONSELECTION = 2 };
 /// The arguments and the results of a modelling command.
 struct ModelingCommandData {
     BaseDocument* doc = nullptr;
-    /// Need not lie in `doc`. Generators and modifiers that have not been evaluated are evaluated on a copy.
+    /// Need not lie in `doc`. Without caches it is evaluated on a copy first; for a join, only when it is a generator.
     BaseObject* op = nullptr;
     MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::ALL;
     std::vector<std::unique_ptr<BaseObject>> result = {};

@@ -42,4 +42,7 @@ struct ChannelData {
     /// In seconds.
     double t = 0;
     int texflag = 0;
+
+    /// `p`, brought back into 0 to 1 when the texture repeats.
+    Vector GetTiledPoint() const;
 };

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Platform/Host/Shaders/Gradient.h"
 #include "Platform/Host/Values/BitmapButtonStruct.h"
 #include "Platform/Host/Values/DateTimeData.h"
 #include "Platform/Host/Values/DescID.h"
@@ -19,8 +20,8 @@ ClassTable::value_type BuiltIn(const char* resourceSym) {
 }
 
 ClassTable BuiltInClasses() {
-    return {BuiltIn<DescID>("descid"), BuiltIn<BitmapButtonStruct>("icon"), BuiltIn<SplineData>("ramp"),
-            BuiltIn<InExcludeData>("list"), BuiltIn<DateTimeData>("date")};
+    return {BuiltIn<DescID>("descid"),      BuiltIn<BitmapButtonStruct>("icon"), BuiltIn<SplineData>("ramp"),
+            BuiltIn<InExcludeData>("list"), BuiltIn<DateTimeData>("date"),       BuiltIn<Gradient>("gradient")};
 }
 
 /// Written only while plug-ins start, so it is read without a lock.

@@ -13,6 +13,7 @@ class BaseView {
 public:
     static constexpr int DefaultWidth = 1280;
     static constexpr int DefaultHeight = 960;
+    static constexpr int MaximumSize = 8192;
 
     explicit BaseView(BaseDocument* doc);
 
@@ -24,12 +25,15 @@ public:
     void GetFrame(int* left, int* top, int* right, int* bottom) const;
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
-    /// False for a size outside 2 to that of the largest bitmap.
+    /// False for a size outside 2 to the maximum.
     bool SetSize(int width, int height);
 
     /// Never null.
     CameraObject* GetSceneCamera() const { return camera_.get(); }
     int GetProjection() const { return camera_->GetProjection(); }
+    bool IsPerspective() const { return GetProjection() == Pperspective; }
+    /// The world point that the camera looks at.
+    Vector GetTarget() const;
     /// Places the camera, with the world's y axis upwards where it can be. Pictures then no longer frame the scene.
     void LookAt(const Vector& eye, const Vector& target);
     bool IsCameraSet() const { return isCameraSet_; }
@@ -49,17 +53,21 @@ public:
     /// Whether a world point shows close enough to a pixel to be grabbed.
     bool PointInRange(const Vector& worldPoint, int x, int y) const;
 
+    /// The middle of the frame, at the depth 0.
+    Vector GetCenter() const { return Vector(width_ - 1, height_ - 1, 0) / 2; }
     /// Pixels per unit at the distance 1 in a perspective view, and at any distance in a parallel one.
     double GetPixelScale() const;
     /// The camera-space z from which on the view shows things.
     double GetNearDistance() const;
 
-    /// Turns the camera towards a box from `direction` and moves it so that the box's `points` fill the frame.
+    /// Moves the camera to the side `direction` of some world points, so that they fill the frame.
     /// This does not count as setting it.
     void Frame(std::span<const Vector> points, const Vector& direction);
 
 private:
     double GetTargetDistance() const;
+    /// In pixels.
+    double GetFocalLength() const;
     void PlaceCamera(const Vector& eye, const Vector& target);
 
     BaseLink document_;

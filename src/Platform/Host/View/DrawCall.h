@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "Platform/Host/Values/BaseLink.h"
@@ -52,6 +54,8 @@ struct DrawCall {
 
     /// The vertices that show: one list for each line strip, and one in all for the other kinds.
     std::vector<std::vector<GlVertex>> GetStrips() const;
+    /// Visits the same lists, one after the other.
+    void ForEachStrip(const std::function<void(std::span<const GlVertex>)>& visit) const;
 };
 
 }  // namespace Host

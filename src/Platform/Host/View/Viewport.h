@@ -8,6 +8,9 @@ bool DrawViews();
 
 namespace Host {
 
+/// From the front, a little from the right and from above.
+inline constexpr Vector DefaultViewSide(0.55, 0.4, -1);
+
 /// The application's one viewport. It shows the active document.
 BaseDraw& GetViewport();
 void ResetViewport();
@@ -17,7 +20,7 @@ void ResetViewport();
 void DrawDocument(BaseDraw& view);
 
 /// Moves a view's camera so that all that its document draws is seen, from the given side.
-void FrameDocument(BaseDraw& view, const Vector& direction = {0.55, 0.4, -1});
+void FrameDocument(BaseDraw& view, const Vector& direction = DefaultViewSide);
 
 /// Draws a view's document, framed unless the camera has been set, and makes a picture of it.
 BaseBitmap TakePicture(BaseDraw& view);

@@ -1,0 +1,178 @@
+#include "Platform/Host/Program/Binding.h"
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Shaders/Gradient.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Platform/Host/Values/SplineData.h"
+
+namespace Host {
+namespace {
+
+py::object ToTuple(const Vector& v) {
+    return py::make_tuple(v.x, v.y, v.z);
+}
+
+py::object CustomToPython(const GeData& value) {
+    py::list items;
+    if (const auto* ramp = value.GetCustom<SplineData>()) {
+        for (const CustomSplineKnot& knot : ramp->GetKnots())
+            items.append(py::make_tuple(knot.position.x, knot.position.y));
+    } else if (const auto* gradient = value.GetCustom<Gradient>()) {
+        for (const GradientKnot& knot : gradient->GetKnots()) items.append(py::make_tuple(knot.pos, ToTuple(knot.col)));
+    } else if (const auto* list = value.GetCustom<InExcludeData>()) {
+        for (int i = 0; i < list->GetObjectCount(); ++i)
+            items.append(Wrap(list->ObjectFromIndex(GetActiveDocument(), i)));
+    } else {
+        return py::none();
+    }
+    return items;
+}
+
+int FindChoice(const BaseContainer& cycle, const String& label) {
+    String labels;
+    for (const auto& [id, text] : cycle) {
+        if (text.GetString() == label) return id;
+        labels += (labels.IsEmpty() ? "\"" : ", \"") + text.GetString() + "\"";
+    }
+    throw ScriptError("\"" + label + "\" is not among " + labels);
+}
+
+GeData ToRamp(const py::handle& value, GeData ramp) {
+    if (!ramp.GetCustom<SplineData>()) ramp = GeData::Default(SplineData::TypeId);
+    std::vector<CustomSplineKnot> knots;
+    for (const auto& [x, y] : value.cast<std::vector<std::pair<double, double>>>())
+        knots.push_back({.position = ToVector({x, y, 0})});
+    ramp.GetCustom<SplineData>()->SetKnots(std::move(knots));
+    return ramp;
+}
+
+GeData ToGradient(const py::handle& value) {
+    std::vector<GradientKnot> knots;
+    for (const auto& [position, color] : value.cast<std::vector<std::pair<double, Triple>>>())
+        knots.push_back({position, ToVector(color)});
+    Gradient gradient;
+    gradient.SetKnots(std::move(knots));
+    return {Gradient::TypeId, gradient};
+}
+
+/// Entries that stay keep their flags and data.
+GeData ToList(const py::handle& value, const GeData& present) {
+    const auto* before = present.GetCustom<InExcludeData>();
+    InExcludeData list;
+    for (const ScriptNodeRef& entry : value.cast<std::vector<ScriptNodeRef>>()) {
+        const int former = before ? before->GetObjectIndex(&entry.Get()) : NOTOK;
+        if (!list.InsertObject(&entry.Get()) || former == NOTOK) continue;
+        list.SetFlags(list.GetObjectCount() - 1, before->GetFlags(former));
+        *list.GetData(list.GetObjectCount() - 1) = *before->GetData(former);
+    }
+    return {InExcludeData::TypeId, list};
+}
+
+void Pump() {
+    if (!PumpEvents()) throw ScriptError("The scene does not come to rest");
+}
+
+}  // namespace
+
+BaseList2D& ScriptNodeRef::Get() const {
+    if (!link.ForceGetLink()) throw ScriptError("The node no longer exists");
+    return *link.ForceGetLink();
+}
+
+BaseObject& ScriptNodeRef::GetObject() const {
+    if (auto* object = Get().As<BaseObject>()) return *object;
+    throw ScriptError("\"" + Get().GetName() + "\" is not an object");
+}
+
+std::optional<ScriptNodeRef> Wrap(const BaseList2D* node) {
+    return node ? std::optional(ScriptNodeRef{BaseLink(node)}) : std::nullopt;
+}
+
+int FindClass(const IdOrName& key, std::initializer_list<PLUGINTYPE> kinds) {
+    for (const PLUGINTYPE kind : kinds)
+        for (const auto& plugin : GetPlugins(kind))
+            if (key == IdOrName(plugin->id) || key == IdOrName(plugin->name.Utf8())) return plugin->id;
+    const int* id = std::get_if<int>(&key);
+    throw ScriptError("There is no such class as " +
+                      (id ? String::IntToString(*id) : String("\"" + std::get<std::string>(key) + "\"")));
+}
+
+BaseDocument& GetScriptDocument() {
+    if (!GetActiveDocument()) throw ScriptError("No document is open");
+    return *GetActiveDocument();
+}
+
+Vector ToVector(const Triple& numbers) {
+    const Vector vector(numbers[0], numbers[1], numbers[2]);
+    if (!std::isfinite(vector.GetLength())) throw ScriptError("A coordinate is not finite");
+    return vector;
+}
+
+Filename ToFilename(const py::handle& path) {
+    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+py::object ToPython(const GeData& value) {
+    switch (value.GetType()) {
+        case DA_LONG:
+        case DA_LLONG: return py::int_(value.GetInt64());
+        case DA_REAL: return py::float_(value.GetFloat());
+        case DA_TIME: return py::int_(value.GetTime().GetFrame(GetScriptDocument().GetFps()));
+        case DA_VECTOR: return ToTuple(value.GetVector());
+        case DA_STRING: return py::str(value.GetString().Utf8());
+        case DA_FILENAME: return py::module_::import("os").attr("fsdecode")(py::bytes(value.GetFilename().Utf8()));
+        case DA_ALIASLINK: return py::cast(Wrap(value.GetBaseLink()->ForceGetLink()));
+        case DA_MATRIX: {
+            const Matrix m = value.GetMatrix();
+            return py::make_tuple(ToTuple(m.off), ToTuple(m.v1), ToTuple(m.v2), ToTuple(m.v3));
+        }
+        case DA_CONTAINER: {
+            py::dict entries;
+            for (const auto& [id, data] : *value.GetContainer()) entries[py::int_(id)] = ToPython(data);
+            return entries;
+        }
+        default: return CustomToPython(value);
+    }
+}
+
+GeData ToPlainValue(const py::handle& value) {
+    if (value.is_none()) return {};
+    if (py::isinstance<py::bool_>(value)) return value.cast<bool>();
+    if (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) return ToFilename(value).GetString();
+    return value.cast<double>();
+}
+
+GeData ToParameterValue(const py::handle& value, const BaseList2D& node, const DescriptionEntry& entry) try {
+    if (py::isinstance<ScriptNodeRef>(value) && entry.GetType() == DTYPE_BASELISTLINK)
+        return BaseLink(&value.cast<ScriptNodeRef>().Get());
+    const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
+    if (cycle && py::isinstance<py::str>(value)) return FindChoice(*cycle, value.cast<std::string>());
+    switch (entry.GetType()) {
+        case DTYPE_COLOR:
+        case DTYPE_VECTOR: return ToVector(value.cast<Triple>());
+        case DTYPE_TIME: return BaseTime(value.cast<int>(), GetScriptDocument().GetFps());
+        case SplineData::TypeId: return ToRamp(value, node.GetParameter(entry.id));
+        case Gradient::TypeId: return ToGradient(value);
+        case InExcludeData::TypeId: return ToList(value, node.GetParameter(entry.id));
+        default: return ToPlainValue(value);
+    }
+} catch (const py::cast_error&) {
+    throw ScriptError("\"" + entry.settings.GetString(DESC_NAME) + "\" of \"" + node.GetName() + "\" cannot hold " +
+                      py::repr(value).cast<std::string>());
+}
+
+void Settle() {
+    const py::gil_scoped_release unlocked;
+    Pump();
+}
+
+void Act(const std::function<bool(String*)>& action) {
+    const py::gil_scoped_release unlocked;
+    Pump();
+    if (String error; !action(&error)) throw ScriptError(error);
+    Pump();
+}
+
+}  // namespace Host

@@ -1,0 +1,90 @@
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/CustomGui.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Program/Binding.h"
+
+namespace Host {
+namespace {
+
+using namespace py::literals;
+
+/// `host.Dialog`.
+struct Dialog {
+    bool IsOpen() const { return std::ranges::count(GetOpenDialogs(), dialog) > 0; }
+
+    GeDialog& Get() const {
+        if (!IsOpen()) throw ScriptError("The dialog is closed");
+        return *dialog;
+    }
+
+    GeDialog* dialog;
+};
+
+Dialog GetDialog(const std::optional<std::string>& title) {
+    Settle();
+    const std::vector<GeDialog*> open = GetOpenDialogs();
+    GeDialog* dialog = title ? FindDialog(*title) : open.empty() ? nullptr : open.back();
+    if (!dialog) throw ScriptError(title ? "No dialog \"" + *title + "\" is open" : "No dialog is open");
+    return {dialog};
+}
+
+void ClickButton(const Dialog& dialog, const IdOrName& button, bool isDouble) {
+    Act([&](String* error) {
+        const auto* caption = std::get_if<std::string>(&button);
+        const int id = caption ? FindButton(dialog.Get(), *caption) : std::get<int>(button);
+        if (caption && id == NOTOK)
+            throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no button \"" + *caption + "\"");
+        return (isDouble ? DoubleClick : Click)(dialog.Get(), id, error);
+    });
+}
+
+py::object ReadGadget(const Dialog& dialog, int id) {
+    const Gadget* gadget = dialog.Get().FindGadget(id);
+    if (!gadget) throw ScriptError("Gadget " + String::IntToString(id) + " does not exist");
+    if (gadget->customGui) return ToPython(gadget->customGui->GetData().GetValue());
+    return ToPython(gadget->value.GetType() == DA_NIL ? GeData(gadget->text) : gadget->value);
+}
+
+void WriteGadget(const Dialog& dialog, int id, const py::object& value) {
+    const GeData data = ToPlainValue(value);
+    Act([&](String* error) { return EnterValue(dialog.Get(), id, data, error); });
+}
+
+std::map<int, std::string> ListButtons(const Dialog& dialog) {
+    std::map<int, std::string> captions;
+    for (const Gadget& gadget : dialog.Get().GetGadgets())
+        if (const auto caption = GetCaption(gadget); caption && gadget.isEnabled) captions[gadget.id] = caption->Utf8();
+    return captions;
+}
+
+std::vector<std::string> TakeMessages() {
+    std::vector<std::string> texts;
+    for (const Prompt& prompt : TakePrompts())
+        if (prompt.kind != Prompt::Kind::File) texts.push_back(prompt.text.Utf8());
+    return texts;
+}
+
+}  // namespace
+
+void BindDialogs(py::module_& module) {
+    py::class_<Dialog>(module, "Dialog", "An open dialog. dialog[id] reads a gadget, and types into a field or slider.")
+        .def("__getitem__", ReadGadget)
+        .def("__setitem__", WriteGadget)
+        .def_property_readonly("title", [](const Dialog& dialog) { return dialog.Get().GetWindowTitle().Utf8(); })
+        .def_property_readonly("is_open", &Dialog::IsOpen)
+        .def("buttons", ListButtons, "The captions or tooltips of the enabled buttons, by id.")
+        .def("click", ClickButton, "button"_a, "double"_a = false, "Clicks a button, given by id, caption or tooltip.")
+        .def("close", [](const Dialog& dialog) { dialog.Get().Close(); });
+
+    module.def("dialog", GetDialog, "title"_a = py::none(), "The open dialog of a title, or the one opened last.");
+    module.def("answer", QueueAnswer, "yes"_a, "Gives the answer to the next question beforehand; otherwise it is no.");
+    module.def(
+        "choose_file", [](const py::object& path) { QueueFileChoice(ToFilename(path)); }, "path"_a,
+        "Gives the choice in the next file dialog beforehand; otherwise it is cancelled.");
+    module.def(
+        "give_name", [](const std::string& name) { QueueName(String(name)); }, "name"_a,
+        "Gives the name for the next rename dialog beforehand; otherwise it is cancelled.");
+    module.def("messages", TakeMessages, "The texts of the message boxes and questions since the last call.");
+}
+
+}  // namespace Host

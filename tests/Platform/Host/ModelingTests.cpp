@@ -1,0 +1,242 @@
+#include <gmock/gmock.h>
+
+#include <numbers>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/Files.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/GeRayCollider.h"
+#include "Platform/Host/Modeling/ModelingCommand.h"
+#include "Platform/Host/Modeling/Normals.h"
+#include "Platform/Host/Modeling/ObjLoader.h"
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Tags/ConstraintTag.h"
+#include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/TextureTag.h"
+#include "Platform/Host/Tags/VertexMapTag.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Host/HostShapes.h"
+
+using namespace testing;
+using namespace Quorvel::Testing;
+
+namespace {
+
+class Modeling : public Test {
+protected:
+    static std::unique_ptr<BaseObject> Run(int command, BaseObject& object) {
+        ModelingCommandData data{.doc = GetActiveDocument(), .op = &object};
+        return SendModelingCommand(command, data) ? std::move(data.result.at(0)) : nullptr;
+    }
+
+    Filename WriteFile(const std::string& text) const {
+        const Filename file = folder.File("mesh.obj");
+        Host::ReplaceFile(file, {text});
+        return file;
+    }
+
+    Host::Application application;
+    BaseDocument& doc = *GetActiveDocument();
+    TemporaryFolder folder;
+};
+
+TEST_F(Modeling, PhongNormalsSmoothOnlyWithinTheAngleLimit) {
+    const auto roof = MakeQuadStrip(2);
+    for (const int ridge : {2, 3}) roof->GetPointW()[ridge].y = 1;
+    EXPECT_THAT(CreatePhongNormals(*roof), IsEmpty());
+
+    roof->SetPhong(true, false, 0);
+    EXPECT_THAT(Vector(CreatePhongNormals(*roof)[2]), IsNearVector(Vector(0, 1, 0)));
+    roof->SetPhong(true, true, std::numbers::pi / 3);
+    EXPECT_THAT(Vector(CreatePhongNormals(*roof)[2]), IsNearVector(Vector(-1, 1, 0).GetNormalized()));
+
+    roof->GetPolygonW()[1].c = 99;
+    EXPECT_EQ(CreatePhongNormals(*roof)[4], Vector32());
+}
+
+TEST_F(Modeling, SphereFacesOutwardsAndFollowsItsRadius) {
+    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+    sphere->MakeTag(Tphong);
+    doc.ExecutePasses();
+    sphere->SetParameter(PRIM_SPHERE_RAD, 50.0);
+    doc.ExecutePasses();
+
+    const PolygonObject& mesh = *sphere->GetCache()->As<PolygonObject>();
+    EXPECT_TRUE(mesh.GetTag(Tphong) && mesh.GetTag(Tuvw));
+    for (const Vector& point : mesh.GetPointR()) ASSERT_NEAR(point.GetLength(), 50, 1e-9);
+    for (const CPolygon& polygon : mesh.GetPolygonR())
+        ASSERT_GT(Dot(CalcFaceNormal(mesh.GetPointR(), polygon), mesh.GetPointR()[polygon.a]), 49);
+    doc.ExecutePasses();
+    EXPECT_EQ(sphere->GetCache(), &mesh);
+}
+
+TEST_F(Modeling, JoinBakesMatricesAndMergesTags) {
+    const auto root = MakeQuadStrip(1);
+    root->SetMl(MatrixMove({0, 5, 0}));
+    root->MakeTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->Select(0);
+    PolygonObject* child = root->AppendChild(MakeQuadStrip(2));
+    child->SetMl(MatrixScale(Vector(2)));
+    child->MakeTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->Select(1);
+    child->MakeTag(Tvertexmap)->As<VertexMapTag>()->GetDataAddressW()[5] = 0.5f;
+
+    const auto joined = NodeCast<PolygonObject>(Run(MCOMMAND_JOIN, *root));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->GetMg(), Matrix());
+    EXPECT_EQ(joined->GetPointR().back(), Vector(4, 5, 2));
+    EXPECT_EQ(joined->GetPolygonR().back(), CPolygon(6, 7, 9, 8));
+    const BaseSelect& selection = *joined->GetTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect();
+    EXPECT_TRUE(selection.IsSelected(0) && !selection.IsSelected(1) && selection.IsSelected(2));
+    EXPECT_EQ(joined->GetTag(Tvertexmap)->As<VertexMapTag>()->GetDataAddressR()[9], 0.5f);
+    EXPECT_EQ(joined->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[2].c, Vector(1, 1, 0));
+
+    EXPECT_TRUE(Run(MCOMMAND_JOIN, *BaseObject::Alloc(Osphere)));
+    EXPECT_FALSE(Run(MCOMMAND_JOIN, *BaseObject::Alloc(Onull)));
+}
+
+TEST_F(Modeling, DeleteKeepsTagsInStepWithWhatIsLeft) {
+    const auto mesh = MakeQuadStrip(3);
+    mesh->MakeTag(Tvertexmap)->As<VertexMapTag>()->GetDataAddressW()[7] = 1;
+    mesh->MakeTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->Select(2);
+    mesh->GetPolygonS()->SelectAll(0, 2);
+    mesh->GetPolygonS()->Deselect(2);
+    ModelingCommandData data{.op = mesh.get(), .mode = MODELINGCOMMANDMODE::POLYGONSELECTION};
+    ASSERT_TRUE(SendModelingCommand(MCOMMAND_DELETE, data));
+
+    ASSERT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetPolygonR()[0], CPolygon(0, 1, 3, 2));
+    EXPECT_EQ(mesh->GetPointR()[0], Vector(2, 0, 0));
+    const std::span<const float> weights = mesh->GetTag(Tvertexmap)->As<VertexMapTag>()->GetDataAddressR();
+    EXPECT_THAT(std::vector(weights.begin(), weights.end()), ElementsAre(0, 0, 0, 1));
+    EXPECT_TRUE(mesh->GetTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->IsSelected(0));
+    EXPECT_EQ(mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[0].c, Vector(1, 1, 0));
+}
+
+TEST_F(Modeling, CurrentStateOfADeformedSplineIsASpline) {
+    struct Lift : ObjectData {
+        bool ModifyObject(BaseObject*, BaseDocument*, BaseObject* op, const Matrix&, const Matrix&, double, int,
+                          BaseThread*) override {
+            for (Vector& point : op->As<PointObject>()->GetPointW()) point.y += 3;
+            return true;
+        }
+    };
+    constexpr int LiftId = 1000001;
+    RegisterObjectPlugin(
+        LiftId, "Lift", OBJECT_MODIFIER, [] { return std::make_unique<Lift>(); }, "");
+    const auto spline = SplineObject::Alloc(2, SPLINETYPE::LINEAR);
+    spline->GetPointW()[1] = {4, 0, 0};
+    spline->SetMl(MatrixMove({0, 0, 7}));
+    spline->AppendChild(BaseObject::Alloc(LiftId));
+
+    const auto state = NodeCast<SplineObject>(Run(MCOMMAND_CURRENTSTATETOOBJECT, *spline));
+    ASSERT_TRUE(state);
+    EXPECT_THAT(state->GetMg() * state->GetSplinePoint(0.5), IsNearVector(Vector(2, 3, 7)));
+    EXPECT_FALSE(state->GetDown());
+}
+
+TEST_F(Modeling, RayColliderTellsAQuadsTrianglesApartFromFarAway) {
+    const auto mesh = MakeQuadStrip(2);
+    GeRayCollider collider;
+    GeRayColResult hit;
+    EXPECT_FALSE(collider.Intersect({}, {0, 1, 0}, 1));
+    ASSERT_TRUE(collider.Init(mesh.get()));
+
+    ASSERT_TRUE(collider.Intersect({1.2, 200000, 0.7}, {0, -2, 0}, 400000) && collider.GetNearestIntersection(&hit));
+    EXPECT_THAT(std::pair(hit.face_id, hit.tri_id), Pair(1, 2));
+    EXPECT_THAT(hit.barrycoords, IsNearVector(Vector(0.3, 0.5, 0.2)));
+    EXPECT_THAT(hit.hitpos, IsNearVector(Vector(1.2, 0, 0.7)));
+
+    ASSERT_TRUE(collider.Intersect({0.7, -5, 0.2}, {0, 1, 0}, 10) && collider.GetNearestIntersection(&hit));
+    EXPECT_THAT(std::pair(hit.face_id, hit.tri_id), Pair(0, -1));
+    EXPECT_THAT(hit.barrycoords, IsNearVector(Vector(0.2, 0.5, 0.3)));
+
+    EXPECT_FALSE(collider.Intersect({0.7, -5, 0.2}, {0, 1, 0}, 4.9) || collider.GetNearestIntersection(&hit));
+    EXPECT_FALSE(collider.Intersect({NAN, -5, 0.2}, {0, 1, 0}, 10));
+    EXPECT_TRUE(collider.Init(PolygonObject::Alloc(0, 0).get()));
+    EXPECT_FALSE(collider.Intersect({}, {0, 1, 0}, 1));
+}
+
+TEST_F(Modeling, ProjectionsGiveTextureCoordinates) {
+    const auto sphere = Host::MakeSphere(100, 16);
+    const auto texture = TextureTag::Alloc();
+    EXPECT_FALSE(GenerateUVW(sphere.get(), {}, texture.get(), {}));
+
+    texture->SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_SPHERICAL);
+    const auto spherical = GenerateUVW(sphere.get(), {}, texture.get(), {});
+    const UVWTag& own = *sphere->GetTag(Tuvw)->As<UVWTag>();
+    for (int polygon = 16; polygon < 7 * 16; ++polygon)
+        ASSERT_THAT(spherical->GetDataAddressR()[polygon].b, IsNearVector(own.GetDataAddressR()[polygon].b));
+
+    texture->SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_FLAT);
+    EXPECT_EQ(GenerateUVW(sphere.get(), MatrixMove({50, 0, 0}), texture.get(), {})->GetDataAddressR()[0].a,
+              Vector(0.75, 0, 0));
+}
+
+TEST_F(Modeling, ConstraintFollowsItsTargetAndComesToRest) {
+    BaseObject* target = doc.InsertObject(BaseObject::Alloc(Onull));
+    BaseObject* parent = doc.InsertObject(BaseObject::Alloc(Onull));
+    BaseObject* follower = doc.InsertObject(BaseObject::Alloc(Onull), parent);
+    parent->SetMl(MatrixMove({9, 0, 0}) * MatrixRotY(1));
+    target->SetMl(MatrixMove({1, 2, 3}) * MatrixRotZ(0.5) * MatrixScale(Vector(2)));
+    BaseTag* tag = follower->MakeTag(Tconstraint);
+    tag->SetParameter(ID_CA_CONSTRAINT_TAG_PSR, true);
+    tag->SetParameter(ID_CA_CONSTRAINT_TAG_TARGET, BaseLink(target));
+    doc.ExecutePasses();
+    EXPECT_THAT(follower->GetMg().v1, IsNearVector(target->GetMg().v1 / 2));
+
+    tag->SetParameter(ID_CA_CONSTRAINT_TAG_FOLLOW_S, true);
+    ASSERT_TRUE(tag->SetParameter({DescLevel(ID_CA_CONSTRAINT_TAG_OFFSET), DescLevel(ID_CA_CONSTRAINT_OFFSET_P)},
+                                  Vector(0, 1, 0)));
+    doc.ExecutePasses();
+    EXPECT_THAT(follower->GetMg() * Vector(1, 0, 1), IsNearVector(target->GetMg() * Vector(1, 1, 1)));
+    const unsigned dirty = follower->GetDirty(DIRTYFLAGS::MATRIX);
+    doc.ExecutePasses();
+    EXPECT_EQ(follower->GetDirty(DIRTYFLAGS::MATRIX), dirty);
+}
+
+TEST_F(Modeling, ObjKeepsQuadsAndCutsLargerFacesWithinTheirOutline) {
+    const auto mesh = Host::ImportObj(WriteFile(R"(
+        v 0 0 1
+        v 2 0 1
+        v 2 2 1
+        v 1 0.5 1
+        v 0 2 1
+        vt 0.25 0.25
+        f 1/1 2/1 3/1 5/1
+        f -5 -4 -3
+        f 3 4 5 1 2)"));
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetName(), "mesh");
+    ASSERT_EQ(mesh->GetPolygonCount(), 5);
+    EXPECT_EQ(mesh->GetPointR()[1], Vector(2, 0, -1));
+    EXPECT_FALSE(mesh->GetPolygonR()[0].IsTriangle());
+    for (const CPolygon& polygon : mesh->GetPolygonR())
+        EXPECT_THAT(CalcFaceNormal(mesh->GetPointR(), polygon), IsNearVector(Vector(0, 0, -1)));
+    EXPECT_EQ(mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[0].d, Vector(0.25, 0.75, 0));
+}
+
+TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (const std::string& text : {std::string("not a mesh"), points, points + "f 1 2 4", points + "f 0 1 2",
+                                    points + "f -9 1 2", points + "f 1/3 2/3 3/3", points + "v 1e999 0 0\nf 1 2 4"}) {
+        String error;
+        EXPECT_FALSE(MergeDocument(&doc, WriteFile(text), &error)) << text;
+        EXPECT_THAT(error.Utf8(), AllOf(HasSubstr("mesh.obj: "), Not(HasSubstr("\n"))));
+    }
+    EXPECT_FALSE(doc.GetFirstObject());
+}
+
+TEST_F(Modeling, TagsSurviveSavingAndLoading) {
+    PolygonObject* mesh = doc.InsertObject(MakeQuadStrip(2));
+    mesh->MakeTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->Select(1);
+    const Filename file = folder.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&doc, file));
+    const auto loaded = LoadDocument(file);
+    const BaseObject& copy = *loaded->GetFirstObject();
+    EXPECT_EQ(copy.GetTag(Tpolygonselection)->As<SelectionTag>()->GetBaseSelect()->GetCount(), 1);
+    EXPECT_EQ(copy.GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[1].c, Vector(1, 1, 0));
+}
+
+}  // namespace

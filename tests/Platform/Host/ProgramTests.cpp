@@ -1,0 +1,113 @@
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Bitmaps/BaseBitmap.h"
+#include "Platform/Host/Scripts/ScriptList.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+
+using namespace testing;
+using namespace Quorvel::Testing;
+
+namespace {
+
+class Program : public Test {
+protected:
+    /// Runs the program in the test's folder, and gives its exit code.
+    int Run(const std::string& arguments) {
+        const std::string command =
+            "cd '" + folder.Path() + "' && '" + BuildPath("bin/plumara-host") + "' " + arguments + " >out 2>errors";
+        const int status = std::system(command.c_str());
+        output = ReadFile(folder.File("out"));
+        errors = ReadFile(folder.File("errors"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int RunScript(const std::string& text, const std::string& arguments = "") {
+        WriteFile(folder.File("test.py"), text);
+        return Run("test.py " + arguments);
+    }
+
+    TemporaryFolder folder;
+    std::string output, errors;
+};
+
+TEST_F(Program, AScriptBuildsSavesAndDrawsAScene) {
+    WriteFile(folder.File("tile.obj"), "v 0 0 0\nv 90 0 0\nv 90 90 0\nv 0 90 0\nf 1 2 3 4\n");
+    const int code = RunScript(R"(
+import host, sys
+tile = host.import_file("tile.obj")
+ball = host.add_object("Sphere", parent=tile, name="Ball")
+ball["Radius"] = 20
+ball[1111] = 2
+assert ball["Segments"] == 4 and ball["Enabled"] is True and ball.parent == tile
+ball["Radius"] = 30
+host.undo()
+ball.drag(offset=(0, 100, 0))
+assert max(y for x, y, z in ball.points) == 120
+
+tile.add_tag("Vertex Map").values = [0, 1, 1, 0]
+material = host.add_material()
+material.add_shader("Texture", "Gradient")["Gradient"] = [(0.5, (1, 0, 0))]
+material["Mix Mode"] = "Multiply"
+tile.add_tag("Texture")["Material"] = material
+ball.arrange(after=tile)
+host.set_frame(12)
+host.save("scene.c4d")
+
+host.open("scene.c4d")
+assert [node.name for node in host.objects()] == ["tile", "Ball"] and host.frame() == 12
+vertex_map, texture = host.find("tile").tags[-2:]
+assert vertex_map.values == [0, 1, 1, 0] and texture["Material"]["Mix Mode"] == 3
+assert texture["Material"]["Texture"]["Gradient"] == [(0.5, (1, 0, 0))]
+host.set_view(64, 48)
+host.draw(sys.argv[2])
+print("done")
+sys.exit(7))",
+                               "--out view.png");
+    ASSERT_EQ(code, 7) << errors;
+    EXPECT_THAT(output, EndsWith("done\n"));
+    BaseBitmap picture;
+    EXPECT_TRUE(picture.Init(Filename(folder.File("view.png"))) && picture.GetBw() == 64);
+    EXPECT_EQ(Run("scene.c4d"), 0) << errors;
+}
+
+TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
+    const std::pair<const char*, const char*> scripts[] = {
+        {"host.add_object('Sphere')['Girth'] = 1", "test.py:2: \"Sphere\" has no parameter 'Girth'"},
+        {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
+        {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
+        {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
+    };
+    for (const auto& [line, error] : scripts) {
+        EXPECT_EQ(RunScript(std::string("import host\n") + line), 1);
+        EXPECT_EQ(errors, std::string("plumara-host: ") + error + "\n");
+    }
+    for (const char* arguments : {"", "--fast", "missing.py", "missing.c4d"}) {
+        EXPECT_GT(Run(arguments), 0);
+        EXPECT_THAT(errors, MatchesRegex("plumara-host: [^\n]+\n"));
+    }
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_THAT(output, HasSubstr("no other option"));
+}
+
+TEST(ScriptList, HoldsAFoldersScriptsAndRunsOneOnItsMessage) {
+    const Host::Application application;
+    const TemporaryFolder folder;
+    for (const char* name : {"a/empty", "a/b"}) std::filesystem::create_directories(folder.File(name));
+    for (const char* name : {"a/b/c.py", "notes.txt"}) WriteFile(folder.File(name), "");
+    Host::AddScriptFolder(folder.Path());
+    Filename ran;
+    Host::SetScriptRunner([&](const Filename& file) { return !(ran = file).IsEmpty(); });
+
+    GeListNode& inner = *GetScriptHead()->GetDown()->GetDown();
+    EXPECT_FALSE(inner.GetNext() || inner.GetUp()->GetNext() || inner.Message(MSG_SCRIPT_EXECUTE));
+    EXPECT_EQ(inner.GetDown()->GetName(), "c");
+    EXPECT_TRUE(inner.GetDown()->Message(MSG_SCRIPT_EXECUTE));
+    EXPECT_EQ(ran, folder.File("a/b/c.py"));
+}
+
+}  // namespace
