@@ -1,17 +1,19 @@
 #include "NativeTools/Log/Writers.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "NativeTools/Platform.h"
 #include "NativeTools/StringTools.h"
+#include "NativeTools/System/FileDescriptor.h"
 
 namespace Quorvel::Log {
 namespace {
 
-void WriteLine(std::ostream& stream, std::wstring_view text) {
-    stream << ToUtf8(text);
-    if (!text.ends_with(L'\n')) stream << std::endl;
+std::string ToLine(std::wstring_view text) {
+    return ToUtf8(text) + (text.ends_with(L'\n') ? "" : "\n");
 }
 
 }  // namespace
@@ -40,15 +42,22 @@ void FileWriter::Init(std::wstring_view fileName, bool append, std::string_view 
 }
 
 void FileWriter::Write(std::wstring_view text) {
-    std::ofstream file;
-    if (FileOpen(file, fileName_, append_ ? std::ios::app : std::ios::trunc)) WriteLine(file, text);
+    // Logs have fixed names in folders that anyone may write to, so a link planted there must not be followed.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC);
+    const FileDescriptor file(open(ToUtf8(fileName_).c_str(), flags, DEFFILEMODE));
     append_ = true;
+    const std::string line = ToLine(text);
+    for (std::string_view rest = line; file.IsOpen() && !rest.empty();) {
+        const ssize_t written = write(file.Get(), rest.data(), rest.size());
+        if (written <= 0) return;
+        rest.remove_prefix(written);
+    }
 }
 
 StreamWriter::StreamWriter(std::ostream* stream) : stream_(stream != nullptr ? stream : &std::cout) {}
 
 void StreamWriter::WriteExclusive(const Entry& entry) {
-    WriteLine(*stream_, entry.message);
+    *stream_ << ToLine(entry.message) << std::flush;
 }
 
 void SystemDebugWriter::Write(const Entry& entry) {

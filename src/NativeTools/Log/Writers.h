@@ -34,7 +34,7 @@ public:
 
     using BaseWriter::Write;
 
-    /// Writes a line without taking the lock. It is lost when the file cannot be opened.
+    /// Writes a line without taking the lock. It is lost when the file cannot be opened or is a symbolic link.
     void Write(std::wstring_view text);
 
 protected:

@@ -46,6 +46,7 @@ public:
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    void SetLogCallback(LogCallback logCallback) { logCallback_ = std::move(logCallback); }
 
     /// Starts a new measurement with the same locations; refused while a block is open.
     bool Reset();

@@ -3,6 +3,9 @@
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Plugins/NodeData.h"
 
+/// What a shader asks of a renderer.
+enum class SHADERINFO { NONE = 0 };
+
 /// The plug-in side of a shader.
 class ShaderData : public NodeData {
 public:

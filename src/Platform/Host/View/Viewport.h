@@ -3,6 +3,9 @@
 #include "Platform/Host/Bitmaps/BaseBitmap.h"
 #include "Platform/Host/View/BaseDraw.h"
 
+/// What a redraw leaves out.
+enum class DRAWFLAGS { NONE = 0 };
+
 /// Evaluates the active document and draws it into the viewport at once, as a tool does while it drags.
 bool DrawViews();
 

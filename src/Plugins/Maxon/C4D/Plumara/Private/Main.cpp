@@ -1,0 +1,84 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
+
+#include <cstdio>
+
+#include "NativeTools/Format.h"
+#include "NativeTools/Log/Logger.h"
+#include "NativeTools/Log/LoggerAggregator.h"
+#include "NativeTools/Log/TemplateFormatter.h"
+#include "NativeTools/Log/Writers.h"
+#include "NativeTools/Profile/Profiler.h"
+#include "NativeTools/SystemTools.h"
+#include "NativeTools/Version.h"
+#include "Platform/Host/Plugins/Module.h"
+#include "Plugins/HostServices.h"
+#include "Plugins/Maxon/C4D/Diagnostics/ScriptPrefixFormatter.h"
+#include "Plugins/Maxon/C4D/Diagnostics/ScriptWriter.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+constexpr int LoadPriority = 20001;
+constexpr wchar_t LogFileName[] = L"PlumaraC4D.log";
+
+/// A log of this many bytes is started afresh.
+constexpr std::int64_t LogSizeLimit = 1'000'000;
+
+#ifdef __clang__
+constexpr char Compiler[] = "Clang " __clang_version__;
+#else
+constexpr char Compiler[] = "GCC " __VERSION__;
+#endif
+
+Log::Logger MakeConsoleLogger() {
+    Log::Logger logger(Log::Level::Info);
+    logger.AddModifier<ScriptPrefixFormatter>("Plumara").AddWriter<ScriptWriter>();
+    return logger;
+}
+
+Log::Logger MakeFileLogger(const Filename& pluginFolder) {
+    const std::wstring path = PathCombine(GetTempPath(), LogFileName);
+    const bool append = FileSize(path) < LogSizeLimit;
+    const std::string firstLine = Format("\nLog starts on {}, Plumara {} Release, built with {}, loaded from {}",
+                                         DateTime::LocalNow().Print(), ProductVersion, Compiler, pluginFolder.Utf8());
+    Log::Logger logger(Log::Level::Info);
+    logger.AddModifier<Log::TemplateFormatter>().AddWriter<Log::FileWriter>(path, append, firstLine);
+    return logger;
+}
+
+void InitializeLogging(const Filename& pluginFolder) {
+    static Log::Logger scriptLogger, fileLogger;
+    static Log::LoggerAggregator aggregateLogger(&fileLogger, &scriptLogger);
+    scriptLogger = MakeConsoleLogger();
+    fileLogger = MakeFileLogger(pluginFolder);
+    Log::SetCurrentLogger(&aggregateLogger);
+    AssertManager::Instance()->callback = DisplayAssert;
+}
+
+void InitializeProfiler() {
+    Profile::Profiler& profiler = Profile::GetProfilerInstance();
+    profiler.SetLogCallback([](const char* text) { std::printf("%s", text); });
+    profiler.AddNamespacePrefixToRemove("Quorvel::Plugins::Maxon::C4D::Plumara");
+    profiler.AddNamespacePrefixToRemove("Quorvel::Plugins::Plumara");
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+using namespace Quorvel::Plugins::Maxon::C4D::Plumara;
+
+bool PluginStart() {
+    InitializeLogging(GeGetPluginPath());
+    if (!RegisterClasses()) return false;
+    InitializeProfiler();
+    return true;
+}
+
+bool PluginMessage(int id, void* data) {
+    switch (id) {
+        case C4DMSG_PRIORITY: *static_cast<int*>(data) = LoadPriority; return true;
+        case C4DPL_INIT_SYS: return GeResource::Init();
+        default: return false;
+    }
+}

@@ -1,0 +1,60 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
+
+#include "Platform/Host/Application/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+struct Registration {
+    /// What the console calls it when it fails.
+    const char* name;
+    bool (*run)();
+};
+
+#define ROW(function) \
+    { #function, function }
+
+// clang-format off
+/// One row a class, in the order and under the headings of `PluginId` (PluginIds.h).
+constexpr Registration Registrations[] = {
+    // Commands
+    ROW(RegisterAboutPlumaraCommand),
+    ROW(RegisterAboutPlumaraDialogCommand),
+
+    // Scene files and messages
+
+    // Objects
+
+    // Data types
+
+    // Tools and their scene hook
+
+    // Shaders
+
+    // Custom GUIs and the tag
+
+    // Generating and editing modifiers
+
+    // Shaping modifiers
+
+    // Further modifiers, and the descriptions that they share
+};
+// clang-format on
+
+#undef ROW
+
+}  // namespace
+
+bool RegisterClasses() {
+    for (const Registration& registration : Registrations) {
+        if (registration.run()) continue;
+        GePrint(String(registration.name) + "() failed!");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
