@@ -1,6 +1,7 @@
 #include "Platform/Host/Values/HyperFile.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
+#include "Support/Host/HostShapes.h"
 #include "Support/Host/HostTest.h"
 
 namespace Quorvel::Testing {
@@ -140,8 +141,8 @@ TEST_F(HostValues, AnglesAndInversesRoundTrip) {
         const Matrix rotation = HPBToMatrix(hpb);
         const Matrix matrix = MatrixMove({1, 2, 3}) * rotation * MatrixScale({2, 3, 4});
         const Vector point(5, -6, 7);
-        EXPECT_TRUE(IsNear(HPBToMatrix(MatrixToHPB(matrix)) * point, rotation * point));
-        EXPECT_TRUE(IsNear(matrix.GetInverse() * (matrix * point), point));
+        EXPECT_THAT(HPBToMatrix(MatrixToHPB(matrix)) * point, IsNearVector(rotation * point));
+        EXPECT_THAT(matrix.GetInverse() * (matrix * point), IsNearVector(point));
     }
 }
 

@@ -57,10 +57,4 @@ std::vector<std::string> HostTest::ConsoleLines() {
     return Host::TakeConsoleLines();
 }
 
-::testing::AssertionResult IsNear(const ::Vector& actual, const ::Vector& expected, double tolerance) {
-    if ((actual - expected).GetLength() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not near "
-                                         << ::testing::PrintToString(expected);
-}
-
 }  // namespace Quorvel::Testing

@@ -32,16 +32,4 @@ private:
     Host::Application application_;
 };
 
-/// Whether two vectors are the same but for rounding.
-::testing::AssertionResult IsNear(const ::Vector& actual, const ::Vector& expected, double tolerance = 1e-9);
-
 }  // namespace Quorvel::Testing
-
-namespace maxon {
-
-template <class T>
-void PrintTo(const Vec3<T>& vector, std::ostream* stream) {
-    *stream << '(' << vector.x << ", " << vector.y << ", " << vector.z << ')';
-}
-
-}  // namespace maxon
