@@ -1,0 +1,39 @@
+#include "Ruvo/CaptureHandle.h"
+
+#include "Ruvo/SharedHandle.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+template <class Create, class... Arguments>
+auto MakeCapture(Create create, Arguments... arguments) {
+    return MakeSharedHandle([&] { return create(arguments...); }, RuvoLibrary.DeleteCapture,
+                            "Creation of state capture failed");
+}
+
+}  // namespace
+
+CaptureHandle::CaptureHandle(const std::wstring& path)
+    : handle_(MakeCapture(RuvoLibrary.CreateCaptureFromFile, path.c_str())) {}
+
+CaptureHandle::CaptureHandle(const std::shared_ptr<Ruvo_SolverManager>& solver, bool copyMeshData)
+    : handle_(MakeCapture(RuvoLibrary.CreateCapture, solver.get(), nullptr, nullptr, false, copyMeshData)) {}
+
+CaptureHandle::CaptureHandle(const std::shared_ptr<Ruvo_SolverManager>& solver, const ParticleSetHandle& particles,
+                             const ConstraintSetHandle& constraints, bool filterConstraints, bool copyMeshData)
+    : handle_(MakeCapture(RuvoLibrary.CreateCapture, solver.get(), particles.GetFor(solver), constraints.GetFor(solver),
+                          filterConstraints, copyMeshData)) {}
+
+int CaptureHandle::GetParticleCount() const {
+    return handle_ ? RuvoLibrary.Capture_GetParticleCount(Get()) : 0;
+}
+
+int CaptureHandle::GetConstraintCount() const {
+    return handle_ ? RuvoLibrary.Capture_GetConstraintCount(Get()) : 0;
+}
+
+bool CaptureHandle::WriteToFile(const std::wstring& path) const {
+    return RuvoLibrary.IsLoaded() && RuvoLibrary.Capture_WriteToFile(Get(), path.c_str());
+}
+
+}  // namespace Quorvel::Ruvo
