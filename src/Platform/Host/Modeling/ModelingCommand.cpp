@@ -128,14 +128,6 @@ bool DeletePolygons(PolygonObject& mesh, bool selectedOnly) {
 
 // Making editable
 
-std::unique_ptr<BaseObject> MakeLinearSpline(const LineObject& line) {
-    auto spline = SplineObject::Alloc(0, SPLINETYPE::LINEAR);
-    spline->ResizeObject(line.GetPointCount(), line.GetSegmentCount());
-    std::ranges::copy(line.GetPointR(), spline->GetPointW().begin());
-    std::ranges::copy(line.GetSegmentR(), spline->GetSegmentW().begin());
-    return spline;
-}
-
 /// The result is outside any hierarchy, so its own matrix is the world matrix.
 std::unique_ptr<BaseObject> MakeEditable(BaseObject& object) {
     std::unique_ptr<BaseObject> editable;
@@ -143,7 +135,7 @@ std::unique_ptr<BaseObject> MakeEditable(BaseObject& object) {
         editable = MakeEditable(*state);
     } else {
         if (const auto* line = object.As<LineObject>())
-            editable = MakeLinearSpline(*line);
+            editable = SplineObject::MakeLinear(*line);
         else
             editable =
                 object.IsInstanceOf(Opoint) ? object.GetClone(COPYFLAGS::NO_HIERARCHY) : BaseObject::Alloc(Onull);

@@ -29,6 +29,14 @@ std::unique_ptr<SplineObject> SplineObject::Alloc(int pointCount, SPLINETYPE typ
     return spline->ResizeObject(pointCount, 0) ? std::move(spline) : nullptr;
 }
 
+std::unique_ptr<SplineObject> SplineObject::MakeLinear(const SegmentedObject& line) {
+    auto spline = Alloc(0, SPLINETYPE::LINEAR);
+    spline->ResizeObject(line.GetPointCount(), line.GetSegmentCount());
+    std::ranges::copy(line.GetPointR(), spline->GetPointW().begin());
+    std::ranges::copy(line.GetSegmentR(), spline->GetSegmentW().begin());
+    return spline;
+}
+
 std::span<Tangent> SplineObject::GetTangentW() {
     tangents_.resize(GetPointCount());
     return tangents_;

@@ -18,6 +18,8 @@ class SplineObject : public SegmentedObject {
 public:
     /// With all points at the origin and no segments; null for a negative count.
     static std::unique_ptr<SplineObject> Alloc(int pointCount, SPLINETYPE type);
+    /// With the points and segments of another object.
+    static std::unique_ptr<SplineObject> MakeLinear(const SegmentedObject& line);
 
     SPLINETYPE GetInterpolationType() const { return SPLINETYPE(GetDataInstance()->GetInt32(SPLINEOBJECT_TYPE)); }
 

@@ -6,6 +6,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Objects/GuidesObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
@@ -164,6 +165,7 @@ void RegisterCoreNodes() {
     RegisterNode<PolygonObject>(PLUGINTYPE::OBJECT, Opolygon, "Polygon");
     RegisterNode<SplineObject>(PLUGINTYPE::OBJECT, Ospline, "Spline", OBJECT_ISSPLINE, SplineDescription);
     RegisterNode<LineObject>(PLUGINTYPE::OBJECT, Oline, "Line", PLUGINFLAG_HIDE);
+    RegisterNode<GuidesObject>(PLUGINTYPE::OBJECT, Ohair, "Host Hair");
 }
 
 void RegisterTags() {

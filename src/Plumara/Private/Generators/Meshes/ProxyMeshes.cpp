@@ -156,9 +156,13 @@ private:
 
     void MapToOneCoordinate(const Strand& strand, int channel, int index) {
         const Proxy& proxy = GetProxy(strand);
-        for (int face = 0; face < proxy.GetFaceCount(); ++face)
-            for (int corner = 0; corner < std::ssize(proxy.faces[face]); ++corner)
-                result_.SetPolygonTextureVertexIndices(channel, firstFaces_[strand.index] + face, corner, 1, &index);
+        std::vector<int> indices;
+        for (int face = 0; face < proxy.GetFaceCount(); ++face) {
+            // A host takes the corners of a face only all at once.
+            indices.assign(proxy.faces[face].size(), index);
+            result_.SetPolygonTextureVertexIndices(channel, firstFaces_[strand.index] + face, 0,
+                                                   static_cast<int>(indices.size()), indices.data());
+        }
     }
 
     /// Appends the proxy's coordinates and points the strand's faces at them.

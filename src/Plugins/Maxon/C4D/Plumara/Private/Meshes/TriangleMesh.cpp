@@ -1,0 +1,144 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMesh.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+#include "Platform/Host/Modeling/Normals.h"
+#include "Platform/Host/Tags/UVWTag.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/HostMath.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
+
+namespace Quorvel::Plugins {
+
+namespace {
+
+constexpr int PhongNormalsPerPolygon = 4;
+
+/// A count rather than a clock, because two parses may fall into one tick.
+unsigned NextParseTime() {
+    static std::atomic<unsigned> last = 0;
+    const unsigned next = ++last;
+    return next != 0 ? next : ++last;
+}
+
+bool CanParse(const PolygonObject& object) {
+    const auto isValid = [&](const CPolygon& polygon) {
+        return Host::HasValidCorners(polygon, object.GetPointCount());
+    };
+    return object.GetPolygonCount() > 0 && std::ranges::all_of(object.GetPolygonR(), isValid);
+}
+
+void ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
+    mesh.vertices_.assign(object.GetPointR().begin(), object.GetPointR().end());
+    if (transform != Matrix())
+        for (Vector& vertex : mesh.vertices_) vertex = transform * vertex;
+
+    mesh.boundingBox_ += GetCommonValue(mesh.vertices_.front());
+    mesh.boundingBox_.enlarge(1);
+    for (const Vector& vertex : mesh.vertices_) mesh.boundingBox_ += GetCommonValue(vertex);
+}
+
+void ParsePolygons(const PolygonObject& object, TriangleMesh& mesh) {
+    for (int index = 0; index < object.GetPolygonCount(); ++index) {
+        const CPolygon& polygon = object.GetPolygonR()[index];
+        const int first = int(mesh.cornerVertexIndices_.size()), cornerCount = polygon.GetCornerCount();
+        mesh.polygonFirstCorners_.push_back(first);
+        mesh.polygonVertexCounts_.push_back(cornerCount);
+        mesh.polygonFirstTriangles_.push_back(int(mesh.trianglePolygons_.size()));
+        mesh.polygonNormals_.push_back(CalcFaceNormal(object.GetPointR(), polygon));
+        mesh.hasMixedPolygonSizes_ |= cornerCount != mesh.polygonVertexCounts_.front();
+
+        for (int corner = 0; corner < cornerCount; ++corner) mesh.cornerVertexIndices_.push_back(polygon[corner]);
+        for (int part = 0; part < cornerCount - 2; ++part) {
+            mesh.trianglePolygons_.emplace_back(index, part);
+            mesh.triangleCorners_.insert(mesh.triangleCorners_.end(), {first, first + part + 1, first + part + 2});
+        }
+    }
+}
+
+/// Averages the normals of each vertex's corners. Those of the polygons are in the mesh's space already.
+void AverageVertexNormals(const std::vector<Vector32>& phongNormals, const Matrix& phongToMesh, TriangleMesh& mesh) {
+    std::vector<Vector> sums(mesh.vertices_.size());
+    std::vector<int> counts(sums.size());
+    for (std::size_t polygon = 0; polygon < mesh.polygonNormals_.size(); ++polygon) {
+        for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner) {
+            const int vertex = mesh.cornerVertexIndices_[mesh.polygonFirstCorners_[polygon] + corner];
+            sums[vertex] += phongNormals.empty()
+                                ? mesh.polygonNormals_[polygon]
+                                : phongToMesh * Vector(phongNormals[PhongNormalsPerPolygon * polygon + corner]);
+            ++counts[vertex];
+        }
+    }
+    for (std::size_t vertex = 0; vertex < sums.size(); ++vertex)
+        sums[vertex] = counts[vertex] > 0 ? (sums[vertex] / counts[vertex]).GetNormalized() : Vector(0, 1, 0);
+    mesh.vertexNormals_ = std::move(sums);
+}
+
+void ParseTextureChannels(const PolygonObject& object, TriangleMesh& mesh) {
+    for (const BaseTag& tag : object.Tags()) {
+        const UVWTag* uvws = tag.As<UVWTag>();
+        if (!uvws || uvws->GetDataCount() < 1) continue;
+        HostTextureChannel& channel = mesh.textureChannels_.emplace_back();
+        channel.name = tag.GetName().Utf8();
+        channel.coordinates.reserve(mesh.cornerVertexIndices_.size());
+        for (int polygon = 0; polygon < std::min(object.GetPolygonCount(), uvws->GetDataCount()); ++polygon)
+            for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner)
+                channel.coordinates.push_back(uvws->GetDataAddressR()[polygon][corner]);
+    }
+}
+
+template <class T>
+std::vector<T> Gather(const std::vector<T>& values, const std::vector<int>& indices) {
+    std::vector<T> gathered(indices.size());
+    std::ranges::transform(indices, gathered.begin(), [&](int index) { return EntryOr(values, index); });
+    return gathered;
+}
+
+}  // namespace
+
+void HostTextureChannel::AppendChannelData(const HostTextureChannel& other) {
+    const int offset = int(coordinates.size());
+    coordinates.insert(coordinates.end(), other.coordinates.begin(), other.coordinates.end());
+    for (const int index : other.faceIndices) faceIndices.push_back(index + offset);
+}
+
+TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
+    PolygonObject* object = wrapper.GetPolygon();
+    if (!object || !CanParse(*object)) return;
+
+    const std::vector<Vector32> worldPhongNormals = CreatePhongNormals(*object);
+    const Matrix worldToSource = wrapper.GetMatrix(nullptr).GetInverse();
+    for (Vector& point : object->GetPointW()) point = worldToSource * point;
+
+    ParseVertices(*object, wrapper.GetTransform(), *this);
+    ParsePolygons(*object, *this);
+    AverageVertexNormals(worldPhongNormals, Maxon::C4D::GetRotationMatrix(worldToSource), *this);
+    ParseTextureChannels(*object, *this);
+    parseTime_ = NextParseTime();
+}
+
+void TriangleMesh::ConvertToTriangles() {
+    if (!hasMixedPolygonSizes_) return;
+    hasMixedPolygonSizes_ = false;
+
+    for (HostTextureChannel& channel : textureChannels_)
+        channel.coordinates = Gather(channel.coordinates, triangleCorners_);
+    cornerVertexIndices_ = Gather(cornerVertexIndices_, triangleCorners_);
+    std::iota(triangleCorners_.begin(), triangleCorners_.end(), 0);
+
+    const int triangleCount = int(trianglePolygons_.size());
+    const std::vector<Vector> normals = std::exchange(polygonNormals_, std::vector<Vector>(triangleCount));
+    polygonVertexCounts_.assign(triangleCount, 3);
+    polygonFirstCorners_.resize(triangleCount);
+    polygonFirstTriangles_.resize(triangleCount);
+    for (int triangle = 0; triangle < triangleCount; ++triangle) {
+        polygonNormals_[triangle] = normals[trianglePolygons_[triangle].first];
+        polygonFirstCorners_[triangle] = 3 * triangle;
+        polygonFirstTriangles_[triangle] = triangle;
+        trianglePolygons_[triangle] = {triangle, 0};
+    }
+}
+
+}  // namespace Quorvel::Plugins
