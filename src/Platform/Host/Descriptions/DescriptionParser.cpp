@@ -119,7 +119,7 @@ private:
         const std::size_t dots = text.find("..");
         if (dots == std::string::npos) throw ResourceError("\"" + text + "\" is not a range such as 0..1");
         const double largest =
-            keyword_.type == DTYPE_LONG ? std::numeric_limits<int>::max() : std::numeric_limits<float>::max();
+            keyword_.type == DTYPE_LONG ? double(std::numeric_limits<int>::max()) : std::numeric_limits<float>::max();
         const double low = dots == 0 ? -largest : ParseStored(text.substr(0, dots));
         const double high = dots + 2 == text.size() ? largest : ParseStored(text.substr(dots + 2));
         if (!(low <= high)) throw ResourceError("the range \"" + text + "\" is empty");

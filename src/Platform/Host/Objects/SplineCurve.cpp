@@ -1,14 +1,36 @@
 #include "Platform/Host/Objects/SplineCurve.h"
 
+#include <algorithm>
+
 namespace Host {
 
-SplineCurve::SplineCurve(SPLINETYPE type, std::span<const Vector> points, std::span<const Tangent> tangents,
-                         bool isClosed)
-    : type_(type), points_(points), tangents_(tangents), count_(int(points.size())), isClosed_(isClosed) {
+SplineCurve::SplineCurve(const SplineObject& spline, int firstPoint, const Segment& segment)
+    : type_(spline.GetInterpolationType()),
+      points_(spline.GetPointR().subspan(firstPoint, segment.count)),
+      count_(segment.count),
+      isClosed_(segment.closed != 0) {
     if (count_ < 2) return;
-    if (type == SPLINETYPE::CUBIC) SolveCubicSlopes();
-    if (type == SPLINETYPE::AKIMA)
+    if (!spline.GetTangentR().empty()) tangents_ = spline.GetTangentR().subspan(firstPoint, count_);
+    if (type_ == SPLINETYPE::CUBIC) SolveCubicSlopes();
+    if (type_ == SPLINETYPE::AKIMA)
         for (int index = 0; index < count_; ++index) slopes_.push_back(GetAkimaSlope(index));
+}
+
+std::vector<SplineCurve> SplineCurve::Split(const SplineObject& spline) {
+    std::vector<SplineCurve> curves;
+    int firstPoint = 0;
+    for (const Segment& segment : spline.GetCurves()) {
+        curves.emplace_back(spline, firstPoint, segment);
+        firstPoint += segment.count;
+    }
+    return curves;
+}
+
+Vector SplineCurve::GetSplinePoint(double t) const {
+    if (count_ < 2) return count_ == 0 ? Vector() : points_[0];
+    const double position = (t > 0 ? std::min(t, 1.0) : 0) * GetSpanCount();
+    const int span = std::min(int(position), GetSpanCount() - 1);
+    return Evaluate(span, position - span);
 }
 
 Vector SplineCurve::GetPoint(int index) const {

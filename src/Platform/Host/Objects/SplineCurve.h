@@ -7,8 +7,14 @@ namespace Host {
 /// One curve of a spline object, as a chain of cubic Bezier spans between its points. It borrows the points.
 class SplineCurve {
 public:
-    /// `tangents` is empty, or holds one entry a point.
-    SplineCurve(SPLINETYPE type, std::span<const Vector> points, std::span<const Tangent> tangents, bool isClosed);
+    /// `segment` lies within the spline's points.
+    SplineCurve(const SplineObject& spline, int firstPoint, const Segment& segment);
+
+    /// All curves of a spline. Sampling these spares the search for the segment that `GetSplinePoint` makes each time.
+    static std::vector<SplineCurve> Split(const SplineObject& spline);
+
+    /// The point at `t` in [0, 1], of which each span has the same share; zero for a curve without points.
+    Vector GetSplinePoint(double t) const;
 
     int GetSpanCount() const { return isClosed_ ? count_ : count_ - 1; }
 

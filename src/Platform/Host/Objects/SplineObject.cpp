@@ -10,12 +10,6 @@ namespace {
 /// How many straight pieces stand for one curved span.
 constexpr int PiecesPerSpan = 8;
 
-Host::SplineCurve MakeCurve(const SplineObject& spline, int firstPoint, const Segment& segment) {
-    const std::span<const Tangent> tangents = spline.GetTangentR();
-    return {spline.GetInterpolationType(), spline.GetPointR().subspan(firstPoint, segment.count),
-            tangents.empty() ? tangents : tangents.subspan(firstPoint, segment.count), segment.closed != 0};
-}
-
 int CountLinePoints(const Segment& curve, int pieces) {
     if (curve.count < 2) return curve.count;
     return curve.closed ? curve.count * pieces : (curve.count - 1) * pieces + 1;
@@ -50,15 +44,10 @@ bool SplineObject::ResizeObject(int pointCount, int segmentCount) {
 
 Vector SplineObject::GetSplinePoint(double t, int segment) const {
     const std::vector<Segment> curves = GetCurves();
-    if (segment < 0 || segment >= int(curves.size()) || curves[segment].count == 0) return {};
+    if (segment < 0 || segment >= int(curves.size())) return {};
     int firstPoint = 0;
     for (int earlier = 0; earlier < segment; ++earlier) firstPoint += curves[earlier].count;
-    if (curves[segment].count == 1) return GetPointR()[firstPoint];
-
-    const Host::SplineCurve curve = MakeCurve(*this, firstPoint, curves[segment]);
-    const double position = (t > 0 ? std::min(t, 1.0) : 0) * curve.GetSpanCount();
-    const int span = std::min(int(position), curve.GetSpanCount() - 1);
-    return curve.Evaluate(span, position - span);
+    return Host::SplineCurve(*this, firstPoint, curves[segment]).GetSplinePoint(t);
 }
 
 std::unique_ptr<LineObject> SplineObject::GetLineObject() const {
@@ -77,7 +66,7 @@ std::unique_ptr<LineObject> SplineObject::GetLineObject() const {
         if (count == segment.count) {
             output = std::copy_n(GetPointR().begin() + firstPoint, count, output);
         } else {
-            const Host::SplineCurve curve = MakeCurve(*this, firstPoint, segment);
+            const Host::SplineCurve curve(*this, firstPoint, segment);
             for (int i = 0; i < count; ++i) {
                 const int span = std::min(i / pieces, curve.GetSpanCount() - 1);
                 *output++ = curve.Evaluate(span, double(i) / pieces - span);
