@@ -1,0 +1,167 @@
+#include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/HairSelectionStatus.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// A point this much too close is left where it is.
+constexpr float Slack = 1e-4f;
+
+/// The way that a vector leans across a unit normal; failing that the way of X, or of Y.
+Vector3f GetSlideDirection(const Vector3f& vector, const Vector3f& normal) {
+    for (const Vector3f& candidate : {vector, Vector3f(1, 0, 0)}) {
+        const Vector3f across = Cross(normal, Cross(candidate, normal));
+        if (across.length() > 1e-6f * candidate.length()) return across.normalized();
+    }
+    return Cross(normal, Vector3f(0, 1, 0)).normalized();
+}
+
+/// Where a segment from `start` ends on a plane when it keeps its length and its lean; as near as it gets otherwise.
+Vector3f LayOnPlane(const Vector3f& start, const Vector3f& segment, const Vector3f& planePoint,
+                    const Vector3f& normal) {
+    const float height = Dot(start - planePoint, normal);
+    const float reachSquared = segment.lengthSquared() - height * height;
+    if (reachSquared > 0) return start - height * normal + std::sqrt(reachSquared) * GetSlideDirection(segment, normal);
+    return start - std::copysign(segment.length(), height) * normal;
+}
+
+float EaseInOut(float t) {
+    return t <= 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+}
+
+}  // namespace
+
+const Core::OperatorDefinition& PushAwayFromSurface::GetOperatorDefinition() {
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::PushAwayFromSurface,
+        {{Constants::StrandGroupParameterName, Core::ParameterType::Int, 0},
+         {DistanceParameterName, Core::ParameterType::Float, DistanceDefaultValue, Core::ParameterUnits::Distance},
+         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue}});
+    return definition;
+}
+
+void PushAwayFromSurface::SetEditGuidesDefaults() {
+    preserveState_ = false;
+    preserveSegmentsLength_ = true;
+    iterationCount_ = 1;
+    smoothing_ = lengthCorrection_ = recoveryRate_ = plasticity_ = 0;
+}
+
+void PushAwayFromSurface::SetTargetCollisionObjects(Span<const PolygonMeshWithTransform> meshes,
+                                                    int distributionMeshIndex) {
+    data_.reset();
+    distributionMeshFaces_ = {};
+    for (const PolygonMeshWithTransform& targetCollisionObject : meshes)
+        if (!QV_VERIFY(targetCollisionObject.mesh != nullptr)) return;
+
+    const CollisionScene& scene = data_.emplace(meshes).GetScene();
+    if (distributionMeshIndex >= 0 && distributionMeshIndex < meshes.size())
+        distributionMeshFaces_ = scene.GetTriangleRange(distributionMeshIndex);
+    if (scene.GetTriangles().empty()) data_.reset();
+}
+
+bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionMesh) {
+    QV_PROFILE_FUNCTION();
+    hair.ValidateStrandToObjectTransforms(distributionMesh, true);
+    if (!data_) return false;
+    hair.SetCoordinateSpace(IHair::Object);
+    strandStates_.resize(preserveState_ ? hair.GetStrandCount() : 0);
+
+    const HairSelectionStatus status(hair, true, true, true);
+    const Span<const Xform3f> transforms = hair.ReadStrandToObjectTransforms();
+    const SampledRamp ramp(distanceRamp_);
+    const auto push = [&, scratch = StrandState(), strip = Geometry::LineStrip3()](int strand,
+                                                                                   Span<Vector3f> points) mutable {
+        if ((affectSelectedOnly_ && !status.IsSelected(strand)) || status.IsHidden(strand) || status.IsFrozen(strand))
+            return;
+        scratch.points.clear();
+        StrandState& state = preserveState_ ? strandStates_[strand] : scratch;
+        state.Synchronize(points, transforms.empty() ? Xform3f::Identity() : transforms[strand]);
+
+        for (int pass = 0; pass < iterationCount_ && points.size() > 1; ++pass) {
+            if (!state.isPushed) state.Recover(recoveryRate_ / static_cast<float>(iterationCount_));
+            state.isPushed = Push(state.points, ramp);
+            SmoothAndLimitLength(state, strip);
+            if (state.isPushed) state.PlanRecovery(points, plasticity_);
+            // Further passes would find the strand just as this one did.
+            if (!state.isPushed && state.recoveryProgress >= 1) break;
+        }
+        std::ranges::copy(state.points, points.begin());
+    };
+    EditStrands(hair, StrandGroupApplicationTester(hair, strandGroupPattern_.c_str()), IHair::Object, push);
+    return true;
+}
+
+bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp) const {
+    bool isPushed = false;
+    Vector3f oldStart = points[0];
+    for (int point = 1; point < points.size(); ++point) {
+        const Vector3f segment = points[point] - std::exchange(oldStart, points[point]);
+        if (isPushed) points[point] = points[point - 1] + segment;
+        const auto sample = data_->GetSample(points[point]);
+        if (!sample) continue;
+
+        const bool isOwnSurface =
+            sample->triangle >= distributionMeshFaces_.first && sample->triangle < distributionMeshFaces_.second;
+        const float wanted = forceZeroDistanceToDistMesh_ && isOwnSurface ? 0 : distance_ * ramp(point, points.size());
+        if (!(wanted > sample->distance + Slack)) continue;
+
+        isPushed = true;
+        points[point] += sample->normal * (wanted - sample->distance);
+        if (preserveSegmentsLength_)
+            points[point] = LayOnPlane(points[point - 1], segment, points[point], sample->normal);
+    }
+    return isPushed;
+}
+
+void PushAwayFromSurface::SmoothAndLimitLength(StrandState& state, Geometry::LineStrip3& strip) const {
+    if (!(state.initialLength > 0)) return;
+    if (state.isPushed && smoothing_ > 0) state.points = strip.Assign(state.points).smooth(smoothing_).GetPoints();
+
+    const float share = GetPolylineLength(state.points) / state.initialLength;
+    if (!(share > 0) || (share <= 1 && share >= lengthCorrection_)) return;
+    const float scale = (share > 1 ? 1 : lengthCorrection_) / share;
+    for (Vector3f& point : Span(state.points).subspan(1)) point = state.points[0] + (point - state.points[0]) * scale;
+}
+
+void PushAwayFromSurface::StrandState::Synchronize(Span<const Vector3f> input, const Xform3f& strandToObject) {
+    if (std::ssize(points) != input.size()) {
+        points.assign(input.begin(), input.end());
+        initialLength = GetPolylineLength(input);
+        recoveryProgress = 1;
+        maximumDisplacement = 0;
+        isPushed = false;
+    } else if (transform != strandToObject) {
+        const Xform3f motion = strandToObject * Inverse(transform);
+        for (std::vector<Vector3f>* shape : {&points, &recoveryStartPoints, &recoveryTargetPoints})
+            for (Vector3f& point : *shape) point = motion * point;
+    }
+    transform = strandToObject;
+}
+
+void PushAwayFromSurface::StrandState::Recover(float step) {
+    if (recoveryProgress >= 1) return;
+    recoveryProgress = std::min(recoveryProgress + step, 1.0f);
+    for (size_t i = 1; i < points.size(); ++i)
+        points[i] = Lerp(recoveryStartPoints[i], recoveryTargetPoints[i], EaseInOut(recoveryProgress));
+}
+
+void PushAwayFromSurface::StrandState::PlanRecovery(Span<const Vector3f> input, float plasticity) {
+    float displacement = 0;
+    for (int i = 0; i < input.size(); ++i) displacement += Distance(points[i], input[i]);
+    maximumDisplacement = std::max(maximumDisplacement, displacement);
+
+    const float keptShare = maximumDisplacement * plasticity / displacement;
+    recoveryProgress = keptShare < 1 ? 0 : 1;
+    if (recoveryProgress > 0) return;
+    recoveryStartPoints = recoveryTargetPoints = points;
+    for (int i = 0; i < input.size(); ++i) recoveryTargetPoints[i] = Lerp(input[i], points[i], keptShare);
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,118 @@
+#include "Plumara/Private/Operators/Collision/SignedDistanceField.h"
+
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+
+#include "Geometry/Native/TriangleDistance.h"
+
+namespace Quorvel::Plumara {
+
+using Geometry::Vector3d;
+
+namespace {
+
+std::array<Vector3d, 3> GetCorners(const CollisionScene& scene, int triangle) {
+    const Geometry::Vector3i& indices = scene.GetTriangles()[triangle];
+    const Span<const Vector3f> vertices = scene.GetVertices();
+    return {Vector3d(vertices[indices[0]]), Vector3d(vertices[indices[1]]), Vector3d(vertices[indices[2]])};
+}
+
+}  // namespace
+
+/// The state of one point query.
+struct SignedDistanceField::Closest {
+    /// Embree's callback for each triangle within the query's radius; true when it has shrunk that.
+    static bool Consider(RTCPointQueryFunctionArguments* arguments) {
+        auto& self = *static_cast<Closest*>(arguments->userPtr);
+        const int triangle = static_cast<int>(arguments->primID);
+        const auto [a, b, c] = GetCorners(self.scene, triangle);
+        Geometry::Vector2d st;
+        const double distanceSquared = Geometry::GetDistanceToTriangleSquared(self.point, a, b, c, &st);
+        // Ties go to the lowest triangle, whatever order the tree offers them in.
+        if (!(distanceSquared < self.distanceSquared ||
+              (distanceSquared == self.distanceSquared && triangle < self.triangle)))
+            return false;
+
+        self.distanceSquared = distanceSquared;
+        self.triangle = triangle;
+        self.weights = {1 - st.x() - st.y(), st.x(), st.y()};
+        constexpr double RoundingAllowance = 1.00001;
+        arguments->query->radius = static_cast<float>(std::sqrt(distanceSquared) * RoundingAllowance);
+        return true;
+    }
+
+    const CollisionScene& scene;
+    Vector3d point;
+    double distanceSquared = INFINITY;
+    int triangle = -1;
+    Vector3d weights = {};
+};
+
+SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
+    : scene_(meshes), vertexNormals_(scene_.GetVertices().size()) {
+    for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
+        const std::array<Vector3d, 3> corners = GetCorners(scene_, triangle);
+        const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
+        const Vector3d& normal = faceNormals_.emplace_back(area.length() > 0 ? area.normalized() : Vector3d());
+        for (int corner = 0; corner < 3; ++corner) {
+            const Vector3d u = corners[(corner + 1) % 3] - corners[corner],
+                           v = corners[(corner + 2) % 3] - corners[corner];
+            vertexNormals_[scene_.GetTriangles()[triangle][corner]] += std::atan2(area.length(), Dot(u, v)) * normal;
+        }
+    }
+    ComputeEdgeNormals();
+}
+
+void SignedDistanceField::ComputeEdgeNormals() {
+    struct Side {
+        std::pair<int, int> edge;
+        int triangle, corner;
+    };
+    std::vector<Side> sides;
+    for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
+        const Geometry::Vector3i& indices = scene_.GetTriangles()[triangle];
+        for (int corner = 0; corner < 3; ++corner)
+            sides.push_back({std::minmax(indices[(corner + 1) % 3], indices[(corner + 2) % 3]), triangle, corner});
+    }
+    std::ranges::stable_sort(sides, {}, &Side::edge);
+
+    edgeNormals_.resize(faceNormals_.size());
+    for (size_t first = 0, end = 0; first < sides.size(); first = end) {
+        Vector3d sum;
+        for (; end < sides.size() && sides[end].edge == sides[first].edge; ++end)
+            sum += faceNormals_[sides[end].triangle];
+        for (size_t i = first; i < end; ++i) edgeNormals_[sides[i].triangle][sides[i].corner] = sum;
+    }
+}
+
+Vector3d SignedDistanceField::GetPseudonormal(int triangle, const Vector3d& weights) const {
+    constexpr double Tolerance = 1e-12;
+    for (int corner = 0; corner < 3; ++corner)
+        if (weights[corner] > 1 - Tolerance) return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
+    for (int corner = 0; corner < 3; ++corner)
+        if (weights[corner] < Tolerance) return edgeNormals_[triangle][corner];
+    return faceNormals_[triangle];
+}
+
+auto SignedDistanceField::GetSample(const Vector3f& point) const -> std::optional<Sample> {
+    if (!point.IsFinite()) return std::nullopt;
+    Closest closest{scene_, Vector3d(point)};
+    RTCPointQuery query{point.x(), point.y(), point.z(), 0, INFINITY};
+    RTCPointQueryContext context;
+    rtcInitPointQueryContext(&context);
+    rtcPointQuery(scene_.GetScene(), &query, &context, Closest::Consider, &closest);
+    if (closest.triangle < 0) return std::nullopt;
+
+    const auto [a, b, c] = GetCorners(scene_, closest.triangle);
+    const Vector3d offset = closest.point - (a * closest.weights[0] + b * closest.weights[1] + c * closest.weights[2]);
+    const Vector3d pseudonormal = GetPseudonormal(closest.triangle, closest.weights);
+    const double side = Dot(offset, pseudonormal) < 0 ? -1 : 1;
+
+    // On the surface, the offset is only rounding.
+    const bool isOnSurface = offset.length() <= 1e-9 * Distance(a, b);
+    const Vector3d normal = isOnSurface ? pseudonormal : side * offset;
+    return Sample{static_cast<float>(side * offset.length()), closest.triangle, Vector3f(normal.normalized())};
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "Plumara/Private/Operators/Collision/CollisionScene.h"
+
+namespace Quorvel::Plumara {
+
+/// How far a point is outside some meshes, which need not be closed. The side is told by the pseudonormal of the
+/// closest face, edge or vertex (Baerentzen and Aanaes, 2005), which is right at sharp edges and corners too.
+class SignedDistanceField {
+public:
+    struct Sample {
+        /// Negative inside.
+        float distance;
+        int triangle;
+        /// The way out, of unit length.
+        Vector3f normal;
+    };
+
+    explicit SignedDistanceField(Span<const PolygonMeshWithTransform> meshes);
+
+    const CollisionScene& GetScene() const { return scene_; }
+
+    /// Nothing when there is no triangle with an area, or the point is not finite. Any number of threads may ask.
+    std::optional<Sample> GetSample(const Vector3f& point) const;
+
+private:
+    using Vector3d = Geometry::Vector3d;
+
+    struct Closest;
+
+    void ComputeEdgeNormals();
+    Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
+
+    CollisionScene scene_;
+    std::vector<Vector3d> faceNormals_;
+    std::vector<Vector3d> vertexNormals_;
+    /// For each triangle, at the edge opposite each corner.
+    std::vector<std::array<Vector3d, 3>> edgeNormals_;
+};
+
+}  // namespace Quorvel::Plumara

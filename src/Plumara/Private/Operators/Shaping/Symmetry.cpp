@@ -1,0 +1,102 @@
+#include "Plumara/Private/Operators/Shaping/Symmetry.h"
+
+#include <numeric>
+
+#include "NativeTools/ParallelFor.h"
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/GatherStrands.h"
+#include "Plumara/Private/Strands/InternalHairGrounder.h"
+#include "Plumara/Private/Strands/StrandGroupApplicationTester.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// Lets images that grow on a strand grow on its image. `mirrored` lists, in ascending order, the strands that have
+/// one.
+template <class Root>
+void AttachToImages(Span<Root> roots, Span<const int> mirrored) {
+    if (roots.empty()) return;
+    const int firstImage = roots.size() - mirrored.size();
+    for (Root& root : roots.subspan(firstImage)) {
+        if (!IsRootedOnStrand(root)) continue;
+        const auto base = std::ranges::lower_bound(mirrored, root.faceIndex);
+        if (base != mirrored.end() && *base == root.faceIndex)
+            root.faceIndex = firstImage + static_cast<int>(base - mirrored.begin());
+    }
+}
+
+/// Mirrors the strands from `first` on, by their frames if they have any.
+void Reflect(IHair& hair, int first, const Xform3f& mirror) {
+    if (hair.HasStrandToObjectTransforms()) {
+        for (Xform3f& frame : hair.WriteStrandToObjectTransforms().subspan(first)) frame = mirror * frame;
+        return;
+    }
+    const Span<Vector3f> vertices = hair.WriteVertices();
+    const StrandLayout layout = hair.GetStrandLayout();
+    ParallelForEach(first, layout.GetStrandCount(), [&](int strand) {
+        for (Vector3f& point : layout.Slice(vertices, strand)) point = mirror * point;
+    });
+}
+
+}  // namespace
+
+const Core::OperatorDefinition& Symmetry::GetOperatorDefinition() {
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::Symmetry,
+        {{"useIgnoreDistance", Core::ParameterType::Bool, false},
+         {"ignoreDistance", Core::ParameterType::Float, IgnoreDistanceDefaultValue, Core::ParameterUnits::Distance},
+         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue}});
+    return definition;
+}
+
+Vector3f Symmetry::GetSymmetryPlaneRotation(int axis) {
+    using Geometry::Pi;
+    constexpr Vector3f Rotations[] = {{0, -Pi / 2, 0}, {Pi / 2, Pi, 0}, {0, 0, 0}};
+    if (axis < 0 || axis >= std::ssize(Rotations)) QV_THROW(Logic, "", "Assert failed");
+    return Rotations[axis];
+}
+
+std::vector<int> Symmetry::ChooseStrands(const IHair& input) const {
+    std::vector<int> strands;
+    StrandGroupApplicationTester(input, strandGroupPattern.c_str()).GetApplicableStrandIndices(strands);
+    if (!useIgnoreDistance || !(ignoreDistance > 0)) return strands;
+
+    std::vector<Vector3f> roots(input.GetStrandCount());
+    input.GetRootPositionsInObjectSpace(0, input.GetStrandCount(), roots.data());
+    std::erase_if(strands, [&](int strand) {
+        return !(std::abs(Dot(roots[strand] - planeTransform.translation(), planeTransform.column(2))) >
+                 ignoreDistance);
+    });
+    return strands;
+}
+
+void Symmetry::Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone) const {
+    QV_PROFILE_FUNCTION();
+    QV_REQUIRE(&input != &output);
+    input.ValidateStrandToObjectTransforms(mesh, true);
+    const std::vector<int> mirrored = ChooseStrands(input);
+    if (input.GetVertexCount() == 0 || (skipIfNone && mirrored.empty())) return;
+
+    const int firstImage = input.GetStrandCount();
+    std::vector<int> sources(firstImage);
+    std::iota(sources.begin(), sources.end(), 0);
+    sources.insert(sources.end(), mirrored.begin(), mirrored.end());
+    RepeatStrands(input, sources, output);
+    output.SetCoordinateSpace(IHair::Strand);
+
+    if (input.HasStrandIds()) {
+        std::vector<StrandId> ids;
+        for (const int strand : mirrored) ids.push_back(HashMix32(input.ReadStrandIds()[strand]));
+        output.SetStrandIds(firstImage, static_cast<int>(ids.size()), ids.data());
+    }
+    AttachToImages(output.WriteSurfaceDependencies(), mirrored);
+    AttachToImages(output.WriteSurfaceDependencies2(), mirrored);
+    Reflect(output, firstImage,
+            planeTransform * Xform3f(1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0) * Inverse(planeTransform));
+    if (reGround) InternalHairGrounder::UpdateSurfaceDependencies(output, mesh, {firstImage, false, true, {}});
+}
+
+}  // namespace Quorvel::Plumara

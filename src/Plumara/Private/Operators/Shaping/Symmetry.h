@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "Core/OperatorDefinition.h"
+#include "Plumara/Private/Hair/IHair.h"
+
+namespace Quorvel::Plumara {
+
+/// Adds the mirror image of strands to a hair.
+class Symmetry {
+public:
+    static constexpr const char* OperatorName = "Symmetry";
+    static constexpr float IgnoreDistanceDefaultValue = 1;
+
+    static const Core::OperatorDefinition& GetOperatorDefinition();
+
+    /// The Euler angles of the plane across the X, Y or Z axis, for 0, 1 or 2. Throws for any other.
+    static Vector3f GetSymmetryPlaneRotation(int axis);
+
+    /// Writes the input's strands and then the images to the output, which must be another hair. With `skipIfNone` the
+    /// output is not touched when there are no images. The mesh may be null.
+    void Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone = true) const;
+
+    /// The mirror is this frame's XY plane.
+    Xform3f planeTransform = Xform3f::Identity();
+
+    /// Strands whose roots are this near to the mirror get no image.
+    bool useIgnoreDistance = false;
+    float ignoreDistance = IgnoreDistanceDefaultValue;
+
+    /// Attaches the images to the mesh.
+    bool reGround = false;
+    std::string strandGroupPattern;
+
+private:
+    std::vector<int> ChooseStrands(const IHair& input) const;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/Operators/Comb/StrandRotator.h"
+#include "Plumara/Private/Operators/Comb/SurfaceComber.h"
+#include "Plumara/Private/Operators/Shaping/Symmetry.h"
+#include "Plumara/Private/Operators/Shaping/WidthChanger.h"
+#include "Plumara/Private/Strands/ICurves.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Pi;
+using testing::ElementsAre;
+
+MeshSurfacePosition FindPlace(const TestMesh& mesh, const Vector3f& point) {
+    std::vector<MeshSurfacePosition> places;
+    mesh.GetSurfaceDependenciesFromPositions({point}, places, nullptr);
+    return places[0];
+}
+
+class SurfaceComb : public testing::Test {
+protected:
+    SurfaceComb() {
+        comber.SetMeshAccesshandle(&mesh);
+        comber.SetParameterValue(SurfaceComber::Chaos, 0.0f);
+    }
+
+    int AddSink(const Vector3f& point, SinkType type, const Vector3f& direction = {}) {
+        const int sink = comber.AddSink();
+        const auto [face, barycentric] = FindPlace(mesh, point);
+        comber.SetSinkCoordinate(sink, face, barycentric);
+        comber.SetSinkType(sink, type);
+        comber.UpdateSinkObjectSpacePositions(SurfaceComber::Plain);
+        comber.SetSinkDirection(sink, comber.GetSinkDirectionInObjectCoordinates(direction, face, true));
+        return sink;
+    }
+
+    /// From root to tip of a strand of unit length that grows at that point.
+    Vector3f Combed(const Vector3f& root) {
+        TestHair hair = TestHair::OnRoots(mesh, {FindPlace(mesh, root)});
+        comber.SetHair(&hair);
+        comber.Apply(changed);
+        const std::vector<Vector3f> points = GetAllVertices(hair);
+        return points.back() - points.front();
+    }
+
+    TestMesh mesh = TestMesh::Plane(20, 20, 10, 10);
+    SurfaceComber comber;
+    bool changed = false;
+};
+
+TEST_F(SurfaceComb, EveryEditOfASinkReachesTheHairAndNothingElseRecomputes) {
+    EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(1, 0, 0))) << "Without sinks, hair lies away from the origin";
+    const int sink = AddSink({4, 6, 0}, SinkType::Inward);
+    EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(0, 1, 0)));
+    EXPECT_TRUE(changed);
+    Combed({4, 0, 0});
+    EXPECT_FALSE(changed);
+
+    comber.SetSinkType(sink, SinkType::Outward);
+    comber.SetSinkLength(sink, 2);
+    EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(0, -2, 0)));
+    comber.DeleteSink(sink);
+    EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(1, 0, 0)));
+}
+
+TEST_F(SurfaceComb, MirroredSinksFollowTheirSourceAndSinksHaveTheirOwnRamps) {
+    const int source = AddSink({7, 1, 0}, SinkType::Directional, {1, 1, 0});
+    const int image = comber.AddMirroredSink(SinkMirrorType::X, source);
+    const Vector3f right = Combed({6, 0, 0});
+    EXPECT_THAT(Combed({-6, 0, 0}), IsNear(Vector3f(-right.x(), right.y(), 0)));
+    EXPECT_GT(right.x(), 0.5f);
+    EXPECT_THROW(comber.SetSinkType(image, SinkType::Inward), std::logic_error);
+
+    const FunctionRamp upright(0.0f);
+    comber.SetPerSinkSlopeDiagrams({{image, &upright}});
+    EXPECT_GT(Combed({-6, 0, 0}).z(), 0.99f);
+    EXPECT_LT(Combed({6, 0, 0}).z(), 0.05f);
+    comber.DeleteSink(source);
+    EXPECT_EQ(comber.GetSinkCount(), 0);
+}
+
+TEST_F(SurfaceComb, SinksSurviveANewMeshAndCanComeFromCurves) {
+    AddSink({7, 1, 0}, SinkType::Directional, {0, -1, 0});
+    comber.DetachSinks();
+    mesh = TestMesh::Plane(30, 30, 3, 5);
+    comber.ReattachSinks();
+    EXPECT_THAT(Combed({0, 5, 0}), IsNear(Vector3f(0, -1, 0)));
+
+    struct Line : ICurves {
+        int GetCurveCount() const override { return 1; }
+        Vector3f GetPoint(int, float t, bool) const override { return {10 * t - 5, 1, 0}; }
+        Vector3f GetDirection(int, float, bool) const override { return {-1, 0, 0}; }
+    } line;
+    comber.DeleteSink(0);
+    comber.SetSinkCurves({&line});
+    EXPECT_THAT(Combed({0, 5, 0}), IsNear(Vector3f(-1, 0, 0)));
+}
+
+TEST_F(SurfaceComb, ObeysRestrictionsAndOrientationMaps) {
+    ExpectRestrictionsSplitStrands(TestHair::OnMesh(mesh, 4), [&](TestHair& hair, const Restriction& restriction) {
+        const auto coordinates = hair.GetStrandTextureCoordinates(restriction.map.channelIndex);
+        hair.SetTextureCoordinates(0, 0, 4, coordinates.data(), IHair::PerStrand);
+        SurfaceComber restricted = comber;
+        restricted.SetHair(&hair);
+        restricted.SetSlopeMap(restriction.map);
+        restricted.SetSlopeChannel(restriction.channel);
+        restricted.SetParameterValue(SurfaceComber::StrandGroupPattern, restriction.groupPattern.c_str());
+        restricted.Apply(changed);
+    });
+
+    const FunctionTextureMap map([](const Vector3f&) { return Vector3f(0, 2.25, 0); });
+    comber.SetOrientMap(TextureMapWithPerStrandValues(&map));
+    EXPECT_THAT(Combed({0, 4, 0}), IsNear(Vector3f(-1, 0, 0))) << "Three quarters grey adds a quarter turn";
+    comber.SetParameterValue(SurfaceComber::UseVectorOrientationMap, true);
+    EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(0, 1, 0)));
+}
+
+TEST(Rotate, TurnsFramesButNotPointsAndSpreadsATwist) {
+    const TestMesh mesh = TestMesh::Plane();
+    TestHair hair = TestHair::OnMesh(mesh, 2, 3).WithGroups({1, 2});
+    hair.SetCoordinateSpace(IHair::Object);
+    hair.WriteVertices()[2] += Vector3f(3, 4, 0);
+    const std::vector<Vector3f> before = GetAllVertices(hair);
+
+    StrandRotator rotator;
+    rotator.SetParameterValue(StrandRotator::OrientBasedOnStrandShape, true);
+    rotator.SetParameterValue(StrandRotator::UseLastPointForStrandVector, false);
+    rotator.SetParameterValue(StrandRotator::PointIndexForStrandVector, -1);
+    rotator.SetParameterValue(StrandRotator::GlobalAngle, -Pi / 2);
+    rotator.SetParameterValue(StrandRotator::Twist, 1.0f);
+    rotator.SetParameterValue(StrandRotator::StrandGroupPattern, L"1");
+    rotator.Apply(hair, &mesh);
+    EXPECT_THAT(hair.ReadStrandToObjectTransforms()[0].column(1), IsNear(Vector3f(0.6, 0.8, 0)));
+    EXPECT_THAT(ToVector(hair.ReadStrandRotations()), ElementsAre(testing::_, 0.5f, 0.5f, 0, 0, 0));
+    EXPECT_EQ(GetAllVertices(hair), before);
+}
+
+TEST(Symmetry, MirrorsStrandsAwayFromThePlaneWithTheirSideStrands) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input =
+        TestHair::OnRoots(mesh, {FindPlace(mesh, {0.5, 0, 0}), FindPlace(mesh, {4, 1, 0}), FindPlace(mesh, {4, 1, 0})});
+    input.WriteSurfaceDependencies()[2] = MakeRootOnStrand(1, 0.5f);
+    input.WriteVertices()[9] = {1, 2, 3};
+    input.InvalidateGeometryCache();
+    Symmetry symmetry;
+    symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+    symmetry.useIgnoreDistance = symmetry.reGround = true;
+
+    TestHair output;
+    symmetry.Apply(input, output, &mesh);
+    const StrandPoints strands = GetAllStrands(output);
+    ASSERT_EQ(strands.size(), 5u);
+    EXPECT_THAT(strands[3].back(), IsNear(MultiplyElements(strands[1].back(), Vector3f(-1, 1, 1)), 1e-4));
+    EXPECT_THAT(mesh.GetVertices(output.ReadSurfaceDependencies(), false)[3], IsNear(Vector3f(-4, 1, 0)));
+    EXPECT_EQ(output.ReadSurfaceDependencies()[4], MakeRootOnStrand(3, 0.5f));
+    EXPECT_EQ(output.ReadStrandIds()[3], HashMix32(1));
+}
+
+TEST(ChangeWidth, RunsItsCurveOverEachStrandOrOverALength) {
+    TestHair hair = TestHair::FromStrands({{{}, {0, 0, 2}, {0, 0, 4}}, {{}, {0, 0, 1}}, {{}}});
+    const FunctionRamp taper([](float t) { return 1 - t; });
+    WidthChanger changer;
+    changer.widthCurve = &taper;
+    changer.SetParameterValue(WidthChanger::Width, 4.0f);
+    const auto widths = [&] {
+        changer.Compute(hair, nullptr);
+        return ToVector(hair.ReadWidths());
+    };
+    EXPECT_THAT(widths(), ElementsAre(4, 2, 0, 4, 0, 4));
+    changer.SetParameterValue(WidthChanger::UseAbsoluteLength, true);
+    changer.SetParameterValue(WidthChanger::AbsoluteLength, 0.0f);
+    EXPECT_THAT(widths(), ElementsAre(4, 0, 0, 4, 0, 4));
+    changer.SetParameterValue(WidthChanger::UseLongestStrandLength, true);
+    EXPECT_THAT(widths(), ElementsAre(4, 2, 0, 4, 3, 4));
+
+    changer.SetParameterValue(WidthChanger::Randomize, 0.5f);
+    changer.randomizeChannel = {StrandChannelType::PerStrand, hair.AddChannel(IHair::PerStrand, L"Vary", {0, 0, 1})};
+    EXPECT_THAT(widths(), ElementsAre(4, 2, 0, 4, 3, testing::AllOf(testing::Ge(2), testing::Lt(4))));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
