@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Host/Application/BaseThread.h"
+#include "Platform/Host/Nodes/NodeCopier.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/ObjectData.h"
 #include "Platform/Host/Plugins/TagData.h"
@@ -203,9 +204,10 @@ void Evaluation::Deform(BaseObject& object) {
 }
 
 void Evaluation::ApplyModifiers(BaseObject& target, const BaseLinkArray& modifiers) {
-    target.deformCache_.reset();
-    if (modifiers.empty()) return;
-    target.deformCache_ = target.GetClone(COPYFLAGS::CACHE_BUILD | COPYFLAGS::NO_HIERARCHY | COPYFLAGS::NO_BITS);
+    if (modifiers.empty()) return target.deformCache_.reset();
+    // The deformed copy stays the same object to links, so that a plug-in can tell a deformation from a new mesh.
+    constexpr COPYFLAGS Flags = COPYFLAGS::CACHE_BUILD | COPYFLAGS::NO_HIERARCHY | COPYFLAGS::NO_BITS;
+    target.deformCache_ = NodeCast<BaseObject>(NodeCopier::Reclone(target, std::move(target.deformCache_), Flags));
     BaseObject* copy = target.deformCache_.get();
     if (!copy) return;
     target.Own(*copy);

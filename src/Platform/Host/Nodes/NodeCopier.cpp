@@ -17,6 +17,13 @@ std::unique_ptr<BaseList2D> NodeCopier::Clone(const BaseList2D& source, COPYFLAG
     return NodeCopier(source, MakeIdentity(), flags).MakeCopy(source);
 }
 
+std::unique_ptr<BaseList2D> NodeCopier::Reclone(const BaseList2D& source, std::unique_ptr<BaseList2D> previous,
+                                                COPYFLAGS flags) {
+    const BaseLink identity = previous ? BaseLink(previous.get()) : MakeIdentity();
+    previous.reset();
+    return NodeCopier(source, identity, flags).MakeCopy(source);
+}
+
 bool NodeCopier::Copy(const BaseList2D& source, BaseList2D& destination, COPYFLAGS flags) {
     return NodeCopier(source, BaseLink(&destination), flags).Fill(source, destination);
 }

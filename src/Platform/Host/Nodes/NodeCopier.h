@@ -10,6 +10,9 @@ namespace Host {
 class NodeCopier {
 public:
     static std::unique_ptr<BaseList2D> Clone(const BaseList2D& source, COPYFLAGS flags);
+    /// A clone that takes the place of an earlier one, if there is one: links to that lead to it.
+    static std::unique_ptr<BaseList2D> Reclone(const BaseList2D& source, std::unique_ptr<BaseList2D> previous,
+                                               COPYFLAGS flags);
     /// The two nodes have the same type.
     static bool Copy(const BaseList2D& source, BaseList2D& destination, COPYFLAGS flags);
 

@@ -10,7 +10,7 @@ namespace Quorvel::Plugins::Maxon::C4D {
 class ObjectListDirtyChecker {
 public:
     /// Records an object's dirty count; true when the previous pass did not see the object with that count.
-    bool CheckDirty(const BaseObject* object, unsigned dirty) {
+    bool CheckDirty(const BaseList2D* object, unsigned dirty) {
         currentCounts_[object] = dirty;
         const auto previous = previousCounts_.find(object);
         return previous == previousCounts_.end() || previous->second != dirty;
@@ -23,8 +23,8 @@ public:
     }
 
 private:
-    std::map<const BaseObject*, unsigned> previousCounts_;
-    std::map<const BaseObject*, unsigned> currentCounts_;
+    std::map<const BaseList2D*, unsigned> previousCounts_;
+    std::map<const BaseList2D*, unsigned> currentCounts_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D

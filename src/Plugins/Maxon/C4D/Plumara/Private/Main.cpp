@@ -14,6 +14,7 @@
 #include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/Diagnostics/ScriptPrefixFormatter.h"
 #include "Plugins/Maxon/C4D/Diagnostics/ScriptWriter.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/CommandLine.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -79,6 +80,7 @@ bool PluginMessage(int id, void* data) {
     switch (id) {
         case C4DMSG_PRIORITY: *static_cast<int*>(data) = LoadPriority; return true;
         case C4DPL_INIT_SYS: return GeResource::Init();
+        case C4DPL_COMMANDLINEARGS: CommandLineRendering(static_cast<C4DPL_CommandLineArgs*>(data)); return false;
         default: return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
 
 #include "Platform/Host/Application/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 
@@ -29,6 +30,11 @@ constexpr Registration Registrations[] = {
     // Objects
 
     // Data types
+    ROW(RegisterBooleanArrayDataType),
+    ROW(RegisterIntegerArrayDataType),
+    ROW(RegisterFloatArrayDataType),
+    ROW(RegisterVectorArrayDataType),
+    ROW(RegisterSplineArrayDataType),
 
     // Tools and their scene hook
 
