@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <vector>
+
+#include "NativeTools/Span.h"
 
 namespace Quorvel::Plugins {
 
@@ -58,6 +61,29 @@ inline void InvertElementSelection(HostElementSelection& selection) {
 
 inline void SelectAll(HostElementSelection& selection, bool on) {
     selection.assign(selection.size(), on);
+}
+
+/// Appends the index of each selected element; false when there is none.
+inline bool GetIndicesFromSelection(const HostElementSelection& selection, std::vector<int>& indices) {
+    const std::size_t formerSize = indices.size();
+    for (std::size_t i = 0; i < selection.size(); ++i)
+        if (selection[i]) indices.push_back(int(i));
+    return indices.size() > formerSize;
+}
+
+/// Makes the selection just long enough to select these elements. Negative indices are passed over.
+inline void GetSelectionFromIndices(Span<const int> indices, HostElementSelection& selection) {
+    selection.clear();
+    for (const int index : indices) {
+        if (index < 0) continue;
+        selection.resize(std::max(selection.size(), std::size_t(index) + 1));
+        selection[index] = true;
+    }
+}
+
+/// The bytes that the selection has reserved.
+inline std::size_t GetSelectionMemoryUsage(const HostElementSelection& selection) {
+    return selection.capacity() / CHAR_BIT;
 }
 
 }  // namespace Quorvel::Plugins

@@ -20,6 +20,11 @@ void DisplayAssert(const AssertInfo& record, const char* message);
 /// The length of a scene unit in centimetres.
 double GetSceneToCentimeterScale();
 
+/// The factor by which to enlarge what is drawn in a window. The host scales for dense displays itself.
+inline float GetDpiScalingFactor(const void* /*window*/) {
+    return 1;
+}
+
 /// The host's icon for a kind of cursor; 0 when it has none.
 int GetCursorIcon(int cursorType);
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 
@@ -35,6 +36,8 @@ constexpr Registration Registrations[] = {
     ROW(RegisterFloatArrayDataType),
     ROW(RegisterVectorArrayDataType),
     ROW(RegisterSplineArrayDataType),
+    ROW(RegisterHairDataType),
+    ROW(RegisterGuidesDataType),
 
     // Tools and their scene hook
 

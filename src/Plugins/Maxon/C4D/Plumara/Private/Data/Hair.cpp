@@ -1,0 +1,150 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
+
+#include <atomic>
+
+#include "NativeTools/Log.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+/// An adapter that holds a reference to its handle.
+class RetainedMesh final : public PolygonMeshC4D {
+public:
+    explicit RetainedMesh(HostTriangleMeshAccessHandle handle) : PolygonMeshC4D(handle) { handle->Retain(); }
+    RetainedMesh(const RetainedMesh&) = delete;
+
+    ~RetainedMesh() override {
+        HostTriangleMeshAccessHandle handle = GetHandle();
+        EndEditing(handle);
+    }
+};
+
+}  // namespace
+
+Hair::~Hair() {
+    ReplaceHandle(nullptr);
+}
+
+void Hair::CopyFrom__deprecated(const IHair__deprecated& source, bool copyGeometry, bool copyTopology,
+                                bool copySelection, bool copyChannels) {
+    const auto& other = dynamic_cast<const Hair&>(source);
+    if (&other == this) return;
+
+    if (!copyTopology) {
+        // With the topology these come along, and without resizing arrays that are about to be replaced.
+        UsesStrandTopology(other.UsesStrandTopology());
+        UsesPerStrandTransformations(other.UsesPerStrandTransformations());
+        KeepsSurfaceDependency(other.KeepsSurfaceDependency());
+        KeepsGuideDependency(other.KeepsGuideDependency());
+        UsesTopologyOrientation(other.UsesTopologyOrientation());
+        SetUseStrandIds(other.HasStrandIds());
+    }
+    UsesVertexLookupTable(other.UsesVertexLookupTable());
+    if (copyGeometry) textureCoordinates_ = other.textureCoordinates_;
+    ShareDisplacementMap(other.displacementMapOwner_);
+    SetDisplacementTextureChannel(other.GetDisplacementTextureChannel());
+    SetInvertDisplacementMap(other.IsDisplacementMapInverted());
+    dirty_ = other.dirty_;
+
+    const bool usesGlobalPointCount = other.UsesGlobalPerStrandPointCount();
+    CommonHair::CopyFrom__deprecated(source, copyGeometry, copyTopology, copySelection, copyChannels);
+    UsesGlobalPerStrandPointCount(usesGlobalPointCount);
+}
+
+void Hair::Clear() {
+    CommonHair::Clear();
+    if (IsBeingEdited(GetDistributionMesh())) SetDistributionMesh(nullptr);
+    dirty_ = 0;
+}
+
+void Hair::SetDirty() {
+    static std::atomic<std::uint32_t> lastStamp = 0;
+    do dirty_ = ++lastStamp;
+    while (dirty_ == 0);
+}
+
+void Hair::ReplaceHandle(HostTriangleMeshAccessHandle handle) {
+    HostTriangleMeshAccessHandle former = GetDistributionMesh();
+    CommonHair::SetDistributionMesh(handle);
+    EndEditing(former);
+}
+
+void Hair::OpenMesh(const PolygonObjectWrapper& mesh) {
+    ReplaceHandle(new TriangleMeshAccess(mesh, /*readOnly=*/true));
+}
+
+void Hair::SetDistributionMesh(const HostTriangleMeshAccessHandle& mesh) {
+    if (IsBeingEdited(mesh)) {
+        OpenMesh(mesh->GetMesh());
+    } else {
+        OpenMesh(PolygonObjectWrapper());
+    }
+}
+
+void Hair::SetMesh(const PolygonObject* polygon, const BaseObject* source) {
+    PolygonObjectWrapper mesh;
+    mesh.Make(polygon, source);
+    OpenMesh(mesh);
+}
+
+std::shared_ptr<Geometry::IPolygonMeshSA> Hair::GetDistributionMeshSA() const {
+    return IsBeingEdited(GetDistributionMesh()) ? std::make_shared<RetainedMesh>(GetDistributionMesh()) : nullptr;
+}
+
+bool Hair::RetainDistributionMesh() {
+    if (!IsBeingEdited(GetDistributionMesh())) return false;
+    GetDistributionMesh()->Retain();
+    return true;
+}
+
+bool Hair::ReleaseDistributionMesh() {
+    HostTriangleMeshAccessHandle handle = GetDistributionMesh();
+    if (!IsBeingEdited(handle)) return false;
+    EndEditing(handle);
+    CommonHair::SetDistributionMesh(handle);
+    return true;
+}
+
+bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ) {
+    if (!HairBaseSA::LoadFromFile(path, components)) return false;
+    if (flipZ) {
+        SetCoordinateSpace(Object);
+        for (Geometry::Vector3f& vertex : WriteVertices()) vertex.z() = -vertex.z();
+        InvalidateGeometryCache();
+    }
+    return true;
+}
+
+void Hair::guides_SetVertexDataCount(unsigned count, bool) {
+    if (count == 0) {
+        QV_LOG_ERROR("VertexDataCount: Can't have fewer than GVDATA_USER channels!");
+        return;
+    }
+    SetStrandChannelCount(PerVertex, static_cast<int>(count));
+}
+
+void Hair::guides_SetRootDataCount(unsigned count, bool) {
+    if (count == 0) {
+        QV_LOG_ERROR("RootDataCount: Can't have fewer than GRDATA_USER channels!");
+        return;
+    }
+    SetStrandChannelCount(PerStrand, static_cast<int>(count));
+}
+
+void Hair::guides_SetVertexChanName(unsigned channelIndex, const wchar_t* name) {
+    SetChannelName(PerVertex, channelIndex, name);
+}
+
+void Hair::guides_SetRootChannelName(unsigned channelIndex, const wchar_t* name) {
+    SetChannelName(PerStrand, channelIndex, name);
+}
+
+void Hair::SetChannelName(StrandDataType type, unsigned channelIndex, const wchar_t* name) {
+    const Quorvel::Plumara::StrandChannelName cutName(name ? name : L"");
+    SetStrandChannelNames(type, static_cast<int>(channelIndex), 1, &cutName);
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

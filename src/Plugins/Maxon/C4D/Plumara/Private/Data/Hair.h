@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Platform/Host/Forward.h"
+#include "Plugins/Plumara/Private/CommonHair.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plugins::Plumara::IHair2__deprecated;
+using Quorvel::Plugins::Plumara::IHair__deprecated;
+using Quorvel::Plumara::IHair;
+
+/// The hair that operators pass on and that scenes store. It keeps its distribution mesh alive, and carries a stamp by
+/// which the host tells hair values apart.
+class Hair : public Plugins::Plumara::CommonHair {
+public:
+    ~Hair() override;
+
+    IHair* Instantiate() const override { return new Hair; }
+
+    /// With all four groups this is a whole copy, which has the source's stamp, displacement and texture coordinates.
+    /// No array is copied until one of the two writes it.
+    void CopyFrom__deprecated(const IHair__deprecated& source, bool copyGeometry = true, bool copyTopology = true,
+                              bool copySelection = true, bool copyChannels = true) override;
+    /// Also drops the distribution mesh and the stamp.
+    void Clear() override;
+
+    /// 0 for a new or a cleared hair.
+    std::uint32_t GetDirty() const { return dirty_; }
+    /// Call after changing the strands: gives the hair a stamp that no other change has.
+    void SetDirty();
+
+    /// Opens a handle of the hair's own on the same mesh, or for null on an empty one.
+    void SetDistributionMesh(const HostTriangleMeshAccessHandle& mesh) override;
+    /// Makes a copy of a polygon object that lies in world space the distribution mesh, in the space of `source`.
+    void SetMesh(const PolygonObject* polygon, const BaseObject* source);
+    /// The mesh stays readable for as long as the result lives, whatever becomes of the hair.
+    std::shared_ptr<Geometry::IPolygonMeshSA> GetDistributionMeshSA() const override;
+    bool RetainDistributionMesh() override;
+    /// Releasing the hair's own reference leaves it without a handle.
+    bool ReleaseDistributionMesh() override;
+
+    /// `HairBaseSA::LoadFromFile`, optionally mirrored along Z for a file of the other handedness.
+    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ = false);
+
+    // As the operations of `IGuides`, for guides that travel as plain hair.
+
+    unsigned guides_GetVertexDataCount() const { return GetStrandChannelCount(PerVertex); }
+    void guides_SetVertexDataCount(unsigned count, bool keep = true);
+    void guides_SetVertexChanName(unsigned channelIndex, const wchar_t* name);
+    unsigned guides_GetRootDataCount() const { return GetStrandChannelCount(PerStrand); }
+    void guides_SetRootDataCount(unsigned count, bool keep = true);
+    void guides_SetRootChannelName(unsigned channelIndex, const wchar_t* name);
+
+private:
+    /// Takes over a handle, which may be null, and gives up the former one.
+    void ReplaceHandle(HostTriangleMeshAccessHandle handle);
+    void OpenMesh(const PolygonObjectWrapper& mesh);
+    void SetChannelName(StrandDataType type, unsigned channelIndex, const wchar_t* name);
+
+    std::uint32_t dirty_ = 0;
+};
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
