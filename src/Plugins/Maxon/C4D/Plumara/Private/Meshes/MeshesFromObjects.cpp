@@ -1,0 +1,110 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+
+#include "Platform/Host/Modeling/ModelingCommand.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Tags/TextureTag.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+const BaseObject& GetEvaluatedState(const BaseObject& object) {
+    if (const BaseObject* deformed = object.GetDeformCache()) return *deformed;
+    const BaseObject* cache = object.GetCache();
+    if (!cache) return object;
+    return cache->GetDeformCache() ? *cache->GetDeformCache() : *cache;
+}
+
+std::unique_ptr<PolygonObject> JoinInWorldSpace(BaseDocument* doc, const BaseObject& source) {
+    const std::unique_ptr<BaseObject> clone = source.GetClone();
+    if (!clone) return nullptr;
+    clone->SetMg(source.GetMg());
+    clone->Message(MSG_UPDATE);
+    ModelingCommandData join{doc, clone.get()};
+    if (!SendModelingCommand(MCOMMAND_JOIN, join) || join.result.empty()) return nullptr;
+    return NodeCast<PolygonObject>(std::move(join.result.front()));
+}
+
+void KeepSelectedPolygons(BaseDocument* doc, PolygonObject& mesh, const BaseSelect& kept) {
+    BaseSelect& doomed = *mesh.GetPolygonS();
+    doomed.SelectAll(0, mesh.GetPolygonCount() - 1);
+    for (int polygon = 0; polygon < mesh.GetPolygonCount(); ++polygon)
+        if (kept.IsSelected(polygon)) doomed.Deselect(polygon);
+    ModelingCommandData deletion{doc, &mesh, MODELINGCOMMANDMODE::POLYGONSELECTION};
+    if (!SendModelingCommand(MCOMMAND_DELETE, deletion)) PlPrintfNull("MakePolygon() Delete polygons error");
+}
+
+/// A texture tag that projects its material takes precedence over the coordinates that a generator made.
+void AdoptCachedUvwTags(const BaseObject& source, PolygonObject& polygon) {
+    if (!polygon.GetTag(Tuvw)) return;
+    const BaseTag* texture = source.GetTag(Ttexture);
+    const int projection = texture ? GetNodeInt32(texture, TEXTURETAG_PROJECTION) : TEXTURETAG_PROJECTION_UVW;
+    if (projection != TEXTURETAG_PROJECTION_UVW) {
+        polygon.KillTag(Tuvw);
+        GetOrMakeUvwTag(&polygon, projection);
+        return;
+    }
+    for (BaseTag& tag : polygon.Tags())
+        if (tag.GetType() == Tuvw) tag.SetName("Cached");
+}
+
+}  // namespace
+
+bool MakePolygon(BaseDocument* doc, BaseObject* object, PolygonObject* polygon, int selectionIndex) {
+    if (!doc || !object || !polygon) return false;
+    if (!ValidateDistributionMeshObjectType(object)) {
+        PlPrintf("MakePolygon:: Invalid object type");
+        return false;
+    }
+    const BaseObject& source = GetEvaluatedState(*object);
+    const std::unique_ptr<PolygonObject> joined = JoinInWorldSpace(doc, source);
+    if (!joined) {
+        PlPrintfNull("MakePolygon() Join error");
+        return false;
+    }
+    MakeUvwTags(object, joined.get(), &source != object);
+
+    if (selectionIndex >= 0 && object->IsInstanceOf(Opolygon))
+        if (const BaseTag* selection = object->GetTag(Tpolygonselection, selectionIndex))
+            KeepSelectedPolygons(doc, *joined, *selection->As<SelectionTag>()->GetBaseSelect());
+
+    if (!joined->CopyTo(polygon)) return false;
+    polygon->SetName(object->GetName() + "_joined");
+    return true;
+}
+
+void MakeUvwTags(const BaseObject* source, PolygonObject* polygon, bool fromCache) {
+    if (!source || !polygon) return;
+    if (fromCache) {
+        AdoptCachedUvwTags(*source, *polygon);
+    } else {
+        while (polygon->GetTag(Tuvw)) polygon->KillTag(Tuvw);
+    }
+    for (const BaseTag& tag : source->Tags())
+        if (tag.GetType() == Tuvw) polygon->InsertTag(tag.GetClone(), polygon->GetLastTag());
+    GetOrMakeUvwTag(polygon, TEXTURETAG_PROJECTION_UVW);
+}
+
+void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result,
+                                  const Geometry::Xform3f& transform, BaseDocument* doc, int flagMask) {
+    GeData data;
+    const InExcludeData* list = GetNodeInExcludeData(node, listId, data);
+    for (int entry = 0; list && entry < list->GetObjectCount(); ++entry) {
+        if (flagMask != 0 && !(list->GetFlags(entry) & flagMask)) continue;
+        auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, entry));
+        const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
+        if (!MakePolygon(doc, object, polygon.get())) continue;
+
+        PolygonObjectWrapper& wrapper = *result.wrappers.emplace_back(std::make_unique<PolygonObjectWrapper>());
+        wrapper.Make(polygon.get(), object);
+        const auto& access = result.accesses.emplace_back(std::make_unique<HostTriangleMeshAccess>(wrapper));
+        const auto& mesh = result.meshes.emplace_back(std::make_unique<PolygonMeshC4D>(*access->GetAccessHandle()));
+        AddMeshWithTransform(result.meshesWithTransform, mesh.get(),
+                             transform * GetCommonValue(wrapper.GetMatrix(doc)));
+    }
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
