@@ -27,7 +27,7 @@ protected:
     /// A node with an integer from 0 to 10 under `Id`, and a real without limits after it.
     static BaseObject* AddDescribedNode() {
         constexpr int Type = 999001;
-        Host::AddDescriptionText("OSteps", "int 2001 \"Count\" min=0 max=10 step=2\nreal 2002 \"Free\" step=1");
+        Host::AddDescriptionText("OSteps", "int 2001 \"Count\" 0..10 step=2\nreal 2002 \"Free\" step=1");
         RegisterObjectPlugin(Type, "Steps", 0, {}, "OSteps");
         return AddObject(Type);
     }
