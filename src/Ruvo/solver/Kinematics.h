@@ -14,4 +14,12 @@ inline Vector3r GetAngularVelocityBetween(const Quaternionr& from, const Quatern
     return (2 / h) * (to * from.Conjugate()).imag;
 }
 
+/// The tensor, in world space, that has these values along the axes of a rotated frame.
+inline Geometry::Matrix3f GetWorldTensor(const Quaternionr& rotation, const Vector3r& principalValues) {
+    const Geometry::Matrix3f axes = rotation.ToMatrix();
+    Geometry::Matrix3f scaled;
+    for (int k = 0; k < 3; ++k) scaled.setColumn(k, axes.column(k) * principalValues[k]);
+    return scaled * axes.transposed();
+}
+
 }  // namespace Quorvel::Ruvo

@@ -1,0 +1,220 @@
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+#include "NativeTools/Log.h"
+#include "NativeTools/PendingFile.h"
+#include "NativeTools/StringTools.h"
+#include "NativeTools/SystemTools.h"
+#include "Ruvo/solver/Capture/H5DataTypes.h"
+#include "Ruvo/solver/Capture/StateCapture.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+using MeshDescription = StateCapture::PolygonMeshDescription;
+
+void LogFailure(const char* message, const std::string& fileName) {
+    QV_LOG_ERROR("{}; filePath: {}", message, fileName);
+}
+
+template <class T>
+hvl_t ToSequence(const std::vector<T>& values) {
+    return {values.size(), const_cast<T*>(values.data())};
+}
+
+template <class T>
+std::vector<T> FromSequence(const hvl_t& sequence) {
+    const T* values = static_cast<const T*>(sequence.p);
+    return {values, values + sequence.len};
+}
+
+/// HDF5 writes the bytes between the members too, which would otherwise be whatever was in memory.
+std::vector<ParticleDescription> ClearPadding(std::vector<ParticleDescription> particles) {
+    constexpr std::size_t First = offsetof(ParticleDescription, inertiaMoment) + sizeof(Ruvo_Vector3);
+    for (ParticleDescription& particle : particles) {
+        std::memset(reinterpret_cast<char*>(&particle) + First, 0, offsetof(ParticleDescription, polygonMesh) - First);
+    }
+    return particles;
+}
+
+template <class Record>
+H5::DataSet WriteRecords(H5::H5File& file, const std::string& name, const H5::DataType& type,
+                         const std::vector<Record>& records) {
+    const hsize_t count = records.size();
+    H5::DataSet dataSet = file.createDataSet(name, type, H5::DataSpace(1, &count));
+    if (count > 0) dataSet.write(records.data(), type);
+    return dataSet;
+}
+
+/// The bytes of a capture's file. It is put together in memory, because HDF5 does not survive a write that fails while
+/// it closes a file: the process then crashes when it ends.
+std::string MakeFileImage(const StateCapture& capture) {
+    constexpr std::size_t GrowthIncrement = 1 << 20;
+    static std::atomic<unsigned> imageCount;
+
+    // HDF5 wants a name that no other open file has, and reads the file of that name if there can be one.
+    H5::FileAccPropList inMemory;
+    inMemory.setCore(GrowthIncrement, false);
+    H5::H5File file("/dev/null/" + std::to_string(imageCount++), H5F_ACC_TRUNC, H5::FileCreatPropList::DEFAULT,
+                    inMemory);
+
+    const H5DataTypes types(H5DataTypes::Latest);
+    file.createGroup(types.RuvoCaptureDatasetName());
+    const int copyMeshData = capture.HasMeshData();
+    WriteRecords(file, types.ParticleDatasetName(), types.ParticleDescriptionType(),
+                 ClearPadding(capture.GetParticles()))
+        .createAttribute(H5DataTypes::CopyMeshDataName, H5::PredType::NATIVE_INT, H5::DataSpace(H5S_SCALAR))
+        .write(H5::PredType::NATIVE_INT, &copyMeshData);
+    WriteRecords(file, types.ConstraintDatasetName(), types.ConstraintDescriptionType(), capture.GetConstraints());
+    std::vector<MeshRecord> meshes;
+    for (const MeshDescription& mesh : capture.GetMeshes()) {
+        meshes.push_back({ToSequence(mesh.vertices), ToSequence(mesh.faces), ToSequence(mesh.vertexVelocities), {}});
+    }
+    WriteRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), meshes);
+
+    file.flush(H5F_SCOPE_GLOBAL);
+    std::string image(std::max<ssize_t>(H5Fget_file_image(file.getId(), nullptr, 0), 0), '\0');
+    if (H5Fget_file_image(file.getId(), image.data(), image.size()) <= 0) {
+        throw H5::FileIException("MakeFileImage", "H5Fget_file_image failed");
+    }
+    return image;
+}
+
+/// Reads records over copies of `blank`, which supplies the members that the file lacks.
+template <class Record>
+std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name, const H5::DataType& type,
+                                const Record& blank,
+                                const H5::DSetMemXferPropList& transfer = H5::DSetMemXferPropList::DEFAULT) {
+    const H5::DataSet dataSet = file.openDataSet(name);
+    const H5::DataSpace space = dataSet.getSpace();
+    if (space.getSimpleExtentNdims() != 1) throw std::runtime_error("Capture dataset is not one-dimensional");
+    hsize_t count = 0;
+    space.getSimpleExtentDims(&count);
+    if (count > file.getFileSize()) throw std::runtime_error("Capture dataset has more records than the file can hold");
+
+    // HDF5 wants a buffer even for no records, and only reading tells whether the types convert.
+    std::vector<Record> records(std::max<hsize_t>(count, 1), blank);
+    dataSet.read(records.data(), type, H5::DataSpace::ALL, H5::DataSpace::ALL, transfer);
+    records.resize(count);
+    return records;
+}
+
+/// Owns the arrays that HDF5 allocates while it reads, and refuses more than a budget.
+class SequenceArena {
+public:
+    explicit SequenceArena(std::size_t budget) : budget_(budget) {
+        transfer.setVlenMemManager(
+            Allocate, this, [](void*, void*) {}, nullptr);
+    }
+
+    H5::DSetMemXferPropList transfer;
+
+private:
+    static void* Allocate(std::size_t size, void* self) noexcept {
+        auto& arena = *static_cast<SequenceArena*>(self);
+        if (size > arena.budget_) return nullptr;
+        arena.budget_ -= size;
+        try {
+            return arena.blocks_.emplace_back(size).data();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+
+    std::size_t budget_;
+    std::vector<std::vector<char>> blocks_;
+};
+
+std::vector<ParticleDescription> ReadParticles(const H5::H5File& file, const H5DataTypes& types) {
+    ParticleDescription blank;
+    blank.rotation = Quaternionr::Identity();
+    auto particles = ReadRecords(file, types.ParticleDatasetName(), types.ParticleDescriptionType(), blank);
+
+    // When the types are equal, HDF5 copies whole records, with whatever lay between their members.
+    for (ParticleDescription& particle : particles) {
+        if (!types.Has(H5DataTypes::RadiusVector)) particle.radius = {particle.radius.x(), 0, 0};
+        if (!types.Has(H5DataTypes::InertiaMoment)) particle.inertiaMoment = {};
+    }
+    return particles;
+}
+
+bool ReadCopyMeshData(const H5::H5File& file, const H5DataTypes& types) {
+    const H5::Attribute attribute =
+        file.openDataSet(types.ParticleDatasetName()).openAttribute(H5DataTypes::CopyMeshDataName);
+    if (attribute.getSpace().getSimpleExtentNpoints() != 1)
+        throw std::runtime_error("Capture attribute is not a single value");
+    int value = 0;
+    attribute.read(H5::PredType::NATIVE_INT, &value);
+    return value != 0;
+}
+
+std::vector<ConstraintDescription> ReadConstraints(const H5::H5File& file, const H5DataTypes& types) {
+    auto constraints =
+        ReadRecords(file, types.ConstraintDatasetName(), types.ConstraintDescriptionType(), ConstraintDescription());
+    if (!types.Has(H5DataTypes::StiffnessVector)) {
+        for (ConstraintDescription& constraint : constraints)
+            constraint.stiffness = Vector3r::Filled(constraint.stiffness.x());
+    }
+    return constraints;
+}
+
+std::vector<MeshDescription> ReadMeshes(const H5::H5File& file, const H5DataTypes& types) {
+    // An index that a file stores in one byte takes four here.
+    SequenceArena arena(sizeof(unsigned) * file.getFileSize());
+    std::vector<MeshDescription> meshes;
+    for (const MeshRecord& mesh :
+         ReadRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), MeshRecord(), arena.transfer)) {
+        meshes.push_back({FromSequence<Vector3r>(mesh.vertices), FromSequence<unsigned>(mesh.faces),
+                          FromSequence<Vector3r>(mesh.vertexVelocities)});
+    }
+    return meshes;
+}
+
+}  // namespace
+
+bool StateCapture::WriteToFile(std::wstring_view path) const {
+    const std::string name = FileNameToMultiByteChar(path);
+    try {
+        H5::Exception::dontPrint();
+        if (ReplaceFileContent(name, MakeFileImage(*this))) return true;
+        LogFailure("Cannot write the capture file", name);
+    } catch (const H5::Exception& error) {
+        LogFailure(error.getCDetailMsg(), name);
+    }
+    return false;
+}
+
+std::unique_ptr<StateCapture> StateCapture::CreateFromFile(std::wstring_view path) {
+    if (!FileExists(path)) {
+        QV_LOG_ERROR("Capture file does not exist: {}", path);
+        return nullptr;
+    }
+    for (int version = H5DataTypes::Latest; version > H5DataTypes::First; --version) {
+        if (auto capture = CreateFromFileVersion(path, version)) return capture;
+        QV_LOG_INFO("v{} capture load from file {} failed, trying v{}", version, path, version - 1);
+    }
+    return CreateFromFileVersion(path, H5DataTypes::First);
+}
+
+std::unique_ptr<StateCapture> StateCapture::CreateFromFileVersion(std::wstring_view path, int version) {
+    const std::string name = FileNameToMultiByteChar(path);
+    try {
+        H5::Exception::dontPrint();
+        const H5::H5File file(name, H5F_ACC_RDONLY);
+        const H5DataTypes types(version);
+        std::unique_ptr<StateCapture> capture(new StateCapture);
+        capture->particles_ = ReadParticles(file, types);
+        capture->copyMeshData_ = ReadCopyMeshData(file, types);
+        capture->constraints_ = ReadConstraints(file, types);
+        capture->meshes_ = ReadMeshes(file, types);
+        return capture;
+    } catch (const H5::Exception& error) {
+        LogFailure(error.getCDetailMsg(), name);
+    } catch (const std::exception& error) {
+        LogFailure(error.what(), name);
+    }
+    return nullptr;
+}
+
+}  // namespace Quorvel::Ruvo

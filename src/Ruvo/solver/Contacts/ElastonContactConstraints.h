@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Ruvo/solver/Contacts/RigidContactConstraintBase.h"
+
+namespace Quorvel::Ruvo {
+
+/// A contact between two oriented particles. It writes its own idea of their velocities, and so replaces what other
+/// contacts have done to them.
+class ElastonContactConstraintBase : public RigidContactConstraintBase {
+protected:
+    bool Initialize(const SolverManager& solver, Real friction, Real restitution);
+
+private:
+    void ApplyCorrection(SolverManager& solver, int body, const Vector3r& linear, const Vector3r& angular) final;
+};
+
+/// Takes friction and restitution from the solver's parameters.
+class ElastonElastonContactConstraint final : public ElastonContactConstraintBase {
+    bool initConstraint(const SolverManager& solver) override;
+};
+
+/// A collision mesh, sphere or plane against an elaston. Takes friction and restitution from the collider.
+class CollisionMeshElastonContactConstraint final : public ElastonContactConstraintBase {
+    bool initConstraint(const SolverManager& solver) override;
+};
+
+}  // namespace Quorvel::Ruvo
