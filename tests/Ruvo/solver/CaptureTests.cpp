@@ -1,0 +1,262 @@
+#include <hdf5.h>
+
+#include <bit>
+
+#include "Ruvo/solver/Capture/StateCapture.h"
+#include "Ruvo/solver/Scene.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TemporaryFolder.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+
+/// Writes a capture file of one particle, one constraint and one triangle, from the format's numbers alone. Every byte
+/// that no member covers is junk.
+class ForeignFile {
+public:
+    int version = 4;
+    hsize_t claimedParticles = 1;
+    hsize_t attributeValues = 1;
+    std::vector<unsigned> corners = {0, 1, 2};
+
+    void Write(const std::string& path) {
+        file_ = Own(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
+        group_ = "/RuvoCaptureV" + std::to_string(std::min(version, 3));
+        Own(H5Gcreate2(file_, group_.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+        vector_ = Compound(12, "Vector3", {{"x", 0, Float}, {"y", 4, Float}, {"z", 8, Float}});
+        WriteParticle();
+        WriteConstraint();
+        WriteMesh();
+        for (; !ids_.empty(); ids_.pop_back()) H5Idec_ref(ids_.back());
+    }
+
+private:
+    using Members = std::vector<std::tuple<std::string, std::size_t, hid_t>>;
+
+    hid_t Own(hid_t id) { return ids_.emplace_back(id); }
+
+    hid_t Compound(std::size_t size, const std::string& record, const Members& members) {
+        const hid_t type = Own(H5Tcreate(H5T_COMPOUND, size));
+        for (const auto& [name, offset, member] : members)
+            H5Tinsert(type, ("Ruvo." + record + "." + name).c_str(), offset, member);
+        return type;
+    }
+
+    hid_t Store(const char* name, hid_t type, const void* record, hsize_t count = 1) {
+        const hid_t space = Own(H5Screate_simple(1, &count, nullptr));
+        const hid_t set =
+            Own(H5Dcreate2(file_, (group_ + name).c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+        if (count == 1) H5Dwrite(set, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, record);
+        return set;
+    }
+
+    /// Each word is its own number, as a float.
+    template <std::size_t Words>
+    static std::array<float, Words> Numbered() {
+        std::array<float, Words> words;
+        for (std::size_t k = 0; k < Words; ++k) words[k] = float(k);
+        return words;
+    }
+
+    void WriteParticle() {
+        Members members = {{"id", 0, H5T_NATIVE_UINT},
+                           {"x", 4, vector_},
+                           {"v", 16, vector_},
+                           {"mass", 28, Float},
+                           {"type", 32, H5T_NATIVE_INT},
+                           {"collisionGroup", 36, H5T_NATIVE_UINT32},
+                           {"radius", 40, version < 4 ? Float : vector_},
+                           {"frictionCoefficient", 52, Float},
+                           {"restitutionCoefficient", 56, Float},
+                           {"rotationQReal", 72, Float},
+                           {"rotationQImag", 60, vector_},
+                           {"angularVelocity", 76, vector_},
+                           {"polygonMesh", 104, H5T_NATIVE_INT64}};
+        if (version >= 3) members.emplace_back("inertiaMoment", 88, vector_);
+        auto record = Numbered<28>();
+        record[8] = std::bit_cast<float>(ParticleType_CollisionMesh);
+        record[26] = record[27] = 0;
+        const hid_t set =
+            Store("/Particles", Compound(112, "ParticleDescription", members), record.data(), claimedParticles);
+        const hid_t space =
+            Own(attributeValues == 1 ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &attributeValues, nullptr));
+        H5Awrite(Own(H5Acreate2(set, "CopyMeshData", H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT)), H5T_NATIVE_INT,
+                 std::vector(attributeValues, 5).data());
+    }
+
+    void WriteConstraint() {
+        const hid_t id = H5T_NATIVE_UINT;
+        const hid_t ids = Compound(16, "IdArray", {{"0", 0, id}, {"1", 4, id}, {"2", 8, id}, {"3", 12, id}});
+        const Members members = {{"id", 0, id},
+                                 {"type", 4, H5T_NATIVE_INT},
+                                 {"particleIds", 8, ids},
+                                 {"stiffness", 24, version < 2 ? Float : vector_},
+                                 {"collisionGroup", 36, id},
+                                 {"radius", 40, Float},
+                                 {"frictionCoefficient", 44, Float},
+                                 {"restitutionCoefficient", 48, Float}};
+        Store("/Constraints", Compound(52, "ConstraintDescription", members), Numbered<13>().data());
+    }
+
+    void WriteMesh() {
+        auto points = Numbered<9>();
+        hvl_t record[8] = {{3, points.data()}, {corners.size(), corners.data()}, {1, points.data()}};
+        const hid_t vectors = Own(H5Tvlen_create(vector_)), indices = Own(H5Tvlen_create(H5T_NATIVE_UINT32));
+        Store("/PolygonMeshes",
+              Compound(120, "PolygonMesh",
+                       {{"vertices", 0, vectors}, {"faces", 16, indices}, {"vertexVelocities", 32, vectors}}),
+              record);
+    }
+
+    const hid_t Float = H5T_NATIVE_FLOAT;
+    hid_t file_ = 0, vector_ = 0;
+    std::string group_;
+    std::vector<hid_t> ids_;
+};
+
+class Capture : public Test, public Scene {
+protected:
+    /// Two rod particles, and a capsule between one of them and a collider, behind two colliders that share a mesh.
+    void Populate() {
+        AddMesh(cube);
+        AddMesh(cube, {5, 0, 0});
+        sphere = Add(Body(ParticleType_CollisionSphere, {0, 9, 0}));
+        Add(Body(ParticleType_PBD_ElastonEllipsoid, {0, 3, 0}, {1, 2, 3}));
+        Add(Particle({0, 4, 0}));
+        Add(Constraint(ConstraintType_XPBD_DistanceX, {0, 1}, {1, 2, 3}));
+        AddCapsule(1u, sphere, 0.5f);
+    }
+
+    static PolygonMesh& GetMesh(const SolverManager& owner, LocalId collider) {
+        ParticleDescription particle;
+        owner.GetDescription(LocalToGlobal(collider, ColliderSolverTypeId), particle, ParticleInformation_PolygonMesh);
+        return PolygonMesh::FromHandle(particle.polygonMesh);
+    }
+
+    LogCapture log;
+    TemporaryFolder folder;
+    const std::string name = folder.File("capture.h5");
+    const std::wstring path = folder.WideFile("capture.h5");
+    const std::shared_ptr<PolygonMesh> cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    GlobalId sphere = 0;
+};
+
+TEST_F(Capture, RestoresFromAFileIntoASolverThatIsInUse) {
+    ASSERT_TRUE(StateCapture(solver, true).WriteToFile(path));
+    EXPECT_THAT(StateCapture::CreateFromFile(path)->CreateSolverObjects(solver), Pair(nullptr, nullptr));
+
+    Populate();
+    cube->SetVertexVelocities({{1, 2, 3}});
+    ASSERT_TRUE(StateCapture(solver, true).WriteToFile(path));
+    const auto capture = StateCapture::CreateFromFile(path);
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    EXPECT_THAT(capture->GetMeshes(), SizeIs(1));
+
+    const auto [particles, constraints] = capture->CreateSolverObjects(solver);
+    EXPECT_EQ(solver.GetCount(particles), 5u);
+    const StateCapture copy(solver, particles, constraints, true, false);
+    EXPECT_THAT(copy.GetConstraints(), ElementsAre(AllOf(Field(&ConstraintDescription::particleIds, IdArray{2, 3}),
+                                                         Field(&ConstraintDescription::stiffness, Vector3r(1, 2, 3))),
+                                                   Field(&ConstraintDescription::particleIds, IdArray{3, sphere + 3})));
+    EXPECT_EQ(solver.GetRadius(2), Vector3r(1, 2, 3));
+
+    PolygonMesh& mesh = GetMesh(solver, 3);
+    EXPECT_TRUE(&mesh == &GetMesh(solver, 4) && &mesh != cube.get());
+    EXPECT_EQ(mesh.GetTopology().GetIndices(), CubeIndices);
+    solver.Clear();
+    EXPECT_EQ(mesh.GetVertexVelocities(), cube->GetVertexVelocities());
+    mesh.ReleaseHandle();
+}
+
+TEST_F(Capture, LeavesOutWhatItCannotRestore) {
+    Populate();
+    Scene target;
+    const auto [particles, constraints] = StateCapture(solver, false).CreateSolverObjects(target.solver);
+    EXPECT_THAT(log.Warnings(), ElementsAre("Filtered collision mesh particles because mesh data were not captured"));
+    EXPECT_EQ(target.solver.GetCount(particles), 3u);
+    EXPECT_EQ(StateCapture(target.solver, nullptr, constraints, false, false).GetConstraints().at(1).particleIds[1],
+              sphere - 2);
+
+    const ParticleSet* rod = solver.Select(
+        solver.GetAll<ParticleSet>(), [](const ParticleDescription& p) { return p.id < 2; }, ParticleInformation_Id);
+    EXPECT_THAT(StateCapture(solver, rod, solver.GetAll<ConstraintSet>(), true, true).GetConstraints(), SizeIs(1));
+    const StateCapture unfiltered(solver, rod, solver.GetAll<ConstraintSet>(), false, true);
+    EXPECT_THAT(unfiltered.GetConstraints(), SizeIs(2));
+    EXPECT_EQ(solver.GetCount(unfiltered.CreateSolverObjects(solver).second), 1u);
+}
+
+TEST_F(Capture, WritesBackToTheCapturedIds) {
+    Populate();
+    const StateCapture capture(solver, true);
+    for (const bool reset : {false, true}) {
+        solver.SetDescription(1, Particle({7, 7, 7}), ParticleInformation_Position, true);
+        cube->SetVertices(CubeVertices.data(), 3);
+        EXPECT_TRUE(
+            capture.UpdateSolverObjects(solver, ParticleInformation_All, ConstraintInformation_All, reset, true));
+        EXPECT_EQ(solver.GetPosition(1), Vector3r(0, 4, 0));
+        EXPECT_EQ(solver.GetOldPosition(1), reset ? Vector3r(0, 4, 0) : Vector3r(7, 7, 7));
+        EXPECT_EQ(cube->GetFaceCount(), 12);
+    }
+
+    // This solver has no collider engine, and the colliders come first.
+    for (const bool exitOnError : {false, true}) {
+        Scene other;
+        other.Add(Particle({}));
+        EXPECT_FALSE(capture.UpdateSolverObjects(other.solver, ParticleInformation_All, {}, false, exitOnError));
+        EXPECT_EQ(other.solver.GetPosition(0).y(), exitOnError ? 0 : 3);
+    }
+}
+
+TEST_F(Capture, ReadsEveryVersion) {
+    for (int version = 1; version <= 4; ++version) {
+        SCOPED_TRACE(version);
+        ForeignFile file;
+        file.version = version;
+        file.Write(name);
+        log.Clear();
+        const auto capture = StateCapture::CreateFromFile(path);
+        ASSERT_TRUE(capture);
+        EXPECT_THAT(log.Errors(), AllOf(SizeIs(4 - version), Each(EndsWith("; filePath: " + name))));
+        EXPECT_EQ(log.Contains("v4 capture load from file " + name + " failed, trying v3"), version < 4);
+
+        const ParticleDescription& particle = capture->GetParticles().at(0);
+        EXPECT_EQ(particle.v, Vector3r(4, 5, 6));
+        EXPECT_EQ(particle.rotation, Quaternionr(18, {15, 16, 17}));
+        EXPECT_EQ(particle.radius, version < 4 ? Vector3r(10, 0, 0) : Vector3r(10, 11, 12));
+        EXPECT_EQ(particle.inertiaMoment, version < 3 ? Vector3r() : Vector3r(22, 23, 24));
+        EXPECT_EQ(capture->GetConstraints().at(0).stiffness, version < 2 ? Vector3r(6, 6, 6) : Vector3r(6, 7, 8));
+
+        Scene target;
+        capture->CreateSolverObjects(target.solver);
+        EXPECT_THAT(GetMesh(target.solver, 0).GetVertexVelocities(),
+                    ElementsAre(Vector3r(0, 1, 2), Vector3r(), Vector3r()));
+        GetMesh(target.solver, 0).ReleaseHandle();
+    }
+}
+
+TEST_F(Capture, BadFilesAreRefused) {
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    EXPECT_THAT(log.Errors(), ElementsAre("Capture file does not exist: " + name));
+    EXPECT_FALSE(StateCapture(solver, true).WriteToFile(folder.WideFile("missing/capture.h5")));
+
+    ForeignFile huge, wide, torn;
+    huge.claimedParticles = 1ull << 33;
+    wide.attributeValues = 100;
+    for (ForeignFile* file : {&huge, &wide}) {
+        file->Write(name);
+        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    }
+    torn.corners = {0, 1, 3};
+    torn.Write(name);
+    EXPECT_THROW(StateCapture::CreateFromFile(path)->CreateSolverObjects(solver), std::runtime_error);
+    EXPECT_EQ(solver.GetCount(solver.GetAll<ParticleSet>()), 0u);
+
+    WriteFile(name, ReadFile(name).substr(0, 2000));
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+}
+
+}  // namespace
+}  // namespace Quorvel::Ruvo

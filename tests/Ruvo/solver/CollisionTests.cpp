@@ -1,0 +1,228 @@
+#include "Ruvo/solver/Collision/NarrowPhase.h"
+#include "Ruvo/solver/Scene.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ThreadLimit.h"
+
+namespace Quorvel::Ruvo {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+
+constexpr ParticleType Ball = ParticleType_PBD_Particle, Egg = ParticleType_PBD_ElastonEllipsoid;
+constexpr float RightAngle = Geometry::Pi / 2;
+
+auto IsContact(ContactType type, const Vector3r& point1, const Vector3r& point2, const Vector3r& normal,
+               float distance) {
+    return AllOf(Field(&ContactData::contactType, type), Field("point 1", &ContactData::contactPoint1, IsNear(point1)),
+                 Field("point 2", &ContactData::contactPoint2, IsNear(point2)),
+                 Field("normal", &ContactData::normal, IsNear(normal)),
+                 Field("distance", &ContactData::distance, FloatNear(distance, 1e-5f)));
+}
+
+TEST(NarrowPhase, EachTestGivesItsPointsNormalAndDistance) {
+    // The top of the lower body is at y = 1, and the bottom of the upper one 0.05 above.
+    const Vector3r top(0, 1, 0), bottom(0, 1.05f, 0), up(0, 1, 0);
+    using enum ContactType;
+    const struct {
+        ParticleType lower, upper;
+        ContactType type;
+        bool isLowerFirst;
+    } cases[] = {{Ball, ParticleType_PBD_Elaston, ParticleParticle, true},
+                 {ParticleType_CollisionSphere, Ball, ParticleCollisionMesh, false},
+                 {ParticleType_CollisionPlane, Ball, ParticleCollisionMesh, false},
+                 {ParticleType_CollisionMesh, Ball, ParticleCollisionMesh, false},
+                 {Egg, Egg, ElastonElaston, true},
+                 {ParticleType_CollisionSphere, Egg, CollisionMeshElaston, true},
+                 {ParticleType_CollisionPlane, Egg, CollisionMeshElaston, true},
+                 {ParticleType_CollisionMesh, Egg, CollisionMeshElaston, true}};
+    for (const auto& [lower, upper, type, isLowerFirst] : cases) {
+        SCOPED_TRACE(Message() << lower << " below " << upper);
+        Scene scene;
+        if (lower == ParticleType_CollisionMesh)
+            scene.AddMesh(MakeSolverMesh(CubeVertices, CubeIndices), {0, 0, 0.25f}, Turn(RightAngle, {1, 0, 0}));
+        else
+            scene.Add(Body(lower, lower == ParticleType_CollisionPlane ? top : Vector3r()));
+        const GlobalId id = scene.Add(Body(upper, {0, 3.05f, 0}, {2, 2, 2}));
+        EXPECT_THAT(scene.Detect(), ElementsAre(isLowerFirst ? IsContact(type, top, bottom, -up, -0.05f)
+                                                             : IsContact(type, bottom, top, up, -0.05f)));
+        scene.solver.SetPosition(id, {0, 3.15f, 0});
+        EXPECT_THAT(scene.Detect(), IsEmpty());
+    }
+
+    Scene scene;
+    scene.AddCapsule({-1, 0, 0}, {3, 0, 0}, 1);
+    scene.AddCapsule({0, 3.05f, -1}, {0, 3.05f, 1}, 2);
+    EXPECT_THAT(scene.Detect(), ElementsAre(IsContact(CapsuleCapsule, top, bottom, -up, 0.05f)));
+}
+
+TEST(NarrowPhase, AnEllipsoidsHeightFollowsItsOrientation) {
+    const std::pair<Quaternionr, float> cases[] = {
+        {Turn(RightAngle, {0, 0, 1}), 1}, {Quaternionr::Identity(), 2}, {Turn(RightAngle, {1, 0, 0}), 3}};
+    for (const ParticleType ground : {ParticleType_CollisionPlane, ParticleType_CollisionSphere}) {
+        for (const auto& [rotation, height] : cases) {
+            Scene scene;
+            scene.Add(Body(ground, {0, ground == ParticleType_CollisionPlane ? 0 : -1, 0}));
+            scene.solver.SetRotation(scene.Add(Body(Egg, {0, height + 0.05f, 0}, {1, 2, 3})), rotation);
+            EXPECT_THAT(scene.Detect(), ElementsAre(IsContact(ContactType::CollisionMeshElaston, {}, {0, 0.05f, 0},
+                                                              {0, -1, 0}, -0.05f)));
+        }
+    }
+}
+
+TEST(NarrowPhase, DegenerateBodiesAndUntestedTypesGiveNoContact) {
+    const std::pair<ParticleDescription, ParticleDescription> cases[] = {
+        {Body(Ball, {}), Body(Ball, {})},
+        {Body(Egg, {}, {1, 0, 0}), Body(Egg, {0.5, 0, 0})},
+        {Body(Egg, {}, {1, 0, 0}), Body(ParticleType_CollisionSphere, {0.5, 0.1, 0})},
+        {Body(Ball, {NAN, 0, 0}), Body(ParticleType_CollisionPlane, {})},
+        {Body(Ball, {}), Body(Egg, {1, 0, 0})},
+        {Body(ParticleType_CollisionSphere, {}), Body(ParticleType_CollisionPlane, {})}};
+    for (const auto& [a, b] : cases) {
+        Scene scene;
+        scene.Add(a);
+        scene.Add(b);
+        EXPECT_THAT(scene.Detect(), IsEmpty());
+    }
+}
+
+TEST(BroadPhase, FindsTheContactsOfAllPairsInTheirOrderOnAnyThreads) {
+    Scene scene;
+    for (int k = 0; k < 600; ++k) {
+        const ParticleType type = k % 200 == 7 ? ParticleType_CollisionPlane
+                                  : k % 9 == 0 ? ParticleType_CollisionSphere
+                                  : k % 2      ? Ball
+                                               : Egg;
+        ParticleDescription body =
+            Body(type, scene.Random(6), scene.Random(0.3f) + Vector3r::Filled(k % 50 ? 0.5f : 3));
+        body.collisionGroup = k % 100 == 1 ? 2 : k % 3 / 2;
+        scene.Add(body);
+    }
+    scene.AddRandomStrands(100, 2);
+    scene.solver.AddCollidingGroupPair(1, 0);
+    scene.solver.AddCollidingGroupPair(0, 2);
+    const std::vector<ContactData> found = WithThreads(8, [&] { return scene.Detect(); });
+    EXPECT_EQ(found, WithThreads(1, [&] { return scene.Detect(); }));
+
+    CollisionDetection& detection = scene.solver.GetCollisionDetection();
+    const CollisionObjects& objects = detection.GetObjects();
+    std::vector<ContactData> expected;
+    for (const PairKind kind : {PairKind::Others, PairKind::Capsules}) {
+        std::vector<ObjectPair> pairs = ComputeCollisionPairs(objects, detection.GetCollidingGroups(), kind);
+        const auto group = [&](std::uint32_t index) { return objects.GetObjectCollisionGroup(index); };
+        for (auto& [b, a] : pairs)
+            if (group(a) > group(b)) std::swap(a, b);
+        std::ranges::sort(pairs, {}, [&](const ObjectPair& p) {
+            return std::tuple(group(p.second), group(p.first), p.second, p.first);
+        });
+        for (const auto& [b, a] : pairs) {
+            const auto contact = NarrowPhase{scene.solver, 0.1f}.CollisionDetectionPair(objects[b], objects[a]);
+            const auto constraint = contact ? ContactConstraint::Create(scene.solver, *contact) : nullptr;
+            if (constraint) expected.push_back(constraint->GetContact());
+        }
+    }
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(found, expected);
+}
+
+TEST(CollisionGroups, TheTableNumbersGroupsAsTheyAppear) {
+    CollisionConstraints groups;
+    for (const auto& [a, b] : {std::pair(5, 2), {1, 1}, {5, 1}}) groups.AddCollidingGroupPair(a, b);
+    std::vector<char> table;
+    std::map<Ruvo_CollisionGroup, std::uint32_t> indices;
+    groups.CreateCollidingGroupTable(table, indices);
+    EXPECT_THAT(table, ElementsAre(1, 1, 0, 0, 1, 0));
+    EXPECT_THAT(indices, ElementsAre(Pair(1, 0), Pair(2, 2), Pair(5, 1)));
+}
+
+TEST(Contacts, ParticlesBounceRubAndArePushedApart) {
+    const struct {
+        float distance, friction, restitution;
+        Vector3r velocity, first, second;
+    } cases[] = {{2, 0, 1, {2, 1, 0}, {0, 1, 0}, {2, 0, 0}},
+                 {2, 0.25, 0, {2, 1, 0}, {1, 0.75, 0}, {1, 0.25, 0}},
+                 {2, 100, 0, {2, 1, 0}, {1, 0.5, 0}, {1, 0.5, 0}},
+                 {2, 1, 1, {-2, 1, 0}, {-2, 1, 0}, {}},
+                 {1.75, 0, 0, {}, {-12.5, 0, 0}, {12.5, 0, 0}}};
+    for (const auto& c : cases) {
+        Scene scene;
+        const Ruvo_SolverParams params{.pbdParticleFrictionCoefficient = c.friction,
+                                       .pbdParticleRestitutionCoefficient = c.restitution};
+        scene.solver.SetParams(&params);
+        scene.Add(Body(Ball, {}, {1, 0, 0}, c.velocity));
+        scene.Add(Body(Ball, {c.distance, 0, 0}));
+        scene.Resolve();
+        EXPECT_THAT(scene.solver.GetVelocity(0), IsNear(c.first));
+        EXPECT_THAT(scene.solver.GetVelocity(1), IsNear(c.second));
+    }
+}
+
+TEST(Contacts, AMovingMeshDragsAParticleInWorldSpace) {
+    // The cube slides along its own X axis, which is the world's -Z.
+    Scene scene;
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    const GlobalId collider = scene.AddMesh(cube, {}, Turn(RightAngle, {0, 1, 0}), 10);
+    const GlobalId ball = scene.Add(Body(Ball, {0.25, 2.15f, 0.5}, {1, 0, 0}, {0, -1, 0}));
+    std::vector<Vector3r> moved = CubeVertices;
+    for (Vector3r& vertex : moved) vertex.x() += 0.1f;
+    cube->SetVertices(moved.data(), 8);
+    scene.solver.Step(0.1f);
+    EXPECT_THAT(scene.solver.GetVelocity(ball), IsNear(Vector3r(0, 0, -1)));
+    EXPECT_EQ(scene.solver.GetVelocity(collider), Vector3r());
+}
+
+TEST(Contacts, AnOffCentreHitSpinsACapsuleAndConservesMomentum) {
+    Scene scene;
+    scene.AddCapsule({-1, 0, 0}, {1, 0, 0}, 0.5f);
+    scene.AddCapsule({0.5, 1, -1}, {0.5, 1, 1}, 0.5f, {0, -1, 0});
+    scene.Resolve();
+    const auto v = [&](GlobalId id) { return scene.solver.GetVelocity(id); };
+    EXPECT_THAT(v(0) + v(1) + v(2) + v(3), IsNear(Vector3r(0, -2, 0)));
+    EXPECT_LT(v(1).y(), v(0).y() - 0.1f);
+    EXPECT_THAT(Lerp(v(0), v(1), 0.75f), IsNear(v(2)));
+}
+
+TEST(Contacts, DegenerateCapsulesStayFinite) {
+    const LogCapture log;
+    Scene scene;
+    scene.AddCapsule({-1, 0, 0}, {1, 0, 0}, 0.5f);
+    scene.AddCapsule({0, 0, -1}, {0, 0, 1}, 0.5f);
+    EXPECT_THAT(scene.Detect(), IsEmpty());
+    EXPECT_TRUE(log.Contains("Contact initialization failed"));
+    scene.solver.SetVelocity(2, {0, -1, 0});
+    EXPECT_THAT(scene.Detect(), ElementsAre(Field(&ContactData::normal, Vector3r(0, -1, 0))));
+
+    // One without length against one that a fixed end makes static.
+    Scene dot;
+    dot.AddCapsule({-1, 0, 0}, {1, 0, 0}, 0.5f);
+    dot.solver.SetDescription(0, Particle({}, 0), ParticleInformation_Mass);
+    dot.AddCapsule({0.3f, 1, 0}, {0.3f, 1, 0}, 0.5f, {0, -1, 0});
+    dot.Resolve();
+    for (GlobalId id = 0; id < 4; ++id) EXPECT_THAT(dot.solver.GetVelocity(id), IsNear(Vector3r()));
+}
+
+TEST(Contacts, FrictionRollsAnElastonByItsInverseInertia) {
+    Scene scene;
+    ParticleDescription ground = Body(ParticleType_CollisionPlane, {}),
+                        egg = Body(Egg, {0, 1, 0}, {1, 1, 1}, {7, -1, 0});
+    ground.frictionCoefficient = 100;
+    egg.inertiaMoment = Vector3r::Filled(0.4f);
+    scene.Add(ground);
+    scene.Add(egg);
+    scene.Resolve();
+    EXPECT_THAT(scene.solver.GetVelocity(0), IsNear(Vector3r(5, 0, 0)));
+    EXPECT_THAT(scene.solver.GetAngularVelocity(0), IsNear(Vector3r(0, 0, -5)));
+}
+
+TEST(Contacts, ACorrectionThatIsNotFiniteIsNotApplied) {
+    const LogCapture log;
+    Scene scene;
+    scene.Add(Body(Ball, {}));
+    scene.Add(Body(Ball, {1, 0, 0}, {1, 0, 0}, {NAN, 0, 0}));
+    scene.Resolve();
+    EXPECT_EQ(scene.solver.GetVelocity(0), Vector3r());
+    EXPECT_THAT(log.Warnings(), ElementsAre("Contact velocity correction not finite"));
+}
+
+}  // namespace
+}  // namespace Quorvel::Ruvo
