@@ -1,0 +1,171 @@
+// The settings, and the planting of roots.
+
+#include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+
+#include "Geometry/Native/IPolygonMeshSA.h"
+#include "Geometry/Native/PolygonMesh.h"
+#include "Geometry/Native/RenderDynamicPolygonMesh.h"
+#include "NativeTools/Profile/Scope.h"
+#include "NativeTools/Saturate.h"
+#include "Plumara/Private/Generators/ListArray.h"
+#include "Plumara/Private/Generators/Roots/TriangleRoots.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr std::uint16_t PlantingStream = 2048;
+
+}  // namespace
+
+struct HairFromGuidesGenerator::MeshAdjacency {
+    Geometry::PolygonMesh triangles;
+    Geometry::RenderDynamicPolygonMesh links;
+};
+
+const Core::OperatorDefinition& HairFromGuidesGenerator::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::HairFromGuides,
+        {{DistributionParameterName,
+          Even,
+          {L"Uniform", L"RandomUV", L"RandomArea", L"RandomFace", L"Vertex", L"CopyInput", L"FaceCenter", L"Even"}},
+         {ViewCountParameterName, Type::Int, 1000},
+         {RenderCountParameterName, Type::Int, 10000},
+         {GuideAreaTypeParameterName, int(GuideArea::Circle), {L"NClosestGuides", L"Barycentric", L"Circle"}},
+         {GuideAreaBarycentricTriangulationTypeParameterName,
+          int(Triangulation::DistributionMesh),
+          {L"DistributionMesh", L"NearestNeighbourTriangulation", L"ManualTriangulation"}},
+         {GuideAreaCircleThroughNearestParameterName, Type::Bool, true},
+         {GuideAreaCircleRadiusParameterName, Type::Float, DefaultGuideAreaCircleRadiusValue},
+         {InterpolationTypeParameterName, int(Interpolation::Affine), {L"Polar", L"Affine", L"Segment"}},
+         {OldInterpolationTypeParameterName,
+          int(OldInterpolationMethod::Barycentric),
+          {L"Polar", L"Affine", L"Barycentric", L"Segment", L"Unused"}},
+         {OldInterpolationGuideCountParameterName, Type::Int, 3},
+         {TopologyBasedOrientationParameterName, Type::Bool, true},
+         {UseGuideProximityParameterName, Type::Bool, false},
+         {GuideProximityDistanceParameterName, Type::Float, GuideProximityDistanceDefaultValue},
+         {UseGuideFacesParameterName, Type::Bool, false},
+         {GuideFacesIterationCountParameterName, Type::Int, 1},
+         {InterpolateGuidesInUvSpaceParameterName, Type::Bool, false},
+         {GeneratePerStrandDataParameterName, Type::Bool, true},
+         {GeneratePerVertexDataParameterName, Type::Bool, false},
+         {DisplacementMapMinimumValueParameterName, Type::Float, DisplacementMapMinimumValueDefaultValue},
+         {TextureGenerationMethodParameterName,
+          int(TextureGenerationMethod::InheritFromBase),
+          {L"None", L"InheritFromBase", L"FlatMap"}},
+         {GenerateRotationsParameterName, Type::Bool, true}});
+    return definition;
+}
+
+HairFromGuidesGenerator::HairFromGuidesGenerator()
+    : RootGenerator(OperatorType::HairFromGuides, GetOperatorDefinition()) {}
+
+HairFromGuidesGenerator::~HairFromGuidesGenerator() = default;
+
+void HairFromGuidesGenerator::SetTarget(const IHair& guides, IHair& outputHair, IHair& roots) {
+    guides_ = &guides;
+    outputHair_ = &outputHair;
+    roots_ = &roots;
+}
+
+void HairFromGuidesGenerator::SetDistributionMesh(const IPolygonMeshSA* mesh) {
+    distributionRenderMesh_.reset();
+    distributionMesh_ = mesh;
+}
+
+void HairFromGuidesGenerator::SetOldInterpolationMethod(OldInterpolationMethod method) {
+    using enum OldInterpolationMethod;
+    QV_REQUIRE(method >= Polar && method <= Segment, "Assert failed");
+    guideArea = method == Barycentric ? GuideArea::Barycentric : GuideArea::NClosestGuides;
+    interpolationType = method == Polar     ? Interpolation::Polar
+                        : method == Segment ? Interpolation::Segment
+                                            : Interpolation::Affine;
+}
+
+bool HairFromGuidesGenerator::CanPlantRoot(const Vector3f& textureCoordinate, const MeshSurfacePosition& position,
+                                           float& value, float random) const {
+    // The margin keeps roots off places whose density is exactly 0.
+    const float threshold = random + 1e-5f;
+    value = plantFraction_;
+    if (threshold > plantFraction_) return false;
+    if (HasDensity()) value = ApplyDensity(value, textureCoordinate, position);
+    return value >= threshold;
+}
+
+bool HairFromGuidesGenerator::GenerateRoots(RootGenerationMethod method, Roots& roots) {
+    if (method != Even) return PlantRoots(method, roots, -1);
+
+    // A prefix of evenly spaced roots is evenly spaced too, which a random share of them would not be.
+    const float fraction = std::exchange(plantFraction_, 1);
+    PlantRoots(Even, roots, TruncateOr(static_cast<float>(rootCount_) * fraction, -1));
+    plantFraction_ = fraction;
+    return true;
+}
+
+bool HairFromGuidesGenerator::GenRoots(bool keepRoots) {
+    QV_PROFILE_FUNCTION();
+    if (rootGenerationMethod_ != CopyInput && (!distributionMesh_ || !HasRequiredTextureChannel())) return true;
+    if (!UseVariableGuideDependencies() && !QV_VERIFY(guideCount_ >= 1 && guideCount_ <= 3)) return false;
+    if (keepRoots && rootGenerationMethod_ != CopyInput) return GenerateHairGuideDependencies();
+
+    Roots roots;
+    if (distributionMesh_) {
+        if (!SelectGuideFaces()) return false;
+        densityChannel_.PrepareVertexColors(*distributionMesh_);
+        densityMap_.InitializeTiles();
+        ResetRandomGenerator(PlantingStream);
+        InitializeRootTextureCoordinates();
+        if (!GenerateRoots(rootGenerationMethod_, roots)) return false;
+        densityMap_.Cleanup();
+    }
+
+    const int count = static_cast<int>(roots.size());
+    const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
+    const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });
+    if (!BindRoots(positions, {}, ids)) return false;
+    if (useNgonSurfaceDependency_)
+        dynamic_cast<HairBaseSA&>(*roots_).ConvertToNgonSurfaceDependency(*distributionMesh_);
+    return true;
+}
+
+bool HairFromGuidesGenerator::SelectGuideFaces() {
+    if (!Get<bool>(UseGuideFaces)) {
+        if (std::exchange(isFaceSubsetOfGuides_, false)) useFaceSubset_ = false;
+        return true;
+    }
+    useFaceSubset_ = isFaceSubsetOfGuides_ = true;
+    faceSubset_.assign(distributionMesh_->GetTriangleCount(), false);
+
+    std::vector<int> frontier;
+    const auto reach = [&](int face) {
+        if (faceSubset_[face]) return;
+        faceSubset_[face] = true;
+        frontier.push_back(face);
+    };
+    for (const MeshSurfacePosition& root : GetRootsOnTriangles(*guides_, *distributionMesh_))
+        if (IsRootedOnMesh(root, distributionMesh_->GetTriangleCount())) reach(root.faceIndex);
+
+    // A count of 1 means the guides' own faces, and 2 already two rings around them.
+    const int ringCount = Get<int>(GuideFacesIterationCount);
+    if (ringCount < 2) return true;
+    if (!distributionRenderMesh_) {
+        auto adjacency = std::make_unique<MeshAdjacency>();
+        if (!distributionMesh_->ConvertToNativeMesh(adjacency->triangles, true, true, false, false, true) ||
+            !adjacency->links.SetBaseMesh(adjacency->triangles))
+            return false;
+        distributionRenderMesh_ = std::move(adjacency);
+    }
+    const Geometry::RenderDynamicPolygonMesh& links = distributionRenderMesh_->links;
+    for (int ring = 0; ring < ringCount && !frontier.empty(); ++ring) {
+        for (const int face : std::exchange(frontier, {})) {
+            for (const int edge : links.GetFaceEdges(face))
+                if (const int other = links.GetOtherEdgeFace(edge, face); other >= 0) reach(other);
+        }
+    }
+    return true;
+}
+
+}  // namespace Quorvel::Plumara

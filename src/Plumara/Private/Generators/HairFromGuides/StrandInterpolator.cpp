@@ -1,0 +1,122 @@
+#include "Plumara/Private/Generators/HairFromGuides/StrandInterpolator.h"
+
+#include "NativeTools/ParallelFor.h"
+#include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// The vertex of a guide that a strand's point follows: the nearest one, never a blend of two.
+int GetGuideVertex(int point, int pointCount, int guidePointCount) {
+    if (guidePointCount == pointCount) return point;
+    const float t = static_cast<float>(point) / static_cast<float>(pointCount);
+    return std::min(static_cast<int>(std::round(static_cast<float>(guidePointCount) * t)), guidePointCount - 1);
+}
+
+template <class Transform = std::identity>
+void AddGuide(Span<Vector3f> points, Span<const Vector3f> guide, float weight, const Transform& transform = {}) {
+    if (guide.empty()) return;
+    Vector3f* const sums = points.data();
+    for (int point = 0; point < points.size(); ++point)
+        sums[point] += transform(guide.data()[GetGuideVertex(point, points.size(), guide.size())]) * weight;
+}
+
+/// The frame turned about its origin, the shortest way, until its Z axis is `axis`.
+Xform3f TurnTowards(Xform3f frame, const Vector3f& axis) {
+    const float angle = std::acos(std::clamp(Dot(axis, frame.column(2)), -1.0f, 1.0f));
+    if (!(angle >= 1e-5)) return frame;
+    // Rotations about an axis go clockwise.
+    const auto rotation = Geometry::GetRotationAroundAxis(GetDirectionOrXAxis(Cross(frame.column(2), axis)), -angle);
+    for (int column = 0; column < 3; ++column) frame.setColumn(column, rotation * frame.column(column));
+    return frame;
+}
+
+/// The frame at the end of a segment, looking along it.
+Xform3f GetSegmentFrame(const Vector3f& start, const Vector3f& end) {
+    return Xform3f::LookAt(end, GetDirectionOrXAxis(end - start), {0, 1, 0});
+}
+
+/// Vertices that have no whole segment before them count as going straight on.
+void GetSegmentOffsets(Span<const Vector3f> points, Span<Vector3f> offsets) {
+    for (int i = 0; i < points.size(); ++i) {
+        offsets[i] = i >= 2 ? Inverse(GetSegmentFrame(points[i - 2], points[i - 1])) * points[i]
+                            : Vector3f(0, 0, Distance(points[0], points[std::min(1, points.size() - 1)]));
+    }
+}
+
+}  // namespace
+
+StrandInterpolator::StrandInterpolator(const IHair& guides, Interpolation type, bool keepSegmentLengths)
+    : type_(type),
+      keepSegmentLengths_(keepSegmentLengths),
+      layout_(guides.GetStrandLayout()),
+      frames_(guides.ReadStrandToObjectTransforms()),
+      inStrandSpace_(guides.GetVertexCount()),
+      inObjectSpace_(guides.GetVertexCount()),
+      segmentOffsets_(type == Interpolation::Segment ? guides.GetVertexCount() : 0) {
+    using enum Interpolation;
+    QV_REQUIRE_ARGUMENT(type == Polar || type == Affine || type == Segment || type == Direct);
+    guides.GetVertices(0, guides.GetVertexCount(), inStrandSpace_.data(), IHair::Strand);
+    guides.GetVertices(0, guides.GetVertexCount(), inObjectSpace_.data(), IHair::Object);
+    if (type != Segment) return;
+    ParallelForEach(0, layout_.GetStrandCount(), [&](int guide) {
+        GetSegmentOffsets(GetPointsInObjectSpace(guide), layout_.Slice<Vector3f>(segmentOffsets_, guide));
+    });
+}
+
+void StrandInterpolator::GenerateStrand(Span<const GuideDependency2> guides, const Xform3f& strandToObject,
+                                        Span<Vector3f> points) const {
+    std::ranges::fill(points, Vector3f());
+    if (guides.empty() || points.empty()) return;
+
+    for (const auto& [guide, weight] : guides) {
+        if (type_ == Interpolation::Direct) {
+            AddGuide(points, GetPointsInStrandSpace(guide), weight);
+        } else if (type_ == Interpolation::Polar) {
+            const Xform3f turned = TurnTowards(GetFrame(guide), strandToObject.column(2));
+            AddGuide(points, GetPointsInStrandSpace(guide), weight,
+                     [&](const Vector3f& point) { return turned * point; });
+        } else {
+            AddGuide(points, GetPointsInObjectSpace(guide), weight);
+        }
+    }
+    if (type_ == Interpolation::Direct) return;
+
+    if (type_ == Interpolation::Segment) {
+        RebuildBySegments(guides, points);
+    } else if (keepSegmentLengths_) {
+        KeepSegmentLengths(guides, points);
+    }
+
+    const Xform3f objectToStrand = Inverse(strandToObject);
+    const Vector3f root = objectToStrand * points[0];
+    for (Vector3f& point : points) point = objectToStrand * point - root;
+}
+
+void StrandInterpolator::KeepSegmentLengths(Span<const GuideDependency2> guides, Span<Vector3f> points) const {
+    for (int point = 1; point < points.size(); ++point) {
+        float length = 0;
+        for (const auto& [guide, weight] : guides) {
+            const Span<const Vector3f> guidePoints = GetPointsInStrandSpace(guide);
+            const int vertex = GetGuideVertex(point, points.size(), guidePoints.size());
+            if (vertex > 0) length += weight * Distance(guidePoints[vertex], guidePoints[vertex - 1]);
+        }
+        const Vector3f segment = points[point] - points[point - 1];
+        if (const float blended = segment.length(); blended != 0)
+            points[point] = points[point - 1] + segment * length / blended;
+    }
+}
+
+void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, Span<Vector3f> points) const {
+    for (int point = 2; point < points.size(); ++point) {
+        Vector3f offset;
+        for (const auto& [guide, weight] : guides) {
+            const Span<const Vector3f> offsets = layout_.Slice<const Vector3f>(segmentOffsets_, guide);
+            if (!offsets.empty()) offset += offsets[GetGuideVertex(point, points.size(), offsets.size())] * weight;
+        }
+        points[point] = GetSegmentFrame(points[point - 2], points[point - 1]) * offset;
+    }
+}
+
+}  // namespace Quorvel::Plumara

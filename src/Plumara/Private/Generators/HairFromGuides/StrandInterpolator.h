@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Hair/GuideLists.h"
+#include "Plumara/Private/Hair/StrandLayout.h"
+
+namespace Quorvel::Plumara {
+
+/// Blends the shapes of guides into that of a strand. Any number of threads may use it at once.
+class StrandInterpolator {
+public:
+    using Interpolation = HairFromGuidesGenerator::Interpolation;
+
+    /// The guides must have valid transforms, and must not change while it lives.
+    /// Throws `std::invalid_argument` for an unknown type.
+    StrandInterpolator(const IHair& guides, Interpolation type, bool keepSegmentLengths);
+
+    /// Fills the points of a strand, in its own space, from guides that are named by index.
+    void GenerateStrand(Span<const GuideDependency2> guides, const Xform3f& strandToObject,
+                        Span<Vector3f> points) const;
+
+    Span<const Vector3f> GetPointsInObjectSpace(int guide) const {
+        return layout_.Slice<const Vector3f>(inObjectSpace_, guide);
+    }
+    Xform3f GetFrame(int guide) const { return guide < frames_.size() ? frames_[guide] : Xform3f::Identity(); }
+
+private:
+    Span<const Vector3f> GetPointsInStrandSpace(int guide) const {
+        return layout_.Slice<const Vector3f>(inStrandSpace_, guide);
+    }
+
+    void KeepSegmentLengths(Span<const GuideDependency2> guides, Span<Vector3f> points) const;
+    void RebuildBySegments(Span<const GuideDependency2> guides, Span<Vector3f> points) const;
+
+    Interpolation type_;
+    bool keepSegmentLengths_;
+    StrandLayout layout_;
+    Span<const Xform3f> frames_;
+    Core::Array<Vector3f> inStrandSpace_;
+    Core::Array<Vector3f> inObjectSpace_;
+    /// For `Segment`: each vertex in the frame of the segment before it.
+    Core::Array<Vector3f> segmentOffsets_;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,198 @@
+// What the methods share, and the two that plant on the mesh's own elements.
+
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
+
+#include "Geometry/Native/IPolygonMeshSA.h"
+#include "NativeTools/Log.h"
+#include "Plumara/Private/Generators/ListArray.h"
+#include "Plumara/Private/Generators/Roots/FacePlanter.h"
+#include "Plumara/Private/Generators/Roots/TriangleRoots.h"
+
+#include <numeric>
+
+namespace Quorvel::Plumara {
+namespace {
+
+Vector3f GetMean(const std::vector<Vector3f>& values) {
+    return std::accumulate(values.begin(), values.end(), Vector3f()) / static_cast<float>(values.size());
+}
+
+Vector3f GetPolygonCenter(const IPolygonMeshSA& mesh, int polygon) {
+    std::vector<int> corners(mesh.GetPolygonVertexCount(polygon));
+    mesh.GetPolygonVertexIndices(polygon, 0, static_cast<int>(corners.size()), corners.data());
+    std::vector<Vector3f> points;
+    for (const int corner : corners) points.push_back(mesh.GetVertex(corner));
+    return GetMean(points);
+}
+
+}  // namespace
+
+RootGenerator::RootGenerator(const Core::OperatorDefinition& definition, ProjectId projectId, AlgorithmId algorithmId)
+    : ParameterContainer(definition), projectId_(projectId), algorithmId_(algorithmId) {}
+
+RootGenerator::RootGenerator(OperatorType type, const Core::OperatorDefinition& definition)
+    : RootGenerator(definition, ProjectId::Operators, static_cast<AlgorithmId>(type)) {}
+
+bool RootGenerator::CanPlantRoot(const Vector3f&, const MeshSurfacePosition&, float& value, float) const {
+    value = 1;
+    return true;
+}
+
+void RootGenerator::SetRandomSeed(int value) {
+    if (QV_VERIFY(value >= 1)) randomSeed_ = value;
+}
+
+RandomGeneratorContext RootGenerator::GetRandomContext(std::uint16_t subId) const {
+    return {projectId_, algorithmId_, subId, static_cast<std::uint32_t>(randomSeed_)};
+}
+
+void RootGenerator::ResetRandomGenerator(std::uint16_t subId) {
+    if (!QV_VERIFY(randomSeed_ > 0)) return;
+    int count = std::max(rootCount_, 0);
+    if (distributionMesh_ && rootGenerationMethod_ == Vertex) count = distributionMesh_->GetVertexCount();
+    if (distributionMesh_ && rootGenerationMethod_ == FaceCenter) count = distributionMesh_->GetPolygonCount();
+    randomValues_.Initialize(GetRandomContext(subId), count);
+}
+
+bool RootGenerator::IsAreaValid(float area) {
+    if (area > 1e10f) {
+        QV_LOG_WARNING("UVW tri area is too big. Not generating...");
+        return false;
+    }
+    if (area <= 1e-5f) {
+        QV_LOG_WARNING("Surface area is too small. Not generating...");
+        return false;
+    }
+    return true;
+}
+
+bool RootGenerator::CanPlantOnFace(int polygon, bool noFacesSelected) const {
+    return !useFaceSelection_ || noFacesSelected || distributionMesh_->IsFaceSelected(polygon);
+}
+
+bool RootGenerator::IsPolygonEligible(int polygon, bool noFacesSelected) const {
+    if (useMaterialId_ && distributionMesh_->GetFaceMaterialId(polygon) != materialId_) return false;
+    return CanPlantOnFace(polygon, noFacesSelected);
+}
+
+Core::Array<bool> RootGenerator::FilterTriangles() const {
+    const bool noFacesSelected = distributionMesh_->GetSelectedFaceCount() == 0;
+    return Tabulate(distributionMesh_->GetTriangleCount(), [&](int triangle) {
+        Geometry::Vector2i polygon;
+        distributionMesh_->GetTrianglePolygonIndices(triangle, 1, &polygon);
+        return IsPolygonEligible(polygon.x(), noFacesSelected);
+    });
+}
+
+bool RootGenerator::IsInFaceSubset(int triangle) const {
+    return !useFaceSubset_ || (triangle < std::ssize(faceSubset_) && faceSubset_[triangle]);
+}
+
+bool RootGenerator::HasRequiredTextureChannel() const {
+    const bool needsChannel = rootGenerationMethod_ == Uniform || rootGenerationMethod_ == RandomUV;
+    return !needsChannel || (distributionMesh_ && distributionMesh_->HasTextureChannel(mappingChannel_));
+}
+
+float RootGenerator::ApplyDensity(float value, const Vector3f& textureCoordinate,
+                                  const MeshSurfacePosition& position) const {
+    if (densityMap_.HasMap()) {
+        const Vector3f point =
+            distributionMesh_ ? position.Interpolate(distributionMesh_->GetTriangleVertices(position.faceIndex).data())
+                              : Vector3f();
+        value *= densityMap_.GetValue(textureCoordinate, &point);
+    }
+    if (densityChannel_.type == StrandChannelType::VertexColor && distributionMesh_ && densityChannel_.index >= 0 &&
+        densityChannel_.index < distributionMesh_->GetVertexColorChannelCount()) {
+        Vector3f colors[3];
+        distributionMesh_->GetVertexColors(position.faceIndex, densityChannel_.index, 0, 3, colors);
+        value *= GetGreyValue(position.Interpolate(colors));
+    }
+    return value;
+}
+
+bool RootGenerator::PlantRoots(RootGenerationMethod method, Roots& roots, int evenCount) {
+    switch (method) {
+        case Uniform: GenRootsUniform(roots); break;
+        case RandomUV:
+        case RandomArea:
+        case RandomFace: return GenRootsRandom(roots, nullptr);
+        case Vertex: GenRootsVertex(roots); break;
+        case FaceCenter: GenRootsFaceCenter(roots); break;
+        case Even: GenRootsEven(roots, evenCount); break;
+        case CopyInput: break;
+    }
+    return true;
+}
+
+void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
+                                 const std::function<void(FacePlanter&)>& plant) const {
+    constexpr int BlockCount = 256;
+    const RandomGeneratorContext context = GetRandomContext(subId);
+    const Core::Array<bool> passesFilters = FilterTriangles();
+    const int triangleCount = static_cast<int>(passesFilters.size());
+    const bool parallel = !densityMap_.HasMap() || densityMap_.GetMap()->IsTextureMappingThreadSafe();
+
+    const auto plantTriangle = [&](int triangle, std::vector<Root>& out) {
+        if (!passesFilters[triangle] || !IsInFaceSubset(triangle)) return;
+        FacePlanter face(*this, context, triangle, out);
+        plant(face);
+    };
+    Roots planted =
+        ListArray<Root>::Build(triangleCount, triangleCount / BlockCount + 1, plantTriangle, parallel).entries;
+    if (sequentialRootIds_) {
+        for (size_t i = 0; i < planted.size(); ++i) planted[i].id = static_cast<StrandId>(roots.size() + i);
+    }
+    if (roots.empty()) {
+        roots = std::move(planted);
+    } else {
+        roots.insert(roots.end(), planted.begin(), planted.end());
+    }
+}
+
+void RootGenerator::GenRootsVertex(Roots& roots) const {
+    if (!QV_VERIFY(distributionMesh_ != nullptr)) return;
+    const IPolygonMeshSA& mesh = *distributionMesh_;
+    const Core::Array<bool> passesFilters = FilterTriangles();
+    const bool hasCoordinates = mesh.HasTextureChannel(mappingChannel_);
+
+    std::vector<bool> isVisited(mesh.GetVertexCount());
+    for (int triangle = 0; triangle < std::ssize(passesFilters); ++triangle) {
+        if (!passesFilters[triangle] || !IsInFaceSubset(triangle)) continue;
+        const Geometry::Vector3i vertices = mesh.GetTriangleVertexIndices(triangle);
+        for (int corner = 0; corner < 3; ++corner) {
+            const int vertex = vertices[corner];
+            if (isVisited[vertex]) continue;
+            isVisited[vertex] = true;
+
+            Root root{static_cast<StrandId>(sequentialRootIds_ ? roots.size() : vertex), {triangle, {}}, 0};
+            root.position.barycentricCoordinate[corner] = 1;
+            const Vector3f coordinate =
+                hasCoordinates ? mesh.GetTriangleTextureCoordinates(mappingChannel_, triangle)[corner] : Vector3f();
+            if (CanPlantRoot(coordinate, root.position, root.value, GetRandomReal(vertex))) roots.push_back(root);
+        }
+    }
+}
+
+void RootGenerator::GenRootsFaceCenter(Roots& roots) const {
+    if (!QV_VERIFY(distributionMesh_ != nullptr)) return;
+    const IPolygonMeshSA& mesh = *distributionMesh_;
+    const bool noFacesSelected = mesh.GetSelectedFaceCount() == 0;
+    const bool hasCoordinates = mesh.HasTextureChannel(mappingChannel_);
+
+    constexpr float CloseEnoughSquared = 1e-4f;
+    std::vector<int> triangles;
+    for (int polygon = 0; polygon < mesh.GetPolygonCount(); ++polygon) {
+        triangles.resize(mesh.GetPolygonTriangleCount(polygon));
+        if (triangles.empty() || !IsPolygonEligible(polygon, noFacesSelected)) continue;
+        mesh.GetPolygonTriangleIndices(polygon, 0, static_cast<int>(triangles.size()), triangles.data());
+        if (!std::ranges::all_of(triangles, [&](int triangle) { return IsInFaceSubset(triangle); })) continue;
+
+        Root root{static_cast<StrandId>(polygon),
+                  GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon), CloseEnoughSquared), 0};
+        const Vector3f coordinate =
+            hasCoordinates ? GetMean(mesh.GetPolygonTextureCoordinates(mappingChannel_, polygon)) : Vector3f();
+        if (CanPlantRoot(coordinate, root.position, root.value, GetRandomReal(polygon))) roots.push_back(root);
+    }
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,351 @@
+#include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/TestHair.h"
+
+#include <gmock/gmock.h>
+#include <map>
+#include <set>
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+using Generator = HairFromGuidesGenerator;
+using enum Generator::GuideArea;
+using Lists = std::vector<std::vector<GuideDependency2>>;
+
+/// Evenly spaced guides of 5 points and length 2, with 500 random roots among them.
+struct Groom {
+    explicit Groom(TestMesh surface = TestMesh::Plane(10, 10, 10, 10), int guideCount = 30, bool onPolygons = false)
+        : mesh(std::move(surface)) {
+        GuidesFromMeshGenerator planter(&guides);
+        planter.rootGenerationMethod_ = RootGenerator::Even;
+        planter.rootCount_ = guideCount;
+        planter.pointCount_ = 5;
+        planter.length_ = 2;
+        planter.lengthRandomness_ = 0;
+        planter.useNgonSurfaceDependency_ = generator.useNgonSurfaceDependency_ = onPolygons;
+        planter.SetDistributionMesh(&mesh);
+        planter.GenRoots();
+        planter.UpdateState();
+
+        hair.SetUsesGuideDependency(true);
+        generator.rootGenerationMethod_ = RootGenerator::RandomArea;
+        generator.rootCount_ = 500;
+        generator.SetTarget(guides, hair, roots);
+        generator.SetDistributionMesh(&mesh);
+    }
+
+    Lists Grow(bool keepRoots = false) {
+        generator.GenRoots(keepRoots);
+        generator.UpdateState();
+        return GetLists();
+    }
+
+    Lists GetLists() const {
+        Lists lists;
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            lists.push_back(ToVector(hair.ReadGuideLists()[strand]));
+        return lists;
+    }
+
+    int Find(const GuideDependency2& guide) const { return FindStrandByKey(guides, guide.guideIndex); }
+    Vector3f GetRoot(int strand) const { return hair.GetStrandPoints(strand, IHair::Object)[0]; }
+    Vector3f GetGuideRoot(int guide) const { return guides.GetStrandPoints(guide, IHair::Object)[0]; }
+
+    std::map<StrandId, Vector3f> GetRootsById() const {
+        std::map<StrandId, Vector3f> byId;
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            byId[hair.ReadStrandIds()[strand]] = GetRoot(strand);
+        return byId;
+    }
+
+    /// A per-strand channel of the guides: 1 for those right of the middle.
+    StrandChannel MarkRightGuides() {
+        std::vector<float> values;
+        for (int guide = 0; guide < guides.GetStrandCount(); ++guide) values.push_back(GetGuideRoot(guide).x() > 0);
+        return {StrandChannelType::PerStrand, guides.AddChannel(IHair::PerStrand, L"right", values)};
+    }
+
+    /// The strands that follow guides on both sides of the middle.
+    int CountMixed() const {
+        return std::ranges::count_if(GetLists(), [&](const auto& list) {
+            const auto isRight = [&](const GuideDependency2& guide) { return GetGuideRoot(Find(guide)).x() > 0; };
+            return std::ranges::any_of(list, isRight) && !std::ranges::all_of(list, isRight);
+        });
+    }
+
+    TestMesh mesh;
+    TestHair guides = TestHair::Guides(), hair = TestHair::Guides(), roots;
+    Generator generator;
+};
+
+TEST(HairFromGuides, CircleWeightsAreThoseOfTestingEveryGuide) {
+    Groom groom;
+    groom.generator.guideAreaCircleThroughNearest = false;
+    groom.generator.guideAreaCircleRadius = 3;
+    const Lists lists = groom.Grow();
+    ASSERT_EQ(lists.size(), 500u);
+    for (int strand = 0; strand < 500; ++strand) {
+        std::map<int, float> expected;
+        float sum = 0;
+        for (int guide = 0; guide < 30; ++guide)
+            if (const float depth = 3 - Distance(groom.GetRoot(strand), groom.GetGuideRoot(guide)); depth > 0)
+                sum += expected[guide] = depth;
+        ASSERT_EQ(lists[strand].size(), expected.size());
+        EXPECT_TRUE(std::ranges::is_sorted(lists[strand], std::greater(), &GuideDependency2::weight));
+        for (const auto& guide : lists[strand]) EXPECT_NEAR(guide.weight, expected[groom.Find(guide)] / sum, 1e-4f);
+    }
+}
+
+TEST(HairFromGuides, EachAreaAndSpaceChoosesOtherGuidesOnAnyThreads) {
+    using enum Generator::Triangulation;
+    std::vector<Lists> seen;
+    for (const auto& [area, triangulation] : {std::pair(NClosestGuides, DistributionMesh),
+                                              {Circle, DistributionMesh},
+                                              {Barycentric, DistributionMesh},
+                                              {Barycentric, NearestNeighbourTriangulation}}) {
+        for (const bool inUvSpace : {false, true}) {
+            const auto grow = [&] {
+                Groom groom(TestMesh::Plane(30, 5, 10, 10));
+                groom.generator.guideArea = area;
+                groom.generator.guideAreaBarycentricTriangulationType = triangulation;
+                groom.generator.SetParameterValue(Generator::InterpolateGuidesInUvSpace, inUvSpace);
+                const Lists lists = groom.Grow();
+                // Equal guides blend to their own shape only if the weights add up to 1.
+                for (const auto& points : GetAllStrands(groom.hair, IHair::Strand))
+                    EXPECT_NEAR(points.back().z(), 2, 1e-4f);
+                return lists;
+            };
+            const Lists lists = WithThreads(1, grow);
+            EXPECT_GT(lists.size(), 300u);
+            EXPECT_TRUE(lists == WithThreads(8, grow));
+            EXPECT_EQ(std::ranges::count(seen, lists), 0);
+            seen.push_back(lists);
+        }
+    }
+}
+
+TEST(HairFromGuides, EachFilterSeparatesTheTwoSides) {
+    const FunctionTextureMap sides([](const Vector3f& uv) { return uv.x() > 0.5f ? 0.95f : 0.5f; }, false);
+    const auto leanApart = [](Groom& groom) {
+        EditStrands(groom.guides, StrandGroupApplicationTester(groom.guides), IHair::Object,
+                    [](int, Span<Vector3f> points) { points.back().x() += std::copysign(20.0f, points[0].x()); });
+    };
+    const std::function<void(Groom&)> filters[] = {
+        [](Groom& groom) {
+            groom.generator.partingLines_ = {{{0, -9, 0}, {0, 9, 0}, {1, 0, 0}, 1}};
+        },
+        [&](Groom& groom) { groom.generator.partingMap_.Set(&sides, false); },
+        [](Groom& groom) { groom.generator.guideGroupChannel_ = groom.MarkRightGuides(); }, leanApart,
+        [&](Groom& groom) {
+            leanApart(groom);
+            groom.generator.minimumGuideDirectionCosine_ = -1;
+            groom.generator.maximumGuideTipDistance_ = 20;
+        }};
+    for (const auto area : {NClosestGuides, Circle}) {
+        for (const auto& filter : filters) {
+            Groom groom;
+            groom.generator.guideArea = area;
+            groom.Grow();
+            EXPECT_GT(groom.CountMixed(), 10);
+            filter(groom);
+            groom.Grow(true);
+            EXPECT_EQ(groom.CountMixed(), 0) << "filter " << &filter - filters;
+        }
+    }
+}
+
+TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
+    const std::function<void(Groom&)> reductions[] = {
+        [](Groom& groom) { groom.generator.plantFraction_ = 0.3f; },
+        [](Groom& groom) { groom.generator.useGuideProximity = true, groom.generator.guideProximityDistance = 0.5f; },
+        [](Groom& groom) { groom.generator.densityChannel_ = groom.MarkRightGuides(); },
+        [](Groom& groom) { groom.generator.SetParameterValue(Generator::UseGuideFaces, true); }};
+    for (const bool onPolygons : {false, true}) {
+        for (const auto& reduce : reductions) {
+            Groom groom(TestMesh::Plane(10, 10, 10, 10), 30, onPolygons);
+            groom.generator.guideArea = NClosestGuides;
+            groom.Grow();
+            const auto all = groom.GetRootsById();
+            reduce(groom);
+            groom.Grow(&reduce == &reductions[1]);
+            EXPECT_THAT(groom.hair.GetStrandCount(), AllOf(Gt(40), Lt(330)));
+            EXPECT_EQ(groom.hair.HasSurfaceDependency2(), onPolygons);
+            for (const auto& [id, root] : groom.GetRootsById()) EXPECT_EQ(all.at(id), root);
+        }
+    }
+}
+
+TEST(HairFromGuides, GuideFacesGrowByRingsAndCanBeSwitchedOffAgain) {
+    Groom groom(TestMesh::Plane(10, 10, 20, 20), 4);
+    groom.generator.guideArea = NClosestGuides;
+    groom.generator.SetParameterValue(Generator::UseGuideFaces, true);
+    for (const auto& [iterations, faceCount] : {std::pair(1, 4), {2, 40}, {INT_MAX, 800}, {1, 4}}) {
+        groom.generator.SetParameterValue(Generator::GuideFacesIterationCount, iterations);
+        groom.Grow();
+        EXPECT_NEAR(std::ranges::count(groom.generator.faceSubset_, true), faceCount, iterations == 2 ? 16 : 0);
+    }
+    groom.generator.SetParameterValue(Generator::UseGuideFaces, false);
+    EXPECT_EQ(groom.Grow().size(), 500u);
+}
+
+TEST(HairFromGuides, InterpolationTypesDifferAndPolarFollowsTheNormal) {
+    using enum Generator::Interpolation;
+    const auto grow = [](Generator::Interpolation type, float bend, bool keepLengths = false) {
+        Groom groom(TestMesh::Sphere(3, 32, 16), 12);
+        EditStrands(groom.guides, StrandGroupApplicationTester(groom.guides), IHair::Strand,
+                    [&](int, Span<Vector3f> points) { points.back().x() += bend; });
+        groom.generator.guideArea = NClosestGuides;
+        groom.generator.checkGuideSimilarity_ = false;
+        groom.generator.interpolationType = type;
+        groom.generator.keepGuideSegmentLengths_ = keepLengths;
+        groom.Grow();
+        return GetAllStrands(groom.hair, IHair::Strand);
+    };
+    const auto isUpright = [](const auto& points) { return Distance(points.back(), Vector3f(0, 0, 2)) < 2e-3f; };
+    EXPECT_TRUE(std::ranges::all_of(grow(Polar, 0), isUpright));
+    EXPECT_TRUE(std::ranges::all_of(grow(Direct, 0), isUpright));
+    EXPECT_LT(std::ranges::count_if(grow(Affine, 0), isUpright), 5);
+    for (const auto& points : grow(Affine, 0, true)) EXPECT_NEAR(Distance(points[3], points[4]), 0.5f, 1e-4f);
+    // Segments after the first are blended in frames that agree, so they do not shrink as they do in object space.
+    for (const auto& points : grow(Segment, 0)) EXPECT_NEAR(Distance(points[3], points[4]), 0.5f, 1e-3f);
+    EXPECT_FALSE(grow(Segment, 1) == grow(Affine, 1));
+}
+
+TEST(HairFromGuides, ChannelsAndGroupsComeFromTheGuides) {
+    Groom groom;
+    const StrandChannel right = groom.MarkRightGuides();
+    std::vector<int> groups;
+    std::vector<float> perVertex;
+    for (const float value : groom.guides.ReadStrandChannel(IHair::PerStrand, 0)) {
+        groups.push_back(value ? 7 : 2);
+        perVertex.insert(perVertex.end(), 5, value);
+    }
+    groom.guides.WithGroups(groups).AddChannel(IHair::PerVertex, L"blend", perVertex);
+    groom.generator.SetParameterValue(Generator::GeneratePerVertexData, true);
+
+    const Lists lists = groom.Grow();
+    EXPECT_EQ(groom.hair.GetChannelIndex(IHair::PerVertex, L"blend"), 0);
+    for (int strand = 0; strand < std::ssize(lists); ++strand) {
+        float blend = 0;
+        for (const auto& guide : lists[strand]) blend += groups[groom.Find(guide)] == 7 ? guide.weight : 0;
+        EXPECT_NEAR(groom.hair.GetStrandChannelData(0, strand, 4), blend, 1e-5f);
+        EXPECT_EQ(groom.hair.ReadStrandGroups()[strand], groups[groom.Find(lists[strand][0])]);
+        EXPECT_EQ(groom.hair.GetStrandChannelData(0, strand), groom.hair.ReadStrandGroups()[strand] == 7);
+    }
+
+    groom.generator.guideWeightChannel_ = right;
+    groom.generator.UpdateState();
+    for (const float value : groom.hair.ReadStrandChannel(IHair::PerVertex, 0))
+        EXPECT_NEAR(value, std::round(value), 1e-5f);
+}
+
+TEST(HairFromGuides, FlatMapGivesEachStrandACellThatItKeeps) {
+    Groom groom;
+    groom.generator.guideArea = NClosestGuides;
+    groom.generator.SetParameterValue(Generator::TextureGenerationMethodParameter, 2);
+    const auto getCells = [&] {
+        groom.Grow();
+        std::map<std::pair<float, float>, StrandId> cells;
+        const Span<const Vector3f> uv = groom.hair.ReadTextureCoordinates(0);
+        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand) {
+            cells[{uv[5 * strand].x(), uv[5 * strand].y()}] = groom.hair.ReadStrandIds()[strand];
+            EXPECT_NEAR(uv[5 * strand + 4].y() - uv[5 * strand].y(), 1 / 22.0f, 1e-6f);
+        }
+        return cells;
+    };
+    const auto all = getCells();
+    EXPECT_EQ(all.size(), 500u);
+    groom.generator.plantFraction_ = 0.2f;
+    EXPECT_TRUE(std::ranges::includes(all, getCells()));
+}
+
+TEST(HairFromGuides, MissingGuidesAndMeshesAreSurvived) {
+    LogCapture log;
+    Groom groom;
+    const Lists lists = groom.Grow();
+    const int lost = groom.Find(lists[0][0]);
+    groom.guides.DeleteStrandsByIndices({&lost, 1});
+    groom.generator.UpdateState();
+    EXPECT_TRUE(log.Contains("Cannot generate strand 0 because it has a non-existing guide dependency"));
+    EXPECT_EQ(groom.hair.GetStrandPoints(0, IHair::Strand), std::vector<Vector3f>(5));
+    EXPECT_TRUE(groom.hair.CheckTopologyIntegrity());
+
+    groom.generator.SetDistributionMesh(nullptr);
+    EXPECT_EQ(groom.Grow().size(), lists.size());
+
+    groom.guides.SetVertexCount(0);
+    EXPECT_THAT(groom.Grow(), IsEmpty());
+    groom.guides.SetStrandCount(1);
+    groom.Grow();
+    EXPECT_TRUE(log.Contains("I need at least 2 sparse roots to work with."));
+}
+
+TEST(HairFromGuides, HairWithoutRootsOrTopologyIsTheSameHair) {
+    Groom full, bare;
+    bare.hair = TestHair();
+    bare.hair.SetUseStrandToObjectTransforms(true);
+    bare.hair.SetUsesGuideDependency(true);
+    EXPECT_TRUE(full.Grow() == bare.Grow());
+    EXPECT_TRUE(GetAllVertices(full.hair) == GetAllVertices(bare.hair));
+    EXPECT_FALSE(bare.hair.HasSurfaceDependency());
+}
+
+TEST(RootsCache, FileKeepsRootsIdsAndLongGuideLists) {
+    const TemporaryFolder folder;
+    const std::wstring path = folder.WideFile("roots.abc");
+    Groom saved, loaded;
+    saved.generator.guideAreaCircleThroughNearest = false;
+    const Lists lists = saved.Grow();
+    ASSERT_GT(lists[0].size(), 5u);
+    ASSERT_TRUE(Generator::SaveHairRootsToFile(saved.hair, path));
+
+    ASSERT_TRUE(loaded.generator.GetHairDataFromCacheFile(path, loaded.guides, 1));
+    loaded.generator.UpdateState();
+    EXPECT_TRUE(loaded.GetLists() == lists);
+    EXPECT_TRUE(loaded.GetRootsById() == saved.GetRootsById());
+
+    const int first = 0;
+    loaded.hair.DeleteStrandsByIndices({&first, 1});
+    EXPECT_TRUE(loaded.GetLists() == Lists(lists.begin() + 1, lists.end()));
+
+    loaded.generator.GetHairDataFromCacheFile(path, loaded.guides, 0.5f);
+    EXPECT_NEAR(loaded.roots.GetStrandCount(), 250, 40);
+
+    WriteFile(folder.File("roots.abc"), ReadFile(folder.File("roots.abc")).substr(0, 500));
+    EXPECT_FALSE(loaded.generator.GetHairDataFromCacheFile(path, loaded.guides, 1));
+    EXPECT_GT(loaded.roots.GetStrandCount(), 0);
+    EXPECT_TRUE(Generator::ClearCacheFile(path));
+    EXPECT_FALSE(Generator::ClearCacheFile(path));
+}
+
+TEST(RootsCache, ArraysAreCheckedAgainstEachOtherAndTheMesh) {
+    LogCapture log;
+    Groom groom;
+    const auto load = [&](std::vector<int> faces, std::vector<int> offsets, int entryCount, int weightCount = -1) {
+        groom.generator.GetHairDataFromCache(faces, {{1, 0, 0}, {0, 1, 0}}, offsets, std::vector(entryCount, 4),
+                                             std::vector(weightCount < 0 ? entryCount : weightCount, 0.3f), {},
+                                             groom.guides, -1);
+        return groom.roots.GetStrandCount();
+    };
+    EXPECT_EQ(load({-1, 200}, {}, 6), 2);
+    EXPECT_THAT(log.Warnings(), SizeIs(1));
+    EXPECT_EQ(groom.roots.ReadSurfaceDependencies()[0].faceIndex, 0);
+    EXPECT_EQ(groom.Find(groom.roots.ReadGuideLists()[1][2]), 4);
+
+    for (const std::vector<int>& offsets : {std::vector{0}, {0, 7}, {-1, 2}, {3, 2}})
+        EXPECT_EQ(load({0, 1}, offsets, 6), 0);
+    EXPECT_EQ(load({0, 1}, {}, 5) + load({0, 1}, {}, 6, 5) + load({0, 1, 2}, {}, 9), 0);
+    EXPECT_THAT(log.Errors(), SizeIs(7));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara

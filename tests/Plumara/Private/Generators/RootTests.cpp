@@ -1,0 +1,198 @@
+#include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/Roots/SampleElimination.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/FunctionTextureMap.h"
+#include "Support/Hair/TestHair.h"
+
+#include <gmock/gmock.h>
+#include <numeric>
+#include <set>
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+using enum RootGenerator::RootGenerationMethod;
+using Points = std::vector<Vector3f>;
+
+struct Planting {
+    Planting(TestMesh surface, RootGenerator::RootGenerationMethod method, int count) : mesh(std::move(surface)) {
+        generator.rootGenerationMethod_ = method;
+        generator.rootCount_ = count;
+        generator.SetDistributionMesh(&mesh);
+    }
+
+    /// The roots in object space.
+    Points Grow() {
+        generator.GenRoots();
+        generator.UpdateState();
+        return mesh.GetVertices(guides.ReadSurfaceDependencies(), false);
+    }
+
+    TestMesh mesh;
+    TestHair guides = TestHair::Guides();
+    GuidesFromMeshGenerator generator{&guides};
+};
+
+/// The mean distance to the nearest neighbour.
+float GetSpacing(const Points& points) {
+    float sum = 0;
+    for (const Vector3f& a : points) {
+        float nearest = 1e30f;
+        for (const Vector3f& b : points)
+            if (&a != &b) nearest = std::min(nearest, Distance(a, b));
+        sum += nearest;
+    }
+    return sum / points.size();
+}
+
+Points Where(Points points, bool (*keep)(const Vector3f&)) {
+    std::erase_if(points, std::not_fn(keep));
+    return points;
+}
+
+TEST(Roots, EachMethodPlantsItsNumberOnTheAllowedFacesOnly) {
+    const struct {
+        RootGenerator::RootGenerationMethod method;
+        int count, tolerance;
+    } cases[] = {{Uniform, 400, 41}, {RandomUV, 400, 1},  {RandomArea, 400, 1}, {RandomFace, 400, 1},
+                 {Vertex, 25, 0},    {FaceCenter, 16, 0}, {Even, 400, 1},       {CopyInput, 0, 0}};
+    for (const auto& [method, count, tolerance] : cases) {
+        SCOPED_TRACE(method);
+        Planting planting(TestMesh::Plane(4, 4, 4, 4), method, 400);
+        EXPECT_NEAR(planting.Grow().size(), count, tolerance);
+
+        // The last quad, which is triangles 30 and 31.
+        for (const bool byMaterial : {false, true}) {
+            Planting filtered(TestMesh::Plane(4, 4, 4, 4), method, 400);
+            byMaterial ? filtered.mesh.SetFaceMaterialId(15, 3) : filtered.mesh.SelectFace(15);
+            filtered.generator.useMaterialId_ = byMaterial;
+            filtered.generator.materialId_ = 3;
+            const Points roots = filtered.Grow();
+            EXPECT_EQ(roots.empty(), method == CopyInput);
+            for (const Vector3f& root : roots) EXPECT_GT(std::min(root.x(), root.y()), 0.999f);
+        }
+    }
+}
+
+TEST(Roots, UniformOnesLieOnTheTextureGrid) {
+    for (const Vector3f& root : Planting(TestMesh::Plane(10, 10, 3, 3), Uniform, 100).Grow()) {
+        EXPECT_NEAR(root.x(), std::round(root.x()), 1e-3f);
+        EXPECT_NEAR(root.y(), std::round(root.y()), 1e-3f);
+    }
+}
+
+TEST(Roots, OnAScannedMeshDoNotDependOnTheThreads) {
+    const std::string path = SharedPath("data/spot_quadrangulated.obj");
+    if (path.empty()) GTEST_SKIP() << "The sample meshes are absent";
+    const TestMesh mesh = TestMesh::ReadObj(path);
+    for (const auto method : {Uniform, RandomUV, RandomArea, RandomFace, Vertex, FaceCenter, Even}) {
+        const auto grow = [&] {
+            Planting planting(mesh, method, 5000);
+            return std::pair(planting.Grow(), planting.guides.GetStrandIds());
+        };
+        const auto result = WithThreads(1, grow);
+        EXPECT_GT(result.first.size(), 2000u) << method;
+        EXPECT_TRUE(result == WithThreads(8, grow)) << method;
+    }
+}
+
+TEST(Roots, EvenOnesAreSpacedAndSoIsEveryPrefix) {
+    const TestMesh plane = TestMesh::Plane(10, 10, 5, 5);
+    const Points even = Planting(plane, Even, 1000).Grow();
+    EXPECT_GT(GetSpacing(even), 1.55f * GetSpacing(Planting(plane, RandomArea, 1000).Grow()));
+
+    Planting few(plane, Even, 1000);
+    RootGenerator::Roots roots;
+    few.generator.GenRootsEven(roots, 125);
+    ASSERT_NEAR(roots.size(), 125, 1);
+    const Points prefix(even.begin(), even.begin() + roots.size());
+    for (size_t i = 0; i < roots.size(); ++i)
+        EXPECT_EQ(plane.GetVertices({&roots[i].position, 1}, false)[0], prefix[i]);
+    EXPECT_GT(GetSpacing(prefix), 1.4f * GetSpacing(Planting(plane, RandomArea, 125).Grow()));
+
+    Planting graded(plane, Even, 1000);
+    const FunctionTextureMap map([](const Vector3f& uv) { return uv.x() < 0.5f ? 0.25f : 1; });
+    graded.generator.densityMap_.Set(&map, false);
+    const Points points = graded.Grow();
+    EXPECT_NEAR(GetSpacing(Where(points, [](const Vector3f& p) { return p.x() < -0.5f; })) /
+                    GetSpacing(Where(points, [](const Vector3f& p) { return p.x() > 0.5f; })),
+                2, 0.3f);
+}
+
+TEST(SampleElimination, KeepsWhatRemovingTheHeaviestOneByOneKeeps) {
+    UniformRandomGenerator random(7);
+    std::vector<EliminationSample> samples(200);
+    for (auto& [position, radius] : samples) {
+        position.x() = random.GetNextFloatValue();
+        position.y() = random.GetNextFloatValue();
+        radius = 0.15f + 0.15f * position.x();
+    }
+
+    std::vector<int> left(samples.size());
+    std::iota(left.begin(), left.end(), 0);
+    const auto getWeight = [&](int i) {
+        const double radius = samples[i].radius, limit = radius * 0.65 * (1 - std::pow(0.25, 1.5));
+        double weight = 0;
+        for (const int j : left) {
+            const double distance = Distance(samples[i].position, samples[j].position);
+            if (i != j && distance < radius) weight += std::pow(1 - std::max(distance, limit) / radius, 8);
+        }
+        return weight;
+    };
+    while (left.size() > 50) {
+        std::vector<double> weights;
+        for (const int i : left) weights.push_back(getWeight(i));
+        left.erase(left.begin() + (std::ranges::max_element(weights) - weights.begin()));
+    }
+    EXPECT_THAT(EliminateSamples(samples, 50), UnorderedElementsAreArray(left));
+}
+
+TEST(GuidesFromMesh, StandOnTheNormalAndKeepIdAndLengthWhenThinned) {
+    const auto grow = [](const ITextureMapSA* map) {
+        Planting planting(TestMesh::Sphere(10, 32, 16), RandomArea, 1000);
+        planting.generator.densityMap_.Set(map, true);
+        planting.Grow();
+        std::set<std::pair<StrandId, float>> lengths;
+        for (int guide = 0; guide < planting.guides.GetStrandCount(); ++guide) {
+            const Points points = planting.guides.GetStrandPoints(guide, IHair::Object);
+            EXPECT_GT(Dot(points.front().normalized(), (points.back() - points.front()).normalized()), 0.99f);
+            EXPECT_NEAR(GetPolylineLength(points), 45, 5.01f);
+            lengths.emplace(planting.guides.ReadStrandIds()[guide], planting.guides.GetStrandLength(guide));
+        }
+        return lengths;
+    };
+    const FunctionTextureMap map(0.2f, false);
+    const auto thinned = grow(&map);
+    EXPECT_NEAR(thinned.size(), 800, 50);
+    EXPECT_TRUE(std::ranges::includes(grow(nullptr), thinned));
+}
+
+TEST(GuidesFromMesh, UnsuitableMeshesLeaveTheGuidesOrFail) {
+    LogCapture log;
+    Planting planting(TestMesh::Plane(), RandomUV, 10);
+    planting.Grow();
+    planting.generator.mappingChannel_ = 1;
+    EXPECT_TRUE(planting.generator.GenRoots());
+    EXPECT_TRUE(log.Contains("Mesh doesn't have UV coordinates."));
+    planting.generator.SetDistributionMesh(nullptr);
+    EXPECT_TRUE(planting.generator.GenRoots());
+    EXPECT_EQ(planting.guides.GetStrandCount(), 10);
+
+    EXPECT_FALSE(Planting(TestMesh::Plane(1e-3f, 1e-3f), RandomArea, 10).generator.GenRoots());
+    EXPECT_TRUE(log.Contains("Surface area is too small"));
+
+    // So far out in texture space that adding a step changes nothing.
+    Planting farOut(TestMesh::Plane(), Uniform, 100);
+    farOut.generator.mappingChannel_ =
+        farOut.mesh.AddTextureChannel({{1e8f, 0, 0}, {2e8f, 0, 0}, {1e8f, 1, 0}, {2e8f, 1, 0}});
+    EXPECT_THAT(farOut.Grow(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
