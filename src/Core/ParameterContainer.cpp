@@ -173,7 +173,7 @@ bool ParameterContainer::Save(const ParameterContainerDefinition& definition, IC
         });
         if (!written) return false;
     }
-    return true;
+    return !stream.HasError();  // Closing the last chunk wrote its size, which can fail too.
 }
 
 bool ParameterContainer::Load(const ParameterContainerDefinition& definition, IChunkInputStream& stream,

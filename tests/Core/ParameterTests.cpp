@@ -28,6 +28,8 @@ const OperatorDefinition& Definition() {
 }
 
 struct Sample : ParameterContainer {
+    using ParameterContainer::ResizeParameterArray;
+
     Sample() : ParameterContainer(Definition()) {}
     void OnParameterChanged(int id) override { changes.push_back(id); }
     std::vector<int> changes;
@@ -104,6 +106,28 @@ TEST(ParameterContainer, LoadsSavedArraysAndRefusesIdsAndCountsThatDoNotFit) {
     for (const auto& chunk : damaged)
         EXPECT_FALSE(load(loaded, [&](auto& stream) { stream.BeginChunk(chunk.first)->Write(&chunk.second, 4); }));
     EXPECT_THAT(loaded.GetArray<Vector3f>(Points), ElementsAre(Vector3f(1, 2, 3)));
+}
+
+TEST(ParameterContainer, SaveReportsEveryFailedWrite) {
+    constexpr int WriteCount = 5;  // The id, a provisional size, the count, the elements and the size.
+    Sample sample;
+    sample.SetParameterValue(Counts, std::vector{4, 5});
+    const ParameterContainer::IdSet chosen{Counts};
+    for (int allowed = 0; allowed <= WriteCount; ++allowed) {
+        Testing::MemoryStream memory;
+        memory.writesUntilFailure = allowed;
+        EXPECT_EQ(sample.Save(Definition(), *memory.Writer(), &chosen), allowed == WriteCount) << allowed;
+    }
+}
+
+TEST(ParameterContainer, ResizingAndAssigningDoNotNotify) {
+    Sample source, target;
+    source.SetParameterValue(Counts, std::vector{4, 5});
+    static_cast<ParameterContainer&>(target) = source;
+    target.ResizeParameterArray(Counts, 3);
+    EXPECT_THAT(target.GetArray<int>(Counts), ElementsAre(4, 5, 0));
+    EXPECT_THAT(target.changes, IsEmpty());
+    EXPECT_THROW(target.ResizeParameterArray(Amount, 3), std::logic_error);
 }
 
 TEST(OperatorDefinitionLibrary, FindsDefinitionsAndTheGroomsFolder) {

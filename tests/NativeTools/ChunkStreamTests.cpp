@@ -131,6 +131,20 @@ TEST(ChunkStreams, FalseCountsAndSizesAllocateNothing) {
     EXPECT_TRUE(reader->HasError());
 }
 
+TEST(ChunkStreams, ChildThatRunsPastItsParentIsAnError) {
+    MemoryStream memory;
+    const auto writer = memory.Writer();
+    if (const auto parent = writer->BeginChunk(1)) WriteValue(*writer, 2, 7);
+    WriteValue(*writer, 3, 8);
+    constexpr int ChildSizeOffset = 8, SiblingSize = 10;
+    memory.bytes[ChildSizeOffset] += SiblingSize;
+
+    const auto reader = memory.Reader();
+    const auto parent = reader->OpenChunk();
+    EXPECT_EQ(reader->OpenChunk()->Size(), 0);
+    EXPECT_TRUE(reader->HasError());
+}
+
 TEST(Persistent, ListRoundTripsAndEveryTruncationFails) {
     MemoryStream memory;
     ASSERT_TRUE(Write(*memory.Writer(), 1, MakeObjects()));

@@ -56,7 +56,7 @@ IInputChunk* ChunkInputStreamStl::OpenChunkRaw() {
         return nullptr;
     }
     // Loaders take "no further chunk" for success and test the error flag after each chunk, so this one must open.
-    if (!HoldsBytes(size)) {
+    if (!FitsInOpenChunk(size) || !HoldsBytes(size)) {
         hasError_ = true;
         size = 0;
     }
@@ -97,6 +97,11 @@ bool ChunkInputStreamStl::IsWithinLimit(ChunkSize size) const {
     const std::int64_t current = input_.GetPosition();
     const std::int64_t position = QV_VERIFY(current >= startPosition_) ? current - startPosition_ : 0;
     return sizeLimit_ <= 0 || position + size <= sizeLimit_;
+}
+
+/// A child that ran past the end of its parent would swallow the chunks that follow the parent.
+bool ChunkInputStreamStl::FitsInOpenChunk(ChunkSize size) const {
+    return chunks_.empty() || std::int64_t{input_.GetPosition()} + size <= chunks_.back()->GetEndPosition();
 }
 
 /// Looks for the last of the next `size` bytes, so that the size of an open chunk can be trusted.

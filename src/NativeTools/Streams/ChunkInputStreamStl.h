@@ -9,7 +9,8 @@
 namespace Quorvel {
 
 /// Reads what `ChunkOutputStreamStl` writes.
-/// A chunk that the data ends inside sets the error flag and opens empty. After an error nothing more opens.
+/// A chunk that runs past the end of the data or of its parent sets the error flag and opens empty.
+/// After an error nothing more opens.
 class ChunkInputStreamStl final : public IChunkInputStream, public std::enable_shared_from_this<ChunkInputStreamStl> {
 public:
     /// Reads from the input's position on, and no further than `sizeLimit` bytes where that is positive.
@@ -35,6 +36,7 @@ private:
 
     bool HasPosition() const;
     bool IsWithinLimit(ChunkSize size) const;
+    bool FitsInOpenChunk(ChunkSize size) const;
     bool HoldsBytes(ChunkSize size);
     bool ReadBytes(void* data, ChunkSize size);
     void CloseTopChunk();
