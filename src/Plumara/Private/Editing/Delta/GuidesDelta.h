@@ -315,6 +315,7 @@ private:
     void SetInputChannelCount(IHair::StrandDataType type, int count);
     void DropOutputChannel(IHair::StrandDataType type, int outputIndex);
 
+    void IndexShapesAndRoots() const;
     void OnShapeChangesModified();
     void AppendShapeChange(Delta::ShapeChange change);
     void DeleteStrand(StrandId strandId);
@@ -341,6 +342,7 @@ private:
     void ComposeShapeChangesById(const GuidesDelta& later);
     void RemapCreatedStrandIds(const StrandIdMapping& mapping);
 
+    void RestoreDeletedChannels(IHair::StrandDataType type, const std::vector<bool>& flags);
     void FinishLoading();
     void ConvertNewGuideShapeChangeIds();
     void ConvertStrandIndicesToIdsForDeletedStrandsForLegacySupport(const IHair& guides) const;
