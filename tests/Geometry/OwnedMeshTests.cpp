@@ -87,6 +87,20 @@ TEST(PolygonMesh, MapsBetweenObjectAndTextureSpace) {
     EXPECT_EQ(static_cast<PolygonMesh::GeometryEvaluationContext&>(*context).lastFaceIndex_, 15);
 }
 
+TEST(PolygonMesh, FindsTextureCoordinatesOnTheDiagonalOfAQuadOfEitherWinding) {
+    const Vector3f vertices[] = {{1, 1, 5}, {3, 1, 5}, {3, 3, 5}, {1, 3, 5}};
+    const Vector3f uvs[] = {{0.1f, 0.2f, 0}, {0.9f, 0.2f, 0}, {0.9f, 0.7f, 0}, {0.1f, 0.7f, 0}};
+    const int cornerCount = 4;
+    for (const auto& corners : {std::array{0, 1, 2, 3}, std::array{0, 3, 2, 1}}) {
+        PolygonMesh mesh;
+        ASSERT_TRUE(mesh.Set(vertices, 4, &cornerCount, 1, corners.data(), uvs, 4, corners.data()));
+        for (float t = 1 / 32.0f; t < 1; t += 1 / 32.0f) {
+            EXPECT_THAT(mesh.GetObjectCoordinate(Lerp(uvs[0], uvs[2], t), nullptr),
+                        IsNear(Lerp(vertices[0], vertices[2], t), 1e-4));
+        }
+    }
+}
+
 TEST(PolygonMesh, KnowsClosestPointsAndConvexity) {
     PolygonMesh box = TestMesh::Box({2, 2, 2}).ToPolygonMesh();
     EXPECT_THAT(box.GetClosestPoint({0.2f, 5, 3}, nullptr), IsNear(Vector3f(0.2f, 1, 1)));

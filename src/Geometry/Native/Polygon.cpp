@@ -18,10 +18,11 @@ float Area(const Vector3f& a, const Vector3f& b, const Vector3f& c) {
     return Cross(b - a, c - a).length() / 2;
 }
 
+/// Edges count as inside. Both that meet at `a` are measured from there, so the triangles of a fan around it round
+/// alike and no point slips between two of them.
 bool TriangleContains(const Vector2f& a, const Vector2f& b, const Vector2f& c, const Vector2f& point) {
-    const auto isLeftOf = [&](const Vector2f& from, const Vector2f& to) { return DoubleArea(from, to, point) > 0; };
-    const bool side = isLeftOf(b, a);
-    return isLeftOf(c, b) == side && isLeftOf(a, c) == side;
+    const float ab = DoubleArea(a, b, point), bc = DoubleArea(b, c, point), ca = -DoubleArea(a, c, point);
+    return DoubleArea(a, b, c) != 0 && ((ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0));
 }
 
 bool TriangleContains(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& point) {
