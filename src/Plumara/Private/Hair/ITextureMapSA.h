@@ -30,6 +30,9 @@ public:
     /// True when the map uses the object-space position.
     virtual bool HasTextureObjectCoordinateSupport() const = 0;
 
+    /// True when the map has one colour everywhere, so that one sample serves for all.
+    virtual bool IsUniform() const { return false; }
+
     /// The grey values, the means of red, green and blue, at many coordinates in one batch.
     void Evaluate(const Vector3f* textureCoordinates, int count, float* values, void* context) const;
 

@@ -10,7 +10,10 @@ void TextureMapWithPerStrandValues::InitializeTiles() {
 
 void TextureMapWithPerStrandValues::Initialize(BufferParameter<Vector3f> coordinates) {
     if (!map_) return;
-    if (map_->IsTextureMappingThreadSafe()) {
+    uniformColor_.reset();
+    if (map_->IsUniform()) {
+        uniformColor_ = map_->Evaluate3(Vector3f());
+    } else if (map_->IsTextureMappingThreadSafe()) {
         values_.clear();
         coordinates_ = coordinates.TakeVector();
     } else {
@@ -34,7 +37,8 @@ Vector3f TextureMapWithPerStrandValues::GetValue3(const Vector3f& coordinate, co
 }
 
 void TextureMapParameter::Initialize(const IHair& hair) {
-    if (HasMap()) Initialize(hair.GetStrandTextureCoordinates(channelIndex));
+    if (!HasMap()) return;
+    Initialize(GetMap()->IsUniform() ? std::vector<Vector3f>() : hair.GetStrandTextureCoordinates(channelIndex));
 }
 
 }  // namespace Quorvel::Plumara

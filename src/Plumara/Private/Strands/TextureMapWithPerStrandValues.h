@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "NativeTools/BufferParameter.h"
@@ -13,7 +14,7 @@ class IHair;
 /// A borrowed texture map, optionally inverted, that parallel loops can read by strand.
 ///
 /// A thread-safe map is sampled when a value is asked for. Any other is sampled for all strands in `Initialize`, in
-/// one batch, and never from the loop.
+/// one batch, and never from the loop. A uniform map is sampled once.
 class TextureMapWithPerStrandValues {
 public:
     explicit TextureMapWithPerStrandValues(const ITextureMapSA* map = nullptr, bool invert = false)
@@ -55,6 +56,7 @@ public:
 
 private:
     Vector3f GetColor(unsigned strandIndex, float w) const {
+        if (uniformColor_) return *uniformColor_;
         const int strand = static_cast<int>(strandIndex);
         if (!values_.empty()) return Span(values_)[strand];
         if (coordinates_.empty()) return {};
@@ -67,6 +69,7 @@ private:
 
     const ITextureMapSA* map_;
     bool invert_;
+    std::optional<Vector3f> uniformColor_;
     std::vector<Vector3f> values_;
     std::shared_ptr<void> context_;
     std::vector<Vector3f> coordinates_;

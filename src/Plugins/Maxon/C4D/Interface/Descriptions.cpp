@@ -37,6 +37,12 @@ bool DescriptionContainsParameter(const Description* description, int id) {
     return description && description->Find(id);
 }
 
+BaseContainer* GetWantedSettings(Description* description, int id) {
+    if (!description) return nullptr;
+    const DescID* wanted = description->GetSingleDescID();
+    return !wanted || (*wanted)[0].id == id ? description->GetParameterI(id) : nullptr;
+}
+
 void SetGUIDescriptionBool(Description* description, int id, int key, bool value) {
     SetSetting(description, id, key, value);
 }

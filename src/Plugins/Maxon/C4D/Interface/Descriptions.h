@@ -9,12 +9,18 @@
 
 namespace Quorvel::Plugins::Maxon::C4D {
 
+/// The custom GUI that shows a parameter's `DESC_CYCLE` as a drop-down list.
+inline constexpr int CUSTOMGUI_CYCLE = 200000180;
+
 /// Makes the attribute manager show the present values.
 void RefreshAttributeManager();
 void SetAttributesManagerToObjectMode();
 void SetAttributesManagerToTagMode();
 
 bool DescriptionContainsParameter(const Description* description, int id);
+
+/// A parameter's settings; null when it is missing, or when the description is wanted for another parameter only.
+BaseContainer* GetWantedSettings(Description* description, int id);
 
 // Write one key of a parameter's settings.
 void SetGUIDescriptionBool(Description* description, int id, int key, bool value);

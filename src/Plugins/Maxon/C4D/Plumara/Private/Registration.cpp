@@ -5,6 +5,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -44,6 +46,8 @@ constexpr Registration Registrations[] = {
     // Shaders
 
     // Custom GUIs and the tag
+    ROW(RegisterCustomGUILongList),
+    ROW(RegisterCustomGuiSpanButton),
 
     // Generating and editing modifiers
 

@@ -4,6 +4,7 @@
 #include "Platform/Host/Plugins/NodeData.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/Values.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Strings.h"
 
@@ -87,7 +88,15 @@ void C4DParameterContainer::SetParameterValue(int index, Span<const int> values)
 }
 
 void C4DParameterContainer::SetParameterValue(int index, Span<const float> values) {
-    if (const int id = GetNodeParamId(index); id > 0) SetNodeFloatArray(GetNode(), id, values);
+    const int id = GetNodeParamId(index);
+    if (id <= 0) return;
+    if (Read(index).GetType() != SplineData::TypeId) {
+        SetNodeFloatArray(GetNode(), id, values);
+    } else if (values.size() >= 2) {
+        RampAttributeFunction ramp;
+        ramp.Set(GetNode(), id);
+        ramp.SetData(values);
+    }
 }
 
 void C4DParameterContainer::SetParameterValue(int index, Span<const Vector3f> values) {

@@ -24,6 +24,7 @@ public:
     void SetParameterValue(int index, int value) override;
     void SetParameterValue(int index, Span<const int> values) override;
     void SetParameterValue(int index, float value) override;
+    /// A ramp takes x and y of each knot; without any knot it stays as it is.
     void SetParameterValue(int index, Span<const float> values) override;
     /// For a string or a file name.
     void SetParameterValue(int index, const wchar_t* text) override;

@@ -5,6 +5,7 @@
 #include "NativeTools/Log.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/TextureMapSA.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -106,6 +107,10 @@ bool Hair::ReleaseDistributionMesh() {
     EndEditing(handle);
     CommonHair::SetDistributionMesh(handle);
     return true;
+}
+
+void Hair::SetDisplacementMapShader(std::shared_ptr<const BaseShaderWrapper> shader) {
+    ShareDisplacementMap(shader ? std::make_shared<TextureMapSA>(std::move(shader)) : nullptr);
 }
 
 bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Platform/Host/Forward.h"
+#include "Plugins/HostMaps.h"
 #include "Plugins/Plumara/Private/CommonHair.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -40,6 +41,9 @@ public:
     bool RetainDistributionMesh() override;
     /// Releasing the hair's own reference leaves it without a handle.
     bool ReleaseDistributionMesh() override;
+
+    /// Makes a shader the displacement map, which the hair and its copies keep alive; null for none.
+    void SetDisplacementMapShader(std::shared_ptr<const BaseShaderWrapper> shader);
 
     /// `HairBaseSA::LoadFromFile`, optionally mirrored along Z for a file of the other handedness.
     bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ = false);

@@ -36,6 +36,8 @@ public:
     /// The world matrix and the local one of the object whose space the mesh lies in.
     Matrix GetMatrix(const BaseDocument* doc) const { return wrapper_.GetMatrix(doc); }
     Matrix GetLocalMatrix(const BaseDocument* doc) const;
+    /// Differs between any two parses.
+    unsigned GetParseTime() const { return mesh_.parseTime_; }
     const Geometry::Box3f& GetBoundingBox() const { return mesh_.boundingBox_; }
 
     /// Casts rays in the mesh's space. It is made on first use; null when there is no polygon object.
