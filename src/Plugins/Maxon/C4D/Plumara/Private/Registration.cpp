@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
@@ -40,6 +41,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterSplineArrayDataType),
     ROW(RegisterHairDataType),
     ROW(RegisterGuidesDataType),
+    ROW(RegisterGuidesDeltaDataType),
 
     // Tools and their scene hook
 

@@ -3,6 +3,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Nodes/UserData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Scene/Tags.h"
 
@@ -52,6 +53,10 @@ GuidesData* GetNodeGuidesData(const GeListNode* node, int parameterId, GeData& h
     return GetValue<GuidesData>(node, parameterId, holder);
 }
 
+GuidesDeltaData* GetNodeGuidesDeltaData(const GeListNode* node, int parameterId, GeData& holder) {
+    return GetValue<GuidesDeltaData>(node, parameterId, holder);
+}
+
 Hair* GetNodeHair(const GeListNode* node, int plugId, GeData& holder) {
     HairData* data = nullptr;
     if (plugId >= FirstGuidesPlug && plugId < FirstHairPlug) data = GetNodeGuidesData(node, plugId, holder);
@@ -65,6 +70,12 @@ bool SetNodeHairData(GeListNode* node, int parameterId, const HairData* data) {
 
 bool SetNodeGuidesData(GeListNode* node, int parameterId, const GuidesData* data) {
     return SetOrClearValue(node, parameterId, data, "SetNodeGuidesData:: Guides is null");
+}
+
+bool SetNodeGuidesDeltaData(GeListNode* node, int parameterId, const GuidesDeltaData* data) {
+    if (!node || parameterId < 1 || !data) return false;
+    SetUserData(node, GuidesDeltaData::TypeId, parameterId, data);
+    return true;
 }
 
 const IHair* GetInternalGuides(const HairData* data) {

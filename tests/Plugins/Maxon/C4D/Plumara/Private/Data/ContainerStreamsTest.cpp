@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "Platform/Host/Values/BaseContainer.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/BaseContainerValueReader.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/BaseContainerValueWriter.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/ChunkInputStreamBaseContainer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/ChunkOutputStreamBaseContainer.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -63,6 +65,28 @@ TEST(ContainerStreams, OnlyTheInnermostChunkWritesAndChunksKeepTheirStream) {
     EXPECT_EQ(inner->Stream().CurrentChunkLevel(), 0);
     EXPECT_FALSE(WriteValue(*inner, 0) || inner->Stream().HasError());
     EXPECT_EQ(assertions.Count(), 3);
+}
+
+TEST(ContainerStreams, ValuesAreListedByKeyAndFoundAfterTheirFlag) {
+    BaseContainer container;
+    BaseContainerValueWriter writer(container);
+    writer.Write(10);
+    writer.Write(L"h\u00e4");
+    writer.Write(0.5);
+    writer.Write(Geometry::Vector2f(1, 2));
+    container.SetString(5, "beyond the end");
+    EXPECT_EQ(container.GetVector(3), Vector(1, 2, 0));
+
+    BaseContainerValueReader reader(container);
+    EXPECT_EQ(reader.GetArgumentCount(), 4u);
+    EXPECT_EQ(reader.GetFlagIndex(L"h\u00e4"), 1);
+    EXPECT_EQ(reader.GetFlagIndex(L"beyond the end"), -1);
+    EXPECT_EQ(reader.ReadDouble(), 0.5);
+    EXPECT_EQ(reader.ReadVector2(), Geometry::Vector2f(1, 2));
+    EXPECT_EQ(reader.SetPosition(0), 4u);
+    EXPECT_EQ(reader.ReadInteger(), 10);
+    EXPECT_EQ(reader.ReadString(), L"h\u00e4");
+    EXPECT_EQ(reader.ReadInteger(), 0) << "a value of another kind";
 }
 
 }  // namespace
