@@ -64,6 +64,11 @@ String GetDescriptionName(int id) {
     return found == library.names.end() ? String() : found->second;
 }
 
+void UnregisterDescription(int id) {
+    const std::lock_guard lock(libraryMutex);
+    library.names.erase(id);
+}
+
 void ResetDescriptions() {
     const std::lock_guard lock(libraryMutex);
     library = {};

@@ -18,6 +18,7 @@ std::shared_ptr<const Description> FindDescription(const String& name, String& e
 
 /// The name that was registered under an id; empty when there is none.
 String GetDescriptionName(int id);
+void UnregisterDescription(int id);
 
 /// Forgets all names, texts and parsed files.
 void ResetDescriptions();

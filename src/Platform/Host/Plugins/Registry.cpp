@@ -147,6 +147,15 @@ bool Host::IsRegistrationRefused(int id) {
     return GetRegistry().refusedIds.contains(id);
 }
 
+void Host::UnregisterPlugin(int id) {
+    Registry& registry = GetRegistry();
+    const auto found = registry.byId.find(id);
+    if (found == registry.byId.end() || found->second->isBuiltIn) return;
+    std::erase(registry.inOrder, found->second);
+    registry.byId.erase(found);
+    UnregisterDescription(id);
+}
+
 void Host::ResetRegistry() {
     // The plug-ins' instances go first, while they can still look things up.
     Registry& registry = GetRegistry();

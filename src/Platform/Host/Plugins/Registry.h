@@ -100,6 +100,9 @@ String GetObjectName(int type);
 
 namespace Host {
 
+/// Forgets a plug-in's class, if there is one, so that a test can put another in its place. Its nodes live on.
+void UnregisterPlugin(int id);
+
 /// Makes every later registration under an id fail.
 void RefuseRegistration(int id);
 bool IsRegistrationRefused(int id);

@@ -28,6 +28,13 @@ bool ObjectHasDeformCache(const BaseObject* object) {
     return ObjectHasCache(object) && object->GetCache()->GetDeformCache();
 }
 
+const BaseObject& GetEvaluatedState(const BaseObject& object) {
+    if (const BaseObject* deformed = object.GetDeformCache()) return *deformed;
+    const BaseObject* cache = object.GetCache();
+    if (!cache) return object;
+    return cache->GetDeformCache() ? *cache->GetDeformCache() : *cache;
+}
+
 bool IsInteractiveRenderRegionEnabled(BaseDocument* doc) {
     if (!doc) doc = GetActiveDocument();
     const BaseList2D* hook = doc ? doc->FindSceneHook(RenderRegionSceneHook) : nullptr;

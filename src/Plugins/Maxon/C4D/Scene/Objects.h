@@ -17,6 +17,9 @@ bool ObjectHasCache(const BaseObject* object);
 /// Whether the object's cache, not the object itself, has been deformed.
 bool ObjectHasDeformCache(const BaseObject* object);
 
+/// The object as its generator and its deformers leave it.
+const BaseObject& GetEvaluatedState(const BaseObject& object);
+
 /// Null stands for the active document.
 bool IsInteractiveRenderRegionEnabled(BaseDocument* doc);
 

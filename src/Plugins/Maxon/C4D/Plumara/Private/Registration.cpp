@@ -3,11 +3,15 @@
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairCacheTag.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -30,8 +34,10 @@ constexpr Registration Registrations[] = {
     ROW(RegisterAboutPlumaraDialogCommand),
 
     // Scene files and messages
+    {"RegisterCoreMessage", RegisterPlumaraCoreMessage},
 
     // Objects
+    ROW(RegisterHairObject),
 
     // Data types
     ROW(RegisterBooleanArrayDataType),
@@ -50,12 +56,14 @@ constexpr Registration Registrations[] = {
     // Custom GUIs and the tag
     ROW(RegisterCustomGUILongList),
     ROW(RegisterCustomGuiSpanButton),
+    ROW(RegisterHairCacheTag),
 
     // Generating and editing modifiers
 
     // Shaping modifiers
 
     // Further modifiers, and the descriptions that they share
+    ROW(RegisterOBakeableInterface),
 };
 // clang-format on
 

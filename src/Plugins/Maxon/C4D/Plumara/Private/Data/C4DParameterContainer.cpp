@@ -22,13 +22,13 @@ int C4DParameterContainer::GetNodeParamId(int index) const {
     return index < 0 || found == ids.end() ? NOTOK : found->second;
 }
 
-GeData C4DParameterContainer::Read(int index) const {
+GeData C4DParameterContainer::ReadValue(int index) const {
     const int id = GetNodeParamId(index);
     return id > 0 ? GetNode()->GetParameter(id) : GeData();
 }
 
 void C4DParameterContainer::WriteIfSameType(int index, GeData value) {
-    if (Read(index).GetType() == value.GetType()) GetNode()->SetParameter(GetNodeParamId(index), std::move(value));
+    if (ReadValue(index).GetType() == value.GetType()) GetNode()->SetParameter(GetNodeParamId(index), std::move(value));
 }
 
 // Single values
@@ -52,11 +52,11 @@ void C4DParameterContainer::SetParameterValue(int index, const Vector3f& value) 
 
 void C4DParameterContainer::SetParameterValue(int index, const wchar_t* text) {
     const String string = ToMaxonString(std::wstring_view(text ? text : L""));
-    WriteIfSameType(index, Read(index).GetType() == DA_FILENAME ? GeData(Filename(string)) : GeData(string));
+    WriteIfSameType(index, ReadValue(index).GetType() == DA_FILENAME ? GeData(Filename(string)) : GeData(string));
 }
 
 void C4DParameterContainer::GetParameterValue(int index, int& value) const {
-    if (const GeData data = Read(index); data.GetType() == DA_LONG) value = data.GetInt32();
+    if (const GeData data = ReadValue(index); data.GetType() == DA_LONG) value = data.GetInt32();
 }
 
 void C4DParameterContainer::GetParameterValue(int index, bool& value) const {
@@ -66,15 +66,15 @@ void C4DParameterContainer::GetParameterValue(int index, bool& value) const {
 }
 
 void C4DParameterContainer::GetParameterValue(int index, float& value) const {
-    if (const GeData data = Read(index); data.GetType() == DA_REAL) value = static_cast<float>(data.GetFloat());
+    if (const GeData data = ReadValue(index); data.GetType() == DA_REAL) value = static_cast<float>(data.GetFloat());
 }
 
 void C4DParameterContainer::GetParameterValue(int index, Vector3f& value) const {
-    if (const GeData data = Read(index); data.GetType() == DA_VECTOR) value = GetCommonValue(data.GetVector());
+    if (const GeData data = ReadValue(index); data.GetType() == DA_VECTOR) value = GetCommonValue(data.GetVector());
 }
 
 void C4DParameterContainer::GetParameterValue(int index, const wchar_t*& text) const {
-    const GeData data = Read(index);
+    const GeData data = ReadValue(index);
     if (data.GetType() != DA_STRING && data.GetType() != DA_FILENAME) return;
     thread_local std::wstring buffer;
     buffer = ToWString(data.GetType() == DA_STRING ? data.GetString() : data.GetFilename().GetString());
@@ -111,7 +111,7 @@ void C4DParameterContainer::GetParameterValue(int index, std::vector<int>& value
 }
 
 void C4DParameterContainer::GetParameterValue(int index, std::vector<float>& values) const {
-    GeData holder = Read(index);
+    GeData holder = ReadValue(index);
     if (holder.GetType() == CUSTOMDATATYPE_SPLINE) return GetRampValues(holder, values);
     const int id = GetNodeParamId(index);
     if (const auto* array = id > 0 ? GetNodeFloatArray(GetNode(), id, holder) : nullptr)

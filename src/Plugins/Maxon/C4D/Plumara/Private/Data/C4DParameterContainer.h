@@ -45,7 +45,7 @@ public:
 
 private:
     /// No value for a parameter that is not mapped.
-    GeData Read(int index) const;
+    GeData ReadValue(int index) const;
     void WriteIfSameType(int index, GeData value);
 };
 

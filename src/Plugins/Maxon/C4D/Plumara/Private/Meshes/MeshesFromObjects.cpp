@@ -11,13 +11,6 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
 
-const BaseObject& GetEvaluatedState(const BaseObject& object) {
-    if (const BaseObject* deformed = object.GetDeformCache()) return *deformed;
-    const BaseObject* cache = object.GetCache();
-    if (!cache) return object;
-    return cache->GetDeformCache() ? *cache->GetDeformCache() : *cache;
-}
-
 std::unique_ptr<PolygonObject> JoinInWorldSpace(BaseDocument* doc, const BaseObject& source) {
     const std::unique_ptr<BaseObject> clone = source.GetClone();
     if (!clone) return nullptr;

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/BaseObject.h"
+#include "Platform/Host/Plugins/ObjectData.h"
+#include "Plugins/Maxon/C4D/Nodes/PolygonDirtyChecker.h"
+#include "Plugins/Maxon/C4D/Plumara/IInterfaceProvider.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorDependencies.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+class HairData;
+class PlOperator;
+
+/// The object that the artist puts on a surface; its children are its stack of operators.
+///
+/// The hair never lives in the host's geometry. In each evaluation the hair object finds out what has changed,
+/// invalidates the operators that it concerns, and gives the host a placeholder. The host then has the operators modify
+/// that one after the other, and they hand their strands on through a `HairCacheTag` on it.
+class HairObject : public ObjectData, public Plugins::Plumara::IInterfaceProvider {
+public:
+    enum Parameter {
+        OperatorsGroup = 2500,
+        /// The type of operator that `AddOperator` adds.
+        OperatorChoice = 2501,
+        /// The constraint tag that keeps the hair object on `LockTarget`, the distribution object.
+        LockTag = 2502,
+        LockTarget = 2503,
+        /// Where the hair object stood, relative to the target, before it was locked.
+        GroundingMatrix = 2504,
+        /// An `OperatorStack::Mode`.
+        StackMode = 2505,
+        DebugGroup = 2600,
+        DebugStack = 2601,
+        /// Setting it does what `Relock` does.
+        DebugRelock = 2602,
+        FirstDebugReport = 2603,
+        LastDebugReport = 2605,
+        Relock = 3000,
+        AddOperator = 3001,
+        AddHairMaterial = 3002,
+        AddPolyHairMaterial = 3003,
+    };
+
+    /// The hair object's own node.
+    BaseObject* GetObject() const { return static_cast<BaseObject*>(Get()); }
+
+    // The roles of the operators as of the last evaluation; see `OperatorStack::Roles`. Null when nobody has the role.
+
+    BaseObject* GetSelectedOperator(const BaseDocument* doc) const;
+    PlOperator* GetSelectedOperatorData(const BaseDocument* doc) const;
+    PlOperator* GetCurrentGuidesOperator(const BaseDocument* doc) const;
+    PlOperator* GetCurrentStrandsOperator(const BaseDocument* doc) const;
+    PlOperator* GetCurrentGeneratorOperator(const BaseDocument* doc) const;
+    PlOperator* GetCurrentEditingGuidesOperator(const BaseDocument* doc) const;
+    PlOperator* GetCurrentEditingHairOperator(const BaseDocument* doc) const;
+
+    // Who draws. The last operator of a stage does, but one that is being edited leaves it to the scene hook: its
+    // turn arms the `Editing` question of that stage, which then answers true once.
+
+    bool ShouldDrawViewportGuides(const PlOperator* op, const BaseDocument* doc);
+    bool ShouldDrawViewportHair(const PlOperator* op, const BaseDocument* doc);
+    bool ShouldDrawViewportEditingGuides(const PlOperator* op, const BaseDocument* doc);
+    bool ShouldDrawViewportEditingHair(const PlOperator* op, const BaseDocument* doc);
+
+    // Evaluation
+
+    /// Has the next evaluation compute every operator; with `setDirty`, also tells the host that the object changed.
+    void InvalidateStack(bool setDirty);
+    /// For a converter that has just rebuilt its output: the change that this makes to the hair object is no news.
+    void SetConverterRefreshed() { converterRefreshed_ = true; }
+
+    bool IsRendering() const { return isRendering_; }
+    bool IsUsingRenderCount() const { return isRendering_ || useRenderCount_; }
+    /// Has the operators make as many strands as for a render, outside of one.
+    void SetUsingRenderCount(bool on);
+    /// The same for the hair objects in a list.
+    static void SetUsingRenderCount(const AtomArray& objects, bool on);
+
+    /// Whether the settings of the renderer that takes the placeholder's curves differ from those of the last call.
+    bool IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc);
+
+    static bool IsDebugStackEnabled() { return false; }
+    static bool IsDebugTagsEnabled() { return false; }
+
+    // The lock to the distribution object
+
+    /// Where the hair object would be without the lock.
+    Matrix GetUngroundedMatrix() const;
+    /// Makes the hair object follow an object; null sets it free again.
+    void LockTransform(BaseObject* target);
+    /// Takes back any move that would set the hair object off from its target.
+    void ResetTransform(BaseObject* op) const;
+
+    /// Puts copies of the tags, but for the lock's and those of the given types, before those of `target`.
+    void CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const;
+
+    // The published hair
+
+    /// A copy of what the last operator that gives hair has computed; it lives in `holder`.
+    HairData* GetOutputHairData(GeData& holder) const;
+    /// The same, kept until an operator computes or the stack changes.
+    HairData* GetInterfaceHairData();
+    void InvalidateInterfaceHairData() { interfaceHairDataValid_ = false; }
+
+    using IInterfaceProvider::GetInterface;
+    OwnedPointer<void> GetInterface(const char* name, unsigned version) override;
+
+    // The host's callbacks
+
+    bool Init(GeListNode* node) override;
+    void Free(GeListNode* node) override;
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
+                      const BaseContainer* settings) override;
+    void GetDimension(BaseObject* op, Vector* center, Vector* radius) override;
+    bool AddToExecution(BaseObject* op, PriorityList* list) override;
+    EXECUTIONRESULT Execute(BaseObject* op, BaseDocument* doc, BaseThread* thread, int priority,
+                            EXECUTIONFLAGS flags) override;
+    VirtualObjects GetVirtualObjects(BaseObject* op, HierarchyHelp* help) override;
+    std::unique_ptr<SplineObject> GetContour(BaseObject* op, BaseDocument* doc, double lod,
+                                             BaseThread* thread) override;
+
+private:
+    void PressButton(int id);
+    void ForgetLockTarget();
+    bool AnswerRequest(const RetrievePrivateData* request);
+
+    void CheckIfOperatorsChanged(BaseObject& op);
+    void InvalidateOperators(BaseObject& op, const BaseObject* distributionMesh);
+    OperatorDependencies::Purpose GetPurpose() const;
+
+    BaseTag* GetLockTag() const;
+    BaseObject* GetLockTarget() const;
+
+    OperatorStack stack_;
+    OperatorDependencies dependencies_;
+    PolygonDirtyChecker distributionMeshChecker_;
+
+    bool isRendering_ = false;
+    bool isInternalRender_ = false;
+    bool useRenderCount_ = false;
+    /// Cleared to have the next evaluation start afresh.
+    bool isEvaluated_ = false;
+    bool converterRefreshed_ = false;
+    bool redshiftActive_ = false;
+    bool redshiftCurveMode_ = false;
+
+    bool drawEditingGuidesArmed_ = false;
+    bool drawEditingHairArmed_ = false;
+
+    GeData interfaceHairData_;
+    bool interfaceHairDataValid_ = false;
+};
+
+bool RegisterHairObject();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

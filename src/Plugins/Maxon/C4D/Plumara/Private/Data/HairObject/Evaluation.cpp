@@ -1,0 +1,148 @@
+// The hair object's part in an evaluation: finding out what has changed, and making the placeholder.
+
+#include <utility>
+
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Renderers.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+/// What the strands grow on.
+struct Distribution {
+    BaseObject* object = nullptr;
+    /// The object as its generator and its deformers leave it.
+    const BaseObject* mesh = nullptr;
+};
+
+/// Lists for the host what the whole stack is built from. The last operator that has an input object decides the
+/// result.
+Distribution ListDependences(BaseObject& hairObject) {
+    Distribution distribution;
+    hairObject.NewDependenceList();
+    for (BaseObject& child : hairObject.Children()) {
+        const PlOperator* op = PlOperator::FromObject(&child);
+        if (!op && ValidateDistributionMeshObjectType(&child)) hairObject.AddDependence(&child, DIRTYFLAGS::DATA);
+
+        BaseObject* input = op && PlOperator::IsEnabled(&child) ? op->GetInputObject() : nullptr;
+        if (!input) continue;
+        distribution = {input, &GetEvaluatedState(*input)};
+        hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE | DIRTYFLAGS::CHILDREN);
+        if (distribution.mesh != input)
+            hairObject.AddDependence(distribution.mesh, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE);
+    }
+    return distribution;
+}
+
+/// One triangle without extent, for the mesh converter to replace.
+std::unique_ptr<PolygonObject> MakePolygonPlaceholder() {
+    std::unique_ptr<PolygonObject> placeholder = PolygonObject::Alloc(3, 1);
+    if (!placeholder) return nullptr;
+    placeholder->GetPolygonW()[0] = {0, 1, 2, 2};
+    placeholder->Message(MSG_UPDATE);
+    return placeholder;
+}
+
+}  // namespace
+
+void HairObject::InvalidateStack(bool setDirty) {
+    if (setDirty) Get()->SetDirty(DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE);
+    isEvaluated_ = false;
+}
+
+void HairObject::SetUsingRenderCount(bool on) {
+    useRenderCount_ = on;
+    InvalidateStack(true);
+}
+
+void HairObject::SetUsingRenderCount(const AtomArray& objects, bool on) {
+    for (const BaseList2D* object : objects)
+        if (HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr)
+            hairObject->SetUsingRenderCount(on);
+}
+
+bool HairObject::AddToExecution(BaseObject* op, PriorityList* list) {
+    list->Add(op, EXECUTIONPRIORITY_EXPRESSION, EXECUTIONFLAGS::EXPRESSION);
+    return true;
+}
+
+EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThread*, int, EXECUTIONFLAGS) {
+    CheckIfOperatorsChanged(*op);
+
+    const BaseObject* target = GetLockTarget();
+    if (target && (op->IsDirty(DIRTYFLAGS::MATRIX) || target->IsDirty(DIRTYFLAGS::MATRIX))) ResetTransform(op);
+
+    // The host does not ask a hair object that is switched off for its placeholder.
+    if (!op->GetDeformMode()) dependencies_.ShowAll(doc);
+    return EXECUTIONRESULT::OK;
+}
+
+void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
+    const bool hadMeshConverter = stack_.GetMode() == OperatorStack::Mode::Mesh;
+    if (stack_.Update(op)) InvalidateInterfaceHairData();
+    SetNodeInt32(&op, StackMode, ToBits(stack_.GetMode()));
+
+    // A mesh needs another kind of placeholder.
+    if (hadMeshConverter != (stack_.GetMode() == OperatorStack::Mode::Mesh)) InvalidateStack(true);
+}
+
+bool HairObject::IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc) {
+    const bool isActive = IsRedshiftRendererActive(doc);
+    const bool hasCurveMode = isActive && GetRedshiftCurveMode(op) != 0;
+    const bool isDirty = isActive != redshiftActive_ || hasCurveMode != redshiftCurveMode_;
+    redshiftActive_ = isActive;
+    redshiftCurveMode_ = hasCurveMode;
+    return isDirty;
+}
+
+OperatorDependencies::Purpose HairObject::GetPurpose() const {
+    using enum OperatorDependencies::Purpose;
+    return !isRendering_ ? Viewport : isInternalRender_ ? InternalRender : ExternalRender;
+}
+
+VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help) {
+    const BaseDocument* doc = op->GetDocument();
+    const bool isCacheStale = op->CheckCache(help) || op->IsDirty(DIRTYFLAGS::CACHE);
+    const bool isRendererChanged = IsRedshiftDirty(op, doc);
+    const Distribution distribution = ListDependences(*op);
+    dependencies_.Update(*op, GetPurpose());
+
+    // The converter copies the hair object's tags to its output.
+    if (op->IsDirty(DIRTYFLAGS::DATA) && !std::exchange(converterRefreshed_, false))
+        if (PlOperator* converter = GetCurrentGeneratorOperator(doc))
+            converter->InvalidateOperator(Invalidation::KeepCacheClosed);
+
+    if (distribution.object != GetLockTarget()) {
+        SetNodeLink(op, LockTarget, distribution.object);
+        LockTransform(distribution.object);
+    }
+
+    const bool wasEvaluated = std::exchange(isEvaluated_, true);
+    if (wasEvaluated && !isCacheStale && !isRendererChanged && op->CompareDependenceList())
+        return VirtualObjects::Unchanged();
+
+    InvalidateOperators(*op, distribution.mesh);
+    return stack_.GetMode() == OperatorStack::Mode::Mesh ? MakePolygonPlaceholder() : nullptr;
+}
+
+void HairObject::InvalidateOperators(BaseObject& op, const BaseObject* distributionMesh) {
+    const bool isOnlyDeformed = distributionMeshChecker_.CheckIfSameTopology(distributionMesh);
+    for (BaseObject& child : op.Children())
+        if (PlOperator* data = PlOperator::FromObject(&child); data && PlOperator::IsEnabled(&child))
+            data->InvalidateOperator(isOnlyDeformed ? Invalidation::Light : Invalidation::Full);
+}
+
+std::unique_ptr<SplineObject> HairObject::GetContour(BaseObject*, BaseDocument*, double, BaseThread*) {
+    std::unique_ptr<SplineObject> placeholder = SplineObject::Alloc(2, SPLINETYPE::LINEAR);
+    if (placeholder) placeholder->Message(MSG_UPDATE);
+    return placeholder;
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

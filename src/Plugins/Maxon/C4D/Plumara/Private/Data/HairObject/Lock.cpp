@@ -1,0 +1,85 @@
+// Strands are computed in the space of their distribution object, so the hair object is kept in that object's place.
+
+#include <algorithm>
+
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Tags/ConstraintTag.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+/// Has a constraint tag follow a target in the world, out of the artist's sight.
+void Follow(BaseTag& constraint, const BaseObject& target) {
+    for (const int id : {ID_CA_CONSTRAINT_TAG_PSR, ID_CA_CONSTRAINT_TAG_FOLLOW_P, ID_CA_CONSTRAINT_TAG_FOLLOW_S,
+                         ID_CA_CONSTRAINT_TAG_FOLLOW_R})
+        SetNodeBool(&constraint, id, true);
+    for (const int id : {ID_CA_CONSTRAINT_TAG_LOCAL_P, ID_CA_CONSTRAINT_TAG_LOCAL_S, ID_CA_CONSTRAINT_TAG_LOCAL_R})
+        SetNodeBool(&constraint, id, false);
+    SetNodeLink(&constraint, ID_CA_CONSTRAINT_TAG_TARGET, &target);
+    constraint.ChangeNBit(NBIT::OHIDE, NBITCONTROL::SET);
+    constraint.ChangeNBit(NBIT::NO_DELETE, NBITCONTROL::SET);
+}
+
+}  // namespace
+
+BaseTag* HairObject::GetLockTag() const {
+    BaseTag* tag = GetBaseLinkLink<BaseTag>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(LockTag));
+    return tag && tag->GetObject() == Get() ? tag : nullptr;
+}
+
+BaseObject* HairObject::GetLockTarget() const {
+    return GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(LockTarget));
+}
+
+void HairObject::ForgetLockTarget() {
+    SetNodeLink(Get(), LockTarget, nullptr);
+    InvalidateStack(false);
+}
+
+Matrix HairObject::GetUngroundedMatrix() const {
+    return GetObject()->GetMg() * GetNodeMatrix(Get(), GroundingMatrix);
+}
+
+void HairObject::LockTransform(BaseObject* target) {
+    BaseObject* op = GetObject();
+    BaseTag* tag = GetLockTag();
+    const Matrix ungrounded = GetUngroundedMatrix();
+
+    if (!target) {
+        op->SetMg(ungrounded);
+        SetNodeMatrix(op, GroundingMatrix, {});
+        if (tag) tag->Delete();
+        SetNodeLink(op, LockTag, nullptr);
+        return;
+    }
+
+    if (!tag) tag = op->MakeTag(Tconstraint);
+    if (!tag) return;
+    SetNodeLink(op, LockTag, tag);
+    SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target->GetMg(), ungrounded));
+    op->SetMg(target->GetMg());
+    Follow(*tag, *target);
+    EventAdd();
+}
+
+void HairObject::ResetTransform(BaseObject* op) const {
+    op->SetMl({});
+    if (BaseTag* tag = GetLockTag()) {
+        SetNodeSubVector(tag, ID_CA_CONSTRAINT_TAG_OFFSET, ID_CA_CONSTRAINT_OFFSET_P, {});
+        SetNodeSubVector(tag, ID_CA_CONSTRAINT_TAG_OFFSET, ID_CA_CONSTRAINT_OFFSET_S, Vector(1));
+        SetNodeSubVector(tag, ID_CA_CONSTRAINT_TAG_OFFSET, ID_CA_CONSTRAINT_OFFSET_R, {});
+    }
+}
+
+void HairObject::CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const {
+    if (!target || target == Get()) return;
+    const BaseTag* lockTag = GetLockTag();
+    for (const BaseTag* tag = GetObject()->GetLastTag(); tag; tag = tag->GetPred())
+        if (tag != lockTag && std::ranges::count(excludedTypes, tag->GetType()) == 0)
+            target->InsertTag(tag->GetClone());
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,84 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorDependencies.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Platform/Host/Values/AliasTrans.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+void Show(const BaseLink& link, const BaseDocument* doc) {
+    if (BaseList2D* object = doc ? link.GetLink(doc) : nullptr) object->ChangeNBit(NBIT::EHIDE, NBITCONTROL::CLEAR);
+}
+
+}  // namespace
+
+void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
+    // A render leaves the viewport's state as it is.
+    const BaseLinkArray hiddenBefore = purpose == Purpose::Viewport ? std::exchange(hidden_, {}) : BaseLinkArray();
+
+    for (BaseObject& child : hairObject.Children()) {
+        PlModifier* modifier = PlModifier::FromObject(&child);
+        if (!modifier || !PlOperator::IsEnabled(&child)) continue;
+
+        AtomArray dependencies;
+        bool hide = false;
+        modifier->GetDependencies(dependencies, hide);
+
+        int changes = 0;
+        for (BaseList2D* dependency : dependencies) {
+            if (!dependency) continue;
+            changes |= CheckForChanges(*dependency, hide);
+            if (BaseObject* object = dependency->As<BaseObject>(); object && hide) Conceal(*object, purpose);
+        }
+        if (changes != 0) modifier->InvalidateOperator(Invalidation::Dependency | changes);
+    }
+
+    for (const BaseLink& link : hiddenBefore)
+        if (std::ranges::count(hidden_, link) == 0) Show(link, hairObject.GetDocument());
+    for (ObjectListDirtyChecker* checker : {&matrixChecker_, &dataChecker_, &cacheChecker_}) checker->Finish();
+}
+
+int OperatorDependencies::CheckForChanges(BaseList2D& dependency, bool isConsumed) {
+    int changes = 0;
+    if (matrixChecker_.CheckDirty(&dependency, dependency.GetDirty(DIRTYFLAGS::MATRIX)))
+        changes |= Invalidation::DependencyMatrix;
+    if (dataChecker_.CheckDirty(&dependency, dependency.GetDirty(DIRTYFLAGS::DATA)))
+        changes |= Invalidation::DependencyData;
+
+    const BaseObject* object = dependency.As<BaseObject>();
+    if (!object) return changes;
+    if (isConsumed && object->IsDirty(DIRTYFLAGS::CACHE)) changes |= Invalidation::DependencyCache;
+
+    // A deformer changes neither the object nor its cache, only the deformed copy.
+    const BaseObject& result = GetEvaluatedState(*object);
+    if (&result != object && cacheChecker_.CheckDirty(object, result.GetDirty(DIRTYFLAGS::CACHE)))
+        changes |= Invalidation::DependencyCache;
+    return changes;
+}
+
+void OperatorDependencies::Conceal(BaseObject& object, Purpose purpose) {
+    if (purpose == Purpose::InternalRender) return object.Touch();
+    if (purpose == Purpose::ExternalRender) return object.SetRenderMode(MODE_OFF);
+
+    for (BaseObject* part = &object; part; part = WalkDownObject(&object, part)) {
+        if (part->GetType() != Opolygon && !(part->GetInfo() & OBJECT_GENERATOR)) continue;
+        part->ChangeNBit(NBIT::EHIDE, NBITCONTROL::SET);
+        hidden_.emplace_back(part);
+    }
+}
+
+void OperatorDependencies::ShowAll(const BaseDocument* doc) {
+    for (const BaseLink& link : std::exchange(hidden_, {})) Show(link, doc);
+}
+
+void OperatorDependencies::CopyHiddenFrom(const OperatorDependencies& other, const AliasTrans* trans) {
+    hidden_.clear();
+    for (const BaseLink& link : other.hidden_) hidden_.push_back(trans ? trans->Translate(link) : link);
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,21 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
+
+#include <exception>
+
+#include "NativeTools/Log.h"
+#include "Platform/Host/Nodes/BaseList2D.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+void LogCallbackException(const GeListNode* node, const char* callback) {
+    const std::string place = node ? node->GetName().Utf8() + ": " + callback : callback;
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        QV_LOG_ERROR("{} failed: {}", place, exception.what());
+    } catch (...) {
+        QV_LOG_ERROR("{} failed", place);
+    }
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Core/IParameterContainer.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// An operator that groom templates can store and set up.
+class IGroomOperator {
+public:
+    virtual Core::IParameterContainer& GetParameterContainer() = 0;
+
+    /// Called before a template reads the parameters.
+    virtual void SaveToGroom() {}
+    /// Called after a template has written them.
+    virtual void LoadFromGroom() {}
+
+protected:
+    ~IGroomOperator() = default;
+};
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

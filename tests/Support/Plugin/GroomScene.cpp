@@ -1,0 +1,92 @@
+#include "Support/Plugin/GroomScene.h"
+
+#include <stdexcept>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/View/BaseDraw.h"
+#include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Support/Host/HostShapes.h"
+
+namespace Quorvel::Testing {
+
+namespace {
+
+/// Enough for a job that steps through a scene's frames.
+constexpr int MaximumRounds = 1000;
+
+std::unique_ptr<BaseObject> MakeObject(int type) {
+    std::unique_ptr<BaseObject> object = BaseObject::Alloc(type);
+    if (!object) throw std::invalid_argument("No object can be made of the type " + std::to_string(type));
+    return object;
+}
+
+/// The placeholder is a line of no length.
+bool IsPlaceholder(const Host::DrawCall& call) {
+    const std::vector<GlVertex>& vertices = *call.vertices;
+    return call.kind == Host::DrawCall::Kind::Mesh ||
+           (!call.isVertexBuffer && vertices.size() == 2 && vertices[0].position == Vector32() &&
+            vertices[1].position == Vector32());
+}
+
+}  // namespace
+
+BaseObject* Groom::Add(int type, const BaseObject* mesh) {
+    BaseObject* object = operators.emplace_back(hair->AppendChild(MakeObject(type)));
+    Plugin::PlOperator* op = Plugin::PlOperator::FromObject(object);
+    if (mesh && op && op->HasPlug(Plugin::PlugId::InputMesh)) op->SetInputMesh(mesh);
+    return object;
+}
+
+Groom AddGroom(const BaseObject* mesh, const std::vector<int>& operatorTypes) {
+    Groom groom{GetActiveDocument()->InsertObject(MakeObject(Plugin::PluginId::HairObject)), {}};
+    for (const int type : operatorTypes) groom.Add(type, mesh);
+    return groom;
+}
+
+PolygonObject* AddQuadStrip(int count) {
+    return GetActiveDocument()->InsertObject(MakeQuadStrip(count));
+}
+
+void Evaluate() {
+    EventAdd();
+    EXPECT_TRUE(Host::PumpEvents(MaximumRounds)) << "The scene does not come to rest";
+}
+
+void Edit(BaseList2D* node, const DescID& id, const GeData& value) {
+    String error;
+    EXPECT_TRUE(Host::EditParameter(*node, id, value, &error)) << error;
+    Evaluate();
+}
+
+void Press(BaseList2D* node, const DescID& id) {
+    String error;
+    EXPECT_TRUE(Host::PressButton(*node, id, &error)) << error;
+    Evaluate();
+}
+
+std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject) {
+    return Plugins::Plumara::GetHairInterface(hairObject).value;
+}
+
+std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug) {
+    const GeData value = op->GetParameter(DescID::UserData(ToParameterId(plug)));
+    const auto* data = dynamic_cast<const Plugin::HairData*>(value.GetCustomDataType(value.GetType()));
+    return data ? data->GetSharedHair() : nullptr;
+}
+
+std::vector<Host::DrawCall> DrawGroom(const BaseObject* hairObject) {
+    BaseDraw& view = Host::GetViewport();
+    Host::DrawDocument(view);
+    std::vector<Host::DrawCall> calls;
+    for (const Host::DrawCall& call : view.GetDrawCalls())
+        if (call.object.ForceGetLink() == hairObject && !IsPlaceholder(call)) calls.push_back(call);
+    return calls;
+}
+
+}  // namespace Quorvel::Testing

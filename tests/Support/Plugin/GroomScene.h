@@ -1,0 +1,51 @@
+#pragma once
+
+// Building, evaluating and reading grooms in the active document of a `PluginTest`.
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/View/DrawCall.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlugId.h"
+
+namespace Quorvel::Testing {
+
+namespace Plugin = Plugins::Maxon::C4D::Plumara;
+
+/// A hair object and its stack.
+struct Groom {
+    BaseObject* hair = nullptr;
+    /// In the order in which they were added.
+    std::vector<BaseObject*> operators;
+
+    BaseObject* operator[](int index) const { return operators.at(index); }
+
+    /// Appends an operator, whose mesh plug, if it has one, is linked to `mesh`.
+    BaseObject* Add(int type, const BaseObject* mesh = nullptr);
+};
+
+/// Adds a hair object with these operators, growing on `mesh`. Throws for a type that is not registered.
+Groom AddGroom(const BaseObject* mesh, const std::vector<int>& operatorTypes);
+
+/// Adds unit squares side by side along x that face up y, with texture coordinates.
+PolygonObject* AddQuadStrip(int count = 1);
+
+/// Evaluates the document and runs the main loop until it is idle; the test fails if it never is.
+void Evaluate();
+
+/// Changes a parameter or presses a button as the artist does, and evaluates; the test fails if the artist could not.
+void Edit(BaseList2D* node, const DescID& id, const GeData& value);
+void Press(BaseList2D* node, const DescID& id);
+
+/// The hair that a hair object hands to other plug-ins; null when it has none.
+std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject);
+
+/// A copy of what an operator's plug holds; null when it has no such plug.
+std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug);
+
+/// Draws the viewport, and gives the lines and points that were drawn in a hair object's space, its placeholder aside.
+std::vector<Host::DrawCall> DrawGroom(const BaseObject* hairObject);
+
+}  // namespace Quorvel::Testing
