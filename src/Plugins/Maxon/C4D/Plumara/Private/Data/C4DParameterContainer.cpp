@@ -90,7 +90,7 @@ void C4DParameterContainer::SetParameterValue(int index, Span<const int> values)
 void C4DParameterContainer::SetParameterValue(int index, Span<const float> values) {
     const int id = GetNodeParamId(index);
     if (id <= 0) return;
-    if (Read(index).GetType() != SplineData::TypeId) {
+    if (ReadValue(index).GetType() != SplineData::TypeId) {
         SetNodeFloatArray(GetNode(), id, values);
     } else if (values.size() >= 2) {
         RampAttributeFunction ramp;

@@ -119,7 +119,8 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
         if (PlOperator* converter = GetCurrentGeneratorOperator(doc))
             converter->InvalidateOperator(Invalidation::KeepCacheClosed);
 
-    if (distribution.object != GetLockTarget()) {
+    // A target that was deleted reads as none, but its constraint is still there.
+    if (distribution.object != GetLockTarget() || (!distribution.object && GetLockTag())) {
         SetNodeLink(op, LockTarget, distribution.object);
         LockTransform(distribution.object);
     }
