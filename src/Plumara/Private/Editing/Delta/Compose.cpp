@@ -1,6 +1,7 @@
 // Folds one delta into another, and switches a delta between its two forms.
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Editing/Delta/BitVectors.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
@@ -58,7 +59,11 @@ void ComposeSurfaceFeatures(std::vector<TriangleSurfaceFeature<T>>& features, Fe
     }
     std::vector<Feature> added;
     std::ranges::copy_if(later.features, std::back_inserter(added), [](const Feature& f) { return !IsEmpty(f.data); });
-    if (added.empty() || !mesh) return;
+    if (added.empty()) return;
+    if (!mesh) {
+        QV_LOG_WARNING("Cannot combine multi-resolution guide edits without a distribution mesh");
+        return;
+    }
     addEarlier(added);
 
     if (later.search.ValidateSpatialInterpolator(later.features, *mesh)) {
