@@ -114,14 +114,18 @@ void CurveManipulator::FitAlongPath(Points originalPoints, bool alwaysForward) c
     const int tip = curvePoints_.size() - 1;
     if (tip < 1) return;
     const PointsCopy path(curvePoints_);
+    // Points that repeat the tip give no direction to run on in.
+    int lastEnd = tip;
+    while (lastEnd > 1 && GetSegmentLength(path, lastEnd) < Negligible) --lastEnd;
+
     int end = 1;
     float lengthAtEnd = GetSegmentLength(path, end), laidLength = 0;
     for (int i = 1; i <= tip; ++i) {
         const float length = GetSegmentLength(originalPoints, i);
         laidLength += length;
-        while (laidLength > lengthAtEnd && end < tip) lengthAtEnd += GetSegmentLength(path, ++end);
+        while (laidLength > lengthAtEnd && end < lastEnd) lengthAtEnd += GetSegmentLength(path, ++end);
         curvePoints_[i] =
-            PlacePointOnSegment(path[end - 1], path[end], curvePoints_[i - 1], length, alwaysForward || end == tip);
+            PlacePointOnSegment(path[end - 1], path[end], curvePoints_[i - 1], length, alwaysForward || end == lastEnd);
     }
 }
 

@@ -110,6 +110,36 @@ TEST_F(Clump, TwistsLimitsAndKeepsLengths) {
     EXPECT_NEAR(GetPolylineLength(GetAllStrands(Clumped(hair))[1]), 2, 1e-4);
 }
 
+TEST_F(Clump, TwistObeysItsChannelAndOwnCurveAndSizeItsRamp) {
+    TestHair hair = Row({0, 4, -4});
+    AddCenters(hair, {0});
+    clumper.SetParameterValue(Clumper::Amount, 0.0f);
+    clumper.SetParameterValue(Clumper::Twist, Geometry::Pi);
+    clumper.twistChannel_ = {StrandChannelType::PerStrand, hair.AddChannel(IHair::PerStrand, L"Turn", {0, 1, 0})};
+    clumper.GetClumpParameters(0, true)->twistCurveKnots = {{-1, 1, 0}, {0, 1, 1}, {1, 1, 2}, {2, 1, 3}};
+    EXPECT_THAT(Tips(hair), ElementsAre(0, -4, -4));
+
+    const FunctionRamp narrowing([](float t) { return 1 - t / 2; });
+    clumper.clumpSizeRamp_ = &narrowing;
+    clumper.SetParameterValue(Clumper::SetClumpSize, true);
+    clumper.SetParameterValue(Clumper::ClumpSize, 2.0f);
+    EXPECT_THAT(Tips(hair), ElementsAre(0, -1, -1));
+    EXPECT_NEAR(GetAllStrands(Clumped(hair))[2][0].x(), -2, 1e-5);
+}
+
+TEST_F(Clump, StrandsOnStrandsKeepToTheClumpsOfTheirBase) {
+    TestHair hair = Row({-9, 9, 0, -8, -5, 8, 7});
+    hair.SetCoordinateSpace(IHair::Object);
+    for (const auto& [strand, base] : {std::pair{3, 0}, {4, 1}, {5, 1}, {6, 2}})
+        hair.WriteSurfaceDependencies()[strand] = MakeRootOnStrand(base, 0.5f);
+
+    const LogCapture log;
+    AddCenters(hair, {3, 5});
+    EXPECT_THAT(ToVector(clumper.GetRootClumpIndices()), ElementsAre(-1, -1, -1, 0, 1, 1, -1));
+    EXPECT_THAT(log.Warnings(), ElementsAre(testing::EndsWith("matching sub-clump for 4 clumps")));
+    EXPECT_THAT(Tips(hair), ElementsAre(-9, 9, 0, -8, 8, 8, 7));
+}
+
 TEST_F(Clump, AShortStrandCanGoToTheNearestPointInsteadOfTheTip) {
     TestHair hair = Row({0, 4});
     AddCenters(hair, {0});
@@ -181,6 +211,16 @@ TEST_F(Clump, GuideClumpsOverASelectionKeepTheirOwnGuidesAndShapes) {
     clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromExternalStrands});
     clumper.GenerateClumpsFromExternalStrands(hair, guides, nullptr, &mesh);
     EXPECT_THAT(Tips(hair, &guides), ElementsAre(-9, -9, 9, 9));
+
+    const Xform3f moved{1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 0, 0};
+    const TestHair firstGuide = Row({-9}).WithIds({10});
+    TestHair placed = hair;
+    const LogCapture log;
+    clumper.Apply(placed, &firstGuide, &moved, context, &mesh);
+    EXPECT_NEAR(GetAllStrands(placed)[0].back().x(), -7, 1e-4);
+    EXPECT_NEAR(GetAllStrands(placed)[2].back().x(), 2, 1e-4);
+    EXPECT_THAT(log.Warnings(), ElementsAre(testing::EndsWith("there are only 1 guides")));
+
     clumper.GenerateClumpsFromExternalStrands(hair, TestHair(), nullptr, &mesh);
     EXPECT_THAT(Tips(hair, &guides), ElementsAre(-8, -7, 2, 7));
 }

@@ -39,14 +39,17 @@ TEST(Oscillator, LagsSwingsBackAndSettles) {
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(std::isfinite(Step(oscillator, hair, frame, 1)));
 }
 
-TEST(Oscillator, AFrozenStrandKeepsItsStateAndRestrictionsHold) {
+TEST(Oscillator, AFrozenOrHiddenStrandKeepsItsStateAndRestrictionsHold) {
     const TestHair hair = TestHair::Uniform(2, 5);
     TestHair frozen = hair;
     frozen.SetFrozenStrandIdSet(std::vector<StrandId>{0});
+    TestHair hidden = hair;
+    hidden.SetHiddenStrandIdSet(std::vector<StrandId>{0});
     Oscillator steady, interrupted;
     for (Oscillator* oscillator : {&steady, &interrupted})
         for (const float y : {0, 3}) Step(*oscillator, hair, y, 0.1f);
     EXPECT_EQ(Step(interrupted, frozen, 9, 5), 0);
+    EXPECT_EQ(Step(interrupted, hidden, -4, 5), 0);
     EXPECT_EQ(Step(interrupted, hair, 3, 0.1f), Step(steady, hair, 3, 0.1f));
 
     ExpectRestrictionsSplitStrands(hair, [](TestHair& restricted, const Restriction& restriction) {

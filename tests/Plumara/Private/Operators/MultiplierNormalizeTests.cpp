@@ -85,11 +85,11 @@ TEST(Multiplier, ShiftsTwistsAndGroundsCopiesButNotThePreservedStrand) {
     EXPECT_NEAR(GetPolylineLength(GetAllStrands(Multiplied(multiplier, input))[1]), 4, 1e-4);
 }
 
-/// Strands from nearly one place that lean to either side by turns.
-TestHair MakeFan() {
+/// Strands from nearly one place that lean to either side by turns, `run` strands at a time.
+TestHair MakeFan(int run = 1) {
     StrandPoints strands;
     for (int i = 0; i < 20; ++i) {
-        const Vector3f root(0, i * 0.01, 0), step(i % 2 ? 0.2 : -0.2, 0, 1);
+        const Vector3f root(0, i * 0.01, 0), step(i / run % 2 ? 0.2 : -0.2, 0, 1);
         strands.push_back({root, root + step, root + 2 * step});
     }
     return TestHair::FromStrands(strands);
@@ -125,13 +125,31 @@ TEST(Normalize, LeavesRestrictedStrandsAndHopelessHairAlone) {
         NormalizeStrands normalizer = MakeCoarseNormalizer();
         normalizer.amountMap = restriction.map;
         normalizer.amountChannel = restriction.channel;
+        normalizer.SetParameterValue(NormalizeStrands::StrandGroupPattern, restriction.groupPattern.c_str());
         normalizer.Apply(hair, nullptr, hasChanged);
     };
-    ExpectRestrictionsSplitStrands(MakeFan(), apply, ByMap | ByChannel);
+    // Any half of these strands is a fan of its own.
+    ExpectRestrictionsSplitStrands(MakeFan(2), apply);
+
+    TestHair held = MakeFan();
+    held.SetHiddenStrandIdSet(std::vector<StrandId>{0});
+    held.SetFrozenStrandIdSet(std::vector<StrandId>{1});
+    apply(held, {});
+    for (const int strand : {0, 1, 2})
+        EXPECT_EQ(GetAllStrands(held)[strand] == GetAllStrands(MakeFan())[strand], strand < 2) << strand;
 
     for (TestHair hair : {TestHair(), TestHair::FromStrands({{{1, 1, 1}, {1, 1, 1}}})}) {
         apply(hair, {});
         EXPECT_FALSE(hasChanged);
+    }
+
+    for (const int resolution : {0, -3}) {
+        TestHair hair = MakeFan();
+        NormalizeStrands normalizer;
+        normalizer.SetParameterValue(NormalizeStrands::Resolution, resolution);
+        normalizer.Apply(hair, nullptr, hasChanged);
+        EXPECT_EQ(normalizer.Get<float>(NormalizeStrands::GridSize), 0);
+        EXPECT_EQ(GetAllVertices(hair), GetAllVertices(MakeFan()));
     }
 
     const LogCapture log;

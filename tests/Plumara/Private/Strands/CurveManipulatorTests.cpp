@@ -50,6 +50,12 @@ TEST(CurveManipulator, StepsOverSegmentsWithoutLength) {
     CurveManipulator(points).PreserveTotalLength(Straight, true);
     ExpectUnitSegments(points);
 
+    for (const bool forward : {false, true}) {
+        points = stuttering;
+        GuideGeometryOptimizer::PreserveLengths(Straight, points, forward);
+        ExpectUnitSegments(points);
+    }
+
     points.assign(5, {1, 1, 1});
     CurveManipulator(points).PreserveTotalLength(Straight, true);
     CurveManipulator(points).Resample();

@@ -301,7 +301,7 @@ void Clumper::DeleteClumpsOnHair(const IHair& hair, const std::vector<int>* stra
 }
 
 void Clumper::RemoveUnusedClumps(std::vector<bool> isCandidate) {
-    std::vector<bool>& isRemoved = isCandidate;
+    std::vector<bool> isRemoved = std::move(isCandidate);
     for (const int clump : rootClosestClumpIndices_)
         if (clump != NoClump) isRemoved[clump] = false;
 
@@ -310,9 +310,13 @@ void Clumper::RemoveUnusedClumps(std::vector<bool> isCandidate) {
     for (const bool removed : isRemoved) newIndices.push_back(removed ? NoClump : keptCount++);
     for (int& clump : rootClosestClumpIndices_)
         if (clump != NoClump) clump = newIndices[clump];
+
+    // Settings outlive `Clear`, so some may be for clumps past the last.
+    const int removedCount = GetClumpCount() - keptCount;
     for (auto& [clump, settings] : std::exchange(perClumpParameters_, {})) {
-        const int newIndex = IsClump(clump) ? newIndices[clump] : std::max(clump, 0) - (GetClumpCount() - keptCount);
-        if (clump >= 0 && newIndex != NoClump) perClumpParameters_[newIndex] = std::move(settings);
+        if (clump < 0) continue;
+        const int newIndex = IsClump(clump) ? newIndices[clump] : clump - removedCount;
+        if (newIndex != NoClump) perClumpParameters_[newIndex] = std::move(settings);
     }
 
     EraseMarked(clumpSurfacePositions_, isRemoved);

@@ -159,8 +159,8 @@ bool Clumper::ValidateStems(const HairBaseSA& hair, TargetHairContext& context, 
     context.stemHairIndices_.clear();
     if (stemSurfacePositions_.empty()) return true;
 
-    const auto stems = GetMatchingSpace().Locate(stemSurfacePositions_, mesh),
-               strands = GetMatchingSpace().Locate(hair);
+    const auto stems = GetMatchingSpace().Locate(stemSurfacePositions_, mesh);
+    const auto strands = GetMatchingSpace().Locate(hair);
     const auto stemPoints = MatchingSpace().Locate(stemSurfacePositions_, mesh);
     if (!stems || !strands || !stemPoints || strands->empty()) return false;
     const NearestPoints nearest(*strands, *stems);

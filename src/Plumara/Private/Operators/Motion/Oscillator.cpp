@@ -60,9 +60,10 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
     if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
     if (deltaTime < 0) return false;
 
-    const StrandFactor amount(hair, mesh, amountMap, amountChannel), damping(hair, mesh, dampingMap, dampingChannel);
-    const StrandFactor stiffness(hair, mesh, stiffnessMap, stiffnessChannel),
-        inertia(hair, mesh, inertiaMap, inertiaChannel);
+    const StrandFactor amount(hair, mesh, amountMap, amountChannel);
+    const StrandFactor damping(hair, mesh, dampingMap, dampingChannel);
+    const StrandFactor stiffness(hair, mesh, stiffnessMap, stiffnessChannel);
+    const StrandFactor inertia(hair, mesh, inertiaMap, inertiaChannel);
     const HairSelectionStatus status(hair, false, true, true);
     const Xform3f worldToObject = Inverse(objectToWorld);
 

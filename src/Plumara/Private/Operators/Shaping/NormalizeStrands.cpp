@@ -138,8 +138,8 @@ bool NormalizeStrands::ApplyV1(IHair& hair, const IPolygonMeshSA* mesh, bool& ha
 
 bool NormalizeStrands::ApplyV2(IHair& hair, const IPolygonMeshSA* mesh) const {
     const float radius = Get<float>(Radius) * GetSize(hair, mesh).length();
-    const int nearestCount = std::clamp(Get<int>(NearestCount), 1, MaxNearestCount),
-              strandCount = hair.GetStrandCount();
+    const int nearestCount = std::clamp(Get<int>(NearestCount), 1, MaxNearestCount);
+    const int strandCount = hair.GetStrandCount();
     if (strandCount < nearestCount) {
         QV_LOG_ERROR("NormalizeStrands: Strand count is too low, need at least {} strands to proceed", nearestCount);
         return false;

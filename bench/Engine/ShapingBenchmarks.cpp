@@ -1,0 +1,106 @@
+// The argument is the number of roots asked for. Each time includes the copy that an operator's first write makes.
+
+#include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
+#include "Plumara/Private/Operators/Shaping/Curler.h"
+#include "Plumara/Private/Operators/Shaping/Detailer.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Gravity.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
+#include "Support/Foundation/ThreadLimit.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+void TimeCurl(benchmark::State& state) {
+    TimeOperator(state, [](IHair& hair, const TestMesh&) { Curler().Compute(hair); });
+}
+
+/// Without a ramp every root moves and is attached to the mesh again, which takes most of the time.
+void TimeFrizzMovingRoots(benchmark::State& state) {
+    TimeOperator(state, [](IHair& hair, const TestMesh& mesh) { Frizzer(hair, nullptr).Compute(&mesh); });
+}
+
+/// With the rising ramp that a new modifier has, which keeps the roots where they are.
+void TimeFrizz(benchmark::State& state) {
+    CurveDiagramData rising;
+    rising.SetRamp(true);
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) { Frizzer(hair, &rising).Compute(&mesh); });
+}
+
+void TimeLength(benchmark::State& state) {
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 0.7f);
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) { lengthener.Apply(hair, &mesh); });
+}
+
+void TimeGravity(benchmark::State& state) {
+    TimeOperator(state, [](IHair& hair, const TestMesh& mesh) { Gravity(hair, nullptr).Compute(&mesh); });
+}
+
+void TimeNoise(benchmark::State& state) {
+    TimeOperator(state, [](IHair& hair, const TestMesh& mesh) { Noise(hair, nullptr).Compute(&mesh); });
+}
+
+void TimeDetail(benchmark::State& state) {
+    TimeOperator(state, [](const IHair& hair, const TestMesh& mesh) {
+        TestHair output;
+        Detailer detailer;
+        detailer.Set(&hair, &output);
+        detailer.SetResultPointCount(20);
+        detailer.Apply(&mesh);
+    });
+}
+
+/// As when a slider is dragged: the clumps exist, and an earlier evaluation has matched the strands to them.
+void TimeClump(benchmark::State& state) {
+    constexpr int ClumpCount = 1000;
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    Clumper clumper;
+    clumper.GenerateRandomClumps(groom.hair, ClumpCount, 1, nullptr, &groom.mesh);
+    Clumper::TargetHairContext context;
+    TestHair hair;
+    hair.CopyFrom(groom.hair);
+    clumper.Apply(hair, nullptr, nullptr, context, &groom.mesh);
+    for (auto _ : state) {
+        state.PauseTiming();
+        hair.CopyFrom(groom.hair);
+        state.ResumeTiming();
+        clumper.Apply(hair, nullptr, nullptr, context, &groom.mesh);
+    }
+    state.counters["clumps"] = clumper.GetClumpCount();
+}
+
+template <void (*Time)(benchmark::State&)>
+void OnOneThread(benchmark::State& state) {
+    const ThreadLimit limit(1);
+    Time(state);
+}
+
+void UseSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(TimeCurl)->Name("Engine/Curl")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeCurl>)->Name("Engine/CurlOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeFrizz)->Name("Engine/Frizz")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeFrizz>)->Name("Engine/FrizzOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeFrizzMovingRoots)->Name("Engine/FrizzMovingRoots")->Apply(UseSizes);
+BENCHMARK(TimeLength)->Name("Engine/Length")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeLength>)->Name("Engine/LengthOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeNoise>)->Name("Engine/NoiseOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeDetail)->Name("Engine/Detail")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeDetail>)->Name("Engine/DetailOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeClump)->Name("Engine/Clump")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeClump>)->Name("Engine/ClumpOnOneThread")->Apply(UseSizes);
+
+}  // namespace
+}  // namespace Quorvel::Plumara
