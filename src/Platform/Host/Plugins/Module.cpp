@@ -107,8 +107,7 @@ std::vector<std::string> SendCommandLine(std::vector<std::string> arguments) {
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     C4DPL_CommandLineArgs commandLine{int(pointers.size()), pointers.data()};
-    for (const Module& module : modules)
-        if (module.state == Module::State::Started) module.message(C4DPL_COMMANDLINEARGS, &commandLine);
+    GePluginMessage(C4DPL_COMMANDLINEARGS, &commandLine);
     std::erase(pointers, nullptr);
     return {pointers.begin(), pointers.end()};
 }
@@ -146,3 +145,8 @@ String GetModuleString(const void* address, int id) {
 }
 
 }  // namespace Host
+
+void GePluginMessage(int id, void* data) {
+    for (const Host::Module& module : Host::modules)
+        if (module.state == Host::Module::State::Started) module.message(id, data);
+}

@@ -16,6 +16,9 @@ struct C4DPL_CommandLineArgs {
     char** argv = nullptr;
 };
 
+/// Sends a message to every started module, whatever they answer.
+void GePluginMessage(int id, void* data);
+
 namespace Host {
 
 /// The two functions that a module exports, with C linkage, as `PluginStart` and `PluginMessage`.

@@ -2,6 +2,7 @@
 
 #include <pybind11/embed.h>
 
+#include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Program/Binding.h"
 
 PYBIND11_EMBEDDED_MODULE(host, module) {
@@ -25,13 +26,14 @@ def describe(error, path):
     lines = [frame.lineno for frame in traceback.extract_tb(error.__traceback__) if frame.filename == path]
     return " ".join((f"{path}:{lines[-1]}: {text}" if lines else text).splitlines())
 
-def run(path, arguments):
+def run(path, arguments, resource_folders):
     path = os.fsdecode(path)
     if not os.path.isfile(path):
         return 1, f"Cannot run {path}: there is no such file"
     former = sys.argv, sys.path[:]
     sys.argv = [path, *map(os.fsdecode, arguments)]
     sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
+    sys.path.extend(os.path.join(os.fsdecode(folder), "python") for folder in resource_folders)
     try:
         runpy.run_path(path, run_name="__main__")
         return 0, ""
@@ -66,7 +68,9 @@ ScriptResult RunPythonScript(const Filename& file, const std::vector<std::string
     py::exec(Runner, scope);
     py::list encoded;
     for (const std::string& argument : arguments) encoded.append(py::bytes(argument));
-    const py::tuple result = scope["run"](py::bytes(file.Utf8()), encoded);
+    py::list resourceFolders;
+    for (const Filename& folder : GetResourceFolders()) resourceFolders.append(py::bytes(folder.Utf8()));
+    const py::tuple result = scope["run"](py::bytes(file.Utf8()), encoded, resourceFolders);
     // Closes the files that the script left open.
     PyGC_Collect();
     return {result[0].cast<int>(), result[1].attr("encode")("utf-8", "replace").cast<std::string>()};
