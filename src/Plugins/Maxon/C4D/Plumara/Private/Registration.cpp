@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 
@@ -61,6 +62,7 @@ constexpr Registration Registrations[] = {
     // Generating and editing modifiers
 
     // Shaping modifiers
+    ROW(RegisterCurlModifier),
 
     // Further modifiers, and the descriptions that they share
     ROW(RegisterOBakeableInterface),

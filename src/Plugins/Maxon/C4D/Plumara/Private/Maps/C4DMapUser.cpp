@@ -54,6 +54,11 @@ bool C4DMapUser::IsDirty(const GeListNode* node, const void* message, const Tria
     return isDirty_;
 }
 
+bool C4DMapUser::NoticeChange(const GeListNode* node, const void* message) {
+    if (ShaderFailedToInitialize()) return !message;
+    return !isDirty_ && IsDirty(node, message);
+}
+
 bool C4DMapUser::HasChanged(const GeListNode* node, const void* message) {
     if (!message) return node && checker_.IsShaderLinkDirty(node, node->GetDocument());
     const DescID* changed = static_cast<const DescriptionPostSetValue*>(message)->descid;

@@ -28,6 +28,9 @@ public:
 
     /// Whether the next `Update` prepares the shader afresh, as the first one does.
     bool IsDirty(const GeListNode* node, const void* message, const TriangleMeshAccess* mesh = nullptr);
+    /// Whether a prepared map has turned dirty just now, or is due for another try. Unlike `IsDirty` it tells of each
+    /// change once, so that a map which is not in use cannot keep its node computing.
+    bool NoticeChange(const GeListNode* node, const void* message);
     /// Whether any of the users is dirty. All are asked.
     static bool CheckDirtyMaps(const GeListNode* node, const void* message, Span<C4DMapUser* const> users);
 

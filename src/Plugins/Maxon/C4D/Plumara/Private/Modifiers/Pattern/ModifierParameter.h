@@ -1,0 +1,82 @@
+#pragma once
+
+#include <variant>
+
+#include "Core/OperatorDefinition.h"
+#include "Platform/Host/Values/GeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlugId.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// One row of a modifier's table: a parameter, its default, the engine's parameter that it carries, and what its change
+/// invalidates. Start from one of the static functions, and add to it: `Row::Ramp(Curve).For(Frizzer::AmountCurve)`.
+struct ModifierParameter {
+    enum class Kind { Value, OperatorValue, Custom, Array, Map, Ramp, StrandChannel, UvChannel };
+    enum class RampShape { Rising, Falling, Flat };
+
+    /// A parameter of the engine's operator, by its name or its index.
+    using CoreParameter = std::variant<std::monostate, const char*, int>;
+
+    // The levels of invalidation that all modifiers know. A class may add its own.
+    static constexpr int Nothing = 0, Output = 1;
+
+    /// A bool, an int, a double, a `String`, a `Vector` or another plain value. Without a default, none is written.
+    static ModifierParameter Value(int id, GeData defaultValue = {}) {
+        return {id, Kind::Value, std::move(defaultValue)};
+    }
+    /// A parameter of the operator, with the type and the default that it has there.
+    static ModifierParameter Of(int id, CoreParameter core) {
+        return ModifierParameter{id, Kind::OperatorValue}.For(core);
+    }
+    /// The initial value of a custom type, such as an empty `InExcludeData`.
+    static ModifierParameter Custom(int id, int typeId) { return {id, Kind::Custom, {}, typeId}; }
+    /// An empty array of one of the types in ArrayData.h.
+    static ModifierParameter Array(int id, int typeId) { return {id, Kind::Array, {}, typeId}; }
+    /// A link to a shader, at first a white one. `invertId` is the switch that inverts it, which needs a row too.
+    static ModifierParameter Map(int id, int invertId = 0) {
+        return {.id = id, .kind = Kind::Map, .invertId = invertId};
+    }
+    static ModifierParameter Ramp(int id, RampShape shape = RampShape::Rising) {
+        return {.id = id, .kind = Kind::Ramp, .rampShape = shape};
+    }
+    static ModifierParameter FlatRamp(int id, double value) {
+        return {.id = id, .kind = Kind::Ramp, .defaultValue = value, .rampShape = RampShape::Flat};
+    }
+    // A choice among what the strands in a plug have. It starts as no channel, or as the first UV channel.
+    static ModifierParameter Channel(int id, PlugId plug = PlugId::OutputStrands) {
+        return {.id = id, .kind = Kind::StrandChannel, .defaultValue = 0, .plug = plug};
+    }
+    static ModifierParameter UvChannel(int id, PlugId plug = PlugId::OutputStrands) {
+        return {.id = id, .kind = Kind::UvChannel, .defaultValue = 0, .plug = plug};
+    }
+
+    /// Pairs it with a parameter of the operator, for `CopyParametersTo` and for groom files.
+    ModifierParameter For(CoreParameter parameter) && {
+        core = parameter;
+        return std::move(*this);
+    }
+
+    /// A change invalidates the output, unless this says otherwise.
+    ModifierParameter Invalidates(int level) && {
+        invalidation = level;
+        return std::move(*this);
+    }
+
+    /// The index of the operator's parameter; -1 when it carries none. Throws when the operator has no such parameter.
+    int GetCoreIndex(const Core::OperatorDefinition* definition) const;
+
+    /// Gives a new node the default. The definition is needed only by a row that was made with `Of`.
+    bool WriteDefault(GeListNode* node, const Core::OperatorDefinition* definition) const;
+
+    int id = 0;
+    Kind kind = Kind::Value;
+    GeData defaultValue = {};
+    int typeId = 0;
+    int invertId = 0;
+    RampShape rampShape = RampShape::Rising;
+    PlugId plug = PlugId::None;
+    CoreParameter core = {};
+    int invalidation = Output;
+};
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,48 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+
+#include "Plugins/Maxon/C4D/Console.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
+                              BaseObject* cacheObject) {
+    if (!IsEnabled(mod) || isOutputValid_) return false;
+
+    GeData inputHolder, outputHolder;
+    const HairData* input = TakeInput(cacheObject, inputHolder);
+    if (!input) return ReportMissing("Input");
+    const PlugId outputPlug = HasPlug(PlugId::OutputHair) ? PlugId::OutputHair : PlugId::OutputStrands;
+    HairData* output = GetStrandsData(outputPlug, outputHolder);
+    if (!output) return ReportMissing("Output");
+
+    const Hair& source = input->GetHair();
+    output->SetValue(source);
+    output->SetHoldsGuides(input->HoldsGuides());
+    const auto mesh = source.HasDistributionMesh() ? source.GetDistributionMeshSA() : nullptr;
+
+    // A map whose preparation was broken off samples white and stays dirty, so the next evaluation computes again.
+    UpdateMaps(doc, thread);
+    if (!Apply({output->GetHair(), source, mesh.get(), *output, doc, thread})) return false;
+
+    output->GetHair().SetDirty();
+    SetStrandsData(outputPlug, output, true);
+    SetStrandCache(cacheObject, mod, output, false);
+    isOutputValid_ = true;
+    return true;
+}
+
+HairData* ShapingModifier::TakeInput(BaseObject* cacheObject, GeData& holder) {
+    const PlugId plug = HasPlug(PlugId::InputHair) ? PlugId::InputHair : PlugId::InputStrands;
+    if (!CheckStrandCache(cacheObject, GetObject())) return GetStrandsData(plug, holder);
+
+    HairData* input = GetStrandCache(cacheObject, holder);
+    if (input) SetStrandsData(plug, input, false);
+    return input;
+}
+
+bool ShapingModifier::ReportMissing(const char* side) const {
+    PlPrintf("%s:: %s %s is null", GetTable().name, side, GetTable().strandsNoun);
+    return false;
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

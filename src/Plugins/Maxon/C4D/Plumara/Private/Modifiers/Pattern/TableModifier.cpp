@@ -1,0 +1,120 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
+
+#include <algorithm>
+
+#include "Core/ParameterContainer.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+TableModifier::TableModifier(const ModifierTable& table) : table_(table) {
+    buttons_.Initialize(GetTable().buttons);
+    for (const Row& row : GetTable().parameters) {
+        if (row.kind == Row::Kind::Map) mapUsers_[row.id].Initialize(row.id, row.invertId);
+        if (row.kind == Row::Kind::Ramp) ramps_.try_emplace(row.id);
+    }
+}
+
+bool TableModifier::Init(GeListNode* node) {
+    BaseContainer* values = node ? node->GetDataInstance() : nullptr;
+    if (!values) return false;
+    InitializePlugs(values, GetTable().plugs);
+    return std::ranges::all_of(GetTable().parameters,
+                               [&](const Row& row) { return row.WriteDefault(node, GetTable().definition); });
+}
+
+bool TableModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                           AliasTrans* trans) {
+    if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    for (const auto& [id, user] : mapUsers_) user.CopyTo(static_cast<TableModifier*>(destination)->GetMapUser(id));
+    return true;
+}
+
+// Invalidation
+
+void TableModifier::InvalidateOperator(int) {
+    InvalidateOutput();
+}
+
+void TableModifier::InvalidateOutput() {
+    isOutputValid_ = false;
+    PlModifier::InvalidateOperator(Invalidation::Full);
+}
+
+void TableModifier::InvalidateForRow(int id) {
+    const Row* row = table_.FindParameter(id);
+    if (row && row->invalidation != Row::Nothing) Invalidate(row->invalidation);
+}
+
+bool TableModifier::Message(GeListNode* node, int type, void* data) {
+    buttons_.Message(node, type, data);
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER) OnParameterChanged(data);
+    return PlModifier::Message(node, type, data);
+}
+
+void TableModifier::OnParameterChanged(const void* message) {
+    for (auto& [id, user] : mapUsers_)
+        if (user.NoticeChange(Get(), message)) InvalidateForRow(id);
+    if (const auto* change = static_cast<const DescriptionPostSetValue*>(message); change && change->descid)
+        InvalidateForRow(GetDescriptionId(*change->descid));
+}
+
+void TableModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    if (isOutputValid_) OnParameterChanged(nullptr);
+    PlModifier::CheckDirty(op, doc);
+}
+
+// The interface
+
+bool TableModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!PlModifier::GetDDescription(node, description, flags)) return false;
+    buttons_.GetDDescription(description);
+    for (const Row& row : GetTable().parameters) {
+        const int plug = ToParameterId(row.plug);
+        if (row.kind == Row::Kind::StrandChannel) FillStrandChannelDescription(node, description, plug, row.id);
+        if (row.kind == Row::Kind::UvChannel) FillUvChannelDescription(node, description, plug, row.id);
+    }
+    return true;
+}
+
+bool TableModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
+    buttons_.GetDParameter(node, id, value, flags);
+    return PlModifier::GetDParameter(node, id, value, flags);
+}
+
+bool TableModifier::GetDEnabling(GeListNode*, const DescID& id, const GeData&, DESCFLAGS_ENABLE, const BaseContainer*) {
+    if (IsPlugParameter(GetDescriptionId(id)) || !GetHairObject(GetObject()) || !IsInStack()) return false;
+    return IsParameterEnabled(id[0].id);
+}
+
+// Reading the node
+
+StrandChannel TableModifier::GetChannel(int id) const {
+    return GetStrandChannel(GetInt(id));
+}
+
+RampAttributeFunction* TableModifier::GetRamp(int id) {
+    RampAttributeFunction& ramp = ramps_.at(id);
+    ramp.Set(Get(), id);
+    return &ramp;
+}
+
+bool TableModifier::UpdateMaps(BaseDocument* doc, BaseThread* thread, const TriangleMeshAccess* mesh) {
+    bool areReady = true;
+    for (auto& [id, user] : mapUsers_) areReady &= user.Update(Get(), doc, thread, mesh);
+    return areReady;
+}
+
+void TableModifier::CopyParametersTo(Core::IParameterContainer& target) const {
+    if (GetTable().definition) Core::ParameterContainer::CopyParameters(*this, target, *GetTable().definition);
+}
+
+Matrix TableModifier::GetHairObjectMatrix() const {
+    const BaseObject* hairObject = GetHairObject(GetObject());
+    return hairObject ? hairObject->GetMg() : Matrix();
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plumara/Private/Strands/StrandChannel.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// A modifier whose plugs, defaults, buttons, channel lists, maps, ramps and invalidation all follow from a table.
+/// One that passes strands through an operator derives from `ShapingModifier`, which also has the `Compute`.
+///
+/// A class that overrides one of the host's callbacks calls this class's too.
+class TableModifier : public PlModifier {
+public:
+    /// Invalidates the output, whatever the flags.
+    void InvalidateOperator(int flags) override;
+    /// Has the modifier compute again. Unlike `InvalidateOperator`, it never reaches a class's own caches.
+    void InvalidateOutput();
+
+    const ParameterIds& GetParameters() const override { return table_.GetCoreIndices(); }
+    const std::map<int, int>& GetParamPlugs() const override { return table_.GetNodeIds(); }
+
+    // The host's callbacks
+
+    bool Init(GeListNode* node) override;
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
+    /// Plugs are disabled, and so is everything while the modifier is not part of a stack.
+    bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
+                      const BaseContainer* settings) override;
+    /// Notices changes that reach a map without a message, such as the repainting of a vertex map.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+
+protected:
+    using Row = ModifierParameter;
+
+    /// The table must outlive the modifier.
+    explicit TableModifier(const ModifierTable& table);
+
+    const ModifierTable::Contents& GetTable() const { return table_.GetContents(); }
+
+    // What a class may answer otherwise
+
+    /// The class's own rules, for a modifier that is part of a stack.
+    virtual bool IsParameterEnabled(int /*id*/) const { return true; }
+    /// A parameter or a map has changed whose row has this level, which is not `Row::Nothing`. A class that keeps
+    /// intermediate results drops those of that level, and then calls this.
+    virtual void Invalidate(int /*level*/) { InvalidateOutput(); }
+
+    // Reading the node
+
+    bool GetBool(int id) const { return GetValues().GetBool(id); }
+    int GetInt(int id) const { return GetValues().GetInt32(id); }
+    float GetFloat(int id) const { return static_cast<float>(GetValues().GetFloat(id)); }
+    Geometry::Vector3f GetVector(int id) const { return GetCommonValue(GetValues().GetVector(id)); }
+    /// As UTF-8.
+    std::string GetText(int id) const { return GetValues().GetString(id).Utf8(); }
+    Quorvel::Plumara::StrandChannel GetChannel(int id) const;
+
+    /// A ramp of the table as it is now. It is never null, and lasts as long as the modifier.
+    RampAttributeFunction* GetRamp(int id);
+    /// A map of the table as of its last update, for an operator that is done before the next.
+    const Quorvel::Plumara::TextureMapWithPerStrandValues& GetMap(int id) const {
+        return mapUsers_.at(id).GetTextureMapWithPerStrandValues();
+    }
+    C4DMapUser& GetMapUser(int id) { return mapUsers_.at(id); }
+    /// Updates every map. False when the preparation of one was broken off and is worth another try.
+    bool UpdateMaps(BaseDocument* doc, BaseThread* thread, const TriangleMeshAccess* mesh = nullptr);
+
+    /// Gives an operator the value of each row that is paired with one of its parameters.
+    void CopyParametersTo(Core::IParameterContainer& target) const;
+
+    /// The world matrix of the hair object; the identity without one.
+    Matrix GetHairObjectMatrix() const;
+
+    /// A successful `Compute` sets it, and every invalidation clears it.
+    bool isOutputValid_ = false;
+
+private:
+    const BaseContainer& GetValues() const { return *Get()->GetDataInstance(); }
+    void OnParameterChanged(const void* message);
+    void InvalidateForRow(int id);
+
+    const ModifierTable& table_;
+    AttributeButtons buttons_;
+    // By the id of their parameter.
+    std::map<int, C4DMapUser> mapUsers_;
+    std::map<int, RampAttributeFunction> ramps_;
+};
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
