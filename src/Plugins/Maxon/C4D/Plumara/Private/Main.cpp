@@ -1,4 +1,5 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 
 #include <cstdio>
 
@@ -80,6 +81,7 @@ bool PluginMessage(int id, void* data) {
     switch (id) {
         case C4DMSG_PRIORITY: *static_cast<int*>(data) = LoadPriority; return true;
         case C4DPL_INIT_SYS: return GeResource::Init();
+        case C4DPL_BUILDMENU: CreatePlumaraMenu(); return false;
         case C4DPL_COMMANDLINEARGS: CommandLineRendering(static_cast<C4DPL_CommandLineArgs*>(data)); return false;
         default: return false;
     }

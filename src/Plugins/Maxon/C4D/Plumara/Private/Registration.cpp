@@ -1,4 +1,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
@@ -33,6 +38,10 @@ constexpr Registration Registrations[] = {
     // Commands
     ROW(RegisterAboutPlumaraCommand),
     ROW(RegisterAboutPlumaraDialogCommand),
+    ROW(RegisterSelectGroomDialogCommand),
+    ROW(RegisterSelectGroomCommand),
+    ROW(RegisterPlumaraPlumaraSdkExampleCommand),
+    ROW(RegisterOperatorsMenuCommand),
 
     // Scene files and messages
     {"RegisterCoreMessage", RegisterPlumaraCoreMessage},
@@ -60,6 +69,8 @@ constexpr Registration Registrations[] = {
     ROW(RegisterHairCacheTag),
 
     // Generating and editing modifiers
+    ROW(RegisterHairFromGuidesModifier),
+    ROW(RegisterGuidesFromMeshModifier),
 
     // Shaping modifiers
     ROW(RegisterCurlModifier),

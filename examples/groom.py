@@ -1,0 +1,84 @@
+"""Does what an artist does: picks a groom, grows it on a sphere or a mesh, looks at it, and renders it with Arnold."""
+
+import argparse
+import math
+import sys
+import time
+from pathlib import Path
+
+import arnold_dump
+import host
+
+GROOM_PICKER = 1050483
+PRINT_HAIR_SUMMARY = 1050886
+DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
+
+# The grooms are made for a sphere of radius 50.
+GROOM_DIAGONAL = 100 * math.sqrt(3)
+
+
+def positive(text):
+    value = float(text)
+    if not 0 < value < math.inf:
+        raise ValueError(text)
+    return value
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(prog="./run", description=__doc__)
+    parser.add_argument("--mesh", metavar="FILE.obj", help="what to grow on; by default the groom's own sphere")
+    parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly")
+    parser.add_argument("--scale", type=positive, help="of all lengths; by default what suits the mesh")
+    parser.add_argument("--detail", type=positive, default=1.0, help="the factor of the points in a strand")
+    parser.add_argument("--out", metavar="DIR", type=Path, default=Path("out"))
+    return parser.parse_args()
+
+
+def select_mesh(path):
+    """Imports and selects a mesh, and gives the scale that suits its size."""
+    mesh = host.import_file(path)
+    mesh.select()
+    return math.hypot(*(max(axis) - min(axis) for axis in zip(*mesh.points))) / GROOM_DIAGONAL
+
+
+def create_groom(groom, scale, detail):
+    host.call_command(GROOM_PICKER)
+    picker = host.dialog("Select Groom")
+    if groom.endswith(".plgroom"):
+        if not Path(groom).is_file():
+            sys.exit(f"There is no groom file {groom}")
+        picker[DIRECTORY_FIELD] = str(Path(groom).resolve().parent)
+    name = Path(groom).name.removesuffix(".plgroom")
+    if name not in picker.buttons().values():
+        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh")
+
+    picker[SCALE_SLIDER] = scale
+    picker[DETAIL_SLIDER] = detail
+    picker.click(name)
+    picker.click("Create")
+
+
+def main():
+    arguments = parse_arguments()
+    start = time.perf_counter()
+    scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
+    create_groom(arguments.groom, arguments.scale or scale, arguments.detail)
+    print("In the viewport:", flush=True)
+    host.call_command(PRINT_HAIR_SUMMARY)
+
+    arguments.out.mkdir(parents=True, exist_ok=True)
+    picture, nodes = arguments.out / "groom.png", arguments.out / "groom.arnold.txt"
+    host.deselect_all()
+    host.draw(str(picture))
+    host.render(str(nodes), "Arnold")
+    seconds = time.perf_counter() - start
+
+    curves = [node for node in arnold_dump.read(nodes) if node.entry == "curves"]
+    strand_count = sum(len(node["num_points"]) for node in curves if "num_points" in node)
+    if strand_count == 0:
+        sys.exit(f"The groom {arguments.groom} grew no strands")
+    print(f"In Arnold: {strand_count} strands")
+    print(f"Wrote {picture} and {nodes} in {seconds:.2f} s")
+
+
+main()

@@ -1,0 +1,165 @@
+#include "ArnoldTranslator/ArnoldExport.h"
+
+#include "NativeTools/ParallelFor.h"
+#include "Platform/Arnold/Renderer/Messages.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+
+#include <numbers>
+
+namespace Quorvel::Plumara {
+namespace {
+
+constexpr const char* BasisNames[] = {"linear", "catmull-rom"};
+constexpr const char* ModeNames[] = {"ribbon", "thick", "oriented"};
+constexpr float DefaultWidth = 0.5f;
+
+/// The strands that become curves, and where each lies in the node's arrays.
+struct CurveLayout {
+    struct Curve {
+        int strand;
+        StrandTopology source;
+        /// In the arrays that have an entry for each real point.
+        int firstRadius;
+    };
+
+    CurveLayout(const AtNode* node, const IHair& hair)
+        : padding(AiNodeGetStr(node, "basis") == BasisNames[ArnoldExport::Linear] ? 0 : 1) {
+        const StrandLayout strands = hair.GetStrandLayout();
+        const int vertexCount = hair.GetVertexCount();
+        curves.reserve(strands.GetStrandCount());
+        for (int strand = 0; strand < strands.GetStrandCount(); ++strand) {
+            const StrandTopology source = strands[strand];
+            if (source.vertexCount < 2 + 2 * padding || source.startingVertexIndex < 0 ||
+                source.vertexCount > vertexCount - source.startingVertexIndex)
+                continue;
+            curves.push_back({strand, source, radiusCount});
+            radiusCount += source.vertexCount;
+        }
+    }
+
+    int GetCurveCount() const { return static_cast<int>(curves.size()); }
+    std::uint32_t GetPointCount() const { return radiusCount + 2u * padding * GetCurveCount(); }
+    size_t GetFirstPoint(int curve) const { return curves[curve].firstRadius + size_t{2} * padding * curve; }
+
+    /// A spline basis needs each end point once more.
+    int padding;
+    std::vector<Curve> curves;
+    int radiusCount = 0;
+};
+
+void ExportTextureCoordinates(AtNode* node, const IHair& hair, const CurveLayout& layout) {
+    if (hair.GetTextureCoordinateChannelCount() < 1) return AiNodeSetArray(node, "uvs", nullptr);
+    const bool isPerStrand = hair.GetTextureCoordinateDataType(0) == IHair::PerStrand;
+    const Span<const Vector3f> source = hair.ReadTextureCoordinates(0);
+    const std::span<AtVector2> uvs =
+        AiNodeMakeArray<AtVector2>(node, "uvs", isPerStrand ? layout.GetCurveCount() : layout.radiusCount);
+
+    const auto copy = [&](int from, int to) {
+        if (from < source.size()) uvs[to] = {source[from].x(), source[from].y()};
+    };
+    ParallelForEach(0, layout.GetCurveCount(), [&](int i) {
+        const CurveLayout::Curve& curve = layout.curves[i];
+        if (isPerStrand) return copy(curve.strand, i);
+        for (int point = 0; point < curve.source.vertexCount; ++point)
+            copy(curve.source.startingVertexIndex + point, curve.firstRadius + point);
+    });
+}
+
+void ExportTopology(AtNode* node, const IHair& hair, const CurveLayout& layout) {
+    for (int skipped = layout.GetCurveCount(); skipped < hair.GetStrandCount(); ++skipped) {
+        AiMsgError(layout.padding ? "[Plumara] A minimum of 4 curve points is required for non-linear basis!"
+                                  : "[Plumara] A minimum of 2 curve points is required for linear basis!");
+    }
+    const std::span<int> pointCounts = AiNodeMakeArray<int>(node, "num_points", layout.GetCurveCount());
+    AiNodeMakeArray<AtVector>(node, "points", layout.GetPointCount());
+    AiNodeMakeArray<float>(node, "radius", layout.radiusCount);
+    const std::span<unsigned> ids = AiNodeMakeArray<unsigned>(node, "curve_id", layout.GetCurveCount());
+    for (int i = 0; i < layout.GetCurveCount(); ++i) {
+        pointCounts[i] = layout.curves[i].source.vertexCount + 2 * layout.padding;
+        ids[i] = layout.curves[i].strand;
+    }
+    ExportTextureCoordinates(node, hair, layout);
+
+    AiNodeSetArray(node, "orientations", nullptr);
+    if (layout.padding && AiNodeGetStr(node, "mode") == ModeNames[ArnoldExport::Oriented])
+        AiNodeMakeArray<AtVector>(node, "orientations", layout.GetPointCount());
+}
+
+bool HasTopology(const AtNode* node, const CurveLayout& layout) {
+    const auto getPointCount = [&](const CurveLayout::Curve& curve) {
+        return curve.source.vertexCount + 2 * layout.padding;
+    };
+    return std::ranges::equal(AiArrayMapKey<int>(AiNodeGetArray(node, "num_points")), layout.curves, {}, {},
+                              getPointCount);
+}
+
+/// What a strand's first frame is set up against.
+Vector3f GetUpVector(const IHair& hair, int strand) {
+    Xform3f frame = Xform3f::Identity();
+    if (hair.HasStrandToObjectTransforms()) hair.GetStrandToObjectTransforms(strand, 1, &frame);
+    if (!hair.HasStrandRotations()) return frame.column(1);
+
+    float rotation = 0;
+    hair.GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand);
+    return Geometry::GetVectorRotatedAroundAnother(frame.column(1), frame.column(2),
+                                                   rotation - std::numbers::pi_v<float> / 2);
+}
+
+/// The X axes of frames that are carried along the strand without twisting, for its points and the two repeated ones.
+void WriteOrientations(Span<const Vector3f> points, Vector3f up, AtVector* orientations) {
+    for (int entry = 0; entry <= points.size(); ++entry) {
+        const int segment = std::clamp(entry - 1, 0, points.size() - 2);
+        const Xform3f frame = Xform3f::LookAt({}, GetDirectionOrXAxis(points[segment + 1] - points[segment]), up);
+        orientations[entry] = {frame(0, 0), frame(1, 0), frame(2, 0)};
+        up = frame.column(1);
+    }
+    orientations[points.size() + 1] = orientations[points.size()];
+}
+
+}  // namespace
+
+void ArnoldExport::Export(AtNode* node, const IHair& hair, Basis basis, float minimumPixelWidth, int mode) const {
+    AiMsgInfo("[Plumara] Export Hair Shape");
+    AiNodeDeclare(node, "curve_id", "uniform UINT");
+    AiNodeSetStr(node, "basis", BasisNames[basis]);
+    AiNodeSetFlt(node, "min_pixel_width", minimumPixelWidth);
+    AiNodeSetStr(node, "mode", ModeNames[mode >= 0 && mode < std::ssize(ModeNames) ? mode : Ribbon]);
+    ExportTopology(node, hair, CurveLayout(node, hair));
+}
+
+void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPolygonMeshSA* mesh, int step,
+                                    float scale) const {
+    if (step != 0 || !AiNodeGetArray(node, "points")) return;
+    // Only caches change.
+    const_cast<IHair&>(hair).SetPropertyValues(IHair::ValidateTransformsProperty, true, 0, mesh);
+
+    // The hair may have been computed again since the arrays were made.
+    const CurveLayout layout(node, hair);
+    if (!HasTopology(node, layout)) ExportTopology(node, hair, layout);
+
+    const std::span<AtVector> positions = AiArrayMapKey<AtVector>(AiNodeGetArray(node, "points"));
+    const std::span<float> radii = AiArrayMapKey<float>(AiNodeGetArray(node, "radius"));
+    const std::span<AtVector> orientations = AiArrayMapKey<AtVector>(AiNodeGetArray(node, "orientations"));
+    const Span<const float> widths = hair.ReadWidths();
+
+    ParallelFor(0, layout.GetCurveCount(), [&](int first, int last) {
+        std::vector<Vector3f> points;
+        for (int i = first; i < last; ++i) {
+            const auto& [strand, source, firstRadius] = layout.curves[i];
+            points.resize(source.vertexCount);
+            hair.GetStrandPoints(strand, 0, source.vertexCount, points.data(), IHair::Object);
+
+            AtVector* const curve = &positions[layout.GetFirstPoint(i)];
+            for (int entry = 0; entry < source.vertexCount + 2 * layout.padding; ++entry)
+                curve[entry] =
+                    PlumaraVector2Ai(points[std::clamp(entry - layout.padding, 0, source.vertexCount - 1)], scale);
+            for (int point = 0; point < source.vertexCount; ++point)
+                radii[firstRadius + point] =
+                    (widths.empty() ? DefaultWidth : widths[source.startingVertexIndex + point]) * scale;
+            if (!orientations.empty())
+                WriteOrientations(points, GetUpVector(hair, strand), &orientations[layout.GetFirstPoint(i)]);
+        }
+    });
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,50 @@
+// The module's entry points. The host loads it like any plug-in, and the Arnold integration then asks for its
+// translators.
+
+#include "ArnoldTranslator/Console.h"
+#include "ArnoldTranslator/PlumaraHairTranslator.h"
+#include "Platform/Arnold/Integration/ModuleManager.h"
+#include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+
+namespace {
+
+using namespace Quorvel::Plugins::Plumara;
+
+constexpr const char* ModuleName = "c4dtoa_apitest";
+
+AbstractTranslator* createTranslator(BaseList2D* node, RenderContext* context) {
+    return node && node->GetType() == HairObjectType
+               ? new PlumaraHairTranslator(static_cast<BaseObject*>(node), context)
+               : nullptr;
+}
+
+bool RegisterModule(const ModuleLoadData& load) {
+    GePrintF("Plumara Arnold Translator loaded");
+    if (load.apiVersion != C4DTOA_API_VERSION) {
+        GePrintF("[c4dtoa] %s module is incompatible (API version is %d, current is %d)", ModuleName, load.apiVersion,
+                 C4DTOA_API_VERSION);
+        return false;
+    }
+    auto module = std::make_unique<Module>(ModuleName);
+    module->RegisterTranslatorCreator(createTranslator);
+    load.manager->RegisterModule(std::move(module));
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] bool PluginStart() {
+    return true;
+}
+
+[[gnu::visibility("default")]] void PluginEnd() {}
+
+[[gnu::visibility("default")]] bool PluginMessage(int id, void* data) {
+    // The integration takes true for a refusal.
+    if (id == C4DTOA_MSG_LOAD_MODULES) return !RegisterModule(*static_cast<const ModuleLoadData*>(data));
+    if (id == C4DTOA_MSG_UNLOAD_MODULES) GePrintF("Plumara Arnold Translator unloaded");
+    return false;
+}
+}

@@ -1,0 +1,199 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+
+#include "Core/Template.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/StringTools.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Plugins/HostServices.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+
+#include <numbers>
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+namespace BaseType = Core::StandardOperatorType;
+using Plugins::Plumara::OperatorDefinitionLibraryInstance;
+
+bool Load(Core::Template& groom, const Filename& path) {
+    try {
+        return groom.Load(ToWString(path.GetString()), OperatorDefinitionLibraryInstance());
+    } catch (const std::exception& error) {
+        QV_LOG_VERBOSE("Cannot read {}: {}", path.Utf8(), error.what());
+        return false;
+    }
+}
+
+bool CanServeAsBase(const BaseList2D* node, Core::OperatorTypeId baseType) {
+    if (!node) return false;
+    if (baseType == BaseType::Curves || baseType == BaseType::PolylineMesh) return ValidateInputCurvesObjectType(node);
+    return (baseType == BaseType::PolygonMesh || baseType == BaseType::Sphere) &&
+           ValidateDistributionMeshObjectType(node);
+}
+
+std::unique_ptr<BaseObject> MakeSpline(const Geometry::SplineMesh& curves) {
+    int knotCount = 0;
+    for (unsigned curve = 0; curve < curves.GetSplineCount(); ++curve) knotCount += curves.GetKnotCount(curve);
+    std::unique_ptr<SplineObject> spline = SplineObject::Alloc(knotCount, SPLINETYPE::BEZIER);
+    if (!spline || !spline->ResizeObject(knotCount, curves.GetSplineCount())) return nullptr;
+
+    int point = 0;
+    for (unsigned curve = 0; curve < curves.GetSplineCount(); ++curve) {
+        spline->GetSegmentW()[curve] = {static_cast<int>(curves.GetKnotCount(curve)), false};
+        for (unsigned knot = 0; knot < curves.GetKnotCount(curve); ++knot, ++point) {
+            Geometry::Vector3f in, position, out;
+            curves.GetKnot(curve, knot, in, position, out);
+            spline->GetPointW()[point] = GetHostValue(position);
+            spline->GetTangentW()[point] = {GetHostValue(in), GetHostValue(out)};
+        }
+    }
+    return spline;
+}
+
+std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
+    float radius = 50;
+    for (const auto& [name, text] : entry.parameterValues)
+        if (name == "radius")
+            Core::ParameterDefinition("radius", Core::ParameterType::Float).GetValue(text.c_str(), radius);
+
+    std::unique_ptr<BaseObject> sphere = BaseObject::Alloc(Osphere);
+    sphere->MakeTag(Tphong);
+    SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD, radius);
+    return sphere;
+}
+
+std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry) {
+    switch (entry.type) {
+        case BaseType::Sphere: return MakeSphere(entry);
+        case BaseType::Curves:
+            if (auto spline = entry.curves ? MakeSpline(*entry.curves) : nullptr) return spline;
+            PlPrintf("HairTemplate::CreateGroom() Unable to create spline!");
+            return nullptr;
+        case BaseType::PolygonMesh:
+        case BaseType::PolylineMesh:
+            PlPrintf("HairTemplate::CreateGroom() StandardOperatorType_PolygonMesh not implemented!");
+            return nullptr;
+        default: ShowMessageBox("Invalid base object type!"); return nullptr;
+    }
+}
+
+/// The selected object where the template allows it, or else a new one.
+BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection,
+                                     const Core::OperatorTemplate& entry) {
+    if (entry.optional && !selection.empty()) {
+        for (BaseList2D* node : selection)
+            if (CanServeAsBase(node, entry.type)) return GetDistributionObjectFromLink(node);
+        PlPrintf("No valid base object provided!");
+        return nullptr;
+    }
+    std::unique_ptr<BaseObject> made = MakeBaseObject(entry);
+    if (!made) return nullptr;
+    BaseObject* base = doc.InsertObject(std::move(made));
+    doc.AddUndo(UNDOTYPE::NEWOBJ, base);
+    return base;
+}
+
+BaseObject* CreateHairObject(BaseDocument& doc, const wchar_t* name) {
+    constexpr float PhongAngle = 40 * std::numbers::pi_v<float> / 180;
+    BaseObject* hair = doc.InsertObject(BaseObject::Alloc(PluginId::HairObject));
+    hair->SetName(name ? ToMaxonString(name) : "Plumara Hair");
+    hair->SetPhong(true, false, PhongAngle);
+    doc.SetActiveObject(hair);
+    doc.AddUndo(UNDOTYPE::NEWOBJ, hair);
+    return hair;
+}
+
+/// Null for an operator that this host does not have.
+PlModifier* AddHairOperator(BaseObject& hair, const Core::OperatorTemplate& entry, const BaseObject* base) {
+    const auto found = GetOperatorTypeIdMap().find(entry.type);
+    std::unique_ptr<BaseObject> object =
+        found != GetOperatorTypeIdMap().end() && found->second > 0 ? BaseObject::Alloc(found->second) : nullptr;
+    if (!object) {
+        PlPrintf("HairTemplate::AddOperator() Operator %d not implemented", entry.type);
+        return nullptr;
+    }
+    PlModifier* modifier = PlModifier::FromObject(hair.InsertChild(std::move(object), hair.GetDownLast()));
+    if (modifier && modifier->HasPlug(PlugId::InputMesh)) modifier->SetInputMesh(base);
+    return modifier;
+}
+
+bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, float distanceScale,
+                float detail) {
+    const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
+    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front());
+    if (!base) return false;
+
+    BaseObject* hair = CreateHairObject(doc, groom.GetName());
+    for (size_t i = 1; i < entries.size(); ++i) {
+        PlModifier* modifier = AddHairOperator(*hair, entries[i], base);
+        if (!modifier) continue;
+        if (!QV_VERIFY(entries[i].SetParameterValues(modifier->GetParameterContainer(),
+                                                     OperatorDefinitionLibraryInstance(), distanceScale, detail)))
+            return false;
+        modifier->LoadFromGroom();
+    }
+    return true;
+}
+
+}  // namespace
+
+AtomArray GetGroomBaseObjects(const BaseDocument* doc) {
+    if (!doc) return {};
+    BaseTag* tag = doc->GetActiveTag();
+    return tag && tag->GetType() == Tpolygonselection ? AtomArray{tag} : doc->GetActiveObjects();
+}
+
+bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection) {
+    Core::Template groom;
+    if (!Load(groom, path) || groom.GetOperators().empty()) return false;
+    const Core::OperatorTemplate& base = groom.GetOperators().front();
+    return selection.empty() || (base.optional && CanServeAsBase(selection.front(), base.type));
+}
+
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail) {
+    if (!doc) return false;
+    Core::Template groom;
+    if (!Load(groom, path) || groom.GetOperators().empty()) {
+        PlPrintf("HairTemplate::CreateGroom() Could not load groom from [%s]", path.Utf8().c_str());
+        return false;
+    }
+
+    bool isComplete = false;
+    doc->StartUndo();
+    try {
+        isComplete = BuildGroom(groom, *doc, selection, static_cast<float>(scale / GetSceneToCentimeterScale()),
+                                static_cast<float>(detail));
+    } catch (const std::exception& error) {
+        QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
+    }
+    doc->EndUndo();
+    EventAdd();
+    return isComplete;
+}
+
+std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path) {
+    constexpr double PixelRatio = 1.5;
+    return CreateBitmapFromPngData(
+        Core::Template::LoadThumbnailPngBase64(ToWString(path.GetString()),
+                                               OperatorDefinitionLibraryInstance().GetRootElementName()),
+        PixelRatio);
+}
+
+std::unique_ptr<BaseBitmap> CreateBitmapFromPngData(std::string_view base64, double pixelRatio) {
+    bstring bytes;
+    FromBase64(base64, bytes);
+    auto bitmap = std::make_unique<BaseBitmap>();
+    if (bytes.empty() || !bitmap->InitFromPng({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        return nullptr;
+    bitmap->AddChannel();
+    bitmap->SetData(BASEBITMAP_DATA_GUIPIXELRATIO, pixelRatio);
+    return bitmap;
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,24 @@
+// Groom templates in the host: from a file to a base object and a hair object with its stack.
+
+#pragma once
+
+#include "Platform/Host/Bitmaps/BaseBitmap.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// What a groom would grow on: the active tag if it is a polygon selection, else the active objects.
+AtomArray GetGroomBaseObjects(const BaseDocument* doc);
+
+/// Whether a template can be applied to the selection. Every template suits an empty one.
+bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection);
+
+/// Builds a template's objects as one undo step, with distances times `scale` and point counts times `detail`.
+/// False when it made nothing, or a parameter could not be set; in that case what it made stays, and can be undone.
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail);
+
+/// Null when the template has no thumbnail, or a damaged one.
+std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path);
+std::unique_ptr<BaseBitmap> CreateBitmapFromPngData(std::string_view base64, double pixelRatio);
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

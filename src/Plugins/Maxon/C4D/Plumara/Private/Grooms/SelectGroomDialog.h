@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
+
+#include <vector>
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// The groom picker: shows the templates of a folder, greys out those that do not suit the selection, and creates one.
+class SelectGroomDialog : public GeDialog {
+public:
+    enum Gadget {
+        Grid = 2000,
+        Directory,
+        SelectedFile,
+        Scale,
+        Detail,
+        ChooseDirectory,
+        DefaultLocation,
+        Cancel,
+        Create,
+        /// Entry n of the folder has this id plus n.
+        FirstGroomButton = 2300,
+    };
+
+    bool CreateLayout() override;
+    bool Command(int id, const BaseContainer& message) override;
+    bool CoreMessage(int id, const BaseContainer& message) override;
+
+    /// Another folder clears the choice.
+    void SetDirectory(const Filename& directory);
+
+private:
+    void UpdateDialog();
+    void AddGroomCell(int buttonId, const Filename& file, const AtomArray& selection);
+    void CreateSelected();
+
+    Filename directory_ = GenerateGroomDialog::GetDefaultDirectory();
+    /// Within the directory; empty for none.
+    Filename selectedFile_;
+    double scale_ = 1;
+    double detail_ = 1;
+    /// The folder's entries, in the order of their buttons.
+    std::vector<Filename> files_;
+};
+
+bool RegisterSelectGroomDialogCommand();
+bool RegisterSelectGroomCommand();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

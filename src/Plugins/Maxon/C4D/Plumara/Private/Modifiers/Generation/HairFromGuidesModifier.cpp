@@ -1,0 +1,414 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using enum HairFromGuidesModifier::Parameter;
+
+constexpr int MoveTool = 200000083;
+
+constexpr int RootParameters[] = {Distribution,
+                                  RenderCount,
+                                  ViewportFraction,
+                                  UseRenderCount,
+                                  Seed,
+                                  TopologyOrientation,
+                                  UseSelection,
+                                  SelectionTagLink,
+                                  DistributionChannel,
+                                  DistributionMap,
+                                  DistributionUvChannel,
+                                  UniformJitter,
+                                  UseGuideProximity,
+                                  GuideProximityDistance,
+                                  UseGuideFaces,
+                                  GuideFacesIterationCount,
+                                  DisplacementOffset,
+                                  DisplacementMap,
+                                  DisplacementUvChannel,
+                                  GuideArea,
+                                  Triangulation,
+                                  CircleThroughNearest,
+                                  CircleRadius};
+constexpr int GuideDependencyParameters[] = {
+    KeepSegmentLengths,   GuideWeightChannel, Interpolation,  GuideCountChoice,   GuideCount,
+    InterpolateInUvSpace, AutomaticPartings,  PartingCosine,  PartingTipDistance, PartingChannel,
+    PartingMap,           PartingFaces,       PartingCenters, PartingHalves};
+
+std::vector<ButtonDescription> GetButtons() {
+    std::vector<ButtonDescription> buttons = GetDistributionButtons(Distribution, FirstDistributionButton, true);
+    buttons.insert(buttons.end(), {
+                                      {GuideArea, ClosestGuidesButton, 0, -1, "InterpolationNClosestNeighbors"},
+                                      {GuideArea, BarycentricButton, 1, -1, "InterpolationBarycentricMethod"},
+                                      {GuideArea, CircleButton, 2, -1, "InterpolationCircle"},
+                                      {Interpolation, PolarButton, 0, -1, "InterpolationPolar"},
+                                      {Interpolation, AffineButton, 1, -1, "InterpolationAffine"},
+                                      {Interpolation, SegmentButton, 2, -1, "InterpolationSegment"},
+                                      {GuideCountChoice, OneGuideButton, 1, -1, "InterpolationOneGuide"},
+                                      {GuideCountChoice, TwoGuidesButton, 2, -1, "InterpolationTwoGuides"},
+                                      {GuideCountChoice, ThreeGuidesButton, 3, -1, "InterpolationThreeGuides"},
+                                  });
+    return buttons;
+}
+
+}  // namespace
+
+bool RegisterHairFromGuidesModifier() {
+    return RegisterModifier<HairFromGuidesModifier>({PluginId::HairFromGuidesModifier, StringId::HairFromGuidesModifier,
+                                                     "OHairFromGuidesModifier", "PlumaraHairFromGuides"});
+}
+
+const PlModifier::ParameterIds& HairFromGuidesModifier::GetParameters() const {
+    static const ParameterIds ids = CreateMap(Generator::GetOperatorDefinition(), {});
+    return ids;
+}
+
+const std::map<int, int>& HairFromGuidesModifier::GetParamPlugs() const {
+    static const std::map<int, int> plugs = {
+        {Generator::Distribution, Distribution},
+        {Generator::ViewCount, ViewCount},
+        {Generator::RenderCount, RenderCount},
+        {Generator::GuideAreaType, GuideArea},
+        {Generator::GuideAreaBarycentricTriangulationType, Triangulation},
+        {Generator::GuideAreaCircleThroughNearest, CircleThroughNearest},
+        {Generator::GuideAreaCircleRadius, CircleRadius},
+        {Generator::InterpolationType, Interpolation},
+        {Generator::OldInterpolationType, OldInterpolation},
+        {Generator::OldInterpolationGuideCount, GuideCount},
+        {Generator::TopologyBasedOrientation, TopologyOrientation},
+        {Generator::UseGuideProximity, UseGuideProximity},
+        {Generator::GuideProximityDistance, GuideProximityDistance},
+        {Generator::UseGuideFaces, UseGuideFaces},
+        {Generator::GuideFacesIterationCount, GuideFacesIterationCount},
+        {Generator::InterpolateGuidesInUvSpace, InterpolateInUvSpace},
+        {Generator::GeneratePerStrandData, GeneratePerStrandData},
+        {Generator::GeneratePerVertexData, GeneratePerVertexData},
+        {Generator::GenerateRotations, GenerateRotations},
+    };
+    return plugs;
+}
+
+bool HairFromGuidesModifier::Init(GeListNode* node) {
+    BaseContainer* data = node->GetDataInstance();
+    if (!data) return false;
+    InitializePlugs(data, {PlugId::InputGuides, PlugId::OutputHair});
+    buttons_.Initialize(GetButtons());
+
+    const std::pair<int, int> integers[] = {
+        {Distribution, Generator::Even},
+        {RenderCount, 10000},
+        {ViewCount, 1000},
+        {Seed, 1},
+        {GuideFacesIterationCount, 1},
+        {GuideArea, int(Generator::GuideArea::Circle)},
+        {Interpolation, int(Generator::Interpolation::Affine)},
+        {OldInterpolation, int(Generator::OldInterpolationMethod::Barycentric)},
+        {GuideCount, 3},
+        {GuideCountChoice, 3},
+    };
+    const std::pair<int, double> reals[] = {
+        {UniformJitter, 0},
+        {ViewportFraction, 0.1},
+        {GuideProximityDistance, Generator::GuideProximityDistanceDefaultValue},
+        {DisplacementOffset, 0},
+        {CircleRadius, Generator::DefaultGuideAreaCircleRadiusValue},
+        {PartingCosine, 0.7},
+        {PartingTipDistance, 9.99},
+    };
+    for (const auto& [id, value] : integers) data->SetInt32(id, value);
+    for (const auto& [id, value] : reals) data->SetFloat(id, value);
+    for (const int id : {DistributionChannel, DistributionUvChannel, DisplacementUvChannel, Triangulation,
+                         GuideWeightChannel, PartingChannel})
+        data->SetInt32(id, 0);
+    for (const int id : {TopologyOrientation, CircleThroughNearest, GenerateRotations, GeneratePerStrandData})
+        data->SetBool(id, true);
+    for (const int id : {UseRenderCount, KeepSegmentLengths, UseGuideProximity, UseSelection, UseGuideFaces,
+                         CacheRootsSwitch, InterpolateInUvSpace, GeneratePerVertexData, AutomaticPartings})
+        data->SetBool(id, false);
+    for (const int id : {DistributionMap, DisplacementMap, PartingMap}) data->SetLink(id, MakeColorShader(node, 1.0));
+    data->SetLink(SelectionTagLink, nullptr);
+
+    distributionMapUser_.Initialize(DistributionMap);
+    displacementMapUser_.Initialize(DisplacementMap);
+    partingMapUser_.Initialize(PartingMap);
+    InitializeRootCache(node);
+    InitializePartings(node);
+    return true;
+}
+
+bool HairFromGuidesModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                    COPYFLAGS flags, AliasTrans* trans) {
+    if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS{}) return true;
+    auto& copy = static_cast<HairFromGuidesModifier&>(*destination);
+    distributionMapUser_.CopyTo(copy.distributionMapUser_);
+    displacementMapUser_.CopyTo(copy.displacementMapUser_);
+    partingMapUser_.CopyTo(copy.partingMapUser_);
+    return true;
+}
+
+bool HairFromGuidesModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!description->LoadDescription(node->GetType())) return false;
+    flags |= DESCFLAGS_DESC::LOADED;
+    buttons_.GetDDescription(description);
+    for (const int id : {DistributionChannel, PartingChannel, GuideWeightChannel})
+        FillStrandChannelDescription(node, description, ToParameterId(PlugId::OutputHair), id);
+    for (const int id : {DistributionUvChannel, DisplacementUvChannel})
+        FillUvChannelDescription(node, description, ToParameterId(PlugId::InputGuides), id);
+    CustomGuiSpanButton::SetText(description, CacheRootsSwitch, CacheRootsText);
+    return PlModifier::GetDDescription(node, description, flags);
+}
+
+bool HairFromGuidesModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
+    if (buttons_.FindButton(GetDescriptionId(id))) return buttons_.GetDParameter(node, id, value, flags);
+    return PlModifier::GetDParameter(node, id, value, flags);
+}
+
+bool HairFromGuidesModifier::GetDEnabling(GeListNode* node, const DescID& id, const GeData& value,
+                                          DESCFLAGS_ENABLE flags, const BaseContainer* settings) {
+    const int parameter = GetDescriptionId(id);
+    if (IsPlugParameter(parameter) || !IsEditable(*this)) return false;
+
+    const BaseContainer& data = *node->GetDataInstance();
+    const auto area = static_cast<Generator::GuideArea>(data.GetInt32(GuideArea));
+    switch (parameter) {
+        case UniformJitter: return data.GetInt32(Distribution) == Generator::Uniform;
+        case RenderCount: return UsesRootCount(data.GetInt32(Distribution));
+        case ViewportFraction: return !data.GetBool(UseRenderCount);
+        case KeepSegmentLengths: return data.GetInt32(Interpolation) < int(Generator::Interpolation::Segment);
+        case GuideProximityDistance: return data.GetBool(UseGuideProximity);
+        case GuideFacesIterationCount: return data.GetBool(UseGuideFaces);
+        case SelectionTagLink: return data.GetBool(UseSelection);
+        case CircleThroughNearest: return area == Generator::GuideArea::Circle;
+        case CircleRadius: return area == Generator::GuideArea::Circle && !data.GetBool(CircleThroughNearest);
+        case Triangulation: return area == Generator::GuideArea::Barycentric;
+        case PartingCount:
+        case SelectedParting: return false;
+        case PartingCosine:
+        case PartingTipDistance: return data.GetBool(AutomaticPartings);
+        case PartingMap:
+        case PartingChannel:
+        case PartingToolButton:
+        case MoveToolButton: return !data.GetBool(AutomaticPartings);
+        case DeletePartingButton: return !data.GetBool(AutomaticPartings) && data.GetInt32(SelectedParting) >= 0;
+        default: return PlModifier::GetDEnabling(node, id, value, flags, settings);
+    }
+}
+
+bool HairFromGuidesModifier::Message(GeListNode* node, int type, void* data) {
+    buttons_.Message(node, type, data);
+    if (type == MSG_DESCRIPTION_COMMAND && data) OnButton(GetDescriptionId(static_cast<DescriptionCommand*>(data)->id));
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER) OnParameterSet(data);
+    return PlModifier::Message(node, type, data);
+}
+
+void HairFromGuidesModifier::OnButton(int id) {
+    if (id == DeletePartingButton) DeleteSelectedParting();
+    BaseDocument* doc = GetObject()->GetDocument();
+    if (!doc || (id != PartingToolButton && id != MoveToolButton)) return;
+    doc->SetAction(id == MoveToolButton ? MoveTool : int(PluginId::PartingTool));
+    PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::SelectObject, GetObject());
+}
+
+void HairFromGuidesModifier::OnParameterSet(const void* message) {
+    if (C4DMapUser::CheckDirtyMaps(Get(), message, std::array{&distributionMapUser_, &displacementMapUser_}))
+        InvalidateRoots();
+    if (partingMapUser_.IsDirty(Get(), message)) InvalidateGuideDependencies();
+
+    const std::optional<int> id = GetChangedParameter(message);
+    if (!id) return;
+    BaseContainer& data = *Get()->GetDataInstance();
+    if (id == GuideCount) data.SetInt32(GuideCountChoice, data.GetInt32(GuideCount));
+    if (id == GuideCountChoice) data.SetInt32(GuideCount, data.GetInt32(GuideCountChoice));
+
+    const bool isCached = data.GetBool(CacheRootsSwitch);
+    if (std::ranges::count(GuideDependencyParameters, *id) > 0 && !isCached) InvalidateGuideDependencies();
+    if (id == CacheRootsSwitch || (std::ranges::count(RootParameters, *id) > 0 && !(isCached && IsUsingRenderCount())))
+        InvalidateRoots();
+}
+
+void HairFromGuidesModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    PlModifier::CheckDirty(op, doc);
+    if (!GetNodeBool(op, UseSelection)) return;
+    GeData holder;
+    const BaseList2D* tag = GetNodeLink(op, SelectionTagLink, holder, doc);
+    if (tag == lastSelectionTag_.ForceGetLink()) return;
+    lastSelectionTag_.SetLink(tag);
+    InvalidateRoots();
+}
+
+void HairFromGuidesModifier::InvalidateOperator(int) {
+    InvalidateGuideDependencies();
+}
+
+void HairFromGuidesModifier::InvalidateRoots() {
+    rootsValid_ = false;
+    InvalidateGuideDependencies();
+}
+
+void HairFromGuidesModifier::InvalidateGuideDependencies() {
+    guideDependenciesValid_ = false;
+    PlOperator::InvalidateOperator(Invalidation::Full);
+}
+
+bool HairFromGuidesModifier::IsUsingRenderCount() const {
+    return PlModifier::IsUsingRenderCount() || GetNodeBool(Get(), UseRenderCount);
+}
+
+bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
+                                     BaseObject* cacheObject) {
+    if (rootsValid_ && guideDependenciesValid_) return false;
+    GeData inputHolder, outputHolder;
+    const GuidesData* input = TakeGuides(cacheObject, inputHolder);
+    HairData* output = input ? GetHairData(PlugId::OutputHair, outputHolder) : nullptr;
+    if (!output) {
+        PlPrintf("HairFromGuidesModifier:: %s is null", input ? "Output hair" : "Input guides");
+        return false;
+    }
+    const Hair& guides = input->GetHair();
+    Hair& hair = output->GetHair();
+    const auto publish = [&] {
+        hair.SetGuides(input->GetSharedHair());
+        hair.SetDirty();
+        SetOutputHairData(output, true);
+        SetStrandCache(cacheObject, mod, output, false);
+        return true;
+    };
+    roots_.SetDistributionMesh(guides.GetDistributionMesh());
+
+    if (GetNodeInt32(mod, Distribution) == Generator::CopyInput) {
+        hair.CopyFrom__deprecated(guides);
+        hair.GenerateDirectGuideDependencies();
+        return publish();
+    }
+
+    CheckInput(doc, guides);
+    if (!PrepareOutput(hair, doc, thread)) return false;
+    const std::shared_ptr<Geometry::IPolygonMeshSA> mesh =
+        roots_.HasDistributionMesh() ? roots_.GetDistributionMeshSA() : nullptr;
+    generator_.SetTarget(guides, hair, roots_);
+    generator_.SetDistributionMesh(mesh.get());
+    SetGuideDependencyGenerationParameters(doc, thread);
+
+    bool hasRoots = false;
+    if (guides.GetStrandCount() > 0 && mesh) {
+        if (GetNodeBool(mod, CacheRootsSwitch)) {
+            hasRoots = CacheRoots(doc) && RestoreRoots(guides);
+            if (!hasRoots) return false;
+        } else {
+            hasRoots = GenerateRoots(doc, IsUsingRenderCount());
+            ClearCachedRoots();
+        }
+    }
+    generator_.UpdateState();
+    rootsValid_ = guideDependenciesValid_ = hasRoots;
+    return publish();
+}
+
+GuidesData* HairFromGuidesModifier::TakeGuides(BaseObject* cacheObject, GeData& holder) {
+    if (!CheckStrandCache(cacheObject, GetObject())) return GetGuidesData(PlugId::InputGuides, holder);
+    GuidesData* guides = GetStrandCacheAsGuides(cacheObject, holder);
+    if (guides) SetInputGuidesData(guides, false);
+    return guides;
+}
+
+void HairFromGuidesModifier::CheckInput(BaseDocument* doc, const Hair& guides) {
+    const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = roots_.GetDistributionMeshSA();
+    const InputSummary input{guides.GetStrandCount(),           guides.GetVertexCount(),
+                             guides.GetTopologyHash(),          mesh ? mesh->GetTriangleCount() : 0,
+                             mesh ? mesh->GetVertexCount() : 0, IsUsingRenderCount()};
+    if (std::exchange(lastInput_, input) != input) rootsValid_ = false;
+
+    if (distributionMeshChannel_.DistributionMeshChannelChanged(doc, roots_.GetDistributionMesh())) {
+        for (const int id : {DistributionUvChannel, DisplacementUvChannel})
+            distributionMeshChannel_.ValidateChannelParameter(GetObject(), id);
+        rootsValid_ = false;
+    }
+}
+
+bool HairFromGuidesModifier::PrepareOutput(Hair& hair, BaseDocument* doc, BaseThread* thread) {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    hair.SetDistributionMesh(roots_.GetDistributionMesh());
+    hair.KeepsSurfaceDependency(true);
+    hair.KeepsGuideDependency(true);
+    hair.UsesPerStrandTransformations(true);
+    hair.UsesGlobalPerStrandPointCount(true);
+    hair.UsesTopologyOrientation(data.GetBool(TopologyOrientation));
+    hair.SetDisplacementOffset(static_cast<float>(data.GetFloat(DisplacementOffset)));
+    hair.SetDisplacementTextureChannel(data.GetInt32(DisplacementUvChannel));
+    if (!UpdateMap(displacementMapUser_, doc, thread) || !UpdateMap(distributionMapUser_, doc, thread)) return false;
+    hair.SetDisplacementMapShader(displacementMapUser_.GetShaderWrapper());
+    return true;
+}
+
+bool HairFromGuidesModifier::UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseThread* thread) {
+    if (map.Update(Get(), doc, thread, roots_.GetDistributionMesh())) return true;
+    // The shader was not ready; the next evaluation tries again.
+    InvalidateGuideDependencies();
+    return false;
+}
+
+bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCount) {
+    if (!rootsValid_) SetRootGenerationParameters(doc, useRenderCount);
+    return generator_.GenRoots(rootsValid_);
+}
+
+void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount) {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    const int method = data.GetInt32(Distribution);
+    generator_.rootGenerationMethod_ = static_cast<Generator::RootGenerationMethod>(method);
+    generator_.rootCount_ = data.GetInt32(RenderCount);
+    generator_.plantFraction_ =
+        UsesRootCount(method) && !useRenderCount ? static_cast<float>(data.GetFloat(ViewportFraction)) : 1;
+    generator_.uniformJitter_ = static_cast<float>(data.GetFloat(UniformJitter));
+    generator_.SetRandomSeed(data.GetInt32(Seed));
+    generator_.SetParameterValue(Generator::UseGuideFaces, data.GetBool(UseGuideFaces));
+    generator_.SetParameterValue(Generator::GuideFacesIterationCount, data.GetInt32(GuideFacesIterationCount));
+    generator_.useGuideProximity = data.GetBool(UseGuideProximity);
+    generator_.guideProximityDistance = static_cast<float>(data.GetFloat(GuideProximityDistance));
+
+    GeData holder;
+    const int tagIndex =
+        data.GetBool(UseSelection) ? GetTagIndexByType(GetNodeLinkTag(Get(), SelectionTagLink, holder, doc)) : -1;
+    generator_.useFaceSelection_ = false;
+    generator_.useFaceSubset_ = GetFaceElementSelection(roots_.GetDistributionMesh(), tagIndex, generator_.faceSubset_);
+
+    generator_.densityChannel_ = GetStrandChannel(data.GetInt32(DistributionChannel));
+    generator_.mappingChannel_ = static_cast<std::uint16_t>(data.GetInt32(DistributionUvChannel));
+    generator_.densityMap_ = distributionMapUser_.GetTextureMapWithPerStrandValues();
+}
+
+void HairFromGuidesModifier::SetGuideDependencyGenerationParameters(BaseDocument* doc, BaseThread* thread) {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    generator_.guideCount_ = data.GetInt32(GuideCount);
+    generator_.guideArea = static_cast<Generator::GuideArea>(data.GetInt32(GuideArea));
+    generator_.guideAreaBarycentricTriangulationType =
+        static_cast<Generator::Triangulation>(data.GetInt32(Triangulation));
+    generator_.guideAreaCircleThroughNearest = data.GetBool(CircleThroughNearest);
+    generator_.guideAreaCircleRadius = static_cast<float>(data.GetFloat(CircleRadius));
+    generator_.SetParameterValue(Generator::InterpolateGuidesInUvSpace, data.GetBool(InterpolateInUvSpace));
+
+    generator_.interpolationType = static_cast<Generator::Interpolation>(data.GetInt32(Interpolation));
+    generator_.keepGuideSegmentLengths_ = data.GetBool(KeepSegmentLengths);
+    generator_.guideWeightChannel_ = GetStrandChannel(data.GetInt32(GuideWeightChannel));
+
+    generator_.checkGuideSimilarity_ = data.GetBool(AutomaticPartings);
+    generator_.minimumGuideDirectionCosine_ = static_cast<float>(data.GetFloat(PartingCosine));
+    generator_.maximumGuideTipDistance_ = static_cast<float>(data.GetFloat(PartingTipDistance));
+    generator_.guideGroupChannel_ = GetStrandChannel(data.GetInt32(PartingChannel));
+    partingMapUser_.Update(Get(), doc, thread, roots_.GetDistributionMesh());
+    generator_.partingMap_ = partingMapUser_.GetTextureMapWithPerStrandValues();
+    RebuildPartings();
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

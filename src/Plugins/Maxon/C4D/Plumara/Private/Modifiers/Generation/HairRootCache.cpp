@@ -1,0 +1,80 @@
+// Hair roots and their guides, frozen in the node's arrays.
+
+#include "NativeTools/Saturate.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using enum HairFromGuidesModifier::Parameter;
+using Quorvel::Plumara::GuideDependency;
+
+constexpr NamedArray CacheArrays[] = {
+    {CachedFaces, IntegerArrayData::TypeId, "Cached Faces"},
+    {CachedCoordinates, VectorArrayData::TypeId, "Cached Coordinates"},
+    {CachedGuideOffsets, IntegerArrayData::TypeId, "Cached Guide Offsets"},
+    {CachedGuideIndices, IntegerArrayData::TypeId, "Cached Guide Indices"},
+    {CachedGuideWeights, FloatArrayData::TypeId, "Cached Guide Weights"},
+    {CachedStrandIds, IntegerArrayData::TypeId, "Cached strand ids"},
+};
+
+}  // namespace
+
+void HairFromGuidesModifier::InitializeRootCache(GeListNode* node) {
+    InitializeArrays(node, CacheArrays);
+}
+
+bool HairFromGuidesModifier::CacheRoots(BaseDocument* doc) {
+    if (GetNodeIntegerArraySize(Get(), CachedFaces) > 0) return true;
+    // The cache holds as many roots as a render needs, not those of the viewport.
+    rootsValid_ = false;
+    if (!GenerateRoots(doc, true)) return false;
+
+    std::vector<int> faces, offsets, guides, ids;
+    std::vector<Geometry::Vector3f> coordinates;
+    std::vector<float> weights;
+    const Quorvel::Plumara::GuideLists lists = roots_.ReadGuideLists();
+    for (int root = 0; root < roots_.GetStrandCount(); ++root) {
+        const Geometry::MeshSurfacePosition& position = roots_.ReadSurfaceDependencies()[root];
+        faces.push_back(position.faceIndex);
+        coordinates.push_back(position.barycentricCoordinate);
+        ids.push_back(static_cast<int>(roots_.ReadStrandIds()[root]));
+        offsets.push_back(static_cast<int>(guides.size()));
+
+        // A shorter list is padded with a guide that exists, at no weight.
+        const GuideDependency slots = GuideDependency::FromList(lists[root]);
+        for (int slot = 0; slot < GuideDependency::SlotCount; ++slot) {
+            guides.push_back(slots.guideIndices[slot < lists[root].size() ? slot : 0]);
+            weights.push_back(slots.guideWeights[slot]);
+        }
+    }
+    SetNodeIntegerArray(Get(), CachedFaces, faces);
+    SetNodeVectorArray(Get(), CachedCoordinates, Span<const Geometry::Vector3f>(coordinates));
+    SetNodeIntegerArray(Get(), CachedGuideOffsets, offsets);
+    SetNodeIntegerArray(Get(), CachedGuideIndices, guides);
+    SetNodeFloatArray(Get(), CachedGuideWeights, Span<const float>(weights));
+    SetNodeIntegerArray(Get(), CachedStrandIds, ids);
+    return true;
+}
+
+bool HairFromGuidesModifier::RestoreRoots(const Hair& guides) {
+    if (!CheckArrays(Get(), CacheArrays, "HairFromGuidesModifier")) return false;
+    const std::vector<int> faces = ReadIntegers(Get(), CachedFaces);
+    const auto fraction = static_cast<float>(GetNodeFloat(Get(), ViewportFraction));
+    generator_.densityChannel_ = GetStrandChannel(GetNodeInt32(Get(), DistributionChannel));
+    generator_.rootCount_ = static_cast<int>(faces.size());
+    generator_.GetHairDataFromCache(
+        faces, ReadVectors(Get(), CachedCoordinates), ReadIntegers(Get(), CachedGuideOffsets),
+        ReadIntegers(Get(), CachedGuideIndices), ReadFloats(Get(), CachedGuideWeights),
+        ReadIntegers(Get(), CachedStrandIds), guides,
+        IsUsingRenderCount() ? -1 : TruncateOr(static_cast<float>(faces.size()) * fraction, -1));
+    return true;
+}
+
+void HairFromGuidesModifier::ClearCachedRoots() {
+    ClearArrays(Get(), CacheArrays);
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

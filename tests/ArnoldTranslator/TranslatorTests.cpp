@@ -1,0 +1,137 @@
+#include "ArnoldTranslator/PlumaraHairTranslator.h"
+#include "Platform/Arnold/Integration/ArnoldTag.h"
+#include "Platform/Arnold/Integration/ModuleManager.h"
+#include "Platform/Arnold/Integration/RenderSession.h"
+#include "Platform/Arnold/Renderer/Messages.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Plugins/Module.h"
+#include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Support/Foundation/ScopedVariable.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Host/HostTest.h"
+
+#include <gmock/gmock.h>
+
+namespace Quorvel::Plugins::Plumara {
+namespace {
+
+using namespace testing;
+using namespace Testing;
+using Geometry::Vector3f;
+using Quorvel::Plumara::IHair;
+
+template <class T>
+std::vector<T> Read(const AtNode* node, const char* name) {
+    const std::span<T> values = AiArrayMapKey<T>(AiNodeGetArray(node, name));
+    return {values.begin(), values.end()};
+}
+
+class CurvesExport : public Test {
+protected:
+    void Export(const IHair& hair, int mode, C4DArnoldExport::Basis basis = C4DArnoldExport::CatmullRom) {
+        exporter_.Export(node_, hair, basis, 0.25f, mode);
+        for (const int step : {0, 1}) exporter_.ExportMotionData(node_, hair, nullptr, step, 2);
+    }
+
+    AtUniverse universe_;
+    AtNode* node_ = AiNode(&universe_, "curves", "Hair");
+    C4DArnoldExport exporter_;
+};
+
+TEST_F(CurvesExport, AShortStrandIsLeftOutOfEveryArray) {
+    TestHair hair = TestHair::FromStrands({{{9, 9, 9}, {8, 8, 8}}, {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {4, 0, 4}}})
+                        .WithWidths({9, 9, 1, 2, 3, 4});
+    hair.AddTextureChannel(IHair::PerStrand, {{9, 9, 0}, {0.5f, 1, 0}});
+    Arnold::TakeMessages();
+    Export(hair, 77);
+    EXPECT_EQ(AiNodeGetStr(node_, "mode"), "ribbon");
+    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(6));
+    EXPECT_THAT(Read<unsigned>(node_, "curve_id"), ElementsAre(1));
+    EXPECT_THAT(Read<float>(node_, "radius"), ElementsAre(2, 4, 6, 8));
+    EXPECT_EQ(Read<AtVector2>(node_, "uvs"), (std::vector<AtVector2>{{0.5f, 1}}));
+    EXPECT_EQ(Read<AtVector>(node_, "points"),
+              (std::vector<AtVector>{{2, 0, -2}, {2, 0, -2}, {4, 0, -4}, {6, 0, -6}, {8, 0, -8}, {8, 0, -8}}));
+    EXPECT_EQ(Arnold::TakeMessages().back().text,
+              "[Plumara] A minimum of 4 curve points is required for non-linear basis!");
+
+    Export(hair, C4DArnoldExport::Oriented, C4DArnoldExport::Linear);
+    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(2, 4));
+    EXPECT_EQ(AiNodeGetArray(node_, "orientations"), nullptr);
+}
+
+TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
+    // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame.
+    std::vector<Vector3f> points;
+    for (int i = 0; i <= 8; ++i) points.push_back({0, 1 - std::cos(i * 0.39f), std::sin(i * 0.39f)});
+    Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+    EXPECT_THAT(Read<AtVector>(node_, "orientations"),
+                AllOf(SizeIs(11), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))));
+}
+
+TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {
+    Export(TestHair::Uniform(1, 4), C4DArnoldExport::Thick);
+    exporter_.ExportMotionData(node_, TestHair::Uniform(3, 5), nullptr, 0, 1);
+    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(7, 7, 7));
+    EXPECT_THAT(Read<float>(node_, "radius"), AllOf(SizeIs(15), Each(0.5f)));
+}
+
+/// The built modules, as the host loads them.
+class Translator : public HostTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Host::LoadModules(BuildPath("plugins")));
+        ASSERT_TRUE(Host::StartModules());
+    }
+
+    TemporaryFolder folder_;
+    ScopedVariable logFolder_{"TMPDIR", folder_.Path().c_str()};
+};
+
+TEST_F(Translator, RegistersOnlyWithItsOwnVersionOfTheIntegration) {
+    for (const int version : {13, 14}) {
+        ModuleManager manager;
+        ModuleLoadData load{&manager, version};
+        GePluginMessage(C4DTOA_MSG_LOAD_MODULES, &load);
+        EXPECT_EQ(manager.GetModules().size(), version == 14);
+    }
+}
+
+TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
+    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, GuideCount = 2005;
+    constexpr int HairFromGuides = 1050343, Distribution = 2001, CopyInput = 5;
+    BaseDocument& doc = *GetActiveDocument();
+    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
+    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
+    guides->SetParameter(InputMesh, BaseLink(sphere));
+    object->InsertChild(BaseObject::Alloc(HairFromGuides), guides)->SetParameter(Distribution, CopyInput);
+    object->MakeTag(ARNOLD_TAG)->SetParameter(C4DAIP_CURVES_MODE, 1);
+
+    Arnold::RenderSession session;
+    const auto update = [&] {
+        EventAdd();
+        Host::PumpEvents();
+        return session.Update(doc);
+    };
+    for (const int count : {20, 50}) {
+        guides->SetParameter(GuideCount, count);
+        EXPECT_GT(update(), 0);
+        EXPECT_EQ(update(), 0);
+
+        const AtNode* node = session.FindTranslator(object)->GetAiNode();
+        std::vector<AtVector> expected;
+        for (std::vector<Vector3f> points : GetAllStrands(*GetHairInterface(object).value)) {
+            points.insert(points.begin(), Vector3f(points.front()));
+            points.push_back(Vector3f(points.back()));
+            for (const Vector3f& point : points) expected.push_back({point.x(), point.y(), -point.z()});
+        }
+        EXPECT_EQ(std::ssize(expected), count * 12);
+        EXPECT_TRUE(Read<AtVector>(node, "points") == expected);
+        EXPECT_EQ(AiNodeGetStr(node, "mode"), "thick");
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Plumara

@@ -1,0 +1,288 @@
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+#include <gmock/gmock.h>
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+using Geometry::Vector3f;
+using Testing::Evaluate;
+using FromMesh = GuidesFromMeshModifier;
+using FromGuides = HairFromGuidesModifier;
+
+/// Forty guides and 500 strands on a strip of four unit squares.
+class Generation : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        mesh_ = AddQuadStrip(4);
+        groom_ = AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(FromMesh::Count, 40);
+        groom_[1]->SetParameter(FromGuides::RenderCount, 5000);
+        groom_[1]->SetParameter(FromGuides::GuideArea, 0);
+        Evaluate();
+    }
+
+    std::shared_ptr<Hair> GetGuides() const { return GetPlugHair(groom_[0], PlugId::OutputGuides); }
+    std::shared_ptr<Hair> GetHair() const { return GetPlugHair(groom_[1], PlugId::OutputHair); }
+
+    static auto GetRoots(const std::shared_ptr<Hair>& hair) {
+        return std::pair(ToVector(hair->ReadSurfaceDependencies()), hair->GetStrandIds());
+    }
+
+    void MovePoints(const std::function<Vector(const Vector&)>& move) const {
+        for (Vector& point : mesh_->GetPointW()) point = move(point);
+        mesh_->Message(MSG_UPDATE);
+        Evaluate();
+    }
+
+    /// Goes on with the document as a scene file gives it back.
+    void SaveAndLoad() {
+        const Filename file = folder_.File("scene.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), file));
+        groom_.hair->Delete();
+        mesh_->Delete();
+        ASSERT_TRUE(MergeDocument(&Doc(), file));
+        for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext())
+            if (object->GetType() == PluginId::HairObject)
+                groom_ = {object, {object->GetDown(), object->GetDownLast()}};
+        Evaluate();
+    }
+
+    PolygonObject* mesh_ = nullptr;
+    Groom groom_;
+};
+
+TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
+    ASSERT_EQ(GetGuides()->GetStrandCount(), 40);
+    EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 1);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    const auto guideRoots = GetRoots(GetGuides()), hairRoots = GetRoots(GetHair());
+
+    const std::uint32_t stamp = GetHair()->GetDirty();
+    Evaluate();
+    EXPECT_EQ(GetHair()->GetDirty(), stamp);
+
+    Edit(groom_[0], FromMesh::Length, 2.0);
+    MovePoints([](const Vector& point) { return Vector(point.x * point.x, 7, point.z); });
+    EXPECT_TRUE(GetRoots(GetGuides()) == guideRoots);
+    EXPECT_TRUE(GetRoots(GetHair()) == hairRoots);
+    for (const auto& points : GetAllStrands(*GetHair())) EXPECT_NEAR(points.back().y(), 8.8f, 0.201f);
+
+    Edit(groom_[0], FromMesh::Count, 50);
+    Edit(groom_[1], FromGuides::UseRenderCount, true);
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 50);
+    EXPECT_NEAR(GetHair()->GetStrandCount(), 5000, 1);
+
+    Edit(groom_[1], FromGuides::Distribution, 5);
+    EXPECT_TRUE(GetAllStrands(*GetHair()) == GetAllStrands(*GetGuides()));
+    Edit(groom_[1], FromGuides::Distribution, 6);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 4);
+}
+
+TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
+    auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
+    tag->GetBaseSelect()->Select(3);
+    Edit(groom_[1], FromGuides::UseSelection, true);
+    Edit(groom_[1], FromGuides::SelectionTagLink, BaseLink(tag));
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(tag));
+    EXPECT_TRUE(GetNodeBool(groom_[0], FromMesh::UseSelection));
+    for (const auto& hair : {GetGuides(), GetHair()}) {
+        EXPECT_GT(hair->GetStrandCount(), 3);
+        for (const auto& root : hair->ReadSurfaceDependencies()) EXPECT_GE(root.faceIndex, 6);
+    }
+
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(AddQuadStrip()));
+    groom_[0]->SetParameter(FromMesh::SelectionTagLink, BaseLink(tag));
+    EXPECT_THAT(TakeConsole(), Contains("Selection tag is from a different object"));
+}
+
+TEST_F(Generation, RememberedAndCachedRootsSurviveSavingAndNewSeeds) {
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[0], FromMesh::RememberRoots, true);
+    Edit(groom_[1], FromGuides::CacheRootsSwitch, true);
+    const auto guideRoots = GetRoots(GetGuides()), hairRoots = GetRoots(GetHair());
+    EXPECT_GT(GetNodeIntegerArraySize(groom_[1], FromGuides::CachedFaces), 5 * hairRoots.first.size());
+    const auto strands = GetAllStrands(*GetHair());
+    for (const auto& points : strands) EXPECT_GT(points.back().y(), 10);
+
+    SaveAndLoad();
+    Edit(groom_[0], FromMesh::Seed, 9);
+    Edit(groom_[1], FromGuides::Seed, 9);
+    EXPECT_TRUE(GetRoots(GetGuides()) == guideRoots);
+    EXPECT_TRUE(GetRoots(GetHair()) == hairRoots);
+    EXPECT_TRUE(GetAllStrands(*GetHair()) == strands);
+
+    ResizeNodeVectorArray(groom_[0], FromMesh::CachedCoordinates, 30);
+    Edit(groom_[1], FromGuides::CacheRootsSwitch, false);
+    SaveAndLoad();
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 30);
+    EXPECT_EQ(GetNodeIntegerArraySize(groom_[1], FromGuides::CachedFaces), 0u);
+}
+
+TEST_F(Generation, DetachedRootsLandOnTheClosestPointsWithTheirIdsAndDirections) {
+    const std::shared_ptr<Hair> before = GetGuides();
+    Edit(groom_[0], FromMesh::DetachRootsSwitch, true);
+    EXPECT_EQ(GetGuides()->GetStrandCount() + GetHair()->GetStrandCount(), 0);
+
+    PolygonObject* remodelled = AddQuadStrip(1);
+    for (Vector& point : remodelled->GetPointW()) point = Vector(point.z * 20 - 10, -1, 10 - point.x * 20);
+    remodelled->Message(MSG_UPDATE);
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(remodelled));
+    Edit(groom_[0], FromMesh::DetachRootsSwitch, false);
+
+    const std::shared_ptr<Hair> after = GetGuides();
+    ASSERT_EQ(after->GetStrandIds(), before->GetStrandIds());
+    EXPECT_EQ(GetNodeFloatArraySize(groom_[0], FromMesh::CachedRotations), 40u);
+    for (int guide = 0; guide < 40; ++guide) {
+        const Geometry::Xform3f was = before->ReadStrandToObjectTransforms()[guide],
+                                is = after->ReadStrandToObjectTransforms()[guide];
+        EXPECT_LT(Distance(is.translation(), was.translation() - Vector3f(0, 1, 0)), 1e-4f);
+        EXPECT_LT(Distance(is.column(1), was.column(1)), 1e-3f);
+    }
+}
+
+TEST_F(Generation, APartingKeepsGuidesApartUntilItIsDeleted) {
+    const auto countCrossings = [&] {
+        const std::shared_ptr<Hair> guides = GetGuides(), hair = GetHair();
+        const StrandPoints guidePoints = GetAllStrands(*guides), points = GetAllStrands(*hair);
+        int count = 0;
+        for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+            const auto isRight = [&](const auto& guide) {
+                return guidePoints[Quorvel::Plumara::FindStrandByKey(*guides, guide.guideIndex)][0].x() > 2;
+            };
+            const auto list = hair->ReadGuideLists()[strand];
+            count += std::ranges::any_of(list, isRight) && !std::ranges::all_of(list, isRight);
+        }
+        return count;
+    };
+    EXPECT_GT(countCrossings(), 10);
+
+    auto& modifier = *groom_[1]->GetNodeData<FromGuides>();
+    EXPECT_EQ(modifier.SurfaceToolAddComponent(&Doc(), {}, {}, 0), 0);  // Never placed.
+    EXPECT_EQ(modifier.SurfaceToolAddComponent(&Doc(), {}, {}, 0), 1);
+    ASSERT_TRUE(modifier.SurfaceToolUpdateComponent(&Doc(), 1, {2, 0, 0.5}, {2, 0, 2.5}, 0));
+    Doc().SetActiveObject(groom_[1]);
+    Evaluate();
+    EXPECT_EQ(countCrossings(), 0);
+
+    BaseDraw& view = Host::GetViewport();
+    view.LookAt({2, 10, 0}, {2, 0, 0.5});
+    const Vector minusEnd = view.WS({2, 0, -1.5});
+    ASSERT_EQ(modifier.DetectHandle(groom_[1], &view, int(minusEnd.x), int(minusEnd.y), {}), 5);
+    ASSERT_TRUE(modifier.MoveHandle(groom_[1], nullptr, view.WS({2, 0, -2.5}), 5, {}, &view));
+    EXPECT_NEAR(ReadVectors(groom_[1], FromGuides::PartingHalves)[1].length(), 3, 0.02);
+
+    Press(groom_[1], FromGuides::DeletePartingButton);
+    EXPECT_EQ(GetNodeInt32(groom_[1], FromGuides::SelectedParting), 0);
+    EXPECT_GT(countCrossings(), 10);
+}
+
+TEST_F(Generation, ParametersAreEnabledByWhatTheyDependOn) {
+    const struct {
+        int op, parameter, control;
+        GeData enabling, disabling;
+    } cases[] = {
+        {0, FromMesh::Count, FromMesh::Distribution, 2, 4},
+        {0, FromMesh::CutMeshToSelection, FromMesh::UseSelection, true, false},
+        {1, FromGuides::UniformJitter, FromGuides::Distribution, 0, 2},
+        {1, FromGuides::ViewportFraction, FromGuides::UseRenderCount, false, true},
+        {1, FromGuides::KeepSegmentLengths, FromGuides::Interpolation, 0, 2},
+        {1, FromGuides::Triangulation, FromGuides::GuideArea, 1, 2},
+        {1, FromGuides::CircleRadius, FromGuides::CircleThroughNearest, false, true},
+        {1, FromGuides::PartingCosine, FromGuides::AutomaticPartings, true, false},
+    };
+    for (const auto& [op, parameter, control, enabling, disabling] : cases) {
+        for (const bool isEnabled : {true, false}) {
+            Edit(groom_[op], control, isEnabled ? enabling : disabling);
+            EXPECT_EQ(groom_[op]->GetNodeData<PlModifier>()->GetDEnabling(groom_[op], parameter, {}, {}, nullptr),
+                      isEnabled)
+                << parameter;
+        }
+    }
+}
+
+class Grooms : public PluginTest {
+protected:
+    Filename WriteGroom(const std::string& name, const std::string& stack) const {
+        WriteFile(folder_.File(name + ".plgroom"),
+                  "<Groom name='" + name + "'><Thumbnail>iVBORw0K</Thumbnail><Stack>" + stack + "</Stack></Groom>");
+        return folder_.File(name + ".plgroom");
+    }
+};
+
+TEST_F(Grooms, ThePickerOffersWhatSuitsAndCreatesItAsOneUndoStep) {
+    WriteGroom("Any",
+               "<Sphere optional='true'/><GuidesFromMesh count='20' length='8' rememberRoots='1'/><HairFromGuides/>");
+    WriteGroom("Fixed", "<Sphere/>");
+    WriteGroom("Broken", "<Sphere");
+    PolygonObject* mesh = AddQuadStrip();
+    mesh->SetRelScale(Vector(2));
+    Doc().SetActiveObject(mesh);
+
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+    Host::Click(picker, SelectGroomDialog::Create);
+    EXPECT_EQ(Host::TakePrompts().at(0).text, "No groom selected");
+    for (const char* name : {"Fixed", "Broken"}) EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, name)));
+
+    Host::EnterValue(picker, SelectGroomDialog::Scale, 3.0);
+    Host::EnterValue(picker, SelectGroomDialog::Detail, 2.0);
+    ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Any")));
+    Evaluate();
+    BaseObject* hair = Doc().GetActiveObject();
+    ASSERT_EQ(hair->GetName(), "Any");
+    EXPECT_EQ(GetNodeFloat(hair->GetDown(), FromMesh::Length), 12);
+    EXPECT_EQ(GetPlugHair(hair->GetDown(), PlugId::OutputGuides)->GetVertexCount(), 20 * 20);
+    EXPECT_GT(GetPublishedHair(hair)->GetStrandCount(), 100);
+
+    EXPECT_TRUE(CallCommand(PluginId::SdkExampleCommand, 1));
+    EXPECT_THAT(TakeConsole(),
+                IsSupersetOf({"Created Spline: Any as Spline", "Distribution mesh has 1 polys, 2 triangles"}));
+    Doc().DoUndo();
+    Doc().DoUndo();
+    EXPECT_TRUE(Doc().GetFirstObject() == mesh && !mesh->GetNext());
+}
+
+TEST_F(Grooms, AFailureIsReportedAndLeavesNothingThatCannotBeUndone) {
+    for (const char* stack : {"", "<Sphere", "<PolygonMesh/>", "<GuidesFromMesh/>"}) {
+        EXPECT_FALSE(CreateGroom(WriteGroom("Bad", stack), &Doc(), {}, 1, 1)) << stack;
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+    }
+    const Filename path = WriteGroom("Bad", "<Sphere/><GuidesFromMesh distribution='Nowhere'/>");
+    EXPECT_EQ(LoadThumbnail(path), nullptr);
+    EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
+    Doc().DoUndo();
+    EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+}
+
+TEST_F(Grooms, TheMenuIsBuiltOnce) {
+    CreatePlumaraMenu();
+    const BaseContainer menuBar = *GetMenuResource("M_EDITOR");
+    EXPECT_TRUE(SearchMenuResource(menuBar, "PLUGIN_CMD_1050483") && SearchMenuResource(menuBar, "PLUGIN_CMD_1050520"));
+    CreatePlumaraMenu();
+    EXPECT_TRUE(*GetMenuResource("M_EDITOR") == menuBar);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,57 @@
+"""From a groom file to the renderer, through the built modules: the curves that reach Arnold are the hair's."""
+
+import math
+import runpy
+import sys
+import tempfile
+from pathlib import Path
+
+import arnold_dump
+import host
+
+EXAMPLE = str(Path(sys.argv[1]) / "examples/groom.py")
+USE_RENDER_COUNT, MAKE_SPLINE = 2006, (1050886, 1)
+
+GROOM = """<Groom name="Small"><Stack>
+    <Sphere optional="true" radius="50"/>
+    <GuidesFromMesh count="50" length="20" lengthRandomness="0" pointCount="12"/>
+    <HairFromGuides renderCount="400" guideArea="NClosestGuides" interpolation2="Polar"/>
+    <Curl magnitude="3"/>
+</Stack></Groom>"""
+
+
+def run_example(*arguments):
+    """The line that it fails with, or None."""
+    host.new_document()
+    sys.argv = [EXAMPLE, *map(str, arguments)]
+    try:
+        runpy.run_path(EXAMPLE)
+    except (SystemExit, host.Error) as error:
+        return str(error)
+    return None
+
+
+with tempfile.TemporaryDirectory() as name:
+    folder = Path(name)
+    (folder / "Small.plgroom").write_text(GROOM)
+    assert run_example("--groom", folder / "Small.plgroom", "--out", folder) is None
+    assert (folder / "groom.png").read_bytes().startswith(b"\x89PNG")
+    (curves,) = [node for node in arnold_dump.read(folder / "groom.arnold.txt") if node.entry == "curves"]
+    assert curves["num_points"] == [14] * 400, len(curves["num_points"])
+
+    hair = host.find("Small")
+    hair.children[1][USE_RENDER_COUNT] = True
+    hair.select()
+    host.call_command(*MAKE_SPLINE)
+    strands = host.find("Small as Spline").points
+    exported = [point for i, point in enumerate(curves["points"]) if 0 < i % 14 < 13]
+    assert len(strands) == len(exported), (len(strands), len(exported))
+    assert all(math.dist((x, y, -z), point) < 1e-4 for (x, y, z), point in zip(strands, exported))
+    # Straight hair would be exactly as long as the way from its root to its tip.
+    assert sum(map(math.dist, exported[:11], exported[1:12])) > 1.05 * math.dist(exported[0], exported[11])
+
+    (folder / "Bad.plgroom").write_text("<Groom")
+    (folder / "bad.obj").write_text("f 1 2 3\n")
+    for option, file in [("--groom", "Bad.plgroom"), ("--groom", "None.plgroom"), ("--mesh", "bad.obj"), ("--mesh", "none.obj")]:
+        failure = run_example(option, folder / file, "--out", folder)
+        assert failure and "\n" not in failure, (file, failure)
