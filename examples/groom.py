@@ -10,8 +10,10 @@ import arnold_dump
 import host
 
 GROOM_PICKER = 1050483
+CURL = 1050520
 PRINT_HAIR_SUMMARY = 1050886
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
+SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.
 GROOM_DIAGONAL = 100 * math.sqrt(3)
@@ -58,11 +60,20 @@ def create_groom(groom, scale, detail):
     picker.click("Create")
 
 
+def scale_curls(hair, scale):
+    """A groom's scale does not reach the curl modifier, so its size is set by hand."""
+    for curl in (modifier for modifier in hair.children if modifier.type == CURL):
+        curl["Magnitude"] *= scale
+        curl["Noise Amount"] *= scale
+
+
 def main():
     arguments = parse_arguments()
     start = time.perf_counter()
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
-    create_groom(arguments.groom, arguments.scale or scale, arguments.detail)
+    scale = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
+    create_groom(arguments.groom, scale, arguments.detail)
+    scale_curls(host.active_object(), scale)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
 

@@ -9,9 +9,15 @@
 
 namespace Quorvel::Testing {
 
+/// The roots to plant for about as many strands as a benchmark's argument says: on this groom, a quarter of the roots
+/// stand in no guide's circle and are dropped.
+inline int GetRootCount(const benchmark::State& state) {
+    return static_cast<int>(state.range(0) * 135 / 100);
+}
+
 /// The groom that speed is measured on: 1,000 guides of 17 points on a sphere, and hair with `RandomArea` roots.
 struct BenchmarkGroom {
-    explicit BenchmarkGroom(const benchmark::State& state) : rootCount(static_cast<int>(state.range(0))) {
+    explicit BenchmarkGroom(const benchmark::State& state) : rootCount(GetRootCount(state)) {
         Plumara::GuidesFromMeshGenerator guideGenerator(&guides);
         guideGenerator.rootGenerationMethod_ = Plumara::RootGenerator::RandomArea;
         guideGenerator.rootCount_ = 1000;

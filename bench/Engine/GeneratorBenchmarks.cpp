@@ -1,4 +1,4 @@
-// The argument is the number of roots asked for.
+// The argument is the number of strands.
 
 #include "Engine/BenchmarkGroom.h"
 #include "Support/Foundation/ThreadLimit.h"
