@@ -49,6 +49,7 @@ void InternalHairGrounder::UpdateSurfaceDependencies(IHair& hair, const IPolygon
                                                      const UpdateSurfaceDependenciesParams& params) {
     const int first = params.firstStrandIndex, strandCount = hair.GetStrandCount();
     if (!mesh || mesh->GetTriangleCount() == 0 || !hair.HasSurfaceDependency() || first >= strandCount) return;
+    if (!QV_VERIFY(first >= 0)) return;
     if (!params.applyToRoot.empty() && std::ssize(params.applyToRoot) != strandCount)
         QV_THROW(Logic, "params.applyToRoot.empty() || int( params.applyToRoot.size() ) == strandCount");
 

@@ -63,7 +63,7 @@ float StrandChannelAccessor::GetVertexColorValue(int strandIndex) const {
 
     MeshSurfacePosition root{NoRootFace, {}};
     hair_->GetSurfaceDependencies(strandIndex, 1, &root);
-    if (IsRootedOnStrand(root) || root.faceIndex < 0 || root.faceIndex >= mesh_->GetTriangleCount()) return 0;
+    if (!IsRootedOnMesh(root, mesh_->GetTriangleCount())) return 0;
 
     Vector3f colors[3];
     mesh_->GetVertexColors(root.faceIndex, channel_.index, 0, 3, colors);

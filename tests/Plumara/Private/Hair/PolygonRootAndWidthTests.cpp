@@ -43,6 +43,31 @@ TEST(PolygonRoots, KeepRootsOnStrandsAndReadNothingOutsideTheMesh) {
     EXPECT_FALSE(hair.CheckTopologyIntegrity());
 }
 
+TEST(PolygonRoots, ARootAtTheTipOfItsBaseStrandStaysThere) {
+    const TestMesh mesh = TestMesh::Plane();
+    TestHair hair = TestHair::OnMesh(mesh, 3);
+    hair.WriteSurfaceDependencies()[1] = MakeRootOnStrand(0, 1);
+    hair.WriteSurfaceDependencies()[2] = {0, {1, 2, -1}};
+    ASSERT_TRUE(hair.ConvertToNgonSurfaceDependency(mesh));
+    hair.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(hair);
+    EXPECT_THAT(strands[1].front(), IsNear(strands[0].back()));
+    EXPECT_THAT(strands[2].front(), IsNear(strands[0].back()));
+}
+
+TEST(HairRenderingProperties, TheGroupIndexAndThePatternFollowEachOther) {
+    HairRenderingProperties properties;
+    const std::pair<const char*, int> cases[] = {{"2,5", 2}, {" 1:3", 1}, {"", 0}, {"x", 65535}, {"65539", 3}};
+    for (const auto& [pattern, index] : cases) {
+        properties.SetStrandGroupPattern(pattern);
+        EXPECT_EQ(properties.GetStrandGroupIndex(), index) << pattern;
+    }
+    properties.SetStrandGroupIndex(3);
+    EXPECT_STREQ(properties.GetStrandGroupPattern(), "3");
+    properties.SetStrandGroupIndex(0);
+    EXPECT_STREQ(properties.GetStrandGroupPattern(), "");
+}
+
 TEST(WidthProperties, MultiplyRadiusRampMapAndChannelInTheirGroups) {
     TestHair hair = TestHair::Uniform(2, 2).WithGroups({1, 2});
     hair.AddTextureChannel(IHair::PerStrand, {{0, 0, 0}, {0.5, 0, 0}});

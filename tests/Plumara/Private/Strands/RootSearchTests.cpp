@@ -68,6 +68,24 @@ TEST(NearestTriangleFinder, PassesOverDegenerateTrianglesAndEmptyMeshes) {
                 IsNear(Geometry::Vector4f(3, 4, 0, 5)));
 }
 
+TEST(NearestTriangleFinder, ReportsADegenerateTriangleOnceEvenWhenItGoesThroughAllTriangles) {
+    // The degenerate triangle is huge and centred on the point, so the search meets it first and cannot settle.
+    TestMesh mesh = TestMesh::Sphere(1, 40, 20);
+    const int first = mesh.GetVertexCount();
+    const Vector3f ends[] = {{-100, 0, 0}, {100, 0, 0}};
+    mesh.SetVertexCount(first + 2);
+    mesh.SetVertices(first, 2, ends);
+    mesh.AddPolygon({first, first + 1, first + 1});
+
+    const LogCapture log;
+    Vector3f weights;
+    float distance = 0;
+    int triangle = -1;
+    EXPECT_TRUE(NearestTriangleFinder(mesh).FindNearestTriangle({}, weights, distance, triangle));
+    EXPECT_NEAR(distance, 1, 0.05);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
 TEST(RootPositionRemapper, MatchesListedStrandsByPositionOrByTextureCoordinate) {
     TestHair before = TestHair::Uniform(4, 2), after = before;
     before.AddTextureChannel(IHair::PerStrand, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});

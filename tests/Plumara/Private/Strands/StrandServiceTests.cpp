@@ -137,6 +137,32 @@ TEST(StrandUtilities, CurvesBecomeStrandsAfterThoseAlreadyThere) {
     }
 }
 
+TEST(StrandUtilities, RandomPointsCoverATriangleEvenly) {
+    // Each corner's weight is above a half on a quarter of the triangle.
+    constexpr int Steps = 100;
+    int counts[3] = {};
+    for (int i = 0; i < Steps; ++i) {
+        for (int j = 0; j < Steps; ++j) {
+            const Vector3f weights = GetRandomBarycentricCoordinate2((i + 0.5f) / Steps, (j + 0.5f) / Steps);
+            for (int corner = 0; corner < 3; ++corner) counts[corner] += weights[corner] > 0.5f;
+        }
+    }
+    for (const int count : counts) EXPECT_NEAR(count, Steps * Steps / 4, Steps / 2);
+}
+
+TEST(StrandUtilities, TextureCoordinatesAreReadOnceAndMissingChannelsAreNotCached) {
+    TestHair hair = TestHair::Uniform(2, 2);
+    hair.AddTextureChannel(IHair::PerVertex, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+    TextureCoordinateCache cache;
+    EXPECT_EQ(GetTextureCoordinates(hair, cache, 1), nullptr);
+    EXPECT_TRUE(cache.empty());
+
+    const std::vector<Vector3f>* const coordinates = GetTextureCoordinates(hair, cache, 0);
+    ASSERT_NE(coordinates, nullptr);
+    EXPECT_THAT(*coordinates, ElementsAre(Vector3f(1, 0, 0), Vector3f(3, 0, 0)));
+    EXPECT_EQ(GetTextureCoordinates(TestHair(), cache, 0), coordinates);
+}
+
 TEST(RenderNotifier, TellsEachListenerOnceOfEachChange) {
     struct Listener : RenderRepresentable {
         void OnRenderingScene(bool display, bool) override { states.push_back(display); }

@@ -37,10 +37,17 @@ Vector2f InvertBilinear(const Vector3d (&corners)[4], const Vector3d& point) {
     return Vector2f(uv);
 }
 
+/// A polygon root keeps its position along the base strand in a fractional part, where the tip would wrap round to
+/// the root. It stays just short of the next whole number instead.
+SurfacePosition ToPolygonRootOnStrand(const MeshSurfacePosition& root) {
+    const float whole = std::max(std::trunc(root.barycentricCoordinate.y()), 0.0f);
+    const float tip = std::nextafter(whole + 1, whole);
+    return {root.faceIndex, Vector2f(std::clamp(whole + GetPositionOnBaseStrand(root), whole, tip), -1)};
+}
+
 SurfacePosition ToPolygonRoot(const IPolygonMeshSA& mesh, const MeshSurfacePosition& root) {
     const Vector3f& weights = root.barycentricCoordinate;
-    if (IsRootedOnStrand(root))
-        return {root.faceIndex, Vector2f(weights.x() + std::max(std::trunc(weights.y()), 0.0f), -1)};
+    if (IsRootedOnStrand(root)) return ToPolygonRootOnStrand(root);
     if (root.faceIndex < 0 || root.faceIndex >= mesh.GetTriangleCount()) return {NoRootFace, {}};
 
     Geometry::Vector2i polygonAndPlace;

@@ -5,6 +5,7 @@
 
 #include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/Span.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -40,6 +41,19 @@ public:
         barycentric = {1 - st.x() - st.y(), st.x(), st.y()};
         distanceSquared = measured;
         reach_ = std::sqrt(measured) * RoundingAllowance;
+    }
+
+    /// Goes through the whole mesh, passing over the triangles that have had their turn. Sorts those.
+    void ConsiderAllBut(Span<size_t> considered) {
+        std::ranges::sort(considered);
+        auto next = considered.begin();
+        for (size_t candidate = 0; candidate < finder_.triangles_.size(); ++candidate) {
+            if (next != considered.end() && *next == candidate) {
+                ++next;
+            } else {
+                Consider(static_cast<int>(candidate), Distance(point_, finder_.sphereCenters_[candidate]));
+            }
+        }
     }
 
     /// Whether no triangle with its centre this far off, or farther, can win.
@@ -81,7 +95,8 @@ bool NearestTriangleFinder::FindNearestTriangle(const Vector3f& point, Vector3f&
 
     size_t candidates[MaxCandidateCount];
     float centerDistancesSquared[MaxCandidateCount];
-    for (int wanted = FirstCandidateCount, done = 0; !isSettled && wanted <= MaxCandidateCount; wanted *= 2) {
+    int done = 0;
+    for (int wanted = FirstCandidateCount; !isSettled && wanted <= MaxCandidateCount; wanted *= 2) {
         const int found = centerFinder_.FindClosest(point, wanted, candidates, centerDistancesSquared);
         for (; done < found && !isSettled; ++done) {
             const float centerDistance = std::sqrt(centerDistancesSquared[done]);
@@ -89,8 +104,7 @@ bool NearestTriangleFinder::FindNearestTriangle(const Vector3f& point, Vector3f&
             isSettled = query.IsSettledAt(centerDistance) || done + 1 == triangleCount;
         }
     }
-    for (int candidate = 0; !isSettled && candidate < triangleCount; ++candidate)
-        query.Consider(candidate, Distance(point, sphereCenters_[candidate]));
+    if (!isSettled) query.ConsiderAllBut({candidates, done});
 
     distanceSquared = query.distanceSquared;
     if (query.triangle < 0) return false;
