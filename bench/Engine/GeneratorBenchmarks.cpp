@@ -1,7 +1,9 @@
 // The argument is the number of strands.
 
 #include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Support/Foundation/ThreadLimit.h"
+#include "Support/Hair/OperatorChecks.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -28,6 +30,26 @@ void GenerateEven(benchmark::State& state) {
     TimeGeneration(state, RootGenerator::Even);
 }
 
+/// Flat ribbons with one mapping channel, into a new mesh each time.
+void RibbonMesh(benchmark::State& state) {
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    const FunctionRamp flat(0.5f);
+    TestMesh ribbons;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ribbons = TestMesh();
+        state.ResumeTiming();
+
+        MeshFromHairGenerator generator;
+        generator.ribbonProfileCurve_ = &flat;
+        generator.Set(groom.hair);
+        generator.Initialize();
+        generator.GenerateMesh(ribbons, &groom.mesh);
+    }
+    state.counters["faces"] = ribbons.GetPolygonCount();
+}
+
 void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -35,6 +57,7 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes);
 BENCHMARK(GenerateOnOneThread)->Name("Engine/GenerateOnOneThread")->Apply(UseSizes);
 BENCHMARK(GenerateEven)->Name("Engine/GenerateEven")->Apply(UseSizes);
+BENCHMARK(RibbonMesh)->Name("Engine/RibbonMesh")->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -14,6 +14,16 @@ using namespace Testing;
 using Generator = MeshFromHairGenerator;
 using testing::ElementsAre;
 
+struct OneGroupsProperties : IHairRenderingPropertiesContainer {
+    const IHairRenderingProperties2* GetPropertiesForStrandGroup(std::uint16_t group) const override {
+        return group == properties.GetStrandGroupIndex() ? &properties : nullptr;
+    }
+    std::uint32_t GetPropertiesCount() const override { return 1; }
+    const IHairRenderingProperties2* GetPropertiesAt(std::uint32_t) const override { return &properties; }
+
+    HairRenderingProperties properties;
+};
+
 class MeshFromHair : public testing::Test {
 protected:
     MeshFromHair() { generator.ribbonProfileCurve_ = &flat; }
@@ -106,6 +116,69 @@ TEST_F(MeshFromHair, EveryMappingGivesFacesTheirOwnStrandsCoordinatesAmongHidden
                 ElementsAre("Mapping channel 0 did not have a valid value (6). Changing it to per-vertex."));
 }
 
+TEST_F(MeshFromHair, EveryWayToTheVerticesLeavesOutTheSameStrands) {
+    TestHair hair = TestHair::Uniform(4, 3).WithGroups({1, 2, 1, 1});
+    hair.SetHiddenStrandIdSet(std::vector<StrandId>{0});
+    generator.excludeHiddenStrands_ = true;
+    generator.strandGroupPattern_ = "1";
+    TestMesh ribbons = Generate(hair);
+    const std::vector<Vector3f> expected = ribbons.GetPositions();
+    ASSERT_EQ(expected.size(), 12u);
+    EXPECT_THAT((expected[0] + expected[1]) / 2, IsNear(hair.GetStrandPoints(2, IHair::Object)[0]));
+
+    ribbons.SetVertices(0, 12, std::vector<Vector3f>(12).data());
+    generator.UpdateVertices(ribbons, nullptr);
+    EXPECT_EQ(ribbons.GetPositions(), expected);
+
+    Generator copy;
+    copy.strandGroupPattern_ = "1";
+    copy.Copy(generator, hair, nullptr);
+    const Generator::HiddenStrands hidden{0};
+    std::vector<Vector3f> vertices, coordinates;
+    copy.GenerateGeometry(vertices, coordinates, nullptr, nullptr, &hidden);
+    EXPECT_EQ(vertices, expected);
+    EXPECT_EQ(coordinates.size(), expected.size());
+}
+
+TEST_F(MeshFromHair, StripsSelectAndEncodeTheirRoots) {
+    const TestMesh sphere = TestMesh::Sphere(5);
+    const TestHair hair = TestHair::OnMesh(sphere, 2, 3);
+    generator.isStripMode_ = true;
+    const TestMesh strips = Generate(hair, &sphere);
+    for (int vertex = 0; vertex < 12; ++vertex) EXPECT_EQ(strips.IsVertexSelected(vertex), vertex % 6 < 2);
+    const MeshSurfacePosition root = hair.ReadSurfaceDependencies()[1];
+    EXPECT_THAT(strips.GetPolygonTextureCoordinates(0, 3),
+                ElementsAre(Vector3f(3, root.faceIndex, 0), root.barycentricCoordinate, testing::_, testing::_));
+}
+
+TEST_F(MeshFromHair, ThicknessFollowsThePropertiesOfTheStrandsGroup) {
+    TestHair hair = TestHair::Uniform(2, 3).WithGroups({0, 1});
+    hair.AddTextureChannel(IHair::PerStrand, {{1, 0, 0}, {0.25, 0, 0}});
+    const FunctionTextureMap map([](const Vector3f& uvw) { return uvw.x(); });
+    OneGroupsProperties container;
+    container.properties.SetStrandGroupIndex(1);
+    container.properties.SetGlobalStrandRadius(16);
+    container.properties.SetRadiusCurve(&flat);
+    container.properties.SetRadiusMap(&map);
+    generator.defaultRenderingProperties_.SetGlobalStrandRadius(7);
+
+    const auto thickness = [&](int strand) {
+        generator.Set(hair, &container);
+        generator.Initialize();
+        generator.UpdateThicknessMapValuesByStrandGroupId(nullptr);
+        Generator::StrandThicknessParameters parameters;
+        generator.PrepareStrandThicknessEvaluation(strand, parameters);
+        return generator.GetStrandPointThickness(strand, 1, parameters, nullptr);
+    };
+    for (const bool skipsMaps : {true, false}) {
+        generator.skipGroupThicknessMaps_ = skipsMaps;
+        EXPECT_EQ(thickness(0), 7);
+        EXPECT_EQ(thickness(1), 2);
+    }
+    hair.WithWidths({1, 3, 1, 1, 1, 1});
+    EXPECT_EQ(thickness(0), 6) << "Widths count double";
+}
+
 TEST_F(MeshFromHair, AtlasSeparatesStrandsOrOnlyGroups) {
     const TestHair hair = TestHair::Uniform(3, 2).WithGroups({1, 2, 1});
     generator.mappingNormalized_ = generator.mappingAtlas_ = {true};
@@ -171,6 +244,30 @@ TEST_F(MeshFromHair, ProxiesBendAlongTheirStrandsAndKeepTheirOwnFaces) {
     EXPECT_EQ(result.GetPolygonTextureCoordinates(0, 13), card.GetPolygonTextureCoordinates(0, 1));
     EXPECT_EQ(result.GetFaceMaterialId(0), 1);
     EXPECT_EQ(result.GetFaceMaterialId(13), 0);
+}
+
+TEST_F(MeshFromHair, ProxiesAreChosenAtRandomOrByAMapAndCanTakeTheirRootsCoordinates) {
+    const TestMesh card = TestMesh::Plane();
+    TestHair hair = TestHair::Uniform(40, 2);
+    std::vector<Vector3f> roots(40);
+    roots[7] = {1, 0.5, 0};
+    hair.AddTextureChannel(IHair::PerStrand, roots);
+    generator.ResultGeometryType(Generator::ProxyMesh);
+    generator.proxyMeshes_ = {&card, &card, &card};
+    generator.mappingNormalized_ = {true};
+    std::vector<int> choices;
+    generator.proxyInstanceCallback_ = [&](const auto& placement) {
+        choices.assign(placement.proxyIndices.begin(), placement.proxyIndices.end());
+    };
+
+    EXPECT_THAT(Generate(hair).GetPolygonTextureCoordinates(0, 7), testing::Each(roots[7]));
+    EXPECT_THAT(choices, testing::IsSupersetOf({0, 1, 2}));
+
+    const FunctionTextureMap map([](const Vector3f& uvw) { return uvw.x(); });
+    generator.proxyIndexMap_ = &map;
+    Generate(hair);
+    EXPECT_EQ(choices[7], 2);
+    EXPECT_EQ(std::ranges::count(choices, 0), 39);
 }
 
 }  // namespace

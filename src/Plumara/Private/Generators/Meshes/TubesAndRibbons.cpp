@@ -135,8 +135,11 @@ void MeshFromHairGenerator::GenerateGeometry(std::vector<Vector3f>& vertices, st
 
 void MeshFromHairGenerator::UpdateVertices(IPolygonMeshSA& result, const IPolygonMeshSA* distributionMesh,
                                            const Vector3f* viewPoint, const HiddenStrands* hidden) {
-    if (CanGenerate())
-        WriteVertices(result, PreComputeGeometryInformation(distributionMesh, hidden), distributionMesh, viewPoint);
+    if (!CanGenerate()) return;
+    HiddenStrands ownHidden;
+    const StrandMeshLayout layout =
+        PreComputeGeometryInformation(distributionMesh, ChooseHiddenStrands(hidden, ownHidden));
+    WriteVertices(result, layout, distributionMesh, viewPoint);
 }
 
 Core::Array<Vector3f> MeshFromHairGenerator::CalculateVertices(const StrandMeshLayout& layout,
