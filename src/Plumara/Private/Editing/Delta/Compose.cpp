@@ -117,18 +117,26 @@ void GuidesDelta::Compose(const GuidesDelta& later, const IPolygonMeshSA* mesh) 
         ComposeRecords(later, mesh);
     } else {
         GuidesDelta renumbered = later;
-        renumbered.RemapCreatedStrandIds(changedIds);
+        renumbered.RemapCreatedStrandIds(changedIds, deletedStrands_);
         ComposeRecords(renumbered, mesh);
     }
     OnDeltaModified();
     GetOutputGuideCount();  // For its assertion.
 }
 
-void GuidesDelta::RemapCreatedStrandIds(const StrandIdMapping& mapping) {
+void GuidesDelta::RemapCreatedStrandIds(const StrandIdMapping& mapping, const StrandIdSet& deletedEarlier) {
     for (StrandIdSet* set : {&selectedStrands_, &hiddenStrands_, &frozenStrands_}) ApplyRemapping(*set, mapping);
     ApplyRemapping(strandGroupChanges_, mapping);
     ApplyRemapping(strandDataChanges_, mapping);
     for (VertexDataChange& change : vertexDataChanges_) change.strandId = Remap(change.strandId, mapping);
+
+    // The other records mean the guide that had the id first, unless that one is gone.
+    StrandIdMapping vacated = mapping;
+    std::erase_if(vacated, [&](const auto& ids) { return !deletedEarlier.contains(ids.first); });
+    ApplyRemapping(deletedStrands_, vacated);
+    ApplyRemapping(strandRotationAngleDeltas_, vacated);
+    for (auto& [position, change] : guideShapeChanges_) change.strandId = Remap(change.strandId, vacated);
+    for (RootModification& root : rootModifications_) root.strandId = Remap(root.strandId, vacated);
     UpdateLUTs();
 }
 
@@ -160,9 +168,9 @@ void GuidesDelta::ComposeRecords(const GuidesDelta& later, const IPolygonMeshSA*
     }
     ComposeSurfaceFeatures(deletions_, deletionDependencies_, {later.deletions_, later.deletionDependencies_}, mesh,
                            [](Span<Deletion>) {});
+    if (!later.guideShapeChanges_.empty()) usesTopologyOrientation_ = later.usesTopologyOrientation_;
     const auto addEarlierShapes = [&](Span<ShapeChange> added) {
-        AddEarlierShapes(added, {guideShapeChanges_, guideShapeChangeDependencies_}, *mesh,
-                         later.usesTopologyOrientation_);
+        AddEarlierShapes(added, {guideShapeChanges_, guideShapeChangeDependencies_}, *mesh, usesTopologyOrientation_);
     };
     ComposeSurfaceFeatures(guideShapeChanges_, guideShapeChangeDependencies_,
                            {later.guideShapeChanges_, later.guideShapeChangeDependencies_}, mesh, addEarlierShapes);
@@ -176,8 +184,9 @@ void GuidesDelta::ComposeChannelDeletions(IHair::StrandDataType type, const std:
     // The later delta has a flag for each channel that it saw, which tells how many this one's input has by now.
     // Scenes do not store that for per-vertex channels, and operators below may have added or removed some.
     const int inputCount = channels.inputCount + static_cast<int>(outputChannels.size()) - channels.GetOutputCount();
-    if (inputCount >= 0 && CanDeleteAllArrayEntries(channels.deleted, inputCount))
+    if (inputCount >= 0 && CanDeleteAllArrayEntries(channels.deleted, inputCount)) {
         SetInputChannelCount(type, inputCount);
+    }
 
     std::vector<bool> inputChannels;
     for (const bool isDeleted : outputChannels) {

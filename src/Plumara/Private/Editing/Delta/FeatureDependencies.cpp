@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "NativeTools/HashCombine.h"
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Editing/Delta/StrandLookup.h"
 
@@ -21,7 +22,12 @@ Vector3f GetPointOnMesh(const MeshSurfacePosition& position, const IPolygonMeshS
 
 void FeatureDependencies::Invalidate() {
     interpolator_.Invalidate();
-    dependencies_.clear();
+    InvalidateStrands();
+}
+
+void FeatureDependencies::InvalidateStrands() {
+    // This runs for each recorded edit, and clearing even an empty map goes over all its buckets.
+    if (!dependencies_.empty()) dependencies_.clear();
 }
 
 void FeatureDependencies::ShareInterpolator(const FeatureDependencies& source) {
@@ -52,7 +58,9 @@ bool FeatureDependencies::BuildInterpolator(Span<const MeshSurfacePosition> posi
 }
 
 void FeatureDependencies::ForgetOtherTopology(const IHair& guides) {
-    const std::uint64_t hash = guides.GetTopologyHash();
+    // The hash of guides with neither ids nor topologies does not tell how many they are.
+    std::uint64_t hash = guides.GetTopologyHash();
+    HashCombine(hash, guides.GetStrandCount());
     if (std::exchange(dependenciesTopologyHash_, hash) != hash) dependencies_.clear();
 }
 

@@ -37,7 +37,7 @@ public:
     void Invalidate();
 
     /// Forgets only what was found for the strands.
-    void InvalidateStrands() { dependencies_.clear(); }
+    void InvalidateStrands();
 
     /// Takes over the search of a list that has just been copied.
     void ShareInterpolator(const FeatureDependencies& source);

@@ -340,7 +340,7 @@ private:
     void ComposeChannelDeletions(IHair::StrandDataType type, const std::vector<bool>& outputChannels);
     void ComposeChannels(const GuidesDelta& later);
     void ComposeShapeChangesById(const GuidesDelta& later);
-    void RemapCreatedStrandIds(const StrandIdMapping& mapping);
+    void RemapCreatedStrandIds(const StrandIdMapping& mapping, const StrandIdSet& deletedEarlier);
 
     void RestoreDeletedChannels(IHair::StrandDataType type, const std::vector<bool>& flags);
     void FinishLoading();

@@ -85,6 +85,8 @@ void GuidesDelta::ModifyRoot(StrandId strandId, std::optional<int> faceIndex, st
             .hasFaceIndex = faceIndex.has_value(),
             .faceIndex = faceIndex.value_or(NoRootFace),
             .rotationAngleDelta = root.rotationAngleDelta + rotationAngleDelta};
+    // Deletions go by where the roots are after these edits.
+    deletionDependencies_.InvalidateStrands();
 }
 
 void GuidesDelta::DeleteStrand(StrandId strandId) {

@@ -45,6 +45,24 @@ TEST_F(DeltaReplay, RandomStrokesSurviveDiffingComposingAndSaving) {
     }
 }
 
+TEST_F(DeltaReplay, RandomMultiResolutionStrokesApplyAlikeWithWarmCachesAndAfterLoading) {
+    for (unsigned seed = 0; seed < 40 && !HasFailure(); ++seed) {
+        std::mt19937 random(seed);
+        TestHair current = before;
+        GuidesDelta total(before);
+        total.ChangeToMultiResolution(before);
+        for (int stroke = 0; stroke < 6 && current.GetStrandCount() > 0 && !HasFailure(); ++stroke) {
+            SCOPED_TRACE(Message() << "seed " << seed << ", stroke " << stroke);
+            TestHair edited = current;
+            EditRandomly(edited, mesh, random);
+            total.Compose(Diff(current, edited, true), &mesh);
+            current = Applied(total, before, &mesh);
+            ExpectSameGuides(Applied(ReloadedFromValues(total), before, &mesh), current);
+            ExpectSameGuides(Applied(ReloadedFromChunks(total), before, &mesh), current);
+        }
+    }
+}
+
 TEST_F(DeltaReplay, OffsetsActInTheFrameWithoutTheStrandsRotation) {
     const TestHair unrotated = before;
     for (int strand = 0; strand < 8; ++strand) SetRotation(before, mesh, strand, std::numbers::pi_v<float> / 6);
@@ -181,6 +199,26 @@ TEST_F(DeltaReplay, AGuidePlantedWhereOneWasDeletedKeepsItsData) {
     }
 }
 
+TEST_F(DeltaReplay, AGuidePlantedWhereOneWasDeletedKeepsTheStrokesComposedWithIt) {
+    const MeshSurfacePosition root{5, {0.2f, 0.3f, 0.5f}};
+    TestHair current = before;
+    const auto commit = [&](GuidesDelta& into, auto edit) {
+        after = current;
+        edit();
+        const GuidesDelta stroke = Diff(current, after);
+        stroke.Apply(current, &mesh);
+        into.Compose(stroke, &mesh);
+    };
+    GuidesDelta total(before), pending(before);
+    commit(total, [&] { Plant(after, mesh, root, 1); });
+    commit(total, [&] { after.DeleteStrandsByIndices({8}); });
+    commit(pending, [&] { Plant(after, mesh, root, 1); });
+    commit(pending, [&] { Bend(after, 8, {1, 2, 0}); });
+    commit(pending, [&] { SetRotation(after, mesh, 8, 0.5f); });
+    total.Compose(pending, &mesh);
+    ExpectSameGuides(Applied(total, before, &mesh), current);
+}
+
 TEST_F(DeltaReplay, ComposingResamplesTheEarlierShapeAndTheShorterData) {
     GuidesDelta earlier(before), later(before);
     earlier.Move(100, {{}, {8, 0, 0}});
@@ -255,6 +293,17 @@ TEST_F(MultiResolutionDelta, BendsOtherGuidesAndFollowsTheMesh) {
     const std::vector<Vector3f> actual = GetAllVertices(Applied(delta, TestHair::OnMesh(mesh, 100), &mesh));
     const std::vector<Vector3f> expected = GetAllVertices(Leaning(many));
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_THAT(actual[i], IsNear(pose * expected[i], 1e-3));
+}
+
+TEST_F(MultiResolutionDelta, ReachesMoreGuidesThatHaveNeitherIdsNorTopologies) {
+    const GuidesDelta delta = Diff(few, Leaning(few), true);
+    for (const int count : {10, 30}) {
+        TestHair guides = TestHair::OnMesh(mesh, count);
+        guides.SetUseStrandIds(false);
+        guides.SetUsesStrandTopology(false);
+        guides.SetGlobalStrandPointCount(5);
+        ExpectSameGuides(Applied(delta, guides, &mesh), Leaning(guides));
+    }
 }
 
 TEST_F(MultiResolutionDelta, StrokesAddUpAndLeaveOtherGuidesAlone) {
