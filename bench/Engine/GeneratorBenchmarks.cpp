@@ -30,22 +30,25 @@ void GenerateEven(benchmark::State& state) {
     TimeGeneration(state, RootGenerator::Even);
 }
 
-/// Flat ribbons with one mapping channel, into a new mesh each time.
-void RibbonMesh(benchmark::State& state) {
+/// Flat ribbons with one mapping channel. A new mesh adds the time that `TestMesh` takes to allocate its arrays.
+void RibbonMesh(benchmark::State& state, bool intoNewMesh) {
     BenchmarkGroom groom(state);
     groom.Generate();
     const FunctionRamp flat(0.5f);
     TestMesh ribbons;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ribbons = TestMesh();
-        state.ResumeTiming();
-
+    const auto generate = [&] {
         MeshFromHairGenerator generator;
         generator.ribbonProfileCurve_ = &flat;
         generator.Set(groom.hair);
         generator.Initialize();
         generator.GenerateMesh(ribbons, &groom.mesh);
+    };
+    generate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (intoNewMesh) ribbons = TestMesh();
+        state.ResumeTiming();
+        generate();
     }
     state.counters["faces"] = ribbons.GetPolygonCount();
 }
@@ -54,10 +57,15 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+void UseMeshSize(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes);
 BENCHMARK(GenerateOnOneThread)->Name("Engine/GenerateOnOneThread")->Apply(UseSizes);
 BENCHMARK(GenerateEven)->Name("Engine/GenerateEven")->Apply(UseSizes);
-BENCHMARK(RibbonMesh)->Name("Engine/RibbonMesh")->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RibbonMesh, , true)->Name("Engine/RibbonMesh")->Apply(UseMeshSize);
+BENCHMARK_CAPTURE(RibbonMesh, , false)->Name("Engine/RibbonMeshInPlace")->Apply(UseMeshSize);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -27,9 +27,12 @@ public:
           unit_(GetUnit()) {}
 
     Core::Array<Vector3f> ComputeCoordinates() const {
-        Core::Array<Vector3f> coordinates(GetCoordinateCount());
+        const bool isAtlas = method_ == PerMeshVertex && isNormalized_ && generator_.mappingAtlas_[channel_];
+        const bool isEveryOneWritten = unit_ == Unit::Vertex && !isAtlas;
+        auto coordinates = isEveryOneWritten ? Core::Array<Vector3f>::Uninitialized(GetCoordinateCount())
+                                             : Core::Array<Vector3f>(GetCoordinateCount());
         if (coordinates.empty()) return coordinates;
-        if (method_ == PerMeshVertex && isNormalized_ && generator_.mappingAtlas_[channel_]) {
+        if (isAtlas) {
             MapToAtlas(coordinates);
             return coordinates;
         }
