@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -47,6 +49,13 @@ TEST(SolverLibrary, TellsWhyItIsNotLoaded) {
     EXPECT_THAT([] { PolygonMeshHandle(); }, Raises("Library not loaded"));
     EXPECT_THAT([] { CaptureHandle(L"a.h5"); }, Raises("Library not loaded"));
     EXPECT_TRUE(CaptureHandle().IsEmpty());
+}
+
+TEST(SolverLibrary, StaysMappedForHandlesThatOutliveIt) {
+    const std::string path = Library::CreateExplicit((BuildPath("fakes/Complete") + "/").c_str()).first.GetPath();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    dlclose(handle);
 }
 
 TEST(SolverLibrary, AcceptsOneMajorVersion) {

@@ -214,6 +214,19 @@ TEST(Contacts, FrictionRollsAnElastonByItsInverseInertia) {
     EXPECT_THAT(scene.solver.GetAngularVelocity(0), IsNear(Vector3r(0, 0, -5)));
 }
 
+TEST(Contacts, ASpinThatOverflowsIsNotAppliedThoughItsPushIsFinite) {
+    const LogCapture log;
+    Scene scene;
+    ParticleDescription egg = Body(Egg, {}, {1, 1, 1}, {0, -1e37f, 0});
+    egg.inertiaMoment = Vector3r::Filled(1e-12f);
+    const GlobalId ground = scene.Add(Body(ParticleType_CollisionPlane, {})), id = scene.Add(egg);
+    const Vector3r point(1e-3f, 0, 0);
+    const ContactData contact{ContactType::CollisionMeshElaston, ground, id, point, point, {}, {0, -1, 0}, 0};
+    EXPECT_FALSE(ContactConstraint::Create(scene.solver, contact)->solveVelocityConstraint(scene.solver));
+    EXPECT_EQ(scene.solver.GetAngularVelocity(id), Vector3r());
+    EXPECT_THAT(log.Warnings(), ElementsAre("Contact velocity correction not finite"));
+}
+
 TEST(Contacts, ACorrectionThatIsNotFiniteIsNotApplied) {
     const LogCapture log;
     Scene scene;

@@ -66,6 +66,23 @@ TEST_F(Device, KernelsSeeTheRecordsAsTheHostDoes) {
     EXPECT_THROW(adapter.CreateKernel("void NoKernel() {}", "", false), cl::Error);
 }
 
+TEST_F(Device, ALocalSizeIsLeftToTheRuntimeOrCutToWhatTheKernelAllows) {
+    const auto kernel = adapter.CreateKernel(
+        "kernel void K(global uint* out) { out[get_global_id(0)] = get_local_size(0); }", "K", false);
+    const std::size_t maximum = kernel->GetMaxWorkGroupSize();
+    const std::size_t largest = maximum - maximum % kernel->GetPreferredWorkGroupSizeMultiple();
+    const auto run = [&](std::size_t localSize) {
+        std::vector<cl_uint> sizes(largest);
+        kernel->SetArray(0, sizes, false);
+        kernel->Execute(sizes.size(), localSize, 0);
+        kernel->RetrieveArray(0, sizes);
+        return sizes;
+    };
+    EXPECT_THAT(run(0), Each(Gt(0u)));
+    EXPECT_THAT(run(maximum + 1), Each(largest));
+    EXPECT_THAT(log.Warnings(), Not(Contains(HasSubstr("ocal size"))));
+}
+
 TEST_F(Device, BuffersGrowAndFitTheMemoryLeft) {
     const auto kernel = adapter.CreateKernel("kernel void K(global char* a, global char* b) {}", "K", false);
     EXPECT_EQ(kernel->GetArgTypeName(1), "char*");
