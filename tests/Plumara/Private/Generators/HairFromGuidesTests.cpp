@@ -184,6 +184,17 @@ TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
     }
 }
 
+TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {
+    Groom groom;
+    std::vector<Vector3f> colors;
+    for (const Vector3f& vertex : groom.mesh.GetPositions()) colors.emplace_back(vertex.x() > 0.5f ? 1 : 0, 0, 0);
+    groom.generator.densityChannel_ = {StrandChannelType::VertexColor, groom.mesh.AddVertexColorChannel(colors)};
+    groom.generator.guideArea = NClosestGuides;
+    groom.generator.rootCount_ = 2000;
+    EXPECT_NEAR(groom.Grow().size(), 2000 * 0.45 / 3, 50);
+    for (const auto& [id, root] : groom.GetRootsById()) EXPECT_GT(root.x(), 0);
+}
+
 TEST(HairFromGuides, GuideFacesGrowByRingsAndCanBeSwitchedOffAgain) {
     Groom groom(TestMesh::Plane(10, 10, 20, 20), 4);
     groom.generator.guideArea = NClosestGuides;
