@@ -89,8 +89,11 @@ bool HasTopology(const AtNode* node, const CurveLayout& layout) {
     const auto getPointCount = [&](const CurveLayout::Curve& curve) {
         return curve.source.vertexCount + 2 * layout.padding;
     };
+    const auto getStrand = [](const CurveLayout::Curve& curve) { return static_cast<unsigned>(curve.strand); };
     return std::ranges::equal(AiArrayMapKey<int>(AiNodeGetArray(node, "num_points")), layout.curves, {}, {},
-                              getPointCount);
+                              getPointCount) &&
+           std::ranges::equal(AiArrayMapKey<unsigned>(AiNodeGetArray(node, "curve_id")), layout.curves, {}, {},
+                              getStrand);
 }
 
 /// What a strand's first frame is set up against.
@@ -141,6 +144,7 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
     const std::span<float> radii = AiArrayMapKey<float>(AiNodeGetArray(node, "radius"));
     const std::span<AtVector> orientations = AiArrayMapKey<AtVector>(AiNodeGetArray(node, "orientations"));
     const Span<const float> widths = hair.ReadWidths();
+    const bool hasWidths = widths.size() >= hair.GetVertexCount();
 
     ParallelFor(0, layout.GetCurveCount(), [&](int first, int last) {
         std::vector<Vector3f> points;
@@ -155,7 +159,7 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
                     PlumaraVector2Ai(points[std::clamp(entry - layout.padding, 0, source.vertexCount - 1)], scale);
             for (int point = 0; point < source.vertexCount; ++point)
                 radii[firstRadius + point] =
-                    (widths.empty() ? DefaultWidth : widths[source.startingVertexIndex + point]) * scale;
+                    (hasWidths ? widths[source.startingVertexIndex + point] : DefaultWidth) * scale;
             if (!orientations.empty())
                 WriteOrientations(points, GetUpVector(hair, strand), &orientations[layout.GetFirstPoint(i)]);
         }

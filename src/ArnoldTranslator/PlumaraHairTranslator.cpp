@@ -49,7 +49,9 @@ void PlumaraHairTranslator::CreateTranslators() {
 
 void PlumaraHairTranslator::CheckModified() {
     ObjectGeneratorTranslator::CheckModified();
-    if (GetObject() && ContainsNewInterfaceHairData(GetObject())) AddModificationFlag(MODIFIED_GEOMETRY);
+    // In cache mode nobody fetches the hair, so it would count as new for ever.
+    if (GetObject() && !IsObjectCacheMode() && ContainsNewInterfaceHairData(GetObject()))
+        AddModificationFlag(MODIFIED_GEOMETRY);
 }
 
 void PlumaraHairTranslator::InitSteps(int steps) {

@@ -16,6 +16,13 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 
@@ -74,8 +81,15 @@ constexpr Registration Registrations[] = {
 
     // Shaping modifiers
     ROW(RegisterCurlModifier),
+    ROW(RegisterFrizzModifier),
+    ROW(RegisterLengthModifier),
+    ROW(RegisterDetailModifier),
+    ROW(RegisterGravityModifier),
+    ROW(RegisterSymmetryModifier),
+    ROW(RegisterNormalizeModifier),
 
     // Further modifiers, and the descriptions that they share
+    ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
 };
 // clang-format on

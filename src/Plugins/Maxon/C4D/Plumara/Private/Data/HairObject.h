@@ -127,6 +127,9 @@ public:
     std::unique_ptr<SplineObject> GetContour(BaseObject* op, BaseDocument* doc, double lod,
                                              BaseThread* thread) override;
 
+    /// The object that the hair object follows; null for none.
+    BaseObject* GetLockTarget() const;
+
 private:
     void PressButton(int id);
     void ForgetLockTarget();
@@ -137,7 +140,6 @@ private:
     OperatorDependencies::Purpose GetPurpose() const;
 
     BaseTag* GetLockTag() const;
-    BaseObject* GetLockTarget() const;
 
     OperatorStack stack_;
     OperatorDependencies dependencies_;

@@ -1,0 +1,65 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
+
+#include "Geometry/Native/IPolygonMeshSA.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Operators/Shaping/Symmetry.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::Symmetry;
+
+namespace {
+
+using Geometry::Xform3f;
+
+/// The rotation that turns one coordinate axis towards another.
+Xform3f GetRotation(int from, int towards, float angle) {
+    Xform3f rotation = Xform3f::Identity();
+    rotation(from, from) = rotation(towards, towards) = std::cos(angle);
+    rotation(towards, from) = std::sin(angle);
+    rotation(from, towards) = -std::sin(angle);
+    return rotation;
+}
+
+Xform3f GetPlaneTransform(const Geometry::Vector3f& angles) {
+    enum { X, Y, Z };
+    return GetRotation(X, Z, angles.y()) * GetRotation(X, Y, angles.z()) * GetRotation(Y, Z, angles.x());
+}
+
+}  // namespace
+
+const ModifierTable& SymmetryModifier::Table() {
+    static const ModifierTable table({
+        .name = "SymmetryModifier",
+        .definition = &Symmetry::GetOperatorDefinition(),
+        .parameters =
+            {
+                Row::Value(UseIgnoreDistance, false).For("useIgnoreDistance"),
+                Row::Of(IgnoreDistance, "ignoreDistance"),
+                Row::Value(ReGround, true),
+                Row::Value(Axis, int(AxisX)),
+                Row::Of(StrandGroupPattern, "strandGroupPattern"),
+            },
+    });
+    return table;
+}
+
+bool SymmetryModifier::Apply(const Evaluation& evaluation) {
+    if (!evaluation.mesh || evaluation.mesh->GetTriangleCount() == 0) return true;
+    Symmetry symmetry;
+    symmetry.strandGroupPattern = GetText(StrandGroupPattern);
+    symmetry.reGround = GetBool(ReGround);
+    symmetry.useIgnoreDistance = GetBool(UseIgnoreDistance);
+    symmetry.ignoreDistance = GetFloat(IgnoreDistance);
+    symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
+    symmetry.Apply(evaluation.input, evaluation.hair, evaluation.mesh);
+    return true;
+}
+
+bool RegisterSymmetryModifier() {
+    return RegisterModifier<SymmetryModifier>(
+        {PluginId::SymmetryModifier, StringId::SymmetryModifier, "OSymmetryModifier", "PlumaraSymmetry"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Mirrors strands across a plane through the hair object's origin.
+class SymmetryModifier : public ShapingModifier {
+public:
+    enum Parameter {
+        UseIgnoreDistance = 2100,
+        IgnoreDistance = 2101,
+        ReGround = 2102,
+        Axis = 2103,
+        // The values of `Axis`.
+        AxisX = 2104,
+        AxisY = 2105,
+        AxisZ = 2106,
+        StrandGroupPattern = 2107,
+    };
+
+    SymmetryModifier() : ShapingModifier(Table()) {}
+
+protected:
+    bool Apply(const Evaluation& evaluation) override;
+
+private:
+    static const ModifierTable& Table();
+};
+
+bool RegisterSymmetryModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,114 @@
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Plugin/ModifierTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using Testing::Edit;
+using Testing::StrandPoints;
+using ShapingModifiers = Testing::ModifierTest;
+
+TEST_F(ShapingModifiers, EachParameterInTurnChangesTheStrands) {
+    constexpr int HalfChannel = 2;
+    const std::pair<int, std::vector<std::pair<int, GeData>>> cases[] = {
+        {PluginId::FrizzModifier,
+         {{FrizzModifier::Amount, 2.0},
+          {FrizzModifier::Scale, 3.0},
+          {FrizzModifier::OutlierShare, 0.9},
+          {FrizzModifier::OutlierAmount, 9.0},
+          {FrizzModifier::Seed, 4},
+          {FrizzModifier::AmountChannel, HalfChannel},
+          {FrizzModifier::StrandGroupPattern, String("1")}}},
+        {PluginId::LengthModifier,
+         {{LengthModifier::Value, 0.5},
+          {LengthModifier::Randomize, 0.5},
+          {LengthModifier::Seed, 4},
+          {LengthModifier::ValueChannel, HalfChannel},
+          {LengthModifier::StrandGroupPattern, String("1")}}},
+        {PluginId::DetailModifier,
+         {{DetailModifier::ViewCount, 20},
+          {DetailModifier::SampleByLength, true},
+          {DetailModifier::SamplingDistance, 2.0},
+          {DetailModifier::MaximumPointCount, 3},
+          {DetailModifier::StrandGroupPattern, String("1")}}},
+        {PluginId::GravityModifier,
+         {{GravityModifier::Direction, Vector(1, 0, 0)},
+          {GravityModifier::Force, 3.0},
+          {GravityModifier::ForceChannel, HalfChannel},
+          {GravityModifier::StrandGroupPattern, String("1")}}},
+        {PluginId::SymmetryModifier,
+         {{SymmetryModifier::Axis, int(SymmetryModifier::AxisZ)}, {SymmetryModifier::StrandGroupPattern, String("1")}}},
+        {PluginId::NormalizeModifier, {}},
+        {PluginId::RotateModifier, {}},
+    };
+    for (const auto& [type, edits] : cases) {
+        SCOPED_TRACE(type);
+        MakeGroom(type);
+        EXPECT_FALSE(HasComputed());
+        ExpectDescriptionToFitDefaults();
+        for (const auto& [id, value] : edits) {
+            const StrandPoints before = GetOutputStrands();
+            Edit(modifier_, id, value);
+            EXPECT_FALSE(GetOutputStrands() == before) << id;
+        }
+        EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    }
+}
+
+TEST_F(ShapingModifiers, AnAbsoluteLengthIsThePercentageShownAndItsLimitsStayInOrder) {
+    MakeGroom(PluginId::LengthModifier);
+    Edit(modifier_, LengthModifier::SetAbsoluteLength, true);
+    Edit(modifier_, LengthModifier::Value, 0.04);
+    EXPECT_NEAR(Quorvel::Plumara::GetPolylineLength(GetOutputStrands()[0]), 4, 1e-3f);
+
+    Edit(modifier_, LengthModifier::Minimum, 20.0);
+    EXPECT_EQ(GetNodeFloat(modifier_, LengthModifier::Maximum), 20);
+    Edit(modifier_, LengthModifier::Maximum, 2.0);
+    EXPECT_EQ(GetNodeFloat(modifier_, LengthModifier::Minimum), 2);
+}
+
+TEST_F(ShapingModifiers, GravityPullsTheSameWayInTheWorldWhenTheMeshTurns) {
+    MakeGroom(PluginId::GravityModifier);
+    Edit(modifier_, GravityModifier::Direction, Vector(1, 0, 0));
+    const auto getLean = [&] { return GetOutputStrands()[0].back().x() - GetOutputStrands()[0].front().x(); };
+    const float lean = getLean();
+    EXPECT_GT(lean, 1);
+    mesh_->SetMg(Matrix({}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}));
+    Testing::Evaluate();
+    EXPECT_NEAR(getLean(), -lean, 1e-3f);
+}
+
+TEST_F(ShapingModifiers, SymmetryMirrorsAlongTheChosenAxis) {
+    MakeGroom(PluginId::SymmetryModifier);
+    Edit(modifier_, SymmetryModifier::ReGround, false);
+    for (int axis = 0; axis < 3; ++axis) {
+        Edit(modifier_, SymmetryModifier::Axis, SymmetryModifier::AxisX + axis);
+        const StrandPoints strands = GetOutputStrands();
+        ASSERT_EQ(strands.size(), 2u * StrandCount);
+        Geometry::Vector3f mirrored = strands[0].back();
+        mirrored[axis] *= -1;
+        EXPECT_LT(Distance(strands[StrandCount].back(), mirrored), 1e-4f) << axis;
+    }
+}
+
+TEST_F(ShapingModifiers, RotateSetsAnglesAndNormalizeKeepsTheGridSizeThatItChose) {
+    MakeGroom(PluginId::RotateModifier);
+    Edit(modifier_, RotateModifier::Angle, 0.5);
+    EXPECT_NE(GetOutput()->ReadStrandRotations()[0], 0);
+    Edit(modifier_, RotateModifier::InvertAngleMap, true);
+    EXPECT_EQ(GetOutput()->ReadStrandRotations()[0], 0);
+
+    MakeGroom(PluginId::NormalizeModifier);
+    EXPECT_GT(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 0);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
