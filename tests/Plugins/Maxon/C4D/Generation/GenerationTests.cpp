@@ -59,8 +59,8 @@ protected:
     void SaveAndLoad() {
         const Filename file = folder_.File("scene.c4d");
         ASSERT_TRUE(SaveDocument(&Doc(), file));
-        groom_.hair->Delete();
-        mesh_->Delete();
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        mesh_ = nullptr;
         ASSERT_TRUE(MergeDocument(&Doc(), file));
         for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext())
             if (object->GetType() == PluginId::HairObject)
