@@ -160,7 +160,7 @@ TEST_F(HostEvaluation, OnlyTheRenderedCloneGetsRenderResults) {
     shifter->SetRenderMode(MODE_OFF);
     String error;
     EXPECT_FALSE(Host::RenderDocument(Doc(), "out", &error));
-    EXPECT_EQ(error, "The renderer 0 is not installed");
+    EXPECT_EQ(error, "The render settings name no renderer");
 
     double rendered = 0;
     Host::RegisterRenderer(77, "Probe", [&](BaseDocument& evaluated, const Filename&) {

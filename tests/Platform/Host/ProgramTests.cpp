@@ -18,8 +18,8 @@ class Program : public Test {
 protected:
     /// Runs the program in the test's folder, and gives its exit code.
     int Run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + folder.Path() + "' && '" + BuildPath("bin/plumara-host") + "' " + arguments + " >out 2>errors";
+        const std::string command = "cd '" + folder.Path() + "' && TMPDIR=. '" + BuildPath("bin/plumara-host") + "' " +
+                                    arguments + " >out 2>errors";
         const int status = std::system(command.c_str());
         output = ReadFile(folder.File("out"));
         errors = ReadFile(folder.File("errors"));
@@ -92,6 +92,14 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     }
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_THAT(output, HasSubstr("no other option"));
+}
+
+TEST_F(Program, AnOpenedMeshIsNotReplacedByAScene) {
+    const std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    WriteFile(folder.File("tile.obj"), mesh);
+    EXPECT_EQ(RunScript("import host; host.open('tile.obj'); host.save('tile.obj')"), 1);
+    EXPECT_EQ(errors, "plumara-host: test.py:1: Cannot save tile.obj: its format can only be imported\n");
+    EXPECT_EQ(ReadFile(folder.File("tile.obj")), mesh);
 }
 
 TEST(ScriptList, HoldsAFoldersScriptsAndRunsOneOnItsMessage) {

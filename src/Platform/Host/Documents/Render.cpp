@@ -52,6 +52,7 @@ bool RegisterRenderer(int id, const String& name, Renderer renderer) {
 
 bool RenderDocument(BaseDocument& doc, const Filename& output, String* error) {
     const int id = doc.GetActiveRenderData()->GetDataInstance()->GetInt32(RDATA_RENDERENGINE);
+    if (id == 0) return Fail(error, "The render settings name no renderer");
     const auto plugin = FindPlugin(id, PLUGINTYPE::RENDERER);
     if (!plugin) return Fail(error, "The renderer " + String::IntToString(id) + " is not installed");
     const Renderer& render = static_cast<const RendererData&>(*plugin->instance).render;

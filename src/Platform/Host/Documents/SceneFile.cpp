@@ -30,11 +30,32 @@ void SetFile(BaseDocument& doc, const Filename& file) {
     doc.SetDocumentName(file.GetFileString());
 }
 
+std::vector<unsigned char> ReadProbe(const Filename& file) {
+    std::vector<unsigned char> probe(ProbeSize);
+    BaseFile stream;
+    probe.resize(stream.Open(file, FILEOPEN::READ) ? stream.ReadBytes(probe.data(), probe.size()) : 0);
+    return probe;
+}
+
+/// The node of the first loader that takes a file for one of its format; null when none does.
+std::unique_ptr<BaseList2D> FindLoader(const Filename& file) {
+    const std::vector<unsigned char> probe = ReadProbe(file);
+    for (const auto& plugin : GetPlugins(PLUGINTYPE::SCENELOADER)) {
+        std::unique_ptr<BaseList2D> node = BaseList2D::Alloc(plugin->id);
+        SceneLoaderData* loader = node ? node->GetNodeData<SceneLoaderData>() : nullptr;
+        if (loader && loader->Identify(node.get(), file, probe)) return node;
+    }
+    return nullptr;
+}
+
 bool SaveAs(BaseDocument& doc, const Filename& file, String& reason) {
     if (BaseList2D* saver = Host::GetSaverOptions(file.GetSuffix())) {
         const FILEERROR result = saver->GetNodeData<SceneSaverData>()->Save(saver, file, &doc, SCENEFILTER_ALL);
         return result == FILEERROR::NONE || Fail(&reason, Describe(result));
     }
+    // Or else saving an opened mesh under its own name would put a scene in its place.
+    if (FindLoader(file)) return Fail(&reason, "its format can only be imported");
+
     // Nodes that keep files beside the scene need its new name while they are written.
     const Filename folder = doc.GetDocumentPath(), name = doc.GetDocumentName();
     SetFile(doc, file);
@@ -44,25 +65,14 @@ bool SaveAs(BaseDocument& doc, const Filename& file, String& reason) {
     return false;
 }
 
-std::vector<unsigned char> ReadProbe(const Filename& file) {
-    std::vector<unsigned char> probe(ProbeSize);
-    BaseFile stream;
-    probe.resize(stream.Open(file, FILEOPEN::READ) ? stream.ReadBytes(probe.data(), probe.size()) : 0);
-    return probe;
-}
-
 /// Adds a file of a foreign format to a document.
 bool Import(BaseDocument& doc, const Filename& file, SCENEFILTER filter, String& reason) {
     if (!GeFExist(file)) return Fail(&reason, "there is no such file");
-    const std::vector<unsigned char> probe = ReadProbe(file);
-    for (const auto& plugin : GetPlugins(PLUGINTYPE::SCENELOADER)) {
-        const std::unique_ptr<BaseList2D> node = BaseList2D::Alloc(plugin->id);
-        SceneLoaderData* loader = node ? node->GetNodeData<SceneLoaderData>() : nullptr;
-        if (!loader || !loader->Identify(node.get(), file, probe)) continue;
-        const FILEERROR result = loader->Load(node.get(), file, &doc, filter, &reason, nullptr);
-        return result == FILEERROR::NONE || Fail(&reason, reason.IsEmpty() ? Describe(result) : reason);
-    }
-    return Fail(&reason, "its format is unknown");
+    const std::unique_ptr<BaseList2D> loader = FindLoader(file);
+    if (!loader) return Fail(&reason, "its format is unknown");
+    const FILEERROR result =
+        loader->GetNodeData<SceneLoaderData>()->Load(loader.get(), file, &doc, filter, &reason, nullptr);
+    return result == FILEERROR::NONE || Fail(&reason, reason.IsEmpty() ? Describe(result) : reason);
 }
 
 std::unique_ptr<BaseDocument> Load(const Filename& file, SCENEFILTER filter, String& reason) {

@@ -40,6 +40,21 @@ TEST_F(StartUp, TheBuiltModuleLoadsLogsAndRunsItsCommand) {
     EXPECT_THAT(Host::TakeConsoleLines(), ElementsAre("--- Plumara: PLUMARA C4D v1.0.0"));
 }
 
+TEST_F(StartUp, TheProgramLoadsTheModuleAndAScriptWorksItsDialog) {
+    WriteFile(folder_.File("test.py"), R"(
+import host
+host.call_command(1050488)
+about = host.dialog("About Plumara C4D")
+print(about[2003])
+about.click("Close")
+assert not about.is_open)");
+    const std::string command =
+        "cd '" + folder_.Path() + "' && TMPDIR=. '" + BuildPath("bin/plumara-host") + "' test.py >out";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_THAT(ReadFile(folder_.File("out")), HasSubstr("PLUMARA C4D v1.0.0\n"));
+    EXPECT_THAT(ReadFile(log_), StartsWith("\nLog starts on "));
+}
+
 TEST_F(StartUp, ClassesAreRegisteredInTheOrderOfTheirIdsWithNamesAndIcons) {
     ASSERT_TRUE(StartPlugin());
     const std::string ids = ReadFile(SourcePath("src/Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"));
@@ -60,6 +75,13 @@ TEST_F(StartUp, ARefusedRegistrationEndsIt) {
     EXPECT_FALSE(StartPlugin());
     EXPECT_THAT(Host::TakeConsoleLines(), ElementsAre("RegisterAboutPlumaraCommand() failed!"));
     EXPECT_FALSE(FindPlugin(PluginId::AboutPlumaraDialogCommand));
+}
+
+TEST_F(StartUp, ARefusedMessagePluginIsReportedUnderItsShortName) {
+    Host::RefuseRegistration(PluginId::CoreMessage);
+    EXPECT_FALSE(StartPlugin());
+    EXPECT_THAT(Host::TakeConsoleLines(), ElementsAre("RegisterCoreMessage() failed!"));
+    EXPECT_TRUE(FindPlugin(PluginId::AboutPlumaraCommand));
 }
 
 TEST_F(StartUp, AnswersTheHostsMessages) {

@@ -1,5 +1,4 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 
 #include <cstdio>
 
@@ -16,6 +15,7 @@
 #include "Plugins/Maxon/C4D/Diagnostics/ScriptPrefixFormatter.h"
 #include "Plugins/Maxon/C4D/Diagnostics/ScriptWriter.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/CommandLine.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
