@@ -86,6 +86,22 @@ TEST_F(Shading, VertexMapShaderBlendsTheWeightsOverTheTextureCoordinates) {
     for (const double u : {0.0, 0.25, 1.0}) EXPECT_NEAR(Sample(*shader, u, 0.5).x, 1 - u, 0.01);
 }
 
+TEST_F(Shading, VertexMapShaderHoldsItsWeightUpToTheRimOfAUvIsland) {
+    BaseObject* mesh = doc.InsertObject(MakeQuadStrip(1));
+    const UVWStruct island{{0.2, 0.1, 0}, {0.7, 0.3, 0}, {0.6, 0.9, 0}, {0.1, 0.6, 0}};
+    mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressW()[0] = island;
+    BaseTag* map = mesh->MakeTag(Tvertexmap);
+    std::ranges::fill(map->As<VertexMapTag>()->GetDataAddressW(), 1.0f);
+    const auto shader = BaseShader::Alloc(Xvertexmap);
+    shader->SetParameter(SLA_DIRTY_VMAP_OBJECT, BaseLink(map));
+    shader->InitRender(InitRenderStruct(&doc));
+    for (int step = 0; step <= 20; ++step) {
+        const Vector uv = island.a + (island.b - island.a) * (step / 20.0);
+        EXPECT_NEAR(Sample(*shader, uv.x, uv.y).x, 1, 1e-5) << step;
+    }
+    EXPECT_EQ(Sample(*shader, 0.9, 0.1), Vector());
+}
+
 TEST(Bitmaps, PngKeepsColourAndAlphaAndDamageIsRefused) {
     const TemporaryFolder folder;
     const Filename file = folder.File("image.png");

@@ -1,6 +1,7 @@
 #include "Platform/Host/Shaders/VertexMapShader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Modeling/TriangleHit.h"
@@ -12,6 +13,9 @@ namespace Host {
 namespace {
 
 constexpr int Resolution = 512;
+
+/// Texels that no triangle covers are empty.
+using Painting = std::vector<std::optional<Vector32>>;
 
 int ToTexel(double coordinate) {
     return coordinate > 0 ? int(std::min(coordinate * Resolution, Resolution - 1.0)) : 0;
@@ -28,7 +32,7 @@ std::vector<Vector32> GetPointColors(const BaseTag& tag, int count) {
     return colors;
 }
 
-void PaintTriangle(std::array<Vector, 3> uvs, const std::array<Vector32, 3>& colors, std::span<Vector32> texels) {
+void PaintTriangle(std::array<Vector, 3> uvs, const std::array<Vector32, 3>& colors, Painting& texels) {
     for (Vector& uv : uvs) uv.z = 0;
     const auto [left, right] = std::minmax({uvs[0].x, uvs[1].x, uvs[2].x});
     const auto [top, bottom] = std::minmax({uvs[0].y, uvs[1].y, uvs[2].y});
@@ -43,6 +47,22 @@ void PaintTriangle(std::array<Vector, 3> uvs, const std::array<Vector32, 3>& col
     }
 }
 
+/// A point at the rim of a UV island may fall into a texel whose centre lies outside, so the paint bleeds by one texel.
+Vector32 GetBledColor(const Painting& texels, int x, int y) {
+    if (const auto& own = texels[y * Resolution + x]) return *own;
+    Vector32 sum;
+    int count = 0;
+    for (int row = std::max(y - 1, 0); row <= std::min(y + 1, Resolution - 1); ++row) {
+        for (int column = std::max(x - 1, 0); column <= std::min(x + 1, Resolution - 1); ++column) {
+            if (const auto& neighbor = texels[row * Resolution + column]) {
+                sum += *neighbor;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / float(count) : sum;
+}
+
 }  // namespace
 
 INITRENDERRESULT VertexMapShader::InitRender(BaseShader* shader, const InitRenderStruct& settings) {
@@ -55,14 +75,16 @@ INITRENDERRESULT VertexMapShader::InitRender(BaseShader* shader, const InitRende
     if (!uvwTag) return INITRENDERRESULT::OK;
 
     const std::vector<Vector32> colors = GetPointColors(*tag, mesh->GetPointCount());
-    texels_.resize(Resolution * Resolution);
+    Painting painting(Resolution * Resolution);
     for (int i = 0; i < std::min(mesh->GetPolygonCount(), uvwTag->GetDataCount()); ++i) {
         const CPolygon& p = mesh->GetPolygonR()[i];
         const UVWStruct& uvw = uvwTag->GetDataAddressR()[i];
         if (!HasValidCorners(p, mesh->GetPointCount())) continue;
-        PaintTriangle({uvw.a, uvw.b, uvw.c}, {colors[p.a], colors[p.b], colors[p.c]}, texels_);
-        if (!p.IsTriangle()) PaintTriangle({uvw.a, uvw.c, uvw.d}, {colors[p.a], colors[p.c], colors[p.d]}, texels_);
+        PaintTriangle({uvw.a, uvw.b, uvw.c}, {colors[p.a], colors[p.b], colors[p.c]}, painting);
+        if (!p.IsTriangle()) PaintTriangle({uvw.a, uvw.c, uvw.d}, {colors[p.a], colors[p.c], colors[p.d]}, painting);
     }
+    for (int y = 0; y < Resolution; ++y)
+        for (int x = 0; x < Resolution; ++x) texels_.push_back(GetBledColor(painting, x, y));
     return INITRENDERRESULT::OK;
 }
 
