@@ -133,5 +133,28 @@ TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
     }
 }
 
+TEST_F(Translator, LeavesAStackThatEndsInGeometryToTheGeneratorTranslator) {
+    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, StackMode = 2505;
+    BaseDocument& doc = *GetActiveDocument();
+    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
+    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
+    guides->SetParameter(InputMesh, BaseLink(sphere));
+    object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
+    EventAdd();
+    Host::PumpEvents();
+
+    Arnold::RenderSession session;
+    for (const bool endsInGeometry : {true, false, true}) {
+        object->GetDataInstance()->SetInt32(StackMode, endsInGeometry);
+        EXPECT_GT(session.Update(doc), 0);
+        EXPECT_EQ(session.Update(doc), 0);
+        const AtNode* node = session.FindTranslator(object)->GetAiNode();
+        ASSERT_EQ(node == nullptr, endsInGeometry);
+        if (endsInGeometry) continue;
+        EXPECT_THAT(Read<int>(node, "num_points"), SizeIs(Gt(900)));
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Plumara

@@ -3,10 +3,12 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -197,6 +199,58 @@ TEST_F(Generation, APartingKeepsGuidesApartUntilItIsDeleted) {
     EXPECT_GT(countCrossings(), 10);
 }
 
+TEST_F(Generation, PartingsAreDrawnAsFencesWithEndHandlesOnTheSelectedOne) {
+    auto& modifier = *groom_[1]->GetNodeData<FromGuides>();
+    for (int i = 0; i < 3; ++i) modifier.SurfaceToolAddComponent(&Doc(), {}, {}, 0);
+    modifier.SurfaceToolUpdateComponent(&Doc(), 1, {1, 0, 0.5}, {1, 0, 1.5}, 0);
+    modifier.SurfaceToolUpdateComponent(&Doc(), 2, {3, 0, 0.5}, {3, 0, 2.5}, 0);
+    Doc().SetActiveObject(groom_[1]);
+    Evaluate();
+
+    const auto draw = [&](Host::DrawCall::Kind kind) {
+        Host::DrawDocument(Host::GetViewport());
+        std::vector<Vector> points;
+        for (const Host::DrawCall& call : Host::GetViewport().GetDrawCalls())
+            if (call.kind == kind && call.object.ForceGetLink() == groom_[1])
+                for (const GlVertex& vertex : *call.vertices) points.push_back(Vector(vertex.position));
+        return points;
+    };
+    const auto at = [](double x, double y, double z) {
+        return Truly([=](const Vector& point) { return std::hypot(point.x - x, point.y - y, point.z - z) < 1e-3; });
+    };
+    using enum Host::DrawCall::Kind;
+    EXPECT_THAT(draw(Handle), ElementsAre(at(1, 0, 0.5), at(3, 0, 0.5), at(3, 0, 2.5), at(3, 0, -1.5)));
+    EXPECT_THAT(draw(Lines), AllOf(SizeIs(20), Contains(at(1, 50, 1.5)), Contains(at(3, 50, -1.5))));
+
+    Edit(groom_[1], FromGuides::AutomaticPartings, true);
+    EXPECT_THAT(draw(Handle), IsEmpty());
+    EXPECT_THAT(draw(Lines), IsEmpty());
+}
+
+TEST_F(Generation, StoredFacesAndGuidesThatDoNotExistAreNeverRead) {
+    auto& modifier = *groom_[1]->GetNodeData<FromGuides>();
+    modifier.SurfaceToolAddComponent(&Doc(), {}, {}, 0);
+    modifier.SurfaceToolUpdateComponent(&Doc(), 0, {3, 0, 0.5}, {3, 0, 2.5}, 0);
+    Edit(groom_[0], FromMesh::RememberRoots, true);
+    Edit(groom_[1], FromGuides::CacheRootsSwitch, true);
+
+    const std::pair<BaseObject*, int> arrays[] = {{groom_[0], FromMesh::CachedFaces},
+                                                  {groom_[1], FromGuides::CachedFaces},
+                                                  {groom_[1], FromGuides::CachedGuideIndices},
+                                                  {groom_[1], FromGuides::PartingFaces}};
+    for (const auto& [op, id] : arrays) {
+        std::vector<int> values = ReadIntegers(op, id);
+        for (size_t i = 0; i < values.size(); i += 7) values[i] = i % 2 ? -2'000'000'000 : 2'000'000'000;
+        SetNodeIntegerArray(op, id, values);
+    }
+    SaveAndLoad();
+
+    for (const auto& hair : {GetGuides(), GetHair()}) {
+        EXPECT_GT(hair->GetStrandCount(), 30);
+        for (const auto& points : GetAllStrands(*hair)) ASSERT_LT(points.back().length(), 100);
+    }
+}
+
 TEST_F(Generation, ParametersAreEnabledByWhatTheyDependOn) {
     const struct {
         int op, parameter, control;
@@ -274,6 +328,32 @@ TEST_F(Grooms, AFailureIsReportedAndLeavesNothingThatCannotBeUndone) {
     EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
     Doc().DoUndo();
     EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+}
+
+TEST_F(Grooms, TheGenerateDialogStaysOpenUntilItsPathsExist) {
+    GenerateGroomDialog dialog;
+    dialog.Open(DLG_TYPE::ASYNC, PluginId::GenerateGroomCommand, 0, 0, 400, 160);
+    const auto generate = [&](const String& directory, const String& thumbnail) {
+        Host::EnterValue(dialog, GenerateGroomDialog::Directory, directory);
+        Host::EnterValue(dialog, GenerateGroomDialog::Thumbnail, thumbnail);
+        Host::Click(dialog, GenerateGroomDialog::Generate);
+        const std::vector<Host::Prompt> prompts = Host::TakePrompts();
+        EXPECT_EQ(dialog.IsOpen(), !prompts.empty());
+        return prompts.empty() ? String() : prompts.front().text;
+    };
+    const String folder(folder_.Path()), missing = folder + "/missing";
+    EXPECT_EQ(generate(missing, {}), "Directory is invalid");
+    EXPECT_EQ(generate(folder, missing), "Thumbnail is invalid");
+    EXPECT_EQ(generate(folder, {}), "");
+}
+
+TEST_F(Grooms, TheSphereIgnoresTheScaleAndOperatorsThatTheHostLacksAreSkipped) {
+    ASSERT_TRUE(
+        CreateGroom(WriteGroom("Ball", "<Sphere radius='20'/><RenderSettings/><GuidesFromMesh/>"), &Doc(), {}, 3, 1));
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Operator 12 not implemented")));
+    BaseObject* hair = Doc().GetActiveObject();
+    EXPECT_EQ(hair->GetDown()->GetType(), PluginId::GuidesFromMeshModifier);
+    EXPECT_EQ(GetNodeFloat(hair->GetNext(), PRIM_SPHERE_RAD), 20);
 }
 
 TEST_F(Grooms, TheMenuIsBuiltOnce) {

@@ -204,12 +204,19 @@ bool HairFromGuidesModifier::MoveHandle(BaseObject* op, BaseObject*, const Vecto
 
     const int kind = handle % HandlesPerParting;
     Vector hit;
-    if (!(kind == Center && GetMeshIntersection(doc, view, mesh, mousePosition.x, mousePosition.y, hit)) &&
+    // The centre slides over the mesh; the ends, and a centre that has left it, move in the parting's tangent plane.
+    const bool isOnMesh = kind == Center && GetMeshIntersection(doc, view, mesh, mousePosition.x, mousePosition.y, hit);
+    if (!isOnMesh &&
         !GetPlaneIntersection(view, mousePosition.x, mousePosition.y, meshToWorld, center, draggedParting_.normal, hit))
         return false;
 
-    end = kind == Center ? end - center + hit : kind == PlusEnd ? hit : center - (hit - center);
-    if (kind == Center) center = hit;
+    if (kind == Center) {
+        end = end - center + hit;
+        center = hit;
+    } else {
+        // Only the plus end is stored, and the minus end mirrors it.
+        end = kind == PlusEnd ? hit : center - (hit - center);
+    }
     SurfaceToolUpdateComponent(doc, handle / HandlesPerParting, center, end, 0);
     return true;
 }
