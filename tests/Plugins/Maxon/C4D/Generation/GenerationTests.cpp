@@ -5,6 +5,9 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Plugins/CommandData.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -354,6 +357,41 @@ TEST_F(Grooms, TheSphereIgnoresTheScaleAndOperatorsThatTheHostLacksAreSkipped) {
     BaseObject* hair = Doc().GetActiveObject();
     EXPECT_EQ(hair->GetDown()->GetType(), PluginId::GuidesFromMeshModifier);
     EXPECT_EQ(GetNodeFloat(hair->GetNext(), PRIM_SPHERE_RAD), 20);
+}
+
+TEST_F(Grooms, ACurvesBaseBecomesASplineWithASegmentForEachCurve) {
+    const Filename path = WriteGroom("Curves",
+                                     "<Curves><Splines><Spline>0 0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 9</Spline>"
+                                     "<Spline>0 0 0 1 1 1 0 0 0</Spline></Splines></Curves>");
+    ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 3, 1));
+    auto& spline = dynamic_cast<SplineObject&>(*Doc().GetActiveObject()->GetNext());
+    EXPECT_EQ(spline.GetSegmentW().size(), 2u);
+    EXPECT_THAT(std::vector(spline.GetPointW().begin(), spline.GetPointW().end()),
+                ElementsAre(Vector(), Vector(4, 5, 6), Vector(1)));
+}
+
+TEST_F(Grooms, AThumbnailIsDecoded) {
+    WriteFile(folder_.File("Pictured.plgroom"),
+              "<Groom><Thumbnail>"
+              "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAD0lEQVR4nGP4z8DwHwg5ARACAwd7Gg1zAAAAAElFTkSuQmCC"
+              "</Thumbnail></Groom>");
+    const auto bitmap = LoadThumbnail(folder_.File("Pictured.plgroom"));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(std::pair(bitmap->GetBw(), bitmap->GetBh()), std::pair(2, 1));
+}
+
+TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {
+    BaseContainer submenu;
+    ASSERT_TRUE(dynamic_cast<CommandData&>(*FindPlugin(PluginId::OperatorsMenuCommand)->instance)
+                    .GetSubContainer(&Doc(), submenu));
+    constexpr int TitleCount = 1, OperatorCount = 30;
+    EXPECT_EQ(submenu.GetContainer(0).GetCount(), TitleCount + OperatorCount);
+    EXPECT_EQ(submenu.GetContainer(0).GetString(PluginId::CurlModifier),
+              GetObjectName(PluginId::CurlModifier) + "&i1050520");
+
+    ASSERT_TRUE(CallCommand(PluginId::OperatorsMenuCommand, PluginId::CurlModifier));
+    EXPECT_TRUE(std::ranges::any_of(
+        Doc().GetAllObjects(), [](const BaseObject* object) { return object->GetType() == PluginId::CurlModifier; }));
 }
 
 TEST_F(Grooms, TheMenuIsBuiltOnce) {
