@@ -45,6 +45,8 @@ public:
     void SetUseStrandIds(bool use) override;
     bool GetStrandIds(int firstIndex, int count, StrandId* result) const override;
     bool SetStrandIds(int firstIndex, int count, const StrandId* values) override;
+    /// Takes the ids of a hair with as many strands, without copying them or building their map again.
+    void ShareStrandIds(const CommonHairSA& source);
     bool GetStrandIndices(const StrandId* ids, int count, int* result) const override;
     Span<const StrandId> ReadStrandIds() const override { return ReadIf(usesStrandIds_, strandIds_); }
 

@@ -5,7 +5,7 @@
 #include "Plumara/Private/Generators/HairFromGuides/RootsContainer.h"
 #include "Plumara/Private/Generators/HairFromGuides/StrandGrower.h"
 #include "Plumara/Private/Generators/Roots/TriangleRoots.h"
-#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/CommonHairSA.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plumara {
@@ -121,7 +121,8 @@ bool HairFromGuidesGenerator::LayOutStrands(const StrandGrower& grower, Span<con
     }
     if (vertexCount == 0) return false;
 
-    // Every point is about to be written, so the old ones need neither copying nor converting.
+    // Every id and point is about to be written, so the old ones need neither copying nor converting.
+    hair.SetUseStrandIds(false);
     hair.SetVertexCount(0);
     hair.SetCoordinateSpaceInternal(IHair::Strand);
     hair.SetUsesStrandGroups(guides_->HasStrandGroups());
@@ -137,10 +138,11 @@ void HairFromGuidesGenerator::CopyRoots(Span<const int> sourceRoots) const {
     if (HasRoots(hair)) CopySurfaceDependencies(*roots_, sourceRoots, hair);
     if (hair.HasGuideDependency()) CopyGuideLists(*roots_, sourceRoots, hair);
 
+    if (roots_->HasStrandIds() && sourceRoots.size() == roots_->GetStrandCount())
+        return dynamic_cast<CommonHairSA&>(hair).ShareStrandIds(dynamic_cast<const CommonHairSA&>(*roots_));
+
     const StrandKeys keys(*roots_);
     const auto ids = Tabulate(sourceRoots.size(), [&](int strand) { return keys[sourceRoots[strand]]; });
-    if (std::ranges::equal(ids, hair.ReadStrandIds())) return;
-    hair.SetUseStrandIds(false);
     hair.SetUseStrandIds(true);
     hair.SetStrandIds(0, sourceRoots.size(), ids.data());
 }

@@ -262,6 +262,13 @@ bool CommonHairSA::SetStrandIds(int firstIndex, int count, const StrandId* value
     return true;
 }
 
+void CommonHairSA::ShareStrandIds(const CommonHairSA& source) {
+    QV_REQUIRE_ARGUMENT(source.GetStrandCount() == GetStrandCount());
+    usesStrandIds_ = source.usesStrandIds_;
+    strandIds_ = source.strandIds_;
+    strandIdsToIndices_ = source.strandIdsToIndices_;
+}
+
 bool CommonHairSA::GetStrandIndices(const StrandId* ids, int count, int* result) const {
     if (count < 0) return false;
     const StrandIdMap& map = strandIdsToIndices_.Read();
