@@ -172,6 +172,7 @@ TEST_F(Plugin, OnlyModifiersCountAsOperators) {
     EXPECT_FALSE(IsPlumara(PluginId::HairObject));
     EXPECT_FALSE(IsPlumara(AddObject(Onull)));
     EXPECT_FALSE(IsPlumara(nullptr));
+    EXPECT_FALSE(IsPlumara(0));
 }
 
 }  // namespace

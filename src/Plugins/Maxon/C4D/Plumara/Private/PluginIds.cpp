@@ -69,7 +69,8 @@ const std::map<int, int>& GetOperatorTypeIdMap() {
 }
 
 bool IsPlumara(int id) {
-    return std::ranges::any_of(GetOperatorTypeIdMap(), [id](const auto& entry) { return entry.second == id; });
+    return id != NoModifier &&
+           std::ranges::any_of(GetOperatorTypeIdMap(), [id](const auto& entry) { return entry.second == id; });
 }
 
 bool IsPlumara(const GeListNode* node) {
