@@ -44,6 +44,11 @@ size_t InputProperty::GetElementCount(uint32_t sample) const {
     return count;
 }
 
+uint64_t InputProperty::GetPayloadSize(uint32_t sample) const {
+    const uint32_t slot = GetSlot(sample);
+    return source_->GetShape(slot).payloadSize;
+}
+
 std::vector<std::string> InputProperty::ReadStrings(uint32_t sample) const {
     Check(header_.type.pod == Pod::String, "A property does not hold strings");
     const std::vector<std::byte> payload = ReadSample(sample).payload;

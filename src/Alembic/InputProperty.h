@@ -52,6 +52,9 @@ public:
     /// The number of elements of a sample that is not text, found without reading them.
     size_t GetElementCount(uint32_t sample) const;
 
+    /// The bytes that a sample takes once it is decompressed, found without reading them.
+    uint64_t GetPayloadSize(uint32_t sample) const;
+
     /// Reads a sample into exactly as many elements as it has.
     template <class T>
     void Read(uint32_t sample, std::span<T> elements) const {

@@ -240,6 +240,8 @@ private:
             isPerVertex ? Keys::AlembicUserKey_VertexData : Keys::AlembicUserKey_StrandData, DataTypeOf<float>);
         if (!storedNames || !data) return;
 
+        // Every byte can be a name of its own, and a compressed file holds a thousand of those in one.
+        budget_.Spend(storedNames->GetPayloadSize(0), sizeof(std::string));
         const std::vector<std::string> names = storedNames->ReadStrings();
         for (const std::string& name : names)
             budget_.Spend(sizeof(StrandSource::Channel) + name.size(), sizeof(wchar_t));
