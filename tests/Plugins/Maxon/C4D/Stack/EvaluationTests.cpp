@@ -204,6 +204,8 @@ TEST_F(StackTest, AChangedDependencyInvalidatesItsOperatorAndSaysHow) {
          Invalidation::DependencyMatrix},
         {[&] { obstacle->Message(MSG_UPDATE); }, Invalidation::DependencyData},
         {[&] { deformer->SetParameter(Raiser::Height, 1.0); }, Invalidation::DependencyCache},
+        {[&] { deformer->SetDeformMode(false); }, Invalidation::DependencyCache},
+        {[&] { obstacle->Delete(); }, Invalidation::DependencyCache},
     };
     for (const auto& [change, bit] : changes) {
         Operator(3).invalidations.clear();

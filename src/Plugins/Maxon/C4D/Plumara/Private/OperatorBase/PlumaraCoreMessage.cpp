@@ -19,8 +19,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
 
-/// Links on their way to the main thread. A message carries only a ticket, so that one which the host drops leaks
-/// nothing, and one from elsewhere cannot pass for a pointer.
+/// Links on their way to the main thread. A message carries only a ticket, so that one from elsewhere cannot
+/// pass for a pointer. The links of a message that is never handled stay here until the module is unloaded.
 class LinkLocker {
 public:
     std::intptr_t Deposit(BaseLinkArray links) {

@@ -20,6 +20,7 @@ void Show(const BaseLink& link, const BaseDocument* doc) {
 void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
     // A render leaves the viewport's state as it is.
     const BaseLinkArray hiddenBefore = purpose == Purpose::Viewport ? std::exchange(hidden_, {}) : BaseLinkArray();
+    auto sourcesBefore = std::exchange(sources_, {});
 
     for (BaseObject& child : hairObject.Children()) {
         PlModifier* modifier = PlModifier::FromObject(&child);
@@ -30,11 +31,17 @@ void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
         modifier->GetDependencies(dependencies, hide);
 
         int changes = 0;
+        std::vector<Source>& sources = sources_[&child];
         for (BaseList2D* dependency : dependencies) {
             if (!dependency) continue;
             changes |= CheckForChanges(*dependency, hide);
-            if (BaseObject* object = dependency->As<BaseObject>(); object && hide) Conceal(*object, purpose);
+            BaseObject* object = dependency->As<BaseObject>();
+            sources.emplace_back(dependency, object && &GetEvaluatedState(*object) != object);
+            if (object && hide) Conceal(*object, purpose);
         }
+        // An object that was deleted, or has lost its last deformer, has nothing left that could be dirty.
+        const auto isGone = [&](const Source& source) { return std::ranges::count(sources, source) == 0; };
+        if (std::ranges::any_of(sourcesBefore[&child], isGone)) changes |= Invalidation::DependencyCache;
         if (changes != 0) modifier->InvalidateOperator(Invalidation::Dependency | changes);
     }
 

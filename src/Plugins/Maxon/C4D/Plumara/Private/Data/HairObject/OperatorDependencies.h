@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "Platform/Host/Forward.h"
 #include "Platform/Host/Values/BaseLink.h"
 #include "Plugins/Maxon/C4D/Nodes/ObjectListDirtyChecker.h"
@@ -24,6 +26,9 @@ public:
     void CopyHiddenFrom(const OperatorDependencies& other, const AliasTrans* trans);
 
 private:
+    /// A node that an operator depends on, and whether a deformer or a generator stands between them.
+    using Source = std::pair<const BaseList2D*, bool>;
+
     /// The dependency bits of Invalidation.h.
     int CheckForChanges(BaseList2D& dependency, bool isConsumed);
     void Conceal(BaseObject& object, Purpose purpose);
@@ -31,6 +36,8 @@ private:
     ObjectListDirtyChecker matrixChecker_;
     ObjectListDirtyChecker dataChecker_;
     ObjectListDirtyChecker cacheChecker_;
+    /// By operator, as of the last update. The pointers are only compared: the nodes may be gone.
+    std::map<const BaseObject*, std::vector<Source>> sources_;
     BaseLinkArray hidden_;
 };
 
