@@ -76,6 +76,7 @@ public:
     bool LoadChunk(IInputChunk& chunk, int version) override;
 
 protected:
+    void BeginLoading() override;
     bool FinishLoading() override;
 
 private:
@@ -89,6 +90,9 @@ private:
     bool AreStrandsInsideVertices() const;
     bool AreGuideListsInsideEntries() const;
     bool DoComponentsCoverStrands() const;
+
+    /// Older scenes may store guide lists before the vertices that give the strand count, so they wait for the end.
+    std::vector<GuideDependency> legacyGuideDependencies_;
 };
 
 }  // namespace Quorvel::Plugins::Plumara

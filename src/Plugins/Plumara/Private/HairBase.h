@@ -124,6 +124,8 @@ public:
     virtual bool LoadChunk(IInputChunk& chunk, int version);
 
 protected:
+    /// Forgets what an earlier, failed load left pending.
+    virtual void BeginLoading() {}
     /// Derives what the chunks do not hold, and checks the arrays against each other.
     virtual bool FinishLoading() = 0;
 

@@ -81,6 +81,7 @@ bool CommonHair::Save(IChunkOutputStream& stream) const {
 }
 
 bool HairBase::Load(IChunkInputStream& stream) {
+    BeginLoading();
     std::int32_t version = 0;
     while (const auto chunk = stream.OpenChunk()) {
         const bool loaded = chunk->Id() == HairChunk::Version ? ReadValue(*chunk, version) : LoadChunk(*chunk, version);
@@ -180,12 +181,18 @@ bool CommonHair::LoadLegacySurfaceDependencies(IInputChunk& chunk) {
 }
 
 bool CommonHair::LoadLegacyGuideDependencies(IInputChunk& chunk) {
-    std::vector<GuideDependency> dependencies;
-    if (!Read(chunk, dependencies)) return false;
-    return SetGuideDependencies(0, static_cast<int>(dependencies.size()), dependencies.data()) || !usesGuideDependency_;
+    return Read(chunk, legacyGuideDependencies_);
+}
+
+void CommonHair::BeginLoading() {
+    legacyGuideDependencies_.clear();
 }
 
 bool CommonHair::FinishLoading() {
+    if (const auto dependencies = std::exchange(legacyGuideDependencies_, {}); !dependencies.empty()) {
+        const int count = static_cast<int>(dependencies.size());
+        if (!SetGuideDependencies(0, count, dependencies.data()) && usesGuideDependency_) return false;
+    }
     // The switch does not say what there is one rotation for, but their number does.
     if (const auto count = std::ssize(strandRotations_.Read()); HasStrandRotations() && count != GetStrandCount()) {
         if (count == GetVertexCount()) {

@@ -159,6 +159,19 @@ TEST(HairChunks, ReadsOlderScenes) {
     EXPECT_THAT(guides.GetStrandSelectability(), ElementsAre(true, true, false));
 }
 
+TEST(HairChunks, OlderGuideListsMayComeBeforeTheStrands) {
+    const std::vector<GuideDependency> lists{{{2, -1, -1}, {1}}, {{0, 1, -1}, {0.5f, 0.5f}}, {{1, -1, -1}, {1}}};
+    Hair hair;
+    ASSERT_TRUE(Chunks().Value(6, true).Array(106, lists).ThreeStrands().LoadInto(hair));
+    EXPECT_EQ(hair.GetGuideDependency__deprecated(1), lists[1]);
+
+    // A failed load leaves nothing behind for the next one.
+    Hair failed;
+    EXPECT_FALSE(Chunks().Value(6, true).Array(106, lists).Value(17, 0).LoadInto(failed));
+    ASSERT_TRUE(Chunks().Value(6, true).ThreeStrands().LoadInto(failed));
+    EXPECT_TRUE(failed.ReadGuideLists().starts.empty());
+}
+
 TEST(HairChunks, AnUnknownIdFailsTheLoad) {
     for (const ChunkId id : {17, 104, 107, 201}) {
         const LogCapture log;
