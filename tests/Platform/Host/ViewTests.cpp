@@ -97,12 +97,14 @@ TEST_P(View, VertexBuffersRestartAtIndexZeroAndLastUntilRemoved) {
     buffer.AllocIndexSubBuffer({1, 2, 0, 0, 3, 4, 1, 99});
     buffer.SetDirty(false);
     ASSERT_TRUE(buffer.DrawSubBuffer(&view, GlPrimitive::LineStrips) &&
+                buffer.DrawSubBuffer(&view, GlPrimitive::Points, 1) &&
                 buffer.DrawSubBuffer(&view, GlPrimitive::Points));
     buffer.AllocSubBuffer(1);
 
     EXPECT_THAT(view.GetDrawCalls()[0].GetStrips(), ElementsAre(SizeIs(2), SizeIs(3)));
     EXPECT_EQ(view.GetDrawCalls()[0].GetStrips()[1][0].position, Vector32(1, 2, 3));
     EXPECT_THAT(view.GetDrawCalls()[1].GetStrips(), ElementsAre(SizeIs(4)));
+    EXPECT_THAT(view.GetDrawCalls()[2].GetStrips(), ElementsAre(SizeIs(5)));
     EXPECT_FALSE(GlVertexBuffer::GetVertexBuffer(&view, object.get(), 0)->IsDirty());
     GlVertexBuffer::RemoveObject(object.get(), 0);
     EXPECT_TRUE(GlVertexBuffer::GetVertexBuffer(&view, object.get(), 0)->IsDirty());

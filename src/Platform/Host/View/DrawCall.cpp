@@ -4,8 +4,7 @@ namespace Host {
 
 void DrawCall::ForEachStrip(const std::function<void(std::span<const GlVertex>)>& visit) const {
     if (!indices) {
-        const std::size_t reserved = isVertexBuffer ? 1 : 0;
-        if (vertices->size() > reserved) visit(std::span(*vertices).subspan(reserved));
+        if (vertices->size() > firstVertex) visit(std::span(*vertices).subspan(firstVertex));
         return;
     }
     std::vector<GlVertex> strip;

@@ -44,9 +44,11 @@ struct DrawCall {
 
     /// Never null. A mesh has one, for its colour, and a text one, for its place and colour.
     std::shared_ptr<const std::vector<GlVertex>> vertices = {};
-    /// Vertex 0 is not drawn. Where there are indices, they give the line strips, and each 0 ends one.
+    /// Drawn from a host vertex buffer. Where there are indices, they give the line strips, and each 0 ends one;
+    /// where there are none, the vertices from `firstVertex` on are drawn.
     bool isVertexBuffer = false;
     std::shared_ptr<const std::vector<std::uint32_t>> indices = {};
+    std::size_t firstVertex = 0;
 
     BaseLink mesh = {};
     bool isXray = false;

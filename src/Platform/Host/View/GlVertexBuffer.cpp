@@ -35,7 +35,7 @@ void GlVertexBuffer::AllocIndexSubBuffer(std::vector<std::uint32_t> indices) {
     indices_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(indices));
 }
 
-bool GlVertexBuffer::DrawSubBuffer(BaseDraw* view, GlPrimitive primitive) const {
+bool GlVertexBuffer::DrawSubBuffer(BaseDraw* view, GlPrimitive primitive, std::size_t firstVertex) const {
     const bool isLines = primitive == GlPrimitive::LineStrips;
     if (!view || !vertices_ || (isLines && !indices_)) return false;
     Host::DrawCall& call =
@@ -44,6 +44,8 @@ bool GlVertexBuffer::DrawSubBuffer(BaseDraw* view, GlPrimitive primitive) const 
     if (isLines) {
         call.indices = indices_;
         call.size = 1;
+    } else {
+        call.firstVertex = firstVertex;
     }
     return true;
 }

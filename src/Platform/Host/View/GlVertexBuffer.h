@@ -7,7 +7,7 @@
 enum class GlPrimitive { Points = 5, LineStrips = 7 };
 
 /// Vertices that the host keeps for an object from one drawing to the next. They are drawn in their own colours, so
-/// there are no programs to compile. Vertex 0 is reserved: it is never drawn, and as an index it ends a line strip.
+/// there are no programs to compile. As an index, 0 ends a line strip.
 class GlVertexBuffer {
 public:
     /// The buffer of an object with an id, which lives until it is removed; a new one is dirty.
@@ -24,8 +24,9 @@ public:
     /// Replaces the indices of the line strips. One beyond the vertices counts as 0.
     void AllocIndexSubBuffer(std::vector<std::uint32_t> indices);
 
-    /// Draws with the view's matrix; lines are one pixel wide. False when the buffer lacks vertices or indices.
-    bool DrawSubBuffer(BaseDraw* view, GlPrimitive primitive) const;
+    /// Draws with the view's matrix; lines are one pixel wide. Points are drawn from `firstVertex` on.
+    /// False when the buffer lacks vertices or indices.
+    bool DrawSubBuffer(BaseDraw* view, GlPrimitive primitive, std::size_t firstVertex = 0) const;
 
 private:
     bool isDirty_ = true;

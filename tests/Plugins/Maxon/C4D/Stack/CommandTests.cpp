@@ -105,6 +105,15 @@ TEST_F(StackTest, CoreMessagesActLaterAndPassOverDeletedNodes) {
     EXPECT_EQ(Doc().GetAllObjects().size(), objectCount - 3);
     ASSERT_TRUE(Doc().DoUndo());
     EXPECT_EQ(Doc().GetAllObjects().size(), objectCount - 1);
+    EXPECT_EQ(Messages::GetWaitingLinkListCount(), 0);
+
+    // Without a document the links are given up, not kept for ever.
+    Messages::SendMessageWithBaseLink(Messages::SelectObject, mesh_);
+    BaseDocument* const doc = GetActiveDocument();
+    SetActiveDocument(nullptr);
+    Evaluate();
+    SetActiveDocument(doc);
+    EXPECT_EQ(Messages::GetWaitingLinkListCount(), 0);
 }
 
 struct LiftTool : ToolData, IOperatorTool {

@@ -70,6 +70,7 @@ void Hair::SetDirty() {
 void Hair::ReplaceHandle(HostTriangleMeshAccessHandle handle) {
     HostTriangleMeshAccessHandle former = GetDistributionMesh();
     CommonHair::SetDistributionMesh(handle);
+    retainedMeshReferences_ = 0;
     EndEditing(former);
 }
 
@@ -98,14 +99,21 @@ std::shared_ptr<Geometry::IPolygonMeshSA> Hair::GetDistributionMeshSA() const {
 bool Hair::RetainDistributionMesh() {
     if (!IsBeingEdited(GetDistributionMesh())) return false;
     GetDistributionMesh()->Retain();
+    ++retainedMeshReferences_;
     return true;
 }
 
 bool Hair::ReleaseDistributionMesh() {
     HostTriangleMeshAccessHandle handle = GetDistributionMesh();
     if (!IsBeingEdited(handle)) return false;
+    if (retainedMeshReferences_ > 0) {
+        --retainedMeshReferences_;
+        EndEditing(handle);
+        return true;
+    }
+    // Once the hair's own reference is gone, the handle may die with whoever holds the others.
+    CommonHair::SetDistributionMesh(nullptr);
     EndEditing(handle);
-    CommonHair::SetDistributionMesh(handle);
     return true;
 }
 
@@ -116,9 +124,12 @@ void Hair::SetDisplacementMapShader(std::shared_ptr<const BaseShaderWrapper> sha
 bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ) {
     if (!HairBaseSA::LoadFromFile(path, components)) return false;
     if (flipZ) {
+        // The mirror is along the object's Z, so it is applied to points in object space.
+        const CoordinateSpace space = GetCoordinateSpace();
         SetCoordinateSpace(Object);
         for (Geometry::Vector3f& vertex : WriteVertices()) vertex.z() = -vertex.z();
         InvalidateGeometryCache();
+        SetCoordinateSpace(space);
     }
     return true;
 }

@@ -38,8 +38,10 @@ public:
     void SetMesh(const PolygonObject* polygon, const BaseObject* source);
     /// The mesh stays readable for as long as the result lives, whatever becomes of the hair.
     std::shared_ptr<Geometry::IPolygonMeshSA> GetDistributionMeshSA() const override;
+    /// Takes one more reference to the handle, for a caller that keeps it.
     bool RetainDistributionMesh() override;
-    /// Releasing the hair's own reference leaves it without a handle.
+    /// Gives back a reference that `RetainDistributionMesh` took, else the hair's own, which leaves it without a
+    /// handle (adapters that still read the mesh hold references of their own).
     bool ReleaseDistributionMesh() override;
 
     /// Makes a shader the displacement map, which the hair and its copies keep alive; null for none.
@@ -64,6 +66,8 @@ private:
     void SetChannelName(StrandDataType type, unsigned channelIndex, const wchar_t* name);
 
     std::uint32_t dirty_ = 0;
+    /// The references that `RetainDistributionMesh` took on the current handle and that are not given back.
+    int retainedMeshReferences_ = 0;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

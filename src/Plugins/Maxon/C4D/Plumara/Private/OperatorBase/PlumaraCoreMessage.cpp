@@ -20,7 +20,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 /// Links on their way to the main thread. A message carries only a ticket, so that one from elsewhere cannot
-/// pass for a pointer. The links of a message that is never handled stay here until the module is unloaded.
+/// pass for a pointer.
 class LinkLocker {
 public:
     std::intptr_t Deposit(BaseLinkArray links) {
@@ -38,6 +38,16 @@ public:
         return nodes;
     }
 
+    void Discard(std::intptr_t ticket) {
+        const std::lock_guard lock(mutex_);
+        deposits_.erase(ticket);
+    }
+
+    std::size_t GetCount() {
+        const std::lock_guard lock(mutex_);
+        return deposits_.size();
+    }
+
 private:
     std::mutex mutex_;
     std::map<std::intptr_t, BaseLinkArray> deposits_;
@@ -49,6 +59,12 @@ LinkLocker linkLocker;
 template <class Node>
 Node* GetNode(const AtomArray& nodes, std::size_t index = 0) {
     return index < nodes.size() ? dynamic_cast<Node*>(nodes[index]) : nullptr;
+}
+
+bool CarriesLinks(std::int64_t type) {
+    using enum PlumaraCoreMessage::Type;
+    return type == DeleteTag || type == SelectObject || type == InsertIntoStack || type == DeleteObjects ||
+           type == EndHairBake || type == EndGuidesBake;
 }
 
 bool IsHostTool(int tool) {
@@ -119,6 +135,8 @@ void PlumaraCoreMessage::Handle(std::int64_t type, std::int64_t payload, BaseDoc
     if (type == RequestEvaluation) return EventAdd(static_cast<EVENT>(payload));
     if (!doc) {
         if (type == SetDocumentFrame) PlPrintf("MSG_PL_SET_DOCUMENT_FRAME:: No active document!");
+        // Without a document the links lead nowhere, and nothing else will redeem them.
+        if (CarriesLinks(type)) linkLocker.Discard(payload);
         return;
     }
 
@@ -157,6 +175,10 @@ void PlumaraCoreMessage::FollowTool(BaseDocument& doc) {
         doc.SetActiveObject(op);
         tool->ConfigurePlumaraToolOperator(op);
     }
+}
+
+std::size_t PlumaraCoreMessage::GetWaitingLinkListCount() {
+    return linkLocker.GetCount();
 }
 
 BaseObject* PlumaraCoreMessage::FindToolOperator(const BaseDocument* doc, const std::vector<int>& operatorIds) {

@@ -32,6 +32,9 @@ public:
     static void SendMessageWithBaseLink(Type type, const C4DAtomGoal* node);
     static void SendMessageWithBaseLinkList(Type type, const std::vector<const C4DAtomGoal*>& nodes);
 
+    /// How many messages with links have been sent and not carried out yet.
+    static std::size_t GetWaitingLinkListCount();
+
     /// The selected object when it has one of the types, else the first such operator of the stack that it lies in.
     static BaseObject* FindToolOperator(const BaseDocument* doc, const std::vector<int>& operatorIds);
 

@@ -87,6 +87,19 @@ TEST_F(HairTest, ReleasingTheLastReferenceLeavesNoHandle) {
     EXPECT_FALSE(hair.ReleaseDistributionMesh());
 }
 
+TEST_F(HairTest, ReleasingItsOwnReferenceLetsAnAdapterKeepTheMesh) {
+    Hair hair;
+    hair.SetMesh(MakeQuadStrip(1).get(), nullptr);
+    auto adapter = hair.GetDistributionMeshSA();
+    ASSERT_TRUE(adapter);
+    EXPECT_TRUE(hair.ReleaseDistributionMesh());
+    EXPECT_EQ(hair.GetDistributionMesh(), nullptr);
+    EXPECT_EQ(adapter->GetVertexCount(), 4);
+    adapter.reset();
+    hair.SetMesh(MakeQuadStrip(1).get(), nullptr);  // gives up nothing that is gone
+    EXPECT_TRUE(hair.HasDistributionMesh());
+}
+
 TEST_F(HairTest, LoadsAFileMirroredOnRequest) {
     const std::wstring path = ToWString(String(SourcePath("tests/Alembic/Fixtures/hair_export.abc")));
     Hair plain, mirrored;
@@ -95,6 +108,7 @@ TEST_F(HairTest, LoadsAFileMirroredOnRequest) {
     for (Vector3f& vertex : expected) vertex.z() *= -1;
     EXPECT_EQ(GetAllVertices(mirrored), expected);
     EXPECT_NE(GetAllVertices(plain), expected);
+    EXPECT_EQ(mirrored.GetCoordinateSpace(), plain.GetCoordinateSpace());
 }
 
 }  // namespace

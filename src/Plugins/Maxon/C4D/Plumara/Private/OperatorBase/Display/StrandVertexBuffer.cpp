@@ -65,7 +65,9 @@ bool StrandVertexBuffer::Draw(const BaseObject* op, BaseDraw* view, const Strand
 
     const ScopedBaseDrawParameters savedParameters(view);
     view->SetDrawParam(DRAW_PARAMETER_PRIMITIVERESTARTINDEX, RestartVertex);
-    return buffer->DrawSubBuffer(view, DrawsLines() ? GlPrimitive::LineStrips : GlPrimitive::Points);
+    // The restart vertex lies at the origin: drawn as a point it would be a stray dot.
+    if (!DrawsLines()) return buffer->DrawSubBuffer(view, GlPrimitive::Points, RestartVertex + 1);
+    return buffer->DrawSubBuffer(view, GlPrimitive::LineStrips);
 }
 
 void StrandVertexBuffer::Free(const BaseObject* op) {
