@@ -70,6 +70,16 @@ void CurlTweak(benchmark::State& state) {
     groom.Report(state);
 }
 
+/// An evaluation in which nothing has changed, as after every click that touches no hair.
+void UnchangedEvaluation(benchmark::State& state) {
+    const HostGroom groom(state);
+    for (auto _ : state) {
+        EventAdd();
+        Host::PumpEvents();
+    }
+    groom.Report(state);
+}
+
 void ArnoldExport(benchmark::State& state) {
     const HostGroom groom(state);
     for (auto _ : state) Arnold::RenderSession().Update(*GetActiveDocument());
@@ -82,6 +92,7 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(GenerateCurl)->Name("Host/GenerateCurl")->Apply(UseSizes);
 BENCHMARK(CurlTweak)->Name("Host/CurlTweak")->Apply(UseSizes);
+BENCHMARK(UnchangedEvaluation)->Name("Host/UnchangedEvaluation")->Apply(UseSizes);
 BENCHMARK(ArnoldExport)->Name("Host/ArnoldExport")->Apply(UseSizes);
 
 }  // namespace
