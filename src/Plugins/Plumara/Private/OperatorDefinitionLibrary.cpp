@@ -8,6 +8,7 @@
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Comb/SurfaceComber.h"
+#include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Plumara/Private/Operators/Motion/AdoptExternalGuides.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
@@ -55,6 +56,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Clumper::GetOperatorDefinition());
     AddDefinition(Oscillator::GetOperatorDefinition());
     AddDefinition(WidthChanger::GetOperatorDefinition());
+    AddDefinition(HairGrounder::GetOperatorDefinition());
 }
 
 OperatorDefinitionLibrary& OperatorDefinitionLibraryInstance() {

@@ -31,6 +31,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Clump", 26},
         {"Oscillator", 35},
         {"ChangeWidth", 36},
+        {"GroundStrands", 4},
     };
     const OperatorDefinitionLibrary& library = OperatorDefinitionLibraryInstance();
     for (const auto& [name, type] : operators) {

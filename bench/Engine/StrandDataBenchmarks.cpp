@@ -1,0 +1,68 @@
+// The argument is the number of roots asked for, on the groom of 17-point strands.
+
+#include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Grounding/HairGrounder.h"
+#include "Support/Foundation/ThreadLimit.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+/// The groom's mesh turned and moved a little, as when a character steps.
+TestMesh GetMovedMesh(const TestMesh& mesh) {
+    TestMesh moved = mesh;
+    moved.Transform(
+        Xform3f::FromColumns(Vector3f(0.8f, 0.6f, 0), Vector3f(-0.6f, 0.8f, 0), Vector3f(0, 0, 1), Vector3f(3, 1, -2)));
+    return moved;
+}
+
+/// With `byCloserEnd` the tips are looked up too, far from the mesh, where the search has more triangles to rule out.
+template <bool byCloserEnd>
+void TimeGrounding(benchmark::State& state) {
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    HairGrounder grounder;
+    for (auto _ : state) {
+        grounder.GroundHair(groom.hair, Xform3f::Identity(), groom.mesh, Xform3f::Identity(), byCloserEnd);
+    }
+    state.counters["strands"] = groom.hair.GetStrandCount();
+}
+
+/// What a ground-strands modifier does on every evaluation: the record and its grounding hair exist.
+void TimeApplyingAGrounding(benchmark::State& state) {
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    HairGrounder grounder;
+    grounder.GroundHair(groom.hair, Xform3f::Identity(), groom.mesh, Xform3f::Identity(), false);
+    TestHair groundingHair;
+    grounder.GenerateSurfaceDependencies(groundingHair);
+    const TestMesh moved = GetMovedMesh(groom.mesh);
+    TestHair hair;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hair.CopyFrom(groom.hair);
+        state.ResumeTiming();
+        grounder.Apply(groundingHair, hair, Xform3f::Identity(), moved);
+    }
+    state.counters["strands"] = groom.hair.GetStrandCount();
+}
+
+template <void (*Time)(benchmark::State&)>
+void OnOneThread(benchmark::State& state) {
+    const ThreadLimit limit(1);
+    Time(state);
+}
+
+void UseSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(TimeGrounding<false>)->Name("Engine/GroundStrands")->Apply(UseSizes);
+BENCHMARK(TimeGrounding<true>)->Name("Engine/GroundStrandsByCloserEnd")->Apply(UseSizes);
+BENCHMARK(TimeApplyingAGrounding)->Name("Engine/ApplyGrounding")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeApplyingAGrounding>)->Name("Engine/ApplyGroundingOnOneThread")->Apply(UseSizes);
+
+}  // namespace Quorvel::Plumara

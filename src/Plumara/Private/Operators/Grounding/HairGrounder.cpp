@@ -1,0 +1,414 @@
+#include "Plumara/Private/Operators/Grounding/HairGrounder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+
+#include "Core/Array.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/Searches/NearestTriangleFinder.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// The points of a hair in object space, whatever space it stores them in.
+class ObjectSpacePoints {
+public:
+    explicit ObjectSpacePoints(const IHair& hair)
+        : vertices_(hair.ReadVertices()),
+          layout_(hair.GetStrandLayout()),
+          transforms_(hair.GetCoordinateSpace() == IHair::Strand ? hair.ReadStrandToObjectTransforms()
+                                                                 : Span<const Xform3f>()) {}
+
+    int GetPointCount(int strand) const { return layout_[strand].vertexCount; }
+
+    Vector3f operator()(int strand, int point) const {
+        const Vector3f& stored = vertices_[layout_[strand].startingVertexIndex + point];
+        return strand < transforms_.size() ? transforms_[strand] * stored : stored;
+    }
+
+private:
+    Span<const Vector3f> vertices_;
+    StrandLayout layout_;
+    Span<const Xform3f> transforms_;
+};
+
+/// The nearest point of the mesh to a point in world space. A point that finds none lies on triangle 0.
+struct Nearest {
+    MeshSurfacePosition position{0, {}};
+    float distanceSquared = 0;
+};
+
+Nearest FindNearest(const NearestTriangleFinder& finder, const Vector3f& worldPoint) {
+    Nearest nearest;
+    if (!finder.FindNearestTriangle(worldPoint, nearest.position.barycentricCoordinate, nearest.distanceSquared,
+                                    nearest.position.faceIndex)) {
+        nearest = {};
+    }
+    return nearest;
+}
+
+}  // namespace
+
+/// One recording of a hair against a mesh. Each strand writes only its own slots of the arrays, which are sized first.
+class HairGrounder::Grounding {
+public:
+    Grounding(HairGrounder& grounder, const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
+              const Xform3f& meshToWorld, bool groundByCloserEnd)
+        : points_(hair),
+          finder_(mesh, meshToWorld),
+          mesh_(mesh),
+          normalContext_(mesh.CreateVertexNormalContext()),
+          hairToWorld_(hairToWorld),
+          hairToMesh_(Inverse(meshToWorld) * hairToWorld),
+          groundByCloserEnd_(groundByCloserEnd),
+          strandCount_(hair.GetStrandCount()),
+          ids_(hair.ReadStrandIds()),
+          faces_(grounder.EditArray<int>(StrandFaceIndices)),
+          barycentrics_(grounder.EditArray<Vector3f>(StrandFaceBarycentricCoordinates)),
+          directions_(grounder.EditArray<Vector3f>(FirstSegmentDirections)),
+          offsets_(grounder.EditArray<Vector3f>(InitialRootOffsetsInFaceSpace)),
+          recordedIds_(grounder.EditArray<int>(StrandIds)),
+          flips_(grounder.EditArray<bool>(FlipStrands)),
+          isFlipped_(strandCount_) {
+        faces_.resize(strandCount_);
+        barycentrics_.resize(strandCount_);
+        directions_.resize(2 * size_t(strandCount_));
+        offsets_.resize(strandCount_);
+        recordedIds_.resize(strandCount_);
+        mesh_.ValidateTriangleVertexNormals();
+    }
+
+    void Run() {
+        ParallelForEach(0, strandCount_, [&](int strand) { GroundStrand(strand); });
+        // Neighbouring bits share a word, so they are packed on one thread.
+        flips_.assign(isFlipped_.begin(), isFlipped_.end());
+    }
+
+private:
+    void GroundStrand(int strand) {
+        const StrandId id = strand < ids_.size() ? ids_[strand] : static_cast<StrandId>(strand);
+        recordedIds_[strand] = static_cast<int>(id);
+        const int pointCount = points_.GetPointCount(strand);
+        if (pointCount == 0) {
+            // There is no root to record; a face of -1 keeps the strand as it is when applied.
+            faces_[strand] = -1;
+            directions_[2 * strand] = directions_[2 * strand + 1] = {1, 0, 0};
+            return;
+        }
+
+        const Vector3f first = points_(strand, 0), last = points_(strand, pointCount - 1);
+        Nearest nearest = FindNearest(finder_, hairToWorld_ * first);
+        if (groundByCloserEnd_ && pointCount > 1) {
+            const Nearest atLast = FindNearest(finder_, hairToWorld_ * last);
+            if (nearest.distanceSquared > atLast.distanceSquared) {
+                nearest = atLast;
+                isFlipped_[strand] = true;
+            }
+        }
+        const bool flipped = isFlipped_[strand];
+        const Vector3f root = flipped ? last : first;
+        const Vector3f second = pointCount < 2 ? root : points_(strand, flipped ? pointCount - 2 : 1);
+
+        const MeshSurfacePosition& position = nearest.position;
+        Vector3f edge;
+        const Xform3f objectToFace = Inverse(GetFaceToObjectTransform(
+            mesh_, position.faceIndex, position.barycentricCoordinate, &edge, normalContext_.get()));
+        directions_[2 * strand] = GetDirectionOrXAxis(TransformVector(objectToFace, second - root));
+        directions_[2 * strand + 1] = edge;
+        faces_[strand] = position.faceIndex;
+        barycentrics_[strand] = position.barycentricCoordinate;
+        offsets_[strand] = objectToFace * (hairToMesh_ * root);
+    }
+
+    const ObjectSpacePoints points_;
+    const NearestTriangleFinder finder_;
+    const IPolygonMeshSA& mesh_;
+    const std::shared_ptr<void> normalContext_;
+    const Xform3f hairToWorld_;
+    const Xform3f hairToMesh_;
+    const bool groundByCloserEnd_;
+    const int strandCount_;
+    const Span<const StrandId> ids_;
+
+    std::vector<int>& faces_;
+    std::vector<Vector3f>& barycentrics_;
+    std::vector<Vector3f>& directions_;
+    std::vector<Vector3f>& offsets_;
+    std::vector<int>& recordedIds_;
+    std::vector<bool>& flips_;
+    std::vector<std::uint8_t> isFlipped_;
+};
+
+/// One re-attachment of a hair to a mesh.
+///
+/// The new roots are set first, then all frames are recomputed in one parallel pass of the hair's own, and last each
+/// strand is rebuilt in its new frame from the object-space points it had before.
+class HairGrounder::Attachment {
+public:
+    Attachment(const HairGrounder& grounder, const IHair& groundingHair, IHair& hair, const Xform3f& hairToWorld,
+               const IPolygonMeshSA& mesh)
+        : grounder_(grounder),
+          groundingRoots_(groundingHair.ReadSurfaceDependencies()),
+          hair_(dynamic_cast<HairBaseSA&>(hair)),
+          hairToWorld_(hairToWorld),
+          mesh_(mesh),
+          directions_(grounder.GetArray<Vector3f>(FirstSegmentDirections)),
+          offsets_(grounder.GetArray<Vector3f>(InitialRootOffsetsInFaceSpace)),
+          flips_(grounder.GetArray<bool>(FlipStrands)),
+          isSettingPositions_(grounder.Get<bool>(IsSettingPositions)),
+          isSettingRotations_(grounder.Get<bool>(IsSettingRotations)),
+          triangleCount_(mesh.GetTriangleCount()),
+          // Only the ones that every array has can be used.
+          recordedCount_(std::min({groundingRoots_.size(), static_cast<int>(flips_.size()),
+                                   static_cast<int>(directions_.size() / 2),
+                                   offsets_.empty() ? INT_MAX : static_cast<int>(offsets_.size())})) {}
+
+    void Run() {
+        PrepareHair();
+        const int strandCount = hair_.GetStrandCount();
+        groundedStrands_ = Core::Array<GroundedStrand>::Uninitialized(strandCount);
+        const Span<MeshSurfacePosition> roots = hair_.WriteSurfaceDependencies();
+        ParallelForEach(0, strandCount, [&](int strand) { groundedStrands_[strand] = SetRoot(strand, roots); });
+        if (const int strand = firstStrandOffMesh_.load(); strand != INT_MAX) {
+            QV_LOG_ERROR("Face {} from surface dependency is bigger than {} faces in the mesh, cannot ground.",
+                         groundingRoots_[FindGroundedStrand(strand).index].faceIndex, triangleCount_);
+        }
+
+        hair_.UpdateStrandTransformationsFromDistributionMesh(&mesh_, 0, strandCount, true, true);
+        const Span<Vector3f> vertices = hair_.WriteVertices();
+        const Span<const Xform3f> framesAfter = hair_.ReadStrandToObjectTransforms();
+        ParallelFor(0, strandCount, [&](int first, int last) {
+            std::vector<Vector3f> objectPoints;
+            for (int strand = first; strand < last; ++strand) {
+                RebuildStrand(strand, layout_.Slice(vertices, strand), framesAfter[strand], objectPoints);
+            }
+        });
+    }
+
+private:
+    /// The grounded strand that a strand of the hair follows, and how.
+    struct GroundedStrand {
+        int index = -1;  ///< -1 leaves the strand as it is.
+        bool isFoundById = false;
+    };
+
+    void PrepareHair() {
+        hair_.SetCoordinateSpace(IHair::Strand);
+        const int strandCount = hair_.GetStrandCount();
+        const Span<const Xform3f> frames = hair_.ReadStrandToObjectTransforms();
+        framesBefore_ = Core::Array<Xform3f>::Uninitialized(frames.size());
+        std::copy(frames.begin(), frames.end(), framesBefore_.begin());
+
+        // Without frames of its own, a strand's points are in object space, which the identity frames keep.
+        hair_.SetUseStrandToObjectTransforms(true);
+        const bool hadRoots = hair_.HasSurfaceDependency();
+        hair_.SetUseSurfaceDependency(true);
+        // Roots on polygons would take the place of the new ones.
+        if (hair_.HasSurfaceDependency2()) hair_.SetUsesProperty(IHair::NoSurfaceDependency2Property);
+        hair_.SetStrandCount(strandCount);
+        if (!hadRoots) std::ranges::fill(hair_.WriteSurfaceDependencies(), MeshSurfacePosition{NoRootFace, {}});
+        hair_.SetUseTopologyOrientation(true);
+        layout_ = hair_.GetStrandLayout();
+        grounder_.ValidateStrandIdToGroundedStrandIndex();
+        ids_ = hair_.ReadStrandIds();
+        normalContext_ = mesh_.CreateVertexNormalContext();
+        mesh_.ValidateTriangleVertexNormals();
+    }
+
+    GroundedStrand FindGroundedStrand(int strand) const {
+        if (!grounder_.strandIdToGroundedStrandIndex_.empty()) {
+            const StrandId id = strand < ids_.size() ? ids_[strand] : static_cast<StrandId>(strand);
+            return {grounder_.FindGroundedStrand(id), true};
+        }
+        return {strand < groundingRoots_.size() ? strand : -1, false};
+    }
+
+    GroundedStrand SetRoot(int strand, Span<MeshSurfacePosition> roots) {
+        GroundedStrand grounded = FindGroundedStrand(strand);
+        if (grounded.index >= recordedCount_ || layout_[strand].vertexCount < 2) grounded.index = -1;
+        if (grounded.index < 0) return grounded;
+
+        const MeshSurfacePosition& root = groundingRoots_[grounded.index];
+        if (root.faceIndex < 0 || root.faceIndex >= triangleCount_) {
+            if (root.faceIndex >= triangleCount_) NoteStrandOffMesh(strand);
+            return {};
+        }
+        roots[strand] = root;
+        return grounded;
+    }
+
+    void NoteStrandOffMesh(int strand) {
+        int first = firstStrandOffMesh_.load(std::memory_order_relaxed);
+        while (strand < first && !firstStrandOffMesh_.compare_exchange_weak(first, strand)) {
+        }
+    }
+
+    void RebuildStrand(int strand, Span<Vector3f> points, const Xform3f& frameAfter,
+                       std::vector<Vector3f>& objectPoints) const {
+        const Xform3f frameBefore = strand < std::ssize(framesBefore_) ? framesBefore_[strand] : Xform3f::Identity();
+        objectPoints.resize(points.size());
+        for (int k = 0; k < points.size(); ++k) objectPoints[k] = frameBefore * points[k];
+        const Xform3f objectToStrand = Inverse(frameAfter);
+
+        const GroundedStrand grounded = groundedStrands_[strand];
+        if (grounded.index < 0) {
+            for (int k = 0; k < points.size(); ++k) points[k] = objectToStrand * objectPoints[k];
+            return;
+        }
+        if (flips_[grounded.index]) std::ranges::reverse(objectPoints);
+
+        const Vector3f offset = offsets_.empty() ? Vector3f() : offsets_[grounded.index];
+        const auto offsetAt = [&](int k) { return GetOffsetWeight(k, points.size()) * offset; };
+        const Vector3f root = objectPoints[0];
+        if (isSettingRotations_ && grounded.isFoundById) {
+            const Xform3f turn =
+                objectToStrand * GetTurn(grounded.index, groundingRoots_[grounded.index], objectPoints);
+            for (int k = 0; k < points.size(); ++k) {
+                points[k] = turn * (TransformVector(hairToWorld_, objectPoints[k] - root) + root) + offsetAt(k);
+            }
+        } else if (isSettingPositions_) {
+            for (int k = 0; k < points.size(); ++k) {
+                points[k] = TransformVector(objectToStrand, objectPoints[k] - root) + offsetAt(k);
+            }
+        } else {
+            for (int k = 0; k < points.size(); ++k) points[k] = objectToStrand * objectPoints[k];
+        }
+    }
+
+    /// The transform in object space that takes the strand's first segment, about its root, to its recorded direction
+    /// from the surface point.
+    Xform3f GetTurn(int grounded, const MeshSurfacePosition& root, Span<const Vector3f> points) const {
+        Vector3f edge;
+        const Xform3f faceToObject =
+            GetFaceToObjectTransform(mesh_, root.faceIndex, root.barycentricCoordinate, &edge, normalContext_.get());
+        const Vector3f backwards = GetDirectionOrXAxis(points[0] - points[1]);
+        const Xform3f strandStart = Xform3f::LookAt(points[0], backwards, directions_[2 * grounded + 1]);
+        const Xform3f onFace = Xform3f::LookAt({}, GetDirectionOrXAxis(-directions_[2 * grounded]),
+                                               TransformVector(Inverse(faceToObject), edge));
+        return faceToObject * onFace * Inverse(strandStart);
+    }
+
+    float GetOffsetWeight(int point, int pointCount) const {
+        const RampFunction* ramp = grounder_.rootOffsetFunction_;
+        return ramp ? 1 - ramp->Evaluate(static_cast<float>(point) / static_cast<float>(pointCount - 1)) : 0;
+    }
+
+    const HairGrounder& grounder_;
+    const Span<const MeshSurfacePosition> groundingRoots_;
+    HairBaseSA& hair_;
+    const Xform3f hairToWorld_;
+    const IPolygonMeshSA& mesh_;
+    const std::vector<Vector3f>& directions_;
+    const std::vector<Vector3f>& offsets_;
+    const std::vector<bool>& flips_;
+    const bool isSettingPositions_;
+    const bool isSettingRotations_;
+    const int triangleCount_;
+    const int recordedCount_;
+
+    Span<const StrandId> ids_;
+    StrandLayout layout_;
+    std::shared_ptr<void> normalContext_;
+    Core::Array<Xform3f> framesBefore_;
+    Core::Array<GroundedStrand> groundedStrands_;
+    std::atomic<int> firstStrandOffMesh_ = INT_MAX;
+};
+
+const Core::OperatorDefinition& HairGrounder::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::GroundStrands,
+        {{IsSettingPositionsParameterName, Type::Bool, true},
+         {IsSettingRotationsParameterName, Type::Bool, true},
+         {StrandFaceIndicesParameterName, Type::IntArray},
+         {StrandFaceBarycentricCoordinatesParameterName, Type::Vector3Array},
+         {FirstSegmentDirectionsParameterName, Type::Vector3Array},
+         {InitialRootOffsetsInFaceSpaceParameterName, Type::Vector3Array},
+         {FlipStrandsParameterName, Type::BoolArray},
+         {StrandIdsParameterName, Type::IntArray},
+         {IsSettingTextureCoordinatesParameterName, Type::Bool, true}});
+    return definition;
+}
+
+HairGrounder::HairGrounder() : ParameterContainer(GetOperatorDefinition()) {}
+
+void HairGrounder::ClearGroundedData() {
+    for (const Parameter array : {StrandFaceIndices, StrandFaceBarycentricCoordinates, FirstSegmentDirections,
+                                  InitialRootOffsetsInFaceSpace, FlipStrands, StrandIds}) {
+        ResizeParameterArray(array, 0);
+    }
+    InvalidateLookupTables();
+}
+
+void HairGrounder::GroundHair(const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
+                              const Xform3f& meshToWorld, bool groundByCloserEnd) {
+    QV_PROFILE_FUNCTION();
+    if (mesh.GetTriangleCount() == 0) return;
+    [[maybe_unused]] const auto& base = dynamic_cast<const HairBaseSA&>(hair);
+    const auto start = std::chrono::steady_clock::now();
+
+    InvalidateLookupTables();
+    Grounding(*this, hair, hairToWorld, mesh, meshToWorld, groundByCloserEnd).Run();
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    QV_LOG_VERBOSE("Grounded {} strands in {} ms", hair.GetStrandCount(),
+                   std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool HairGrounder::GenerateSurfaceDependencies(IHair& groundingHair) const {
+    const std::vector<int>& faces = GetArray<int>(StrandFaceIndices);
+    const std::vector<Vector3f>& barycentrics = GetArray<Vector3f>(StrandFaceBarycentricCoordinates);
+    if (faces.empty()) return false;
+
+    const int count = static_cast<int>(faces.size());
+    groundingHair.SetUseSurfaceDependency(true);
+    groundingHair.SetStrandCount(count);
+    const Span<MeshSurfacePosition> roots = groundingHair.WriteSurfaceDependencies();
+    for (int g = 0; g < count; ++g) {
+        // A record with too few coordinates has no root for the rest.
+        roots[g] =
+            g < std::ssize(barycentrics) ? MeshSurfacePosition{faces[g], barycentrics[g]} : MeshSurfacePosition{-1, {}};
+    }
+    return true;
+}
+
+void HairGrounder::ValidateStrandIdToGroundedStrandIndex() const {
+    if (!strandIdToGroundedStrandIndex_.empty()) return;
+    const std::vector<int>& ids = GetArray<int>(StrandIds);
+    strandIdToGroundedStrandIndex_.Reserve(static_cast<int>(ids.size()));
+    for (int g = 0; g < std::ssize(ids); ++g) {
+        const auto id = static_cast<StrandId>(ids[g]);
+        if (id != StrandIdInvalid && strandIdToGroundedStrandIndex_.Find(id) == StrandIdMap::NotFound) {
+            strandIdToGroundedStrandIndex_.Set(id, g);
+        }
+    }
+}
+
+int HairGrounder::FindGroundedStrand(StrandId id) const {
+    return id == StrandIdInvalid ? -1 : strandIdToGroundedStrandIndex_.Find(id);
+}
+
+bool HairGrounder::Apply(const IHair& groundingHair, IHair& hair, const Xform3f& hairToWorld,
+                         const IPolygonMeshSA& mesh) const {
+    QV_PROFILE_FUNCTION();
+    if (GetArray<int>(StrandFaceIndices).empty() || GetArray<Vector3f>(StrandFaceBarycentricCoordinates).empty() ||
+        GetArray<bool>(FlipStrands).empty()) {
+        return true;
+    }
+    Attachment(*this, groundingHair, hair, hairToWorld, mesh).Run();
+    if (Get<bool>(IsSettingTextureCoordinates)) {
+        dynamic_cast<HairBaseSA&>(hair).SetTextureCoordinatesFromDistributionMesh(&mesh, 0, 0);
+    }
+    hair.InvalidateGeometryCache();
+    return true;
+}
+
+}  // namespace Quorvel::Plumara
