@@ -15,12 +15,17 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
@@ -80,17 +85,22 @@ constexpr Registration Registrations[] = {
     ROW(RegisterGuidesFromMeshModifier),
 
     // Shaping modifiers
+    ROW(RegisterChangeWidthModifier),
     ROW(RegisterCurlModifier),
     ROW(RegisterFrizzModifier),
     ROW(RegisterLengthModifier),
     ROW(RegisterDetailModifier),
     ROW(RegisterGravityModifier),
     ROW(RegisterSymmetryModifier),
+    ROW(RegisterPushAwayFromSurfaceModifier),
     ROW(RegisterNormalizeModifier),
+    ROW(RegisterOscillatorModifier),
 
     // Further modifiers, and the descriptions that they share
+    ROW(RegisterMultiplierModifier),
     ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
+    ROW(RegisterNoiseModifier),
 };
 // clang-format on
 

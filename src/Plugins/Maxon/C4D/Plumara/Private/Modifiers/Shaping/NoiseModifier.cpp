@@ -1,0 +1,98 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Operators/Shaping/Noise.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::Noise;
+
+const ModifierTable& NoiseModifier::Table() {
+    static const ModifierTable table({
+        .name = "NoiseModifier",
+        .definition = &Noise::GetOperatorDefinition(),
+        .parameters =
+            {
+                Row::Of(StrandGroupPattern, Noise::StrandGroupPattern),
+                Row::Of(Seed, Noise::RandomSeed),
+                Row::Of(Amount, Noise::Amount),
+                Row::Of(AmountVector, Noise::AmountVector),
+                Row::Ramp(AmountRamp).For(Noise::AmountCurve),
+                Row::Map(AmountMap),
+                Row::Channel(AmountChannel),
+                Row::Of(NoiseScale, Noise::NoiseScale),
+                Row::Of(WorldSpace, Noise::WorldSpace),
+                Row::Of(PreserveStrandLength, Noise::PreserveStrandLength),
+                Row::Of(SpaceOffset, Noise::SpaceOffset),
+                Row::Of(TimeOffset, Noise::TimeOffset),
+                Row::Of(MovementDirection, Noise::MovementDirection),
+                Row::Of(MovementSpeed, Noise::MovementSpeed),
+                Row::Value(UseDirectionObject, false),
+                Row::Value(DirectionObject, BaseLink()),
+            },
+    });
+    return table;
+}
+
+bool NoiseModifier::Apply(const Evaluation& evaluation) {
+    Noise noise(evaluation.hair, GetRamp(AmountRamp));
+    CopyParametersTo(noise);
+    noise.time = evaluation.doc ? evaluation.doc->GetTime().Get() : 0;
+    noise.amountChannel = GetChannel(AmountChannel);
+    noise.SetAmountMap(GetMap(AmountMap));
+    noise.SetHairObjectToWorldTransform(GetCommonValue(GetHairObjectMatrix()));
+    noise.Compute(evaluation.mesh);
+    return true;
+}
+
+bool NoiseModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                           AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    auto* copy = static_cast<NoiseModifier*>(destination);
+    copy->hairObjectMatrix_ = hairObjectMatrix_;
+    copy->time_ = time_;
+    return true;
+}
+
+bool NoiseModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
+    if (GetDescriptionId(id) != MovementDirection || !GetNodeBool(node, UseDirectionObject))
+        return ShapingModifier::GetDParameter(node, id, value, flags);
+    // The direction object stands for a direction from the world's origin.
+    GeData holder;
+    const BaseList2D* link = GetNodeLink(node, DirectionObject, holder, node->GetDocument());
+    const auto* object = link ? link->As<BaseObject>() : nullptr;
+    value = object ? object->GetMg().off : Vector();
+    flags |= DESCFLAGS_GET::PARAM_GET;
+    return true;
+}
+
+void NoiseModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    bool isDirty = false;
+    if (const Matrix matrix = GetHairObjectMatrix(); matrix != hairObjectMatrix_) {
+        hairObjectMatrix_ = matrix;
+        isDirty = GetBool(WorldSpace);
+    }
+    if (const BaseTime time = doc ? doc->GetTime() : BaseTime(); time != time_) {
+        time_ = time;
+        isDirty |= GetFloat(MovementSpeed) > 0;
+    }
+    if (isDirty) InvalidateOutput();
+}
+
+bool NoiseModifier::IsParameterEnabled(int id) const {
+    if (id == DirectionObject) return GetBool(UseDirectionObject);
+    if (id == MovementDirection) return !GetBool(UseDirectionObject);
+    return true;
+}
+
+bool RegisterNoiseModifier() {
+    return RegisterModifier<NoiseModifier>(
+        {PluginId::NoiseModifier, StringId::NoiseModifier, "ONoiseModifier", "PlumaraNoise"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,99 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Operators/Motion/Oscillator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::Oscillator;
+
+const ModifierTable& OscillatorModifier::Table() {
+    static const ModifierTable table({
+        .name = "OscillatorModifier",
+        .definition = &Oscillator::GetOperatorDefinition(),
+        .parameters =
+            {
+                Row::Of(StrandGroupPattern, Oscillator::StrandGroupPattern),
+                Row::Of(Amount, Oscillator::Amount),
+                Row::Of(IterationCount, Oscillator::IterationCount),
+                Row::Of(Damping, Oscillator::Damping),
+                Row::Of(TimeScale, Oscillator::TimeScale),
+                Row::Of(Stiffness, Oscillator::Stiffness),
+                Row::Of(Inertia, Oscillator::Inertia),
+                Row::Of(Gravity, Oscillator::Gravity),
+                Row::Map(AmountMap),
+                Row::Channel(AmountChannel),
+                Row::Map(DampingMap),
+                Row::Channel(DampingChannel),
+                Row::Map(StiffnessMap),
+                Row::Channel(StiffnessChannel),
+                Row::Map(InertiaMap),
+                Row::Channel(InertiaChannel),
+            },
+    });
+    return table;
+}
+
+OscillatorModifier::OscillatorModifier() : ShapingModifier(Table()) {}
+OscillatorModifier::~OscillatorModifier() = default;
+
+bool OscillatorModifier::Apply(const Evaluation& evaluation) {
+    if (const HostTriangleMeshAccessHandle access = evaluation.hair.GetDistributionMesh())
+        mesh_ = access->GetMesh();
+    else
+        mesh_.Reset();
+    meshMatrix_ = mesh_.GetMatrix(evaluation.doc);
+
+    const BaseTime time = evaluation.doc ? evaluation.doc->GetTime() : BaseTime();
+    const float step = AdvanceTime(time, evaluation.input);
+    CopyParametersTo(*oscillator_);
+    SetMaps(*oscillator_);
+    oscillator_->Apply(evaluation.hair, GetCommonValue(GetHairObjectMatrix()), step, static_cast<float>(time.Get()),
+                       evaluation.mesh);
+    return true;
+}
+
+float OscillatorModifier::AdvanceTime(const BaseTime& time, const Hair& input) {
+    // The hash is taken at every restart, so that the next compute does not see a change that was not one.
+    const std::uint64_t topology = input.GetTopologyHash();
+    if (!oscillator_ || time < previousTime_) {
+        oscillator_ = std::make_unique<Oscillator>();
+        previousTime_ = time;
+    } else if (topology != lastTopologyHash_) {
+        oscillator_ = std::make_unique<Oscillator>();
+    }
+    lastTopologyHash_ = topology;
+    const float step = static_cast<float>((time - previousTime_).Get());
+    previousTime_ = time;
+    return step;
+}
+
+void OscillatorModifier::SetMaps(Oscillator& oscillator) const {
+    oscillator.amountMap = GetMap(AmountMap);
+    oscillator.dampingMap = GetMap(DampingMap);
+    oscillator.stiffnessMap = GetMap(StiffnessMap);
+    oscillator.inertiaMap = GetMap(InertiaMap);
+    oscillator.amountChannel = GetChannel(AmountChannel);
+    oscillator.dampingChannel = GetChannel(DampingChannel);
+    oscillator.stiffnessChannel = GetChannel(StiffnessChannel);
+    oscillator.inertiaChannel = GetChannel(InertiaChannel);
+}
+
+void OscillatorModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    if (mesh_.GetMatrix(doc) != meshMatrix_) InvalidateOutput();
+    if (const BaseTime time = doc ? doc->GetTime() : BaseTime(); time != lastCheckedTime_) {
+        lastCheckedTime_ = time;
+        InvalidateOutput();
+    }
+}
+
+bool RegisterOscillatorModifier() {
+    return RegisterModifier<OscillatorModifier>(
+        {PluginId::OscillatorModifier, StringId::OscillatorModifier, "OOscillatorModifier", "PlumaraOscillator"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

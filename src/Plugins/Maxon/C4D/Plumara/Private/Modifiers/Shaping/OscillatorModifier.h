@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Platform/Host/Values/BaseTime.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+
+namespace Quorvel::Plumara {
+class Oscillator;
+}
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Lets strands swing behind the motion of their hair object as damped springs, with the engine's `Oscillator`.
+/// The springs live in memory only: they start afresh at the first compute, when time runs back and when the input's
+/// topology changes, and otherwise advance by the time since the last compute.
+class OscillatorModifier : public ShapingModifier {
+public:
+    enum Parameter {
+        StrandGroupPattern = 2001,
+        Amount = 2002,
+        IterationCount = 2003,
+        Damping = 2004,
+        TimeScale = 2005,
+        Stiffness = 2006,
+        Inertia = 2007,
+        Gravity = 2008,
+        AmountMap = 2009,
+        AmountChannel = 2010,
+        DampingMap = 2011,
+        DampingChannel = 2012,
+        StiffnessMap = 2013,
+        StiffnessChannel = 2014,
+        InertiaMap = 2015,
+        InertiaChannel = 2016,
+    };
+
+    OscillatorModifier();
+    ~OscillatorModifier() override;
+
+    /// A move of the distribution mesh's object, or a new time, computes again.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+
+protected:
+    bool Apply(const Evaluation& evaluation) override;
+
+private:
+    static const ModifierTable& Table();
+
+    /// Keeps the springs, or starts them afresh, and gives the seconds that they are to advance by.
+    float AdvanceTime(const BaseTime& time, const Hair& input);
+    void SetMaps(Quorvel::Plumara::Oscillator& oscillator) const;
+
+    std::unique_ptr<Quorvel::Plumara::Oscillator> oscillator_;
+    BaseTime previousTime_;
+    /// The input's distribution mesh at the last compute, and its object's world matrix then.
+    PolygonObjectWrapper mesh_;
+    Matrix meshMatrix_;
+    BaseTime lastCheckedTime_;
+    std::uint64_t lastTopologyHash_ = 0;
+};
+
+bool RegisterOscillatorModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

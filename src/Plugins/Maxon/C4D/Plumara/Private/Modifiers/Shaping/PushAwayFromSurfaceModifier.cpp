@@ -1,0 +1,103 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::PushAwayFromSurface;
+
+const ModifierTable& PushAwayFromSurfaceModifier::Table() {
+    using Pusher = PushAwayFromSurface;
+    static const ModifierTable table({
+        .name = "PushAwayFromSurfaceModifier",
+        .definition = &Pusher::GetOperatorDefinition(),
+        // Only the distance and the pattern are the operator's parameters; the rest are its fields.
+        .parameters =
+            {
+                Row::Of(StrandGroupPattern, "strandGroupPattern"),
+                Row::Of(Distance, Pusher::DistanceParameterName),
+                Row::Custom(CollisionObjects, InExcludeData::TypeId),
+                Row::Value(CollideWithDistributionMesh, true),
+                // Editing the ramp is a change like any other.
+                Row::Ramp(DistanceRamp, Row::RampShape::Falling),
+                Row::Value(PreserveState, Pusher::PreserveStateDefaultValue),
+                Row::Value(IterationCount, Pusher::IterationCountDefaultValue),
+                Row::Value(Smoothing, double(Pusher::SmoothingDefaultValue)),
+                Row::Value(LengthCorrection, double(Pusher::LengthCorrectionDefaultValue)),
+                Row::Value(PreserveSegmentLengths, Pusher::PreserveSegmentsLengthDefaultValue),
+                Row::Value(RecoveryRate, double(Pusher::RecoveryRateDefaultValue)),
+                Row::Value(Plasticity, double(Pusher::PlasticityDefaultValue)),
+                Row::Value(ForceZeroDistanceToDistributionMesh, Pusher::ForceZeroDistanceToDistMeshDefaultValue),
+            },
+    });
+    return table;
+}
+
+PushAwayFromSurfaceModifier::PushAwayFromSurfaceModifier() : ShapingModifier(Table()) {}
+PushAwayFromSurfaceModifier::~PushAwayFromSurfaceModifier() = default;
+
+bool PushAwayFromSurfaceModifier::Apply(const Evaluation& evaluation) {
+    const BaseTime time = evaluation.doc ? evaluation.doc->GetTime() : BaseTime();
+    if (time < lastTime_) pusher_.reset();
+    lastTime_ = time;
+    if (!pusher_) pusher_ = std::make_unique<PushAwayFromSurface>();
+
+    SetSettings(*pusher_);
+    SetObstacles(*pusher_, evaluation);
+    pusher_->Apply(evaluation.hair, evaluation.mesh);
+    return true;
+}
+
+void PushAwayFromSurfaceModifier::SetSettings(PushAwayFromSurface& pusher) {
+    pusher.affectSelectedOnly_ = false;
+    pusher.distanceRamp_ = GetRamp(DistanceRamp);
+    pusher.strandGroupPattern_ = GetText(StrandGroupPattern);
+    pusher.distance_ = GetFloat(Distance);
+    pusher.preserveState_ = GetBool(PreserveState);
+    pusher.iterationCount_ = GetInt(IterationCount);
+    pusher.smoothing_ = GetFloat(Smoothing);
+    pusher.lengthCorrection_ = GetFloat(LengthCorrection);
+    pusher.preserveSegmentsLength_ = GetBool(PreserveSegmentLengths);
+    pusher.recoveryRate_ = GetFloat(RecoveryRate);
+    pusher.plasticity_ = GetFloat(Plasticity);
+    pusher.forceZeroDistanceToDistMesh_ = GetBool(ForceZeroDistanceToDistributionMesh);
+}
+
+void PushAwayFromSurfaceModifier::SetObstacles(PushAwayFromSurface& pusher, const Evaluation& evaluation) const {
+    std::vector<PolygonMeshWithTransform> obstacles;
+    const bool hasDistributionMesh = GetBool(CollideWithDistributionMesh) && evaluation.mesh;
+    if (hasDistributionMesh) AddMeshWithTransform(obstacles, evaluation.mesh, Geometry::Xform3f::Identity());
+
+    // The others are placed in the hair object's space.
+    LinkedMeshes linked;
+    const Geometry::Xform3f worldToHair = GetCommonValue(GetHairObjectMatrix().GetInverse());
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, worldToHair, evaluation.doc);
+    obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
+    // The operator copies the meshes, so the linked ones may go.
+    pusher.SetTargetCollisionObjects(obstacles, hasDistributionMesh ? 0 : -1);
+}
+
+void PushAwayFromSurfaceModifier::GetDependencies(AtomArray& objects, bool& hide) {
+    GetDependenciesFromIxExcludeList(Get(), CollisionObjects, 0, objects);
+    hide = false;
+}
+
+bool PushAwayFromSurfaceModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!ShapingModifier::GetDDescription(node, description, flags)) return false;
+    C4DGUISetupLinkForDistributionMesh(description, CollisionObjects);
+    return true;
+}
+
+bool RegisterPushAwayFromSurfaceModifier() {
+    return RegisterModifier<PushAwayFromSurfaceModifier>(
+        {PluginId::PushAwayFromSurfaceModifier, StringId::PushAwayFromSurfaceModifier, "OPushAwayFromSurfaceModifier",
+         "PlumaraPushAwayFromSurface"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Host/Values/BaseTime.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+
+namespace Quorvel::Plumara {
+class PushAwayFromSurface;
+}
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Moves strand points out of the distribution mesh and of other polygon objects, with the engine's
+/// `PushAwayFromSurface`. The operator is kept between computes, so that with `PreserveState` each push starts from the
+/// last one; a step back in time starts it afresh.
+class PushAwayFromSurfaceModifier : public ShapingModifier {
+public:
+    enum Parameter {
+        StrandGroupPattern = 2001,
+        Distance = 2002,
+        /// An in/exclude list of further obstacles.
+        CollisionObjects = 2003,
+        CollideWithDistributionMesh = 2004,
+        DistanceRamp = 2005,
+        PreserveState = 2006,
+        IterationCount = 2007,
+        Smoothing = 2008,
+        LengthCorrection = 2009,
+        PreserveSegmentLengths = 2010,
+        RecoveryRate = 2011,
+        Plasticity = 2012,
+        ForceZeroDistanceToDistributionMesh = 2013,
+    };
+
+    PushAwayFromSurfaceModifier();
+    ~PushAwayFromSurfaceModifier() override;
+
+    /// The obstacles, which stay visible.
+    void GetDependencies(AtomArray& objects, bool& hide) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+
+protected:
+    bool Apply(const Evaluation& evaluation) override;
+
+private:
+    static const ModifierTable& Table();
+
+    void SetSettings(Quorvel::Plumara::PushAwayFromSurface& pusher);
+    void SetObstacles(Quorvel::Plumara::PushAwayFromSurface& pusher, const Evaluation& evaluation) const;
+
+    std::unique_ptr<Quorvel::Plumara::PushAwayFromSurface> pusher_;
+    BaseTime lastTime_;
+};
+
+bool RegisterPushAwayFromSurfaceModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
