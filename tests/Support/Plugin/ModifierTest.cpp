@@ -12,15 +12,15 @@
 
 namespace Quorvel::Testing {
 
-TestHair ModifierTest::MakeStrands() {
+TestHair ModifierTest::MakeStrands(int strandCount) {
     const auto square = MakeQuadStrip(1);
     Plugin::Hair holder;
     holder.SetMesh(square.get(), nullptr);
-    TestHair strands = TestHair::OnMesh(*holder.GetDistributionMeshSA(), StrandCount, PointCount, 10);
+    TestHair strands = TestHair::OnMesh(*holder.GetDistributionMeshSA(), strandCount, PointCount, 10);
 
     std::vector<int> groups;
     std::vector<float> half;
-    for (int strand = 0; strand < StrandCount; ++strand) {
+    for (int strand = 0; strand < strandCount; ++strand) {
         groups.push_back(strand % 3);
         half.push_back(static_cast<float>(strand % 2));
     }
@@ -28,14 +28,38 @@ TestHair ModifierTest::MakeStrands() {
     return strands;
 }
 
+namespace {
+
+constexpr int Source = Plugin::PluginId::GuidesFromMeshModifier;
+// Types of real modifiers that the tests of others do not need.
+constexpr int Before = Plugin::PluginId::ClumpModifier, After = Plugin::PluginId::SurfaceCombModifier;
+
+}  // namespace
+
 void ModifierTest::MakeGroom(int modifierType, const TestHair& strands) {
-    constexpr int Source = Plugin::PluginId::GuidesFromMeshModifier;
     TestOperator::Replace({Source});
     mesh_ = AddQuadStrip();
     groom_ = AddGroom(mesh_, {Source, modifierType});
     modifier_ = groom_[1];
     TestOperator::Of(groom_[0]).shape = [strands](Plugin::Hair& hair) { Fill(hair, strands); };
     HasComputed();
+}
+
+void ModifierTest::MakeGroomBetween(int modifierType, const TestHair& strands) {
+    TestOperator::Replace({Source, Before, After});
+    mesh_ = AddQuadStrip();
+    groom_ = AddGroom(mesh_, {Source, Before, modifierType, After});
+    modifier_ = groom_[2];
+    TestOperator::Of(groom_[0]).shape = [strands](Plugin::Hair& hair) { Fill(hair, strands); };
+    HasComputed();
+}
+
+int ModifierTest::GetComputeCountBefore() const {
+    return TestOperator::Of(groom_[1]).computeCount;
+}
+
+int ModifierTest::GetComputeCountAfter() const {
+    return TestOperator::Of(groom_[3]).computeCount;
 }
 
 std::shared_ptr<Plugin::Hair> ModifierTest::GetOutput() const {

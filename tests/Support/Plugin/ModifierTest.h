@@ -13,10 +13,15 @@ protected:
 
     /// Guides of length 10 on a square, with texture coordinates, the groups 0, 1, 2, 0..., and a per-strand channel
     /// "Half" that is 0 on every other strand and 1 on the rest.
-    static TestHair MakeStrands();
+    static TestHair MakeStrands(int strandCount = StrandCount);
 
     /// Builds and evaluates the groom.
     void MakeGroom(int modifierType, const TestHair& strands = MakeStrands());
+    /// The same, with a test operator before the modifier and one after it, which count their computes.
+    void MakeGroomBetween(int modifierType, const TestHair& strands = MakeStrands());
+    /// In a groom of `MakeGroomBetween`.
+    int GetComputeCountBefore() const;
+    int GetComputeCountAfter() const;
 
     std::shared_ptr<Plugin::Hair> GetOutput() const;
     /// In object space.
