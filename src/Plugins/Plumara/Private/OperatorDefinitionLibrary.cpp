@@ -11,6 +11,7 @@
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Plumara/Private/Operators/Motion/AdoptExternalGuides.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
@@ -57,6 +58,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Oscillator::GetOperatorDefinition());
     AddDefinition(WidthChanger::GetOperatorDefinition());
     AddDefinition(HairGrounder::GetOperatorDefinition());
+    AddDefinition(Propagator::GetOperatorDefinition());
 }
 
 OperatorDefinitionLibrary& OperatorDefinitionLibraryInstance() {

@@ -32,6 +32,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Oscillator", 35},
         {"ChangeWidth", 36},
         {"GroundStrands", 4},
+        {"Propagation", 21},
     };
     const OperatorDefinitionLibrary& library = OperatorDefinitionLibraryInstance();
     for (const auto& [name, type] : operators) {
