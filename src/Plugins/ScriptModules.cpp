@@ -1,0 +1,9 @@
+#include "Plumara/Python/ScriptModules.h"
+
+namespace Quorvel::Plumara {
+
+Span<const ScriptModule> GetScriptModules() {
+    return {};
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,16 @@
+#pragma once
+
+// Brings in pybind11: include it from the source files of script contexts only.
+
+#include <pybind11/pybind11.h>
+
+namespace Quorvel::Plumara {
+
+/// What a context holds of the interpreter once it has run a script. They are dropped with the interpreter lock held.
+struct ScriptObjects {
+    pybind11::module_ main;  ///< `__main__`, which all contexts share.
+    pybind11::dict globals;  ///< The script's own, which share only the built-ins with others.
+    pybind11::object result;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,174 @@
+#include <gmock/gmock.h>
+
+#include <pybind11/stl.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "NativeTools/StringTools.h"
+#include "Plumara/Python/PythonLock.h"
+#include "ProbeContext.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ScopedVariable.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+namespace py = pybind11;
+using namespace Quorvel::Testing;
+using namespace testing;
+using Testing::ProbeContext;
+
+/// `sys.path` as it is, which a test may change.
+std::vector<std::string> GetPythonPath() {
+    const PythonLock lock;
+    return py::module_::import("sys").attr("path").cast<std::vector<std::string>>();
+}
+
+class PythonContextTest : public Test {
+protected:
+    ~PythonContextTest() override { PythonContext::ResetPythonPath(path_); }
+
+    ProbeContext context_;
+    const std::vector<std::string> path_ = GetPythonPath();
+};
+
+TEST_F(PythonContextTest, GivesEachScriptGlobalsOfItsOwn) {
+    ASSERT_TRUE(context_.InitFromPythonScript("first = 1\nimport os", nullptr));
+    ASSERT_TRUE(context_.InitFromPythonScript("second = len([1, 2])", nullptr));
+    EXPECT_EQ(context_.Global("first"), "<none>");
+    EXPECT_EQ(context_.Global("os"), "<none>");
+    EXPECT_EQ(context_.Global("second"), "2");
+    EXPECT_EQ(context_.Global("__file__"), "<none>");
+
+    ProbeContext other;
+    ASSERT_TRUE(other.InitFromPythonScript("second = 3", nullptr));
+    EXPECT_EQ(context_.Global("second"), "2");
+
+    context_.Invalidate();
+    EXPECT_TRUE(context_.IsValid());
+    EXPECT_EQ(context_.Global("second"), "<none>");
+}
+
+TEST_F(PythonContextTest, AddsFoldersToThePathAsTheyAre) {
+    // Folders whose names would break out of a string literal.
+    const std::string scriptFolder = "/tmp/it's \"odd\" \\ folder";
+    const std::string extra = "x');import os;os._exit(3);('";
+    const std::string file = scriptFolder + "/Script.py";
+    ASSERT_TRUE(context_.InitFromPythonScript("name = __file__", file.c_str(), {extra, "/tmp/second"}));
+    EXPECT_EQ(context_.Global("name"), file);
+    const std::vector<std::string> path = GetPythonPath();
+    EXPECT_THAT(std::vector(path.end() - 3, path.end()), ElementsAre(scriptFolder, extra, "/tmp/second"));
+
+    // A folder that is there already is not added again.
+    ASSERT_TRUE(context_.InitFromPythonScript("pass", file.c_str()));
+    EXPECT_EQ(GetPythonPath(), path);
+
+    ASSERT_TRUE(context_.InitFromPythonScript("pass", nullptr));
+    EXPECT_EQ(GetPythonPath(), path);
+}
+
+TEST_F(PythonContextTest, LogsWhyAScriptFails) {
+    struct Case {
+        const char* script;
+        const char* logged;  // Empty when nothing is.
+    };
+    const Case cases[] = {
+        {"", ""},
+        {nullptr, ""},
+        {"raise ValueError('boom')", "Python script evaluation failed: ValueError: boom"},
+        {"def f(:\n", "Python script evaluation failed: SyntaxError"},
+        {"refuse = True", ""},
+        {"throw = True", "Python script evaluation failed: no such thing"},
+    };
+    context_.accept = [](py::dict& globals) {
+        if (globals.contains("throw")) throw std::runtime_error("no such thing");
+        return !globals.contains("refuse");
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.script ? test.script : "null");
+        const LogCapture log;
+        EXPECT_FALSE(context_.InitFromPythonScript(test.script, "/tmp/Failing.py"));
+        if (*test.logged) {
+            EXPECT_THAT(log.Errors(), ElementsAre(StartsWith(test.logged)));
+        } else {
+            EXPECT_THAT(log.Messages(), IsEmpty());
+        }
+    }
+    // The error names the script's file and line.
+    const LogCapture log;
+    EXPECT_FALSE(context_.InitFromPythonScript("a = 1\nb = c\n", "/tmp/Failing.py"));
+    EXPECT_THAT(log.Errors(), ElementsAre(AllOf(HasSubstr("NameError"), HasSubstr("Failing.py(2)"))));
+}
+
+std::string printed;
+
+TEST_F(PythonContextTest, SendsWhatTheScriptPrintsToTheRedirectors) {
+    const char* script = "import sys\ndef speak():\n    print('out', 1)\n    sys.stderr.write('err')\nspeak()\n";
+    const auto output = [](const std::string& text) { printed += "[" + text + "]"; };
+    const auto error = [](const std::string& text) { printed += "<" + text + ">"; };
+    context_.SetPythonOutputRedirectors(output, error);
+    printed.clear();
+    ASSERT_TRUE(context_.InitFromPythonScript(script, nullptr));
+    EXPECT_EQ(printed, "[out][ ][1][\n]<err>");
+    EXPECT_EQ(context_.Call("speak"), "");
+    EXPECT_EQ(printed, "[out][ ][1][\n]<err>[out][ ][1][\n]<err>");
+
+    // Outside an entry the streams are those of before, and a null redirector leaves its stream alone.
+    const PythonLock lock;
+    const py::object original = py::module_::import("sys").attr("stdout");
+    context_.SetPythonOutputRedirectors(nullptr, error);
+    printed.clear();
+    EXPECT_EQ(context_.Call("speak"), "");
+    EXPECT_EQ(printed, "<err>");
+    EXPECT_TRUE(py::object(py::module_::import("sys").attr("stdout")).is(original));
+}
+
+TEST_F(PythonContextTest, RunsOnAnyThread) {
+    ASSERT_TRUE(
+        context_.InitFromPythonScript("import threading\ncalls = set()\n"
+                                      "def record():\n    calls.add(threading.get_ident())\n"
+                                      "def check():\n    assert len(calls) == 4, calls\n",
+                                      nullptr));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back([&] { EXPECT_EQ(context_.Call("record"), ""); });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(context_.Call("check"), "");
+    std::thread([&] { EXPECT_TRUE(context_.InitFromPythonScript("n = 4", nullptr)); }).join();
+    EXPECT_EQ(context_.Global("n"), "4");
+}
+
+TEST_F(PythonContextTest, PassesExceptionsOfCallsWithTheirType) {
+    ASSERT_TRUE(context_.InitFromPythonScript("def fail():\n    raise KeyError(7)\n", nullptr));
+    EXPECT_THAT(context_.Call("fail"), StartsWith("KeyError: 7"));
+}
+
+TEST(PythonScriptFolder, IsTheVariableOrAFolderOfTheCommonData) {
+    {
+        const ScopedVariable folder("PLUMARA_TEST_SCRIPTS", "/srv/scripts/é");
+        EXPECT_EQ(PythonContext::GetDefaultScriptPath(L"PlumaraC4D", L"Ruvo", "PLUMARA_TEST_SCRIPTS"),
+                  L"/srv/scripts/é");
+        EXPECT_EQ(PythonContext::GetDefaultScriptPath(L"PlumaraC4D", L"UserBrushes", "PLUMARA_TEST_SCRIPTS"),
+                  L"/srv/scripts/é");
+    }
+    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+        const ScopedVariable folder("PLUMARA_TEST_SCRIPTS", value);
+        EXPECT_EQ(PythonContext::GetDefaultScriptPath(L"PlumaraC4D", L"Ruvo", "PLUMARA_TEST_SCRIPTS"),
+                  L"/usr/local/share/Quorvel/PlumaraC4D/scripts/Ruvo");
+    }
+}
+
+TEST_F(PythonContextTest, ReplacesThePath) {
+    PythonContext::ResetPythonPath({});
+    EXPECT_THAT(GetPythonPath(), IsEmpty());
+    const std::vector<std::string> folders = {"/a:b", "/c"};
+    PythonContext::ResetPythonPath(folders);
+    EXPECT_EQ(GetPythonPath(), folders);
+    PythonContext::ResetPythonPathForBundledPython();
+    EXPECT_THAT(GetPythonPath(),
+                ElementsAre(EndsWith("/python311.zip"), EndsWith("/python/lib/python3.11"), EndsWith("/lib-dynload"), _,
+                            EndsWith("/python"), EndsWith("/python/lib/python3.11/site-packages")));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
