@@ -1,6 +1,7 @@
 // The argument is the number of roots asked for, on the groom of 17-point strands.
 
 #include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Data/PlSeExpr.h"
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Support/Foundation/ThreadLimit.h"
 
@@ -48,6 +49,19 @@ void TimeApplyingAGrounding(benchmark::State& state) {
     state.counters["strands"] = groom.hair.GetStrandCount();
 }
 
+/// An expression of one value a vertex, bound and evaluated as the data generator does it.
+void TimeNoiseExpression(benchmark::State& state) {
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    std::vector<double> values;
+    for (auto _ : state) {
+        PlSeExpr expression("noise(P)");
+        expression.ParseIHair(groom.hair, 1, false, {});
+        expression.DoEval(values);
+    }
+    state.counters["vertices"] = groom.hair.GetVertexCount();
+}
+
 template <void (*Time)(benchmark::State&)>
 void OnOneThread(benchmark::State& state) {
     const ThreadLimit limit(1);
@@ -60,6 +74,8 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
+BENCHMARK(TimeNoiseExpression)->Name("Engine/NoiseExpression")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeNoiseExpression>)->Name("Engine/NoiseExpressionOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeGrounding<false>)->Name("Engine/GroundStrands")->Apply(UseSizes);
 BENCHMARK(TimeGrounding<true>)->Name("Engine/GroundStrandsByCloserEnd")->Apply(UseSizes);
 BENCHMARK(TimeApplyingAGrounding)->Name("Engine/ApplyGrounding")->Apply(UseSizes);
