@@ -6,6 +6,7 @@
 #include "Platform/Host/Nodes/Messages.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -115,6 +116,12 @@ void TableModifier::CopyParametersTo(Core::IParameterContainer& target) const {
 Matrix TableModifier::GetHairObjectMatrix() const {
     const BaseObject* hairObject = GetHairObject(GetObject());
     return hairObject ? hairObject->GetMg() : Matrix();
+}
+
+Matrix TableModifier::GetCheckedHairObjectMatrix() const {
+    const HairObject* hairObject = GetHairObjectData(GetObject());
+    const BaseObject* mesh = hairObject ? hairObject->GetLockTarget() : nullptr;
+    return mesh ? mesh->GetMg() : GetHairObjectMatrix();
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

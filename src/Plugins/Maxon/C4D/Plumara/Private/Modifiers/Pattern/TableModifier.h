@@ -80,6 +80,9 @@ protected:
 
     /// The world matrix of the hair object; the identity without one.
     Matrix GetHairObjectMatrix() const;
+    /// The same, for `CheckDirty`: a hair object that is locked to its mesh follows it only later in the pass, so this
+    /// is the mesh's matrix then.
+    Matrix GetCheckedHairObjectMatrix() const;
 
     /// A successful `Compute` sets it, and every invalidation clears it.
     bool isOutputValid_ = false;

@@ -1,7 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 
 #include "Plugins/Maxon/C4D/Conversions.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plumara/Private/Operators/Shaping/Gravity.h"
@@ -41,10 +40,7 @@ bool GravityModifier::Apply(const Evaluation& evaluation) {
 
 void GravityModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
-    // A hair object that is locked to its mesh follows it only later in the pass.
-    const HairObject* hairObject = GetHairObjectData(op);
-    const BaseObject* mesh = hairObject ? hairObject->GetLockTarget() : nullptr;
-    const Vector rotation = MatrixToHPB(mesh ? mesh->GetMg() : GetHairObjectMatrix());
+    const Vector rotation = MatrixToHPB(GetCheckedHairObjectMatrix());
     if (std::exchange(hairObjectRotation_, rotation) != rotation) InvalidateOutput();
 }
 
