@@ -1,0 +1,150 @@
+// The modifiers whose result depends on the document's time.
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Motion/Oscillator.h"
+#include "Support/Host/HostShapes.h"
+#include "Support/Plugin/HostHair.h"
+#include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using Testing::Edit;
+using Testing::StrandPoints;
+
+class MotionModifierTest : public Testing::ModifierTest {
+protected:
+    static float GetSeconds(int frame) { return float(frame) / float(Doc().GetFps()); }
+
+    /// What the engine makes of strands on the moving hair object over some frames, after `previous`.
+    StrandPoints Oscillate(Quorvel::Plumara::Oscillator& oscillator, const Testing::TestHair& strands, int previous,
+                           int first, int last) const {
+        const auto mesh = GetOutput()->GetDistributionMeshSA();
+        StrandPoints result;
+        for (int frame = first; frame <= last; previous = frame++) {
+            Testing::TestHair hair = strands;
+            Geometry::Xform3f hairToWorld = Geometry::Xform3f::Identity();
+            hairToWorld.setTranslation({float(frame), 0, 0});
+            oscillator.Apply(hair, hairToWorld, GetSeconds(frame) - GetSeconds(previous), GetSeconds(frame),
+                             mesh.get());
+            result = GetAllStrands(hair);
+        }
+        return result;
+    }
+
+    /// Goes to a frame, with the mesh and so the hair object moved along x by as many units, and evaluates.
+    StrandPoints PlayFrame(int frame) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        mesh_->SetMg(Matrix(Vector(frame, 0, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+        Testing::Evaluate();
+        return GetOutputStrands();
+    }
+
+    StrandPoints Play(int first, int last) {
+        StrandPoints strands;
+        for (int frame = first; frame <= last; ++frame) strands = PlayFrame(frame);
+        return strands;
+    }
+};
+
+TEST_F(MotionModifierTest, TheOscillatorSwingsFromFrameToFrameAsTheEngineDoesAndRestartsOnRewind) {
+    MakeGroom(PluginId::OscillatorModifier);
+    Edit(modifier_, OscillatorModifier::Inertia, 0.5);
+    const StrandPoints still = GetOutputStrands();
+
+    Quorvel::Plumara::Oscillator oscillator;
+    oscillator.SetParameterValue(Quorvel::Plumara::Oscillator::Inertia, 0.5f);
+    const StrandPoints played = Play(0, 5);
+    EXPECT_NE(played, still);
+    EXPECT_EQ(played, Oscillate(oscillator, MakeStrands(), 0, 0, 5));
+    EXPECT_EQ(PlayFrame(5), played) << "A compute at the same time steps by nothing";
+
+    EXPECT_EQ(PlayFrame(0), still);
+    EXPECT_EQ(Play(1, 5), played);
+    PlayFrame(0);
+    EXPECT_NE(PlayFrame(5), played) << "A jump is one large step";
+}
+
+TEST_F(MotionModifierTest, TheOscillatorRestartsWhenTheTopologyChangesButKeepsItsClock) {
+    MakeGroom(PluginId::OscillatorModifier);
+    Play(0, 4);
+    const Testing::TestHair more = MakeStrands(StrandCount + 1);
+    Testing::TestOperator::Of(groom_[0]).shape = [more](Hair& hair) { Testing::Fill(hair, more); };
+    Testing::TestOperator::Of(groom_[0]).InvalidateOperator(Invalidation::Full);
+    Quorvel::Plumara::Oscillator oscillator;
+    EXPECT_EQ(Play(5, 7), Oscillate(oscillator, more, 4, 5, 7));
+}
+
+TEST_F(MotionModifierTest, NoiseFollowsTheClockWhileItMovesAndTheHairObjectInWorldSpace) {
+    MakeGroom(PluginId::NoiseModifier);
+    EXPECT_FALSE(HasComputed());
+    PlayFrame(1);
+    EXPECT_FALSE(HasComputed()) << "Still air does not change with time, nor in object space with a move";
+    Edit(modifier_, NoiseModifier::MovementDirection, Vector(1, 0, 0));
+    Edit(modifier_, NoiseModifier::MovementSpeed, 2.0);
+    const StrandPoints blown = GetOutputStrands();
+    EXPECT_NE(PlayFrame(2), blown);
+
+    Edit(modifier_, NoiseModifier::MovementSpeed, 0.0);
+    Edit(modifier_, NoiseModifier::WorldSpace, true);
+    const StrandPoints placed = GetOutputStrands();
+    mesh_->SetMg(Matrix(Vector(0.37, 0, 1.9), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    Testing::Evaluate();
+    EXPECT_NE(GetOutputStrands(), placed);
+}
+
+TEST_F(MotionModifierTest, NoiseCanTakeItsDirectionFromAnObject) {
+    MakeGroom(PluginId::NoiseModifier);
+    Edit(modifier_, NoiseModifier::MovementSpeed, 1.0);
+    Edit(modifier_, NoiseModifier::MovementDirection, Vector(0, 0, 2));
+    const StrandPoints byValue = PlayFrame(3);
+
+    mesh_->SetMg(Matrix(Vector(0, 0, 2), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    Edit(modifier_, NoiseModifier::MovementDirection, Vector());
+    EXPECT_TRUE(modifier_->GetEnabling(NoiseModifier::MovementDirection));
+    EXPECT_FALSE(modifier_->GetEnabling(NoiseModifier::DirectionObject));
+    Edit(modifier_, NoiseModifier::UseDirectionObject, true);
+    Edit(modifier_, NoiseModifier::DirectionObject, BaseLink(mesh_));
+    EXPECT_FALSE(modifier_->GetEnabling(NoiseModifier::MovementDirection));
+    EXPECT_EQ(modifier_->GetParameter(NoiseModifier::MovementDirection).GetVector(), Vector(0, 0, 2));
+    EXPECT_EQ(GetOutputStrands(), byValue);
+}
+
+TEST_F(MotionModifierTest, PushAwayKeepsItsPushWithPreservedStateAndStartsAfreshOnRewind) {
+    // The strands grow through a box, which moves a little at each frame so that the modifier computes again.
+    MakeGroom(PluginId::PushAwayFromSurfaceModifier);
+    BaseObject* box = Testing::AddQuadStrip();
+    const auto placeBox = [&](int frame) {
+        box->SetMg(Matrix(Vector(-0.5, 5 + 0.01 * frame, -0.5), {2, 0, 0}, {0, 1, 0}, {0, 0, 2}));
+    };
+    InExcludeData obstacles;
+    obstacles.InsertObject(box);
+    Edit(modifier_, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+    Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+    Edit(modifier_, PushAwayFromSurfaceModifier::RecoveryRate, 0.0);
+
+    const auto play = [&](int first, int last) {
+        for (int frame = first; frame <= last; ++frame) {
+            placeBox(frame);
+            PlayFrame(frame);
+        }
+        return GetOutputStrands();
+    };
+    play(0, 0);
+    const StrandPoints forgetful = play(1, 4);
+    Edit(modifier_, PushAwayFromSurfaceModifier::PreserveState, true);
+    const StrandPoints first = play(0, 0), accumulated = play(1, 4);
+    EXPECT_NE(accumulated, forgetful);
+    EXPECT_EQ(play(0, 0), first) << "A step back in time starts afresh";
+    EXPECT_EQ(play(1, 4), accumulated);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
