@@ -6,6 +6,7 @@
 #include "Plumara/Private/Operators/Cache/Cacher.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Comb/SurfaceComber.h"
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
@@ -49,6 +50,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Multiplier::GetOperatorDefinition());
     AddDefinition(PushAwayFromSurface::GetOperatorDefinition());
     AddDefinition(RenderSettingsOperator::GetOperatorDefinition());
+    AddDefinition(ResolveCollisions::GetOperatorDefinition());
     AddDefinition(SurfaceComber::GetOperatorDefinition());
     AddDefinition(StrandRotator::GetOperatorDefinition());
     AddDefinition(Symmetry::GetOperatorDefinition());

@@ -23,6 +23,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Multiplier", 20},
         {"PushAwayFromSurface", 19},
         {"RenderSettings", 12},
+        {"ResolveCollisions", 31},
         {"SurfaceComb", 14},
         {"RotateStrands", 15},
         {"Symmetry", 18},

@@ -1,0 +1,62 @@
+// The argument is the number of roots asked for. Each time includes the copy that an operator's first write makes.
+
+#include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
+#include "Support/Foundation/ThreadLimit.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+/// A ball of about 100,000 triangles that the upper half of the groom's strands, of the sphere's radius, run into.
+struct Collider {
+    Collider() { ball.Transform(Xform3f(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 70, 0)); }
+
+    TestMesh ball = TestMesh::Sphere(45, 317, 158);
+};
+
+/// From no stored rotations, as on the first evaluation or after a change of mode.
+template <int Mode>
+void TimeResolveCollisions(benchmark::State& state) {
+    const Collider collider;
+    const PolygonMeshWithTransform meshes[] = {{&collider.ball}};
+    int movedCount = 0;
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) {
+        state.PauseTiming();
+        const std::vector<Vector3f> before = GetAllVertices(hair);
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, Mode);
+        state.ResumeTiming();
+        resolver.Apply(hair, meshes, &mesh);
+        state.PauseTiming();
+        const std::vector<Vector3f> after = GetAllVertices(hair);
+        const StrandLayout layout = hair.GetStrandLayout();
+        movedCount = 0;
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            movedCount += !std::ranges::equal(layout.Slice(Span(before), strand), layout.Slice(Span(after), strand));
+        state.ResumeTiming();
+    });
+    state.counters["triangles"] = collider.ball.GetTriangleCount();
+    state.counters["moved"] = movedCount;
+}
+
+template <void (*Time)(benchmark::State&)>
+void OnOneThread(benchmark::State& state) {
+    const ThreadLimit limit(1);
+    Time(state);
+}
+
+void UseSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Stiff>)->Name("Engine/ResolveCollisionsStiff")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimeResolveCollisions<ResolveCollisions::Stiff>>)
+    ->Name("Engine/ResolveCollisionsStiffOnOneThread")
+    ->Apply(UseSizes);
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Bend>)->Name("Engine/ResolveCollisionsBend")->Apply(UseSizes);
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Soft>)->Name("Engine/ResolveCollisionsSoft")->Apply(UseSizes);
+
+}  // namespace
+}  // namespace Quorvel::Plumara

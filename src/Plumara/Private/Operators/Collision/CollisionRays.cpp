@@ -1,0 +1,94 @@
+#include "Plumara/Private/Operators/Collision/CollisionRays.h"
+
+#include <embree3/rtcore.h>
+
+#include <limits>
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// Contact of a strand's root with the surface that it stands on is no collision.
+constexpr float RootClearance = 1e-4f;
+
+RTCRay MakeRay(const Vector3f& origin, const Vector3f& direction, float tNear, float tFar) {
+    RTCRay ray{};
+    ray.org_x = origin.x();
+    ray.org_y = origin.y();
+    ray.org_z = origin.z();
+    ray.dir_x = direction.x();
+    ray.dir_y = direction.y();
+    ray.dir_z = direction.z();
+    ray.tnear = tNear;
+    ray.tfar = tFar;
+    ray.mask = std::numeric_limits<unsigned>::max();
+    return ray;
+}
+
+std::optional<RTCRayHit> Intersect(RTCScene scene, const RTCRay& ray) {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit rayHit{};
+    rayHit.ray = ray;
+    rayHit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene, &context, &rayHit);
+    if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return std::nullopt;
+    return rayHit;
+}
+
+/// Embree reports (v1 - v0) x (v2 - v0), which faces out of a mesh wound the usual way.
+Vector3f GetInwardNormal(const RTCRayHit& rayHit) {
+    return -Vector3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z);
+}
+
+/// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again.
+float GetDistancePast(float distance) {
+    return std::max(distance + 1e-4f, distance * (1 + 8 * std::numeric_limits<float>::epsilon()));
+}
+
+float GetSegmentNear(int segment, CollisionRays::Clearance clearance) {
+    return segment == 0 || clearance == CollisionRays::Clearance::EverySegment ? RootClearance : 0.0f;
+}
+
+}  // namespace
+
+bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRay ray = MakeRay(start, end - start, tNear, 1);
+    rtcOccluded1(scene_, &context, &ray);
+    return ray.tfar < 0;
+}
+
+std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const {
+    const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(start, end - start, tNear, 1));
+    if (!rayHit) return std::nullopt;
+    return GetInwardNormal(*rayHit);
+}
+
+int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& direction) const {
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    int count = 0;
+    float tNear = RootClearance;
+    while (const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(point, direction, tNear, Infinity))) {
+        count += Dot(GetInwardNormal(*rayHit), direction) > 0 ? 1 : -1;
+        tNear = GetDistancePast(rayHit->ray.tfar);
+    }
+    return count;
+}
+
+std::optional<CollisionRays::SegmentHit> CollisionRays::FindFirstHit(Span<const Vector3f> points,
+                                                                     Clearance clearance) const {
+    for (int segment = 0; segment + 1 < points.size(); ++segment)
+        if (const auto normal =
+                FindInwardNormal(points[segment], points[segment + 1], GetSegmentNear(segment, clearance)))
+            return SegmentHit{segment, *normal};
+    return std::nullopt;
+}
+
+bool CollisionRays::IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const {
+    for (int segment = first; segment <= last && segment + 1 < points.size(); ++segment)
+        if (IsBlocked(points[segment], points[segment + 1], GetSegmentNear(segment, clearance))) return true;
+    return false;
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,286 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Pi;
+using Points = std::vector<Vector3f>;
+
+Xform3f Translation(const Vector3f& offset) {
+    Xform3f transform = Xform3f::Identity();
+    transform.setTranslation(offset);
+    return transform;
+}
+
+/// A straight strand of `count` points from a root on the ground, leaning towards +X.
+Points Leaning(int count, float length, float lean, const Vector3f& root = {}) {
+    Points points;
+    const Vector3f direction = Vector3f(lean, 0, 1).normalized();
+    for (int i = 0; i < count; ++i) points.push_back(root + direction * (length * i / (count - 1)));
+    return points;
+}
+
+/// The angle between each segment of `a` and the same segment of `b`.
+std::vector<float> GetSegmentTurns(const Points& a, const Points& b) {
+    std::vector<float> turns;
+    for (size_t i = 0; i + 1 < a.size(); ++i) {
+        const float cosine = Dot((a[i + 1] - a[i]).normalized(), (b[i + 1] - b[i]).normalized());
+        turns.push_back(std::acos(std::clamp(cosine, -1.0f, 1.0f)));
+    }
+    return turns;
+}
+
+/// Whether some point of a polyline, sampled finely, lies inside an axis-aligned box.
+bool EntersBox(const Points& points, const Vector3f& centre, const Vector3f& size) {
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        for (int step = 0; step <= 100; ++step) {
+            const Vector3f offset = points[i] + (points[i + 1] - points[i]) * (step / 100.0f) - centre;
+            if (std::abs(offset.x()) < size.x() / 2 && std::abs(offset.y()) < size.y() / 2 &&
+                std::abs(offset.z()) < size.z() / 2)
+                return true;
+        }
+    return false;
+}
+
+class Resolve : public testing::Test {
+protected:
+    /// Hair on the ground with the given object-space points, as the modifier stack would hand it in again.
+    TestHair MakeHair(const std::vector<Points>& strands, const TestMesh& ground) const {
+        std::vector<MeshSurfacePosition> roots;
+        for (const Points& points : strands) {
+            std::vector<MeshSurfacePosition> places;
+            ground.GetSurfaceDependenciesFromPositions({points[0]}, places, nullptr);
+            roots.push_back(places[0]);
+        }
+        TestHair hair = TestHair::OnRoots(ground, roots, static_cast<int>(strands[0].size()));
+        for (int strand = 0; strand < std::ssize(strands); ++strand)
+            hair.SetStrandPoints(strand, 0, std::ssize(strands[strand]), strands[strand].data(), IHair::Object);
+        return hair;
+    }
+
+    /// One evaluation of `input` against the box placed at `boxCentre`.
+    Points Resolved(const Points& input, const Vector3f& boxCentre, const TestMesh& ground) {
+        TestHair hair = MakeHair({input}, ground);
+        const PolygonMeshWithTransform meshes[] = {{&box, Translation(boxCentre)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &ground));
+        return GetAllVertices(hair);
+    }
+    Points Resolved(const Points& input, const Vector3f& boxCentre) { return Resolved(input, boxCentre, ground); }
+
+    const TestMesh ground = TestMesh::Plane(100, 100);
+    const Vector3f boxSize{0.4f, 2, 0.4f};
+    const TestMesh box = TestMesh::Box(boxSize);
+    const Vector3f farAway{50, 50, 50};
+    ResolveCollisions resolver;
+};
+
+TEST_F(Resolve, StiffTurnsTheWholeStrandClearAndRecoversAsFarAsPlasticityLets) {
+    const Points input = Leaning(9, 2.8f, 1);
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    ASSERT_TRUE(EntersBox(input, boxCentre, boxSize));
+
+    for (const float plasticity : {0.0f, 1.0f}) {
+        resolver.SetParameterValue(ResolveCollisions::PreserveRotations, false);
+        Resolved(input, farAway);
+        resolver.SetParameterValue(ResolveCollisions::PreserveRotations, true);
+        resolver.SetParameterValue(ResolveCollisions::Plasticity, plasticity);
+
+        const Points turned = Resolved(input, boxCentre);
+        EXPECT_FALSE(EntersBox(turned, boxCentre, boxSize));
+        const std::vector<float> turns = GetSegmentTurns(turned, input);
+        EXPECT_GT(turns[0], 0.01f);
+        EXPECT_LT(turns[0], 0.2f);
+        for (const float turn : turns) EXPECT_NEAR(turn, turns[0], 1e-3f) << "a stiff strand turns as a whole";
+        EXPECT_NEAR(GetPolylineLength(turned), GetPolylineLength(input), 1e-4f);
+        EXPECT_FALSE(EntersBox(Resolved(input, boxCentre), boxCentre, boxSize)) << "recovery stops at the box";
+
+        for (int call = 0; call < 25; ++call) Resolved(input, farAway);
+        const float halfway = GetSegmentTurns(Resolved(input, farAway), input)[0];
+        for (int call = 0; call < 30; ++call) Resolved(input, farAway);
+        const Points recovered = Resolved(input, farAway);
+        if (plasticity == 0) {
+            EXPECT_NEAR(halfway, turns[0] / 2, turns[0] / 10);
+            EXPECT_EQ(recovered, input);
+        } else {
+            EXPECT_EQ(recovered, turned);
+        }
+    }
+}
+
+TEST_F(Resolve, BendTurnsEachSegmentMoreThanTheLast) {
+    resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Bend));
+    const Points input = Leaning(4, 2.8f, 1);
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    const Points bent = Resolved(input, boxCentre);
+    EXPECT_FALSE(EntersBox(bent, boxCentre, boxSize));
+    // The segments turn by a quarter, a half and three quarters of the angle.
+    const std::vector<float> turns = GetSegmentTurns(bent, input);
+    ASSERT_GT(turns[0], 0.01f);
+    EXPECT_NEAR(turns[1], 2 * turns[0], 1e-3f);
+    EXPECT_NEAR(turns[2], 3 * turns[0], 1e-3f);
+}
+
+TEST_F(Resolve, ScalesTurnedStrands) {
+    resolver.SetParameterValue(ResolveCollisions::ScaleMinimum, 0.5f);
+    EXPECT_FLOAT_EQ(resolver.GetStrandScale(0), 1);
+    EXPECT_FLOAT_EQ(resolver.GetStrandScale(-Pi / 4), 0.75f);
+    EXPECT_FLOAT_EQ(resolver.GetStrandScale(Pi / 2), 0.5f);
+    EXPECT_FLOAT_EQ(resolver.GetStrandScale(Pi), 0.5f);
+    resolver.SetParameterValue(ResolveCollisions::ScaleAngle, 0.0f);
+    EXPECT_FLOAT_EQ(resolver.GetStrandScale(0), 0.5f);
+}
+
+TEST_F(Resolve, LaysDownAStrandWhoseRootIsInsideAClosedMesh) {
+    const Points input = Leaning(5, 1, 0.2f);
+    const TestMesh cube = TestMesh::Box({4, 4, 4});
+    TestHair hair = MakeHair({input}, ground);
+    const PolygonMeshWithTransform meshes[] = {{&cube}};
+    ASSERT_TRUE(resolver.Apply(hair, meshes, &ground));
+    const Points laid = GetAllVertices(hair);
+    const float height = (laid.back() - laid.front()).normalized().z();
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 2 * ResolveCollisions::AngleStepDefaultValue);
+}
+
+TEST_F(Resolve, SoftBendsOnlyNearTheHitFollowsTheRootAndRecovers) {
+    resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+    const Points input = Leaning(9, 2, 0.5f);
+    const Vector3f boxCentre = input[7] + Vector3f(0.25f, 0, 0);
+    ASSERT_TRUE(EntersBox(input, boxCentre, boxSize));
+
+    const Points bent = Resolved(input, boxCentre);
+    EXPECT_FALSE(EntersBox(bent, boxCentre, boxSize));
+    EXPECT_GT(GetLargestDistance(bent, input), 0.02f);
+    // Four segments up to the hit bend; the ones below them keep their places.
+    EXPECT_EQ(Points(bent.begin(), bent.begin() + 3), Points(input.begin(), input.begin() + 3));
+    const std::vector<float> turns = GetSegmentTurns(bent, input);
+    for (const float turn : turns) EXPECT_LE(turn, ResolveCollisions::AngleSegmentMaxDefaultValue * 4 + 1e-4f);
+
+    // The stored shape moves with the root.
+    resolver.SetParameterValue(ResolveCollisions::RecoveryRate, 0.0f);
+    const Vector3f offset(5, 0, 0);
+    TestMesh movedGround = TestMesh::Plane(100, 100);
+    movedGround.Transform(Translation(offset));
+    Points movedInput = input, expected = bent;
+    for (Vector3f& point : movedInput) point += offset;
+    for (Vector3f& point : expected) point += offset;
+    EXPECT_LT(GetLargestDistance(Resolved(movedInput, farAway, movedGround), expected), 1e-4f);
+    resolver.SetParameterValue(ResolveCollisions::RecoveryRate, ResolveCollisions::RecoveryRateDefaultValue);
+
+    for (int call = 0; call < 25; ++call) Resolved(input, farAway);
+    EXPECT_GT(GetLargestDistance(Resolved(input, farAway), input), 0.01f);
+    for (int call = 0; call < 30; ++call) Resolved(input, farAway);
+    EXPECT_EQ(Resolved(input, farAway), input);
+}
+
+TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
+    resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+    Points repeated = Leaning(6, 1, 0.3f);
+    repeated.insert(repeated.begin() + 2, repeated[2]);
+    for (const Points& input : {Leaning(9, 2, 0.5f), repeated}) {
+        resolver.SetParameterValue(ResolveCollisions::PreserveRotations, false);
+        EXPECT_EQ(Resolved(input, farAway), input);
+    }
+}
+
+TEST_F(Resolve, ChangingTheModeOrDroppingRotationsStartsAfresh) {
+    const Points input = Leaning(9, 2.8f, 1);
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    resolver.SetParameterValue(ResolveCollisions::RecoveryRate, 0.0f);
+    const Points turned = Resolved(input, boxCentre);
+    ASSERT_NE(turned, input);
+    EXPECT_EQ(Resolved(input, farAway), turned);
+
+    resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Bend));
+    EXPECT_EQ(Resolved(input, farAway), input);
+    Resolved(input, boxCentre);
+    resolver.SetParameterValue(ResolveCollisions::PreserveRotations, false);
+    EXPECT_EQ(Resolved(input, farAway), input);
+}
+
+TEST_F(Resolve, SearchesThatCannotAdvanceEnd) {
+    const Points input = Leaning(9, 2, 0.5f);
+    const Vector3f boxCentre = input[7] + Vector3f(0.25f, 0, 0);
+    for (const int mode : {ResolveCollisions::Stiff, ResolveCollisions::Bend, ResolveCollisions::Soft})
+        for (const float step : {0.0f, -0.1f}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", step " << step);
+            ResolveCollisions resolver;
+            resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+            resolver.SetParameterValue(ResolveCollisions::AngleStep, step);
+            TestHair hair = MakeHair({input}, ground);
+            const PolygonMeshWithTransform meshes[] = {{&box, Translation(boxCentre)}};
+            ASSERT_TRUE(resolver.Apply(hair, meshes, &ground));
+            if (mode != ResolveCollisions::Soft) {
+                EXPECT_EQ(GetAllVertices(hair), input);
+            }
+            for (const Vector3f& point : GetAllVertices(hair)) EXPECT_TRUE(std::isfinite(point.x()));
+        }
+}
+
+TEST_F(Resolve, CountsCrossingsFarFromTheOrigin) {
+    // Past a distance of 2048 a fixed step along the ray is lost in rounding.
+    const Points input = Leaning(5, 1, 0.2f);
+    const TestMesh ceiling = TestMesh::Plane(10, 10);
+    TestHair hair = MakeHair({input}, ground);
+    // Facing down, so that the ray from the root enters both.
+    const auto facingDown = [](float height) { return Xform3f(1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, height); };
+    const PolygonMeshWithTransform meshes[] = {{&ceiling, facingDown(3000)}, {&ceiling, facingDown(5000)}};
+    ASSERT_TRUE(resolver.Apply(hair, meshes, &ground));
+    EXPECT_EQ(GetAllVertices(hair), input);
+}
+
+TEST_F(Resolve, SoftWithNoAffectedSegmentsStillBendsTheHitOne) {
+    resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+    resolver.SetParameterValue(ResolveCollisions::AffectedSegmentCount, 0);
+    const Points input = Leaning(9, 2, 0.5f);
+    const Points bent = Resolved(input, input[7] + Vector3f(0.25f, 0, 0));
+    EXPECT_NE(bent, input);
+    for (const Vector3f& point : bent) EXPECT_TRUE(std::isfinite(point.x()) && std::isfinite(point.z()));
+}
+
+TEST_F(Resolve, RejectsHairAndMeshesThatItCannotWorkWith) {
+    const Points input = Leaning(5, 1, 0.2f);
+    const TestMesh empty;
+    const PolygonMeshWithTransform boxes[] = {{&box}};
+    {
+        LogCapture log;
+        TestHair bare = TestHair::FromStrands({input});
+        EXPECT_FALSE(resolver.Apply(bare, boxes, &ground));
+        TestHair withoutFrames = MakeHair({input}, ground);
+        withoutFrames.SetUseStrandToObjectTransforms(false);
+        EXPECT_FALSE(resolver.Apply(withoutFrames, boxes, &ground));
+        EXPECT_THAT(log.Errors(), testing::ElementsAre("Strands should keep surface dependency",
+                                                       "Strands should use per strand transformations"));
+    }
+    TestHair hair = MakeHair({input}, ground);
+    const PolygonMeshWithTransform withEmpty[] = {{&box}, {&empty}};
+    EXPECT_FALSE(resolver.Apply(hair, withEmpty, &ground));
+    AssertionCounter assertions;
+    const PolygonMeshWithTransform withNull[] = {{nullptr}};
+    EXPECT_FALSE(resolver.Apply(hair, withNull, &ground));
+    EXPECT_EQ(assertions.LastExpression(), "targetCollisionObject.mesh != nullptr");
+    EXPECT_EQ(GetAllVertices(hair), input);
+}
+
+TEST_F(Resolve, GivesEachStrandTheSameResultOnAnyThreads) {
+    TestHair input = TestHair::OnMesh(ground, 400, 9, 3);
+    const TestMesh ball = TestMesh::Sphere(20, 32, 16);
+    for (const int mode : {ResolveCollisions::Stiff, ResolveCollisions::Soft})
+        ExpectSameResultPerId(input, [&](TestHair& hair) {
+            ResolveCollisions resolver;
+            resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+            const PolygonMeshWithTransform meshes[] = {{&ball, Translation({0, 0, 20.5f})}};
+            EXPECT_TRUE(resolver.Apply(hair, meshes, &ground));
+        });
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
