@@ -2,6 +2,8 @@
 
 // What the host-generic layer asks of the host's curves. Each host integration defines these.
 
+#include <vector>
+
 #include "Plugins/HostVector.h"
 
 namespace Quorvel::Plugins {
@@ -12,6 +14,10 @@ class C4DCurveWrapper;
 using HostCurves = C4DCurveWrapper;
 
 int GetSplineCount(const HostCurves& curves);
+
+/// The number of entries of a list of curves, and one of them: only the host layer knows their size.
+int GetCurveCount(const std::vector<HostCurves>& list);
+const HostCurves& GetCurve(const std::vector<HostCurves>& list, int index);
 
 /// Its inverse places the spline's points. The identity for a spline that does not exist.
 Geometry::Xform3f GetSplineStartTransform(const HostCurves& curves, int spline);

@@ -1,5 +1,7 @@
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include "Plugins/Plumara/Private/GuidesFromCurvesGenerator.h"
+#include "Plugins/Plumara/Private/GuidesFromHairGenerator.h"
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
@@ -43,6 +45,8 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Detailer::GetOperatorDefinition());
     AddDefinition(Frizzer::GetOperatorDefinition());
     AddDefinition(Gravity::GetOperatorDefinition());
+    AddDefinition(GuidesFromCurvesGenerator::GetOperatorDefinition());
+    AddDefinition(GuidesFromHairGenerator::GetOperatorDefinition());
     AddDefinition(GuidesFromMeshGenerator::GetOperatorDefinition());
     AddDefinition(HairFromGuidesGenerator::GetOperatorDefinition());
     AddDefinition(Lengthener::GetOperatorDefinition());

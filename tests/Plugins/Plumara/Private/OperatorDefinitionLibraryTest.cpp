@@ -16,6 +16,8 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Detail", 1},
         {"Frizz", 3},
         {"Gravity", 16},
+        {"GuidesFromCurves", 7},
+        {"GuidesFromHair", 9},
         {"GuidesFromMesh", 6},
         {"HairFromGuides", 8},
         {"Length", 10},

@@ -64,6 +64,14 @@ int GetSplineCount(const HostCurves&) {
     return 1;
 }
 
+int GetCurveCount(const std::vector<HostCurves>& list) {
+    return int(list.size());
+}
+
+const HostCurves& GetCurve(const std::vector<HostCurves>& list, int index) {
+    return list[index];
+}
+
 Geometry::Xform3f GetSplineStartTransform(const HostCurves& curves, int spline) {
     return GetCommonValue(spline == 0 ? curves.GetStartTransform() : Matrix());
 }
