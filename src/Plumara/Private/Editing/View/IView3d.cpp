@@ -20,15 +20,29 @@ float Cross(const Vector2f& a, const Vector2f& b) {
     return a.x() * b.y() - a.y() * b.x();
 }
 
-/// The screen as the picks see it: from object space to pixels.
-struct ScreenProjection {
-    Xform3f objectToView;
-    Matrix4f projection;
-    float width, height;
-
-    Vector2f operator()(const Vector3f& objectPoint) const {
-        return IView3d::GetScreenCoordinate(objectToView * objectPoint, projection, width, height);
+/// The screen as the picks see it: from object space to pixels, through one matrix whose depth row is left out.
+class ScreenProjection {
+public:
+    ScreenProjection(const Xform3f& objectToView, const Matrix4f& projection, float width, float height)
+        : halfWidth_(0.5f * width), halfHeight_(0.5f * height) {
+        const Matrix4f objectToClip = projection * Geometry::ToHomogeneous(objectToView);
+        for (int column = 0; column < 4; ++column) {
+            x_[column] = objectToClip(0, column);
+            y_[column] = objectToClip(1, column);
+            w_[column] = objectToClip(3, column);
+        }
     }
+
+    Vector2f operator()(const Vector3f& p) const {
+        const float x = x_[0] * p.x() + x_[1] * p.y() + x_[2] * p.z() + x_[3];
+        const float y = y_[0] * p.x() + y_[1] * p.y() + y_[2] * p.z() + y_[3];
+        const float w = w_[0] * p.x() + w_[1] * p.y() + w_[2] * p.z() + w_[3];
+        return {(x / w + 1) * halfWidth_, (y / w + 1) * halfHeight_};
+    }
+
+private:
+    float x_[4], y_[4], w_[4];
+    float halfWidth_, halfHeight_;
 };
 
 /// The strands that no pick may reach, one flag each: hidden, frozen, or unselected when only the selection counts.
@@ -143,7 +157,7 @@ void IView3d::HitTest(const IHair& hair, const Vector2f& center, float viewWidth
     if (region == NoRegion) return;
     const std::vector<char> excluded = GetExcludedStrands(hair, selectedOnly);
     hair.SetCoordinateSpace(IHair::Object);
-    const ScreenProjection project{Inverse(viewToWorld) * objectToWorld, projection, viewWidth, viewHeight};
+    const ScreenProjection project(Inverse(viewToWorld) * objectToWorld, projection, viewWidth, viewHeight);
     const float radiusSquared = radius * radius, halfWidth = radius * 0.5f, halfHeight = regionHeight * 0.5f;
     const Matrix3f rotation = RotationPart(objectToWorld);
     const Vector3f viewAxis = viewToWorld.column(2);
@@ -173,7 +187,7 @@ void IView3d::IntersectionTest(const IHair& hair, const Vector2f& strokeStart, c
                                bool selectedOnly, std::vector<int>& strandIndices) {
     const std::vector<char> excluded = GetExcludedStrands(hair, selectedOnly);
     hair.SetCoordinateSpace(IHair::Object);
-    const ScreenProjection project{Inverse(viewToWorld) * objectToWorld, projection, viewWidth, viewHeight};
+    const ScreenProjection project(Inverse(viewToWorld) * objectToWorld, projection, viewWidth, viewHeight);
     const Vector3f viewAxis = viewToWorld.column(2);
 
     const Span<const Vector3f> vertices = hair.ReadVertices();
