@@ -8,6 +8,7 @@
 #include "Plumara/Private/Operators/Shaping/Gravity.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Support/Foundation/ThreadLimit.h"
 
@@ -44,6 +45,36 @@ void TimeGravity(benchmark::State& state) {
 
 void TimeNoise(benchmark::State& state) {
     TimeOperator(state, [](IHair& hair, const TestMesh& mesh) { Noise(hair, nullptr).Compute(&mesh); });
+}
+
+/// White everywhere, as a new modifier's maps are.
+struct WhiteMap final : ITextureMapSA {
+    using ITextureMapSA::Evaluate;
+    using ITextureMapSA::Evaluate3;
+
+    float Evaluate(const Vector3f&, const Vector3f*) const override { return 1; }
+    void Evaluate3(const Vector3f*, int count, Vector3f* colors, void*) const override {
+        std::fill_n(colors, count, Vector3f::Filled(1));
+    }
+    Vector3f Evaluate3(const Vector3f&, const Vector3f*) const override { return Vector3f::Filled(1); }
+    void Evaluate(std::shared_ptr<void>&) const override {}
+    float Evaluate(void*, const Vector3f&) const override { return 1; }
+    Vector3f Evaluate3(void*, const Vector3f&) const override { return Vector3f::Filled(1); }
+    bool IsTextureMappingThreadSafe() const override { return true; }
+    bool HasTextureObjectCoordinateSupport() const override { return false; }
+    bool IsUniform() const override { return true; }
+};
+
+/// With the falling ramp and the white maps that a new modifier has.
+void TimeChangeWidth(benchmark::State& state) {
+    WidthChanger changer;
+    CurveDiagramData falling;
+    falling.SetRamp(false);
+    changer.widthCurve = &falling;
+    const WhiteMap white;
+    changer.widthMap = TextureMapWithPerStrandValues(&white);
+    changer.randomizeMap = TextureMapWithPerStrandValues(&white);
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) { changer.Compute(hair, &mesh); });
 }
 
 void TimeDetail(benchmark::State& state) {
@@ -97,6 +128,7 @@ BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeNoise>)->Name("Engine/NoiseOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeChangeWidth)->Name("Engine/ChangeWidth")->Apply(UseSizes);
 BENCHMARK(TimeDetail)->Name("Engine/Detail")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeDetail>)->Name("Engine/DetailOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeClump)->Name("Engine/Clump")->Apply(UseSizes);
