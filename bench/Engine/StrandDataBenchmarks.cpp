@@ -1,6 +1,7 @@
 // The argument is the number of roots asked for, on the groom of 17-point strands.
 
 #include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Data/PlSeExpr.h"
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Support/Foundation/ThreadLimit.h"
@@ -62,6 +63,19 @@ void TimeNoiseExpression(benchmark::State& state) {
     state.counters["vertices"] = groom.hair.GetVertexCount();
 }
 
+/// The whole operator: the same expression into a new per-vertex channel, mapped into the target range.
+void TimeNoiseExpressionData(benchmark::State& state) {
+    GuideDataGenerator generator;
+    generator.SetParameterValue(GuideDataGenerator::GenerationMethodParameter,
+                                static_cast<int>(GuideDataGenerator::GenerationMethod::SeExpr));
+    generator.SetParameterValue(GuideDataGenerator::SeExprValue, L"noise(P)");
+    generator.SetParameterValue(GuideDataGenerator::NewChannelType, 1);
+    TimeOperator(state, [&](IHair& hair, const TestMesh&) {
+        bool changed = false;
+        generator.Evaluate(hair, changed, Xform3f::Identity(), 0);
+    });
+}
+
 template <void (*Time)(benchmark::State&)>
 void OnOneThread(benchmark::State& state) {
     const ThreadLimit limit(1);
@@ -76,6 +90,7 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(TimeNoiseExpression)->Name("Engine/NoiseExpression")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeNoiseExpression>)->Name("Engine/NoiseExpressionOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeNoiseExpressionData)->Name("Engine/GenerateStrandDataByNoiseExpression")->Apply(UseSizes);
 BENCHMARK(TimeGrounding<false>)->Name("Engine/GroundStrands")->Apply(UseSizes);
 BENCHMARK(TimeGrounding<true>)->Name("Engine/GroundStrandsByCloserEnd")->Apply(UseSizes);
 BENCHMARK(TimeApplyingAGrounding)->Name("Engine/ApplyGrounding")->Apply(UseSizes);

@@ -11,6 +11,7 @@
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Comb/SurfaceComber.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
 #include "Plumara/Private/Operators/Motion/AdoptExternalGuides.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
@@ -64,6 +65,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Oscillator::GetOperatorDefinition());
     AddDefinition(WidthChanger::GetOperatorDefinition());
     AddDefinition(HairGrounder::GetOperatorDefinition());
+    AddDefinition(GuideDataGenerator::GetOperatorDefinition());
     AddDefinition(Propagator::GetOperatorDefinition());
 }
 

@@ -35,6 +35,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Oscillator", 35},
         {"ChangeWidth", 36},
         {"GroundStrands", 4},
+        {"GenerateStrandData", 27},
         {"Propagation", 21},
     };
     const OperatorDefinitionLibrary& library = OperatorDefinitionLibraryInstance();
