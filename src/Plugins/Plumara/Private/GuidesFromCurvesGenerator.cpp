@@ -87,7 +87,8 @@ bool GuidesFromCurvesGenerator::UpdateState() const {
         guides.SetSurfaceDependencies(0, strandCount, roots.data());
     }
     guides.SetStrandToObjectTransforms(0, strandCount, transforms.data());
-    guides.SetVertices(0, int(vertices.size()), vertices.data(), guides.GetCoordinateSpace());
+    // The points are in their strand's frame, whatever space the guides keep them in.
+    guides.SetVertices(0, int(vertices.size()), vertices.data(), IHair::Strand);
     if (auto* legacy = dynamic_cast<IHair__deprecated*>(&guides)) legacy->UpdateVertexLookupTable();
     return true;
 }

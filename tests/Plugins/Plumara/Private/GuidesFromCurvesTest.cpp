@@ -80,6 +80,17 @@ TEST_F(GuidesFromCurvesTest, EachSplineBecomesAGuideInItsStartFrame) {
     }
 }
 
+TEST_F(GuidesFromCurvesTest, GuidesThatKeepObjectSpaceGetTheSamePoints) {
+    AddSpline({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 2, 0)}, MatrixMove(Vector(5, 0, 0)));
+    TestHair guides = TestHair::Guides();
+    guides.SetCoordinateSpace(IHair::Object);
+    GuidesFromCurvesGenerator generator(&guides, 3);
+    generator.SetCurves(curves_);
+    ASSERT_TRUE(generator.UpdateState());
+    EXPECT_THAT(guides.GetStrandPoints(0, IHair::Object),
+                ElementsAre(IsNear(Vector3f(0, 0, 0)), IsNear(Vector3f(1, 0, 0)), IsNear(Vector3f(1, 2, 0))));
+}
+
 TEST_F(GuidesFromCurvesTest, PointCountsAndEmptyLists) {
     ASSERT_TRUE(Update(4));
     EXPECT_EQ(guides_.GetStrandCount(), 0);
