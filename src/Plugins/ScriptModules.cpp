@@ -1,9 +1,16 @@
 #include "Plumara/Python/ScriptModules.h"
 
+#include "Plugins/Ruvo/Python/RuvoModule.h"
+
 namespace Quorvel::Plumara {
+namespace {
+
+constexpr ScriptModule Modules[] = {{"quorvel_ruvo", initquorvel_ruvo}};
+
+}  // namespace
 
 Span<const ScriptModule> GetScriptModules() {
-    return {};
+    return Modules;
 }
 
 }  // namespace Quorvel::Plumara

@@ -7,9 +7,9 @@
 
 #include "NativeTools/StringTools.h"
 #include "Plumara/Python/PythonLock.h"
-#include "ProbeContext.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ScopedVariable.h"
+#include "Support/Python/ProbeContext.h"
 
 namespace Quorvel::Plumara {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "Plumara/Python/PythonLock.h"
 #include "Plumara/Python/PythonRuntime.h"
-#include "ProbeContext.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ScopedVariable.h"
+#include "Support/Python/ProbeContext.h"
 
 namespace Quorvel::Plumara {
 namespace {

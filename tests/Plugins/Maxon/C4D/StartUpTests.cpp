@@ -15,6 +15,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Plugin/PluginTest.h"
+#include "Support/Python/ProbeContext.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -53,6 +54,36 @@ assert not about.is_open)");
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_THAT(ReadFile(folder_.File("out")), HasSubstr("PLUMARA C4D v1.0.0\n"));
     EXPECT_THAT(ReadFile(log_), StartsWith("\nLog starts on "));
+}
+
+TEST_F(StartUp, ScriptsCountTheErrorsAndWarningsOfTheLog) {
+    ASSERT_TRUE(StartPlugin());
+    ::Quorvel::Plumara::Testing::ProbeContext context;
+    ASSERT_TRUE(context.InitFromPythonScript(
+        "import quorvel_ruvo as r\nr.ResetLogErrorCount(), r.ResetLogWarningCount()", nullptr));
+    QV_LOG_ERROR("one");
+    QV_LOG_WARNING("two");
+    QV_LOG_WARNING("three");
+    ASSERT_TRUE(context.InitFromPythonScript(
+        "import quorvel_ruvo as r\ncounts = r.ResetLogErrorCount(), r.ResetLogWarningCount(), r.ResetLogErrorCount()",
+        nullptr));
+    EXPECT_EQ(context.Global("counts"), "(1, 2, 0)");
+}
+
+TEST_F(StartUp, TheHostsRunningInterpreterGetsTheSolverModule) {
+    WriteFile(folder_.File("test.py"), R"(
+import ctypes, os, sys
+ctypes.PyDLL(sys.argv[1], mode=os.RTLD_NOLOAD | os.RTLD_NOW).initquorvel_ruvo()
+import quorvel_ruvo
+print(quorvel_ruvo.__doc__, quorvel_ruvo.Vector3(1, 2, 3))
+try:
+    quorvel_ruvo.Solver()
+except RuntimeError as error:
+    print(error))");
+    const std::string command = "cd '" + folder_.Path() + "' && TMPDIR=. '" + BuildPath("bin/plumara-host") +
+                                "' test.py '" + BuildPath("plugins/Plumara/Plumara.so") + "' >out";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder_.File("out"));
+    EXPECT_EQ(ReadFile(folder_.File("out")), "Quorvel Ruvo Solver [1, 2, 3]\nLibrary not loaded\n");
 }
 
 TEST_F(StartUp, ClassesAreRegisteredInTheOrderOfTheirIdsWithNamesAndIcons) {

@@ -46,6 +46,8 @@ Log::Logger MakeFileLogger(const Filename& pluginFolder) {
                                          DateTime::LocalNow().Print(), ProductVersion, Compiler, pluginFolder.Utf8());
     Log::Logger logger(Log::Level::Info);
     logger.AddModifier<Log::TemplateFormatter>().AddWriter<Log::FileWriter>(path, append, firstLine);
+    // Every entry reaches this logger once, so scripts can ask here how many errors and warnings there were.
+    logger.AddWriter(Log::ErrorCounter::GetInstance());
     return logger;
 }
 

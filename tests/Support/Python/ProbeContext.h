@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 
 #include <functional>
@@ -21,6 +22,17 @@ public:
         const ScriptEntry entry = Enter();
         try {
             GetScriptObjects().globals[name]();
+            return "";
+        } catch (const pybind11::error_already_set& error) {
+            return error.what();
+        }
+    }
+
+    /// Runs statements in the script's globals; the text of what they raise, or "" when they do not.
+    std::string Execute(const char* statements) const {
+        const ScriptEntry entry = Enter();
+        try {
+            pybind11::exec(statements, GetScriptObjects().globals);
             return "";
         } catch (const pybind11::error_already_set& error) {
             return error.what();

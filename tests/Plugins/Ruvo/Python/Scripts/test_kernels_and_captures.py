@@ -1,0 +1,109 @@
+# OpenCL kernels over the solver's records, and state captures.
+
+import os
+import tempfile
+
+from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ParticleDescription, ParticleInformation,
+                          Quaternion, Solver, StateCapture, Vector3)
+from scripttest import raises
+
+Position, All = ParticleInformation.Position, ParticleInformation.All
+
+SOURCE = """
+kernel void Place(global Ruvo_ParticleDescription* p, int step, float scale, int flag,
+                  global const Ruvo_Vector3* offsets, global const Ruvo_Quaternion* turns) {
+    const size_t i = get_global_id(0);
+    p[i].x[0] = step + scale * offsets[i][0];
+    p[i].x[1] = offsets[i][1] + flag;
+    p[i].x[2] = offsets[i][2] + turns[i][3];
+}
+kernel void High(global const Ruvo_ParticleDescription* p, global char* selected, float limit) {
+    selected[get_global_id(0)] = p[get_global_id(0)].x[1] > limit;
+}
+"""
+
+
+def row(solver, count):
+    return solver.CreateParticles([ParticleDescription(x=[k, 0, 0]) for k in range(count)], All)
+
+
+def positions(solver, particles):
+    return [tuple(p.x) for p in solver.GetParticleInformation(particles, Position)]
+
+
+def test_a_kernel_sees_the_arguments_that_a_script_sets():
+    solver = Solver()
+    assert solver.GetParameters().hasOpenCL
+    particles = row(solver, 3)
+    place = solver.CreateKernel(SOURCE, "Place")
+    place.SetArgs(["none", "INT", "Float", "bool"], [None, 10, 0.5, True])
+    # Vectors are packed at 12 bytes, so that the kernel reads the second one at its own second element.
+    place.SetBufferArg(4, [Vector3(2, 1, 0), [4, 2, 1], (6, 3, 2)])
+    place.SetBufferArgQuaternion(5, [Quaternion(0.25 * k, [0, 0, 0]) for k in range(3)])
+    solver.UpdateParticlesCL(particles, place, Position)
+    assert positions(solver, particles) == [(11, 2, 0), (12, 3, 1.25), (13, 4, 2.5)]
+    high = solver.CreateKernel(SOURCE, kernelName="High", useBuiltInHeaders=True)
+    high.SetArg(2, 2.5)
+    assert len(solver.SelectParticlesCL(particles, high, Position)) == 2
+    high.SetArg(2, 3)  # An int where the kernel takes a float: the bits of 3.
+    assert len(solver.SelectParticlesCL(particles, high, Position)) == 3
+    place.ReleaseBuffers()
+
+
+def test_kernel_argument_errors():
+    solver = Solver()
+    kernel = solver.CreateKernel(SOURCE, "Place")
+    first = "First kernel argument contains ParticleDescription data and cannot be set explicitly"
+    assert str(raises(RuntimeError, kernel.SetArg, 0, 1)) == first
+    assert str(raises(RuntimeError, kernel.SetBufferArg, 0, [1.0])) == first
+    assert str(raises(RuntimeError, kernel.SetArgs, ["int"], [1])) == first
+    assert str(raises(RuntimeError, kernel.SetArgs, ["int"], [1, 2])) == \
+        "Kernel argument types and values lists must have the same length"
+    assert str(raises(RuntimeError, kernel.SetArgs, ["none", "float", "double"], [0, 2.5, 1])) == \
+        "Unknown kernel argument type"
+    raises(RuntimeError, kernel.SetArgs, ["none", "int"], [0, 2.5])
+    raises(TypeError, kernel.SetArgs, ["none"], (0,))
+    raises(TypeError, kernel.SetArg, -1, 1)
+    assert str(raises(RuntimeError, solver.CreateKernel, SOURCE, "Missing")) == "Kernel creation failed"
+    assert str(raises(RuntimeError, solver.CreateKernel, "kernel void Broken(")) == "Kernel creation failed"
+    raises(TypeError, __import__("quorvel_ruvo").KernelHandle)
+
+
+def test_a_capture_survives_a_file():
+    solver = Solver()
+    ids = []
+    particles = solver.CreateParticles([ParticleDescription(x=[k, 2, 0], mass=1 + k) for k in range(3)], All, ids)
+    solver.CreateConstraints([ConstraintDescription(particleIds=ids[:2])], ConstraintInformation.All)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "state é.h5")
+        assert solver.CreateCapture(False).WriteToFile(path)
+        loaded = StateCapture(path)
+    assert (loaded.GetParticleCount(), loaded.GetConstraintCount(), loaded.IsEmpty()) == (3, 1, False)
+
+    other = Solver()
+    restored, springs = other.CreateObjectsFromCapture(loaded)
+    assert positions(other, restored) == positions(solver, particles) and len(springs) == 1
+    assert [p.mass for p in other.GetParticleInformation(restored, ParticleInformation.Mass)] == [1, 2, 3]
+    loaded.CreateObjects(other)
+    assert len(other.GetAllParticles()) == 6
+
+    # Overwrites what moved since the capture.
+    solver.UpdateParticles_Displacement(particles, [0, 5, 0])
+    assert solver.UpdateObjectsFromCapture(loaded)
+    assert positions(solver, particles) == [(0, 2, 0), (1, 2, 0), (2, 2, 0)]
+
+
+def test_captures_of_parts_and_of_nothing():
+    solver = Solver()
+    ids = []
+    particles = solver.CreateParticles([ParticleDescription() for _ in range(2)], All, ids)
+    solver.CreateConstraints([ConstraintDescription(particleIds=ids)], ConstraintInformation.All)
+    alone = solver.CreateCapture(particles, True)
+    assert (alone.GetParticleCount(), alone.GetConstraintCount()) == (2, 0)
+    both = solver.CreateCapture(particleSet=particles, constraintSet=solver.GetAllConstraints(),
+                                filterConstraints=True, copyMeshData=False)
+    assert both.GetConstraintCount() == 1
+    missing = StateCapture("/no/such/capture.h5")
+    assert missing.IsEmpty() and missing.GetParticleCount() == 0 and not missing.WriteToFile("/tmp/never.h5")
+    new, none = Solver().CreateObjectsFromCapture(missing)
+    assert len(new) == 0 and len(none) == 0
