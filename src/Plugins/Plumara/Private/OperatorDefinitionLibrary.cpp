@@ -16,6 +16,7 @@
 #include "Plumara/Private/Operators/Motion/AdoptExternalGuides.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
+#include "Plumara/Private/Operators/Scatter/Scatter.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
@@ -67,6 +68,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(HairGrounder::GetOperatorDefinition());
     AddDefinition(GuideDataGenerator::GetOperatorDefinition());
     AddDefinition(Propagator::GetOperatorDefinition());
+    AddDefinition(Scatter::GetOperatorDefinition());
 }
 
 OperatorDefinitionLibrary& OperatorDefinitionLibraryInstance() {

@@ -37,6 +37,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"GroundStrands", 4},
         {"GenerateStrandData", 27},
         {"Propagation", 21},
+        {"Scatter", 38},
     };
     const OperatorDefinitionLibrary& library = OperatorDefinitionLibraryInstance();
     for (const auto& [name, type] : operators) {

@@ -1,0 +1,218 @@
+// The scatter operator: its definition, the choice of references and what both ways of scattering share.
+
+#include "Plumara/Private/Operators/Scatter/Scatter.h"
+
+#include <cmath>
+#include <limits>
+
+#include "NativeTools/Assert.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/Profile/Scope.h"
+#include "NativeTools/Random.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Operators/Scatter/ScatterData.h"
+#include "Plumara/Private/Operators/Scatter/ScatterReference.h"
+#include "Plumara/Private/Strands/StrandChannelAccessor.h"
+#include "Plumara/Private/Strands/StrandGroupApplicationTester.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// A value in [0, 1] as one of `count` choices; values out of range choose the nearest end.
+int ToChoice(float value, int count) {
+    const float scaled = value * static_cast<float>(count);
+    if (!(scaled >= 1)) return 0;
+    if (scaled >= static_cast<float>(count)) return count - 1;
+    return static_cast<int>(scaled);
+}
+
+ScatterData MakeScatterData(const Scatter& scatter, const IHair& input, const std::vector<const IHair*>& references) {
+    ScatterData data(input, references);
+    data.ignoredStrandsChannels_ = scatter.Get<bool>(Scatter::IgnoredStrandsChannels);
+    data.ignoredStrandsTextureCoordinates_ = scatter.Get<bool>(Scatter::IgnoredStrandsTextureCoordinates);
+    data.perVertexChannels_ = scatter.Get<bool>(Scatter::PerVertexChannels);
+    data.perVertexTextureCoordinates_ = scatter.Get<bool>(Scatter::PerVertexTextureCoordinates);
+    data.perStrandChannels_ = scatter.Get<int>(Scatter::PerStrandChannels);
+    data.perStrandTextureCoordinates_ = scatter.Get<int>(Scatter::PerStrandTextureCoordinates);
+    data.separatePerStrandTextureCoordinates_ = scatter.Get<bool>(Scatter::SeparatePerStrandTextureCoordinates);
+    data.separatePerVertexTextureCoordinates_ = scatter.Get<bool>(Scatter::SeparatePerVertexTextureCoordinates);
+    data.textureCoordinateGenerationMethod_ = scatter.Get<int>(Scatter::TextureCoordinateGenerationMethod);
+    data.generateTextureAtlas_ = scatter.Get<Scatter::TextureGeneration>(Scatter::TextureCoordinateGenerationMethod) ==
+                                 Scatter::TextureGeneration::Atlas;
+    data.textureAtlasGenerationMethod_ = scatter.Get<int>(Scatter::TextureAtlasGenerationMethod);
+    data.textureAtlasScalingMethod_ = scatter.Get<int>(Scatter::TextureAtlasScalingMethod);
+    data.textureAtlasMaxIslandCount_ = scatter.Get<int>(Scatter::TextureAtlasMaxIslandCount);
+    data.useInputStrandGroups_ = scatter.Get<bool>(Scatter::UseInputStrandGroups);
+    return data;
+}
+
+}  // namespace
+
+float GetPolylineLength(Span<const Vector3f> points) {
+    float length = 0;
+    for (int i = 1; i < points.size(); ++i) length += (points[i] - points[i - 1]).length();
+    return length;
+}
+
+ScatterReference::ScatterReference(const IHair* hair, bool measureSize, bool measureLength) : hair(hair) {
+    if (!QV_VERIFY_AS(hair != nullptr, "referenceHair != nullptr")) {
+        QV_LOG_WARNING("Internal error: null reference object");
+        return;
+    }
+    strandCount = hair->GetStrandCount();
+    layout = hair->GetStrandLayout();
+    for (int strand = 0; strand < strandCount; ++strand) pointCount += layout[strand].vertexCount;
+    hasRoots = hair->HasSurfaceDependency();
+    if (hasRoots) {
+        roots.resize(strandCount);
+        hair->GetSurfaceDependencies(0, strandCount, roots.data());
+    }
+    if (measureSize && hair->GetVertexCount() > 0) {
+        // Measured in object space without switching the reference, which others may be reading.
+        std::vector<Vector3f> vertices(hair->GetVertexCount());
+        hair->GetVertices(0, std::ssize(vertices), vertices.data(), IHair::Object);
+        Vector3f low = vertices[0], high = vertices[0];
+        for (const Vector3f& vertex : vertices) {
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], vertex[axis]);
+                high[axis] = std::max(high[axis], vertex[axis]);
+            }
+        }
+        size = std::max(high.x() - low.x(), high.z() - low.z());
+    }
+    if (measureLength && strandCount > 0) length = GetPolylineLength(hair->GetStrandPoints(0, IHair::Object));
+}
+
+void ScatterReference::ReadPoints(IHair::CoordinateSpace space) {
+    points.resize(hair->GetVertexCount());
+    hair->GetVertices(0, std::ssize(points), points.data(), space);
+}
+
+bool ScatterReference::IsPropagated(int strand) const {
+    return hasRoots && IsRootedOnStrand(roots[strand]);
+}
+
+const Core::OperatorDefinition& Scatter::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    using Units = Core::ParameterUnits;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::Scatter,
+        {{Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
+         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
+         {UseBaseStrandShapeParameterName, Type::Bool, UseBaseStrandShapeDefaultValue},
+         {DistributionMethodParameterName, DistributionMethodDefaultValue, {L"Random", L"Channel", L"Map"}},
+         {IgnoredStrandsChannelsParameterName, Type::Bool, IgnoredStrandsChannelsDefaultValue},
+         {IgnoredStrandsTextureCoordinatesParameterName, Type::Bool, IgnoredStrandsTextureCoordinatesDefaultValue},
+         {PerVertexChannelsParameterName, Type::Bool, PerVertexChannelsDefaultValue},
+         {PerVertexTextureCoordinatesParameterName, Type::Bool, PerVertexTextureCoordinatesDefaultValue},
+         {PerStrandChannelsParameterName, PerStrandChannelsDefaultValue, {L"None", L"Input", L"Scattered", L"Both"}},
+         {PerStrandTextureCoordinatesParameterName,
+          PerStrandTextureCoordinatesDefaultValue,
+          {L"Drop", L"FromBase", L"FromScattered", L"Both"}},
+         {SeparatePerStrandTextureCoordinatesParameterName, Type::Bool,
+          SeparatePerStrandTextureCoordinatesDefaultValue},
+         {SeparatePerVertexTextureCoordinatesParameterName, Type::Bool,
+          SeparatePerVertexTextureCoordinatesDefaultValue},
+         {TargetWidthMethodParameterName, 2, {L"Reference", L"InputWidth", L"Proportional"}},
+         {TextureCoordinateGenerationMethodParameterName, 0, {L"None", L"CopyReference", L"CopyInput", L"Atlas"}},
+         {TextureAtlasGenerationMethodParameterName, 0, {L"PerReferenceHair", L"PerStrandGroup", L"Channel"}},
+         {TextureAtlasScalingMethodParameterName, 1, {L"None", L"Reference", L"Input"}},
+         {TextureAtlasMaxIslandCountParameterName, Type::Int, 2},
+         {UseInputStrandGroupsParameterName, Type::Bool, UseInputStrandGroupsDefaultValue},
+         {OutputShapeMethodParameterName, 1, {L"Reference", L"Input", L"AdoptInputShape", L"EnvelopAverage"}}});
+    return definition;
+}
+
+bool Scatter::Apply(const IHair& input, const std::vector<const IHair*>& references, IHair& output,
+                    const IPolygonMeshSA* distributionMesh) {
+    QV_PROFILE_FUNCTION();
+    ScatterData data = MakeScatterData(*this, input, references);
+    switch (Get<OutputShape>(OutputShapeMethod)) {
+        case OutputShape::Reference:
+            return ApplyWithoutSeparation(data, input, references, output, false, false, distributionMesh);
+        case OutputShape::Input: return ApplyWithSeparation(data, input, references, output, distributionMesh);
+        case OutputShape::AdoptInputShape:
+            return ApplyWithoutSeparation(data, input, references, output, true, false, distributionMesh);
+        case OutputShape::EnvelopAverage:
+            return ApplyWithoutSeparation(data, input, references, output, true, true, distributionMesh);
+    }
+    QV_LOG_ERROR("Unknown output shape method");
+    return false;
+}
+
+std::vector<int> Scatter::GetDistribution(const IHair& input, int maxCount, const IPolygonMeshSA* distributionMesh) {
+    QV_REQUIRE(maxCount > 0);
+    const int strandCount = input.GetStrandCount();
+    const StrandGroupApplicationTester groups(input, GetText(StrandGroupPattern));
+    std::vector<int> distribution(strandCount, -1);
+
+    switch (Get<Distribution>(DistributionMethod)) {
+        case Distribution::Random: {
+            // One draw for every strand, so that those outside the groups leave the others' draws as they are.
+            UniformRandomGenerator random(MakeRandomContext(OperatorType::Scatter, 0, Get<int>(RandomSeed)));
+            const UniformIntDistribution choices = random.CreateUniformIntDistribution(maxCount);
+            for (int strand = 0; strand < strandCount; ++strand) {
+                const int choice = choices.GetNextValue();
+                if (groups.IsOperatorApplicableToStrand(strand)) distribution[strand] = choice;
+            }
+            break;
+        }
+        case Distribution::Channel: {
+            if (!distributionChannel_.IsSet()) break;
+            if (distributionMesh) distributionChannel_.PrepareVertexColors(*distributionMesh);
+            const StrandChannelAccessor channel(distributionChannel_, input, distributionMesh);
+            for (int strand = 0; strand < strandCount; ++strand)
+                if (groups.IsOperatorApplicableToStrand(strand))
+                    distribution[strand] = ToChoice(channel.GetValue(strand, 0), maxCount);
+            break;
+        }
+        case Distribution::Map: {
+            if (!distributionMap_.HasMap()) break;
+            distributionMap_.Initialize(input);
+            for (int strand = 0; strand < strandCount; ++strand)
+                if (groups.IsOperatorApplicableToStrand(strand))
+                    distribution[strand] = ToChoice(distributionMap_.GetValue(strand, 0, 0), maxCount);
+            distributionMap_.Cleanup();
+            break;
+        }
+    }
+    return distribution;
+}
+
+void Scatter::SetAtlasData(ScatterData& data, const IHair& input, int inputStrand, int outputStrand, int referenceIndex,
+                           float referenceSize, float referenceLength, float inputLength, bool clampGroup,
+                           const IPolygonMeshSA* distributionMesh) const {
+    switch (Get<AtlasScaling>(TextureAtlasScalingMethod)) {
+        case AtlasScaling::None: break;
+        case AtlasScaling::Reference: data.atlasScales_[outputStrand] = {referenceSize, referenceLength}; break;
+        case AtlasScaling::Input: {
+            const float ratio = referenceLength != 0 ? inputLength / referenceLength : 1;
+            data.atlasScales_[outputStrand] = {referenceSize * ratio, inputLength};
+            break;
+        }
+    }
+
+    int group = 0;
+    switch (Get<AtlasGrouping>(TextureAtlasGenerationMethod)) {
+        case AtlasGrouping::PerReferenceHair: group = referenceIndex; break;
+        case AtlasGrouping::PerStrandGroup:
+            if (input.HasStrandGroups() && !input.GetStrandGroups(inputStrand, 1, &group)) QV_THROW(Logic, "result");
+            break;
+        case AtlasGrouping::Channel: {
+            if (!textureAtlasChannel_.IsSet()) break;
+            const int maximum = Get<int>(TextureAtlasMaxIslandCount);
+            const StrandChannelAccessor channel(textureAtlasChannel_, input, distributionMesh);
+            // Without clamping the group is only a key, but it must still be a number that an int can hold.
+            constexpr float Largest = 2e9f;
+            const float scaled = channel.GetValue(inputStrand, 0) * static_cast<float>(maximum);
+            group = std::isfinite(scaled) ? static_cast<int>(std::clamp(scaled, -Largest, Largest)) : 0;
+            if (clampGroup) group = std::clamp(group, 0, std::max(maximum - 1, 0));
+            break;
+        }
+    }
+    data.atlasIslandGroups_[outputStrand] = group;
+}
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Plumara/Private/Hair/IHair.h"
+
+namespace Quorvel::Plumara {
+
+/// The output of one scatter run, strand by strand, and where its channels and texture coordinates come from.
+///
+/// The caller sets the counts, calls `Resize`, then appends every output strand in order: an input strand that stays
+/// as it is through `CopyInputStrand`, or a reference strand whose points it has written at the vertex cursor through
+/// `CopyReferenceStrand`. `CopyOutput` then writes the whole hair in one pass.
+class ScatterData {
+public:
+    /// A run of elements copied from a source hair: [sourceIndex, sourceIndex + count) to [targetIndex, ...).
+    struct ChannelDataMapping {
+        int sourceIndex = 0;
+        int targetIndex = 0;
+        int count = 0;
+
+        friend bool operator==(const ChannelDataMapping&, const ChannelDataMapping&) = default;
+    };
+
+    /// The runs of each source hair: the input's first, then each reference's in the order of the reference list.
+    /// A hair that gives nothing has no runs.
+    using ChannelData = std::vector<std::vector<ChannelDataMapping>>;
+
+    /// The hairs must outlive it. A reference listed twice is one source.
+    ScatterData(const IHair& input, Span<const IHair* const> references);
+
+    /// Sizes the output arrays for the counts and switches set, and marks every input strand as not yet written. They
+    /// are those of a new hair of the output's class, which becomes the output only in `CopyOutput`.
+    void Resize(int inputStrandCount, const IHair& output);
+
+    /// Appends an input strand as it is, with its points in `space`. False, with an error, when it hangs from a strand
+    /// that has no output yet.
+    bool CopyInputStrand(const IHair& hair, int strand, int inputStrandCount, IHair::CoordinateSpace space);
+
+    /// Appends a reference strand that was placed on an input strand; its points are already at the vertex cursor.
+    void CopyReferenceStrand(const IHair& input, const IHair* reference, int inputStrand, int referenceStrand,
+                             int referenceFirstVertex, int vertexCount, const MeshSurfacePosition& surfacePosition);
+
+    /// Records that `count` elements of a hair land in the output, joining the run before when they follow on it.
+    void TryMergeMapping(const IHair* hair, int sourceIndex, int targetIndex, int count,
+                         ChannelData& channelData) const;
+
+    /// Replaces the contents of the output by the strands appended, sharing their arrays. Throws `std::logic_error`
+    /// unless every strand counted was appended.
+    void CopyOutput(IHair& output, IHair::CoordinateSpace space, bool useStrandToObjectTransforms);
+
+    /// The float channels of a type, merged by name in the order in which the sources name them.
+    void CopySelectedChannelDataToOutput(IHair& output, IHair::StrandDataType dataType, int elementCount) const;
+    /// Appends the texture channels of a type after the output's own.
+    void CopySelectedTextureDataToOutput(const ChannelData& channelData, IHair& output, IHair::StrandDataType dataType,
+                                         int elementCount) const;
+    /// The texture channels of a type, merged by their position among each source's channels of that type.
+    std::vector<std::vector<Vector3f>> GetSelectedTextureCoordinatesByChannel(const ChannelData& channelData,
+                                                                              IHair::StrandDataType dataType,
+                                                                              int elementCount) const;
+    /// Lays out each island group of the output strands in a texture atlas, one output channel for each channel.
+    void CreateTextureAtlas(IHair& output, const ChannelData& channelData, IHair::StrandDataType dataType) const;
+
+    // The output, filled by cursor. The arrays but the ids are those of the new hair; the optional ones are empty
+    // when they are off.
+
+    int outputStrandCount_ = 0;
+    int outputVertexCount_ = 0;
+    int outputVertexOffset_ = 0;
+    int outputStrandIndex_ = 0;
+    Span<Vector3f> vertices_;
+    Span<StrandTopology> topologies_;
+    Span<MeshSurfacePosition> surfacePositions_;
+    std::vector<StrandId> strandIds_;
+    Span<float> widths_;
+    Span<int> strandGroups_;
+    Span<float> strandRotations_;
+    /// The output strand of each input strand, or -1. A scattered strand's is its instance's first.
+    std::vector<int> inputToOutputStrandIndices_;
+    /// For output strands without a root, by output strand.
+    std::map<int, Xform3f> strandToObjectTransforms_;
+
+    // The sources of the channels and texture coordinates.
+
+    ChannelData perStrandChannelData_, perVertexChannelData_;
+    ChannelData perStrandTextureData_, perVertexTextureData_;
+    ChannelData separatePerStrandTextureData_, separatePerVertexTextureData_;
+    ChannelData generatedPerStrandTextureData_, generatedPerVertexTextureData_;
+
+    // Which optional arrays the output gets, and the scatter's settings.
+
+    bool hasWidths_ = false;
+    bool hasStrandRotations_ = false;
+    bool hasStrandGroups_ = false;
+    bool ignoredStrandsChannels_ = true;
+    bool ignoredStrandsTextureCoordinates_ = true;
+    bool perVertexChannels_ = true;
+    bool perVertexTextureCoordinates_ = true;
+    /// "None", "Input", "Scattered" or "Both".
+    int perStrandChannels_ = 3;
+    /// "Drop", "FromBase", "FromScattered" or "Both".
+    int perStrandTextureCoordinates_ = 3;
+    bool separatePerStrandTextureCoordinates_ = false;
+    bool separatePerVertexTextureCoordinates_ = false;
+    bool generateTextureAtlas_ = false;
+    /// "None", "CopyReference", "CopyInput" or "Atlas".
+    int textureCoordinateGenerationMethod_ = 0;
+    int textureAtlasGenerationMethod_ = 0;
+    /// "None", "Reference" or "Input".
+    int textureAtlasScalingMethod_ = 1;
+    int textureAtlasMaxIslandCount_ = 2;
+    bool useInputStrandGroups_ = false;
+
+    /// The texture-atlas group of each output strand, and the scale of its island.
+    std::vector<int> atlasIslandGroups_;
+    std::vector<std::pair<float, float>> atlasScales_;
+
+private:
+    /// The source number of a hair, or -1 for one that is neither the input nor a reference.
+    int GetSourceIndex(const IHair* hair) const;
+
+    /// The input first, then the references, each once.
+    std::vector<const IHair*> sources_;
+    /// What becomes the output.
+    std::unique_ptr<IHair> result_;
+};
+
+}  // namespace Quorvel::Plumara

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the scatter methods need to know of each reference hair.
+
+#include <vector>
+
+#include "Plumara/Private/Hair/IHair.h"
+
+namespace Quorvel::Plumara {
+
+/// The polyline length of some points.
+float GetPolylineLength(Span<const Vector3f> points);
+
+/// A reference hair with its roots and, when asked for, its measures.
+struct ScatterReference {
+    /// Logs a null hair, and is then not valid.
+    ScatterReference(const IHair* hair, bool measureSize, bool measureLength);
+
+    bool IsValid() const { return hair != nullptr; }
+    /// Whether a strand hangs from another strand of the reference.
+    bool IsPropagated(int strand) const;
+
+    /// Reads all points once, for the instances to share.
+    void ReadPoints(IHair::CoordinateSpace space);
+    /// A strand's points as `ReadPoints` read them.
+    Span<const Vector3f> GetStrandPoints(int strand) const {
+        return layout.Slice(Span<const Vector3f>(points), strand);
+    }
+
+    const IHair* hair;
+    int strandCount = 0;
+    /// The points of all its strands.
+    int pointCount = 0;
+    StrandLayout layout;
+    std::vector<Vector3f> points;
+    /// Empty for a hair without roots.
+    std::vector<MeshSurfacePosition> roots;
+    bool hasRoots = false;
+    /// The larger of its widths along X and Z, in object space.
+    float size = 0;
+    /// The length of its first strand.
+    float length = 0;
+};
+
+}  // namespace Quorvel::Plumara

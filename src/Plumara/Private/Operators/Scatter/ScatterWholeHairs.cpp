@@ -1,0 +1,259 @@
+// Scattering whole reference hairs: placed at the input strand's root frame, or bent along the input strand.
+
+#include <climits>
+#include <optional>
+
+#include "Geometry/Native/Interpolation.h"
+#include "NativeTools/Assert.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/Profile/Scope.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/Operators/Scatter/Scatter.h"
+#include "Plumara/Private/Operators/Scatter/ScatterData.h"
+#include "Plumara/Private/Operators/Scatter/ScatterReference.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// The line through the middle of a reference hair, which an instance that adopts a strand's shape is bent about, and
+/// the frame that looks along its first segment.
+struct CentreLine {
+    std::vector<Vector3f> points;
+    Xform3f frame;
+};
+
+/// Through the means of the roots and of the tips of the root strands, or with `envelopAverage` through the means of
+/// their k-th points. Throws `std::logic_error` for fewer than two points.
+CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage) {
+    std::vector<Vector3f> sums;
+    std::vector<int> counts;
+    const auto accumulate = [&](std::size_t k, const Vector3f& point) {
+        if (sums.size() <= k) {
+            sums.resize(k + 1);
+            counts.resize(k + 1);
+        }
+        sums[k] += point;
+        ++counts[k];
+    };
+    std::vector<Vector3f> points;
+    for (int strand = 0; strand < reference.strandCount; ++strand) {
+        if (reference.IsPropagated(strand)) continue;
+        points = reference.hair->GetStrandPoints(strand, IHair::Object);
+        if (envelopAverage) {
+            for (std::size_t k = 0; k < points.size(); ++k) accumulate(k, points[k]);
+        } else if (points.size() >= 2) {
+            accumulate(0, points.front());
+            accumulate(1, points.back());
+        }
+    }
+    if (sums.size() < 2) QV_THROW(Logic, "accumulatedPoints.size() > 1");
+
+    CentreLine line;
+    for (std::size_t k = 0; k < sums.size(); ++k)
+        line.points.push_back(counts[k] > 0 ? sums[k] / static_cast<float>(counts[k]) : Vector3f());
+    const Vector3f along = line.points[1] - line.points[0];
+    const Vector3f direction = along.length() < 0.000001f ? Vector3f(0, 0, 1) : along.normalized();
+    line.frame = Xform3f::LookAt(Vector3f(), direction, Vector3f(0, 0, 1));
+    return line;
+}
+
+/// Bends the strands of a reference along an input strand: a point at t along the reference goes from the centre
+/// line's frame at t into the input strand's frame at t.
+class ShapeAdoption {
+public:
+    ShapeAdoption(const CentreLine& centre, Span<const Xform3f> inputFrames, const Xform3f& toObject,
+                  bool envelopAverage)
+        : centre_(centre), inputFrames_(inputFrames), toObject_(toObject), envelopAverage_(envelopAverage) {}
+
+    /// A root strand's points each sit at their own place along it.
+    void PlaceRootStrand(Span<const Vector3f> points, Span<Vector3f> target) {
+        const int count = points.size();
+        if (count != std::ssize(transforms_)) Prepare(count);
+        for (int k = 0; k < count; ++k) target[k] = transforms_[k] * (points[k] - middles_[k]);
+    }
+
+    /// A propagated strand sits where it hangs from its parent.
+    void PlacePropagated(Span<const Vector3f> points, float t, Span<Vector3f> target) const {
+        const Xform3f transform = GetTransform(t);
+        const Vector3f middle = GetCentre(t);
+        for (int k = 0; k < points.size(); ++k) target[k] = transform * (points[k] - middle);
+    }
+
+private:
+    void Prepare(int count) {
+        transforms_.resize(count);
+        middles_.resize(count);
+        for (int k = 0; k < count; ++k) {
+            const float t = count > 1 ? static_cast<float>(k) / static_cast<float>(count - 1) : 0;
+            transforms_[k] = GetTransform(t);
+            const bool ownPoint = envelopAverage_ && k < std::ssize(centre_.points);
+            middles_[k] = ownPoint ? centre_.points[k] : GetCentre(t);
+        }
+    }
+
+    Xform3f GetTransform(float t) const { return toObject_ * GetInputFrame(t) * centre_.frame; }
+
+    Xform3f GetInputFrame(float t) const {
+        if (inputFrames_.empty()) return Xform3f::Identity();
+        if (inputFrames_.size() == 1) return inputFrames_[0];
+        return Geometry::GetLinearlyInterpolatedValue(inputFrames_, t);
+    }
+
+    Vector3f GetCentre(float t) const {
+        const Span<const Vector3f> points(centre_.points);
+        return points.size() == 1 ? points[0] : Geometry::GetLinearlyInterpolatedValue(points, t);
+    }
+
+    const CentreLine& centre_;
+    const Span<const Xform3f> inputFrames_;
+    const Xform3f toObject_;
+    const bool envelopAverage_;
+    std::vector<Xform3f> transforms_;
+    std::vector<Vector3f> middles_;
+};
+
+/// The frame that an instance of a reference with roots is placed in: the input frame's axes taken one along.
+Xform3f TurnAxes(const Xform3f& frame) {
+    return Xform3f::FromColumns(frame.column(1), frame.column(2), frame.column(0), frame.translation());
+}
+
+}  // namespace
+
+bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, const std::vector<const IHair*>& references,
+                                     IHair& output, bool adoptInputShape, bool envelopAverage,
+                                     const IPolygonMeshSA* distributionMesh) {
+    QV_PROFILE_FUNCTION();
+    if (references.empty()) return false;
+    const std::vector<int> distribution = GetDistribution(input, static_cast<int>(references.size()), distributionMesh);
+
+    const bool atlas = data.generateTextureAtlas_;
+    std::vector<ScatterReference> measured;
+    data.hasStrandRotations_ = input.HasStrandRotations();
+    data.hasStrandGroups_ = input.HasStrandGroups();
+    for (const IHair* reference : references) {
+        ScatterReference& added = measured.emplace_back(reference, atlas, atlas);
+        if (!added.IsValid()) return false;
+        added.ReadPoints(IHair::Object);
+        data.hasStrandRotations_ |= reference->HasStrandRotations();
+        data.hasStrandGroups_ |= reference->HasStrandGroups();
+        data.hasWidths_ |= reference->HasWidths();
+    }
+
+    const int inputStrandCount = input.GetStrandCount();
+    if (inputStrandCount == 0) {
+        QV_LOG_WARNING("Empty reference object");
+        return false;
+    }
+
+    std::int64_t strandCount = 0, vertexCount = 0;
+    for (int strand = 0; strand < inputStrandCount; ++strand) {
+        const int reference = distribution[strand];
+        strandCount += reference >= 0 ? measured[reference].strandCount : 1;
+        vertexCount += reference >= 0 ? measured[reference].pointCount : std::max(input.GetStrandPointCount(strand), 0);
+    }
+    if (strandCount > INT_MAX || vertexCount > INT_MAX) {
+        QV_LOG_ERROR("Cannot scatter {} strands of {} vertices: too many", strandCount, vertexCount);
+        return false;
+    }
+    data.outputStrandCount_ = static_cast<int>(strandCount);
+    data.outputVertexCount_ = static_cast<int>(vertexCount);
+    data.Resize(inputStrandCount, output);
+
+    const auto* inputBase = dynamic_cast<const HairBaseSA*>(&input);
+    const bool measuresInput = atlas && Get<AtlasScaling>(TextureAtlasScalingMethod) == AtlasScaling::Input;
+    std::vector<std::optional<CentreLine>> centreLines(references.size());
+    std::vector<Vector3f> inputPoints;
+    std::vector<Xform3f> inputFrames;
+    std::vector<int> placed;
+    for (int strand = 0; strand < inputStrandCount; ++strand) {
+        const int g = distribution[strand];
+        if (g < 0) {
+            if (!data.CopyInputStrand(input, strand, inputStrandCount, IHair::Object)) QV_THROW(Logic, "result");
+            continue;
+        }
+        const ScatterReference& reference = measured[g];
+        const IHair& hair = *reference.hair;
+
+        if (adoptInputShape) {
+            if (!centreLines[g]) centreLines[g] = GetCentreLine(reference, envelopAverage);
+            inputPoints.resize(std::max(input.GetStrandPointCount(strand), 0));
+            input.GetStrandPoints(strand, 0, std::ssize(inputPoints), inputPoints.data(), IHair::Strand);
+            inputFrames.resize(inputPoints.size());
+            const Vector3f up =
+                inputBase ? inputBase->GetStrandTransformUpDirection(strand, distributionMesh) : Vector3f(0, 1, 0);
+            GetVertexToStrandTransforms(inputPoints.data(), static_cast<int>(inputPoints.size()), inputFrames.data(),
+                                        up, input.HasProperty(IHair::FixedUpAxisProperty));
+        }
+        Xform3f toObject = Xform3f::Identity();
+        if (input.HasStrandToObjectTransforms()) input.GetStrandToObjectTransforms(strand, 1, &toObject);
+        if (reference.hasRoots && !adoptInputShape) toObject = TurnAxes(toObject);
+        std::optional<ShapeAdoption> adoption;
+        if (adoptInputShape) adoption.emplace(*centreLines[g], inputFrames, toObject, envelopAverage);
+
+        MeshSurfacePosition inputRoot{NoRootFace, {}};
+        if (input.HasSurfaceDependency()) input.GetSurfaceDependencies(strand, 1, &inputRoot);
+        if (IsRootedOnStrand(inputRoot)) {
+            const int parent = inputRoot.faceIndex;
+            if (parent < 0 || parent >= inputStrandCount || data.inputToOutputStrandIndices_[parent] < 0) {
+                QV_LOG_ERROR("Internal error: Cannot find old parent strand");
+                return false;
+            }
+            inputRoot.faceIndex = data.inputToOutputStrandIndices_[parent];
+        }
+        const float inputLength = measuresInput ? GetPolylineLength(input.GetStrandPoints(strand, IHair::Object)) : 0;
+
+        data.inputToOutputStrandIndices_[strand] = data.outputStrandIndex_;
+        placed.assign(reference.strandCount, -1);
+        const StrandLayout layout = hair.GetStrandLayout();
+        for (int j = 0; j < reference.strandCount; ++j) {
+            const StrandTopology topology = layout[j];
+            const int pointCount = topology.vertexCount, output = data.outputStrandIndex_;
+            const int offset = data.outputVertexOffset_;
+            placed[j] = output;
+            if (data.hasWidths_) hair.GetWidths(topology.startingVertexIndex, pointCount, data.widths_.data() + offset);
+            if (data.hasStrandGroups_) {
+                const bool read = data.useInputStrandGroups_
+                                      ? input.GetStrandGroups(strand, 1, data.strandGroups_.data() + output)
+                                      : hair.GetStrandGroups(j, 1, data.strandGroups_.data() + output);
+                if (!read) QV_THROW(Logic, "result");
+            }
+
+            const bool propagated = reference.IsPropagated(j);
+            const Span<const Vector3f> points = reference.GetStrandPoints(j);
+            const Span<Vector3f> target = data.vertices_.subspan(offset, pointCount);
+            if (!adoption) {
+                for (int k = 0; k < pointCount; ++k) target[k] = toObject * points[k];
+            } else if (propagated) {
+                adoption->PlacePropagated(points, std::clamp(GetPositionOnBaseStrand(reference.roots[j]), 0.0f, 1.0f),
+                                          target);
+            } else {
+                adoption->PlaceRootStrand(points, target);
+            }
+
+            data.topologies_[output] = {offset, pointCount};
+            if (data.hasStrandRotations_) data.strandRotations_[output] = 0;
+            MeshSurfacePosition root = inputRoot;
+            if (propagated) {
+                root = reference.roots[j];
+                const int parent = root.faceIndex;
+                if (parent < 0 || parent >= reference.strandCount || placed[parent] < 0 || parent == j) {
+                    QV_LOG_ERROR("Internal error: Cannot find new parent strand");
+                    return false;
+                }
+                root.faceIndex = placed[parent];
+            }
+            if (atlas) {
+                SetAtlasData(data, input, strand, output, g, reference.size, reference.length, inputLength, false,
+                             distributionMesh);
+            }
+            data.CopyReferenceStrand(input, &hair, strand, j, topology.startingVertexIndex, pointCount, root);
+        }
+    }
+
+    data.CopyOutput(output, IHair::Object, false);
+    return true;
+}
+
+}  // namespace Quorvel::Plumara
