@@ -47,6 +47,17 @@ TEST(NearestTriangleFinder, AgreesWithBruteForceOnMixedTriangleSizes) {
             EXPECT_EQ(distance, GetDistanceByBruteForce(mesh, point));
             const Vector3f closest = found.Interpolate(mesh.GetTriangleVertices(found.faceIndex).data());
             EXPECT_NEAR(DistanceSquared(closest, point), distance, 1e-4);
+
+            // A bound finds the same triangle when it lies strictly within, and none when it does not.
+            MeshSurfacePosition within;
+            float boundedDistance = 0;
+            EXPECT_TRUE(finder.FindNearestTriangleWithin(point, distance * 1.01f + 1e-6f, within.barycentricCoordinate,
+                                                         boundedDistance, within.faceIndex));
+            EXPECT_EQ(within.faceIndex, found.faceIndex);
+            EXPECT_EQ(boundedDistance, distance);
+            EXPECT_FALSE(finder.FindNearestTriangleWithin(point, distance, within.barycentricCoordinate,
+                                                          boundedDistance, within.faceIndex));
+            EXPECT_EQ(boundedDistance, distance);
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 #include "Core/Array.h"
 #include "NativeTools/Log.h"
@@ -46,11 +48,13 @@ struct Nearest {
     float distanceSquared = 0;
 };
 
-Nearest FindNearest(const NearestTriangleFinder& finder, const Vector3f& worldPoint) {
+/// Only a point strictly nearer than the bound is found; else the result has no triangle.
+std::optional<Nearest> FindNearest(const NearestTriangleFinder& finder, const Vector3f& worldPoint,
+                                   float boundSquared = FLT_MAX) {
     Nearest nearest;
-    if (!finder.FindNearestTriangle(worldPoint, nearest.position.barycentricCoordinate, nearest.distanceSquared,
-                                    nearest.position.faceIndex)) {
-        nearest = {};
+    if (!finder.FindNearestTriangleWithin(worldPoint, boundSquared, nearest.position.barycentricCoordinate,
+                                          nearest.distanceSquared, nearest.position.faceIndex)) {
+        return std::nullopt;
     }
     return nearest;
 }
@@ -105,11 +109,11 @@ private:
         }
 
         const Vector3f first = points_(strand, 0), last = points_(strand, pointCount - 1);
-        Nearest nearest = FindNearest(finder_, hairToWorld_ * first);
+        Nearest nearest = FindNearest(finder_, hairToWorld_ * first).value_or(Nearest());
         if (groundByCloserEnd_ && pointCount > 1) {
-            const Nearest atLast = FindNearest(finder_, hairToWorld_ * last);
-            if (nearest.distanceSquared > atLast.distanceSquared) {
-                nearest = atLast;
+            // Only a tip strictly nearer than the root wins, so the search from the tip stops at the root's distance.
+            if (const auto atLast = FindNearest(finder_, hairToWorld_ * last, nearest.distanceSquared)) {
+                nearest = *atLast;
                 isFlipped_[strand] = true;
             }
         }

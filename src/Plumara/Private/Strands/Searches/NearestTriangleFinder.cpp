@@ -11,6 +11,7 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr int FirstCandidateCount = 64;
+constexpr int FirstBoundedCandidateCount = 4;
 constexpr int MaxCandidateCount = 1024;
 
 bool RepeatsAVertex(const Geometry::Vector3i& corners) {
@@ -22,7 +23,12 @@ bool RepeatsAVertex(const Geometry::Vector3i& corners) {
 /// The best triangle so far for one point.
 class NearestTriangleFinder::Query {
 public:
-    Query(const NearestTriangleFinder& finder, const Vector3f& point) : finder_(finder), point_(point) {}
+    /// Only triangles strictly nearer than the bound can win.
+    Query(const NearestTriangleFinder& finder, const Vector3f& point, float boundSquared)
+        : distanceSquared(boundSquared),
+          finder_(finder),
+          point_(point),
+          reach_(boundSquared < FLT_MAX ? std::sqrt(boundSquared) * RoundingAllowance : FLT_MAX) {}
 
     /// Measures a triangle, unless its sphere lies farther off than the best one so far.
     void Consider(int candidate, float centerDistance) {
@@ -61,14 +67,14 @@ public:
 
     int triangle = -1;
     Vector3f barycentric;
-    float distanceSquared = FLT_MAX;
+    float distanceSquared;
 
 private:
     static constexpr float RoundingAllowance = 1.0001f;
 
     const NearestTriangleFinder& finder_;
     Vector3f point_;
-    float reach_ = FLT_MAX;
+    float reach_;
 };
 
 NearestTriangleFinder::NearestTriangleFinder(const IPolygonMeshSA& mesh, const Xform3f& meshTransform)
@@ -89,14 +95,21 @@ NearestTriangleFinder::NearestTriangleFinder(const IPolygonMeshSA& mesh, const X
 
 bool NearestTriangleFinder::FindNearestTriangle(const Vector3f& point, Vector3f& barycentric, float& distanceSquared,
                                                 int& triangle) const {
+    return FindNearestTriangleWithin(point, FLT_MAX, barycentric, distanceSquared, triangle);
+}
+
+bool NearestTriangleFinder::FindNearestTriangleWithin(const Vector3f& point, float boundSquared, Vector3f& barycentric,
+                                                      float& distanceSquared, int& triangle) const {
     const int triangleCount = static_cast<int>(triangles_.size());
-    Query query(*this, point);
+    Query query(*this, point, boundSquared);
     bool isSettled = triangleCount == 0 || !point.IsFinite();
 
     size_t candidates[MaxCandidateCount];
     float centerDistancesSquared[MaxCandidateCount];
     int done = 0;
-    for (int wanted = FirstCandidateCount; !isSettled && wanted <= MaxCandidateCount; wanted *= 2) {
+    // A tight bound usually settles the search at the first few centres.
+    const int firstWanted = boundSquared < FLT_MAX ? FirstBoundedCandidateCount : FirstCandidateCount;
+    for (int wanted = firstWanted; !isSettled && wanted <= MaxCandidateCount; wanted *= 2) {
         const int found = centerFinder_.FindClosest(point, wanted, candidates, centerDistancesSquared);
         for (; done < found && !isSettled; ++done) {
             const float centerDistance = std::sqrt(centerDistancesSquared[done]);

@@ -20,6 +20,11 @@ public:
     /// When there is none, the distance is the largest float and the other results stay as they were.
     bool FindNearestTriangle(const Vector3f& point, Vector3f& barycentric, float& distanceSquared, int& triangle) const;
 
+    /// The same among the triangles strictly nearer than a bound, which lets a search from far off end early. When
+    /// there is none, the distance is the bound.
+    bool FindNearestTriangleWithin(const Vector3f& point, float boundSquared, Vector3f& barycentric,
+                                   float& distanceSquared, int& triangle) const;
+
     /// The centre, then the radius, of the smallest sphere around a triangle.
     static Geometry::Vector4f GetMinimumBoundingSphere(const Vector3f& a, const Vector3f& b, const Vector3f& c);
 
