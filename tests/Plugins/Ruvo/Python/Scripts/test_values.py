@@ -2,6 +2,7 @@
 
 import math
 import pickle
+import sys
 
 from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ConstraintType, IdArray, ParticleDescription,
                           ParticleInformation, ParticleType, PolygonMesh, Quaternion, Solver, SolverParams, Vector3)
@@ -138,6 +139,13 @@ def test_polygon_mesh():
 
 
 def test_a_description_keeps_its_mesh_alive():
+    mesh = PolygonMesh()
+    alone = sys.getrefcount(mesh)
+    held, assigned = ParticleDescription(polygonMesh=mesh), ParticleDescription()
+    assigned.polygonMesh = mesh
+    assert sys.getrefcount(mesh) == alone + 2
+    del held, assigned
+    assert sys.getrefcount(mesh) == alone
     p = ParticleDescription(type=ParticleType.CollisionMesh, polygonMesh=PolygonMesh())
     p.polygonMesh.SetVertices([[0, 0, 0], [1, 0, 0], [0, 1, 0]])
     first, second = p.polygonMesh, p.polygonMesh
