@@ -4,6 +4,7 @@
 
 #include "Plumara/Private/Generators/Strips/HairFromMeshStripsGenerator.h"
 #include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/StripMeshes.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
@@ -358,6 +359,15 @@ TEST_F(HairFromMeshStrips, StripsDoNotDependOnEachOther) {
     const StrandPoints all = GetAllStrands(together);
     ASSERT_EQ(all.size(), 2 * alone.size());
     EXPECT_EQ(StrandPoints(all.begin() + 100, all.end()), alone);
+
+    // Nor on the threads.
+    const auto grow = [&] {
+        both.Invalidate(true, true);
+        EXPECT_TRUE(both.Validate(together, Identity));
+        return GetAllStrands(together);
+    };
+    EXPECT_EQ(WithThreads(1, grow), all);
+    EXPECT_EQ(WithThreads(8, grow), all);
 
     // Another seed moves the random roots.
     generator.SetParameterValue(Generator::RandomSeed, 2);

@@ -39,11 +39,22 @@ int RoundedHairCount(std::int64_t hairs, float fraction) {
     return count < float(INT_MAX) ? int(count) : INT_MAX;
 }
 
+/// The parameter along a strand of point k; a strand of one point has only its root.
+float PointParameter(int k, int pointCount) {
+    return pointCount > 1 ? float(k) / float(pointCount - 1) : 0.0f;
+}
+
 /// Where the strands of one strip go in the hair.
 struct StripStrands {
     int first = 0;
     int count = 0;
     Generator::DistributionMethod distribution = Generator::Random;
+};
+
+/// The strands of every strip, one after another, and their number.
+struct Layout {
+    std::vector<StripStrands> strips;
+    std::int64_t strandCount = 0;
 };
 
 /// What the strands of every strip are written to.
@@ -67,6 +78,137 @@ public:
     float Evaluate(float) const override { return 1; }
 };
 
+/// What one strip grows from: its rings on its mesh, and its own settings.
+struct StripSource {
+    const Generator::StripData& data;
+    const Geometry::PolygonMesh& mesh;
+    Xform3f meshToHair;
+    VertexValues positions;
+    VertexValues normals;
+    VertexValues textureCoordinates;
+    bool copiesTexture;
+    const RampFunction& volumeRamp;
+    float volume;
+    float bias;
+    int stripIndex;
+    const std::uint32_t* groupOverride;
+};
+
+bool NamesMesh(const Generator& generator, int strip) {
+    const int mesh = generator.stripData_[strip].meshIndex;
+    return 0 <= mesh && mesh < int(generator.stripHostMeshes_.size());
+}
+
+std::uint64_t GetStripKey(const Generator& generator, int strip) {
+    return strip < int(generator.meshBoundaryVertices_.size()) ? generator.meshBoundaryVertices_[strip].stripKey : 0;
+}
+
+Layout LayOutStrips(const Generator& generator) {
+    Layout layout;
+    layout.strips.resize(generator.stripData_.size());
+    for (int s = 0; s < int(layout.strips.size()); ++s) {
+        const std::uint64_t key = GetStripKey(generator, s);
+        const Generator::DistributionMethod* distribution = Find(generator.distributionOverrides_, key);
+        const std::uint32_t* hairs = Find(generator.hairsPerStripOverrides_, key);
+        StripStrands& strip = layout.strips[s];
+        strip.distribution =
+            distribution ? *distribution : generator.Get<Generator::DistributionMethod>(Generator::Distribution);
+        // Unknown methods place their strands at random, as the default does.
+        if (strip.distribution != Generator::PerVertex && strip.distribution != Generator::Even)
+            strip.distribution = Generator::Random;
+        strip.first = int(std::min<std::int64_t>(layout.strandCount, INT_MAX));
+        const std::vector<std::vector<int>>& rings = generator.stripData_[s].vertexRings;
+        if (!NamesMesh(generator, s) || rings.empty()) continue;
+        strip.count = strip.distribution == Generator::PerVertex
+                          ? int(rings[0].size())
+                          : RoundedHairCount(hairs ? *hairs : generator.Get<int>(Generator::HairsPerStripCount),
+                                             generator.hairsPerStripFraction_);
+        layout.strandCount += strip.count;
+    }
+    return layout;
+}
+
+int GetPointCount(const Generator& generator) {
+    int pointCount = generator.Get<int>(Generator::PointsPerStrandCount);
+    if (pointCount == Generator::PointPerEdgeRing) pointCount = int(generator.stripData_[0].vertexRings.size());
+    // A strand needs its root; fewer points than one are taken as one.
+    return std::max(pointCount, 1);
+}
+
+/// The strip's middle line and its root boundary, for drawing it and for remembering its direction.
+void RefreshDisplayData(Generator::StripData& data, const StripSource& source, int pointCount) {
+    data.centerLine.clear();
+    data.rootBoundaryPositions.clear();
+    if (data.vertexRings.empty()) return;
+    for (int k = 0; k < pointCount; ++k) {
+        data.centerLine.push_back(source.meshToHair * RingBlend::OnStrip(data.vertexRings, 0.5f,
+                                                                         PointParameter(k, pointCount),
+                                                                         source.positions));
+    }
+    for (const int vertex : data.vertexRings[0])
+        data.rootBoundaryPositions.push_back(source.meshToHair * source.positions(vertex));
+}
+
+/// The strand's frame at its root, with Z across the strip, and the root edge it lies on (-1 for none).
+std::pair<Xform3f, int> GetRootFrame(const StripSource& source, float t, const Vector3f& root) {
+    const std::vector<std::vector<int>>& rings = source.data.vertexRings;
+    const std::vector<int>& rootRing = rings[0];
+    int edge = -1;
+    Vector3f along{1, 0, 0};
+    if (rootRing.size() >= 2) {
+        edge = RingBlend::Locate(int(rootRing.size()), t).first;
+        along = UnitOrX(source.positions(rootRing[edge + 1]) - source.positions(rootRing[edge]));
+    }
+    const Vector3f across =
+        rings.size() >= 2
+            ? UnitOrX(RingBlend::At(rings[1], t, source.positions) - RingBlend::At(rootRing, t, source.positions))
+            : Vector3f{1, 0, 0};
+    return {source.meshToHair * Xform3f::LookAt(root, across, Cross(along, across)), edge};
+}
+
+/// The override, else the material of the root edge's first face, else the strip's index.
+int GetStrandGroup(const StripSource& source, int edge) {
+    if (source.groupOverride) return int(*source.groupOverride);
+    const std::vector<int>& faces = source.data.rootEdgeFaces;
+    if (edge == -1 || edge >= int(faces.size()) || !StripMeshData::HasMaterialIds(source.mesh))
+        return source.stripIndex;
+    const int face = faces[edge];
+    return face >= 0 && face < int(source.mesh.GetFaceCount()) ? source.mesh.GetFaceMaterialIds()[face]
+                                                               : source.stripIndex;
+}
+
+/// One strand from its root at t across the strip, in its own frame.
+void GrowStrand(const StripSource& source, float t, float jitter, int strand, const Output& output) {
+    const std::vector<std::vector<int>>& rings = source.data.vertexRings;
+    const int pointCount = output.pointCount;
+    const Span<Vector3f> points = output.points.subspan(strand * pointCount, pointCount);
+    const bool hasVolume = source.volume > 0 && source.normals.count > 0;
+    for (int k = 0; k < pointCount; ++k) {
+        const float u = PointParameter(k, pointCount);
+        points[k] = RingBlend::OnStrip(rings, t, u, source.positions);
+        if (hasVolume) {
+            const float offset = source.volumeRamp.Evaluate(u) * source.volume * (0.5f * jitter + source.bias);
+            points[k] += RingBlend::OnStrip(rings, t, u, source.normals) * offset;
+        }
+    }
+
+    const auto [strandToHair, edge] = GetRootFrame(source, t, points[0]);
+    const Xform3f hairToStrand = Inverse(strandToHair);
+    output.transforms[strand] = strandToHair;
+    for (Vector3f& point : points) point = hairToStrand * (source.meshToHair * point);
+
+    if (!output.textureCoordinates.empty()) {
+        const Span<Vector3f> coordinates = output.textureCoordinates.subspan(strand * pointCount, pointCount);
+        for (int k = 0; k < pointCount; ++k) {
+            coordinates[k] = source.copiesTexture
+                                 ? RingBlend::OnStrip(source.data.textureRings, t, PointParameter(k, pointCount),
+                                                      source.textureCoordinates)
+                                 : Vector3f{};
+        }
+    }
+    if (!output.groups.empty()) output.groups[strand] = GetStrandGroup(source, edge);
+}
+
 }  // namespace
 
 void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, const Xform3f& hairToWorld) {
@@ -84,53 +226,30 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     hair.SetUseStrandToObjectTransforms(true);
     hair.SetUseStrandIds(true);
 
-    const int stripCount = int(stripData_.size());
-    const auto hasMesh = [&](int s) {
-        return 0 <= stripData_[s].meshIndex && stripData_[s].meshIndex < int(stripHostMeshes_.size());
-    };
-    std::vector<StripStrands> strips(stripCount);
-    std::int64_t strandCount = 0;
-    for (int s = 0; s < stripCount; ++s) {
-        const std::uint64_t key = s < int(meshBoundaryVertices_.size()) ? meshBoundaryVertices_[s].stripKey : 0;
-        const DistributionMethod* distribution = Find(distributionOverrides_, key);
-        const std::uint32_t* hairs = Find(hairsPerStripOverrides_, key);
-        StripStrands& strip = strips[s];
-        strip.distribution = distribution ? *distribution : Get<DistributionMethod>(Distribution);
-        if (strip.distribution != PerVertex && strip.distribution != Even) strip.distribution = Random;
-        strip.first = int(std::min<std::int64_t>(strandCount, INT_MAX));
-        if (!hasMesh(s) || stripData_[s].vertexRings.empty()) continue;
-        strip.count = strip.distribution == PerVertex
-                          ? int(stripData_[s].vertexRings[0].size())
-                          : RoundedHairCount(hairs ? *hairs : Get<int>(HairsPerStripCount), hairsPerStripFraction_);
-        strandCount += strip.count;
-    }
-
-    int pointCount = Get<int>(PointsPerStrandCount);
-    if (pointCount == PointPerEdgeRing) pointCount = int(stripData_[0].vertexRings.size());
-    // A strand needs its root; fewer points than one are taken as one.
-    pointCount = std::max(pointCount, 1);
-    if (strandCount * pointCount > INT_MAX) {
-        QV_LOG_ERROR("Hair from mesh strips would have {} strands of {} points, which is too many", strandCount,
+    const Layout layout = LayOutStrips(*this);
+    const int pointCount = GetPointCount(*this);
+    if (layout.strandCount * pointCount > INT_MAX) {
+        QV_LOG_ERROR("Hair from mesh strips would have {} strands of {} points, which is too many", layout.strandCount,
                      pointCount);
         hair.SetStrandCount(0);
         hair.SetVertexCount(0);
         isTopologyValid_ = arePositionsValid_ = false;
         return;
     }
-    const int totalStrands = int(strandCount);
+    const int strandCount = int(layout.strandCount);
 
     const bool hasTextureChannel = Get<bool>(InheritTextureCoordinatesFromStrips);
     hair.SetTextureCoordinateChannelCount(hasTextureChannel ? 1 : 0);
 
     // A layout kept from before still has to fit the strands that there are now.
-    const bool isLayoutKept = isTopologyValid_ && hair.GetStrandCount() == totalStrands &&
-                              hair.GetVertexCount() == totalStrands * pointCount && !hair.HasStrandTopology() &&
+    const bool isLayoutKept = isTopologyValid_ && hair.GetStrandCount() == strandCount &&
+                              hair.GetVertexCount() == strandCount * pointCount && !hair.HasStrandTopology() &&
                               hair.GetGlobalStrandPointCount() == pointCount;
     if (!isLayoutKept) {
         hair.SetUsesStrandTopology(false);
         hair.SetGlobalStrandPointCount(pointCount);
-        hair.SetStrandCount(totalStrands);
-        hair.SetVertexCount(totalStrands * pointCount);
+        hair.SetStrandCount(strandCount);
+        hair.SetVertexCount(strandCount * pointCount);
         isTopologyValid_ = true;
         arePositionsValid_ = false;
     }
@@ -143,38 +262,14 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     const RandomGeneratorContext randomContext =
         MakeRandomContext(OperatorType::HairFromMeshStrips, 0, Get<int>(RandomSeed));
     const Xform3f worldToHair = Inverse(hairToWorld);
-    const float volume = Get<float>(Volume), bias = Get<float>(VolumeNormalBias);
     const ConstantRamp flat;
 
     // Each strip restarts the random stream with its key, so strips are independent of each other and of threads.
-    ParallelForEach(0, stripCount, [&](int s) {
-        if (!hasMesh(s)) return;
-        StripData& data = stripData_[s];
-        const StripStrands& strip = strips[s];
-        const std::uint64_t key = s < int(meshBoundaryVertices_.size()) ? meshBoundaryVertices_[s].stripKey : 0;
-        const StripHostMesh& host = stripHostMeshes_[data.meshIndex];
+    ParallelForEach(0, int(stripData_.size()), [&](int s) {
+        if (!NamesMesh(*this, s)) return;
+        const std::uint64_t key = GetStripKey(*this, s);
+        const StripHostMesh& host = stripHostMeshes_[stripData_[s].meshIndex];
         const Geometry::PolygonMesh& mesh = host.mesh;
-        const Xform3f meshToHair = worldToHair * host.transform;
-        const VertexValues positions{mesh.GetVertices(), int(mesh.GetVertexCount())};
-
-        data.centerLine.resize(pointCount);
-        data.rootBoundaryPositions.clear();
-        if (data.vertexRings.empty()) {
-            data.centerLine.clear();
-            return;
-        }
-        const auto pointParameter = [&](int k) { return pointCount > 1 ? float(k) / float(pointCount - 1) : 0.0f; };
-        for (int k = 0; k < pointCount; ++k)
-            data.centerLine[k] = meshToHair * RingBlend::OnStrip(data.vertexRings, 0.5f, pointParameter(k), positions);
-        for (const int vertex : data.vertexRings[0])
-            data.rootBoundaryPositions.push_back(meshToHair * positions(vertex));
-        if (strip.count == 0) return;
-
-        const float* stripVolume = Find(volumeOverrides_, key);
-        const float amount = stripVolume ? *stripVolume : volume;
-        const bool hasNormals = StripMeshData::HasVertexNormals(mesh);
-        const VertexValues normals{hasNormals ? mesh.GetVertexNormals().data() : nullptr,
-                                   hasNormals ? int(mesh.GetVertexCount()) : 0};
         CurveDiagramData curve;
         const RampFunction* ramp = volumeFunction_ ? volumeFunction_ : &flat;
         if (const auto* knots = Find(volumeCurveOverrides_, key)) {
@@ -182,80 +277,51 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
             curve.ValidateCache();
             ramp = &curve;
         }
-        const bool copiesTexture = !output.textureCoordinates.empty() && StripMeshData::HasTextureCoordinates(mesh) &&
-                                   data.textureRings.size() == data.vertexRings.size();
-        const VertexValues textureValues{mesh.GetTextureCoordinates(), int(mesh.GetTextureCoordinateCount())};
-        const std::uint32_t* groupOverride = Find(strandGroupOverrides_, key);
-        const bool hasMaterials = StripMeshData::HasMaterialIds(mesh);
-        const std::vector<int>& root = data.vertexRings[0];
+        const float* volume = Find(volumeOverrides_, key);
+        // Without normals there is no direction to give the volume.
+        const bool hasNormals = StripMeshData::HasVertexNormals(mesh);
+        const StripSource source{
+            stripData_[s],
+            mesh,
+            worldToHair * host.transform,
+            {mesh.GetVertices(), int(mesh.GetVertexCount())},
+            {hasNormals ? mesh.GetVertexNormals().data() : nullptr, hasNormals ? int(mesh.GetVertexCount()) : 0},
+            {mesh.GetTextureCoordinates(), int(mesh.GetTextureCoordinateCount())},
+            StripMeshData::HasTextureCoordinates(mesh) &&
+                stripData_[s].textureRings.size() == stripData_[s].vertexRings.size(),
+            *ramp,
+            volume ? *volume : Get<float>(Volume),
+            Get<float>(VolumeNormalBias),
+            s,
+            Find(strandGroupOverrides_, key)};
+        RefreshDisplayData(stripData_[s], source, pointCount);
 
+        const StripStrands& strip = layout.strips[s];
         UniformRandomGenerator random(randomContext);
         random.RestartWithIndex64(key);
         for (int j = 0; j < strip.count; ++j) {
+            // Both numbers are drawn for every strand, so that the jitter does not depend on the method.
             const float draw = random.GetNextFloatValue();
             const float jitter = random.GetNextSignedFloatValue();
             const float t = strip.distribution == Random ? draw
                             : strip.count == 1           ? 0.5f
                                                          : float(j) / float(strip.count - 1);
-            const int strand = strip.first + j;
-            const Span<Vector3f> points = output.points.subspan(strand * pointCount, pointCount);
-            for (int k = 0; k < pointCount; ++k) {
-                const float u = pointParameter(k);
-                points[k] = RingBlend::OnStrip(data.vertexRings, t, u, positions);
-                if (amount > 0 && hasNormals) {
-                    const float offset = ramp->Evaluate(u) * amount * (0.5f * jitter + bias);
-                    points[k] += RingBlend::OnStrip(data.vertexRings, t, u, normals) * offset;
-                }
-            }
-
-            // The frame at the root: Z across the strip, Y along the root boundary's normal side.
-            int edge = -1;
-            Vector3f along{1, 0, 0};
-            if (root.size() >= 2) {
-                edge = RingBlend::Locate(int(root.size()), t).first;
-                along = UnitOrX(positions(root[edge + 1]) - positions(root[edge]));
-            }
-            const Vector3f across =
-                data.vertexRings.size() >= 2
-                    ? UnitOrX(RingBlend::At(data.vertexRings[1], t, positions) - RingBlend::At(root, t, positions))
-                    : Vector3f{1, 0, 0};
-            const Xform3f strandToHair = meshToHair * Xform3f::LookAt(points[0], across, Cross(along, across));
-            const Xform3f hairToStrand = Inverse(strandToHair);
-            output.transforms[strand] = strandToHair;
-            for (Vector3f& point : points) point = hairToStrand * (meshToHair * point);
-
-            if (!output.textureCoordinates.empty()) {
-                const Span<Vector3f> coordinates = output.textureCoordinates.subspan(strand * pointCount, pointCount);
-                for (int k = 0; k < pointCount; ++k)
-                    coordinates[k] = copiesTexture
-                                         ? RingBlend::OnStrip(data.textureRings, t, pointParameter(k), textureValues)
-                                         : Vector3f{};
-            }
-            if (!output.groups.empty()) {
-                int group = s;
-                if (groupOverride) {
-                    group = int(*groupOverride);
-                } else if (hasMaterials && edge != -1 && edge < int(data.rootEdgeFaces.size()) &&
-                           data.rootEdgeFaces[edge] >= 0 && data.rootEdgeFaces[edge] < int(mesh.GetFaceCount())) {
-                    group = mesh.GetFaceMaterialIds()[data.rootEdgeFaces[edge]];
-                }
-                output.groups[strand] = group;
-            }
+            GrowStrand(source, t, jitter, strip.first + j, output);
         }
     });
 
-    std::vector<StrandId> ids(totalStrands);
-    for (int strand = 0; strand < totalStrands; ++strand) ids[strand] = StrandId(strand);
-    hair.SetStrandIds(0, totalStrands, ids.data());
+    std::vector<StrandId> ids(strandCount);
+    for (int strand = 0; strand < strandCount; ++strand) ids[strand] = StrandId(strand);
+    hair.SetStrandIds(0, strandCount, ids.data());
 
-    if (Get<bool>(AddStripIdChannel) && totalStrands > 0) {
+    if (Get<bool>(AddStripIdChannel) && strandCount > 0) {
         hair.SetStrandChannelCount(IHair::PerStrand, 1);
         // The only channel: a name made unique against itself would change on every regeneration.
-        const StrandChannelName name(L"StripId");
+        const StrandChannelName name(std::wstring_view(L"StripId"));
         hair.SetStrandChannelNames(IHair::PerStrand, 0, 1, &name);
         const Span<float> values = hair.WriteStrandChannel(IHair::PerStrand, 0);
-        for (int s = 0; s < stripCount; ++s)
-            for (int j = 0; j < strips[s].count; ++j) values[strips[s].first + j] = float(s);
+        for (int s = 0; s < int(layout.strips.size()); ++s)
+            for (int j = 0; j < layout.strips[s].count; ++j) values[layout.strips[s].first + j] = float(s);
     }
 
     hair.InvalidateGeometryCache();
