@@ -2,6 +2,7 @@
 
 #include "Plumara/Private/Operators/Data/PlSeExpr.h"
 #include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/TestMesh.h"
 #include "Support/Hair/FunctionTextureMap.h"
 #include "Support/Hair/TestHair.h"
 
@@ -9,8 +10,10 @@ namespace Quorvel::Plumara {
 namespace {
 
 using namespace Testing;
+using testing::DoubleNear;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::Pointwise;
 
 /// Two strands, of 2 and 3 points, with ids 7 and 9 and a root coordinate each.
 TestHair MakeHair() {
@@ -67,6 +70,16 @@ TEST(StrandExpressions, BindEachVariableByStrandAndByVertex) {
     }
     EXPECT_THAT(Evaluate("index", hair, true, 1, std::vector{1}), ElementsAre(0)) << "Only the listed strand";
     EXPECT_THAT(Evaluate("point", hair, false, 1, std::vector{1}), ElementsAre(0, 1, 2));
+}
+
+TEST(StrandExpressions, GivePositionsInObjectSpaceForHairStoredInStrandSpace) {
+    const TestMesh mesh = TestMesh::Sphere(2, 8, 4);
+    const TestHair hair = TestHair::OnMesh(mesh, 10, 3);
+    ASSERT_EQ(hair.GetCoordinateSpace(), IHair::Strand);
+    std::vector<double> expected;
+    for (const Vector3f& point : GetAllVertices(hair, IHair::Object))
+        expected.insert(expected.end(), {point[0], point[1], point[2]});
+    EXPECT_THAT(Evaluate("P", hair, false, 3), Pointwise(DoubleNear(1e-6), expected));
 }
 
 TEST(StrandExpressions, AreInvalidForUnknownNamesWrongTypesAndVariablesOfTheOtherMode) {
