@@ -267,6 +267,23 @@ TEST(PropagatorApply, NoRootsLeaveTheStrandsAsTheyWere) {
         << "Strands without roots are not put on the mesh's first triangle";
 }
 
+TEST(PropagatorApply, ANegativeJitterIsRefusedBeforeTheHairIsTouched) {
+    Propagator propagator = MakePlain(2);
+    propagator.SetParameterValue(Propagator::UniformRandomness, -0.1f);
+    const TestHair input = TestHair::Uniform(2, 3);
+    TestHair hair = input;
+    EXPECT_THROW(propagator.Apply(&hair, nullptr), std::logic_error);
+    EXPECT_EQ(GetAllStrands(hair), GetAllStrands(input));
+    EXPECT_FALSE(hair.HasStrandGroups());
+    EXPECT_FALSE(propagator.isTopologyCacheValid_);
+
+    propagator.SetParameterValue(Propagator::UniformRandomness, 0.1f);
+    propagator.Apply(&hair, nullptr);
+    EXPECT_EQ(hair.GetStrandCount(), 6);
+    EXPECT_THAT(propagator.rootPositions_, testing::Each(testing::AllOf(testing::Ge(0.0f), testing::Le(1.0f))));
+    EXPECT_NE(propagator.rootPositions_[0], 0) << "Jitter moves the roots";
+}
+
 TEST(PropagatorApply, SideStrandsTurnBySideAndTwistAndGrowToTheirLength) {
     Propagator propagator = MakePlain(1, 4);
     propagator.SetParameterValue(Propagator::TwistValue, 0.5f);

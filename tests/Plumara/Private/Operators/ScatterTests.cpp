@@ -193,6 +193,13 @@ TEST(ScatterInputShape, ScalesByLengthOrWidthAndNeverByZero) {
     scatter.SetParameterValue(Scatter::TargetWidthMethod, static_cast<int>(Scatter::WidthMethod::Proportional));
     ASSERT_TRUE(scatter.Apply(input, {&flat}, output, nullptr));
     EXPECT_THAT(GetAllStrands(output, IHair::Strand)[1].back(), IsNear(Vector3f(1, 0, 0)));
+
+    // Nor does one without width along X or Z.
+    TestHair thin = TestHair::FromStrands({{{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 2, 0}}});
+    WithRoots(thin, {{0, {1, 0, 0}}, MakeRootOnStrand(0, 1)});
+    scatter.SetParameterValue(Scatter::TargetWidthMethod, static_cast<int>(Scatter::WidthMethod::InputWidth));
+    ASSERT_TRUE(scatter.Apply(input, {&thin}, output, nullptr));
+    EXPECT_THAT(GetAllStrands(output, IHair::Strand)[1].back(), IsNear(Vector3f(0, 2, 0)));
 }
 
 TEST(ScatterInputShape, BrokenReferencesAndInputsLeaveTheOutputAsItWas) {

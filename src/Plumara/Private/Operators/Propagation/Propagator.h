@@ -178,7 +178,8 @@ public:
     /// each operator of a process seeds its strand ids differently.
     void SetParameterValue(int id, int value) override;
 
-    /// Adds side strands to the hair, which must be a `HairBaseSA`. The mesh may be null.
+    /// Adds side strands to the hair; nothing for a null one. The mesh may be null. Throws `std::logic_error`, with the
+    /// hair as it was, for a negative `UniformRandomness`.
     void Apply(IHair* hair, const IPolygonMeshSA* mesh);
 
     /// Finds the roots again on the next `Apply`.

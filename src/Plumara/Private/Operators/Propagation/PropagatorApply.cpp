@@ -299,7 +299,8 @@ void MapBaseStrandsFlat(const IHair& hair, int baseStrandCount, float sideCount,
 
 void Propagator::Apply(IHair* hairPointer, const IPolygonMeshSA* mesh) {
     QV_PROFILE_FUNCTION();
-    HairBaseSA& hair = dynamic_cast<HairBaseSA&>(*hairPointer);
+    if (!hairPointer) return;
+    IHair& hair = *hairPointer;
     const std::uint64_t hash = hair.GetTopologyHash();
     if (hash != topologyHash_ || hair.GetStrandCount() != baseStrandCount_ ||
         hair.GetVertexCount() != baseVertexCount_) {
