@@ -68,7 +68,7 @@ TEST(HairGrounderDefinition, ListsItsParametersInOrder) {
 TEST_F(GroundingTest, RecordsTheRootFaceDirectionAndOffsetOfEachStrand) {
     const TestHair hair = TestHair::FromStrands({{{0.5f, 0.5f, 0.25f}, {0.5f, 0.5f, 1}}, {{-1, -1, 0}, {-1, -1, 0}}});
     Ground(hair);
-    const std::vector<int>& faces = grounder.GetArray<int>(G::StrandFaceIndices);
+    const std::vector<int> faces = grounder.GetArray<int>(G::StrandFaceIndices);
     ASSERT_EQ(faces.size(), 2u);
     Geometry::Vector2i polygon;
     mesh.GetTrianglePolygonIndices(faces[0], 1, &polygon);
@@ -82,6 +82,15 @@ TEST_F(GroundingTest, RecordsTheRootFaceDirectionAndOffsetOfEachStrand) {
     EXPECT_THAT(directions[1], IsNear(Vector3f(1, 0, 0))) << "The first edge of a quad in the plane runs along X";
     EXPECT_EQ(directions[2], Vector3f(1, 0, 0)) << "The second strand's first segment has no length";
     EXPECT_THAT(grounder.GetArray<Vector3f>(G::InitialRootOffsetsInFaceSpace)[0], IsNear(Vector3f(0, 0, 0.25f)));
+
+    // The search is in world space, and the offset is taken in the mesh's own space.
+    const Xform3f up = MakeRigid({0, 0, 1}, 0, {0, 0, 5}), turned = MakeRigid({0, 0, 1}, 0.5f, {0, 0, 5});
+    grounder.GroundHair(TestHair::FromStrands({{{0.5f, 0.5f, 5.25f}, {0.5f, 0.5f, 6}}}), Xform3f::Identity(), mesh, up,
+                        false);
+    EXPECT_THAT(grounder.GetArray<Vector3f>(G::InitialRootOffsetsInFaceSpace)[0], IsNear(Vector3f(0, 0, 0.25f)));
+    grounder.GroundHair(TestHair::FromStrands({{{0.5f, 0.5f, 0.25f}, {0.5f, 0.5f, 1}}}), turned, mesh, turned, false);
+    EXPECT_THAT(grounder.GetArray<Vector3f>(G::InitialRootOffsetsInFaceSpace)[0], IsNear(Vector3f(0, 0, 0.25f)));
+    EXPECT_EQ(grounder.GetArray<int>(G::StrandFaceIndices)[0], faces[0]);
 
     // Grounding again replaces the record.
     Ground(TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}}));
