@@ -187,6 +187,13 @@ TEST(PropagatorRoots, SidesRunOnAcrossStrandsAndUniformRootsSpreadOverTheRange) 
     single.GenerateRoots(hair, nullptr);
     EXPECT_THAT(single.rootPositions_, testing::Each(testing::FloatEq(0.2f)));
 
+    // Strands outside the groups are passed over, and the sides run on as if they were not there.
+    const TestHair grouped = TestHair::Uniform(3, 5).WithGroups(std::vector<int>{2, 1, 2});
+    propagator.SetParameterValue(Propagator::StrandGroupPattern, L"2");
+    propagator.GenerateRoots(grouped, nullptr);
+    EXPECT_THAT(propagator.rootBaseStrandIds_, ElementsAre(0, 0, 0, 2, 2, 2));
+    EXPECT_THAT(propagator.rootSides_, ElementsAre(0, 1, 0, 1, 0, 1));
+
     // A total count is shared out among the strands.
     single.SetParameterValue(Propagator::CountPerStrand, false);
     single.SetParameterValue(Propagator::RootCount, 5);

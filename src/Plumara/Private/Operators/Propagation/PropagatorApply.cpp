@@ -104,8 +104,6 @@ SurfacePosition MakePolygonRootOnStrand(int base, float position, int side) {
     return {base, Vector2f(std::clamp(whole + position, whole, tip), -1)};
 }
 
-}  // namespace
-
 /// Writes the side strands of a range of roots; each range keeps the base strand that it last read.
 class SideStrandWriter {
 public:
@@ -259,8 +257,6 @@ private:
     int baseFirstVertex_ = 0;
     float baseLength_ = 0;
 };
-
-namespace {
 
 /// Switches on what the side strands need and makes room for them. The frames let the side strands follow their base
 /// strands; a hair without them is in object space, so that identities keep its strands where they are.
