@@ -83,6 +83,12 @@ TEST(ImportCurves, TakesThePointCountOfTheFirstGuideAndAtLeastThree) {
     ASSERT_EQ(editor.GetCommits().size(), 1u);
     EXPECT_EQ(scratch.GetStrandCount(), 1);
     EXPECT_EQ(scratch.GetStrandPointCount(0), 3);
+
+    TestGuidesEditor empty(TestHair::Guides());
+    empty.SetDistributionMesh(&mesh);
+    empty.ImportCurves(scratch, &mesh, curves, Xform3f::Identity(), 0.01f, -1, nullptr);
+    ASSERT_EQ(empty.GetOutputGuides().GetStrandCount(), 1);
+    EXPECT_EQ(empty.GetOutputGuides().GetStrandPointCount(0), 3);
 }
 
 TEST(ImportCurves, PlacesCurvesByTheirTransformInTheGuidesSpace) {
