@@ -77,13 +77,6 @@ struct ValueMapping {
     }
 };
 
-/// The samples to write and whose strands they are.
-struct SampleSet {
-    std::vector<float> values;
-    std::vector<int> firstSampleIndices;
-    std::vector<int> strandIds;
-};
-
 /// The names of new channels: the base name alone, or numbered from 1 when there are several.
 std::wstring GetNewChannelName(const std::wstring& baseName, int channel, int channelCount) {
     const std::wstring base = baseName.empty() ? L"NewChannel" : baseName;
@@ -94,7 +87,33 @@ IHair::StrandDataType ToDataType(StrandChannelType type) {
     return type == StrandChannelType::PerStrand ? IHair::PerStrand : IHair::PerVertex;
 }
 
+/// The strand that has each id, or -1. Each id is looked up alone, so that strands deleted since the values were
+/// stored only miss their own; a strand that several ids name is written by the first.
+std::vector<int> FindStrandsOfIds(const IHair& hair, const std::vector<int>& strandIds, bool isKeyedById) {
+    std::vector<int> strands(strandIds.size(), -1);
+    const int strandCount = hair.GetStrandCount();
+    if (isKeyedById) {
+        const std::vector<StrandId> ids(strandIds.begin(), strandIds.end());
+        hair.GetStrandIndices(ids.data(), static_cast<int>(ids.size()), strands.data());
+    } else {
+        std::ranges::transform(strandIds, strands.begin(),
+                               [&](int index) { return index >= 0 && index < strandCount ? index : -1; });
+    }
+    std::vector<char> isClaimed(strandCount);
+    for (int& strand : strands) {
+        if (strand >= strandCount || (strand >= 0 && std::exchange(isClaimed[strand], 1))) strand = -1;
+    }
+    return strands;
+}
+
 }  // namespace
+
+/// The samples to write and whose strands they are.
+struct GuideDataGenerator::SampleSet {
+    std::vector<float> values;
+    std::vector<int> firstSampleIndices;
+    std::vector<int> strandIds;
+};
 
 /// Writes the mapped samples into the target, strand by strand in parallel. Strands that several stored ids name are
 /// written once, by the first.
@@ -343,6 +362,39 @@ int GuideDataGenerator::PrepareTarget(IHair& hair, TargetData target) {
     return 0;
 }
 
+GuideDataGenerator::SampleSet GuideDataGenerator::TakeSamples(IHair& hair, const std::vector<int>& strands,
+                                                              bool isKeyedById, int componentCount,
+                                                              const Xform3f& hairToWorld, float time,
+                                                              bool& storedValuesChanged) {
+    const bool isStoring = Get<bool>(IsStoringValues);
+    const bool hasStoredValues = !GetArray<float>(StoredValues).empty();
+    if (hasStoredValues && isStoring) {
+        return {GetArray<float>(StoredValues), GetArray<int>(StoredValueFirstVertexIndices),
+                GetArray<int>(StoredValueStrandIds)};
+    }
+
+    SampleSet samples;
+    const Span<const StrandId> ids = isKeyedById ? hair.ReadStrandIds() : Span<const StrandId>();
+    for (const int strand : strands) {
+        samples.strandIds.push_back(static_cast<int>(strand < ids.size() ? ids[strand] : StrandId(strand)));
+    }
+    // An empty list would stand for every strand.
+    if (!strands.empty()) {
+        GenerateSamples(hair, strands, samples.values, samples.firstSampleIndices, componentCount, hairToWorld, time);
+    }
+    if (isStoring || hasStoredValues) {
+        // Turning storing off forgets what was stored.
+        const std::vector<float> noValues;
+        const std::vector<int> noIndices;
+        SetParameterValue(StoredValues, Span<const float>(isStoring ? samples.values : noValues));
+        SetParameterValue(StoredValueStrandIds, Span<const int>(isStoring ? samples.strandIds : noIndices));
+        SetParameterValue(StoredValueFirstVertexIndices,
+                          Span<const int>(isStoring ? samples.firstSampleIndices : noIndices));
+        storedValuesChanged = true;
+    }
+    return samples;
+}
+
 void GuideDataGenerator::Evaluate(IHair& hair, bool& storedValuesChanged, const Xform3f& hairToWorld, float time) {
     QV_PROFILE_FUNCTION();
     if (hair.GetStrandCount() == 0) return;
@@ -359,35 +411,9 @@ void GuideDataGenerator::Evaluate(IHair& hair, bool& storedValuesChanged, const 
 
     std::vector<int> strands;
     StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)).GetApplicableStrandIndices(strands);
-
     storedValuesChanged = false;
-    const bool isStoring = Get<bool>(IsStoringValues);
-    const bool hasStoredValues = !GetArray<float>(StoredValues).empty();
-    SampleSet samples;
-    if (hasStoredValues && isStoring) {
-        samples = {GetArray<float>(StoredValues), GetArray<int>(StoredValueFirstVertexIndices),
-                   GetArray<int>(StoredValueStrandIds)};
-    } else {
-        const Span<const StrandId> ids = isKeyedById ? hair.ReadStrandIds() : Span<const StrandId>();
-        for (const int strand : strands) {
-            samples.strandIds.push_back(static_cast<int>(strand < ids.size() ? ids[strand] : StrandId(strand)));
-        }
-        // An empty list would stand for every strand.
-        if (!strands.empty()) {
-            GenerateSamples(hair, strands, samples.values, samples.firstSampleIndices, componentCount, hairToWorld,
-                            time);
-        }
-        if (isStoring || hasStoredValues) {
-            // Turning storing off forgets what was stored.
-            const std::vector<float> noValues;
-            const std::vector<int> noIndices;
-            SetParameterValue(StoredValues, Span<const float>(isStoring ? samples.values : noValues));
-            SetParameterValue(StoredValueStrandIds, Span<const int>(isStoring ? samples.strandIds : noIndices));
-            SetParameterValue(StoredValueFirstVertexIndices,
-                              Span<const int>(isStoring ? samples.firstSampleIndices : noIndices));
-            storedValuesChanged = true;
-        }
-    }
+    const SampleSet samples =
+        TakeSamples(hair, strands, isKeyedById, componentCount, hairToWorld, time, storedValuesChanged);
 
     const auto method = Get<GenerationMethod>(GenerationMethodParameter);
     ValueMapping map{method == GenerationMethod::Constant, Get<bool>(UseSourceValueRange),
@@ -395,25 +421,8 @@ void GuideDataGenerator::Evaluate(IHair& hair, bool& storedValuesChanged, const 
                      Get<float>(MaximumSourceValue),       Get<float>(MinimumTargetValue),
                      Get<float>(MaximumTargetValue),       {}};
     if (map.useTargetRange) map.measured = MeasureRange(samples.values, componentCount, IsPositionMethod(method));
-    const IHair::StrandDataType type = GetTargetDataType();
-
-    // Each id is looked up alone, so that strands deleted since the values were stored only miss their own.
-    std::vector<int> targetStrands(samples.strandIds.size(), -1);
-    const int strandCount = hair.GetStrandCount();
-    if (isKeyedById) {
-        std::vector<StrandId> ids(samples.strandIds.begin(), samples.strandIds.end());
-        hair.GetStrandIndices(ids.data(), static_cast<int>(ids.size()), targetStrands.data());
-    } else {
-        std::ranges::transform(samples.strandIds, targetStrands.begin(),
-                               [&](int index) { return index >= 0 && index < strandCount ? index : -1; });
-    }
-    std::vector<char> isClaimed(strandCount);
-    for (int& strand : targetStrands) {
-        if (strand >= strandCount || (strand >= 0 && std::exchange(isClaimed[strand], 1))) strand = -1;
-    }
-
     Writer(hair, target, targetChannel_, Get<int>(TargetChannelIndex), componentCount, samples, map)
-        .Write(type, targetStrands);
+        .Write(GetTargetDataType(), FindStrandsOfIds(hair, samples.strandIds, isKeyedById));
 }
 
 }  // namespace Quorvel::Plumara

@@ -147,11 +147,20 @@ public:
     TextureMapWithPerStrandValues textureMap_;
 
 private:
+    struct SampleSet;
     class Writer;
+
+    /// The stored samples when they are to be replayed; otherwise new ones, which are stored or forgotten as asked.
+    SampleSet TakeSamples(IHair& hair, const std::vector<int>& strands, bool isKeyedById, int componentCount,
+                          const Xform3f& hairToWorld, float time, bool& storedValuesChanged);
 
     /// The component count of the target after making it ready, or 0 when nothing may be written.
     int PrepareTarget(IHair& hair, TargetData target);
 
+    /// The methods that measure strands or read their points, in parallel.
+    void GenerateFromPoints(const IHair& hair, GenerationMethod method, Span<const int> strands,
+                            const std::vector<int>& starts, std::vector<float>& values, int componentCount,
+                            const Xform3f& hairToWorld) const;
     void GenerateBySeExpr(IHair& hair, Span<const int> strands, std::vector<float>& values, int componentCount,
                           float time);
     void GenerateByTextureMap(const IHair& hair, Span<const int> strands, const std::vector<int>& firstSamples,

@@ -53,9 +53,9 @@ void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndi
     if (type != IHair::PerStrand && type != IHair::PerVertex) QV_THROW(Logic, "");
     const bool isPerStrand = type == IHair::PerStrand;
     const std::vector<int> strands = ListStrands(hair, strandIndices);
-    const int strandCount = hair.GetStrandCount();
+    const StrandLayout layout = hair.GetStrandLayout();
     const auto pointCountOf = [&](int strand) {
-        return strand >= 0 && strand < strandCount ? hair.GetStrandLayout()[strand].vertexCount : 0;
+        return strand >= 0 && strand < layout.GetStrandCount() ? layout[strand].vertexCount : 0;
     };
 
     // The samples of listed strand k start at sample `starts[k]`.
@@ -69,11 +69,6 @@ void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndi
 
     const auto method = Get<GenerationMethod>(GenerationMethodParameter);
     if (method == Method::IsInsideObject) PrepareInsideTests();
-    const auto forEachStrand = [&](const auto& body) {
-        ParallelForEach(0, static_cast<int>(strands.size()), [&](int k) {
-            if (strands[k] >= 0 && strands[k] < strandCount) body(k, strands[k]);
-        });
-    };
 
     switch (method) {
         case Method::Constant: break;
@@ -91,13 +86,10 @@ void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndi
         }
         case Method::Index:
             // As stored grooms have it: per vertex the first entries of a strand's block hold its first entry's index.
-            forEachStrand([&](int k, int strand) {
+            ParallelForEach(0, static_cast<int>(strands.size()), [&](int k) {
                 const int first = starts[k] * n;
-                if (isPerStrand) {
-                    values[first] = static_cast<float>(first);
-                } else {
-                    for (int i = 0; i < pointCountOf(strand); ++i) values[first + i] = static_cast<float>(first);
-                }
+                const int count = isPerStrand ? 1 : pointCountOf(strands[k]);
+                for (int i = 0; i < count; ++i) values[first + i] = static_cast<float>(first);
             });
             break;
         case Method::StrandLength:
@@ -105,41 +97,49 @@ void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndi
         case Method::StrandDistanceToObject:
         case Method::IsInsideObject:
         case Method::WorldSpacePosition:
-        case Method::ObjectSpacePosition: {
-            const IHair::CoordinateSpace space =
-                method == Method::StrandLength || method == Method::StrandCurviness ? IHair::Strand : IHair::Object;
-            hair.ReadStrandToObjectTransforms();
-            ParallelFor(0, static_cast<int>(strands.size()), [&](int firstStrand, int lastStrand) {
-                std::vector<Vector3f> points;
-                for (int k = firstStrand; k < lastStrand; ++k) {
-                    const int strand = strands[k];
-                    points.resize(pointCountOf(strand));
-                    if (points.empty() || !hair.GetStrandPoints(strand, 0, points.size(), points.data(), space))
-                        continue;
-                    const int sampleCount = starts[k + 1] - starts[k];
-                    for (int sample = 0; sample < sampleCount; ++sample) {
-                        const Vector3f& point = points[isPerStrand ? 0 : sample];
-                        Vector3f result;
-                        int resultCount = 1;
-                        switch (method) {
-                            case Method::StrandLength: result[0] = isPerStrand ? GetLength(points) : 0; break;
-                            case Method::StrandCurviness: result[0] = isPerStrand ? GetCurviness(points) : 0; break;
-                            case Method::StrandDistanceToObject: result[0] = GetDistanceFromObject(point); break;
-                            case Method::IsInsideObject: result[0] = IsInside(point) ? 1.0f : 0.0f; break;
-                            case Method::WorldSpacePosition: result = hairToWorld * point, resultCount = 3; break;
-                            default: result = point, resultCount = 3; break;
-                        }
-                        // A scalar fills every component; a position repeats z beyond the third.
-                        float* out = &values[size_t(starts[k] + sample) * n];
-                        for (int j = 0; j < n; ++j) out[j] = result[std::min(j, resultCount - 1)];
-                    }
-                }
-            });
+        case Method::ObjectSpacePosition:
+            GenerateFromPoints(hair, method, strands, starts, values, n, hairToWorld);
             break;
-        }
         case Method::SeExpr: GenerateBySeExpr(hair, strands, values, n, time); break;
         case Method::TextureMap: GenerateByTextureMap(hair, strands, starts, values, n); break;
     }
+}
+
+void GuideDataGenerator::GenerateFromPoints(const IHair& hair, GenerationMethod method, Span<const int> strands,
+                                            const std::vector<int>& starts, std::vector<float>& values,
+                                            int componentCount, const Xform3f& hairToWorld) const {
+    const int n = componentCount;
+    const bool isPerStrand = GetTargetDataType() == IHair::PerStrand;
+    const IHair::CoordinateSpace space =
+        method == Method::StrandLength || method == Method::StrandCurviness ? IHair::Strand : IHair::Object;
+    const StrandLayout layout = hair.GetStrandLayout();
+    hair.ReadStrandToObjectTransforms();
+    ParallelFor(0, strands.size(), [&](int firstStrand, int lastStrand) {
+        std::vector<Vector3f> points;
+        for (int k = firstStrand; k < lastStrand; ++k) {
+            const int strand = strands[k];
+            if (strand < 0 || strand >= layout.GetStrandCount()) continue;
+            points.resize(layout[strand].vertexCount);
+            if (points.empty() || !hair.GetStrandPoints(strand, 0, points.size(), points.data(), space)) continue;
+            const int sampleCount = starts[k + 1] - starts[k];
+            for (int sample = 0; sample < sampleCount; ++sample) {
+                const Vector3f& point = points[isPerStrand ? 0 : sample];
+                Vector3f result;
+                int resultCount = 1;
+                switch (method) {
+                    case Method::StrandLength: result[0] = isPerStrand ? GetLength(points) : 0; break;
+                    case Method::StrandCurviness: result[0] = isPerStrand ? GetCurviness(points) : 0; break;
+                    case Method::StrandDistanceToObject: result[0] = GetDistanceFromObject(point); break;
+                    case Method::IsInsideObject: result[0] = IsInside(point) ? 1.0f : 0.0f; break;
+                    case Method::WorldSpacePosition: result = hairToWorld * point, resultCount = 3; break;
+                    default: result = point, resultCount = 3; break;
+                }
+                // A scalar fills every component; a position repeats z beyond the third.
+                float* out = &values[size_t(starts[k] + sample) * n];
+                for (int j = 0; j < n; ++j) out[j] = result[std::min(j, resultCount - 1)];
+            }
+        }
+    });
 }
 
 void GuideDataGenerator::GenerateBySeExpr(IHair& hair, Span<const int> strands, std::vector<float>& values,
