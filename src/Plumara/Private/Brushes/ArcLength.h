@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "NativeTools/Span.h"
+#include "Plumara/Private/Hair/GeometryTypes.h"
+
+namespace Quorvel::Plumara::Brushes {
+
+/// A polyline with the length up to each point, so that many points along it cost one walk.
+class ArcLength {
+public:
+    ArcLength() = default;
+    explicit ArcLength(Span<const Vector3f> points) { Assign(points); }
+
+    void Assign(Span<const Vector3f> points);
+
+    float GetLength() const { return prefix_.empty() ? 0 : prefix_.back(); }
+    /// The length up to point `index`.
+    float GetLengthTo(int index) const { return prefix_[index]; }
+    int GetPointCount() const { return static_cast<int>(points_.size()); }
+
+    /// The point at a length along the polyline, clamped to its ends. A polyline of fewer than two points, or without
+    /// length, gives its first point (the origin when it has none).
+    Vector3f GetPointAtLength(float length) const;
+    /// The same at a share of the whole length.
+    Vector3f GetPointAtShare(float share) const { return GetPointAtLength(share * GetLength()); }
+
+private:
+    std::vector<Vector3f> points_;
+    std::vector<float> prefix_;
+};
+
+}  // namespace Quorvel::Plumara::Brushes

@@ -1,0 +1,66 @@
+#include "Plumara/Private/Brushes/Guide/GuideEdits.h"
+
+#include <algorithm>
+
+#include "Plumara/Private/Brushes/ArcLength.h"
+
+namespace Quorvel::Plumara::Brushes::GuideEdits {
+
+bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
+    const int n = points.size();
+    if (n < 2) return false;
+    int i = 1;
+    while (i < n && !(weights[i] > 0)) ++i;
+    if (i == n) return false;
+    const float t = weights[i];
+    const Vector3f cut = points[i] * (1 - t) + points[i - 1] * t;
+
+    // The cut lies on segment i, so the strand up to it is the old one up to point i - 1 and then on to the cut.
+    const ArcLength arc(points);
+    const float cutLength = arc.GetLengthTo(i - 1) + Distance(cut, points[i - 1]);
+    for (int j = 1; j < n - 1; ++j) points[j] = arc.GetPointAtLength(cutLength * static_cast<float>(j) / (n - 1));
+    points[n - 1] = cut;
+    return true;
+}
+
+void RevertStrand(Span<Vector3f> points, Span<const Vector3f> reference, Span<const float> weights, float strength) {
+    for (int i = 0; i < points.size(); ++i) {
+        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
+        points[i] = points[i] * (1 - f) + reference[i] * f;
+    }
+}
+
+std::set<StrandId> ComposeSelection(const std::set<StrandId>& selected, Span<const StrandId> affected,
+                                    ModifierButtons buttons, const SelectButtons& selectButtons) {
+    std::set<StrandId> result;
+    if (buttons == selectButtons.add) {
+        result = selected;
+        result.insert(affected.begin(), affected.end());
+    } else if (buttons == selectButtons.remove) {
+        result = selected;
+        for (const StrandId id : affected) result.erase(id);
+    } else if (buttons == NoButtons || buttons == Shift) {
+        result.insert(affected.begin(), affected.end());
+    }
+    return result;
+}
+
+float PaintStrandValue(float value, float amount, bool additive, float paintValue) {
+    const float j = 0.1f * amount;
+    return additive ? value + j : value * (1 - j) + paintValue * j;
+}
+
+float PaintVertexValue(float value, float weightedAmount, bool additive, float paintValue) {
+    if (additive) return value + weightedAmount * paintValue;
+    return weightedAmount * paintValue + (1 - weightedAmount) * value;
+}
+
+float GetPaintedPosition(Span<const float> weights) {
+    const int n = weights.size();
+    if (n < 2) return 0.01f;
+    int a = 1;
+    while (a < n && !(weights[a] < 0.0001f)) ++a;
+    return static_cast<float>(a) / static_cast<float>(n - 1) + 0.01f;
+}
+
+}  // namespace Quorvel::Plumara::Brushes::GuideEdits
