@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BrushFixture.h"
+#include "Support/Geometry/VectorMatchers.h"
+
+namespace Quorvel::Plumara::Brushes {
+namespace {
+
+using testing::ElementsAre;
+using Testing::IsNear;
+
+using CombingBrushes = BrushFixture;
+
+/// How far a strand's points lie from the plane z = 0 in which the row stands.
+float GetDepthSpread(const std::vector<Geometry::Vector3f>& points) {
+    float spread = 0;
+    for (const auto& point : points) spread = std::max(spread, std::abs(point.z()));
+    return spread;
+}
+
+TEST_F(CombingBrushes, MoveAndGrabDragTheGuidesUnderTheBrushAndKeepTheirSegments) {
+    for (const auto type : {Parameters::Move, Parameters::Grab}) {
+        editor = Testing::TestGuidesEditor(Row());
+        Use(type);
+        Stroke({At({0, 1, 0}), At({0.25f, 1, 0}), At({0.5f, 1, 0})});
+        const Testing::StrandPoints output = Output();
+        EXPECT_GT(output[2][4].x(), 0.1f) << type;
+        EXPECT_EQ(output[2][0], Input()[2][0]);
+        EXPECT_THAT(SegmentLengths(output[2]), AreNear(SegmentLengths(Input()[2]), 1e-3)) << type;
+        for (const int other : {0, 1, 3, 4}) EXPECT_EQ(output[other], Input()[other]) << type;
+    }
+}
+
+TEST_F(CombingBrushes, AGrabKeepsTheGuidesOfThePressWhileMoveTakesThoseItPasses) {
+    Use(Parameters::Grab);
+    Stroke({At({0, 1, 0}), At({0.5f, 1, 0}), At({1, 1, 0}), At({1.5f, 1, 0})});
+    EXPECT_EQ(Output()[3], Input()[3]);
+
+    editor = Testing::TestGuidesEditor(Row());
+    Use(Parameters::Move);
+    Stroke({At({0, 1, 0}), At({0.5f, 1, 0}), At({1, 1, 0}), At({1.5f, 1, 0})});
+    EXPECT_GT(Output()[3][4].x(), Input()[3][4].x());
+}
+
+TEST_F(CombingBrushes, RotateSwirlsAndScaleSpreadsAboutThePressPoint) {
+    // A press at the middle guide's tip, then a drag down the screen, which spreads.
+    parameters.SetSize(60, 60);
+    const std::vector<Vector2f> down{At({0, 1, 0}), At({0, 0.5f, 0}), At({0, 0, 0})};
+    Use(Parameters::Scale);
+    Stroke(down);
+    Testing::StrandPoints output = Output();
+    EXPECT_LT(output[1][4].x(), -1.01f);
+    EXPECT_GT(output[3][4].x(), 1.01f);
+    for (const int strand : {1, 2, 3}) {
+        EXPECT_EQ(output[strand][0], Input()[strand][0]);
+        EXPECT_THAT(SegmentLengths(output[strand]), AreNear(SegmentLengths(Input()[strand])));
+        // Segments turn about the view axis only.
+        EXPECT_LT(GetDepthSpread(output[strand]), 1e-5);
+    }
+
+    editor = Testing::TestGuidesEditor(Row());
+    Use(Parameters::Rotate);
+    Stroke(down);
+    output = Output();
+    // Both sides turn the same way round the centre, so their tips move apart along y, not x.
+    EXPECT_GT(std::abs(output[1][4].x() - Input()[1][4].x()), 1e-3);
+    EXPECT_LT((output[1][4].x() - Input()[1][4].x()) * (output[3][4].x() - Input()[3][4].x()), 0);
+    for (const int strand : {1, 3}) {
+        EXPECT_THAT(SegmentLengths(output[strand]), AreNear(SegmentLengths(Input()[strand])));
+        EXPECT_LT(GetDepthSpread(output[strand]), 1e-5);
+    }
+}
+
+TEST_F(CombingBrushes, AnElasticGrabHoldsTheRootsAndMovesEveryGuide) {
+    Use(Parameters::Grab);
+    parameters.SetUseElasticBrush(true);
+    parameters.SetPreserveStrandLength(false);
+    PressAndDrag({At({0, 1, 0}), At({0.5f, 1, 0})});
+    EXPECT_THAT(parameters.GetBrush()->GetAffectedStrands(), ElementsAre(0, 1, 2, 3, 4));
+    const Testing::StrandPoints moved = Editable();
+    for (int strand = 0; strand < 5; ++strand) {
+        EXPECT_THAT(moved[strand][0], IsNear(Input()[strand][0], 1e-6));
+        EXPECT_GT(moved[strand][4].x(), Input()[strand][4].x()) << strand;
+    }
+    // The load falls off away from the centre.
+    EXPECT_GT(moved[2][4].x() - Input()[2][4].x(), moved[0][4].x() - Input()[0][4].x());
+
+    // Each step starts again from the guides of the press, so a drag back to it undoes the stroke.
+    parameters.CursorPosition = At({0, 1, 0});
+    parameters.GetBrush()->BrushMoved(At({0.5f, 1, 0}), At({0, 1, 0}), NoButtons);
+    for (int strand = 0; strand < 5; ++strand)
+        EXPECT_THAT(Editable()[strand][4], IsNear(Input()[strand][4], 1e-6)) << strand;
+    Release();
+}
+
+TEST_F(CombingBrushes, ElasticStrokesKeepTheTotalLengthWhenSegmentsAreToBeKept) {
+    for (const auto type : {Parameters::Grab, Parameters::Rotate, Parameters::Scale}) {
+        for (const bool twoDimensional : {false, true}) {
+            editor = Testing::TestGuidesEditor(Row());
+            Use(type);
+            parameters.SetUseElasticBrush(true);
+            parameters.SetUse2dField(twoDimensional);
+            Stroke({At({0, 1, 0}), At({0.5f, 1.5f, 0}), At({1, 2, 0})});
+            const Testing::StrandPoints output = Output();
+            bool moved = false;
+            for (int strand = 0; strand < 5; ++strand) {
+                EXPECT_NEAR(Length(output[strand]), 1, 1e-4) << type << twoDimensional;
+                EXPECT_THAT(output[strand][0], IsNear(Input()[strand][0], 1e-6));
+                moved = moved || output[strand] != Input()[strand];
+            }
+            EXPECT_TRUE(moved) << type << twoDimensional;
+        }
+    }
+}
+
+TEST_F(CombingBrushes, ALineStrokeChangesNothingBeforeItsRelease) {
+    parameters.SetShape(Parameters::Line);
+    for (const auto type : {Parameters::Move, Parameters::Grab, Parameters::Scale}) {
+        for (const bool elastic : {false, true}) {
+            editor = Testing::TestGuidesEditor(Row());
+            Use(type);
+            parameters.SetUseElasticBrush(elastic);
+            // A stroke across the three middle guides near their tips.
+            PressAndDrag({At({-1.5f, 0.9f, 0}), At({0, 0.7f, 0}), At({1.5f, 0.5f, 0})});
+            EXPECT_EQ(Editable(), Input()) << type << elastic;
+            Release();
+            EXPECT_NE(Output(), Input()) << type << elastic;
+            EXPECT_EQ(editor.GetCommits().size(), 1u);
+        }
+    }
+}
+
+TEST_F(CombingBrushes, AGrabLineThatCrossesNothingEndsWithoutACommit) {
+    parameters.SetShape(Parameters::Line);
+    Use(Parameters::Grab);
+    Stroke({At({-3, 3, 0}), At({3, 3, 0})});
+    EXPECT_TRUE(editor.GetCommits().empty());
+    EXPECT_FALSE(editor.IsTracking());
+    EXPECT_FALSE(editor.IsOwnerEditing());
+    EXPECT_EQ(Testing::GetAllStrands(editor.GetGuides()), Input());
+}
+
+TEST_F(CombingBrushes, MirroringMovesTheMirroredGuidesTheMirroredWay) {
+    parameters.SetMirroringBrushChanges(true);
+    parameters.SetBrushMirrorAxis(Parameters::X);
+    for (const auto type : {Parameters::Move, Parameters::Rotate}) {
+        editor = Testing::TestGuidesEditor(Row());
+        Use(type);
+        Stroke({At({1, 1, 0}), At({1.25f, 1.25f, 0}), At({1.5f, 1.5f, 0})});
+        const Testing::StrandPoints output = Output();
+        EXPECT_NE(output[3], Input()[3]) << type;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_THAT(output[1][i], IsNear(Vector3f(-output[3][i].x(), output[3][i].y(), output[3][i].z()), 1e-4))
+                << type;
+        }
+        EXPECT_EQ(output[2], Input()[2]);
+    }
+}
+
+TEST_F(CombingBrushes, BrushesFollowAMovedObjectInAPerspectiveView) {
+    // The guides object is turned a quarter about Y and moved; the eye looks at it from an angle.
+    const Xform3f objectToWorld =
+        Xform3f::FromColumns(Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(3, -1, 2));
+    editor.SetObjectToWorldTransform(objectToWorld);
+    view = Testing::TestView3d::Perspective(400, 400, Testing::TestView3d::LookAt({12, 2, 9}, {3, 0, 2}), 0.8f);
+    for (const auto type : {Parameters::Move, Parameters::Rotate}) {
+        editor = Testing::TestGuidesEditor(Row());
+        editor.SetObjectToWorldTransform(objectToWorld);
+        Use(type);
+        const Vector3f tip = objectToWorld * Vector3f(0, 1, 0);
+        const Vector3f target = tip + Vector3f(0.2f, 0.3f, -0.3f);
+        Stroke({At({0, 1, 0}), view.Project((tip + target) * 0.5f), view.Project(target)});
+        const Testing::StrandPoints output = Output();
+        EXPECT_EQ(output[2][0], Input()[2][0]) << type;
+        EXPECT_THAT(SegmentLengths(output[2]), AreNear(SegmentLengths(Input()[2]), 1e-3)) << type;
+        for (const int other : {0, 4}) EXPECT_EQ(output[other], Input()[other]) << type;
+        const Vector3f worldMove = objectToWorld * output[2][4] - tip;
+        if (type == Parameters::Move) {
+            // The tip follows the cursor on the plane that faces the eye.
+            const Vector3f drag = target - tip;
+            EXPECT_GT(Dot(worldMove, drag), 0.5f * drag.lengthSquared() * 0.1f);
+        } else {
+            // A turn about the view axis through the tip's anchor keeps every point's depth along that axis.
+            const Vector3f axis = view.GetViewToWorldTransform().column(2).normalized();
+            EXPECT_GT(worldMove.length(), 1e-3);
+            for (int i = 0; i < 5; ++i) {
+                const Vector3f before = objectToWorld * Input()[2][i], after = objectToWorld * output[2][i];
+                EXPECT_NEAR(Dot(after - before, axis), 0, 1e-4) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara::Brushes
