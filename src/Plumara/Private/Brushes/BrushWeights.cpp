@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Brushes/BrushFalloff.h"
 #include "Plumara/Private/Brushes/BrushesBase.h"
 #include "Plumara/Private/Editing/IGuidesEditor.h"
@@ -47,22 +48,41 @@ Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& h
         .includeRoot = includeRoot_,
     };
 
+    // The strands are weighed in parallel into one buffer, and handed to the editor and compared in list order, so
+    // that the anchor is the one that a loop in order finds.
     const Span<const Vector3f> vertices = hair.ReadVertices();
     const StrandLayout layout = hair.GetStrandLayout();
-    std::vector<Vector2f> screen;
-    std::vector<float> weights;
-    Falloff::Nearest nearest;
+    std::vector<int> offsets(strands.size() + 1, 0);
+    for (int k = 0; k < strands.size(); ++k) {
+        const int strand = strands[k];
+        const bool exists = strand >= 0 && strand < layout.GetStrandCount();
+        offsets[k + 1] = offsets[k] + (exists ? layout[strand].vertexCount : 0);
+    }
+    std::vector<float> weights(offsets.back());
+    std::vector<Falloff::Nearest> nearest(strands.size());
+    ParallelFor(0, strands.size(), [&](int first, int last) {
+        std::vector<Vector2f> screen;
+        for (int k = first; k < last; ++k) {
+            const int count = offsets[k + 1] - offsets[k];
+            if (count == 0) continue;
+            const Span<const Vector3f> points = layout.Slice(vertices, strands[k]);
+            screen.resize(count);
+            for (int i = 0; i < count; ++i)
+                screen[i] = IView3d::GetScreenCoordinate(objectToView * points[i], projection, width, height);
+            Falloff::WeighStrand(brush, crossing, screen, Span<float>(weights).subspan(offsets[k], count), nearest[k]);
+        }
+    });
+
+    float best = Falloff::Nearest().distance;
     Vector3f anchor;
-    for (const int strand : strands) {
-        if (strand < 0 || strand >= layout.GetStrandCount()) continue;
-        const Span<const Vector3f> points = layout.Slice(vertices, strand);
-        screen.resize(points.size());
-        weights.resize(points.size());
-        for (int i = 0; i < points.size(); ++i)
-            screen[i] = IView3d::GetScreenCoordinate(objectToView * points[i], projection, width, height);
-        Falloff::WeighStrand(brush, crossing, screen, weights, nearest);
-        if (nearest.vertex >= 0) anchor = objectToWorld * points[nearest.vertex];
-        Editor()->SetVertexWeights(strand, 0, points.size(), weights.data());
+    for (int k = 0; k < strands.size(); ++k) {
+        const int count = offsets[k + 1] - offsets[k];
+        if (count == 0) continue;
+        Editor()->SetVertexWeights(strands[k], 0, count, weights.data() + offsets[k]);
+        if (nearest[k].vertex >= 0 && nearest[k].distance < best) {
+            best = nearest[k].distance;
+            anchor = objectToWorld * layout.Slice(vertices, strands[k])[nearest[k].vertex];
+        }
     }
     return anchor;
 }
