@@ -30,6 +30,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -74,6 +75,9 @@ constexpr Registration Registrations[] = {
     // Tools and their scene hook
 
     // Shaders
+    ROW(RegisterStrandsShaderBase),
+    ROW(RegisterStrandRootShader),
+    ROW(RegisterStrandWidthShader),
 
     // Custom GUIs and the tag
     ROW(RegisterCustomGUILongList),
