@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Shaders/HairMaterial.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
@@ -28,7 +29,7 @@ const ModifierTable& ChangeWidthModifier::Table() {
             {
                 Row::Of(StrandGroupPattern, WidthChanger::StrandGroupPattern),
                 Row::Of(Width, WidthChanger::Width),
-                Row::Map(WidthMap, InvertWidthMap),
+                Row::Map(WidthMap, InvertWidthMap).Invalidates(WidthMapLevel),
                 Row::Value(InvertWidthMap, false),
                 Row::Ramp(WidthRamp, Row::RampShape::Falling).For(WidthChanger::WidthCurve),
                 Row::Channel(WidthChannel, PlugId::OutputHair),
@@ -54,11 +55,39 @@ bool ChangeWidthModifier::Apply(const Evaluation& evaluation) {
     changer.randomizeMap = GetMap(RandomizeMap);
     changer.randomizeChannel = GetChannel(RandomizeChannel);
     changer.Compute(evaluation.hair, evaluation.mesh);
+    if (!isStrandShaderValid_) {
+        strandShaderUser_.Update(Get(), &evaluation.hair, PluginId::StrandWidthShader, GetMapUser(WidthMap));
+        isStrandShaderValid_ = true;
+    }
     return true;
 }
 
-void ChangeWidthModifier::UpdateRenderPropertiesFromAttributes(BaseDocument*, BaseList2D* target, bool isEnabled) {
-    if (!target || !isEnabled) return;
+void ChangeWidthModifier::Invalidate(int level) {
+    if (level == WidthMapLevel) isStrandShaderValid_ = false;
+    ShapingModifier::Invalidate(level);
+}
+
+bool ChangeWidthModifier::Message(GeListNode* node, int type, void* data) {
+    // A render may have prepared the shader's copies anew; the next compute refreshes the values.
+    if (type == MSG_MULTI_RENDERNOTIFICATION) isStrandShaderValid_ = false;
+    return ShapingModifier::Message(node, type, data);
+}
+
+bool ChangeWidthModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                 COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags != COPYFLAGS::NONE)
+        strandShaderUser_.CopyTo(static_cast<ChangeWidthModifier*>(destination)->strandShaderUser_);
+    return true;
+}
+
+void ChangeWidthModifier::UpdateRenderPropertiesFromAttributes(BaseDocument* doc, BaseList2D* target, bool isEnabled) {
+    if (!target) return;
+    if (!isEnabled) {
+        if (target->IsInstanceOf(Mhair))
+            strandShaderUser_.ClearHairMaterialShader(doc, target, HAIRMATERIAL_THICKNESS_SHADER);
+        return;
+    }
     const double width = GetFloat(Width);
     GeData ramp;
     const SplineData* curve = GetNodeSplineData(Get(), WidthRamp, ramp);
@@ -67,6 +96,7 @@ void ChangeWidthModifier::UpdateRenderPropertiesFromAttributes(BaseDocument*, Ba
         SetNodeFloat(target, HAIRMATERIAL_THICKNESS_ROOT, width);
         SetNodeFloat(target, HAIRMATERIAL_THICKNESS_TIP, width);
         SetNodeSplineData(target, HAIRMATERIAL_THICKNESS_CURVE, curve);
+        strandShaderUser_.SetHairMaterialShader(Get(), doc, target, HAIRMATERIAL_THICKNESS_SHADER);
     } else if (target->IsInstanceOf(ArnoldParametersTagId)) {
         SetNodeFloat(target, ArnoldSplineWidth, width);
         SetNodeSplineData(target, ArnoldSplineWidthRamp, curve);
