@@ -141,6 +141,7 @@ TEST_F(BrushEngine, AStrokeCommitsOneDeltaThatReplaysTheEdit) {
     EXPECT_GT(Output()[2][4].x(), 0.1f);
     EXPECT_EQ(Output()[1], Input()[1]);
     EXPECT_EQ(Testing::GetAllStrands(editor.GetGuides())[2], Output()[2]);
+    EXPECT_EQ(Editable(), Input());
 }
 
 TEST_F(BrushEngine, TheClassicMoveInThePlaneKeepsEverySegmentAndEveryRoot) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "BrushFixture.h"
+#include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 
 namespace Quorvel::Plumara::Brushes {
@@ -116,6 +118,24 @@ TEST_F(CombingBrushes, ElasticStrokesKeepTheTotalLengthWhenSegmentsAreToBeKept) 
     }
 }
 
+TEST_F(CombingBrushes, ElasticStrokesDoNotDependOnTheThreads) {
+    // Enough guides on a sphere for the loops to split.
+    const Testing::TestMesh mesh = Testing::TestMesh::Sphere(2, 32, 16);
+    const Testing::TestHair guides = Testing::TestHair::OnMesh(mesh, 2000, 9, 0.5f);
+    Use(Parameters::Rotate);
+    parameters.SetUseElasticBrush(true);
+    parameters.SetMirroringBrushChanges(true);
+    parameters.SetBrushMirrorAxis(Parameters::X);
+    const auto stroke = [&] {
+        editor = Testing::TestGuidesEditor(guides);
+        Stroke({At({0.5f, 1, 2}), At({1, 1.5f, 2}), At({1.5f, 1.5f, 2})});
+        return Output();
+    };
+    const Testing::StrandPoints one = Testing::WithThreads(1, stroke);
+    EXPECT_NE(one, Testing::GetAllStrands(guides));
+    EXPECT_EQ(one, Testing::WithThreads(8, stroke));
+}
+
 TEST_F(CombingBrushes, ALineStrokeChangesNothingBeforeItsRelease) {
     parameters.SetShape(Parameters::Line);
     for (const auto type : {Parameters::Move, Parameters::Grab, Parameters::Scale}) {
@@ -158,6 +178,23 @@ TEST_F(CombingBrushes, MirroringMovesTheMirroredGuidesTheMirroredWay) {
         }
         EXPECT_EQ(output[2], Input()[2]);
     }
+}
+
+TEST_F(CombingBrushes, ASurfaceBrushCombsTheGuidesWithinItsWorldRadius) {
+    // The guides lie on a plane that faces the viewer; the disc of half a unit covers the middle guide's tip alone.
+    const Testing::TestMesh mesh = Testing::TestMesh::Plane(10, 10);
+    parameters.SurfaceMesh = &mesh;
+    parameters.SetPreserveStrandLength(false);
+    parameters.SetOptimizeStrandGeometry(false);
+    Use(Parameters::Move);
+    Stroke({At({0, 1, 0}), At({0.1f, 1, 0}), At({0.2f, 1, 0})}, Control);
+    ASSERT_TRUE(parameters.GetBrush()->IsSurfaceMode());
+    const Testing::StrandPoints output = Output();
+    // On the surface every vertex weighs a fifth of its place along the guide, and the drag is not bounded.
+    EXPECT_GT(output[2][4].x(), 0.01f);
+    EXPECT_GT(output[2][4].x(), output[2][2].x());
+    EXPECT_NEAR(output[2][4].z(), 0, 1e-5);
+    for (const int other : {0, 1, 3, 4}) EXPECT_EQ(output[other], Input()[other]);
 }
 
 TEST_F(CombingBrushes, BrushesFollowAMovedObjectInAPerspectiveView) {
