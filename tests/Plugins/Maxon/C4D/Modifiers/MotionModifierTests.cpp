@@ -1,5 +1,6 @@
 // The modifiers whose result depends on the document's time.
 
+#include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
@@ -114,6 +115,11 @@ TEST_F(MotionModifierTest, NoiseCanTakeItsDirectionFromAnObject) {
     EXPECT_FALSE(modifier_->GetEnabling(NoiseModifier::MovementDirection));
     EXPECT_EQ(modifier_->GetParameter(NoiseModifier::MovementDirection).GetVector(), Vector(0, 0, 2));
     EXPECT_EQ(GetOutputStrands(), byValue);
+
+    // Its ramp is shown taller than most.
+    Description description;
+    ASSERT_TRUE(modifier_->GetDescription(&description));
+    EXPECT_EQ(description.Find(NoiseModifier::AmountRamp)->settings.GetInt32(10017), 100);
 }
 
 TEST_F(MotionModifierTest, PushAwayKeepsItsPushWithPreservedStateAndStartsAfreshOnRewind) {

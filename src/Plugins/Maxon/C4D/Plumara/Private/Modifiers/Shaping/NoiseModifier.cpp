@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -10,6 +11,13 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 using Quorvel::Plumara::Noise;
+
+namespace {
+
+/// The setting of a ramp's interface that makes it taller, and the size that the amount ramp gets.
+constexpr int RampInterfaceSize = 10017, AmountRampSize = 100;
+
+}  // namespace
 
 const ModifierTable& NoiseModifier::Table() {
     static const ModifierTable table({
@@ -55,6 +63,12 @@ bool NoiseModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeList
     auto* copy = static_cast<NoiseModifier*>(destination);
     copy->hairObjectMatrix_ = hairObjectMatrix_;
     copy->time_ = time_;
+    return true;
+}
+
+bool NoiseModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!ShapingModifier::GetDDescription(node, description, flags)) return false;
+    SetGUIDescriptionInt32(description, AmountRamp, RampInterfaceSize, AmountRampSize);
     return true;
 }
 

@@ -32,6 +32,7 @@ public:
 
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                 AliasTrans* trans) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
     bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
     /// The field drifts with time while it moves, and lies in the world while `WorldSpace` is on.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
