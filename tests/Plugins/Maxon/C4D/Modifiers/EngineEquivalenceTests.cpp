@@ -173,6 +173,7 @@ TEST_F(EngineEquivalenceTest, MapsChannelsRampsAndPatternsActAsOnTheEngine) {
 
         Testing::Edit(modifier_, each.patternId, String("1"));
         expect({.ramp = &ramp, .pattern = L"1"}, Exact, "pattern");
+        EXPECT_TRUE(GetOutput()->HasDistributionMesh()) << "The strands keep their mesh for the modifiers after";
         EXPECT_THAT(TakeConsole(), testing::IsEmpty());
     }
 }
