@@ -118,6 +118,26 @@ TEST_F(CombingBrushes, ElasticStrokesKeepTheTotalLengthWhenSegmentsAreToBeKept) 
     }
 }
 
+TEST_F(CombingBrushes, ADragToTheLeftTwistsTheOtherWayAndPinchingIsChosenAtThePress) {
+    parameters.SetPreserveStrandLength(false);
+    const auto tipMove = [&](Parameters::PlumaraEditGuidesBrushType type, float dx) {
+        editor = Testing::TestGuidesEditor(Row());
+        Use(type);
+        parameters.SetUseElasticBrush(true);
+        Stroke({At({0, 1, 0}), At({dx, 1, 0})});
+        return Output()[3][4] - Input()[3][4];
+    };
+    const Vector3f right = tipMove(Parameters::Rotate, 0.5f), left = tipMove(Parameters::Rotate, -0.5f);
+    EXPECT_GT(right.length(), 1e-3);
+    EXPECT_THAT(left, IsNear(-right, 1e-6));
+
+    const Vector3f scaled = tipMove(Parameters::Scale, 0.5f);
+    parameters.SetPinch(true);
+    const Vector3f pinched = tipMove(Parameters::Scale, 0.5f);
+    EXPECT_GT(scaled.length(), 1e-3);
+    EXPECT_GT(Distance(scaled, pinched), 1e-3);
+}
+
 TEST_F(CombingBrushes, ElasticStrokesDoNotDependOnTheThreads) {
     // Enough guides on a sphere for the loops to split.
     const Testing::TestMesh mesh = Testing::TestMesh::Sphere(2, 32, 16);

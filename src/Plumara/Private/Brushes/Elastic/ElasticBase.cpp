@@ -143,20 +143,9 @@ void ElasticBase::FinishStrand(Span<const Vector3f> before, Span<Vector3f> point
     }
 }
 
-void ElasticBase::Apply(const Vector3f& planePoint, const Vector3f& drag, float forceScale, float amount, bool reverse,
-                        Span<const int> strands) {
-    if (!Editor()) return;
-    ConfigureField(reverse);
+Vector3f ElasticBase::GetLoadCenter(const Vector3f& planePoint) const {
+    // The load sits in the depth of the guides as the brush sees them: in their middle, moved by the depth setting.
     const Xform3f objectToWorld = GetObjectToWorld();
-    const Xform3f worldToObject = Inverse(objectToWorld);
-    kelvinlet_.twistAxis_ = TransformVector(worldToObject, brushToWorld_.column(2));
-    const Vector3f x = TransformVector(worldToObject, brushToWorld_.column(0));
-    const Vector3f y = TransformVector(worldToObject, brushToWorld_.column(1));
-    kelvinlet_.SetPinchMatrix<3>(Outer(x, x) - Outer(y, y));
-
-    IHair& target = Editor()->GetEditableGuides();
-    const ObjectPoints source(GetSourceGuides());
-    // The load sits in the depth of the guides as seen from the brush: their middle, moved by the depth setting.
     const Xform3f objectToBrush = Inverse(brushToWorld_) * objectToWorld;
     const Box3f box = GetObjectBounds(GetSourceGuides());
     float zMin = std::numeric_limits<float>::max(), zMax = std::numeric_limits<float>::lowest();
@@ -170,14 +159,31 @@ void ElasticBase::Apply(const Vector3f& planePoint, const Vector3f& drag, float 
     }
     const float depth = (zMax - zMin) * parameters_.GetDepth3d() / 1.5f + (zMin + zMax) * 0.5f;
     const Vector2f onPlane = Planar(Inverse(brushToWorld_) * planePoint);
-    const Vector3f center = worldToObject * (brushToWorld_ * Vector3f(onPlane.x(), onPlane.y(), depth));
+    return Inverse(objectToWorld) * (brushToWorld_ * Vector3f(onPlane.x(), onPlane.y(), depth));
+}
+
+void ElasticBase::Apply(const Vector3f& planePoint, const Vector3f& drag, float forceScale, float amount, bool reverse,
+                        Span<const int> strands) {
+    if (!Editor()) return;
+    ConfigureField(reverse);
+    const Xform3f objectToWorld = GetObjectToWorld();
+    const Xform3f worldToObject = Inverse(objectToWorld);
+    kelvinlet_.twistAxis_ = TransformVector(worldToObject, brushToWorld_.column(2));
+    const Vector3f x = TransformVector(worldToObject, brushToWorld_.column(0));
+    const Vector3f y = TransformVector(worldToObject, brushToWorld_.column(1));
+    kelvinlet_.SetPinchMatrix<3>(Outer(x, x) - Outer(y, y));
+
+    // The written guides are made private first, so that the points read stay those of the source.
+    IHair& target = Editor()->GetEditableGuides();
+    target.SetCoordinateSpace(IHair::Object);
+    const Span<Vector3f> written = target.WriteVertices();
+    const StrandLayout layout = target.GetStrandLayout();
+    const ObjectPoints source(GetSourceGuides());
+    const Vector3f center = GetLoadCenter(planePoint);
     const Vector3f force = TransformVector(worldToObject, drag) * forceScale;
     const bool mirror = parameters_.IsMirroringBrushChanges();
     const Xform3f mirrorInObject = worldToObject * parameters_.GetBrushMirrorPlaneObjectTransform() * objectToWorld;
 
-    target.SetCoordinateSpace(IHair::Object);
-    const Span<Vector3f> written = target.WriteVertices();
-    const StrandLayout layout = target.GetStrandLayout();
     ParallelFor(0, strands.size(), [&](int first, int last) {
         std::vector<Vector3f> before;
         for (int k = first; k < last; ++k) {
@@ -217,10 +223,10 @@ void ElasticBase::Apply2d(const Vector3f& planePoint, const Vector3f& drag, floa
     const Vector2f mirroredForce = Planar(TransformVector(mirrorInBrush, brushDrag) * forceScale);
 
     IHair& target = Editor()->GetEditableGuides();
-    const ObjectPoints source(GetSourceGuides());
     target.SetCoordinateSpace(IHair::Object);
     const Span<Vector3f> written = target.WriteVertices();
     const StrandLayout layout = target.GetStrandLayout();
+    const ObjectPoints source(GetSourceGuides());
     ParallelFor(0, strands.size(), [&](int first, int last) {
         std::vector<Vector3f> before;
         std::vector<Vector2f> planar;

@@ -42,6 +42,8 @@ protected:
 private:
     /// The field's settings that follow the parameters at every application.
     void ConfigureField(bool reverse);
+    /// The centre of the load in object space: under the plane point, amid the guides' depth.
+    Vector3f GetLoadCenter(const Vector3f& planePoint) const;
     /// The guides that the field deforms: those of the press while a fixed grab re-applies the whole drag.
     const IHair& GetSourceGuides() const;
     /// Restores lengths as the elastic brushes do and writes the strand into the editable guides.
