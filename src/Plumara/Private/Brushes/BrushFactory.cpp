@@ -11,6 +11,7 @@
 #include "Plumara/Private/Brushes/Shape/GrowShrink.h"
 #include "Plumara/Private/Brushes/Shape/Pull.h"
 #include "Plumara/Private/Brushes/Shape/Smooth.h"
+#include "Plumara/Private/Brushes/UserDefined.h"
 
 namespace Quorvel::Plumara::Brushes {
 
@@ -28,7 +29,7 @@ std::unique_ptr<Base> CreateBrush(Parameters::PlumaraEditGuidesBrushType type, P
         case Parameters::Smooth: return std::make_unique<Smooth>(parameters);
         case Parameters::Revert: return std::make_unique<Revert>(parameters);
         case Parameters::Pull: return std::make_unique<Pull>(parameters);
-        case Parameters::UserDefined:
+        case Parameters::UserDefined: return std::make_unique<UserDefined>(parameters);
         case Parameters::NoBrush: break;
     }
     return nullptr;
