@@ -121,6 +121,25 @@ TEST_F(GuideBrushes, PaintingAddsOnTheSameGuidesAsBlending) {
     EXPECT_EQ(values[2], 0.5f);
 }
 
+TEST_F(GuideBrushes, ALineStrokeSelectsOrCutsOnlyAtItsRelease) {
+    parameters.SetShape(Parameters::Line);
+    const std::vector<Vector2f> across{At({-1.5f, 0.6f, 0}), At({0, 0.55f, 0}), At({1.5f, 0.5f, 0})};
+    Use(Parameters::Select);
+    PressAndDrag(across);
+    EXPECT_EQ(editor.GetEditableGuides().GetSelectedStrandCount(), 0);
+    Release();
+    EXPECT_THAT(Selected(editor.GetOutputGuides()), ElementsAre(1, 2, 3));
+
+    editor = Testing::TestGuidesEditor(Row());
+    Use(Parameters::Cut);
+    PressAndDrag(across);
+    EXPECT_EQ(Editable(), Input());
+    Release();
+    const Testing::StrandPoints output = Output();
+    for (const int strand : {1, 2, 3}) EXPECT_LT(output[strand][4].y(), 0.61f) << strand;
+    for (const int strand : {0, 4}) EXPECT_EQ(output[strand], Input()[strand]);
+}
+
 TEST_F(GuideBrushes, PaintWithoutAChannelWarnsAndALineOfItCommitsNothing) {
     editor.SetChannelSettings(true, -1, false);
     Testing::LogCapture log;
