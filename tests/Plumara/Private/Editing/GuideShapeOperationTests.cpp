@@ -161,6 +161,15 @@ TEST(DrawStrands, GrowOneGuideWithANewIdAndCommitAtTheEnd) {
                           std::vector<Vector3f>(points.begin(), points.begin() + 4)));
 }
 
+TEST(DrawStrands, WriteNothingWithoutAStrand) {
+    TestGuidesEditor editor(TestHair::Guides());
+    const std::vector<Vector3f> points(3);
+    editor.UpdateDrawStrands(points, nullptr, 3);
+    EXPECT_EQ(editor.GetEditableGuides().GetVertexCount(), 0);
+    editor.FinishDrawStrands();
+    EXPECT_EQ(editor.GetOutputGuides().GetStrandCount(), 0);
+}
+
 TEST(AdoptFromShape, ResamplesTheSelectedGuidesOrCopiesEverything) {
     const TestHair shape =
         TestHair::FromStrands({{{0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 4}}});
