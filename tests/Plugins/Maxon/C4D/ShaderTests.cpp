@@ -1,7 +1,10 @@
+#include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/BaseMaterial.h"
 #include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/BaseTag.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Shaders/HairMaterial.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -10,6 +13,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderUser.h"
+#include "Plugins/Maxon/C4D/Scene/Renderers.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 
@@ -194,6 +198,21 @@ TEST_F(ChangeWidthShaderTest, AHairMaterialTakesTheWidthItsRampAndTheShader) {
     modifier->UpdateRenderPropertiesFromAttributes(&Doc(), material, false);
     EXPECT_FALSE(GetNodeLinkShader(material, HAIRMATERIAL_THICKNESS_SHADER, holder, &Doc()));
     modifier->UpdateRenderPropertiesFromAttributes(&Doc(), nullptr, true);
+
+    // An Arnold tag takes the width and the ramp, and keeps them when the modifier is off.
+    constexpr int ArnoldWidth = 1953584561, ArnoldWidthRamp = 1368519606;
+    Host::AddDescriptionText("TArnoldTest", "length 1953584561 \"Width\"\nramp 1368519606 \"Width Scale\"");
+    ASSERT_TRUE(RegisterTagPlugin(ArnoldParametersTagId, "Arnold", 0, {}, "TArnoldTest"));
+    BaseTag* tag = groom_.hair->InsertTag(BaseTag::Alloc(ArnoldParametersTagId));
+    ASSERT_TRUE(tag);
+    modifier->UpdateRenderPropertiesFromAttributes(&Doc(), tag, true);
+    EXPECT_EQ(GetNodeFloat(tag, ArnoldWidth), 2.5);
+    GeData tagRamp;
+    EXPECT_TRUE(*GetNodeSplineData(tag, ArnoldWidthRamp, tagRamp) ==
+                *GetNodeSplineData(modifier_, ChangeWidthModifier::WidthRamp, ownRamp));
+    Testing::Edit(modifier_, ChangeWidthModifier::Width, 1.5);
+    modifier->UpdateRenderPropertiesFromAttributes(&Doc(), tag, false);
+    EXPECT_EQ(GetNodeFloat(tag, ArnoldWidth), 2.5);
 
     // A copy of the modifier has a template of its own.
     BaseObject* copy = groom_.hair->InsertChild(modifier_->GetClone(COPYFLAGS::NONE), modifier_);
