@@ -36,11 +36,12 @@ TEST(BrushParameters, EveryTypeMakesItsBrush) {
         {Parameters::Select, L"Select"}, {Parameters::Move, L"Move"}, {Parameters::Rotate, L"Rotate"},
         {Parameters::Scale, L"Scale"},   {Parameters::Cut, L"Cut"},   {Parameters::GrowShrink, L"Grow/Shrink"},
         {Parameters::Paint, L"Paint"},   {Parameters::Grab, L"Grab"}, {Parameters::Smooth, L"Smooth"},
-        {Parameters::Revert, L"Revert"}, {Parameters::Pull, L"Pull"}};
+        {Parameters::Revert, L"Revert"}, {Parameters::Pull, L"Pull"}, {Parameters::UserDefined, L"UserDefined"}};
     for (const auto& [type, name] : brushes) {
         parameters.SetType(type);
         EXPECT_EQ(parameters.GetCurrentBrushString(), name);
     }
+    parameters.SetType(Parameters::Pull);
     EXPECT_EQ(parameters.GetBrush()->GetUndoText(), L"Pull hair");
 }
 
