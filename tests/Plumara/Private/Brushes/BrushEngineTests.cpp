@@ -240,5 +240,28 @@ TEST_F(BrushEngine, AMirroredSurfaceBrushIsDrawnInSpaceOnBothSides) {
     EXPECT_THAT(drawable.polylines2d, IsEmpty());
 }
 
+TEST_F(BrushEngine, ALineStrokeIsDrawnFromItsStartToItsEnd) {
+    Base& brush = Use(Parameters::Move);
+    parameters.SetShape(Parameters::Line);
+    PressAndDrag({{100, 100}, {150, 120}});
+    Testing::RecordingDrawable drawable;
+    brush.DrawBrush(drawable);
+    // On the screen: a circle at each end and the stroke between them.
+    ASSERT_EQ(drawable.polylines2d.size(), 3u);
+    EXPECT_THAT(drawable.polylines2d[0].points[0], IsNear(Vector2f(120, 100)));
+    EXPECT_THAT(drawable.polylines2d[1].points, ElementsAre(Vector2f(100, 100), Vector2f(150, 120)));
+    EXPECT_THAT(drawable.polylines2d[2].points[0], IsNear(Vector2f(170, 120)));
+
+    // In space, about the frame at the stroke's end: the start's circle and stick, the stroke, then the end's.
+    drawable.Clear();
+    brush.DrawBrush(drawable, Xform3f::Identity(), true);
+    ASSERT_EQ(drawable.polylines3d.size(), 5u);
+    EXPECT_THAT(drawable.polylines3d[0].transform.translation(), IsNear(Vector3f(-50, -20, 0)));
+    EXPECT_THAT(drawable.polylines3d[2].points, ElementsAre(Vector3f(), Vector3f(50, 20, 0)));
+    EXPECT_EQ(drawable.polylines3d[3].transform, Xform3f::Identity());
+    EXPECT_THAT(drawable.polylines3d[4].points[1], IsNear(Vector3f(0, 0, 10)));
+    Release();
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara::Brushes
