@@ -152,5 +152,27 @@ TEST_F(MotionModifierTest, PushAwayKeepsItsPushWithPreservedStateAndStartsAfresh
     EXPECT_EQ(play(1, 4), accumulated);
 }
 
+TEST_F(MotionModifierTest, PushAwayMeetsObstaclesInTheHairObjectsSpace) {
+    MakeGroom(PluginId::PushAwayFromSurfaceModifier);
+    BaseObject* box = Testing::AddQuadStrip();
+    const auto place = [&](const Vector& offset) {
+        mesh_->SetMg(Matrix(offset, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+        box->SetMg(Matrix(offset + Vector(-0.5, 5, -0.5), {2, 0, 0}, {0, 1, 0}, {0, 0, 2}));
+        Testing::Evaluate();
+        return GetOutputStrands();
+    };
+    InExcludeData obstacles;
+    obstacles.InsertObject(box);
+    Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+    const StrandPoints pushed = place({});
+    EXPECT_NE(pushed, GetAllStrands(MakeStrands()));
+    const StrandPoints moved = place({3, 1, -2});
+    ASSERT_EQ(moved.size(), pushed.size());
+    for (std::size_t strand = 0; strand < pushed.size(); ++strand)
+        for (std::size_t point = 0; point < pushed[strand].size(); ++point)
+            EXPECT_LT(Distance(moved[strand][point], pushed[strand][point]), 1e-4f);
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
