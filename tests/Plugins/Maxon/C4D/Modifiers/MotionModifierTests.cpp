@@ -2,7 +2,10 @@
 
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
@@ -70,6 +73,30 @@ TEST_F(MotionModifierTest, TheOscillatorSwingsFromFrameToFrameAsTheEngineDoesAnd
     EXPECT_EQ(Play(1, 5), played);
     PlayFrame(0);
     EXPECT_NE(PlayFrame(5), played) << "A jump is one large step";
+}
+
+TEST_F(MotionModifierTest, EachOfTheOscillatorsMapsScalesItsOwnValue) {
+    using Quorvel::Plumara::Oscillator;
+    const std::pair<int, int> maps[] = {
+        {OscillatorModifier::AmountMap, Oscillator::Amount},
+        {OscillatorModifier::DampingMap, Oscillator::Damping},
+        {OscillatorModifier::StiffnessMap, Oscillator::Stiffness},
+        {OscillatorModifier::InertiaMap, Oscillator::Inertia},
+    };
+    for (const auto& [mapId, parameter] : maps) {
+        SCOPED_TRACE(mapId);
+        MakeGroom(PluginId::OscillatorModifier);
+        BaseShader* grey = LinkShader(mapId, Xcolor);
+        SetNodeVector(grey, COLORSHADER_COLOR, Vector(0.5));
+        Oscillator oscillator;
+        oscillator.SetParameterValue(parameter, oscillator.Get<float>(parameter) * 0.5f);
+        // The grey of the map is a weighted sum, which may differ from a half in the last bit.
+        const StrandPoints played = Play(0, 4), expected = Oscillate(oscillator, MakeStrands(), 0, 0, 4);
+        ASSERT_EQ(played.size(), expected.size());
+        for (std::size_t strand = 0; strand < played.size(); ++strand)
+            EXPECT_LT(Distance(played[strand].back(), expected[strand].back()), 1e-4f) << strand;
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+    }
 }
 
 TEST_F(MotionModifierTest, TheOscillatorRestartsWhenTheTopologyChangesButKeepsItsClock) {
