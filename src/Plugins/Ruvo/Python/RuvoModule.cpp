@@ -41,7 +41,10 @@ void Register(py::module_& module) {
 
 extern "C" void initquorvel_ruvo() {
     using namespace Quorvel::Plugins::Ruvo;
-    if (!CheckVersion()) return;
+    // Classes are registered once a process; a second call, from a host that made the module itself, finds them.
+    static bool made = false;
+    if (made || !CheckVersion()) return;
+    made = true;
     static PyModuleDef definition;
     try {
         py::module_ module = py::module_::create_extension_module(ModuleName, "Quorvel Ruvo Solver", &definition);

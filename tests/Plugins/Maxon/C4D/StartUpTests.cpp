@@ -73,8 +73,11 @@ TEST_F(StartUp, ScriptsCountTheErrorsAndWarningsOfTheLog) {
 TEST_F(StartUp, TheHostsRunningInterpreterGetsTheSolverModule) {
     WriteFile(folder_.File("test.py"), R"(
 import ctypes, os, sys
-ctypes.PyDLL(sys.argv[1], mode=os.RTLD_NOLOAD | os.RTLD_NOW).initquorvel_ruvo()
+plugin = ctypes.PyDLL(sys.argv[1], mode=os.RTLD_NOLOAD | os.RTLD_NOW)
+plugin.initquorvel_ruvo()
 import quorvel_ruvo
+plugin.initquorvel_ruvo()
+assert sys.modules["quorvel_ruvo"] is quorvel_ruvo
 print(quorvel_ruvo.__doc__, quorvel_ruvo.Vector3(1, 2, 3))
 try:
     quorvel_ruvo.Solver()
