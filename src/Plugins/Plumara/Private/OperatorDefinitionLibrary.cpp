@@ -27,6 +27,7 @@
 #include "Plumara/Private/Operators/Shaping/RenderSettingsOperator.h"
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
+#include "Plumara/Private/Operators/Weave/Weaver.h"
 
 namespace Quorvel::Plugins::Plumara {
 
@@ -65,6 +66,7 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Clumper::GetOperatorDefinition());
     AddDefinition(Oscillator::GetOperatorDefinition());
     AddDefinition(WidthChanger::GetOperatorDefinition());
+    AddDefinition(Weaver::GetOperatorDefinition());
     AddDefinition(HairGrounder::GetOperatorDefinition());
     AddDefinition(GuideDataGenerator::GetOperatorDefinition());
     AddDefinition(Propagator::GetOperatorDefinition());

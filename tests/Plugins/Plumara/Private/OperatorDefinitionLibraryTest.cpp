@@ -34,6 +34,7 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStore) {
         {"Clump", 26},
         {"Oscillator", 35},
         {"ChangeWidth", 36},
+        {"Weaver", 34},
         {"GroundStrands", 4},
         {"GenerateStrandData", 27},
         {"Propagation", 21},

@@ -1,0 +1,263 @@
+// Tracing pattern curves from tile to tile into strands, and evaluation.
+
+#include <numeric>
+#include <optional>
+
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
+#include "Plumara/Private/Operators/Weave/WeaverTypes.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+/// The patterns of a cell have four sides, as the cell has.
+constexpr int CellSideCount = 4;
+
+using Instance = Weaver::PatternInstance;
+
+/// A curve of an instance run one way: from its last point to its first when reversed.
+struct Traversal {
+    Instance* instance;
+    int curve;
+    bool isReversed;
+};
+
+bool IsTraceable(const Instance& instance) {
+    return instance.pattern && instance.pattern->GetBoundaryCount() == CellSideCount &&
+           instance.cornerPositions.size() == CellSideCount && !instance.processedCurves.empty();
+}
+
+/// Pulls the start of the curve just appended, from `first` on, onto the straight continuation of the one before.
+void SmoothJoin(std::vector<Vector3f>& points, int first) {
+    const int count = static_cast<int>(points.size()) - first;
+    if (count <= 3 || first < 2) return;
+    const Vector3f end = points[first - 1];
+    const Vector3f incoming = end - points[first - 2];
+    const float incomingLength = incoming.length();
+    const Vector3f direction =
+        incomingLength > 0 && std::isfinite(incomingLength) ? incoming / incomingLength : Vector3f(1, 0, 0);
+    const int half = count / 2;
+    float along = 0;
+    Vector3f previous = end;
+    for (int i = 0; i < half; ++i) {
+        Vector3f& point = points[first + i];
+        along += (point - previous).length();
+        previous = point;
+        const float weight = 1 - static_cast<float>(i) / static_cast<float>(half - 1);
+        point = weight * (end + along * direction) + (1 - weight) * point;
+    }
+}
+
+}  // namespace
+
+void Weaver::ValidateTracingPaths() {
+    Tracing& tracing = *tracing_;
+    if (perFaceDataInParameters_) {
+        GetPerFaceDataFromParameters();
+        // Rotations, pattern choices and edge counts may all have changed.
+        InvalidatePatternInstances();
+        InvalidatePerEdgePatternCounts();
+    }
+    // A pattern given other curves with its ends where they were keeps its hash, but not its curve count.
+    if (std::ranges::any_of(patternInstances_, [](const PatternInstance& instance) {
+            return instance.pattern && !instance.processedCurves.empty() &&
+                   instance.processedCurves.size() != instance.pattern->GetCurves().GetStripCount();
+        }))
+        ClearTracing();
+    if (!tracing.paths.empty() || sourcePatterns_.empty()) return;
+    QV_LOG_VERBOSE("Generating tracing paths");
+    ValidatePatternInstances();
+
+    for (PatternInstance& instance : patternInstances_) {
+        instance.processedCurves.clear();
+        if (instance.pattern && instance.pattern->GetBoundaryCount() == CellSideCount)
+            instance.processedCurves.assign(instance.pattern->GetCurves().GetStripCount(), {-1, -1});
+    }
+    if (std::ranges::any_of(patternInstances_, [](const PatternInstance& instance) {
+            return instance.pattern && instance.pattern->GetBoundaryCount() != CellSideCount;
+        }))
+        QV_LOG_WARNING("Weave patterns need four sides to lie on the cells of quads; others are left out");
+
+    const auto rotationOf = [&](const PatternInstance& instance) {
+        const PerFaceData* data = std::as_const(*this).GetPerFaceData(instance.faceIndex);
+        return (data ? data : &defaultPerFaceData_)->boundaryRotation;
+    };
+    const auto endsOf = [&](const Traversal& traversal) {
+        return traversal.instance->pattern->GetEndPointsByCurve(rotationOf(*traversal.instance))[traversal.curve];
+    };
+    // The curve that a traversal runs on into, across the boundary where it leaves its tile.
+    const auto next = [&](const Traversal& traversal) -> std::optional<Traversal> {
+        const auto [startEnd, lastEnd] = endsOf(traversal);
+        const WeavePattern::EndPointIndex& exit = traversal.isReversed ? startEnd : lastEnd;
+        if (!exit.IsValid()) return std::nullopt;
+        WeavePattern& pattern = *traversal.instance->pattern;
+        const WeavePattern::CurveEndPoint& endPoint =
+            pattern.GetBoundaryEndPoints(rotationOf(*traversal.instance))[exit.boundaryIndex][exit.endPointIndex];
+        const PatternInstanceAndBoundaryIndex& across =
+            traversal.instance->neighborPatternInstances[endPoint.boundaryIndex];
+        if (!across.patternInstance || !IsTraceable(*across.patternInstance)) return std::nullopt;
+        // Two tiles usually run their shared side in opposite directions.
+        const float position = across.isSameDirection ? endPoint.boundaryPosition : 1 - endPoint.boundaryPosition;
+        const WeavePattern::CurveEndPoint* entry = across.patternInstance->pattern->GetClosestEndPoint(
+            rotationOf(*across.patternInstance), across.boundaryIndex, position);
+        if (!entry) return std::nullopt;
+        return Traversal{across.patternInstance, entry->curveIndex, !entry->isCurveStart};
+    };
+    const auto isProcessed = [](const Traversal& traversal) {
+        return traversal.instance->processedCurves[traversal.curve].first >= 0;
+    };
+    size_t curveTotal = 0;
+    for (const PatternInstance& instance : patternInstances_) curveTotal += instance.processedCurves.size();
+
+    // Walks back from a curve to where its chain starts, so that a chain is traced whole from one end.
+    const auto findChainStart = [&](Traversal from) {
+        Traversal backwards{from.instance, from.curve, !from.isReversed};
+        for (size_t step = 0; step < curveTotal; ++step) {
+            const std::optional<Traversal> previous = next(backwards);
+            if (!previous || isProcessed(*previous)) break;
+            if (previous->instance == from.instance && previous->curve == from.curve) return from;  // A loop.
+            backwards = *previous;
+        }
+        return Traversal{backwards.instance, backwards.curve, !backwards.isReversed};
+    };
+
+    const auto trace = [&](Traversal traversal) {
+        const int path = static_cast<int>(tracing.paths.size());
+        std::vector<TracedPathEntry>& entries = tracing.paths.emplace_back();
+        while (true) {
+            traversal.instance->processedCurves[traversal.curve] = {path, static_cast<int>(entries.size())};
+            entries.push_back({traversal.instance, traversal.curve, traversal.isReversed, !entries.empty(),
+                               rotationOf(*traversal.instance), -1, -1, false});
+            const std::optional<Traversal> following = next(traversal);
+            if (!following) break;
+            if (isProcessed(*following)) {
+                // Back at the start closes the loop; any other traced curve is joined where it is entered.
+                const auto [joinPath, joinEntry] = following->instance->processedCurves[following->curve];
+                const TracedPathEntry& joined = tracing.paths[joinPath][joinEntry];
+                entries.back().joinPath = joinPath;
+                entries.back().joinEntry = joinEntry;
+                entries.back().joinsEntryEnd = joined.isReversed != following->isReversed;
+                break;
+            }
+            traversal = *following;
+        }
+    };
+
+    for (PatternInstance& instance : patternInstances_) {
+        if (!IsTraceable(instance)) continue;
+        WeavePattern& pattern = *instance.pattern;
+        const int rotation = rotationOf(instance);
+        // Curves that leave the mesh first, then the rest in order.
+        std::vector<int> order;
+        const auto& boundaries = pattern.GetBoundaryEndPoints(rotation);
+        for (int boundary = 0; boundary < std::ssize(boundaries); ++boundary)
+            if (!instance.neighborPatternInstances[boundary].patternInstance)
+                for (const WeavePattern::CurveEndPoint& endPoint : boundaries[boundary])
+                    order.push_back(endPoint.curveIndex);
+        for (int curve = 0; curve < std::ssize(instance.processedCurves); ++curve) order.push_back(curve);
+
+        for (const int curve : order) {
+            if (instance.processedCurves[curve].first >= 0) continue;
+            const auto [startEnd, lastEnd] = pattern.GetEndPointsByCurve(rotation)[curve];
+            if (!startEnd.IsValid() && !lastEnd.IsValid()) {
+                // Closed inside its tile.
+                instance.processedCurves[curve] = {static_cast<int>(tracing.paths.size()), 0};
+                tracing.paths.push_back({{&instance, curve, false, false, rotation, -1, -1, false}});
+                continue;
+            }
+            // From where its chain begins, which is at a side without a neighbour unless the chain is a loop.
+            trace(findChainStart({&instance, curve, false}));
+        }
+    }
+}
+
+void Weaver::GetTracedPatterns(IHair& hair, bool flatOnly) {
+    if (sourcePatterns_.empty()) return;
+    GetFlatmesh();
+    ValidateTracingPaths();
+    Tracing& tracing = *tracing_;
+
+    // The patterns' caches are filled here, on one thread, so that the loop below only reads them.
+    for (const std::vector<TracedPathEntry>& entries : tracing.paths)
+        for (const TracedPathEntry& entry : entries)
+            entry.patternInstance->pattern->ValidateBarycentricCurvePoints(entry.rotation);
+
+    const int pathCount = static_cast<int>(tracing.paths.size());
+    tracing.points.assign(pathCount, {});
+    tracing.entryFirstPoints.assign(pathCount, {});
+    const bool smooth = Get<bool>(UsePatternSmoothing);
+    ParallelFor(0, pathCount, [&](int firstPath, int endPath) {
+        for (int path = firstPath; path < endPath; ++path) {
+            std::vector<Vector3f>& points = tracing.points[path];
+            for (const TracedPathEntry& entry : tracing.paths[path]) {
+                const int first = static_cast<int>(points.size());
+                tracing.entryFirstPoints[path].push_back(first);
+                TraceCurvePoints(entry, !flatOnly, points);
+                if (smooth && first > 0) SmoothJoin(points, first);
+            }
+        }
+    });
+
+    for (int path = 0; path < pathCount; ++path) {
+        const std::vector<TracedPathEntry>& entries = tracing.paths[path];
+        std::vector<Vector3f>& points = tracing.points[path];
+        if (entries.empty() || points.empty() || entries.back().joinPath < 0) continue;
+        const TracedPathEntry& last = entries.back();
+        const std::vector<int>& firsts = tracing.entryFirstPoints[last.joinPath];
+        const std::vector<Vector3f>& joined = tracing.points[last.joinPath];
+        const int entryEnd =
+            last.joinEntry + 1 < std::ssize(firsts) ? firsts[last.joinEntry + 1] : static_cast<int>(joined.size());
+        const int point = last.joinsEntryEnd ? entryEnd - 1 : firsts[last.joinEntry];
+        if (point >= 0 && point < std::ssize(joined)) points.back() = joined[point];
+    }
+
+    std::vector<Vector3f> vertices;
+    std::vector<int> offsets;
+    for (const std::vector<Vector3f>& points : tracing.points) {
+        if (points.empty()) continue;
+        offsets.push_back(static_cast<int>(vertices.size()));
+        vertices.insert(vertices.end(), points.begin(), points.end());
+    }
+    Geometry::PolylineMesh mesh;
+    mesh.Set(vertices, offsets);
+    GetHairFromPolylineMesh(mesh, hair);
+}
+
+void Weaver::TraceCurvePoints(const TracedPathEntry& entry, bool onTarget, std::vector<Vector3f>& points) const {
+    const PatternInstance& instance = *entry.patternInstance;
+    const std::vector<WeavePattern::CurvePoint>& curve =
+        entry.patternInstance->pattern->GetBarycentricCurvePoints(entry.rotation)[entry.curveIndex];
+    const int count = static_cast<int>(curve.size());
+    for (int i = entry.skipsFirstPoint ? 1 : 0; i < count; ++i) {
+        const WeavePattern::CurvePoint& point = curve[entry.isReversed ? count - 1 - i : i];
+        // Fan triangle m of rotation r has the pattern corners r, r + m + 1 and r + m + 2, which lie on the cell's
+        // corners 0, m + 1 and m + 2.
+        const int corners[3] = {0, point.triangleIndex + 1, point.triangleIndex + 2};
+        const Vector3f& w = point.barycentricCoordinate;
+        Vector2f flat = Vector2f::Zero();
+        float meanLength = 0;
+        for (int k = 0; k < 3; ++k) {
+            flat += instance.cornerPositions[corners[k] % CellSideCount] * w[k];
+            meanLength += instance.cornerMeanLengths[corners[k] % CellSideCount] * w[k];
+        }
+        const Vector3f textureSpace(flat.x(), flat.y(), point.relativeHeight * meanLength);
+        Vector3f result = textureSpace;
+        if (onTarget && !GetWorldSpacePoint(textureSpace, result, false, false))
+            result = points.empty() ? textureSpace : points.back();
+        points.push_back(result);
+    }
+}
+
+void Weaver::Evaluate(const std::vector<const ICurves*>& curves, const std::vector<Xform3f>& transforms, IHair& hair,
+                      bool tracedOnly) {
+    if (!tracedOnly) {
+        Geometry::PolylineMesh sampled;
+        GetPolylineMeshFromCurves(curves, transforms, std::max(Get<int>(CurveSampleCount), 1), sampled);
+        SetSourceCurves(sampled);
+        GetHairFromPolylineMesh(GetResultCurves(), hair);
+    }
+    GetTracedPatterns(hair, tracedOnly);
+}
+
+}  // namespace Quorvel::Plumara
