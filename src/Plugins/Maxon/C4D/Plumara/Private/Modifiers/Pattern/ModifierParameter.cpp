@@ -2,6 +2,7 @@
 
 #include "NativeTools/Assert.h"
 #include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
@@ -60,6 +61,8 @@ bool ModifierParameter::WriteDefault(GeListNode* node, const Core::OperatorDefin
         case Kind::Array: InitializeNodeArray(node, typeId, id); break;
         case Kind::Map: values.SetLink(id, MakeColorShader(node, 1.0)); break;
         case Kind::Ramp: return WriteRamp(node, *this);
+        case Kind::ObjectList: values.SetData(id, GeData::Default(InExcludeData::TypeId)); break;
+        case Kind::ObjectLink: values.SetLink(id, nullptr); break;
         default:
             if (defaultValue.GetType() != DA_NIL) values.SetData(id, defaultValue);
     }

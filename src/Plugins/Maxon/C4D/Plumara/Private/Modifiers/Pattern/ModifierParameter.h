@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <variant>
 
 #include "Core/OperatorDefinition.h"
@@ -11,8 +12,22 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// One row of a modifier's table: a parameter, its default, the engine's parameter that it carries, and what its change
 /// invalidates. Start from one of the static functions, and add to it: `Row::Ramp(Curve).For(Frizzer::AmountCurve)`.
 struct ModifierParameter {
-    enum class Kind { Value, OperatorValue, Custom, Array, Map, Ramp, StrandChannel, UvChannel };
+    enum class Kind {
+        Value,
+        OperatorValue,
+        Custom,
+        Array,
+        Map,
+        Ramp,
+        StrandChannel,
+        UvChannel,
+        ObjectList,
+        ObjectLink
+    };
     enum class RampShape { Rising, Falling, Flat };
+    /// What an object list or link takes besides what its description accepts. `HairObjects` also takes an operator,
+    /// and stores the hair object that it belongs to; never the modifier's own.
+    enum class Objects { Described, Curves, DistributionMeshes, HairObjects };
 
     /// A parameter of the engine's operator, by its name or its index.
     using CoreParameter = std::variant<std::monostate, const char*, int>;
@@ -42,6 +57,14 @@ struct ModifierParameter {
     static ModifierParameter FlatRamp(int id, double value) {
         return {.id = id, .kind = Kind::Ramp, .defaultValue = value, .rampShape = RampShape::Flat};
     }
+    /// An in/exclude list of objects, at first empty.
+    static ModifierParameter ObjectList(int id, Objects accepted = Objects::Described) {
+        return {.id = id, .kind = Kind::ObjectList, .accepted = accepted};
+    }
+    /// A link to an object, at first empty.
+    static ModifierParameter ObjectLink(int id, Objects accepted = Objects::Described) {
+        return {.id = id, .kind = Kind::ObjectLink, .accepted = accepted};
+    }
     // A choice among what the strands in a plug have. It starts as no channel, or as the first UV channel.
     static ModifierParameter Channel(int id, PlugId plug = PlugId::OutputStrands) {
         return {.id = id, .kind = Kind::StrandChannel, .defaultValue = 0, .plug = plug};
@@ -62,6 +85,13 @@ struct ModifierParameter {
         return std::move(*this);
     }
 
+    /// Has the hair object evaluate the modifier again when an object of the list or the link changes. With a mask,
+    /// only the list's entries that have one of its flags count.
+    ModifierParameter Watched(int flagMask = 0) && {
+        watchMask = flagMask;
+        return std::move(*this);
+    }
+
     /// The index of the operator's parameter; -1 when it carries none. Throws when the operator has no such parameter.
     int GetCoreIndex(const Core::OperatorDefinition* definition) const;
 
@@ -77,6 +107,8 @@ struct ModifierParameter {
     PlugId plug = PlugId::None;
     CoreParameter core = {};
     int invalidation = Output;
+    Objects accepted = Objects::Described;
+    std::optional<int> watchMask = std::nullopt;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

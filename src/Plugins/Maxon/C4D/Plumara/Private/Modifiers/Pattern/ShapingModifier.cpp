@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
 #include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -11,8 +12,9 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
     GeData inputHolder, outputHolder;
     const HairData* input = TakeInput(cacheObject, inputHolder);
     if (!input) return ReportMissing("Input");
-    const PlugId outputPlug = HasPlug(PlugId::OutputHair) ? PlugId::OutputHair : PlugId::OutputStrands;
-    HairData* output = GetStrandsData(outputPlug, outputHolder);
+    const PlugId outputPlug = GetOutputPlug();
+    HairData* output = outputPlug == PlugId::OutputGuides ? GetGuidesData(outputPlug, outputHolder)
+                                                          : GetStrandsData(outputPlug, outputHolder);
     if (!output) return ReportMissing("Output");
 
     const Hair& source = input->GetHair();
@@ -25,10 +27,20 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
     if (!Apply({output->GetHair(), source, mesh.get(), *output, doc, thread})) return false;
 
     output->GetHair().SetDirty();
-    SetStrandsData(outputPlug, output, true);
+    if (outputPlug == PlugId::OutputGuides) {
+        SetGuidesData(outputPlug, static_cast<GuidesData*>(output), true);
+    } else {
+        SetStrandsData(outputPlug, output, true);
+    }
     SetStrandCache(cacheObject, mod, output, false);
     isOutputValid_ = true;
     return true;
+}
+
+PlugId ShapingModifier::GetOutputPlug() const {
+    for (const PlugId plug : {PlugId::OutputHair, PlugId::OutputGuides})
+        if (HasPlug(plug)) return plug;
+    return PlugId::OutputStrands;
 }
 
 HairData* ShapingModifier::TakeInput(BaseObject* cacheObject, GeData& holder) {

@@ -6,7 +6,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// A modifier that changes the strands that reach it and hands them on. Such a class is a table and an `Apply`; see
-/// `CurlModifier`. Its plugs are the two for strands or the two for hair.
+/// `CurlModifier`. Its plugs are the two for strands or the two for hair, or hair in and guides out.
 class ShapingModifier : public TableModifier {
 protected:
     using TableModifier::TableModifier;
@@ -31,6 +31,7 @@ protected:
                  BaseObject* cacheObject) override;
 
 private:
+    PlugId GetOutputPlug() const;
     /// The strands in the cache when they are new, and otherwise those that it took from there last.
     HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
     /// Prints that the input or the output is missing, and gives false.

@@ -7,8 +7,24 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/LinkParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+void SetUpObjectParameter(Description* description, const ModifierParameter& row) {
+    using enum ModifierParameter::Objects;
+    switch (row.accepted) {
+        case Curves: return C4DGUISetupLinkForCurves(description, row.id);
+        case DistributionMeshes: return C4DGUISetupLinkForDistributionMesh(description, row.id);
+        case HairObjects: return AcceptPlumaraModifiers(description, row.id);
+        default: return;
+    }
+}
+
+}  // namespace
 
 TableModifier::TableModifier(const ModifierTable& table) : table_(table) {
     buttons_.Initialize(GetTable().buttons);
@@ -77,6 +93,8 @@ bool TableModifier::GetDDescription(GeListNode* node, Description* description, 
         const int plug = ToParameterId(row.plug);
         if (row.kind == Row::Kind::StrandChannel) FillStrandChannelDescription(node, description, plug, row.id);
         if (row.kind == Row::Kind::UvChannel) FillUvChannelDescription(node, description, plug, row.id);
+        if (row.kind == Row::Kind::ObjectList || row.kind == Row::Kind::ObjectLink)
+            SetUpObjectParameter(description, row);
     }
     return true;
 }
@@ -86,12 +104,41 @@ bool TableModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& va
     return PlModifier::GetDParameter(node, id, value, flags);
 }
 
+bool TableModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
+    const Row* row = table_.FindParameter(id[0].id);
+    if (node && row && row->accepted == Row::Objects::HairObjects) {
+        const BaseDocument* doc = node->GetDocument();
+        const bool isReplaced =
+            row->kind == Row::Kind::ObjectList
+                ? ReplacePlumaraModifiersForHairObjectOnInExList(node, doc, value, row->id, false) > 0
+                : ReplacePlumaraModifiersForHairObjectOnBaseLink(node, doc, value, row->id, false);
+        if (isReplaced) {
+            flags |= DESCFLAGS_SET::PARAM_SET;
+            return true;
+        }
+    }
+    return PlModifier::SetDParameter(node, id, value, flags);
+}
+
 bool TableModifier::GetDEnabling(GeListNode*, const DescID& id, const GeData&, DESCFLAGS_ENABLE, const BaseContainer*) {
     if (IsPlugParameter(GetDescriptionId(id)) || !GetHairObject(GetObject()) || !IsInStack()) return false;
     return IsParameterEnabled(id[0].id);
 }
 
+void TableModifier::GetDependencies(AtomArray& objects, bool& hide) {
+    hide = false;
+    for (const Row& row : GetTable().parameters) {
+        if (!row.watchMask) continue;
+        if (row.kind == Row::Kind::ObjectList) GetDependenciesFromIxExcludeList(Get(), row.id, *row.watchMask, objects);
+        if (row.kind == Row::Kind::ObjectLink) GetDependenciesFromBaseLink(Get(), row.id, objects);
+    }
+}
+
 // Reading the node
+
+const InExcludeData* TableModifier::GetObjectList(int id, GeData& holder) const {
+    return GetNodeInExcludeData(Get(), id, holder);
+}
 
 StrandChannel TableModifier::GetChannel(int id) const {
     return GetStrandChannel(GetInt(id));

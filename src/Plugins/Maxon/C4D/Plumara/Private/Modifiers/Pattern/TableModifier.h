@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
@@ -36,8 +37,12 @@ public:
     /// Plugs are disabled, and so is everything while the modifier is not part of a stack.
     bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
                       const BaseContainer* settings) override;
+    /// Stores the hair object in place of an operator in the lists and links that take hair objects.
+    bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
     /// Notices changes that reach a map without a message, such as the repainting of a vertex map.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// The objects of the lists and links that are watched.
+    void GetDependencies(AtomArray& objects, bool& hide) override;
 
 protected:
     using Row = ModifierParameter;
@@ -58,6 +63,8 @@ protected:
     // Reading the node
 
     bool GetBool(int id) const { return GetValues().GetBool(id); }
+    /// An in/exclude list as it is now; null when the node has none.
+    const InExcludeData* GetObjectList(int id, GeData& holder) const;
     int GetInt(int id) const { return GetValues().GetInt32(id); }
     float GetFloat(int id) const { return static_cast<float>(GetValues().GetFloat(id)); }
     Geometry::Vector3f GetVector(int id) const { return GetCommonValue(GetValues().GetVector(id)); }
