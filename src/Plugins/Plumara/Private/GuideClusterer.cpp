@@ -1,0 +1,228 @@
+#include "Plugins/Plumara/Private/GuideClusterer.h"
+
+#include <cmath>
+
+#include "Core/OperatorDefinition.h"
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
+#include "NativeTools/Profile/Scope.h"
+#include "Plugins/Plumara/Private/GuidePointValues.h"
+#include "Plugins/Plumara/Private/IGuides.h"
+#include "Plugins/Plumara/Private/IHairDeprecated.h"
+#include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/ArrayTools.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+
+namespace Quorvel::Plugins::Plumara {
+
+using Quorvel::Plumara::HairBaseSA;
+using Quorvel::Plumara::OperatorType;
+using Quorvel::Plumara::StrandLayout;
+
+/// What the loop reads, all prepared before it.
+struct GuideClusterer::Pass {
+    /// All guide vertices in strand space, and the guides' vertex frames when there is twist.
+    std::vector<Vector3f> guidePoints;
+    Span<const Xform3f> guideFrames;
+    StrandLayout guideLayout;
+    Span<const Xform3f> hairToObject, guideToObject;
+    /// The index of each strand's first guide, or -1.
+    std::vector<int> strandGuides;
+    GuidePointValues clusterValues, twistValues, wispValues;
+};
+
+namespace {
+
+/// The first guide of every strand as an index among the guides; -1 for none.
+std::vector<int> GetFirstGuideIndices(const IHair& hair, const IHair& guides) {
+    const int strandCount = hair.GetStrandCount();
+    std::vector<GuideDependency> records(strandCount);
+    std::vector<int> indices(strandCount, -1);
+    if (!hair.GetGuideDependencies(0, strandCount, records.data())) return indices;
+    std::vector<StrandId> references(strandCount);
+    for (int strand = 0; strand < strandCount; ++strand)
+        references[strand] = static_cast<StrandId>(records[strand].guideIndices[0]);
+    if (guides.HasStrandIds()) {
+        guides.GetStrandIndices(references.data(), strandCount, indices.data());
+    } else {
+        for (int strand = 0; strand < strandCount; ++strand) indices[strand] = records[strand].guideIndices[0];
+    }
+    const int guideCount = guides.GetStrandCount();
+    for (int& index : indices)
+        if (index < 0 || index >= guideCount) index = -1;
+    return indices;
+}
+
+Xform3f GetTransformOrIdentity(Span<const Xform3f> transforms, int strand) {
+    return strand < transforms.size() ? transforms[strand] : Xform3f::Identity();
+}
+
+/// Where along its guide a hair point at `t` lies: the guide point k, and its position blended towards k + 1.
+struct GuideSample {
+    int k;
+    Vector3f point;
+};
+
+GuideSample SampleGuide(Span<const Vector3f> guide, float t) {
+    const int last = guide.size() - 1;
+    const float u = t * float(last);
+    const int k = std::clamp(int(std::floor(u)), 0, last);
+    if (k == last) return {k, guide[last]};
+    const float weight = u - float(k);
+    return {k, guide[k] * (1 - weight) + guide[k + 1] * weight};
+}
+
+/// The rotation by `angle` about the local Z axis.
+Xform3f RotationZ(float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return Xform3f::FromColumns(Vector3f(c, s, 0), Vector3f(-s, c, 0), Vector3f(0, 0, 1), Vector3f());
+}
+
+/// A unit vector along `d`; the X axis when `d` has no usable length.
+Vector3f DirectionOrXAxis(const Vector3f& d) {
+    const float length = d.length();
+    return length > 0 && std::isfinite(length) ? d / length : Vector3f(1, 0, 0);
+}
+
+}  // namespace
+
+const Core::OperatorDefinition& GuideClusterer::GetOperatorDefinition() {
+    using Type = Core::ParameterType;
+    using Units = Core::ParameterUnits;
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::GuideCluster,
+        {{ClusterAmountParameterName, Type::Float, DefaultClusterAmountValue, Units::Fraction},
+         {TwistAmountParameterName, Type::Float, DefaultTwistAmountValue, Units::Fraction},
+         {WispAmountParameterName, Type::Float, DefaultWispAmountValue, Units::Fraction},
+         {WispOffsetParameterName, Type::Float, DefaultWispOffsetValue, Units::Distance},
+         {IsUsingWispsParameterName, Type::Bool, DefaultIsUsingWispsValue},
+         {ClusterCurveParameterName, Type::FloatArray},
+         {TwistCurveParameterName, Type::FloatArray},
+         {Quorvel::Plumara::Constants::StrandGroupParameterName, Type::Int, 0}});
+    return definition;
+}
+
+void GuideClusterer::SetValue(int index, int value) {
+    if (index == StrandGroupParameterIndex) strandGroup_ = value;
+}
+
+void GuideClusterer::PrepareMaps() {
+    textureCoordinates_ = hair_->GetStrandTextureCoordinates(0);
+    if (isUsingWisps_) wispMap_.Initialize(textureCoordinates_);
+    isTwistActive_ = twistAmount_ > 0.001f || twistAmount_ < -0.001f;
+    if (isTwistActive_) twistMap_.Initialize(textureCoordinates_);
+    clusterMap_.Initialize(textureCoordinates_);
+}
+
+void GuideClusterer::CleanupMaps() {
+    wispMap_.Cleanup();
+    twistMap_.Cleanup();
+    clusterMap_.Cleanup();
+}
+
+bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
+    QV_PROFILE_FUNCTION();
+    if (!hair_->HasGuideDependency()) {
+        QV_LOG_WARNING(
+            "Cannot apply guide clustering without guide dependency info. Make sure you apply this operator to hair, "
+            "not guides.");
+        return false;
+    }
+    if (hair_->GetStrandCount() == 0) return true;
+    if (!QV_VERIFY(guideHair_ != nullptr)) return false;
+
+    PrepareMaps();
+    const auto* guides = dynamic_cast<const IGuides*>(guideHair_);
+    if (const auto* legacy = dynamic_cast<const IHair__deprecated*>(guideHair_)) {
+        for (const StrandChannel* channel : {&clusterChannel_, &twistChannel_, &wispChannel_})
+            PrepareVertexColors(*channel, legacy->GetDistributionMesh());
+    }
+    const auto& guideBase = dynamic_cast<const HairBaseSA&>(*guideHair_);
+    if (std::abs(twistAmount_) > 0.00001f) guideBase.ValidateVertexToObjectTransformsSA(distributionMesh);
+
+    const int strandCount = hair_->GetStrandCount();
+    random_.Initialize(MakeRandomContext(OperatorType::GuideCluster, 0, strandCount), strandCount, 2);
+    guideHair_->ValidateStrandToObjectTransforms(distributionMesh, true);
+    hair_->ValidateStrandToObjectTransforms(distributionMesh, true);
+    tester_.Set(*hair_);
+    tester_.SetAllowedGroupIndex(strandGroup_);
+
+    Pass pass;
+    pass.guidePoints.resize(guideHair_->GetVertexCount());
+    guideHair_->GetVertices(0, int(pass.guidePoints.size()), pass.guidePoints.data(), IHair::Strand);
+    if (isTwistActive_) pass.guideFrames = guideBase.ReadVertexToObjectTransforms();
+    pass.guideLayout = guideHair_->GetStrandLayout();
+    pass.hairToObject = hair_->ReadStrandToObjectTransforms();
+    pass.guideToObject = guideHair_->ReadStrandToObjectTransforms();
+    pass.strandGuides = GetFirstGuideIndices(*hair_, *guideHair_);
+    pass.clusterValues = GuidePointValues(clusterChannel_, guides, *guideHair_);
+    pass.twistValues = GuidePointValues(isTwistActive_ ? twistChannel_ : StrandChannel(), guides, *guideHair_);
+    pass.wispValues = GuidePointValues(isUsingWisps_ ? wispChannel_ : StrandChannel(), guides, *guideHair_);
+
+    EditStrands(*hair_, tester_, IHair::Strand, [&](int strand, Span<Vector3f> points) {
+        const int guide = pass.strandGuides[strand];
+        if (guide >= 0) ClusterStrand(pass, strand, guide, points);
+    });
+    CleanupMaps();
+    return true;
+}
+
+void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex, Span<Vector3f> points) const {
+    const Quorvel::Plumara::StrandTopology topology = pass.guideLayout[guideIndex];
+    const Span<const Vector3f> guide = Quorvel::Plumara::SliceOrEmpty(Span<const Vector3f>(pass.guidePoints), topology);
+    // A strand of one point has no direction along it, and a guide without points has nowhere to pull it.
+    if (points.size() < 2 || guide.empty()) return;
+    Span<const Xform3f> frames;
+    if (isTwistActive_) {
+        frames = Quorvel::Plumara::SliceOrEmpty(pass.guideFrames, topology);
+        if (frames.empty()) return;
+    }
+
+    const Xform3f H = GetTransformOrIdentity(pass.hairToObject, strand), inverseH = Inverse(H);
+    const Xform3f G = GetTransformOrIdentity(pass.guideToObject, guideIndex);
+    const Xform3f A = inverseH * G, B = Inverse(G) * H;
+
+    float wispScale = wispAmount_;
+    if (isUsingWisps_ && wispMap_.HasValues()) wispScale *= wispMap_.GetValue(strand, 0, 1);
+    const float r = random_.GetNumber(strand, 1, true);
+    const float step = 1.0f / float(points.size() - 1);
+    const float wispDistance = (1 - r) * wispOffset_;
+    const float phase = twistAmount_ * r;
+
+    for (int i = 0; i < points.size(); ++i) {
+        Vector3f& point = points[i];
+        const float t = float(i) * step;
+        const GuideSample sample = SampleGuide(guide, t);
+        const Vector3f objectGuide = G * sample.point;
+        const Vector3f objectPoint = H * point;
+
+        float amount = clusterMap_.GetValue(strand, t, 1) * clusterAmount_;
+        if (clusterCurve_) amount *= 1 - clusterCurve_->Evaluate(t);
+        pass.clusterValues.Scale(guideIndex, sample.k, amount);
+
+        if (isUsingWisps_) {
+            float w = wispScale;
+            pass.wispValues.Scale(guideIndex, sample.k, w);
+            const Vector3f offset = w * DirectionOrXAxis(objectPoint - objectGuide);
+            const float weight = std::isnan(amount) ? 1 : std::clamp(amount, 0.0f, 1.0f);
+            const Vector3f target = inverseH * (objectGuide + wispDistance * offset);
+            point = weight * target + (1 - weight) * point;
+        } else {
+            point += amount * TransformVector(inverseH, objectGuide - objectPoint);
+        }
+
+        if (isTwistActive_) {
+            float twist = twistAmount_;
+            if (twistMap_.HasValues()) twist *= twistMap_.GetValue(strand, t, 1);
+            const float c = twistCurve_ ? twistCurve_->Evaluate(t) : 0;
+            float rate = twistAmount_ * twist * (1 - c);
+            pass.twistValues.Scale(guideIndex, sample.k, rate);
+            const Xform3f& V = frames[sample.k];
+            point = (A * V * RotationZ(t * rate + phase) * Inverse(V) * B) * point;
+        }
+    }
+}
+
+}  // namespace Quorvel::Plugins::Plumara
