@@ -1,7 +1,9 @@
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include "Plugins/Plumara/Private/GuideClusterer.h"
 #include "Plugins/Plumara/Private/GuidesFromCurvesGenerator.h"
 #include "Plugins/Plumara/Private/GuidesFromHairGenerator.h"
+#include "Plugins/Plumara/Private/HairClusterer.h"
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
@@ -48,9 +50,11 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Detailer::GetOperatorDefinition());
     AddDefinition(Frizzer::GetOperatorDefinition());
     AddDefinition(Gravity::GetOperatorDefinition());
+    AddDefinition(GuideClusterer::GetOperatorDefinition());
     AddDefinition(GuidesFromCurvesGenerator::GetOperatorDefinition());
     AddDefinition(GuidesFromHairGenerator::GetOperatorDefinition());
     AddDefinition(GuidesFromMeshGenerator::GetOperatorDefinition());
+    AddDefinition(HairClusterer::GetOperatorDefinition());
     AddDefinition(HairFromGuidesGenerator::GetOperatorDefinition());
     AddDefinition(Lengthener::GetOperatorDefinition());
     AddDefinition(MeshFromHairGenerator::GetOperatorDefinition());
