@@ -188,6 +188,16 @@ TEST_F(Weaving, AStraightPatternOverAStripOfQuadsIsOneStrand) {
         EXPECT_NEAR(strand[i].x() - strand[i - 1].x(), 0.25f, 1e-4f);
     }
 
+    // Faces that start at other corners turn their patterns to line up with their neighbours.
+    Points strip;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) strip.emplace_back(x, y, 0);
+    Use(MakeMesh(strip, {{0, 1, 5, 4}, {2, 6, 5, 1}, {7, 6, 2, 3}}, 1.0f / 3), {&straight.pattern});
+    const StrandPoints turnedFaces = Traced();
+    ASSERT_THAT(turnedFaces, SizeIs(1));
+    EXPECT_THAT(turnedFaces[0], SizeIs(13));
+    EXPECT_THAT(turnedFaces[0].back(), IsNear(Vector3f(3, 0.5f, 0), 1e-4f));
+
     // Across the strip each tile is a strand of its own: so it is with the other pattern, or with this one turned.
     Pattern crossing({{{-0.5f, 0, 0}, {0.5f, 0, 0}}});
     Use(MakeGrid(3, 1), {&crossing.pattern});
@@ -401,6 +411,14 @@ TEST_F(Weaving, MapsTexturePointsOntoTheTarget) {
     weaver.SetParameterValue(Weaver::PutIntoTargetSpace, false);
     ASSERT_TRUE(weaver.GetWorldSpacePoint(Vector3f(1, 1.0f / 3, 0), point, false, true));
     EXPECT_THAT(point, IsNear(Vector3f(1.5f, 0.5f, 0), 1e-4f));
+}
+
+TEST_F(Weaving, SplitsTheSearchGridUntilCellsHoldFewTriangles) {
+    for (const auto& [size, resolution] : {std::pair(2, 1), std::pair(100, 32)}) {
+        Use(MakeGrid(size, 1 + size / 3), {});
+        weaver.GetFlatmesh();
+        EXPECT_EQ(weaver.GetSearchGridResolution(), resolution) << size;
+    }
 }
 
 TEST_F(Weaving, RepairsResultPointsThatMapNowhere) {

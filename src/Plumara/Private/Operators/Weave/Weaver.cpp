@@ -233,6 +233,7 @@ void Weaver::GetPerFaceDataFromParameters() {
 void Weaver::InvalidatePatternInstances() {
     patternInstances_.clear();
     facePatternInstanceOffsets_.clear();
+    faceOrientations_.clear();
     edgePatternInstances_.clear();
     ClearTracing();
 }

@@ -183,6 +183,10 @@ public:
 
     const std::vector<int>& GetPerEdgePatternCounts() const { return perEdgePatternCounts_; }
     const std::vector<PatternInstance>& GetPatternInstances() const { return patternInstances_; }
+    /// The turn of a face's pattern: its own rotation and the one that lines it up with its neighbours.
+    int GetPatternRotation(int face) const;
+    /// The cells on a side of the flat mesh's search grid.
+    int GetSearchGridResolution() const { return gridResolution_; }
     const std::map<int, std::pair<EdgeOccupation, std::vector<EdgeOccupation>>>& GetConnectedBoundaryEdges() const {
         return connectedBoundaryEdges_;
     }
@@ -286,6 +290,8 @@ private:
 
     std::vector<PatternInstance> patternInstances_;
     std::vector<int> facePatternInstanceOffsets_;
+    /// Per face, the turn of its pattern that lines it up with the face that the flood fill came from.
+    std::vector<int> faceOrientations_;
 
     std::map<int, PerFaceData> perFaceData_;
     std::map<std::pair<int, int>, PerEdgeData> perEdgeData_;

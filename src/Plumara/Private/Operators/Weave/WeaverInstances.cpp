@@ -245,6 +245,7 @@ void Weaver::GeneratePatternInstances() {
     if (sourcePatterns_.empty()) return;
 
     std::vector<bool> processed(faceCount, false);
+    faceOrientations_.assign(faceCount, 0);
     std::map<int, bool> boundaryEdges;
     for (int face = 0; face < faceCount; ++face)
         if (!processed[face]) FloodFillFaces(face, processed, boundaryEdges);
@@ -262,6 +263,7 @@ void Weaver::FloodFillFaces(int startFace, std::vector<bool>& processed, std::ma
         stack.pop_back();
         if (processed[step.face]) continue;
         processed[step.face] = true;
+        faceOrientations_[step.face] = step.rotation;
         const std::vector<int>& edges = referenceAdjacency_.GetFaceClockwiseEdges(step.face);
         if (edges.size() != 4) continue;
 
@@ -288,8 +290,10 @@ void Weaver::FloodFillFaces(int startFace, std::vector<bool>& processed, std::ma
             const int otherFaceEdgeIndex = static_cast<int>(std::ranges::find(otherEdges, edge) - otherEdges.begin());
             if (!QV_VERIFY(otherFaceEdgeIndex < int(otherEdges.size()))) continue;
             AssociateEdgePatternInstances(edge, step.face, edge, otherFace, 0, -1, 0, -1, false);
+            // The neighbour turns its pattern so that the side across this edge is the one opposite this side.
+            const int rotation = step.rotation + index + edgeCount / 2 - otherFaceEdgeIndex;
             if (!processed[otherFace])
-                stack.push_back({otherFace, otherFaceEdgeIndex, (step.rotation + k + 2) % edgeCount});
+                stack.push_back({otherFace, otherFaceEdgeIndex, (rotation % edgeCount + edgeCount) % edgeCount});
         }
     }
 }

@@ -51,6 +51,13 @@ void SmoothJoin(std::vector<Vector3f>& points, int first) {
 
 }  // namespace
 
+int Weaver::GetPatternRotation(int face) const {
+    const PerFaceData* data = GetPerFaceData(face);
+    const int own = (data ? data : &defaultPerFaceData_)->boundaryRotation;
+    const int aligned = face >= 0 && face < std::ssize(faceOrientations_) ? faceOrientations_[face] : 0;
+    return ((own + aligned) % CellSideCount + CellSideCount) % CellSideCount;
+}
+
 void Weaver::ValidateTracingPaths() {
     Tracing& tracing = *tracing_;
     if (perFaceDataInParameters_) {
@@ -79,10 +86,7 @@ void Weaver::ValidateTracingPaths() {
         }))
         QV_LOG_WARNING("Weave patterns need four sides to lie on the cells of quads; others are left out");
 
-    const auto rotationOf = [&](const PatternInstance& instance) {
-        const PerFaceData* data = std::as_const(*this).GetPerFaceData(instance.faceIndex);
-        return (data ? data : &defaultPerFaceData_)->boundaryRotation;
-    };
+    const auto rotationOf = [&](const PatternInstance& instance) { return GetPatternRotation(instance.faceIndex); };
     const auto endsOf = [&](const Traversal& traversal) {
         return traversal.instance->pattern->GetEndPointsByCurve(rotationOf(*traversal.instance))[traversal.curve];
     };
