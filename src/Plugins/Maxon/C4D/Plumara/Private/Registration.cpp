@@ -5,6 +5,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
@@ -106,6 +107,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
     ROW(RegisterGuidesFromHairModifier),
+    ROW(RegisterScatterModifier),
     ROW(RegisterNoiseModifier),
 };
 // clang-format on
