@@ -260,6 +260,14 @@ TEST_F(Weaving, JoinsSeparateTextureIslandsByNearbyBoundaryEdges) {
     EXPECT_THAT(joined[0].back(), IsNear(Vector3f(2, 0.5f, 0), 1e-4f));
     EXPECT_THAT(weaver.GetConnectedBoundaryEdges(), SizeIs(1));
 
+    // An island that starts its face at another corner is turned to match.
+    std::vector<int> turnedCorners{0, 1, 2, 3, 5, 6, 7, 4};
+    PolygonMesh turned;
+    turned.Set(vertices.data(), 8, counts.data(), 2, turnedCorners.data(), uvs.data(), 8, turnedCorners.data());
+    Use(turned, {&straight.pattern});
+    ASSERT_THAT(Traced(), SizeIs(1));
+    EXPECT_THAT(Traced()[0].back(), IsNear(Vector3f(2, 0.5f, 0), 1e-4f));
+
     Weaver apart;
     apart.SetParameterValue(Weaver::ConnectNearbyBoundaryEdges, false);
     apart.SetValue(Weaver::TargetMeshValue, mesh);

@@ -244,12 +244,16 @@ private:
     std::vector<Vector3f> SampleEdgeOnTarget(int edge, int sampleCount) const;
 
     void GeneratePatternInstances();
-    void FloodFillFaces(int startFace, std::vector<bool>& processed, std::map<int, bool>& boundaryEdges);
+    /// Fills `regions` with the face that each face's fill started from.
+    void FloodFillFaces(int startFace, std::vector<int>& regions, std::map<int, bool>& boundaryEdges);
     void AssignPatterns(int face, int firstInstance, int endInstance, int floodStartFace);
     void GenerateQuadPatternInstances(int face, int firstInstance);
     void AssociateEdgePatternInstances(int edgeA, int faceA, int edgeB, int faceB, int startA, int countA, int startB,
                                        int countB, bool reversed);
-    void ConnectBoundaryEdges(const std::map<int, bool>& boundaryEdges);
+    void ConnectBoundaryEdges(const std::map<int, bool>& boundaryEdges, const std::vector<int>& regions);
+    /// Turns the patterns of one of two regions that meet along boundary edges to line up with the other's.
+    void AlignRegions(int edgeA, int faceA, int edgeB, int faceB, const std::vector<int>& regions,
+                      std::vector<bool>& isAligned);
     void SetLinkDirections();
 
     void ValidateTracingPaths();

@@ -12,6 +12,8 @@ namespace {
 
 using InstanceList = std::vector<Weaver::PatternInstanceAndBoundaryIndex>;
 
+/// The sides of a cell.
+constexpr int CellSides = 4;
 /// Range ends this near an end of the edge that they lie along are taken to be at it.
 constexpr float EdgeEndTolerance = 0.001f;
 
@@ -244,16 +246,16 @@ void Weaver::GeneratePatternInstances() {
     patternInstances_.assign(total, {});
     if (sourcePatterns_.empty()) return;
 
-    std::vector<bool> processed(faceCount, false);
+    std::vector<int> regions(faceCount, -1);
     faceOrientations_.assign(faceCount, 0);
     std::map<int, bool> boundaryEdges;
     for (int face = 0; face < faceCount; ++face)
-        if (!processed[face]) FloodFillFaces(face, processed, boundaryEdges);
-    ConnectBoundaryEdges(boundaryEdges);
+        if (regions[face] < 0) FloodFillFaces(face, regions, boundaryEdges);
+    ConnectBoundaryEdges(boundaryEdges, regions);
     SetLinkDirections();
 }
 
-void Weaver::FloodFillFaces(int startFace, std::vector<bool>& processed, std::map<int, bool>& boundaryEdges) {
+void Weaver::FloodFillFaces(int startFace, std::vector<int>& regions, std::map<int, bool>& boundaryEdges) {
     struct Step {
         int face, startEdgeOffset, rotation;
     };
@@ -261,8 +263,8 @@ void Weaver::FloodFillFaces(int startFace, std::vector<bool>& processed, std::ma
     while (!stack.empty()) {
         const Step step = stack.back();
         stack.pop_back();
-        if (processed[step.face]) continue;
-        processed[step.face] = true;
+        if (regions[step.face] >= 0) continue;
+        regions[step.face] = startFace;
         faceOrientations_[step.face] = step.rotation;
         const std::vector<int>& edges = referenceAdjacency_.GetFaceClockwiseEdges(step.face);
         if (edges.size() != 4) continue;
@@ -292,7 +294,7 @@ void Weaver::FloodFillFaces(int startFace, std::vector<bool>& processed, std::ma
             AssociateEdgePatternInstances(edge, step.face, edge, otherFace, 0, -1, 0, -1, false);
             // The neighbour turns its pattern so that the side across this edge is the one opposite this side.
             const int rotation = step.rotation + index + edgeCount / 2 - otherFaceEdgeIndex;
-            if (!processed[otherFace])
+            if (regions[otherFace] < 0)
                 stack.push_back({otherFace, otherFaceEdgeIndex, (rotation % edgeCount + edgeCount) % edgeCount});
         }
     }
@@ -427,8 +429,28 @@ void Weaver::AssociateEdgePatternInstances(int edgeA, int faceA, int edgeB, int 
     }
 }
 
-void Weaver::ConnectBoundaryEdges(const std::map<int, bool>& recorded) {
+void Weaver::AlignRegions(int edgeA, int faceA, int edgeB, int faceB, const std::vector<int>& regions,
+                          std::vector<bool>& isAligned) {
+    const int regionA = regions[faceA], regionB = regions[faceB];
+    if (regionA == regionB || (isAligned[regionA] && isAligned[regionB])) return;
+    const auto sideOf = [&](int edge, int face) {
+        const std::vector<int>& edges = referenceAdjacency_.GetFaceClockwiseEdges(face);
+        return static_cast<int>(std::ranges::find(edges, edge) - edges.begin());
+    };
+    // As across an inner edge: the side across is the one opposite.
+    const int turn = faceOrientations_[faceA] + sideOf(edgeA, faceA) + CellSides / 2 - sideOf(edgeB, faceB) -
+                     faceOrientations_[faceB];
+    const int moved = isAligned[regionB] ? regionA : regionB;
+    const int delta = moved == regionB ? turn : -turn;
+    for (int face = 0; face < std::ssize(regions); ++face)
+        if (regions[face] == moved)
+            faceOrientations_[face] = ((faceOrientations_[face] + delta) % CellSides + CellSides) % CellSides;
+    isAligned[regionA] = isAligned[regionB] = true;
+}
+
+void Weaver::ConnectBoundaryEdges(const std::map<int, bool>& recorded, const std::vector<int>& regions) {
     if (connectedBoundaryEdges_.empty()) return;
+    std::vector<bool> isAligned(regions.size(), false);
     std::map<int, bool> boundaryEdges = recorded;
     const auto firstFace = [&](int edge) {
         const auto [first, second] = referenceAdjacency_.GetEdgeFaces(edge);
@@ -444,6 +466,8 @@ void Weaver::ConnectBoundaryEdges(const std::map<int, bool>& recorded) {
             boundaryEdges[occupation.edgeIndex] = true;
             const int k = RoundToInt(std::abs(occupation.end - occupation.start) * count);
             if (k == 0) continue;
+            AlignRegions(edge, firstFace(edge), occupation.edgeIndex, firstFace(occupation.edgeIndex), regions,
+                         isAligned);
             // The stretch that the other edge runs along starts where it lies, which leaves any gap unlinked.
             const int offset = std::clamp(RoundToInt(std::min(occupation.start, occupation.end) * count), 0, count - 1);
             AssociateEdgePatternInstances(edge, firstFace(edge), occupation.edgeIndex, firstFace(occupation.edgeIndex),
