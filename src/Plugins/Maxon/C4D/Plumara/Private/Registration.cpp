@@ -2,6 +2,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -108,6 +109,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterOBakeableInterface),
     ROW(RegisterGuidesFromHairModifier),
     ROW(RegisterScatterModifier),
+    ROW(RegisterAdoptExternalGuidesModifier),
     ROW(RegisterNoiseModifier),
 };
 // clang-format on
