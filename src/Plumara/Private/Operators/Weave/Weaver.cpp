@@ -79,7 +79,8 @@ void Weaver::SetReferenceMesh(const Geometry::PolygonMesh& mesh, bool asIs) {
     if (const std::uint32_t hash = reference.GetTopologyHash(); hash != referenceTopologyHash_) {
         Geometry::RenderDynamicPolygonMesh adjacency;
         if (!adjacency.SetBaseMesh(reference)) {
-            QV_LOG_WARNING("The weaver's reference mesh has edges with more than two faces");
+            QV_LOG_WARNING(
+                "The weaver's reference mesh has corners without a vertex or edges with more than two faces");
             return;
         }
         referenceTopologyHash_ = hash;

@@ -227,6 +227,8 @@ protected:
     void OnParameterChanged(int id) override;
 
 private:
+    friend class WeavePathTracer;
+
     struct Triangle2;
     struct Triangle3;
     struct TracedPathEntry;

@@ -1,6 +1,7 @@
 // The cells of the reference quads, how many lie along each edge, and how they are linked.
 
 #include <cmath>
+#include <optional>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/Random.h"
@@ -58,6 +59,43 @@ std::pair<float, float> FindNearestOnPolyline(const std::vector<Vector3f>& polyl
         }
     }
     return {position, best};
+}
+
+/// The corners of the cells of a quad with corners `v` and `c` instances along its edges, row by row from `v[0]`.
+/// The lines across meet the side with fewer divisions at its own divisions, and the other side evenly.
+std::optional<std::vector<Vector2f>> GetQuadGridPoints(const Vector2f (&v)[4], const int (&c)[4]) {
+    const int rows = std::max(c[1], c[3]), columns = std::max(c[0], c[2]);
+    const auto snapped = [](float share, int count) { return static_cast<float>(RoundToInt(share * count)) / count; };
+    std::vector<Vector2f> left(rows + 1), right(rows + 1), bottom(columns + 1), top(columns + 1);
+    for (int r = 0; r <= rows; ++r) {
+        const float s = static_cast<float>(r) / rows, t = snapped(s, std::min(c[1], c[3]));
+        left[r] = v[0] + (v[3] - v[0]) * (c[3] < c[1] ? t : s);
+        right[r] = v[1] + (v[2] - v[1]) * (c[3] < c[1] ? s : t);
+    }
+    for (int k = 0; k <= columns; ++k) {
+        const float q = static_cast<float>(k) / columns, t = snapped(q, std::min(c[0], c[2]));
+        bottom[k] = v[0] + (v[1] - v[0]) * (c[2] < c[0] ? q : t);
+        top[k] = v[3] + (v[2] - v[3]) * (c[2] < c[0] ? t : q);
+    }
+    std::vector<Vector2f> grid((rows + 1) * (columns + 1));
+    for (int r = 0; r <= rows; ++r)
+        for (int k = 0; k <= columns; ++k) {
+            Vector2f& point = grid[r * (columns + 1) + k];
+            if (r == 0) {
+                point = bottom[k];
+            } else if (r == rows) {
+                point = top[k];
+            } else if (k == 0) {
+                point = left[r];
+            } else if (k == columns) {
+                point = right[r];
+            } else if (!QV_VERIFY_AS(GetSegmentsIntersection(bottom[k], top[k], left[r], right[r], &point, 0.001f),
+                                     "GetSegmentsIntersection( positionOnBottomEdge, positionOnTopEdge, "
+                                     "positionOnLeftEdge, positionOnRightEdge, &positionInsideFace )")) {
+                return std::nullopt;
+            }
+        }
+    return grid;
 }
 
 float SnapToEdgeEnds(float position) {
@@ -330,36 +368,10 @@ void Weaver::GenerateQuadPatternInstances(int face, int firstInstance) {
     for (int k = 0; k < 4; ++k) v[k] = GetReferencePosition(corners[k]);
     const int rows = std::max(c[1], c[3]), columns = std::max(c[0], c[2]);
 
-    // The side with fewer divisions keeps to them; the lines meet the other side evenly.
-    const auto snapped = [](float share, int count) { return static_cast<float>(RoundToInt(share * count)) / count; };
-    std::vector<Vector2f> left(rows + 1), right(rows + 1), bottom(columns + 1), top(columns + 1);
-    for (int r = 0; r <= rows; ++r) {
-        const float s = static_cast<float>(r) / rows, t = snapped(s, std::min(c[1], c[3]));
-        left[r] = v[0] + (v[3] - v[0]) * (c[3] < c[1] ? t : s);
-        right[r] = v[1] + (v[2] - v[1]) * (c[3] < c[1] ? s : t);
-    }
-    for (int k = 0; k <= columns; ++k) {
-        const float q = static_cast<float>(k) / columns, t = snapped(q, std::min(c[0], c[2]));
-        bottom[k] = v[0] + (v[1] - v[0]) * (c[2] < c[0] ? q : t);
-        top[k] = v[3] + (v[2] - v[3]) * (c[2] < c[0] ? t : q);
-    }
-    std::vector<Vector2f> grid((rows + 1) * (columns + 1));
-    const auto at = [&](int r, int k) -> Vector2f& { return grid[r * (columns + 1) + k]; };
-    for (int r = 0; r <= rows; ++r)
-        for (int k = 0; k <= columns; ++k) {
-            if (r == 0)
-                at(r, k) = bottom[k];
-            else if (r == rows)
-                at(r, k) = top[k];
-            else if (k == 0)
-                at(r, k) = left[r];
-            else if (k == columns)
-                at(r, k) = right[r];
-            else if (!QV_VERIFY_AS(GetSegmentsIntersection(bottom[k], top[k], left[r], right[r], &at(r, k), 0.001f),
-                                   "GetSegmentsIntersection( positionOnBottomEdge, positionOnTopEdge, "
-                                   "positionOnLeftEdge, positionOnRightEdge, &positionInsideFace )"))
-                return;
-        }
+    const std::optional<std::vector<Vector2f>> points = GetQuadGridPoints(v, c);
+    if (!points) return;
+    const std::vector<Vector2f>& grid = *points;
+    const auto at = [&](int r, int k) { return grid[r * (columns + 1) + k]; };
     // Cells share their corners: each is looked up on the flat mesh once.
     std::vector<BarycentricFaceCoordinate> coordinates(grid.size());
     for (size_t i = 0; i < grid.size(); ++i)

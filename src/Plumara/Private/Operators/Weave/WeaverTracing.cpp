@@ -1,11 +1,8 @@
 // Tracing pattern curves from tile to tile into strands, and evaluation.
 
-#include <numeric>
-#include <optional>
-
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
-#include "Plumara/Private/Operators/Weave/WeaverTypes.h"
+#include "Plumara/Private/Operators/Weave/WeavePathTracer.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
@@ -13,20 +10,6 @@ namespace {
 
 /// The patterns of a cell have four sides, as the cell has.
 constexpr int CellSideCount = 4;
-
-using Instance = Weaver::PatternInstance;
-
-/// A curve of an instance run one way: from its last point to its first when reversed.
-struct Traversal {
-    Instance* instance;
-    int curve;
-    bool isReversed;
-};
-
-bool IsTraceable(const Instance& instance) {
-    return instance.pattern && instance.pattern->GetBoundaryCount() == CellSideCount &&
-           instance.cornerPositions.size() == CellSideCount && !instance.processedCurves.empty();
-}
 
 /// Pulls the start of the curve just appended, from `first` on, onto the straight continuation of the one before.
 void SmoothJoin(std::vector<Vector3f>& points, int first) {
@@ -86,94 +69,9 @@ void Weaver::ValidateTracingPaths() {
         }))
         QV_LOG_WARNING("Weave patterns need four sides to lie on the cells of quads; others are left out");
 
-    const auto rotationOf = [&](const PatternInstance& instance) { return GetPatternRotation(instance.faceIndex); };
-    const auto endsOf = [&](const Traversal& traversal) {
-        return traversal.instance->pattern->GetEndPointsByCurve(rotationOf(*traversal.instance))[traversal.curve];
-    };
-    // The curve that a traversal runs on into, across the boundary where it leaves its tile.
-    const auto next = [&](const Traversal& traversal) -> std::optional<Traversal> {
-        const auto [startEnd, lastEnd] = endsOf(traversal);
-        const WeavePattern::EndPointIndex& exit = traversal.isReversed ? startEnd : lastEnd;
-        if (!exit.IsValid()) return std::nullopt;
-        WeavePattern& pattern = *traversal.instance->pattern;
-        const WeavePattern::CurveEndPoint& endPoint =
-            pattern.GetBoundaryEndPoints(rotationOf(*traversal.instance))[exit.boundaryIndex][exit.endPointIndex];
-        const PatternInstanceAndBoundaryIndex& across =
-            traversal.instance->neighborPatternInstances[endPoint.boundaryIndex];
-        if (!across.patternInstance || !IsTraceable(*across.patternInstance)) return std::nullopt;
-        // Two tiles usually run their shared side in opposite directions.
-        const float position = across.isSameDirection ? endPoint.boundaryPosition : 1 - endPoint.boundaryPosition;
-        const WeavePattern::CurveEndPoint* entry = across.patternInstance->pattern->GetClosestEndPoint(
-            rotationOf(*across.patternInstance), across.boundaryIndex, position);
-        if (!entry) return std::nullopt;
-        return Traversal{across.patternInstance, entry->curveIndex, !entry->isCurveStart};
-    };
-    const auto isProcessed = [](const Traversal& traversal) {
-        return traversal.instance->processedCurves[traversal.curve].first >= 0;
-    };
-    size_t curveTotal = 0;
-    for (const PatternInstance& instance : patternInstances_) curveTotal += instance.processedCurves.size();
-
-    // Walks back from a curve to where its chain starts, so that a chain is traced whole from one end.
-    const auto findChainStart = [&](Traversal from) {
-        Traversal backwards{from.instance, from.curve, !from.isReversed};
-        for (size_t step = 0; step < curveTotal; ++step) {
-            const std::optional<Traversal> previous = next(backwards);
-            if (!previous || isProcessed(*previous)) break;
-            if (previous->instance == from.instance && previous->curve == from.curve) return from;  // A loop.
-            backwards = *previous;
-        }
-        return Traversal{backwards.instance, backwards.curve, !backwards.isReversed};
-    };
-
-    const auto trace = [&](Traversal traversal) {
-        const int path = static_cast<int>(tracing.paths.size());
-        std::vector<TracedPathEntry>& entries = tracing.paths.emplace_back();
-        while (true) {
-            traversal.instance->processedCurves[traversal.curve] = {path, static_cast<int>(entries.size())};
-            entries.push_back({traversal.instance, traversal.curve, traversal.isReversed, !entries.empty(),
-                               rotationOf(*traversal.instance), -1, -1, false});
-            const std::optional<Traversal> following = next(traversal);
-            if (!following) break;
-            if (isProcessed(*following)) {
-                // Back at the start closes the loop; any other traced curve is joined where it is entered.
-                const auto [joinPath, joinEntry] = following->instance->processedCurves[following->curve];
-                const TracedPathEntry& joined = tracing.paths[joinPath][joinEntry];
-                entries.back().joinPath = joinPath;
-                entries.back().joinEntry = joinEntry;
-                entries.back().joinsEntryEnd = joined.isReversed != following->isReversed;
-                break;
-            }
-            traversal = *following;
-        }
-    };
-
-    for (PatternInstance& instance : patternInstances_) {
-        if (!IsTraceable(instance)) continue;
-        WeavePattern& pattern = *instance.pattern;
-        const int rotation = rotationOf(instance);
-        // Curves that leave the mesh first, then the rest in order.
-        std::vector<int> order;
-        const auto& boundaries = pattern.GetBoundaryEndPoints(rotation);
-        for (int boundary = 0; boundary < std::ssize(boundaries); ++boundary)
-            if (!instance.neighborPatternInstances[boundary].patternInstance)
-                for (const WeavePattern::CurveEndPoint& endPoint : boundaries[boundary])
-                    order.push_back(endPoint.curveIndex);
-        for (int curve = 0; curve < std::ssize(instance.processedCurves); ++curve) order.push_back(curve);
-
-        for (const int curve : order) {
-            if (instance.processedCurves[curve].first >= 0) continue;
-            const auto [startEnd, lastEnd] = pattern.GetEndPointsByCurve(rotation)[curve];
-            if (!startEnd.IsValid() && !lastEnd.IsValid()) {
-                // Closed inside its tile.
-                instance.processedCurves[curve] = {static_cast<int>(tracing.paths.size()), 0};
-                tracing.paths.push_back({{&instance, curve, false, false, rotation, -1, -1, false}});
-                continue;
-            }
-            // From where its chain begins, which is at a side without a neighbour unless the chain is a loop.
-            trace(findChainStart({&instance, curve, false}));
-        }
-    }
+    WeavePathTracer(
+        patternInstances_, [this](int face) { return GetPatternRotation(face); }, tracing.paths)
+        .TraceAll();
 }
 
 void Weaver::GetTracedPatterns(IHair& hair, bool flatOnly) {
