@@ -116,12 +116,12 @@ TEST_F(PythonContextTest, SendsWhatTheScriptPrintsToTheRedirectors) {
 
     // Outside an entry the streams are those of before, and a null redirector leaves its stream alone.
     const PythonLock lock;
-    const py::object original = py::module_::import("sys").attr("stdout");
+    const py::object before = py::module_::import("sys").attr("stdout");
     context_.SetPythonOutputRedirectors(nullptr, error);
     printed.clear();
     EXPECT_EQ(context_.Call("speak"), "");
     EXPECT_EQ(printed, "<err>");
-    EXPECT_TRUE(py::object(py::module_::import("sys").attr("stdout")).is(original));
+    EXPECT_TRUE(py::object(py::module_::import("sys").attr("stdout")).is(before));
 }
 
 TEST_F(PythonContextTest, RunsOnAnyThread) {

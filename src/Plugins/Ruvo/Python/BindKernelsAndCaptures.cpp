@@ -3,6 +3,8 @@
 #include "Plugins/Ruvo/Python/RuvoBindings.h"
 
 namespace Quorvel::Plugins::Ruvo {
+
+using namespace Quorvel::Ruvo;
 namespace {
 
 std::string ToLower(std::string text) {

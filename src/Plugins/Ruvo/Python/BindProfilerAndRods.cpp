@@ -4,6 +4,8 @@
 
 namespace Quorvel::Plugins::Ruvo {
 
+using namespace Quorvel::Ruvo;
+
 void BindProfiler(py::module_& module) {
     using Profile::Profiler;
     constexpr auto reference = py::return_value_policy::reference;

@@ -1,6 +1,8 @@
 #include "Plugins/Ruvo/Python/RuvoBindings.h"
 
 namespace Quorvel::Plugins::Ruvo {
+
+using namespace Quorvel::Ruvo;
 namespace {
 
 // Scripts' callables receive a copy of the library's record that Python owns, since a script may keep the object

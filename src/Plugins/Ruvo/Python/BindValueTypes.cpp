@@ -3,6 +3,8 @@
 #include "Plumara/Python/WrapMatrix.h"
 
 namespace Quorvel::Plugins::Ruvo {
+
+using namespace Quorvel::Ruvo;
 namespace {
 
 /// A radius or a stiffness: one number for all three components, or three.

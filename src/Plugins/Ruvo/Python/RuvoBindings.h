@@ -15,7 +15,10 @@ PYBIND11_MAKE_OPAQUE(Ruvo_IdArray)
 namespace Quorvel::Plugins::Ruvo {
 
 namespace py = pybind11;
-using namespace Quorvel::Ruvo;
+using Quorvel::Ruvo::ConstraintDescription;
+using Quorvel::Ruvo::ParticleDescription;
+using Quorvel::Ruvo::PolygonMeshHandle;
+using Quorvel::Ruvo::Solver;
 
 // The registration, part by part, in the order in which default values need the classes.
 

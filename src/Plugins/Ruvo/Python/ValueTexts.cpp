@@ -2,6 +2,8 @@
 #include "Plumara/Python/WrapMatrix.h"
 
 namespace Quorvel::Plugins::Ruvo {
+
+using namespace Quorvel::Ruvo;
 namespace {
 
 using Geometry::Python::MakeTextStream;
