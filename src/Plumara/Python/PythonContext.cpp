@@ -36,14 +36,12 @@ py::object RunStatements(const char* script, const char* fileName, const py::dic
 
 }  // namespace
 
-PythonContext::PythonContext() {
+PythonContext::PythonContext() : objects_(std::make_unique<ScriptObjects>()) {
     InitializePython();
-    const PythonLock lock;
-    objects_ = std::make_unique<ScriptObjects>();
 }
 
 PythonContext::~PythonContext() {
-    // An interpreter that is gone has taken the objects with it.
+    // An interpreter that is gone, or never started, has no objects to drop.
     if (!Py_IsInitialized()) {
         static_cast<void>(objects_.release());
         return;
@@ -53,7 +51,7 @@ PythonContext::~PythonContext() {
 }
 
 void PythonContext::Invalidate() {
-    {
+    if (Py_IsInitialized()) {
         const PythonLock lock;
         objects_ = std::make_unique<ScriptObjects>();
     }
@@ -72,6 +70,10 @@ ScriptEntry PythonContext::Enter() const {
 bool PythonContext::InitFromPythonScript(const char* script, const char* fileName,
                                          std::initializer_list<std::string_view> additionalPaths) {
     if (!script || !*script) return false;
+    if (!Py_IsInitialized()) {
+        QV_LOG_ERROR("Python script evaluation failed: Python is not running");
+        return false;
+    }
     const ScriptEntry entry = Enter();
     try {
         RunScript(script, fileName, additionalPaths);

@@ -9,7 +9,8 @@ namespace Quorvel::Plumara {
 /// What a context holds of the interpreter once it has run a script. They are dropped with the interpreter lock held.
 struct ScriptObjects {
     pybind11::module_ main;  ///< `__main__`, which all contexts share.
-    pybind11::dict globals;  ///< The script's own, which share only the built-ins with others.
+    /// The script's own, which share only the built-ins with others. Null until a script runs.
+    pybind11::dict globals = pybind11::reinterpret_steal<pybind11::dict>(pybind11::handle());
     pybind11::object result;
 };
 

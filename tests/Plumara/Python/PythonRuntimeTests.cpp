@@ -75,6 +75,21 @@ TEST(PythonRuntime, LogsAModuleThatFailsAndRunsScriptsWithoutIt) {
     EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
 }
 
+TEST(PythonRuntime, SaysSoWhenPythonCannotStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        const ScopedVariable home("PYTHONHOME", "/no/such/python");
+        const LogCapture log;
+        EXPECT_FALSE(InitializePython());
+        ProbeContext context;
+        EXPECT_FALSE(context.InitFromPythonScript("pass", nullptr));
+        context.Invalidate();
+        EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("Python cannot start: "),
+                                              "Python script evaluation failed: Python is not running"));
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
+
 TEST(PythonRuntime, LogsAndClearsAPendingError) {
     InitializePython();
     const LogCapture log;
