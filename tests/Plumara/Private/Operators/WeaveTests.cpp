@@ -162,6 +162,12 @@ TEST(WeavePatternTest, MapsCurvesIntoPatternSpaceAndOntoTheFan) {
     WeavePattern pattern;
     pattern.SetCurves({&line}, {Xform3f::Identity()}, 2, 2, 4);
     EXPECT_EQ(pattern.GetCurves().GetVertex(0), Vector3f(1, 0, 0.5f));
+    {
+        LogCapture log;
+        pattern.SetCurves({&line}, {Xform3f::Identity()}, 2, 0, 4);
+        EXPECT_EQ(pattern.GetCurves().GetVertex(0), Vector3f(1.5f, 0, 1));
+        EXPECT_THAT(log.Warnings(), SizeIs(1));
+    }
 
     Pattern diagonal({{{-0.25f, -0.25f, 0.5f}, {0.25f, 0.25f, 0}}});
     const auto& points = diagonal.pattern.GetBarycentricCurvePoints(0)[0];

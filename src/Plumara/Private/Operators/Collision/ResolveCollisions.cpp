@@ -122,8 +122,8 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
         if (!normal) return;
         input.assign(points.begin(), points.end());
         if (mode == Soft) {
-            ApplyToStrandSoft(rays, NormalizedOrX(*normal), frames[strand], input, points, strandStates_[strand],
-                              scratch);
+            const Xform3f frame = strand < frames.size() ? frames[strand] : Xform3f::Identity();
+            ApplyToStrandSoft(rays, NormalizedOrX(*normal), frame, input, points, strandStates_[strand], scratch);
         } else {
             StrandState temporary;
             ApplyToStrandStiffOrBend(rays, NormalizedOrX(*normal), input, points,

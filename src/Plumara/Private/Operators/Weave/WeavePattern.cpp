@@ -49,6 +49,12 @@ int WeavePattern::Reduce(int rotation) const {
 void WeavePattern::SetCurves(const std::vector<const ICurves*>& curves, const std::vector<Xform3f>& transforms,
                              int pointsPerCurve, float width, float length) {
     GetPolylineMeshFromCurves(curves, transforms, pointsPerCurve, curves_);
+    // A tile without a size would put every point at infinity.
+    if (!(width > 0) || !(length > 0)) {
+        QV_LOG_WARNING("A weave pattern's tile needs a width and a length above 0; 1 is taken");
+        width = width > 0 ? width : 1;
+        length = length > 0 ? length : 1;
+    }
     for (unsigned vertex = 0; vertex < curves_.GetVertexCount(); ++vertex) {
         const Vector3f& point = curves_.GetVertex(vertex);
         curves_.SetVertex(vertex,
