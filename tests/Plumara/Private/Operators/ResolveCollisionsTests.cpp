@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -148,6 +149,20 @@ TEST_F(Resolve, LaysDownAStrandWhoseRootIsInsideAClosedMesh) {
     const float height = (laid.back() - laid.front()).normalized().z();
     EXPECT_GT(height, 0);
     EXPECT_LT(height, 2 * ResolveCollisions::AngleStepDefaultValue);
+}
+
+TEST_F(Resolve, TakesTheNormalOfARootOnAnotherStrandFromItsAncestor) {
+    std::vector<MeshSurfacePosition> places;
+    ground.GetSurfaceDependenciesFromPositions({Vector3f(0.5f, 0.5f, 0)}, places, nullptr);
+    TestHair hair = TestHair::OnRoots(ground, {places[0], MakeRootOnStrand(0, 1), MakeRootOnStrand(1, 1)});
+    const TestMesh cube = TestMesh::Box({10, 10, 10});
+    const PolygonMeshWithTransform meshes[] = {{&cube}};
+    ASSERT_TRUE(resolver.Apply(hair, meshes, &ground));
+    for (const Points& strand : GetAllStrands(hair)) {
+        const float height = (strand.back() - strand.front()).normalized().z();
+        EXPECT_GT(height, 0);
+        EXPECT_LT(height, 2 * ResolveCollisions::AngleStepDefaultValue);
+    }
 }
 
 TEST_F(Resolve, SoftBendsOnlyNearTheHitFollowsTheRootAndRecovers) {
