@@ -119,7 +119,7 @@ public:
         /// Per pattern curve, the tracing path that holds it and its entry there; (-1, -1) while untraced.
         std::vector<std::pair<std::int32_t, std::int32_t>> processedCurves;
         std::vector<BarycentricFaceCoordinate> cornerCoordinates;
-        /// Texture space; only while the instances are generated.
+        /// Texture space.
         std::vector<Vector2f> cornerPositions;
         /// The mean length of the cell's sides at each corner.
         std::vector<float> cornerMeanLengths;
@@ -192,7 +192,7 @@ public:
     }
 
     /// Samples the curve sources into the source curves and appends their result curves to the hair, unless
-    /// `tracedOnly`; then appends the traced patterns.
+    /// `tracedOnly`; then appends the traced patterns, which `tracedOnly` leaves in texture space.
     void Evaluate(const std::vector<const ICurves*>& curves, const std::vector<Xform3f>& transforms, IHair& hair,
                   bool tracedOnly);
 
@@ -204,7 +204,8 @@ public:
     void GetTracedPatterns(IHair& hair, bool flatOnly);
 
     /// The flat triangle under a texture-space point and the point's weights there; points off the flat mesh's box
-    /// are clamped into it. False when no triangle holds it.
+    /// are clamped into it. False when no triangle holds it. This and the lookups below need the flat mesh built
+    /// (`GetFlatmesh`).
     bool GetWorldSpacePoint(const Vector2f& point, int& triangle, Vector3f& barycentric) const;
 
     /// A texture-space point, with a height in its third coordinate, on the target surface. `wrap` brings points
