@@ -29,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
@@ -102,6 +103,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterPushAwayFromSurfaceModifier),
     ROW(RegisterNormalizeModifier),
     ROW(RegisterOscillatorModifier),
+    ROW(RegisterResolveCollisionsModifier),
 
     // Further modifiers, and the descriptions that they share
     ROW(RegisterMultiplierModifier),

@@ -1,0 +1,104 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::ResolveCollisions;
+
+namespace {
+
+/// The entries of the obstacle list that collide: those whose first flag is set.
+constexpr int EnabledObstacles = 1;
+
+}  // namespace
+
+const ModifierTable& ResolveCollisionsModifier::Table() {
+    static const ModifierTable table({
+        .name = "ResolveCollisionsModifier",
+        .definition = &ResolveCollisions::GetOperatorDefinition(),
+        .parameters =
+            {
+                Row::Of(StrandGroupPattern, ResolveCollisions::StrandGroupPattern),
+                Row::Of(Mode, ResolveCollisions::ResolveMode),
+                Row::Of(PreserveRotations, ResolveCollisions::PreserveRotations),
+                Row::Of(AngleStep, ResolveCollisions::AngleStep),
+                Row::Of(Plasticity, ResolveCollisions::Plasticity),
+                Row::Of(RecoveryRate, ResolveCollisions::RecoveryRate),
+                Row::Ramp(RecoveryRamp),
+                Row::Of(AngleMax, ResolveCollisions::AngleMax),
+                Row::Of(AngleMaxBackward, ResolveCollisions::AngleMaxBackward),
+                Row::Of(ScaleMinimum, ResolveCollisions::ScaleMinimum),
+                Row::Of(ScaleAngle, ResolveCollisions::ScaleAngle),
+                Row::Of(AngleSegmentMax, ResolveCollisions::AngleSegmentMax),
+                Row::Of(AffectedSegmentCount, ResolveCollisions::AffectedSegmentCount),
+                Row::Of(AffectedFalloff, ResolveCollisions::AffectedFalloff),
+                Row::Value(CollideWithDistributionMesh, true),
+                Row::Custom(CollisionObjects, InExcludeData::TypeId),
+            },
+    });
+    return table;
+}
+
+ResolveCollisionsModifier::ResolveCollisionsModifier() : ShapingModifier(Table()) {}
+ResolveCollisionsModifier::~ResolveCollisionsModifier() = default;
+
+bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
+    if (!resolver_) resolver_ = std::make_unique<ResolveCollisions>();
+    CopyParametersTo(*resolver_);
+    resolver_->SetRecoveryCurve(GetRamp(RecoveryRamp));
+
+    std::vector<PolygonMeshWithTransform> obstacles;
+    if (GetBool(CollideWithDistributionMesh) && evaluation.mesh)
+        AddMeshWithTransform(obstacles, evaluation.mesh, Geometry::Xform3f::Identity());
+    // The listed objects are placed in the hair object's space, where the strands are.
+    LinkedMeshes linked;
+    const Geometry::Xform3f worldToHair = GetCommonValue(GetHairObjectMatrix().GetInverse());
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, worldToHair, evaluation.doc, EnabledObstacles);
+    obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
+
+    // A hair that the operator cannot resolve goes on unchanged; the operator has said why.
+    resolver_->Apply(evaluation.hair, obstacles, evaluation.mesh);
+    return true;
+}
+
+void ResolveCollisionsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    if (time == lastCheckedTime_) return;
+    if (time < lastCheckedTime_) resolver_.reset();
+    lastCheckedTime_ = time;
+    InvalidateOutput();
+}
+
+bool ResolveCollisionsModifier::IsParameterEnabled(int id) const {
+    const bool isSoft = GetInt(Mode) == ResolveCollisions::Soft;
+    if (id >= AngleMax && id <= ScaleAngle) return !isSoft;
+    if (id >= AngleSegmentMax && id <= AffectedFalloff) return isSoft;
+    return true;
+}
+
+void ResolveCollisionsModifier::GetDependencies(AtomArray& objects, bool& hide) {
+    GetDependenciesFromIxExcludeList(Get(), CollisionObjects, EnabledObstacles, objects);
+    hide = false;
+}
+
+bool ResolveCollisionsModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!ShapingModifier::GetDDescription(node, description, flags)) return false;
+    C4DGUISetupLinkForDistributionMesh(description, CollisionObjects);
+    return true;
+}
+
+bool RegisterResolveCollisionsModifier() {
+    return RegisterModifier<ResolveCollisionsModifier>({PluginId::ResolveCollisionsModifier,
+                                                        StringId::ResolveCollisionsModifier,
+                                                        "OResolveCollisionsModifier", "PlumaraResolveCollisions"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Host/Values/BaseTime.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+
+namespace Quorvel::Plumara {
+class ResolveCollisions;
+}
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Turns or bends strands out of the distribution mesh and of other polygon objects, with the engine's
+/// `ResolveCollisions`. The operator is kept between computes, as it remembers what each strand was pushed by and
+/// lets it recover from frame to frame; a new frame computes again, and a step back in time starts it afresh.
+class ResolveCollisionsModifier : public ShapingModifier {
+public:
+    enum Parameter {
+        StrandGroupPattern = 2001,
+        /// "Stiff", "Bend" or "Soft".
+        Mode = 2002,
+        PreserveRotations = 2003,
+        AngleStep = 2004,
+        Plasticity = 2005,
+        RecoveryRate = 2006,
+        RecoveryRamp = 2007,
+        AngleMax = 2008,
+        AngleMaxBackward = 2009,
+        ScaleMinimum = 2010,
+        ScaleAngle = 2011,
+        AngleSegmentMax = 2012,
+        AffectedSegmentCount = 2013,
+        AffectedFalloff = 2014,
+        CollideWithDistributionMesh = 2015,
+        /// An in/exclude list of further obstacles; only the entries whose first flag is set take part.
+        CollisionObjects = 2016,
+    };
+
+    ResolveCollisionsModifier();
+    ~ResolveCollisionsModifier() override;
+
+    /// A new time computes again, and an earlier one also drops what the strands were pushed by.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// The listed obstacles, which stay visible.
+    void GetDependencies(AtomArray& objects, bool& hide) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+
+protected:
+    bool Apply(const Evaluation& evaluation) override;
+    /// The whole-strand limits belong to "Stiff" and "Bend", the segment ones to "Soft".
+    bool IsParameterEnabled(int id) const override;
+
+private:
+    static const ModifierTable& Table();
+
+    std::unique_ptr<Quorvel::Plumara::ResolveCollisions> resolver_;
+    BaseTime lastCheckedTime_;
+};
+
+bool RegisterResolveCollisionsModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
