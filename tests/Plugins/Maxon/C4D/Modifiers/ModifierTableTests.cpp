@@ -1,5 +1,6 @@
 // Every shaping modifier, through its description as the artist sees it.
 
+#include <set>
 #include <sstream>
 
 #include "Platform/Host/Descriptions/Description.h"
@@ -9,11 +10,14 @@
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
@@ -37,6 +41,10 @@ using testing::IsEmpty;
 struct Modifier {
     int type;
     const Core::OperatorDefinition& definition;
+    /// A setting under which the parameters that it enables are tried too.
+    std::optional<std::pair<int, GeData>> alternative = std::nullopt;
+    /// Parameters that choose what the others show, and so compute nothing.
+    std::set<int> choosers = {};
 };
 
 const Modifier Modifiers[] = {
@@ -51,6 +59,8 @@ const Modifier Modifiers[] = {
     {PluginId::NormalizeModifier, NormalizeStrands::GetOperatorDefinition()},
     {PluginId::OscillatorModifier, Oscillator::GetOperatorDefinition()},
     {PluginId::PushAwayFromSurfaceModifier, PushAwayFromSurface::GetOperatorDefinition()},
+    {PluginId::ResolveCollisionsModifier, ResolveCollisions::GetOperatorDefinition(),
+     std::pair{ResolveCollisionsModifier::Mode, GeData(ResolveCollisions::Soft)}},
     {PluginId::RotateModifier, StrandRotator::GetOperatorDefinition()},
     {PluginId::SymmetryModifier, Symmetry::GetOperatorDefinition()},
 };
@@ -145,7 +155,7 @@ protected:
 };
 
 TEST_F(AllModifiersTest, EveryParameterReachesItsOperatorRecomputesFromThereOnAndIsSaved) {
-    for (const auto& [type, definition] : Modifiers) {
+    for (const auto& [type, definition, alternative, choosers] : Modifiers) {
         SCOPED_TRACE(type);
         // The normalizer needs a few more strands than the others.
         const int strandCount = type == PluginId::NormalizeModifier ? 30 : StrandCount;
@@ -157,26 +167,35 @@ TEST_F(AllModifiersTest, EveryParameterReachesItsOperatorRecomputesFromThereOnAn
 
         Description description;
         ASSERT_TRUE(modifier_->GetDescription(&description));
-        // What is hidden is kept only for the scenes that store it.
+        // What is hidden, or stored in arrays that the modifier writes itself, is kept only for the scenes.
+        const BaseContainer* arrays = modifier_->GetDataInstance()->GetContainerInstance(ID_USERDATA);
+        std::erase_if(unreached, [&](const auto& entry) { return arrays && arrays->Contains(entry.first); });
         for (const DescriptionEntry& entry : description)
             if (entry.settings.GetBool(DESC_HIDE)) unreached.erase(entry.id[0].id);
-        for (const DescriptionEntry* entry : GetEditableEntries(description)) {
-            const int id = entry->id[0].id;
-            const std::optional<GeData> value = GetOtherValue(*entry);
-            if (!value) continue;
-            SCOPED_TRACE(id);
+        const auto tryEntries = [&](bool onlyUnreached) {
+            for (const DescriptionEntry* entry : GetEditableEntries(description)) {
+                const int id = entry->id[0].id;
+                const std::optional<GeData> value = GetOtherValue(*entry);
+                if (!value || (onlyUnreached && !unreached.contains(id))) continue;
+                SCOPED_TRACE(id);
 
-            const auto found = unreached.find(id);
-            const int index = found == unreached.end() ? -1 : found->second;
-            const std::string before = index < 0 ? "" : ReadCoreValue(parameters, definition, index);
-            const int computesBefore = GetComputeCountBefore(), computesAfter = GetComputeCountAfter();
-            Testing::Edit(modifier_, id, *value);
-            EXPECT_TRUE(HasComputed());
-            EXPECT_EQ(GetComputeCountBefore(), computesBefore);
-            EXPECT_EQ(GetComputeCountAfter(), computesAfter + 1);
-            if (index < 0) continue;
-            EXPECT_NE(ReadCoreValue(parameters, definition, index), before);
-            unreached.erase(found);
+                const auto found = unreached.find(id);
+                const int index = found == unreached.end() ? -1 : found->second;
+                const std::string before = index < 0 ? "" : ReadCoreValue(parameters, definition, index);
+                const int computesBefore = GetComputeCountBefore(), computesAfter = GetComputeCountAfter();
+                Testing::Edit(modifier_, id, *value);
+                EXPECT_EQ(HasComputed(), !choosers.contains(id));
+                EXPECT_EQ(GetComputeCountBefore(), computesBefore);
+                EXPECT_EQ(GetComputeCountAfter(), computesAfter + !choosers.contains(id));
+                if (index < 0) continue;
+                EXPECT_NE(ReadCoreValue(parameters, definition, index), before);
+                unreached.erase(found);
+            }
+        };
+        tryEntries(false);
+        if (alternative) {
+            Testing::Edit(modifier_, alternative->first, alternative->second);
+            tryEntries(true);
         }
         EXPECT_THAT(unreached, IsEmpty());
 

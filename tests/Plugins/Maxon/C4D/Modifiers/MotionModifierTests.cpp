@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -9,7 +10,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/HostHair.h"
@@ -199,6 +202,75 @@ TEST_F(MotionModifierTest, PushAwayMeetsObstaclesInTheHairObjectsSpace) {
     for (std::size_t strand = 0; strand < pushed.size(); ++strand)
         for (std::size_t point = 0; point < pushed[strand].size(); ++point)
             EXPECT_LT(Distance(moved[strand][point], pushed[strand][point]), 1e-4f);
+}
+
+TEST_F(MotionModifierTest, ResolvedCollisionsRecoverFromFrameToFrameAndStartAfreshOnRewind) {
+    // A ball that the strands' tips reach into at the first two frames, and that is far away after them.
+    MakeGroom(PluginId::ResolveCollisionsModifier);
+    const StrandPoints free = GetOutputStrands();
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+    const auto placeBall = [&](int frame) { ball->SetMg(MatrixMove(Vector(0.5, frame < 2 ? 10 : 500, 0.5))); };
+    placeBall(0);
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    obstacles.InsertObject(mesh_, 0);
+    Edit(modifier_, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+    Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    Edit(modifier_, ResolveCollisionsModifier::AngleStep, 0.05);
+    Edit(modifier_, ResolveCollisionsModifier::Plasticity, 0.5);
+    Edit(modifier_, ResolveCollisionsModifier::RecoveryRate, 0.25);
+
+    const auto play = [&](int first, int last) {
+        for (int frame = first; frame <= last; ++frame) {
+            placeBall(frame);
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            Testing::Evaluate();
+        }
+        return GetOutputStrands();
+    };
+    // The edits above each pushed the strands a little further; a step back from a later frame starts afresh.
+    play(5, 5);
+    const StrandPoints pushed = play(0, 0);
+    EXPECT_NE(pushed, free);
+    const StrandPoints recovering = play(1, 3), recovered = play(4, 8);
+    EXPECT_NE(recovering, free) << "The ball has gone, but the strands keep part of their push";
+    EXPECT_NE(recovering, recovered) << "and go on recovering";
+    EXPECT_EQ(play(0, 0), pushed) << "A step back in time starts afresh";
+    EXPECT_EQ(play(1, 3), recovering);
+
+    // Without a collision object the strands are left as they come.
+    Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, InExcludeData()));
+    EXPECT_EQ(play(0, 1), free);
+}
+
+TEST_F(MotionModifierTest, ResolveCollisionsShowsTheLimitsOfItsModeAndDependsOnEnabledObstaclesOnly) {
+    using Modifier = ResolveCollisionsModifier;
+    MakeGroom(PluginId::ResolveCollisionsModifier);
+    const auto expectEnabled = [&](bool whole, bool segments) {
+        for (const int id :
+             {Modifier::AngleMax, Modifier::AngleMaxBackward, Modifier::ScaleMinimum, Modifier::ScaleAngle})
+            EXPECT_EQ(modifier_->GetEnabling(id), whole) << id;
+        for (const int id : {Modifier::AngleSegmentMax, Modifier::AffectedSegmentCount, Modifier::AffectedFalloff})
+            EXPECT_EQ(modifier_->GetEnabling(id), segments) << id;
+        EXPECT_TRUE(modifier_->GetEnabling(Modifier::Plasticity));
+    };
+    expectEnabled(true, false);
+    Edit(modifier_, Modifier::Mode, int(Quorvel::Plumara::ResolveCollisions::Soft));
+    expectEnabled(false, true);
+    Edit(modifier_, Modifier::Mode, int(Quorvel::Plumara::ResolveCollisions::Bend));
+    expectEnabled(true, false);
+
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball, 0);
+    obstacles.InsertObject(mesh_);
+    Edit(modifier_, Modifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    AtomArray dependencies;
+    bool hide = true;
+    PlModifier::FromObject(modifier_)->GetDependencies(dependencies, hide);
+    EXPECT_EQ(dependencies, AtomArray{mesh_});
+    EXPECT_FALSE(hide);
 }
 
 }  // namespace
