@@ -28,6 +28,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
@@ -100,16 +101,17 @@ constexpr Registration Registrations[] = {
     ROW(RegisterDetailModifier),
     ROW(RegisterGravityModifier),
     ROW(RegisterSymmetryModifier),
+    ROW(RegisterPropagationModifier),
     ROW(RegisterPushAwayFromSurfaceModifier),
     ROW(RegisterNormalizeModifier),
     ROW(RegisterOscillatorModifier),
-    ROW(RegisterResolveCollisionsModifier),
 
     // Further modifiers, and the descriptions that they share
     ROW(RegisterMultiplierModifier),
     ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
     ROW(RegisterGuidesFromHairModifier),
+    ROW(RegisterResolveCollisionsModifier),
     ROW(RegisterScatterModifier),
     ROW(RegisterAdoptExternalGuidesModifier),
     ROW(RegisterNoiseModifier),

@@ -156,8 +156,15 @@ bool TableModifier::UpdateMaps(BaseDocument* doc, BaseThread* thread, const Tria
     return areReady;
 }
 
-void TableModifier::CopyParametersTo(Core::IParameterContainer& target) const {
-    if (GetTable().definition) Core::ParameterContainer::CopyParameters(*this, target, *GetTable().definition);
+void TableModifier::CopyParametersTo(Core::IParameterContainer& target, const std::set<int>* include,
+                                     const std::set<int>* exclude) const {
+    if (GetTable().definition)
+        Core::ParameterContainer::CopyParameters(*this, target, *GetTable().definition, include, exclude);
+}
+
+void TableModifier::CopyParametersFrom(const Core::IParameterContainer& source, const std::set<int>& include) {
+    if (GetTable().definition)
+        Core::ParameterContainer::CopyParameters(source, *this, *GetTable().definition, &include);
 }
 
 Matrix TableModifier::GetHairObjectMatrix() const {

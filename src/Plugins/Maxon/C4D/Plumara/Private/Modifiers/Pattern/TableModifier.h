@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "Platform/Host/Values/InExcludeData.h"
@@ -82,8 +83,13 @@ protected:
     /// Updates every map. False when the preparation of one was broken off and is worth another try.
     bool UpdateMaps(BaseDocument* doc, BaseThread* thread, const TriangleMeshAccess* mesh = nullptr);
 
-    /// Gives an operator the value of each row that is paired with one of its parameters.
-    void CopyParametersTo(Core::IParameterContainer& target) const;
+    /// Gives an operator the value of each row that is paired with one of its parameters; with `include`, only of
+    /// those parameters, and never of those in `exclude`.
+    void CopyParametersTo(Core::IParameterContainer& target, const std::set<int>* include = nullptr,
+                          const std::set<int>* exclude = nullptr) const;
+    /// The other way, for what the operator works out and the scene keeps: the rows take the operator's values of the
+    /// parameters in `include`.
+    void CopyParametersFrom(const Core::IParameterContainer& source, const std::set<int>& include);
 
     /// The world matrix of the hair object; the identity without one.
     Matrix GetHairObjectMatrix() const;

@@ -1,0 +1,338 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+
+#include <stdexcept>
+
+#include "NativeTools/Assert.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Interface/Descriptions.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::KnotsVector;
+using Quorvel::Plumara::PerStrandSideParameters;
+using Quorvel::Plumara::Propagator;
+using Modifier = PropagationModifier;
+
+namespace {
+
+/// The invalidation level of the override controls, whose writes by the modifier itself change nothing.
+constexpr int OverrideControl = 2;
+
+/// An override control of a value, the global parameter that it starts from, and the side's field that it edits.
+struct SideValue {
+    int control, global;
+    float PerStrandSideParameters::*field;
+};
+
+constexpr SideValue SideValues[] = {
+    {Modifier::SideTwist, Modifier::Twist, &PerStrandSideParameters::twist},
+    {Modifier::SideTwistRandomness, Modifier::TwistRandomness, &PerStrandSideParameters::twistRandomness},
+    {Modifier::SideFanning, Modifier::Fanning, &PerStrandSideParameters::fanning},
+    {Modifier::SideFanningRandomness, Modifier::FanningRandomness, &PerStrandSideParameters::fanningRandomness},
+    {Modifier::SideLength, Modifier::Length, &PerStrandSideParameters::length},
+    {Modifier::SideLengthRandomness, Modifier::LengthRandomness, &PerStrandSideParameters::lengthRandomness},
+};
+
+/// An override control of a ramp, the global ramp, and the operator's knot-count parameter that names the side's.
+struct SideRamp {
+    int control, global;
+    Propagator::Parameter knots;
+};
+
+constexpr SideRamp SideRamps[] = {
+    {Modifier::SideTwistRamp, Modifier::TwistRamp, Propagator::StrandSideTwistCurveKnotCounts},
+    {Modifier::SideFanningRamp, Modifier::FanningRamp, Propagator::StrandSideFanningCurveKnotCounts},
+    {Modifier::SideLengthRamp, Modifier::LengthRamp, Propagator::StrandSideLengthCurveKnotCounts},
+    {Modifier::SideDistributionRamp, Modifier::DistributionRamp, Propagator::StrandSideDistributionCurveKnotCounts},
+};
+
+const std::set<int>& GetSideData() {
+    return Propagator::GetStrandSideDataParameterIds<int>();
+}
+
+bool IsOverrideControl(int id) {
+    return id >= Modifier::SideTwist && id <= Modifier::SideDistributionRamp;
+}
+
+/// Sets a flag for as long as it lives.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+const ModifierTable& PropagationModifier::Table() {
+    // The arrays belong to the scene; the modifier writes them, and their change computes nothing.
+    const auto array = [](int id, int typeId, Propagator::Parameter core) {
+        return Row::Array(id, typeId).For(core).Invalidates(Row::Nothing);
+    };
+    const auto integers = [&](int id, Propagator::Parameter core) { return array(id, IntegerArrayData::TypeId, core); };
+    const auto floats = [&](int id, Propagator::Parameter core) { return array(id, FloatArrayData::TypeId, core); };
+    const auto control = [](Row row) { return std::move(row).Invalidates(OverrideControl); };
+
+    static const ModifierTable table(
+        {
+            .name = "PropagationModifier",
+            .definition = &Propagator::GetOperatorDefinition(),
+            .parameters =
+                {
+                    Row::Of(StrandGroup, Propagator::StrandGroup),
+                    Row::Of(StrandGroupPattern, Propagator::StrandGroupPattern),
+                    Row::Of(RandomSeed, Propagator::RandomSeed),
+                    Row::Of(GenerationMethod, Propagator::RootGenerationMethod),
+                    Row::Of(Count, Propagator::RootCount),
+                    Row::Of(VerticesPerRoot, Propagator::VerticesPerRootCount),
+                    Row::Of(CountPerStrand, Propagator::CountPerStrand),
+                    Row::Of(LowRange, Propagator::LowRange),
+                    Row::Of(HighRange, Propagator::HighRange),
+                    Row::Of(LengthRelativeToBaseStrand, Propagator::IsLengthRelativeToBaseStrand),
+                    Row::Of(FaceSurface, Propagator::IsFacingSurface),
+                    Row::Of(SideCount, Propagator::SideCount),
+                    Row::Value(SelectedSide, 1).Invalidates(Row::Nothing),
+                    Row::Of(ResultStrandGroup, Propagator::TargetStrandGroup),
+                    Row::Of(Twist, Propagator::TwistValue),
+                    Row::Of(TwistRandomness, Propagator::TwistRandomness),
+                    Row::Ramp(TwistRamp).For(Propagator::TwistCurve),
+                    Row::Of(Fanning, Propagator::Fanning),
+                    Row::Of(FanningRandomness, Propagator::FanningRandomness),
+                    Row::Ramp(FanningRamp).For(Propagator::FanningCurve),
+                    Row::Of(Length, Propagator::Length),
+                    Row::Of(LengthRandomness, Propagator::LengthRandomness),
+                    Row::Ramp(LengthRamp).For(Propagator::LengthCurve),
+                    Row::FlatRamp(DistributionRamp, 1.0).For(Propagator::DistributionCurve),
+                    Row::Channel(DistributionChannel).For(Propagator::DistributionChannel),
+                    Row::Map(DistributionMap),
+                    Row::Of(OperatorId, Propagator::OperatorId),
+                    Row::Of(UniformRandomness, Propagator::UniformRandomness),
+                    Row::Of(AddRootPositionChannel, Propagator::AddRootPositionChannel),
+                    Row::Of(TextureMapping, Propagator::TextureMappingMethod),
+
+                    control(Row::Value(SideTwist, double(Propagator::TwistValueDefaultValue))),
+                    control(Row::Value(SideTwistRandomness, double(Propagator::TwistRandomnessDefaultValue))),
+                    control(Row::Ramp(SideTwistRamp)),
+                    control(Row::Value(SideFanning, double(Propagator::FanningDefaultValue))),
+                    control(Row::Value(SideFanningRandomness, double(Propagator::FanningRandomnessDefaultValue))),
+                    control(Row::Ramp(SideFanningRamp)),
+                    control(Row::Value(SideLength, double(Propagator::LengthDefaultValue))),
+                    control(Row::Value(SideLengthRandomness, double(Propagator::LengthRandomnessDefaultValue))),
+                    control(Row::Ramp(SideLengthRamp)),
+                    control(Row::FlatRamp(SideDistributionRamp, 1.0)),
+
+                    integers(SideIndices, Propagator::PerStrandSideIndices),
+                    floats(SideTwists, Propagator::PerStrandSideTwists),
+                    floats(SideTwistsRandomness, Propagator::PerStrandSideTwistsRandomness),
+                    floats(SideFannings, Propagator::PerStrandSideFannings),
+                    floats(SideFanningsRandomness, Propagator::PerStrandSideFanningsRandomness),
+                    floats(SideLengths, Propagator::PerStrandSideLengths),
+                    floats(SideLengthsRandomness, Propagator::PerStrandSideLengthsRandomness),
+                    integers(SideTwistKnotCounts, Propagator::StrandSideTwistCurveKnotCounts),
+                    floats(SideTwistKnotPositions, Propagator::StrandSideTwistCurvesPositions),
+                    floats(SideTwistKnotValues, Propagator::StrandSideTwistCurvesValues),
+                    integers(SideTwistKnotInterpolations, Propagator::StrandSideTwistCurvesInterpolations),
+                    integers(SideFanningKnotCounts, Propagator::StrandSideFanningCurveKnotCounts),
+                    floats(SideFanningKnotPositions, Propagator::StrandSideFanningCurvesPositions),
+                    floats(SideFanningKnotValues, Propagator::StrandSideFanningCurvesValues),
+                    integers(SideFanningKnotInterpolations, Propagator::StrandSideFanningCurvesInterpolations),
+                    integers(SideLengthKnotCounts, Propagator::StrandSideLengthCurveKnotCounts),
+                    floats(SideLengthKnotPositions, Propagator::StrandSideLengthCurvesPositions),
+                    floats(SideLengthKnotValues, Propagator::StrandSideLengthCurvesValues),
+                    integers(SideLengthKnotInterpolations, Propagator::StrandSideLengthCurvesInterpolations),
+                    integers(SideDistributionKnotCounts, Propagator::StrandSideDistributionCurveKnotCounts),
+                    floats(SideDistributionKnotPositions, Propagator::StrandSideDistributionCurvesPositions),
+                    floats(SideDistributionKnotValues, Propagator::StrandSideDistributionCurvesValues),
+                    integers(SideDistributionKnotInterpolations,
+                             Propagator::StrandSideDistributionCurvesInterpolations),
+                },
+        });
+    return table;
+}
+
+PropagationModifier::PropagationModifier() : ShapingModifier(Table()) {}
+
+// Invalidation
+
+void PropagationModifier::InvalidateOperator(int flags) {
+    propagator_.InvalidateTopologyCache();
+    ShapingModifier::InvalidateOperator(flags);
+}
+
+void PropagationModifier::Invalidate(int level) {
+    if (level == OverrideControl && isShowingSide_) return;
+    propagator_.InvalidateTopologyCache();
+    InvalidateOutput();
+}
+
+// The host's callbacks
+
+bool PropagationModifier::Read(GeListNode* node, HyperFile* file, int level) {
+    loadDataPending_ = true;
+    return ShapingModifier::Read(node, file, level);
+}
+
+bool PropagationModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                 COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    // The copy rebuilds its sides from the arrays that came with the parameters.
+    auto& copy = *static_cast<PropagationModifier*>(destination);
+    copy.loadDataPending_ = true;
+    copy.editedControls_.reset();
+    copy.shownSide_ = 0;
+    return true;
+}
+
+bool PropagationModifier::Message(GeListNode* node, int type, void* data) {
+    switch (type) {
+        case MSG_DESCRIPTION_COMMAND:
+            if (const auto* command = static_cast<const DescriptionCommand*>(data);
+                command && command->id[0].id == ResetSide)
+                ResetSelectedSide();
+            break;
+        case MSG_MULTI_RENDERNOTIFICATION:
+            if (const auto* notification = static_cast<const RenderNotificationData*>(data);
+                notification && notification->start)
+                loadDataPending_ = true;
+            break;
+        case MSG_DESCRIPTION_POSTSETPARAMETER:
+            if (const auto* change = static_cast<const DescriptionPostSetValue*>(data); change && change->descid)
+                OnParameterSet(GetDescriptionId(*change->descid));
+            break;
+        default: break;
+    }
+    return ShapingModifier::Message(node, type, data);
+}
+
+void PropagationModifier::OnParameterSet(int id) {
+    if (id == SideCount) {
+        const int sideCount = std::max(1, GetInt(SideCount));
+        if (GetInt(SelectedSide) > sideCount) SetNodeInt32(Get(), SelectedSide, sideCount);
+    } else if (id == SelectedSide) {
+        // Edits that no compute has taken yet belong to the side that was shown when they were made.
+        LoadSidesIfPending();
+        if (editedControls_.any()) {
+            CopyParametersTo(propagator_, nullptr, &GetSideData());
+            TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
+            InvalidateOutput();
+        }
+        ShowSelectedSide();
+    } else if (IsOverrideControl(id) && !isShowingSide_) {
+        editedControls_.set(id - SideTwist);
+    }
+}
+
+bool PropagationModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!ShapingModifier::GetDDescription(node, description, flags)) return false;
+    if (DescriptionContainsParameter(description, SelectedSide)) {
+        const int sideCount = std::max(1, GetInt(SideCount));
+        SetGUIDescriptionInt32(description, SelectedSide, DESC_MAX, sideCount);
+        SetGUIDescriptionInt32(description, SelectedSide, DESC_MAXSLIDER, sideCount);
+    }
+    return true;
+}
+
+// Evaluation
+
+bool PropagationModifier::Apply(const Evaluation& evaluation) {
+    CopyParametersTo(propagator_, nullptr, &GetSideData());
+    // A new modifier has just been given an id of its own, which the scene keeps; that is no edit.
+    Get()->GetDataInstance()->SetInt32(OperatorId, propagator_.Get<int>(Propagator::OperatorId));
+
+    propagator_.twistCurve_ = GetRamp(TwistRamp);
+    propagator_.fanningCurve_ = GetRamp(FanningRamp);
+    propagator_.lengthCurve_ = GetRamp(LengthRamp);
+    propagator_.distributionCurve_ = GetRamp(DistributionRamp);
+    propagator_.distributionChannel_ = GetChannel(DistributionChannel);
+    propagator_.distributionMap_ = GetMap(DistributionMap);
+
+    // The stored sides come first, so that an edit is made to them and not lost when they are read.
+    const bool isLoaded = LoadSidesIfPending();
+    if (editedControls_.any()) TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
+    if (isLoaded) ShowSelectedSide();
+
+    propagator_.Apply(&evaluation.hair, evaluation.mesh);
+    if (saveDataPending_) SaveSides();
+    return true;
+}
+
+// The sides
+
+bool PropagationModifier::LoadSidesIfPending() {
+    if (!loadDataPending_) return false;
+    loadDataPending_ = false;
+    CopyParametersTo(propagator_, &GetSideData());
+    try {
+        propagator_.SetStrandSideDataFromParameters();
+    } catch (const std::out_of_range&) {
+        // The sides read so far stay; the arrays are left as they are until a side is edited.
+        PlPrintf("%s:: The stored settings of the sides are damaged; some sides use the global settings",
+                 GetTable().name);
+    }
+    return true;
+}
+
+void PropagationModifier::SaveSides() {
+    propagator_.SetParametersFromStrandSideData();
+    CopyParametersFrom(propagator_, GetSideData());
+    saveDataPending_ = false;
+}
+
+void PropagationModifier::TakeEditedControls(int side) {
+    PerStrandSideParameters* settings = propagator_.GetStrandSideParameters(side, true);
+    if (!settings) return;
+    for (const SideValue& value : SideValues)
+        if (editedControls_.test(value.control - SideTwist)) settings->*value.field = GetFloat(value.control);
+    // A ramp that was not edited keeps following the global one.
+    for (const SideRamp& ramp : SideRamps)
+        if (editedControls_.test(ramp.control - SideTwist))
+            GetRamp(ramp.control)->GetControlPoints(Propagator::GetKnotsVector(ramp.knots, *settings));
+    editedControls_.reset();
+    saveDataPending_ = true;
+}
+
+void PropagationModifier::ShowSelectedSide() {
+    const FlagScope showing(isShowingSide_);
+    shownSide_ = GetInt(SelectedSide);
+    const PerStrandSideParameters* settings = propagator_.GetStrandSideParameters(shownSide_);
+    for (const SideValue& value : SideValues)
+        SetNodeFloat(Get(), value.control, settings ? settings->*value.field : GetFloat(value.global));
+    for (const SideRamp& ramp : SideRamps) {
+        const KnotsVector* knots = settings ? &Propagator::GetKnotsVector(ramp.knots, *settings) : nullptr;
+        if (knots && !knots->empty()) {
+            QV_VERIFY_AS(GetRamp(ramp.control)->SetControlPoints(*knots), "ramp.SetControlPoints( controlPoints )");
+        } else {
+            GeData global;
+            SetNodeSplineData(Get(), ramp.control, GetNodeSplineData(Get(), ramp.global, global));
+        }
+    }
+}
+
+void PropagationModifier::ResetSelectedSide() {
+    // The reset saves every side, so they must all be there first.
+    LoadSidesIfPending();
+    propagator_.ResetStrandSideSettings(GetInt(SelectedSide));
+    // What the controls held goes with the side's settings.
+    editedControls_.reset();
+    SaveSides();
+    ShowSelectedSide();
+    Invalidate(Row::Output);
+    EventAdd();
+}
+
+bool RegisterPropagationModifier() {
+    return RegisterModifier<PropagationModifier>(
+        {PluginId::PropagationModifier, StringId::PropagationModifier, "OPropagationModifier", "PlumaraPropagation"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
