@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Shaders/GradientShader.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -12,9 +13,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
@@ -59,6 +62,9 @@ struct Case {
     int mapId, channelId, rampId, patternId;
     EngineRun run;
     bool comparesWidths = false;
+    /// Roots that are drawn against a chance tell a baked gradient from the function that it was baked from; a
+    /// flat grey is baked exactly.
+    bool mapsByGrey = false;
 };
 
 const Case Cases[] = {
@@ -105,6 +111,28 @@ const Case Cases[] = {
          multiplier.Apply(&hair, &output, mesh);
          return GetPointValues(output);
      }},
+    {PluginId::PropagationModifier, PropagationModifier::DistributionMap, PropagationModifier::DistributionChannel,
+     PropagationModifier::DistributionRamp, PropagationModifier::StrandGroupPattern,
+     [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
+         RampAttributeFunction twist, fanning, length;
+         twist.Set(settings.node, PropagationModifier::TwistRamp);
+         fanning.Set(settings.node, PropagationModifier::FanningRamp);
+         length.Set(settings.node, PropagationModifier::LengthRamp);
+         Propagator propagator;
+         // The side strands' ids come from the operator's id, which the modifier took at its first compute.
+         propagator.SetParameterValue(Propagator::OperatorId,
+                                      GetNodeInt32(settings.node, PropagationModifier::OperatorId));
+         propagator.SetParameterValue(Propagator::StrandGroupPattern, settings.pattern.c_str());
+         propagator.twistCurve_ = &twist;
+         propagator.fanningCurve_ = &fanning;
+         propagator.lengthCurve_ = &length;
+         propagator.distributionCurve_ = settings.ramp;
+         propagator.distributionMap_ = settings.map;
+         propagator.distributionChannel_ = settings.channel;
+         propagator.Apply(&hair, mesh);
+         return GetPointValues(hair);
+     },
+     false, true},
     {PluginId::PushAwayFromSurfaceModifier, 0, 0, PushAwayFromSurfaceModifier::DistanceRamp,
      PushAwayFromSurfaceModifier::StrandGroupPattern,
      [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
@@ -134,6 +162,7 @@ TEST_F(EngineEquivalenceTest, MapsChannelsRampsAndPatternsActAsOnTheEngine) {
     // The host keeps strands in their own frames, and the engine's hair in object space.
     constexpr float Exact = 1e-5f;
     const Testing::FunctionTextureMap gradient([](const Vector3f& uvw) { return uvw.x(); });
+    const Testing::FunctionTextureMap grey([](const Vector3f&) { return 0.5f; });
     const StrandChannel half{StrandChannelType::PerStrand, 0};
     for (const Case& each : Cases) {
         SCOPED_TRACE(each.type);
@@ -152,11 +181,18 @@ TEST_F(EngineEquivalenceTest, MapsChannelsRampsAndPatternsActAsOnTheEngine) {
         expect({.ramp = &ramp}, Exact, "defaults");
         const std::vector<float> plain = GetResult(each.comparesWidths);
 
-        if (each.mapId) {
+        if (each.mapId && each.mapsByGrey) {
+            LinkShader(each.mapId, Xcolor)->SetParameter(COLORSHADER_COLOR, Vector(0.5));
+            Testing::Evaluate();
+            expect({.map = &grey, .ramp = &ramp}, Exact, "grey");
+            EXPECT_NE(GetResult(each.comparesWidths), plain);
+        } else if (each.mapId) {
             LinkShader(each.mapId, Xgradient);
             // The host bakes the gradient into an image, which the engine's function does not.
             expect({.map = &gradient, .ramp = &ramp}, 5e-2f, "gradient");
             EXPECT_NE(GetResult(each.comparesWidths), plain);
+        }
+        if (each.mapId) {
             Testing::Edit(modifier_, each.mapId, BaseLink(modifier_->InsertShader(BaseShader::Alloc(Xcolor))));
             Testing::Edit(modifier_, each.channelId, GetStrandChannelAttributeValue(half.type, half.index));
             expect({.channel = half, .ramp = &ramp}, Exact, "channel");

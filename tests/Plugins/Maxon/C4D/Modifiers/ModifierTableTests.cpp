@@ -10,6 +10,7 @@
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -58,6 +59,10 @@ const Modifier Modifiers[] = {
     {PluginId::NoiseModifier, Noise::GetOperatorDefinition()},
     {PluginId::NormalizeModifier, NormalizeStrands::GetOperatorDefinition()},
     {PluginId::OscillatorModifier, Oscillator::GetOperatorDefinition()},
+    {PluginId::PropagationModifier,
+     Propagator::GetOperatorDefinition(),
+     std::nullopt,
+     {PropagationModifier::SelectedSide}},
     {PluginId::PushAwayFromSurfaceModifier, PushAwayFromSurface::GetOperatorDefinition()},
     {PluginId::ResolveCollisionsModifier, ResolveCollisions::GetOperatorDefinition(),
      std::pair{ResolveCollisionsModifier::Mode, GeData(ResolveCollisions::Soft)}},
