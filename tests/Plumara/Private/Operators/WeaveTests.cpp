@@ -285,6 +285,31 @@ TEST_F(Weaving, JoinsSeparateTextureIslandsByNearbyBoundaryEdges) {
     EXPECT_TRUE(apart.GetConnectedBoundaryEdges().empty());
 }
 
+TEST_F(Weaving, JoinsAnIslandEdgeWithTheStretchesOfOthersAlongIt) {
+    // One quad on the left, and on its right two quads of half its height in an island of their own.
+    const Points vertices{{0, 0, 0}, {1, 0, 0},    {1, 1, 0},    {0, 1, 0}, {1, 0, 0},
+                          {2, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 0}, {2, 1, 0}, {1, 1, 0}};
+    Points uvs;
+    for (int i = 0; i < 10; ++i) {
+        const Vector3f& p = vertices[i];
+        uvs.push_back(i < 4 ? p * 0.4f : Vector3f(0.6f + 0.4f * (p.x() - 1), 0.4f * p.y(), 0));
+    }
+    std::vector<int> counts{4, 4, 4}, corners{0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 8, 9};
+    PolygonMesh mesh;
+    mesh.Set(vertices.data(), 10, counts.data(), 3, corners.data(), uvs.data(), 10, corners.data());
+
+    Pattern straight(Across());
+    *weaver.GetPerEdgeData({1, 2}, true) = {Weaver::Count, 10, 2};
+    Use(mesh, {&straight.pattern});
+    const StrandPoints strands = Traced();
+    ASSERT_THAT(strands, SizeIs(2));
+    for (const Points& strand : strands) {
+        EXPECT_NEAR(strand.front().x(), 0, 1e-4f);
+        EXPECT_NEAR(strand.back().x(), 2, 1e-4f);
+        EXPECT_NEAR(strand.front().y(), strand.back().y(), 1e-4f);
+    }
+}
+
 TEST_F(Weaving, CountsInstancesAlongEdges) {
     Pattern straight(Across());
     const PolygonMesh quad = MakeGrid(1, 1);
