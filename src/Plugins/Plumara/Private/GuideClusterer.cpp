@@ -124,6 +124,7 @@ void GuideClusterer::CleanupMaps() {
 
 bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
     QV_PROFILE_FUNCTION();
+    if (!QV_VERIFY(hair_ != nullptr)) return false;
     if (!hair_->HasGuideDependency()) {
         QV_LOG_WARNING(
             "Cannot apply guide clustering without guide dependency info. Make sure you apply this operator to hair, "
@@ -220,7 +221,7 @@ void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex,
             float rate = twistAmount_ * twist * (1 - c);
             pass.twistValues.Scale(guideIndex, sample.k, rate);
             const Xform3f& V = frames[sample.k];
-            point = (A * V * RotationZ(t * rate + phase) * Inverse(V) * B) * point;
+            point = A * (V * (RotationZ(t * rate + phase) * (Inverse(V) * (B * point))));
         }
     }
 }

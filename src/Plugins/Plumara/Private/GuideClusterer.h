@@ -46,7 +46,8 @@ public:
     void SetValue(int index, int value);
 
     /// Clusters every strand of `hair_` in the strand group around `guideHair_`. False, with nothing changed, for a
-    /// hair without guide dependencies (with a warning) or without guides. The mesh may be null.
+    /// hair without guide dependencies (with a warning), or without hair or guides (with an assertion). The mesh may
+    /// be null.
     bool Apply(const IPolygonMeshSA* distributionMesh);
 
     /// The guides; borrowed. Guides of this layer also give their channels.

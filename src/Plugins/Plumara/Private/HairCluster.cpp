@@ -71,7 +71,7 @@ bool HairCluster::Cluster(Span<const Xform3f> centerFrames, const Xform3f& cente
     const int knotCount = int(knots_.size());
     if (centerFrames.size() < 2 || points.size() < 2 || knotCount < 2) return false;
     const float step = 1.0f / float(points.size() - 1);
-    const Xform3f strandToCenter = Inverse(centerToObject) * strandToObject;
+    const Xform3f strandToCenter = Inverse(centerToObject) * strandToObject, centerToStrand = Inverse(strandToCenter);
     const int last = centerFrames.size() - 1;
 
     for (int i = 1; i < points.size(); ++i) {
@@ -88,11 +88,13 @@ bool HairCluster::Cluster(Span<const Xform3f> centerFrames, const Xform3f& cente
         const float span = knots_[k].position - start;
         const float f = span != 0 ? (t - start) / span : 1;
 
-        const Xform3f B = Inverse(centerFrames[c]) * strandToCenter, inverseB = Inverse(B);
+        // In the frame of the centre's matching vertex, the knots scale the point towards its Z axis.
         Vector3f& point = points[i];
-        const Vector3f q1 = (inverseB * knots_[k].transform * B) * point;
-        const Vector3f q0 = k > 0 ? (inverseB * knots_[k - 1].transform * B) * point : point;
-        const Vector3f q = f * q1 + (1 - f) * q0;
+        const Xform3f& frame = centerFrames[c];
+        const Vector3f local = Inverse(frame) * (strandToCenter * point);
+        const Vector3f q1 = knots_[k].transform * local;
+        const Vector3f q0 = k > 0 ? knots_[k - 1].transform * local : local;
+        const Vector3f q = centerToStrand * (frame * (f * q1 + (1 - f) * q0));
         const float weight = map && map->HasMap() ? map->GetValue(unsigned(strandIndex), t, 1) : 1;
         point += (q - point) * weight * amount;
     }

@@ -74,10 +74,13 @@ TEST_F(GuideClustererTest, AFullAmountPutsEveryPointOnTheGuideWhateverTheStrands
     const Xform3f placed =
         Xform3f::FromColumns(Vector3f(0, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), Vector3f(2, 3, 4));
     SetHair(TestHair::FromStrands(strands_).WithTransforms(std::vector{placed, Xform3f::Identity()}), {0, 1});
+    Xform3f lifted = Xform3f::Identity();
+    lifted.setTranslation({0, 0, 7});
+    Fill(guides_, TestHair::FromStrands({bentGuide_, straightGuide_}).WithTransforms(std::vector{lifted, lifted}));
     ASSERT_TRUE(clusterer_.Apply(nullptr));
 
-    const StrandPoints result = GetAllStrands(hair_);
-    const std::vector<std::vector<Vector3f>> guides = {bentGuide_, straightGuide_};
+    const StrandPoints result = GetAllStrands(hair_), guides = GetAllStrands(guides_);
+    ASSERT_EQ(guides[0][0], Vector3f(0, 0, 7));
     for (int strand = 0; strand < 2; ++strand) {
         const int n = int(result[strand].size());
         for (int i = 0; i < n; ++i)
