@@ -36,8 +36,11 @@ void RegularizedKelvinlet::SetPoissonRatio(float ratio) {
     c_ = 2 / (3 * a_ - 2 * b_);
 }
 
+// The kernels are inline so that, in the fields below, the three scales of a point share what does not depend on the
+// radius (the offset, a twist's cross product) instead of computing it for each.
+
 template <int D>
-auto RegularizedKelvinlet::KeGrabSingleScale(const Vector<D>& r, float epsilon) const -> Tensor<D> {
+inline auto RegularizedKelvinlet::KeGrabSingleScale(const Vector<D>& r, float epsilon) const -> Tensor<D> {
     const float reSquared = r.lengthSquared() + epsilon * epsilon, re = std::sqrt(reSquared);
     const float near = Falloff<D>(r, epsilon).near;
     const float decay = D == 3 ? 1 / re : -2 * std::log(re);
@@ -46,7 +49,7 @@ auto RegularizedKelvinlet::KeGrabSingleScale(const Vector<D>& r, float epsilon) 
 }
 
 template <int D>
-auto RegularizedKelvinlet::KeTwistSingleScale(const Vector<D>& r, float epsilon, const Vector<D>& q) const
+inline auto RegularizedKelvinlet::KeTwistSingleScale(const Vector<D>& r, float epsilon, const Vector<D>& q) const
     -> Vector<D> {
     const Falloff<D> f(r, epsilon);
     if constexpr (D == 3) {
@@ -57,20 +60,20 @@ auto RegularizedKelvinlet::KeTwistSingleScale(const Vector<D>& r, float epsilon,
 }
 
 template <int D>
-auto RegularizedKelvinlet::KeScaleSingleScale(const Vector<D>& r, float epsilon, float s) const -> Vector<D> {
+inline auto RegularizedKelvinlet::KeScaleSingleScale(const Vector<D>& r, float epsilon, float s) const -> Vector<D> {
     const Falloff<D> f(r, epsilon);
     return (a_ - (D - 1) * b_) * (f.near + f.core) * s * r;
 }
 
 template <int D>
-auto RegularizedKelvinlet::KePinchSingleScale(const Vector<D>& r, float epsilon, const Tensor<D>& F) const
+inline auto RegularizedKelvinlet::KePinchSingleScale(const Vector<D>& r, float epsilon, const Tensor<D>& F) const
     -> Vector<D> {
     const Falloff<D> f(r, epsilon);
     return ((2 * b_ - a_) * f.near - a_ * f.core) * (F * r) - b_ * f.far * Dot(r, F * r) * r;
 }
 
 template <int D>
-auto RegularizedKelvinlet::KeAffineSingleScale(const Vector<D>& r, float epsilon, const Tensor<D>& F) const
+inline auto RegularizedKelvinlet::KeAffineSingleScale(const Vector<D>& r, float epsilon, const Tensor<D>& F) const
     -> Vector<D> {
     const Falloff<D> f(r, epsilon);
     const float trace = Dot(F, Tensor<D>::Identity());
