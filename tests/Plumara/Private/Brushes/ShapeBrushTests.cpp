@@ -43,6 +43,19 @@ TEST_F(ShapeBrushes, GrowingByAHundredPixelsDoublesTheGuidesLengthAndShrinkingSt
     EXPECT_NEAR(Length(Output()[2]), 0.001f, 1e-5);
 }
 
+TEST_F(ShapeBrushes, AGrowLineChangesNothingUntilItsReleaseAndThenGrowsOnce) {
+    parameters.SetShape(Parameters::Line);
+    auto& brush = static_cast<GrowShrink&>(Use(Parameters::GrowShrink));
+    const Vector2f start = At({0, 1, 0});
+    PressAndDrag({start, start - Vector2f(0, 60), start - Vector2f(0, 100)});
+    EXPECT_EQ(Editable(), Input());
+    Release();
+    EXPECT_FLOAT_EQ(brush.GetLengthScale(), 2) << "one step from the start of the line to its end";
+    EXPECT_NEAR(Length(Output()[2]), 2, 1e-5);
+    EXPECT_EQ(Output()[1], Input()[1]);
+    EXPECT_EQ(editor.GetCommits().size(), 1u);
+}
+
 TEST_F(ShapeBrushes, GrowingStaysWithinTheLimits) {
     Use(Parameters::GrowShrink);
     parameters.SetMaxLimiter(1.5f);
