@@ -176,15 +176,19 @@ bool Base::ComputeBrushToWorldTransformFromSurface(const Vector2f& cursor) {
     return true;
 }
 
-bool Base::PreCompute(const Vector2f& cursor) {
+void Base::PickAndAnchor(const Vector2f& from, const Vector2f& to) {
     // Both sides of the mirror start afresh, so that the strands of either are tidied at the release.
     affectedFlags_.clear();
     mirrorAffectedFlags_.clear();
     if (changedComponents_.Any()) BeginMoveChange();
-    UpdateAffectList(cursor, cursor, false);
+    UpdateAffectList(from, to, false);
     anchorPoint_ =
         parameters_.GetRespectVertexWeights() ? GetStrandPointClosestToBrushCenterInWorldSpace() : AssignWeights(false);
     brushDepth_ = GetDistanceFromEye(anchorPoint_);
+}
+
+bool Base::PreCompute(const Vector2f& cursor) {
+    PickAndAnchor(cursor, cursor);
     if (!surfaceMode_) brushToWorld_ = GetScreenPlaneFrame(anchorPoint_);
     return true;
 }

@@ -168,6 +168,10 @@ protected:
     float GetDragAmount(const Vector2f& a, const Vector2f& b) const;
     /// Starts a line stroke at the cursor when the shape is a line; true when it is.
     bool BeginLineStroke(const Vector2f& cursor) const;
+    /// What a press does before it places the brush frame: both sides' flags start afresh, tracking begins, the guides
+    /// between the two positions are picked and weighed, and the brush is anchored at the nearest of their points.
+    /// A line stroke that is applied at its release picks this way over the whole line.
+    void PickAndAnchor(const Vector2f& from, const Vector2f& to);
     bool IsLineShape() const { return parameters_.GetShape() == Parameters::Line; }
     /// The frame through the anchor that faces the viewer.
     Xform3f GetScreenPlaneFrame(const Vector3f& position) const;

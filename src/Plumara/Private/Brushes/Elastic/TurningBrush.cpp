@@ -42,12 +42,7 @@ void TurningBrush::PostCompute() {
     if (IsLineShape()) {
         // The whole stroke is one turn, picked and anchored as a press at its start would be.
         BrushLineActive = false;
-        affectedFlags_.clear();
-        if (changedComponents_.Any()) BeginMoveChange();
-        UpdateAffectList(BrushLinePointStart, BrushLinePointEnd, false);
-        anchorPoint_ = parameters_.GetRespectVertexWeights() ? GetStrandPointClosestToBrushCenterInWorldSpace()
-                                                             : AssignWeights(false);
-        brushDepth_ = GetDistanceFromEye(anchorPoint_);
+        PickAndAnchor(BrushLinePointStart, BrushLinePointEnd);
         brushToWorld_ = GetScreenPlaneFrame(anchorPoint_);
         if (surfaceMode_) ComputeBrushToWorldTransformFromSurface(BrushLinePointEnd);
         Turn(BrushLinePointStart, BrushLinePointEnd);

@@ -64,12 +64,7 @@ void GrowShrink::PostCompute() {
     if (IsLineShape()) {
         // The whole stroke is one change of length, picked and cached as a press at its start would be.
         BrushLineActive = false;
-        affectedFlags_.clear();
-        if (changedComponents_.Any()) BeginMoveChange();
-        UpdateAffectList(BrushLinePointStart, BrushLinePointEnd, false);
-        anchorPoint_ = parameters_.GetRespectVertexWeights() ? GetStrandPointClosestToBrushCenterInWorldSpace()
-                                                             : AssignWeights(false);
-        brushDepth_ = GetDistanceFromEye(anchorPoint_);
+        PickAndAnchor(BrushLinePointStart, BrushLinePointEnd);
         if (!surfaceMode_) brushToWorld_ = GetScreenPlaneFrame(anchorPoint_);
         CacheStrips();
         Grow(BrushLinePointStart, BrushLinePointEnd, HasButton(BrushLineModifierButtons, Alternate));
