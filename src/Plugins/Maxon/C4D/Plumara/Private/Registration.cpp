@@ -3,6 +3,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -113,6 +114,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterGuidesFromHairModifier),
     ROW(RegisterResolveCollisionsModifier),
     ROW(RegisterScatterModifier),
+    ROW(RegisterGenerateStrandDataModifier),
     ROW(RegisterAdoptExternalGuidesModifier),
     ROW(RegisterNoiseModifier),
 };

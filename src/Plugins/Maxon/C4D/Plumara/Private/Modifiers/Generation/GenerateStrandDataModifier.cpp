@@ -1,0 +1,188 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMesh.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::GuideDataGenerator;
+
+namespace {
+
+using GenerationMethod = GuideDataGenerator::GenerationMethod;
+using TargetData = GuideDataGenerator::TargetData;
+
+/// The generator's parameters that only the node's arrays give it, when it has none of its own.
+const std::set<int> StoredParameters = {GuideDataGenerator::StoredValues, GuideDataGenerator::StoredValueStrandIds,
+                                        GuideDataGenerator::StoredValueFirstVertexIndices};
+
+/// An object's surface as it is now, in its own space, with its place in the world; nothing for an object that has
+/// no polygons.
+std::optional<GuideDataGenerator::WorldSpacePolygonMesh> MakeWorldSpaceMesh(BaseDocument* doc, BaseObject* object) {
+    const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
+    if (!MakePolygon(doc, object, polygon.get())) return std::nullopt;
+    PolygonObjectWrapper wrapper;
+    wrapper.Make(polygon.get(), object);
+    if (wrapper.IsEmpty()) return std::nullopt;
+    wrapper.GetTriangleMesh()->ConvertToTriangles();
+
+    GuideDataGenerator::WorldSpacePolygonMesh result;
+    if (!GetCommonValue(wrapper, result.mesh, true, true, true, false, false)) return std::nullopt;
+    result.transform = GetCommonValue(wrapper.GetMatrix(doc));
+    result.inverseTransform = Geometry::Inverse(result.transform);
+    return result;
+}
+
+}  // namespace
+
+const ModifierTable& GenerateStrandDataModifier::Table() {
+    using G = GuideDataGenerator;
+    static const ModifierTable table({
+        .name = "GenerateStrandDataModifier",
+        .definition = &G::GetOperatorDefinition(),
+        .parameters =
+            {
+                Row::Of(StrandGroupPattern, G::StrandGroupPattern),
+                Row::Of(Seed, G::RandomSeed),
+                Row::Of(Target, G::TargetDataParameter),
+                Row::Channel(ExistingChannel),
+                Row::Of(NewChannelName, G::NewChannelName),
+                Row::Of(NewChannelType, G::NewChannelType),
+                Row::Of(SampleValueCount, G::SampleValueCount),
+                Row::Of(TargetUvChannel, G::TargetChannelIndex),
+                Row::Of(Method, G::GenerationMethodParameter),
+                Row::Of(StoreValues, G::IsStoringValues),
+                Row::Of(UseSourceRange, G::UseSourceValueRange),
+                Row::Of(SourceMinimum, G::MinimumSourceValue),
+                Row::Of(SourceMaximum, G::MaximumSourceValue),
+                Row::Of(UseTargetRange, G::UseTargetValueRange),
+                Row::Of(TargetMinimum, G::MinimumTargetValue),
+                Row::Of(TargetMaximum, G::MaximumTargetValue),
+                Row::Map(Map),
+                Row::Value(Regenerate),
+                Row::ObjectList(Objects, Row::Objects::DistributionMeshes).Watched().Invalidates(Meshes),
+                Row::Of(Expression, G::SeExprValue),
+                Row::Of(PreviousValueMultiplier, G::PreviousValueMultiplier),
+                Row::Of(CurrentValueMultiplier, G::CurrentValueMultiplier),
+                Row::Array(StoredValues, FloatArrayData::TypeId).For(G::StoredValues).Invalidates(Row::Nothing),
+                Row::Array(StoredStrandIds, IntegerArrayData::TypeId).For(G::StoredValueStrandIds),
+                Row::Array(StoredFirstVertexIndices, IntegerArrayData::TypeId).For(G::StoredValueFirstVertexIndices),
+            },
+    });
+    return table;
+}
+
+// Invalidation
+
+void GenerateStrandDataModifier::InvalidateOperator(int) {
+    InvalidateMeshes();
+}
+
+void GenerateStrandDataModifier::InvalidateMeshes() {
+    meshes_.clear();
+    InvalidateOutput();
+}
+
+void GenerateStrandDataModifier::Invalidate(int level) {
+    if (isWritingStoredValues_) return;
+    level == Meshes ? InvalidateMeshes() : InvalidateOutput();
+}
+
+bool GenerateStrandDataModifier::Message(GeListNode* node, int type, void* data) {
+    if (type == MSG_DESCRIPTION_COMMAND && data &&
+        GetDescriptionId(static_cast<const DescriptionCommand*>(data)->id) == RegenerateButton)
+        InvalidateOutput();
+    return ShapingModifier::Message(node, type, data);
+}
+
+void GenerateStrandDataModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    const int frame = doc ? doc->GetTime().GetFrame(doc->GetFps()) : 0;
+    if (std::exchange(frame_, frame) != frame && GetInt(Method) == static_cast<int>(GenerationMethod::SeExpr))
+        InvalidateOutput();
+}
+
+bool GenerateStrandDataModifier::IsParameterEnabled(int id) const {
+    const auto target = static_cast<TargetData>(GetInt(Target));
+    const auto method = static_cast<GenerationMethod>(GetInt(Method));
+    switch (id) {
+        case Seed: return method == GenerationMethod::Random;
+        case ExistingChannel: return target == TargetData::ExistingStrandDataChannel;
+        case NewChannelName:
+        case NewChannelType: return target == TargetData::NewStrandDataChannel;
+        case SampleValueCount:
+            return target == TargetData::ExistingStrandDataChannel || target == TargetData::NewStrandDataChannel;
+        case TargetUvChannel: return target == TargetData::TextureCoordinates;
+        case SourceMinimum:
+        case SourceMaximum: return GetBool(UseSourceRange);
+        case TargetMinimum:
+        case TargetMaximum: return GetBool(UseTargetRange);
+        case Map: return method == GenerationMethod::SeExpr || method == GenerationMethod::TextureMap;
+        default: return true;
+    }
+}
+
+// Evaluation
+
+bool GenerateStrandDataModifier::Apply(const Evaluation& evaluation) {
+    PrepareGenerator(evaluation);
+    const BaseObject* hairObject = GetHairObject(GetObject());
+    if (!hairObject) return false;
+
+    bool storedValuesChanged = false;
+    const BaseDocument& doc = *evaluation.doc;
+    const auto frame = static_cast<float>(doc.GetTime().GetFrame(doc.GetFps()));
+    generator_.Evaluate(evaluation.hair, storedValuesChanged, GetCommonValue(hairObject->GetMg()), frame);
+    if (storedValuesChanged) WriteStoredValues();
+    return true;
+}
+
+void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation) {
+    CopyParametersTo(generator_, nullptr, &StoredParameters);
+    // A loaded scene or a copy has its frozen values only in the node.
+    if (GetBool(StoreValues) && generator_.GetArray<float>(Generator::StoredValues).empty())
+        CopyParametersTo(generator_, &StoredParameters);
+
+    const auto method = static_cast<GenerationMethod>(GetInt(Method));
+    if (meshes_.empty() &&
+        (method == GenerationMethod::StrandDistanceToObject || method == GenerationMethod::IsInsideObject))
+        BuildMeshes(evaluation.doc);
+    generator_.meshes_ = meshes_;
+    generator_.targetChannel_ = GetChannel(ExistingChannel);
+    generator_.textureMap_ = GetMap(Map);
+}
+
+void GenerateStrandDataModifier::BuildMeshes(BaseDocument* doc) {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Objects, holder);
+    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
+        auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
+        if (auto mesh = object ? MakeWorldSpaceMesh(doc, object) : std::nullopt) meshes_.push_back(std::move(*mesh));
+    }
+}
+
+void GenerateStrandDataModifier::WriteStoredValues() {
+    isWritingStoredValues_ = true;
+    CopyParametersFrom(generator_, StoredParameters);
+    isWritingStoredValues_ = false;
+}
+
+bool RegisterGenerateStrandDataModifier() {
+    return RegisterModifier<GenerateStrandDataModifier>({PluginId::GenerateStrandDataModifier,
+                                                         StringId::GenerateStrandDataModifier,
+                                                         "OGenerateStrandDataModifier", "PlumaraGenerateGuideData"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
