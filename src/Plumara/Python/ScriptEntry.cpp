@@ -1,5 +1,6 @@
 #include "Plumara/Python/ScriptEntry.h"
 
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 
 #include <utility>
@@ -9,14 +10,39 @@ namespace py = pybind11;
 
 namespace {
 
-/// A file-like object whose text goes to a redirector.
+constexpr const char* StreamClass = R"(
+import io
+
+class RedirectedStream(io.TextIOBase):
+    """A text stream whose text goes to the host."""
+
+    encoding = "utf-8"
+
+    def __init__(self, write):
+        self._write = write
+
+    def writable(self):
+        return True
+
+    def write(self, text):
+        if not isinstance(text, str):
+            raise TypeError(f"write() argument must be str, not {type(text).__name__}")
+        self._write(text)
+        return len(text)
+)";
+
+/// A text stream whose text goes to a redirector.
 py::object MakeStream(std::shared_ptr<const PythonContext::OutputRedirector> redirector) {
-    py::cpp_function write([redirector = std::move(redirector)](const std::string& text) {
-        redirector->write(text);
-        return py::len(py::str(text));
-    });
-    return py::module_::import("types").attr("SimpleNamespace")(py::arg("write") = write,
-                                                                py::arg("flush") = py::cpp_function([] {}));
+    // Made once and never dropped, since the interpreter outlives every entry. The interpreter lock guards it: a
+    // static's own guard could be held by a thread that has let the lock go while it runs the class's text.
+    static py::object* type = nullptr;
+    if (!type) {
+        py::dict scope;
+        py::exec(StreamClass, scope);
+        if (!type) type = new py::object(scope["RedirectedStream"]);
+    }
+    return (*type)(
+        py::cpp_function([redirector = std::move(redirector)](const std::string& text) { redirector->write(text); }));
 }
 
 /// Puts a stream in `sys` and gives back the one that was there; nothing happens without a redirector.

@@ -104,7 +104,9 @@ TEST_F(PythonContextTest, LogsWhyAScriptFails) {
 std::string printed;
 
 TEST_F(PythonContextTest, SendsWhatTheScriptPrintsToTheRedirectors) {
-    const char* script = "import sys\ndef speak():\n    print('out', 1)\n    sys.stderr.write('err')\nspeak()\n";
+    const char* script =
+        "import sys\ndef speak():\n    print('out', 1)\n    sys.stderr.write('err')\n"
+        "    assert not sys.stdout.isatty() and sys.stdout.encoding == 'utf-8'\n    sys.stdout.flush()\nspeak()\n";
     const auto output = [](const std::string& text) { printed += "[" + text + "]"; };
     const auto error = [](const std::string& text) { printed += "<" + text + ">"; };
     context_.SetPythonOutputRedirectors(output, error);
