@@ -41,9 +41,9 @@ PythonContext::PythonContext() : objects_(std::make_unique<ScriptObjects>()) {
 }
 
 PythonContext::~PythonContext() {
-    // An interpreter that is gone, or never started, has no objects to drop.
+    // The objects of an interpreter that is gone went with it.
     if (!Py_IsInitialized()) {
-        static_cast<void>(objects_.release());
+        if (!objects_->IsEmpty()) static_cast<void>(objects_.release());
         return;
     }
     const PythonLock lock;

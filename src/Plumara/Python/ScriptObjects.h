@@ -12,6 +12,9 @@ struct ScriptObjects {
     /// The script's own, which share only the built-ins with others. Null until a script runs.
     pybind11::dict globals = pybind11::reinterpret_steal<pybind11::dict>(pybind11::handle());
     pybind11::object result;
+
+    /// Whether dropping it touches no interpreter object.
+    bool IsEmpty() const { return !main && !globals && !result; }
 };
 
 }  // namespace Quorvel::Plumara
