@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -269,14 +268,11 @@ private:
     bool perFaceDataInParameters_ = false;
 
     Geometry::PolygonMesh targetMesh_;
-    Geometry::RenderDynamicPolygonMesh targetAdjacency_;
-    std::vector<Vector3f> targetVertexNormals_;
     Xform3f targetTransform_ = Xform3f::Identity();
 
     Geometry::PolylineMesh sourceCurves_, resultCurves_;
 
     Geometry::PolygonMesh flatMesh_;
-    Geometry::RenderDynamicPolygonMesh flatAdjacency_;
 
     Geometry::PolygonMesh referenceMesh_;
     Geometry::RenderDynamicPolygonMesh referenceAdjacency_;
