@@ -17,7 +17,15 @@ struct ScriptObjects;
 /// `InitializePythonObjects`, and calls the script later through `Enter`. No entry lets an exception out: each logs
 /// its failure and answers false.
 ///
-/// Any thread may use a context, one at a time; the interpreter lock keeps scripts from running at once.
+/// Any thread may use a context, one at a time; the interpreter lock keeps scripts from running at once. A derived
+/// context calls its script so:
+///
+///     const ScriptEntry entry = Enter();
+///     try {
+///         GetScriptObjects().globals["Evaluate"](...);
+///     } catch (const std::exception& error) {
+///         QV_LOG_ERROR("{}", error.what());
+///     }
 class PythonContext : Noncopyable {
 public:
     /// Where a script's printed text goes, one piece at a time.
