@@ -265,6 +265,11 @@ TEST_F(Weaving, JoinsSeparateTextureIslandsByNearbyBoundaryEdges) {
     EXPECT_THAT(joined[0].front(), IsNear(Vector3f(0, 0.5f, 0), 1e-4f));
     EXPECT_THAT(joined[0].back(), IsNear(Vector3f(2, 0.5f, 0), 1e-4f));
     EXPECT_THAT(weaver.GetConnectedBoundaryEdges(), SizeIs(1));
+    // An edge is sampled at its two ends at least.
+    for (const int sampleCount : {1, -3}) {
+        weaver.SetParameterValue(Weaver::BoundaryEdgesSampleCount, sampleCount);
+        EXPECT_THAT(Traced(), SizeIs(1)) << sampleCount;
+    }
 
     // An island that starts its face at another corner is turned to match.
     std::vector<int> turnedCorners{0, 1, 2, 3, 5, 6, 7, 4};
