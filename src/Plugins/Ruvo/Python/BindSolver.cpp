@@ -116,9 +116,25 @@ void Push(Solver& solver, const ParticleSetHandle& set, const Ruvo_Vector3& forc
         ParticleInformation_Velocity | ParticleInformation_Mass);
 }
 
+/// A vector that a script gave as a list or tuple of three numbers, read without making a `Vector3` of it, or as
+/// anything else that converts to one.
+Ruvo_Vector3 ToVector(const py::handle& value) {
+    if ((PyList_CheckExact(value.ptr()) || PyTuple_CheckExact(value.ptr())) &&
+        PySequence_Fast_GET_SIZE(value.ptr()) == 3) {
+        PyObject** items = PySequence_Fast_ITEMS(value.ptr());
+        const auto isNumber = [](PyObject* item) { return PyFloat_CheckExact(item) || PyLong_CheckExact(item); };
+        if (isNumber(items[0]) && isNumber(items[1]) && isNumber(items[2])) {
+            const double x = PyFloat_AsDouble(items[0]), y = PyFloat_AsDouble(items[1]), z = PyFloat_AsDouble(items[2]);
+            if (!PyErr_Occurred()) return Ruvo_Vector3(float(x), float(y), float(z));
+            PyErr_Clear();
+        }
+    }
+    return value.cast<Ruvo_Vector3>();
+}
+
 /// The dictionary's value for a particle's id.
 Ruvo_Vector3 Look(const py::dict& values, GlobalId id) {
-    return values[py::int_(id)].cast<Ruvo_Vector3>();
+    return ToVector(values[py::int_(id)]);
 }
 
 void PushByField(Solver& solver, const ParticleSetHandle& set, const py::dict& forces, float dt) {
