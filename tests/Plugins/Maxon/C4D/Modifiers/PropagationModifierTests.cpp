@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Support/Plugin/HostHair.h"
@@ -37,7 +38,7 @@ protected:
         Edit(modifier_, Modifier::Count, 6);
     }
 
-    /// What the engine grows with the node's global settings and these sides of its own.
+    /// What a new engine operator grows with the node's settings and these sides of its own.
     std::vector<float> Propagate(const Sides& sides) const {
         RampAttributeFunction twist, fanning, length, distribution;
         twist.Set(modifier_, Modifier::TwistRamp);
@@ -45,9 +46,9 @@ protected:
         length.Set(modifier_, Modifier::LengthRamp);
         distribution.Set(modifier_, Modifier::DistributionRamp);
         Propagator propagator;
-        propagator.SetParameterValue(Propagator::OperatorId, GetNodeInt32(modifier_, Modifier::OperatorId));
-        propagator.SetParameterValue(Propagator::SideCount, 3);
-        propagator.SetParameterValue(Propagator::RootCount, 6);
+        Core::ParameterContainer::CopyParameters(PlModifier::FromObject(modifier_)->GetParameterContainer(), propagator,
+                                                 Propagator::GetOperatorDefinition(), nullptr,
+                                                 &Propagator::GetStrandSideDataParameterIds<int>());
         propagator.twistCurve_ = &twist;
         propagator.fanningCurve_ = &fanning;
         propagator.lengthCurve_ = &length;
@@ -205,6 +206,40 @@ TEST_F(PropagationModifierTest, AnEditOrAResetBeforeTheStoredSidesAreReadKeepsTh
     ExpectOutput(sides);
     Edit(modifier_, Modifier::SelectedSide, 3);
     ExpectControls(sides.at(3), GetKnots(Modifier::FanningRamp));
+}
+
+TEST_F(PropagationModifierTest, EveryChangeGivesWhatANewOperatorGives) {
+    // Changes of shape keep the roots that the modifier found before; the others find them again.
+    Sides sides = OverrideTwoSides();
+    const std::pair<int, GeData> changes[] = {
+        {Modifier::Twist, 0.3},
+        {Modifier::TwistRandomness, 0.4},
+        {Modifier::Fanning, 0.2},
+        {Modifier::FanningRandomness, 0.1},
+        {Modifier::Length, 4.0},
+        {Modifier::LengthRandomness, 0.5},
+        {Modifier::LengthRelativeToBaseStrand, true},
+        {Modifier::FaceSurface, false},
+        {Modifier::ResultStrandGroup, 4},
+        {Modifier::TextureMapping, int(Propagator::TextureMapping::FlatMap)},
+        {Modifier::AddRootPositionChannel, true},
+        {Modifier::Count, 9},
+        {Modifier::RandomSeed, 7},
+        {Modifier::HighRange, 0.5},
+        {Modifier::GenerationMethod, int(Propagator::GenerationMethod::Uniform)},
+    };
+    for (const auto& [id, value] : changes) {
+        SCOPED_TRACE(id);
+        Edit(modifier_, id, value);
+        ExpectOutput(sides);
+    }
+    EditFallingRamp(Modifier::LengthRamp);
+    ExpectOutput(sides);
+    Edit(modifier_, Modifier::SideFanningRandomness, 0.3);
+    sides[2].fanningRandomness = 0.3f;
+    ExpectOutput(sides);
+    sides[2].distributionKnots = EditFallingRamp(Modifier::SideDistributionRamp);
+    ExpectOutput(sides);
 }
 
 TEST_F(PropagationModifierTest, TheSideSelectorStaysWithinTheSideCount) {

@@ -21,8 +21,12 @@ using Modifier = PropagationModifier;
 
 namespace {
 
-/// The invalidation level of the override controls, whose writes by the modifier itself change nothing.
-constexpr int OverrideControl = 2;
+// Invalidation levels beyond `Row::Output`, which finds the roots again. The shape of the side strands is worked out
+// at every compute from the roots that the operator keeps, so a change of shape alone leaves them.
+constexpr int Shape = 2;
+/// The override controls, whose writes by the modifier itself change nothing. Those of a side's distribution ramp
+/// move its roots.
+constexpr int ShapeControl = 3, DistributionControl = 4;
 
 /// An override control of a value, the global parameter that it starts from, and the side's field that it edits.
 struct SideValue {
@@ -81,7 +85,8 @@ const ModifierTable& PropagationModifier::Table() {
     };
     const auto integers = [&](int id, Propagator::Parameter core) { return array(id, IntegerArrayData::TypeId, core); };
     const auto floats = [&](int id, Propagator::Parameter core) { return array(id, FloatArrayData::TypeId, core); };
-    const auto control = [](Row row) { return std::move(row).Invalidates(OverrideControl); };
+    const auto shape = [](Row row) { return std::move(row).Invalidates(Shape); };
+    const auto control = [](Row row) { return std::move(row).Invalidates(ShapeControl); };
 
     static const ModifierTable table(
         {
@@ -98,27 +103,27 @@ const ModifierTable& PropagationModifier::Table() {
                     Row::Of(CountPerStrand, Propagator::CountPerStrand),
                     Row::Of(LowRange, Propagator::LowRange),
                     Row::Of(HighRange, Propagator::HighRange),
-                    Row::Of(LengthRelativeToBaseStrand, Propagator::IsLengthRelativeToBaseStrand),
-                    Row::Of(FaceSurface, Propagator::IsFacingSurface),
+                    shape(Row::Of(LengthRelativeToBaseStrand, Propagator::IsLengthRelativeToBaseStrand)),
+                    shape(Row::Of(FaceSurface, Propagator::IsFacingSurface)),
                     Row::Of(SideCount, Propagator::SideCount),
                     Row::Value(SelectedSide, 1).Invalidates(Row::Nothing),
-                    Row::Of(ResultStrandGroup, Propagator::TargetStrandGroup),
-                    Row::Of(Twist, Propagator::TwistValue),
-                    Row::Of(TwistRandomness, Propagator::TwistRandomness),
-                    Row::Ramp(TwistRamp).For(Propagator::TwistCurve),
-                    Row::Of(Fanning, Propagator::Fanning),
-                    Row::Of(FanningRandomness, Propagator::FanningRandomness),
-                    Row::Ramp(FanningRamp).For(Propagator::FanningCurve),
-                    Row::Of(Length, Propagator::Length),
-                    Row::Of(LengthRandomness, Propagator::LengthRandomness),
-                    Row::Ramp(LengthRamp).For(Propagator::LengthCurve),
+                    shape(Row::Of(ResultStrandGroup, Propagator::TargetStrandGroup)),
+                    shape(Row::Of(Twist, Propagator::TwistValue)),
+                    shape(Row::Of(TwistRandomness, Propagator::TwistRandomness)),
+                    shape(Row::Ramp(TwistRamp).For(Propagator::TwistCurve)),
+                    shape(Row::Of(Fanning, Propagator::Fanning)),
+                    shape(Row::Of(FanningRandomness, Propagator::FanningRandomness)),
+                    shape(Row::Ramp(FanningRamp).For(Propagator::FanningCurve)),
+                    shape(Row::Of(Length, Propagator::Length)),
+                    shape(Row::Of(LengthRandomness, Propagator::LengthRandomness)),
+                    shape(Row::Ramp(LengthRamp).For(Propagator::LengthCurve)),
                     Row::FlatRamp(DistributionRamp, 1.0).For(Propagator::DistributionCurve),
                     Row::Channel(DistributionChannel).For(Propagator::DistributionChannel),
                     Row::Map(DistributionMap),
                     Row::Of(OperatorId, Propagator::OperatorId),
                     Row::Of(UniformRandomness, Propagator::UniformRandomness),
-                    Row::Of(AddRootPositionChannel, Propagator::AddRootPositionChannel),
-                    Row::Of(TextureMapping, Propagator::TextureMappingMethod),
+                    shape(Row::Of(AddRootPositionChannel, Propagator::AddRootPositionChannel)),
+                    shape(Row::Of(TextureMapping, Propagator::TextureMappingMethod)),
 
                     control(Row::Value(SideTwist, double(Propagator::TwistValueDefaultValue))),
                     control(Row::Value(SideTwistRandomness, double(Propagator::TwistRandomnessDefaultValue))),
@@ -129,7 +134,7 @@ const ModifierTable& PropagationModifier::Table() {
                     control(Row::Value(SideLength, double(Propagator::LengthDefaultValue))),
                     control(Row::Value(SideLengthRandomness, double(Propagator::LengthRandomnessDefaultValue))),
                     control(Row::Ramp(SideLengthRamp)),
-                    control(Row::FlatRamp(SideDistributionRamp, 1.0)),
+                    Row::FlatRamp(SideDistributionRamp, 1.0).Invalidates(DistributionControl),
 
                     integers(SideIndices, Propagator::PerStrandSideIndices),
                     floats(SideTwists, Propagator::PerStrandSideTwists),
@@ -170,8 +175,9 @@ void PropagationModifier::InvalidateOperator(int flags) {
 }
 
 void PropagationModifier::Invalidate(int level) {
-    if (level == OverrideControl && isShowingSide_) return;
-    propagator_.InvalidateTopologyCache();
+    const bool isControl = level == ShapeControl || level == DistributionControl;
+    if (isControl && isShowingSide_) return;
+    if (level != Shape && level != ShapeControl) propagator_.InvalidateTopologyCache();
     InvalidateOutput();
 }
 
@@ -271,6 +277,8 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
 bool PropagationModifier::LoadSidesIfPending() {
     if (!loadDataPending_) return false;
     loadDataPending_ = false;
+    // The sides' distribution ramps may differ from those that the roots were drawn by.
+    propagator_.InvalidateTopologyCache();
     CopyParametersTo(propagator_, &GetSideData());
     try {
         propagator_.SetStrandSideDataFromParameters();
