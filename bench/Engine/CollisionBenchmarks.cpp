@@ -51,7 +51,10 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(TimeResolveCollisions<ResolveCollisions::Stiff>)->Name("Engine/ResolveCollisionsStiff")->Apply(UseSizes);
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Stiff>)
+    ->Name("Engine/ResolveCollisionsStiff")
+    ->Apply(UseSizes)
+    ->Arg(1'000'000);
 BENCHMARK(OnOneThread<TimeResolveCollisions<ResolveCollisions::Stiff>>)
     ->Name("Engine/ResolveCollisionsStiffOnOneThread")
     ->Apply(UseSizes);

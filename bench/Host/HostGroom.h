@@ -15,6 +15,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Hair/TestHair.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -49,6 +50,11 @@ struct HostGroom {
         modifier->SetParameter(parameter, value);
         EventAdd();
         Host::PumpEvents();
+    }
+
+    /// The hair object's output, in its space.
+    Testing::StrandPoints GetStrands() const {
+        return Testing::GetAllStrands(*Plugins::Plumara::GetHairInterface(object).value);
     }
 
     void Report(benchmark::State& state) const {

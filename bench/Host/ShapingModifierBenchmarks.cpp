@@ -2,8 +2,11 @@
 // operator's own benchmark of the same name under Engine/.
 
 #include "Host/HostGroom.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -16,6 +19,45 @@ void TweakModifier(benchmark::State& state) {
     groom.Report(state);
 }
 
+/// As Engine/ResolveCollisionsStiff: a ball of about 100,000 triangles in the way of the upper half of the strands, and
+/// every compute from the input, as the engine's from a new operator.
+void ResolveCollisionsStiff(benchmark::State& state) {
+    const HostGroom groom(state, PluginId::ResolveCollisionsModifier);
+    groom.shaping->SetParameter(ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+    groom.Change(groom.shaping, ResolveCollisionsModifier::PreserveRotations, false);
+    const Testing::StrandPoints input = groom.GetStrands();
+
+    BaseObject* ball = GetActiveDocument()->InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 45.0);
+    ball->SetParameter(PRIM_SPHERE_SUB, 317);
+    ball->SetMg(MatrixMove(Vector(0, 70, 0)));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    groom.Change(groom.shaping, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    double rate = 0;
+    for (auto _ : state) groom.Change(groom.shaping, ResolveCollisionsModifier::RecoveryRate, rate += 0.001);
+    groom.Report(state);
+
+    const Testing::StrandPoints output = groom.GetStrands();
+    int movedCount = 0;
+    for (std::size_t strand = 0; strand < std::min(input.size(), output.size()); ++strand)
+        movedCount += input[strand] != output[strand];
+    state.counters["moved"] = movedCount;
+}
+
+/// As Engine/PropagateReshape: ten side strands on each strand, with the twist slider dragged.
+void PropagateReshape(benchmark::State& state) {
+    const HostGroom groom(state, PluginId::PropagationModifier);
+    groom.shaping->SetParameter(PropagationModifier::Count, 10);
+    groom.shaping->SetParameter(PropagationModifier::SideCount, 3);
+    groom.shaping->SetParameter(PropagationModifier::Fanning, 0.2);
+    groom.shaping->SetParameter(PropagationModifier::FanningRandomness, 0.1);
+    groom.Change(groom.shaping, PropagationModifier::Length, 0.5);
+    double twist = 0.5;
+    for (auto _ : state) groom.Change(groom.shaping, PropagationModifier::Twist, twist += 0.01);
+    groom.Report(state);
+}
+
 void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -24,6 +66,13 @@ BENCHMARK(TweakModifier<PluginId::NoiseModifier, NoiseModifier::Amount>)->Name("
 BENCHMARK(TweakModifier<PluginId::ChangeWidthModifier, ChangeWidthModifier::Width>)
     ->Name("Host/ChangeWidth")
     ->Apply(UseSizes);
+BENCHMARK(PropagateReshape)
+    ->Name("Host/PropagateReshape")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ResolveCollisionsStiff)->Name("Host/ResolveCollisionsStiff")->Apply(UseSizes);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
