@@ -98,6 +98,29 @@ TEST_F(CombingBrushes, AnElasticGrabHoldsTheRootsAndMovesEveryGuide) {
     Release();
 }
 
+TEST_F(CombingBrushes, AnElasticGrabWithAFixedCentreDependsOnlyOnWhereTheDragHasGot) {
+    // Guides at several depths, some leaning towards the viewer, so that the grab moves points in depth too.
+    const Testing::TestHair guides = Testing::TestHair::FromStrands({{{-1, 0, -1}, {-1, 0.5f, -0.5f}, {-1, 1, 0}},
+                                                                     {{0, 0, 1}, {0, 0.5f, 1}, {0, 1, 1.5f}},
+                                                                     {{1, 0, 0}, {1, 0.5f, 0.5f}, {1, 1, 1}}});
+    parameters.SetPreserveStrandLength(false);
+    parameters.SetDepth3d(0.5f);
+    const auto drag = [&](const std::vector<Vector2f>& path) {
+        editor = Testing::TestGuidesEditor(guides);
+        Use(Parameters::Grab);
+        parameters.SetUseElasticBrush(true);
+        PressAndDrag(path);
+        const Testing::StrandPoints moved = Editable();
+        Release();
+        return moved;
+    };
+    const Vector2f press = At({0, 1, 0}), end = At({0.6f, 1.3f, 0});
+    const Testing::StrandPoints direct = drag({press, end});
+    EXPECT_NE(direct, Testing::GetAllStrands(guides));
+    EXPECT_EQ(drag({press, At({0.3f, 0.2f, 0}), At({-0.4f, 1.8f, 0}), end}), direct)
+        << "every step lays the whole drag on the guides of the press, about the centre the press put in their depth";
+}
+
 TEST_F(CombingBrushes, ElasticStrokesKeepTheTotalLengthWhenSegmentsAreToBeKept) {
     for (const auto type : {Parameters::Grab, Parameters::Rotate, Parameters::Scale}) {
         for (const bool twoDimensional : {false, true}) {

@@ -145,6 +145,8 @@ void ElasticBase::FinishStrand(Span<const Vector3f> before, Span<Vector3f> point
 
 Vector3f ElasticBase::GetLoadCenter(const Vector3f& planePoint) const {
     // The load sits in the depth of the guides as the brush sees them: in their middle, moved by the depth setting.
+    // The bounds are those of the guides the field reads, so that a grab which lays the whole drag on the shape of
+    // the press keeps its centre where the press put it instead of following the guides it has already moved.
     const Xform3f objectToWorld = GetObjectToWorld();
     const Xform3f objectToBrush = Inverse(brushToWorld_) * objectToWorld;
     const Box3f box = GetObjectBounds(GetSourceGuides());
