@@ -2,6 +2,7 @@
 
 #include "Plugins/Plumara/Private/IHairDeprecated.h"
 #include "Plumara/Private/Hair/CommonHairSA.h"
+#include "Plumara/Python/Dynamics/IDistributionMeshSource.h"
 
 namespace Quorvel {
 class IChunkInputStream;
@@ -13,7 +14,9 @@ namespace Quorvel::Plugins::Plumara {
 
 /// The engine's container as a host holds it: with its distribution mesh, the older interface and a stored form.
 /// This class has the switches and the algorithms; `CommonHair` adds what touches the arrays.
-class HairBase : public Quorvel::Plumara::CommonHairSA, public IHair2__deprecated {
+class HairBase : public Quorvel::Plumara::CommonHairSA,
+                 public IHair2__deprecated,
+                 public Quorvel::Plumara::IDistributionMeshSource {
 public:
     using CommonHairSA::GetPointData3;
     using CommonHairSA::GetStrandTransform;
@@ -62,7 +65,7 @@ public:
     /// Borrows the handle.
     void SetDistributionMesh(const HostTriangleMeshAccessHandle& mesh) override { distributionMeshHandle_ = mesh; }
     /// The mesh as the engine reads it; null when the handle is. It may be empty: see `HasDistributionMesh`.
-    virtual std::shared_ptr<IPolygonMeshSA> GetDistributionMeshSA() const = 0;
+    std::shared_ptr<IPolygonMeshSA> GetDistributionMeshSA() const override = 0;
     /// False also for an empty mesh, which is what a hair has once it was given none.
     bool HasDistributionMesh() const { return GetNonEmptyMesh() != nullptr; }
 
