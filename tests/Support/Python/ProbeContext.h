@@ -39,6 +39,13 @@ public:
         }
     }
 
+    /// Makes an object of the plug-in a global of the script: a reference that Python does not own.
+    template <class T>
+    void Share(const char* name, T& object) const {
+        const ScriptEntry entry = Enter();
+        GetScriptObjects().globals[name] = pybind11::cast(&object, pybind11::return_value_policy::reference);
+    }
+
     /// A global of the script as text, or "<none>".
     std::string Global(const char* name) const {
         const ScriptEntry entry = Enter();
