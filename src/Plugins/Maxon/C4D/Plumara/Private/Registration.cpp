@@ -4,6 +4,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -93,6 +94,7 @@ constexpr Registration Registrations[] = {
     // Generating and editing modifiers
     ROW(RegisterHairFromGuidesModifier),
     ROW(RegisterGuidesFromMeshModifier),
+    ROW(RegisterGuidesFromCurvesModifier),
 
     // Shaping modifiers
     ROW(RegisterChangeWidthModifier),

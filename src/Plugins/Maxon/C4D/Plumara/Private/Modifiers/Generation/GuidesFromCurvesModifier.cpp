@@ -1,0 +1,132 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+
+#include <utility>
+
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Interface/Descriptions.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/C4DCurveWrapper.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/LinkParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plugins/Plumara/Private/GuidesFromCurvesGenerator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Plugins::Plumara::GuidesFromCurvesGenerator;
+
+namespace {
+
+/// The curves of the list's enabled objects, each with the transform that takes its points into the space of the
+/// reference, which is the hair object's.
+struct CollectedCurves {
+    C4DCurveWrapper::List curves;
+    std::vector<Geometry::Xform3f> transforms;
+    /// The world matrix R of the first object that gives curves.
+    Matrix reference;
+};
+
+/// The world matrix of a curve's spline, from its start transform, which was made with `transform` T as
+/// inverse(T) * inverse(M) * T.
+Matrix GetSplineMatrix(const C4DCurveWrapper& curve, const Matrix& transform) {
+    return transform * curve.GetStartTransform().GetInverse() * transform.GetInverse();
+}
+
+CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc) {
+    CollectedCurves result;
+    bool hasReference = false;
+    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
+        if (!(list->GetFlags(index) & IN_EXCLUDE_ENABLED)) continue;
+        auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
+        const Matrix madeWith = result.reference;
+        const size_t first = result.curves.size();
+        // An empty spline gives no curves, and so is no reference.
+        if (!C4DCurveWrapper::FromC4DObject(object, result.curves, madeWith) || result.curves.size() == first) continue;
+        if (!std::exchange(hasReference, true)) result.reference = object->GetMg();
+
+        // The generator applies inverse(R) before a curve's transform and its start transform; inverse(R) * M * R
+        // after it places the points at inverse(R) * M * p, in the reference's space, and the reference's own curves
+        // at p.
+        const Matrix& reference = result.reference;
+        for (size_t curve = first; curve < result.curves.size(); ++curve) {
+            const Matrix spline = GetSplineMatrix(result.curves[curve], madeWith);
+            result.transforms.push_back(GetCommonValue(reference.GetInverse() * spline * reference));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+const ModifierTable& GuidesFromCurvesModifier::Table() {
+    static const ModifierTable table({
+        .name = "GuidesFromCurves",
+        .definition = &GuidesFromCurvesGenerator::GetOperatorDefinition(),
+        .plugs = {PlugId::InputMesh, PlugId::OutputGuides},
+        .parameters =
+            {
+                Row::ObjectList(Curves, Row::Objects::Curves).Watched(IN_EXCLUDE_ENABLED),
+                Row::Of(PointCount, GuidesFromCurvesGenerator::PointCount),
+            },
+    });
+    return table;
+}
+
+bool GuidesFromCurvesModifier::ValidateInputObjectType(const C4DAtom* node) const {
+    return ValidateInputCurvesObjectType(node);
+}
+
+bool GuidesFromCurvesModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!TableModifier::GetDDescription(node, description, flags)) return false;
+    C4DGUISetInExcludeListSize(description, Curves, CurveListSize);
+    return true;
+}
+
+bool GuidesFromCurvesModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value,
+                                             DESCFLAGS_SET& flags) {
+    if (!node) return false;
+    const int parameter = GetDescriptionId(id);
+    if (parameter == Curves) CopyInExcludeListToBaseLink(node, value, ToParameterId(PlugId::InputMesh));
+    if (parameter == ToParameterId(PlugId::InputMesh)) CopyBaseLinkToInExcludeList(node, value, Curves);
+    return TableModifier::SetDParameter(node, id, value, flags);
+}
+
+bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread*,
+                                       BaseObject* cacheObject) {
+    if (isOutputValid_) return false;
+    GeData holder;
+    GuidesData* output = GetGuidesData(PlugId::OutputGuides, holder);
+    if (!output) {
+        PlPrintf("GuidesFromCurves:: Output guides is null");
+        return false;
+    }
+
+    Guides guides;
+    GeData listHolder;
+    const CollectedCurves collected = CollectCurves(GetObjectList(Curves, listHolder), doc);
+    if (!collected.curves.empty()) {
+        GuidesFromCurvesGenerator generator(&guides, GetInt(PointCount));
+        generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);
+        generator.SetCurves(collected.curves);
+        generator.SetCurveTransforms(collected.transforms);
+        generator.UpdateState();
+    }
+
+    output->GetGuides().CopyFrom__deprecated(guides);
+    output->GetGuides().SetDirty();
+    isOutputValid_ = true;
+    SetOutputGuidesData(output, true);
+    SetStrandCache(cacheObject, mod, output, true);
+    return true;
+}
+
+bool RegisterGuidesFromCurvesModifier() {
+    return RegisterModifier<GuidesFromCurvesModifier>({PluginId::GuidesFromCurvesModifier,
+                                                       StringId::GuidesFromCurvesModifier, "OGuidesFromCurvesModifier",
+                                                       "PlumaraGuidesFromCurves"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

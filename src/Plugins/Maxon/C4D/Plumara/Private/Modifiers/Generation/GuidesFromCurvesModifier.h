@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Starts a stack from host curves: every segment of the listed curve objects becomes one guide, with points at equal
+/// steps of its parameter.
+///
+/// The first listed object that gives curves is the reference: the hair object is locked to it, so the guides are
+/// made in its space, each curve taken there from its own object's.
+class GuidesFromCurvesModifier : public TableModifier {
+public:
+    enum Parameter {
+        PointCount = 2001,
+        /// The curve objects; entries that are switched off give no guides. Its first enabled object is also linked in
+        /// the input plug, which the hair object follows.
+        Curves = 2002,
+    };
+
+    /// The size setting of the list's interface, in the host's units.
+    static constexpr int CurveListSize = 100;
+
+    GuidesFromCurvesModifier() : TableModifier(Table()) {}
+
+    bool ValidateInputObjectType(const C4DAtom* node) const override;
+
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    /// Keeps the input plug's link and the list's first enabled entry the same object.
+    bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+
+protected:
+    bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
+                 BaseObject* cacheObject) override;
+
+private:
+    static const ModifierTable& Table();
+};
+
+bool RegisterGuidesFromCurvesModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

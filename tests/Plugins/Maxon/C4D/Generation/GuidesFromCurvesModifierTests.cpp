@@ -1,0 +1,158 @@
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Nodes/NodeTypes.h"
+#include "Platform/Host/Objects/GuidesObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Testing::Evaluate;
+using C = GuidesFromCurvesModifier;
+
+/// A hair object with guides from curves, and splines of bent segments to list in it.
+class GuidesFromCurvesModifierTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        groom_ = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier});
+        modifier_ = groom_[0];
+        Evaluate();
+    }
+
+    /// A linear spline whose segments run up y, each a unit further along x and kinked halfway.
+    SplineObject* AddSpline(int segmentCount) {
+        auto* spline = AddObject(Ospline)->As<SplineObject>();
+        spline->ResizeObject(3 * segmentCount, segmentCount);
+        for (int segment = 0; segment < segmentCount; ++segment) {
+            spline->GetSegmentW()[segment] = Segment{3};
+            for (int i = 0; i < 3; ++i) spline->GetPointW()[3 * segment + i] = Vector(segment + (i == 1), 2 * i, 0);
+        }
+        spline->Message(MSG_UPDATE);
+        return spline;
+    }
+
+    void SetCurves(const std::vector<std::pair<const BaseList2D*, int>>& entries) {
+        InExcludeData list;
+        for (const auto& [object, flags] : entries) list.InsertObject(object, flags);
+        Edit(modifier_, C::Curves, GeData(InExcludeData::TypeId, list));
+    }
+
+    std::shared_ptr<Hair> GetGuides() const { return GetPlugHair(modifier_, PlugId::OutputGuides); }
+
+    /// The guides in world space.
+    StrandPoints GetWorldGuides() const {
+        StrandPoints strands = GetAllStrands(*GetGuides());
+        const Geometry::Xform3f hairToWorld = GetCommonValue(groom_.hair->GetMg());
+        for (auto& points : strands)
+            for (auto& point : points) point = hairToWorld * point;
+        return strands;
+    }
+
+    /// Where the guides should be: points at equal steps of each segment's parameter, in world space.
+    static StrandPoints GetWorldCurves(const std::vector<const SplineObject*>& splines, int pointCount) {
+        StrandPoints strands;
+        for (const SplineObject* spline : splines) {
+            for (int segment = 0; segment < spline->GetSegmentCount(); ++segment) {
+                auto& points = strands.emplace_back();
+                for (int i = 0; i < pointCount; ++i) {
+                    const double t = double(i) / (pointCount - 1);
+                    points.push_back(GetCommonValue(spline->GetMg() * spline->GetSplinePoint(t, segment)));
+                }
+            }
+        }
+        return strands;
+    }
+
+    static void ExpectNear(const StrandPoints& actual, const StrandPoints& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t strand = 0; strand < actual.size(); ++strand) {
+            ASSERT_EQ(actual[strand].size(), expected[strand].size()) << strand;
+            for (size_t i = 0; i < actual[strand].size(); ++i)
+                EXPECT_LT(Distance(actual[strand][i], expected[strand][i]), 1e-3f) << strand << ", " << i;
+        }
+    }
+
+    Groom groom_;
+    BaseObject* modifier_ = nullptr;
+};
+
+TEST_F(GuidesFromCurvesModifierTest, EachSegmentBecomesAGuideOfThePointCountOnItsCurve) {
+    SplineObject* spline = AddSpline(3);
+    SetCurves({{spline, IN_EXCLUDE_ENABLED}});
+    ASSERT_EQ(GetGuides()->GetStrandCount(), 3);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
+
+    Edit(modifier_, C::PointCount, 4);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 4));
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhenSplinesAndTheHairObjectAreMovedTurnedAndScaled) {
+    SplineObject* first = AddSpline(2);
+    SplineObject* second = AddSpline(1);
+    first->SetMg(MatrixMove(Vector(3, -1, 2)) * MatrixRotY(0.7) * MatrixScale(Vector(2, 0.5, 1.5)));
+    second->SetMg(MatrixMove(Vector(-4, 5, 1)) * MatrixRotX(-1.1) * MatrixScale(Vector(0.75)));
+    SetCurves({{first, IN_EXCLUDE_ENABLED}, {second, IN_EXCLUDE_ENABLED}});
+    ASSERT_EQ(GetGuides()->GetStrandCount(), 3);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({first, second}, 10));
+
+    first->SetMg(MatrixMove(Vector(-2, 0, 7)) * MatrixRotZ(2.1) * MatrixScale(Vector(1, 3, 1)));
+    Evaluate();
+    ExpectNear(GetWorldGuides(), GetWorldCurves({first, second}, 10));
+
+    second->SetMg(MatrixRotY(-0.4) * MatrixScale(Vector(4, 1, 1)));
+    groom_.hair->SetMg(MatrixMove(Vector(10, 10, 10)) * MatrixRotX(0.3) * MatrixScale(Vector(2)));
+    Evaluate();
+    ExpectNear(GetWorldGuides(), GetWorldCurves({first, second}, 10));
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(GuidesFromCurvesModifierTest, SwitchedOffEntriesAndObjectsWithoutCurvesGiveNoGuides) {
+    SplineObject* spline = AddSpline(2);
+    SplineObject* off = AddSpline(3);
+    off->SetMg(MatrixMove(Vector(5, 0, 0)));
+    SetCurves({{AddObject(Ospline), IN_EXCLUDE_ENABLED}, {off, 0}, {spline, IN_EXCLUDE_ENABLED}});
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 2);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
+
+    // The list takes only curves; another object that reaches it gives none.
+    InExcludeData list;
+    list.InsertObject(AddObject(Onull));
+    list.InsertObject(spline);
+    modifier_->SetParameter(C::Curves, GeData(InExcludeData::TypeId, list));
+    Evaluate();
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 2);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
+
+    SetCurves({});
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 0);
+}
+
+TEST_F(GuidesFromCurvesModifierTest, TheInputLinkAndTheFirstEnabledEntryAreTheSameObject) {
+    SplineObject* a = AddSpline(1);
+    SplineObject* b = AddSpline(1);
+    const auto getLink = [&] { return PlOperator::FromObject(modifier_)->GetInputMesh(&Doc()); };
+    SetCurves({{b, 0}, {a, IN_EXCLUDE_ENABLED}, {b, IN_EXCLUDE_ENABLED}});
+    EXPECT_EQ(getLink(), a);
+    EXPECT_EQ(PlOperator::GetHairObjectData(groom_.hair)->GetLockTarget(), a);
+
+    PlOperator::FromObject(modifier_)->SetInputMesh(b);
+    const GeData value = modifier_->GetParameter(C::Curves);
+    EXPECT_EQ(value.GetCustom<InExcludeData>()->ObjectFromIndex(&Doc(), 0), b);
+
+    SetCurves({});
+    EXPECT_EQ(getLink(), nullptr);
+    EXPECT_FALSE(PlOperator::FromObject(modifier_)->SetInputMesh(AddObject(Onull)));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
