@@ -9,6 +9,7 @@
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -206,6 +207,20 @@ TEST_F(PropagationModifierTest, AnEditOrAResetBeforeTheStoredSidesAreReadKeepsTh
     ExpectOutput(sides);
     Edit(modifier_, Modifier::SelectedSide, 3);
     ExpectControls(sides.at(3), GetKnots(Modifier::FanningRamp));
+}
+
+TEST_F(PropagationModifierTest, DamagedSideArraysAreReportedAndReadAsFarAsTheyGo) {
+    Sides sides = OverrideTwoSides();
+    // Side 2's twist ramp claims more knots than the arrays hold. The values of the sides come before their ramps, and
+    // the twist ramps before the others.
+    const int counts[] = {40, 0};
+    ASSERT_TRUE(SetNodeIntegerArray(modifier_, Modifier::SideTwistKnotCounts, counts));
+    RenderNotificationData start{&Doc(), true};
+    modifier_->Message(MSG_MULTI_RENDERNOTIFICATION, &start);
+    Edit(modifier_, Modifier::Twist, 0.1);
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr("stored settings of the sides are damaged")));
+    sides[2].fanningKnots.clear();
+    ExpectOutput(sides);
 }
 
 TEST_F(PropagationModifierTest, EveryChangeGivesWhatANewOperatorGives) {
