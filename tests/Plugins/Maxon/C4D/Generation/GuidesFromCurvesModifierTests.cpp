@@ -8,8 +8,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Hair/TestHair.h"
-#include "Support/Plugin/GroomScene.h"
-#include "Support/Plugin/PluginTest.h"
+#include "Support/Plugin/ModifierTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -19,10 +18,10 @@ using Testing::Evaluate;
 using C = GuidesFromCurvesModifier;
 
 /// A hair object with guides from curves, and splines of bent segments to list in it.
-class GuidesFromCurvesModifierTest : public PluginTest {
+class GuidesFromCurvesModifierTest : public ModifierTest {
 protected:
     void SetUp() override {
-        PluginTest::SetUp();
+        ModifierTest::SetUp();
         groom_ = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier});
         modifier_ = groom_[0];
         Evaluate();
@@ -80,9 +79,6 @@ protected:
                 EXPECT_LT(Distance(actual[strand][i], expected[strand][i]), 1e-3f) << strand << ", " << i;
         }
     }
-
-    Groom groom_;
-    BaseObject* modifier_ = nullptr;
 };
 
 TEST_F(GuidesFromCurvesModifierTest, EachSegmentBecomesAGuideOfThePointCountOnItsCurve) {
@@ -114,6 +110,21 @@ TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhenSplinesAndTheHai
     Evaluate();
     ExpectNear(GetWorldGuides(), GetWorldCurves({first, second}, 10));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(GuidesFromCurvesModifierTest, TheHostsHairGivesCurvesOfItsGuidesAfterTheReference) {
+    SplineObject* spline = AddSpline(1);
+    spline->SetMg(MatrixMove(Vector(1, 2, 3)) * MatrixRotZ(0.5));
+    auto* hair = AddObject(Ohair)->As<Host::GuidesObject>();
+    hair->ResizeObject(6, 2);
+    for (int i = 0; i < 6; ++i) hair->GetPointW()[i] = Vector(i % 3, i, i / 3);
+    std::ranges::fill(hair->GetSegmentW(), Segment{3});
+    hair->SetMg(MatrixMove(Vector(0, -3, 4)) * MatrixRotX(1.2) * MatrixScale(Vector(1.5)));
+    SetCurves({{spline, IN_EXCLUDE_ENABLED}, {hair, IN_EXCLUDE_ENABLED}});
+
+    const std::unique_ptr<SplineObject> hairCurves = hair->CreateSpline();
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline, hairCurves.get()}, 10));
+    ExpectDescriptionToFitDefaults();
 }
 
 TEST_F(GuidesFromCurvesModifierTest, SwitchedOffEntriesAndObjectsWithoutCurvesGiveNoGuides) {
