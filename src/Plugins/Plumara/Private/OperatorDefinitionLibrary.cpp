@@ -4,6 +4,7 @@
 #include "Plugins/Plumara/Private/GuidesFromCurvesGenerator.h"
 #include "Plugins/Plumara/Private/GuidesFromHairGenerator.h"
 #include "Plugins/Plumara/Private/HairClusterer.h"
+#include "Plumara/Private/Editing/GuidesEditor.h"
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
@@ -49,31 +50,32 @@ OperatorDefinitionLibrary::OperatorDefinitionLibrary(std::wstring fileExtension,
     AddDefinition(Curler::GetOperatorDefinition());
     AddDefinition(Detailer::GetOperatorDefinition());
     AddDefinition(Frizzer::GetOperatorDefinition());
+    AddDefinition(GuideDataGenerator::GetOperatorDefinition());
     AddDefinition(Gravity::GetOperatorDefinition());
     AddDefinition(GuideClusterer::GetOperatorDefinition());
+    AddDefinition(GuidesEditor::GetOperatorDefinition());
     AddDefinition(GuidesFromCurvesGenerator::GetOperatorDefinition());
     AddDefinition(GuidesFromHairGenerator::GetOperatorDefinition());
     AddDefinition(GuidesFromMeshGenerator::GetOperatorDefinition());
     AddDefinition(HairClusterer::GetOperatorDefinition());
     AddDefinition(HairFromGuidesGenerator::GetOperatorDefinition());
+    AddDefinition(HairGrounder::GetOperatorDefinition());
     AddDefinition(Lengthener::GetOperatorDefinition());
     AddDefinition(MeshFromHairGenerator::GetOperatorDefinition());
     AddDefinition(Multiplier::GetOperatorDefinition());
+    AddDefinition(Propagator::GetOperatorDefinition());
     AddDefinition(PushAwayFromSurface::GetOperatorDefinition());
     AddDefinition(RenderSettingsOperator::GetOperatorDefinition());
-    AddDefinition(ResolveCollisions::GetOperatorDefinition());
     AddDefinition(SurfaceComber::GetOperatorDefinition());
     AddDefinition(StrandRotator::GetOperatorDefinition());
     AddDefinition(Symmetry::GetOperatorDefinition());
+    AddDefinition(ResolveCollisions::GetOperatorDefinition());
     AddDefinition(NormalizeStrands::GetOperatorDefinition());
+    AddDefinition(Weaver::GetOperatorDefinition());
     AddDefinition(AdoptExternalGuides::GetOperatorDefinition());
     AddDefinition(Clumper::GetOperatorDefinition());
     AddDefinition(Oscillator::GetOperatorDefinition());
     AddDefinition(WidthChanger::GetOperatorDefinition());
-    AddDefinition(Weaver::GetOperatorDefinition());
-    AddDefinition(HairGrounder::GetOperatorDefinition());
-    AddDefinition(GuideDataGenerator::GetOperatorDefinition());
-    AddDefinition(Propagator::GetOperatorDefinition());
     AddDefinition(Scatter::GetOperatorDefinition());
 }
 
