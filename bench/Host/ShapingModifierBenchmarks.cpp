@@ -3,6 +3,7 @@
 
 #include "Host/HostGroom.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
@@ -58,6 +59,21 @@ void PropagateReshape(benchmark::State& state) {
     groom.Report(state);
 }
 
+/// As Engine/GenerateStrandDataByNoiseExpression: an expression into a new per-vertex channel, with the target range's
+/// maximum dragged. With `isFrozen` the values are stored first, and every compute replays them.
+template <bool isFrozen>
+void GenerateStrandDataByNoiseExpression(benchmark::State& state) {
+    using G = GenerateStrandDataModifier;
+    const HostGroom groom(state, PluginId::GenerateStrandDataModifier);
+    groom.shaping->SetParameter(G::Expression, String("noise(P)"));
+    groom.shaping->SetParameter(G::NewChannelType, 1);
+    groom.Change(groom.shaping, G::Method, int(Quorvel::Plumara::GuideDataGenerator::GenerationMethod::SeExpr));
+    if (isFrozen) groom.Change(groom.shaping, G::StoreValues, true);
+    double maximum = 1;
+    for (auto _ : state) groom.Change(groom.shaping, G::TargetMaximum, maximum += 0.01);
+    groom.Report(state);
+}
+
 void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -69,6 +85,16 @@ BENCHMARK(TweakModifier<PluginId::ChangeWidthModifier, ChangeWidthModifier::Widt
 BENCHMARK(PropagateReshape)
     ->Name("Host/PropagateReshape")
     ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateStrandDataByNoiseExpression<false>)
+    ->Name("Host/GenerateStrandDataByNoiseExpression")
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateStrandDataByNoiseExpression<true>)
+    ->Name("Host/GenerateStrandDataFrozen")
     ->Arg(100'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
