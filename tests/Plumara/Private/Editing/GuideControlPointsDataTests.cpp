@@ -6,6 +6,7 @@
 #include "Geometry/Native/Matrix.h"
 #include "Plumara/Private/Editing/GuideControlPointsData.h"
 #include "Support/Editing/TestGuidesEditor.h"
+#include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
 
@@ -166,6 +167,35 @@ TEST(GuideControlPoints, MovingAGuideRefreshesOnlyItsOwnControlPoints) {
     EXPECT_GT(after[3].x(), before[3].x());
     EXPECT_THAT(fixture.controlPoints.GetInfluencePoints(1).last, IsNear(tip.back()));
     EXPECT_THAT(fixture.controlPoints.GetInfluencePoints(0).last, IsNear(Vector3f(0, 0, 1)));
+}
+
+TEST(GuideControlPoints, MovesAndTransformsAreInObjectSpaceWhateverTheGuidesFrames) {
+    // Guides standing on a sphere, each in a frame of its own.
+    const Testing::TestMesh sphere = Testing::TestMesh::Sphere(1, 8, 4);
+    const TestHair guides = TestHair::OnMesh(sphere, 3, 6);
+    const Vector3f offset(0.5f, -0.25f, 0.125f);
+    const Xform3f translation = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), offset);
+    for (const bool transform : {false, true}) {
+        TestGuidesEditor editor(guides);
+        editor.BeginTrackingChanges({.shape = true});
+        IHair& editable = editor.GetEditableGuides();
+        GuideControlPointsData controlPoints;
+        controlPoints.InitFromGuides(editable, editor);
+        const std::vector<Vector3f> before = editable.GetStrandPoints(1, IHair::Object);
+        const std::vector<float> weights = GetWeights(editor, editable, 1);
+
+        if (transform) {
+            controlPoints.Transform(editable, editor, 1, translation, 1.0f, {}, false);
+        } else {
+            controlPoints.Move(editable, editor, 1, offset, 1.0f, {}, false);
+        }
+
+        const std::vector<Vector3f> after = editable.GetStrandPoints(1, IHair::Object);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_THAT(after[i], IsNear(before[i] + offset * weights[i], 1e-5)) << transform << " point " << i;
+        EXPECT_EQ(editable.GetStrandPoints(0, IHair::Object), guides.GetStrandPoints(0, IHair::Object));
+    }
 }
 
 TEST(GuideControlPoints, WeightsFromTheSoftSelectionSourceAndTheAttenuationRamp) {
