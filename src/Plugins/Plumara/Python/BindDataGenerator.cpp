@@ -9,6 +9,7 @@ void BindDataGenerator(py::module_& module) {
         .value("IsInsideAny", Generator::GenerationMethod::IsInsideAny)
         .value("IsInsideEach", Generator::GenerationMethod::IsInsideEach)
         .value("IsInsideDistanceAndNormal", Generator::GenerationMethod::IsInsideDistanceAndNormal);
+    py::implicitly_convertible<py::int_, Generator::GenerationMethod>();
     py::class_<Generator>(module, "RuvoDataGenerator")
         .def("GetObjectCount", &Generator::GetObjectCount)
         .def("Evaluate", [](Generator& generator, const py::list& points, Generator::GenerationMethod method) {

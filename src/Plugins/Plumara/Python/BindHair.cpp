@@ -60,6 +60,7 @@ void BindHair(py::module_& module) {
     py::enum_<IHair::StrandDataType>(module, "StrandDataType", py::arithmetic())
         .value("PerStrand", IHair::PerStrand)
         .value("PerVertex", IHair::PerVertex);
+    py::implicitly_convertible<py::int_, IHair::StrandDataType>();
 
     using ReadPerStrand = float (IHair::*)(int, int) const;
     using ReadPerVertex = float (IHair::*)(int, int, int) const;

@@ -130,6 +130,8 @@ void BindSimulator(py::module_& module) {
         .value("Strand", Simulator::Strand)
         .value("Object", Simulator::Object)
         .value("World", Simulator::World);
+    // Scripts may give the numbers instead.
+    py::implicitly_convertible<py::int_, Simulator::CoordinateSpace>();
     BindSimulatorClass(module);
 }
 
