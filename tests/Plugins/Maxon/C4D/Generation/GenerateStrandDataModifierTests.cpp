@@ -140,7 +140,7 @@ protected:
     Groom groom_;
 };
 
-TEST_F(FrozenStrandDataTest, FrozenValuesAreKeptInTheNodeAndSurviveAReloadAndNewSeeds) {
+TEST_F(FrozenStrandDataTest, FrozenValuesAreKeptInTheNodeAndSurviveAReloadACopyAndNewSeeds) {
     Edit(groom_[1], G::StoreValues, true);
     const std::vector<float> frozen = GetValues();
     ASSERT_EQ(frozen.size(), 20u);
@@ -157,6 +157,9 @@ TEST_F(FrozenStrandDataTest, FrozenValuesAreKeptInTheNodeAndSurviveAReloadAndNew
     EXPECT_EQ(GetValues(), frozen);
     Edit(groom_[1], G::Seed, 10);
     EXPECT_EQ(GetValues(), frozen);
+    const BaseObject* copy = Doc().InsertObject(groom_.hair->GetClone());
+    Evaluate();
+    EXPECT_EQ(GetNewChannel(*GetPlugHair(copy->GetDownLast(), PlugId::OutputStrands)), frozen);
 
     Edit(groom_[1], G::StoreValues, false);
     EXPECT_NE(GetValues(), frozen);
