@@ -12,6 +12,7 @@
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Hair/ArrayTools.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
@@ -78,12 +79,6 @@ GuideSample SampleGuide(Span<const Vector3f> guide, float t) {
 Xform3f RotationZ(float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     return Xform3f::FromColumns(Vector3f(c, s, 0), Vector3f(-s, c, 0), Vector3f(0, 0, 1), Vector3f());
-}
-
-/// A unit vector along `d`; the X axis when `d` has no usable length.
-Vector3f DirectionOrXAxis(const Vector3f& d) {
-    const float length = d.length();
-    return length > 0 && std::isfinite(length) ? d / length : Vector3f(1, 0, 0);
 }
 
 }  // namespace
@@ -206,7 +201,7 @@ void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex,
         if (isUsingWisps_) {
             float w = wispScale;
             pass.wispValues.Scale(guideIndex, sample.k, w);
-            const Vector3f offset = w * DirectionOrXAxis(objectPoint - objectGuide);
+            const Vector3f offset = w * Quorvel::Plumara::GetDirectionOrXAxis(objectPoint - objectGuide);
             const float weight = std::isnan(amount) ? 1 : std::clamp(amount, 0.0f, 1.0f);
             const Vector3f target = inverseH * (objectGuide + wispDistance * offset);
             point = weight * target + (1 - weight) * point;

@@ -1,11 +1,10 @@
 #include "Plugins/Plumara/Private/Shells.h"
 
-#include <cmath>
-
 #include "Core/OperatorDefinition.h"
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plugins/HostTriangleMeshAccess.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
 
 namespace Quorvel::Plugins::Plumara {
@@ -43,12 +42,6 @@ ShellGeometry ReadShell(const HostTriangleMesh& mesh, const Xform3f& objectToWor
     return shell;
 }
 
-/// A unit vector along `v`; the X axis when `v` has no usable length.
-Vector3f DirectionOrXAxis(const Vector3f& v) {
-    const float length = v.length();
-    return length > 0 && std::isfinite(length) ? v / length : Vector3f(1, 0, 0);
-}
-
 /// The point of a shell and its normal at a surface position, in the shell's space; false when it is not on the shell.
 bool GetShellPoint(const ShellGeometry& shell, const MeshSurfacePosition& root, Vector3f& point, Vector3f& normal) {
     if (root.faceIndex < 0 || root.faceIndex >= int(shell.triangles.size())) return false;
@@ -56,7 +49,7 @@ bool GetShellPoint(const ShellGeometry& shell, const MeshSurfacePosition& root, 
     if (corners[0] < 0 || corners[1] < 0 || corners[2] < 0) return false;
     const HostVector weights = GetHostValue(root.barycentricCoordinate);
     point = GetCommonValue(BlendCorners(weights, [&](int corner) { return shell.positions[corners[corner]]; }));
-    normal = DirectionOrXAxis(
+    normal = Quorvel::Plumara::GetDirectionOrXAxis(
         GetCommonValue(BlendCorners(weights, [&](int corner) { return shell.normals[corners[corner]]; })));
     return true;
 }
@@ -118,7 +111,7 @@ void Shells::Compute() {
             }
             const Xform3f shellToStrand = worldToStrand * shell.objectToWorld;
             const Vector3f candidate = shellToStrand * shellPoint;
-            const Vector3f direction = DirectionOrXAxis(candidate - points[k - 1]);
+            const Vector3f direction = Quorvel::Plumara::GetDirectionOrXAxis(candidate - points[k - 1]);
             if (cutPenetratingStrands_ && Dot(direction, TransformVector(shellToStrand, shellNormal)) < 0) {
                 for (int rest = k; rest < pointCount; ++rest) points[rest] = points[k - 1];
                 break;

@@ -1,26 +1,18 @@
 #include "Plumara/Private/Generators/Strips/HairFromMeshStripsGenerator.h"
 
-#include <cmath>
-
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Generators/Strips/StripMeshData.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
 
 namespace Quorvel::Plumara {
 namespace {
 
 using Geometry::RenderDynamicPolygonMesh;
-
-/// A unit vector, or +X for one that has none.
-Vector3f DirectionOrX(const Vector3f& vector) {
-    const float length = vector.length();
-    if (!(length > 0) || !std::isfinite(length)) return {1, 0, 0};
-    return vector / length;
-}
 
 float PolylineLength(const Vector3f* vertices, const std::vector<int>& polyline) {
     float length = 0;
@@ -149,7 +141,7 @@ void HairFromMeshStripsGenerator::InitializeBoundaryDirections() {
     boundaryDirections_.assign(meshBoundaryVertices_.size(), {1, 0, 0});
     for (size_t s = 0; s < stripData_.size() && s < boundaryDirections_.size(); ++s) {
         const std::vector<Vector3f>& line = stripData_[s].centerLine;
-        if (line.size() >= 2) boundaryDirections_[s] = DirectionOrX(line.back() - line.front());
+        if (line.size() >= 2) boundaryDirections_[s] = GetDirectionOrXAxis(line.back() - line.front());
     }
 }
 
@@ -244,7 +236,7 @@ void HairFromMeshStripsGenerator::ChooseRootBoundary(int strip, const Xform3f& h
         for (int k = 0; k < count; ++k) {
             int opposite = k < 2 ? k + 2 : k - 2;
             if (opposite >= count) opposite = count - 1;
-            const Vector3f across = DirectionOrX(firstPosition(opposite) - firstPosition(k));
+            const Vector3f across = GetDirectionOrXAxis(firstPosition(opposite) - firstPosition(k));
             const float score = Dot(boundaryDirections_[strip], TransformVector(meshToHair, across));
             if (score > bestScore) bestScore = score, best = k;
         }
@@ -307,7 +299,7 @@ int HairFromMeshStripsGenerator::GetBoundaryIndexFacingVector(int strip, const V
     for (int k = 0; k < count; ++k) {
         const std::vector<int>&from = found.boundaries[k], &to = found.boundaries[(k + 2) % count];
         if (from.empty() || to.empty()) continue;
-        const Vector3f across = DirectionOrX(vertices[to[0]] - vertices[from[0]]);
+        const Vector3f across = GetDirectionOrXAxis(vertices[to[0]] - vertices[from[0]]);
         const float score = Dot(direction, TransformVector(host.transform, across));
         if (score > bestScore) bestScore = score, best = k;
     }
@@ -335,7 +327,7 @@ int HairFromMeshStripsGenerator::GetBoundaryIndexFacingUvVector(int strip, const
         if (from.empty() || to.empty()) continue;
         const int fromIndex = vertexTextureIndices[from[0]], toIndex = vertexTextureIndices[to[0]];
         if (fromIndex == -1 || toIndex == -1) continue;
-        const float score = Dot(uvDirection, DirectionOrX(coordinates[toIndex] - coordinates[fromIndex]));
+        const float score = Dot(uvDirection, GetDirectionOrXAxis(coordinates[toIndex] - coordinates[fromIndex]));
         if (score > bestScore) bestScore = score, best = k;
     }
     return best;

@@ -10,6 +10,7 @@
 #include "Plumara/Private/Generators/Strips/RingBlend.h"
 #include "Plumara/Private/Generators/Strips/StripMeshData.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 
@@ -22,14 +23,6 @@ template <class Map>
 auto Find(const Map& map, std::uint64_t key) -> const typename Map::mapped_type* {
     const auto found = map.find(key);
     return found == map.end() ? nullptr : &found->second;
-}
-
-Vector3f UnitOrX(const Vector3f& vector) {
-    const float length = vector.length();
-    const Vector3f unit = vector / length;
-    return length > 0 && std::isfinite(unit.x()) && std::isfinite(unit.y()) && std::isfinite(unit.z())
-               ? unit
-               : Vector3f{1, 0, 0};
 }
 
 /// ⌊hairs · fraction + 0.5⌋, with no strands for a count that is negative or not a number.
@@ -157,12 +150,11 @@ std::pair<Xform3f, int> GetRootFrame(const StripSource& source, float t, const V
     Vector3f along{1, 0, 0};
     if (rootRing.size() >= 2) {
         edge = RingBlend::Locate(int(rootRing.size()), t).first;
-        along = UnitOrX(source.positions(rootRing[edge + 1]) - source.positions(rootRing[edge]));
+        along = GetDirectionOrXAxis(source.positions(rootRing[edge + 1]) - source.positions(rootRing[edge]));
     }
-    const Vector3f across =
-        rings.size() >= 2
-            ? UnitOrX(RingBlend::At(rings[1], t, source.positions) - RingBlend::At(rootRing, t, source.positions))
-            : Vector3f{1, 0, 0};
+    const Vector3f across = rings.size() >= 2 ? GetDirectionOrXAxis(RingBlend::At(rings[1], t, source.positions) -
+                                                                    RingBlend::At(rootRing, t, source.positions))
+                                              : Vector3f{1, 0, 0};
     return {source.meshToHair * Xform3f::LookAt(root, across, Cross(along, across)), edge};
 }
 
