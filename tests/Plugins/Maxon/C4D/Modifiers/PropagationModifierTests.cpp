@@ -176,6 +176,23 @@ TEST_F(PropagationModifierTest, EachSideKeepsItsOverridesThroughSwitchingSidesSa
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
+TEST_F(PropagationModifierTest, UndoAndCopiesTakeTheSidesFromTheArrays) {
+    const Sides sides = OverrideTwoSides();
+    const std::vector<float> expected = GetPoints(*GetOutput());
+    Edit(modifier_, Modifier::SideLength, 6.0);
+    ASSERT_TRUE(Doc().DoUndo());
+    Testing::Evaluate();
+    EXPECT_EQ(GetPoints(*GetOutput()), expected);
+    ExpectControls(sides.at(2), sides.at(2).fanningKnots);
+
+    BaseObject* original = std::exchange(modifier_, groom_.hair->AppendChild(modifier_->GetClone()));
+    original->Delete();
+    Testing::Evaluate();
+    Edit(modifier_, Modifier::SelectedSide, 3);
+    ExpectControls(sides.at(3), GetKnots(Modifier::FanningRamp));
+    ExpectOutput(sides);
+}
+
 TEST_F(PropagationModifierTest, ResetDropsTheSelectedSidesOverridesAndRecomputesEvenWithoutThem) {
     Sides sides = OverrideTwoSides();
     Testing::Press(modifier_, DescID(Modifier::ResetSide));
