@@ -1,6 +1,7 @@
 // The argument is the number of roots asked for. Each time includes the copy that an operator's first write makes.
 
 #include "Engine/BenchmarkGroom.h"
+#include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Support/Foundation/ThreadLimit.h"
 
@@ -41,6 +42,31 @@ void TimeResolveCollisions(benchmark::State& state) {
     state.counters["moved"] = movedCount;
 }
 
+/// With the defaults of a new modifier: three passes, smoothing and the segments' lengths kept.
+void TimePushAway(benchmark::State& state) {
+    const Collider collider;
+    const PolygonMeshWithTransform meshes[] = {{&collider.ball}};
+    PushAwayFromSurface pusher;
+    pusher.distance_ = 2;
+    pusher.SetTargetCollisionObjects(meshes, -1);
+    int movedCount = 0;
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) {
+        state.PauseTiming();
+        const std::vector<Vector3f> before = GetAllVertices(hair);
+        state.ResumeTiming();
+        if (!pusher.Apply(hair, &mesh)) state.SkipWithError("Nothing to push away from");
+        state.PauseTiming();
+        const std::vector<Vector3f> after = GetAllVertices(hair);
+        const StrandLayout layout = hair.GetStrandLayout();
+        movedCount = 0;
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            movedCount += !std::ranges::equal(layout.Slice(Span(before), strand), layout.Slice(Span(after), strand));
+        state.ResumeTiming();
+    });
+    state.counters["triangles"] = collider.ball.GetTriangleCount();
+    state.counters["moved"] = movedCount;
+}
+
 template <void (*Time)(benchmark::State&)>
 void OnOneThread(benchmark::State& state) {
     const ThreadLimit limit(1);
@@ -58,6 +84,8 @@ BENCHMARK(TimeResolveCollisions<ResolveCollisions::Stiff>)
 BENCHMARK(OnOneThread<TimeResolveCollisions<ResolveCollisions::Stiff>>)
     ->Name("Engine/ResolveCollisionsStiffOnOneThread")
     ->Apply(UseSizes);
+BENCHMARK(TimePushAway)->Name("Engine/PushAway")->Apply(UseSizes);
+BENCHMARK(OnOneThread<TimePushAway>)->Name("Engine/PushAwayOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeResolveCollisions<ResolveCollisions::Bend>)->Name("Engine/ResolveCollisionsBend")->Apply(UseSizes);
 BENCHMARK(TimeResolveCollisions<ResolveCollisions::Soft>)->Name("Engine/ResolveCollisionsSoft")->Apply(UseSizes);
 
