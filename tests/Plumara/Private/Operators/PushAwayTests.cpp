@@ -24,6 +24,19 @@ TEST(SignedDistance, HasTheRightSignAroundASharpWedge) {
     }
 }
 
+TEST(SignedDistance, FindsTheSameTriangleFromAnyStart) {
+    const TestMesh ball = TestMesh::Sphere(1, 12, 6);
+    const SignedDistanceField field({{&ball}});
+    for (const Vector3f& point : {Vector3f(0.3f, 0.2f, 0.1f), Vector3f(2, -1, 0.5f), Vector3f(0, 0, 1)}) {
+        const auto sought = field.GetSample(point);
+        for (int start = -1; start <= ball.GetTriangleCount(); ++start) {
+            const auto found = field.GetSample(point, start);
+            EXPECT_EQ(found->triangle, sought->triangle);
+            EXPECT_EQ(found->distance, sought->distance);
+        }
+    }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

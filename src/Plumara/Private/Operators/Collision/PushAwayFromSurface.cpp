@@ -101,11 +101,14 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
 bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp) const {
     bool isPushed = false;
     Vector3f oldStart = points[0];
+    // The triangle closest to a point is seldom far from the one closest to the point before.
+    int nearbyTriangle = -1;
     for (int point = 1; point < points.size(); ++point) {
         const Vector3f segment = points[point] - std::exchange(oldStart, points[point]);
         if (isPushed) points[point] = points[point - 1] + segment;
-        const auto sample = data_->GetSample(points[point]);
+        const auto sample = data_->GetSample(points[point], nearbyTriangle);
         if (!sample) continue;
+        nearbyTriangle = sample->triangle;
 
         const bool isOwnSurface =
             sample->triangle >= distributionMeshFaces_.first && sample->triangle < distributionMeshFaces_.second;

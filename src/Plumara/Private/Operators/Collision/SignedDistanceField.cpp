@@ -25,26 +25,40 @@ struct SignedDistanceField::Closest {
     /// Embree's callback for each triangle within the query's radius; true when it has shrunk that.
     static bool Consider(RTCPointQueryFunctionArguments* arguments) {
         auto& self = *static_cast<Closest*>(arguments->userPtr);
-        const int triangle = static_cast<int>(arguments->primID);
-        const auto [a, b, c] = GetCorners(self.scene, triangle);
-        Geometry::Vector2d st;
-        const double distanceSquared = Geometry::GetDistanceToTriangleSquared(self.point, a, b, c, &st);
-        // Ties go to the lowest triangle, whatever order the tree offers them in.
-        if (!(distanceSquared < self.distanceSquared ||
-              (distanceSquared == self.distanceSquared && triangle < self.triangle)))
-            return false;
-
-        self.distanceSquared = distanceSquared;
-        self.triangle = triangle;
-        self.weights = {1 - st.x() - st.y(), st.x(), st.y()};
-        constexpr double RoundingAllowance = 1.00001;
-        arguments->query->radius = static_cast<float>(std::sqrt(distanceSquared) * RoundingAllowance);
+        if (!self.Consider(static_cast<int>(arguments->primID))) return false;
+        arguments->query->radius = self.GetRadius();
         return true;
     }
 
-    const CollisionScene& scene;
+    /// Keeps the triangle when it is the closest so far. Ties go to the lowest triangle, whatever order the tree
+    /// offers them in, so that the result does not depend on where the search starts.
+    bool Consider(int triangle) {
+        // Most triangles that the tree offers are farther than their bounds: the bound is cheaper to try.
+        const Bound& bound = field.bounds_[triangle];
+        const double reach = bound.radius + distance;
+        if ((point - bound.centre).lengthSquared() > reach * reach) return false;
+
+        const auto& [a, b, c] = field.corners_[triangle];
+        Geometry::Vector2d st;
+        const double candidate = Geometry::GetDistanceToTriangleSquared(point, a, b, c, &st);
+        if (!(candidate < distanceSquared || (candidate == distanceSquared && triangle < this->triangle))) return false;
+        distanceSquared = candidate;
+        // With room for rounding, so that no triangle that ties is passed over.
+        distance = std::sqrt(candidate) * (1 + 1e-9);
+        this->triangle = triangle;
+        weights = {1 - st.x() - st.y(), st.x(), st.y()};
+        return true;
+    }
+
+    /// A little beyond the closest distance so far, so that no tie is culled by rounding.
+    float GetRadius() const {
+        constexpr double RoundingAllowance = 1.00001;
+        return static_cast<float>(std::sqrt(distanceSquared) * RoundingAllowance);
+    }
+
+    const SignedDistanceField& field;
     Vector3d point;
-    double distanceSquared = INFINITY;
+    double distanceSquared = INFINITY, distance = INFINITY;
     int triangle = -1;
     Vector3d weights = {};
 };
@@ -52,7 +66,11 @@ struct SignedDistanceField::Closest {
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
     : scene_(meshes), vertexNormals_(scene_.GetVertices().size()) {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
-        const std::array<Vector3d, 3> corners = GetCorners(scene_, triangle);
+        const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
+        const Vector3d centre = (corners[0] + corners[1] + corners[2]) / 3.0;
+        double radius = 0;
+        for (const Vector3d& corner : corners) radius = std::max(radius, Distance(corner, centre));
+        bounds_.push_back({centre, radius});
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         const Vector3d& normal = faceNormals_.emplace_back(area.length() > 0 ? area.normalized() : Vector3d());
         for (int corner = 0; corner < 3; ++corner) {
@@ -95,16 +113,18 @@ Vector3d SignedDistanceField::GetPseudonormal(int triangle, const Vector3d& weig
     return faceNormals_[triangle];
 }
 
-auto SignedDistanceField::GetSample(const Vector3f& point) const -> std::optional<Sample> {
+auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) const -> std::optional<Sample> {
     if (!point.IsFinite()) return std::nullopt;
-    Closest closest{scene_, Vector3d(point)};
-    RTCPointQuery query{point.x(), point.y(), point.z(), 0, INFINITY};
+    Closest closest{*this, Vector3d(point)};
+    // A search that starts with a small radius passes over most of the tree.
+    if (nearbyTriangle >= 0 && nearbyTriangle < std::ssize(scene_.GetTriangles())) closest.Consider(nearbyTriangle);
+    RTCPointQuery query{point.x(), point.y(), point.z(), 0, closest.GetRadius()};
     RTCPointQueryContext context;
     rtcInitPointQueryContext(&context);
     rtcPointQuery(scene_.GetScene(), &query, &context, Closest::Consider, &closest);
     if (closest.triangle < 0) return std::nullopt;
 
-    const auto [a, b, c] = GetCorners(scene_, closest.triangle);
+    const auto& [a, b, c] = corners_[closest.triangle];
     const Vector3d offset = closest.point - (a * closest.weights[0] + b * closest.weights[1] + c * closest.weights[2]);
     const Vector3d pseudonormal = GetPseudonormal(closest.triangle, closest.weights);
     const double side = Dot(offset, pseudonormal) < 0 ? -1 : 1;

@@ -24,7 +24,8 @@ public:
     const CollisionScene& GetScene() const { return scene_; }
 
     /// Nothing when there is no triangle with an area, or the point is not finite. Any number of threads may ask.
-    std::optional<Sample> GetSample(const Vector3f& point) const;
+    /// `nearbyTriangle`, when it is one, only speeds the search: the nearer it is, the fewer triangles are tried.
+    std::optional<Sample> GetSample(const Vector3f& point, int nearbyTriangle = -1) const;
 
 private:
     using Vector3d = Geometry::Vector3d;
@@ -34,7 +35,15 @@ private:
     void ComputeEdgeNormals();
     Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
 
+    /// A sphere around a triangle.
+    struct Bound {
+        Vector3d centre;
+        double radius;
+    };
+
     CollisionScene scene_;
+    std::vector<std::array<Vector3d, 3>> corners_;
+    std::vector<Bound> bounds_;
     std::vector<Vector3d> faceNormals_;
     std::vector<Vector3d> vertexNormals_;
     /// For each triangle, at the edge opposite each corner.
