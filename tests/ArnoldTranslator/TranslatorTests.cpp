@@ -4,6 +4,7 @@
 #include "Platform/Arnold/Integration/RenderSession.h"
 #include "Platform/Arnold/Renderer/Messages.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Support/Foundation/ScopedVariable.h"
@@ -133,26 +134,35 @@ TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
     }
 }
 
-TEST_F(Translator, LeavesAStackThatEndsInGeometryToTheGeneratorTranslator) {
-    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, StackMode = 2505;
+TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
+    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, MeshFromStrands = 1050345;
     BaseDocument& doc = *GetActiveDocument();
     BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
     BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
     BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
     guides->SetParameter(InputMesh, BaseLink(sphere));
-    object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
-    EventAdd();
-    Host::PumpEvents();
+    BaseObject* hair = object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
+    BaseObject* converter = object->InsertChild(BaseObject::Alloc(MeshFromStrands), hair);
 
     Arnold::RenderSession session;
-    for (const bool endsInGeometry : {true, false, true}) {
-        object->GetDataInstance()->SetInt32(StackMode, endsInGeometry);
+    for (const bool endsInMesh : {true, false, true}) {
+        converter->SetDeformMode(endsInMesh);
+        EventAdd();
+        Host::PumpEvents();
         EXPECT_GT(session.Update(doc), 0);
         EXPECT_EQ(session.Update(doc), 0);
-        const AtNode* node = session.FindTranslator(object)->GetAiNode();
-        ASSERT_EQ(node == nullptr, endsInGeometry);
-        if (endsInGeometry) continue;
-        EXPECT_THAT(Read<int>(node, "num_points"), SizeIs(Gt(900)));
+        const AbstractTranslator* translator = session.FindTranslator(object);
+        ASSERT_EQ(translator->GetAiNode() == nullptr, endsInMesh);
+        if (!endsInMesh) {
+            EXPECT_THAT(Read<int>(translator->GetAiNode(), "num_points"), SizeIs(Gt(900)));
+            continue;
+        }
+        // The mesh is that which the modifier wrote into the hair object's placeholder.
+        const auto* mesh = static_cast<const PolygonObject*>(object->GetCache()->GetDeformCache());
+        const AtNode* polymesh = AiNodeLookUpByName(&session.GetContext().universe, mesh->GetName().Utf8());
+        ASSERT_TRUE(polymesh);
+        EXPECT_EQ(Read<AtVector>(polymesh, "vlist").size(), std::size_t(mesh->GetPointCount()));
+        EXPECT_GT(mesh->GetPolygonCount(), 900);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
@@ -95,6 +96,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterHairFromGuidesModifier),
     ROW(RegisterGuidesFromMeshModifier),
     ROW(RegisterGuidesFromCurvesModifier),
+    ROW(RegisterMeshFromStrandsModifier),
 
     // Shaping modifiers
     ROW(RegisterChangeWidthModifier),

@@ -38,13 +38,20 @@ bool WriteRamp(GeListNode* node, const ModifierParameter& row) {
 
 }  // namespace
 
-int ModifierParameter::GetCoreIndex(const Core::OperatorDefinition* definition) const {
-    if (std::holds_alternative<std::monostate>(core)) return -1;
+std::vector<int> ModifierParameter::GetCoreIndices(const Core::OperatorDefinition* definition) const {
+    std::vector<int> indices;
+    if (const int index = GetCoreIndex(definition); index >= 0) indices.push_back(index);
+    for (const CoreParameter& parameter : furtherCores) indices.push_back(GetCoreIndex(definition, parameter));
+    return indices;
+}
+
+int ModifierParameter::GetCoreIndex(const Core::OperatorDefinition* definition, const CoreParameter& parameter) const {
+    if (std::holds_alternative<std::monostate>(parameter)) return -1;
     QV_REQUIRE(definition, "Parameter {} belongs to an operator, but the table names none", id);
 
     const std::vector<Core::ParameterDefinition>& parameters = definition->GetParameters();
-    int index = std::holds_alternative<int>(core) ? std::get<int>(core) : -1;
-    if (const char* const* name = std::get_if<const char*>(&core))
+    int index = std::holds_alternative<int>(parameter) ? std::get<int>(parameter) : -1;
+    if (const char* const* name = std::get_if<const char*>(&parameter))
         if (const Core::ParameterDefinition* found = definition->GetDefinition(*name))
             index = static_cast<int>(found - parameters.data());
     QV_REQUIRE_RANGE(index >= 0 && index < std::ssize(parameters), "Invalid id index");
@@ -59,7 +66,7 @@ bool ModifierParameter::WriteDefault(GeListNode* node, const Core::OperatorDefin
             break;
         case Kind::Custom: values.SetData(id, GeData::Default(typeId)); break;
         case Kind::Array: InitializeNodeArray(node, typeId, id); break;
-        case Kind::Map: values.SetLink(id, MakeColorShader(node, 1.0)); break;
+        case Kind::Map: values.SetLink(id, startsEmpty ? nullptr : MakeColorShader(node, 1.0)); break;
         case Kind::Ramp: return WriteRamp(node, *this);
         case Kind::ObjectList: values.SetData(id, GeData::Default(InExcludeData::TypeId)); break;
         case Kind::ObjectLink: values.SetLink(id, nullptr); break;

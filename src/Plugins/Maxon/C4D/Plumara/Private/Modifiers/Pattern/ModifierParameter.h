@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "Core/OperatorDefinition.h"
 #include "Platform/Host/Values/GeData.h"
@@ -51,6 +52,8 @@ struct ModifierParameter {
     static ModifierParameter Map(int id, int invertId = 0) {
         return {.id = id, .kind = Kind::Map, .invertId = invertId};
     }
+    /// A link to a shader, at first empty: for a map that, while it is untouched, must give way to other choices.
+    static ModifierParameter EmptyMap(int id) { return {.id = id, .kind = Kind::Map, .startsEmpty = true}; }
     static ModifierParameter Ramp(int id, RampShape shape = RampShape::Rising) {
         return {.id = id, .kind = Kind::Ramp, .rampShape = shape};
     }
@@ -79,6 +82,12 @@ struct ModifierParameter {
         return std::move(*this);
     }
 
+    /// Pairs it with a further parameter of the operator, which takes the same value.
+    ModifierParameter AlsoFor(CoreParameter parameter) && {
+        furtherCores.push_back(parameter);
+        return std::move(*this);
+    }
+
     /// A change invalidates the output, unless this says otherwise.
     ModifierParameter Invalidates(int level) && {
         invalidation = level;
@@ -93,7 +102,9 @@ struct ModifierParameter {
     }
 
     /// The index of the operator's parameter; -1 when it carries none. Throws when the operator has no such parameter.
-    int GetCoreIndex(const Core::OperatorDefinition* definition) const;
+    int GetCoreIndex(const Core::OperatorDefinition* definition) const { return GetCoreIndex(definition, core); }
+    /// The same for each parameter that it carries, the further ones last.
+    std::vector<int> GetCoreIndices(const Core::OperatorDefinition* definition) const;
 
     /// Gives a new node the default. The definition is needed only by a row that was made with `Of`.
     bool WriteDefault(GeListNode* node, const Core::OperatorDefinition* definition) const;
@@ -103,12 +114,17 @@ struct ModifierParameter {
     GeData defaultValue = {};
     int typeId = 0;
     int invertId = 0;
+    bool startsEmpty = false;
     RampShape rampShape = RampShape::Rising;
     PlugId plug = PlugId::None;
     CoreParameter core = {};
+    std::vector<CoreParameter> furtherCores = {};
     int invalidation = Output;
     Objects accepted = Objects::Described;
     std::optional<int> watchMask = std::nullopt;
+
+private:
+    int GetCoreIndex(const Core::OperatorDefinition* definition, const CoreParameter& parameter) const;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

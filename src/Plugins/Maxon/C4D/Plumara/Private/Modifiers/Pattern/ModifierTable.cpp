@@ -20,7 +20,7 @@ ModifierTable::ModifierTable(Contents contents) : contents_(std::move(contents))
     if (contents_.definition) coreIndices_ = CreateMap(*contents_.definition);
     for (const ModifierParameter& row : contents_.parameters) {
         QV_REQUIRE(FindParameter(row.id) == &row, "{} has two rows for parameter {}", contents_.name, row.id);
-        if (const int index = row.GetCoreIndex(contents_.definition); index >= 0) nodeIds_[index] = row.id;
+        for (const int index : row.GetCoreIndices(contents_.definition)) nodeIds_[index] = row.id;
     }
 }
 

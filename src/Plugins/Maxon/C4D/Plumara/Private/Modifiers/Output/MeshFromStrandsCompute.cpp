@@ -1,0 +1,231 @@
+// The compute of the mesh-from-strands modifier: the generator, set up from the node, writes into a host mesh, which
+// then takes the hair object's tags and the materials.
+
+#include <algorithm>
+#include <numbers>
+
+#include "Platform/Host/Shaders/HairMaterial.h"
+#include "Platform/Host/Tags/TextureTag.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/ElementSelection.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/FaceMaterials.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Scene/Tags.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+namespace {
+
+using Generator = Quorvel::Plumara::MeshFromHairGenerator;
+
+Generator::MeshType ToMeshType(int value) {
+    return value == Generator::Cylindrical || value == Generator::ProxyMesh ? Generator::MeshType(value)
+                                                                            : Generator::Ribbon;
+}
+
+/// The elements of one of the arrays, as many as there are channels.
+template <class Array, class Element>
+std::vector<Element> ReadChannels(Array* array, int count, void (Array::*read)(std::vector<Element>&) const) {
+    std::vector<Element> values;
+    if (array) (array->*read)(values);
+    values.resize(count);
+    return values;
+}
+
+/// Appends a proxy object's present surface, in the object's own space and made of triangles, which the generator
+/// needs for copying the proxy's texture coordinates. An object that gives no mesh is left out.
+void AddProxy(BaseDocument* doc, BaseObject* object, const Matrix& transform, LinkedMeshes& proxies) {
+    const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
+    if (!polygon || !MakePolygon(doc, object, polygon.get())) return;
+    auto wrapper = std::make_unique<PolygonObjectWrapper>(transform);
+    wrapper->Make(polygon.get(), object);
+    if (wrapper->IsEmpty()) return;
+    wrapper->GetTriangleMesh()->ConvertToTriangles();
+    proxies.wrappers.push_back(std::move(wrapper));
+}
+
+/// The material ids that the faces of a mesh have, each once and in ascending order.
+std::vector<int> GetDistinctIds(std::vector<int> ids) {
+    std::ranges::sort(ids);
+    ids.erase(std::ranges::unique(ids).begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+bool MeshFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
+                                      BaseObject* cacheObject) {
+    if (!op) return false;
+    if (!IsObjectCacheCompatible(op)) {
+        PlPrintf("MeshFromStrandsModifier:: Invalid cache type [%s]", op->GetTypeName().Utf8().c_str());
+        return false;
+    }
+    GeData holder;
+    HairData* input = nullptr;
+    if (CheckStrandCache(cacheObject, mod)) {
+        if ((input = GetStrandCache(cacheObject, holder))) SetInputStrandsData(input, false);
+    } else {
+        input = GetStrandsData(PlugId::InputStrands, holder);
+    }
+    if (!input) {
+        PlPrintf("MeshFromStrandsModifier:: Input strands is null");
+        return false;
+    }
+    const Hair& hair = input->GetHair();
+    PlPrintfNull("MeshFromStrandsModifier:: Input strand count [%d]", hair.GetStrandCount());
+
+    Generator generator;
+    generator.ResultGeometryType(ToMeshType(GetInt(MeshType)));
+    generator.setStrandTangentNormals_ = GetBool(StrandDirectionNormals);
+    generator.strandGroupPattern_ = GetText(StrandGroupPattern);
+    generator.randomSeed_ = static_cast<unsigned>(GetInt(Seed));
+    SetUpCrossSection(generator);
+    generator.ConformToSurface(GetInt(ConformToSurface) == Generator::SurfaceNormal ? Generator::SurfaceNormal
+                                                                                    : Generator::IgnoreSurface);
+    SetUpMappingChannels(generator);
+    generator.excludeHiddenStrands_ = GetBool(SkipHiddenStrands);
+    const bool hasMaterials = SetUpMaterials(generator, doc, thread);
+    LinkedMeshes proxies;
+    SetUpProxies(generator, proxies, doc);
+
+    PlPrintfNull("MeshFromStrandsModifier:: Generating mesh...");
+    const std::vector<int> materialIds = Generate(generator, hair, *outputMesh_);
+    DressOutput(doc, hasMaterials, materialIds);
+    return true;
+}
+
+void MeshFromStrandsModifier::SetUpCrossSection(Generator& generator) {
+    if (GetBool(StripOutput)) {
+        generator.isStripMode_ = true;
+        generator.crossSectionSegmentCount_ = 1;
+        generator.isCrossSectionClosed_ = false;
+        return;
+    }
+    int& segments = generator.crossSectionSegmentCount_;
+    if (const int size = GetInt(CrossSectionSize); size > 0) segments = size;
+    switch (generator.ResultGeometryType()) {
+        case Generator::Cylindrical:
+            // A closed ring has as many sides as vertices, and a tube at least three.
+            generator.isCrossSectionClosed_ = true;
+            segments = segments - 1 > 1 ? segments - 1 : 2;
+            break;
+        case Generator::Ribbon:
+            generator.isCrossSectionClosed_ = false;
+            generator.ribbonProfileCurve_ = GetRamp(CrossSectionRamp);
+            break;
+        default: break;
+    }
+}
+
+void MeshFromStrandsModifier::SetUpMappingChannels(Generator& generator) {
+    const int count = std::max(GetInt(MappingChannelCount), 1);
+    generator.mappingChannelCount_ = count;
+    ParameterArrayAccess access(Get(), mappingChannels_);
+
+    std::vector<Generator::MappingCoordinatesMethod> methods;
+    for (const int method :
+         ReadChannels(access.GetIntegerArray(MappingMethods), count, &IntegerArrayData::GetVectorOfInt))
+        methods.push_back(static_cast<Generator::MappingCoordinatesMethod>(method));
+    generator.MapChannelTypes(std::move(methods));
+
+    generator.mappingNormalized_ =
+        ReadChannels(access.GetBooleanArray(IslandFlags), count, &BooleanArrayData::GetVectorOfBool);
+    // A proxy keeps its own coordinates where a tube or ribbon would make islands, and is mapped to its root elsewhere.
+    if (generator.ResultGeometryType() == Generator::ProxyMesh) InvertElementSelection(generator.mappingNormalized_);
+    generator.mappingAtlas_ =
+        ReadChannels(access.GetBooleanArray(PackFlags), count, &BooleanArrayData::GetVectorOfBool);
+    generator.mappingAtlasByGroup_ =
+        ReadChannels(access.GetBooleanArray(GroupFlags), count, &BooleanArrayData::GetVectorOfBool);
+    generator.mappingSourceChannels_ =
+        ReadChannels(access.GetIntegerArray(SourceTextureChannels), count, &IntegerArrayData::GetVectorOfInt);
+    generator.mappingWidths_ =
+        ReadChannels(access.GetFloatArray(MappingWidths), count, &FloatArrayData::GetVectorOfFloat);
+}
+
+bool MeshFromStrandsModifier::SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread) {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Materials, holder);
+    if (!list || list->GetObjectCount() == 0) return false;
+
+    generator.materialCount_ = list->GetObjectCount();
+    generator.useRandomMaterialIds_ = true;
+    generator.materialIdChannel_ = GetChannel(MaterialChannel);
+    generator.useStrandGroupAsMaterialId_ = GetBool(MaterialByStrandGroup);
+    C4DMapUser& map = GetMapUser(MaterialMap);
+    map.Update(Get(), doc, thread);
+    if (map.HasShader()) generator.materialIdMap_ = map.GetTextureMapWithPerStrandValues();
+    return true;
+}
+
+void MeshFromStrandsModifier::SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc) {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Proxies, holder);
+    // Tubes and ribbons have no use for them.
+    if (!list || list->GetObjectCount() == 0 || generator.ResultGeometryType() != Generator::ProxyMesh) return;
+
+    const bool isOriented = GetBool(ProxyOrientation);
+    generator.proxyAlignToStrand_ = isOriented;
+    generator.proxyFollowStrand_ = GetBool(BendProxies);
+    generator.proxyScaleByWidth_ = GetBool(ScaleProxiesByWidth);
+    generator.IsProxyUniformScale(GetBool(UniformProxyScale));
+    generator.proxyIndexChannel_ = GetChannel(ProxyChannel);
+    generator.keepProxyMappingCoordinates_ = true;
+
+    // An oriented proxy is modelled standing on Y, and a strand runs along Z.
+    const Matrix transform = isOriented ? MatrixRotX(-std::numbers::pi / 2) : Matrix();
+    for (int index = 0; index < list->GetObjectCount(); ++index)
+        if (auto* object = static_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
+            object && object->IsInstanceOf(Obase))
+            AddProxy(doc, object, transform, proxies);
+    for (const auto& wrapper : proxies.wrappers) {
+        proxies.accesses.push_back(std::make_unique<HostTriangleMeshAccess>(*wrapper, TriangleMeshComponents::All));
+        proxies.meshes.push_back(std::make_unique<PolygonMeshC4D>(*proxies.accesses.back()->GetAccessHandle()));
+        generator.proxyMeshes_.push_back(proxies.meshes.back().get());
+    }
+}
+
+std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const Hair& hair,
+                                                   PolygonObject& result) const {
+    generator.Set(hair);
+    // A generator that cannot start, as with a seed of 0, makes an empty mesh.
+    generator.Initialize();
+    const auto distributionMesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
+
+    PolygonObjectWrapper wrapper;
+    std::vector<int> materialIds;
+    {
+        // Closing the access writes the mesh, its UVW tags and its material selections into the wrapper's object.
+        const HostTriangleMeshAccess access(wrapper, TriangleMeshComponents::All);
+        PolygonMeshC4D mesh(*access.GetAccessHandle());
+        if (generator.ResultGeometryType() == Generator::ProxyMesh) {
+            generator.GenerateProxyMesh(mesh, distributionMesh.get());
+        } else {
+            generator.GenerateMesh(mesh, distributionMesh.get());
+        }
+        materialIds = GetDistinctIds((*access.GetAccessHandle())->GetFaceMaterialIds());
+    }
+    wrapper.GetPolygon()->CopyTo(&result);
+    return materialIds;
+}
+
+void MeshFromStrandsModifier::DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds) {
+    BaseObject* hairObject = GetHairObject(GetObject());
+    if (hairObject) {
+        // The generated coordinates are what the hair object's materials are to follow.
+        for (BaseTag& tag : hairObject->Tags())
+            if (tag.GetType() == Ttexture) tag.SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_UVW);
+        MoveTagsByName(outputMesh_.get(), hairObject, Tuvw);
+    }
+    GeData holder;
+    if (const InExcludeData* list = GetObjectList(Materials, holder); hasMaterials && list)
+        AssignMaterialsToFaces(*outputMesh_, doc, *list, materialIds);
+    if (const HairObject* data = GetHairObjectData(GetObject())) data->CopyTagsTo(outputMesh_.get(), {Thairmaterial});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

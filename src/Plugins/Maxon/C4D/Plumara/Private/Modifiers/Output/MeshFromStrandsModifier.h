@@ -1,0 +1,135 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayGroup.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/ObjectFromStrandsModifierBase.h"
+#include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+struct LinkedMeshes;
+
+/// Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or a bent copy of a proxy object
+/// on each strand, with the engine's `MeshFromHairGenerator`. The mesh gets a UVW tag for each mapping channel, which
+/// also go to the hair object, and a restricted material for each material id that occurs.
+class MeshFromStrandsModifier : public ObjectFromStrandsModifierBase {
+public:
+    enum Parameter {
+        /// A `MeshFromHairGenerator::MeshType`.
+        MeshType = 2001,
+        /// Ribbon segments across, or the sides of a tube.
+        CrossSectionSize = 2002,
+        StrandGroupPattern = 2003,
+        StrandDirectionNormals = 2004,
+        Seed = 2005,
+        /// The ribbon's profile across its width.
+        CrossSectionRamp = 2006,
+        /// One open segment a cross-section, mapped so that the strips can be read back as guides.
+        StripOutput = 2007,
+        ConformToSurface = 3012,
+
+        // The mapping channels. The members show element `ShownChannel` - 1 of the arrays below.
+        MappingChannelCount = 2102,
+        /// Counts from 1.
+        ShownChannel = 2103,
+        /// 0 per vertex, 1 per segment, 2 per root vertex, 3 per strand, 5 inherit.
+        MappingMethod = 2101,
+        /// A texture island for each strand.
+        Islands = 2104,
+        PackIslands = 2105,
+        GroupIslands = 2106,
+        SourceTextureChannel = 2107,
+        /// How much of U a cross-section spans, half on either side of the strand's coordinate.
+        MappingWidth = 2108,
+        MappingMethods = 2150,
+        IslandFlags = 2151,
+        PackFlags = 2152,
+        GroupFlags = 2153,
+        SourceTextureChannels = 2154,
+        MappingWidths = 2155,
+
+        Materials = 2201,
+        MaterialMap = 2202,
+        MaterialChannel = 2203,
+        MaterialByStrandGroup = 2204,
+
+        Proxies = 2301,
+        /// Turns the proxies from standing on Y to lying along Z, and with each strand's root frame.
+        ProxyOrientation = 2302,
+        BendProxies = 2303,
+        ScaleProxiesByWidth = 2304,
+        UniformProxyScale = 2305,
+        ProxyChannel = 2306,
+        SkipHiddenStrands = 2307,
+
+        CylindricalButton = 3000,
+        RibbonButton = 3001,
+        ProxyButton = 3002,
+        PerVertexButton = 3003,
+        PerSegmentButton = 3004,
+        PerRootVertexButton = 3005,
+        PerStrandButton = 3006,
+        InheritButton = 3008,
+        Recompute = 3010,
+        Export = 3011,
+    };
+
+    MeshFromStrandsModifier();
+
+    /// What the modifier has made of a hair object's strands, as a new object; null when its stack makes no mesh.
+    static std::unique_ptr<PolygonObject> ExtractPolygon(const BaseObject& hairObject);
+    /// Puts a copy of the present output at the top of the document, named after the hair object, in one undo step.
+    bool ExportPolygon(BaseDocument* doc) const;
+
+    /// The output as of the last compute.
+    const PolygonObject& GetOutputMesh() const { return *outputMesh_; }
+
+    bool IsMesh() override { return IsEnabled(GetObject()); }
+
+    bool Init(GeListNode* node) override;
+    bool Read(GeListNode* node, HyperFile* file, int level) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
+    bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+
+protected:
+    bool IsParameterEnabled(int id) const override;
+    bool IsObjectCacheCompatible(const BaseObject* op) const override;
+    bool CopyObjectToCache(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread) override;
+    bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
+                 BaseObject* cacheObject) override;
+
+private:
+    using Generator = Quorvel::Plumara::MeshFromHairGenerator;
+
+    static const ModifierTable& Table();
+
+    /// The shown channel's index into the arrays, within their length.
+    int GetShownIndex() const;
+    /// Whether the shown channel makes texture islands.
+    bool HasShownIslands() const;
+    void ResizeMappingChannels();
+    /// Keeps the shown channel within the count and shows its elements.
+    void ShowChannel();
+
+    void SetUpCrossSection(Generator& generator);
+    void SetUpMappingChannels(Generator& generator);
+    /// False when there are no materials to assign.
+    bool SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread);
+    void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
+    /// Generates into a new polygon object, and gives the material ids that its faces have.
+    std::vector<int> Generate(Generator& generator, const Hair& hair, PolygonObject& result) const;
+    /// Hands the UVW tags to the hair object, and takes its tags and the materials.
+    void DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds);
+
+    std::unique_ptr<PolygonObject> outputMesh_;
+    ParameterArrayGroup mappingChannels_;
+};
+
+bool RegisterMeshFromStrandsModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
