@@ -3,6 +3,7 @@
 #include "Plugins/Plumara/Python/PlumaraBindings.h"
 #include "Plumara/Python/ModuleVersion.h"
 #include "Plumara/Python/WrapMatrix.h"
+#include "Ruvo/RuvoTypes.h"
 
 namespace Quorvel::Plugins::Plumara {
 namespace {
@@ -24,7 +25,18 @@ void Register(py::module_& module) {
 std::vector<Vector3f> GetVectorFromList(const py::handle& list) {
     std::vector<Vector3f> values;
     values.reserve(py::len(list));
-    for (const py::handle item : list) values.push_back(item.cast<Vector3f>());
+    for (const py::handle item : list) {
+        // The vectors of either module are taken as they are; only other sequences go through a conversion.
+        py::detail::make_caster<Vector3f> own;
+        py::detail::make_caster<Ruvo_Vector3> solvers;
+        if (own.load(item, false)) {
+            values.push_back(py::detail::cast_op<Vector3f&>(own));
+        } else if (solvers.load(item, false)) {
+            values.emplace_back(py::detail::cast_op<Ruvo_Vector3&>(solvers));
+        } else {
+            values.push_back(item.cast<Vector3f>());
+        }
+    }
     return values;
 }
 

@@ -1,0 +1,122 @@
+// The parameter files of a dynamics context: the values of its parameters as the tuple of one assignment.
+
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "NativeTools/Log.h"
+#include "Plumara/Python/Dynamics/ParamsToString.h"
+#include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Plumara/Python/ScriptEntry.h"
+
+namespace Quorvel::Plumara {
+namespace py = pybind11;
+
+namespace {
+
+/// Reads the value of the file's assignment to a name as a literal, without running anything of the file. The words
+/// inf and nan, which stand for those floats in a file, are read as them.
+constexpr const char* LiteralReader = R"(
+import ast
+
+class _Numbers(ast.NodeTransformer):
+    def visit_Name(self, node):
+        if node.id in ('inf', 'nan'):
+            return ast.copy_location(ast.Constant(float(node.id)), node)
+        return node
+
+def read_assignment(text, name):
+    for node in ast.parse(text).body:
+        if isinstance(node, ast.Assign) and [getattr(t, 'id', None) for t in node.targets] == [name]:
+            return ast.literal_eval(_Numbers().visit(node.value))
+    raise KeyError(name)
+)";
+
+py::object ReadAssignment(const std::string& text, const char* name) {
+    py::dict scope;
+    scope["__builtins__"] = py::module_::import("builtins");
+    py::exec(LiteralReader, scope);
+    return scope["read_assignment"](py::str(text), name);
+}
+
+}  // namespace
+
+bool RuvoPythonContext::SaveParameterValues(const char* path) const {
+    if (!path || !*path) return false;
+    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file) {
+        QV_LOG_ERROR("Python parameters file {} write error: could not open file for writing", path);
+        return false;
+    }
+    try {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        ParamsToString writer(text);
+        for (const PythonParam& param : parameters_) writer.AddParam(param);
+        for (const std::string& line : writer.GetParamsTupleLines()) {
+            file << line << '\n';
+            file.flush();
+            if (!file) {
+                QV_LOG_ERROR("Python parameters file {} write error: {}", path, "the file could not be written");
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& error) {
+        QV_LOG_ERROR("Python parameters file {} write error: {}", path, error.what());
+    } catch (...) {
+        QV_LOG_ERROR("Python parameters file {} write error: unknown", path);
+    }
+    return false;
+}
+
+bool RuvoPythonContext::LoadParameterValues(const char* path) {
+    if (!path || !*path) return false;
+    std::string text;
+    try {
+        std::ifstream file(path, std::ios::in | std::ios::binary);
+        if (!file) {
+            QV_LOG_ERROR("Python parameters file {} read error: could not open file", path);
+            return false;
+        }
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        if (file.bad()) throw std::runtime_error("the file could not be read");
+        text = contents.str();
+    } catch (const std::exception& error) {
+        QV_LOG_ERROR("Python parameters file {} read error: {}", path, error.what());
+        return false;
+    } catch (...) {
+        QV_LOG_ERROR("Python parameters file {} read error: unknown", path);
+        return false;
+    }
+    const ScriptEntry entry = Enter();
+    try {
+        ApplyParameterFile(text);
+        return true;
+    } catch (const std::exception& error) {
+        QV_LOG_ERROR("Python parameters file {} script evaluation failed: {}", path, error.what());
+    } catch (...) {
+        QV_LOG_ERROR("Python parameters file {} script evaluation failed", path);
+    }
+    return false;
+}
+
+void RuvoPythonContext::ApplyParameterFile(const std::string& text) {
+    const py::object saved = ReadAssignment(text, ParamsToString::SavedParameterSetTupleName);
+    for (const py::handle item : saved) {
+        const py::object entry = py::reinterpret_borrow<py::object>(item);
+        PythonParam param = CreatePythonParam(entry.is_none() ? py::tuple() : py::tuple(entry));
+        if (param.type == PythonParamType::Invalid) {
+            QV_LOG_WARNING("Invalid parameter list entry in Python script");
+            continue;
+        }
+        const int index = FindParameterIndex(param.name);
+        if (index >= 0 && parameters_[index].type == param.type) parameters_[index] = std::move(param);
+    }
+}
+
+}  // namespace Quorvel::Plumara
