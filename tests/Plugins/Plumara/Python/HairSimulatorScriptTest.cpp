@@ -1,0 +1,164 @@
+#include <gmock/gmock.h>
+
+#include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Python/SolverLibrary.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace testing;
+using Geometry::Vector3f;
+using Geometry::Xform3f;
+using Quorvel::Testing::GetAllStrands;
+using Quorvel::Testing::StrandPoints;
+using Quorvel::Testing::TestHair;
+using Quorvel::Testing::TestMesh;
+
+constexpr double FrameTime = 1.0 / 24;
+constexpr float Length = 9;
+
+/// Strands of ten points along +X, their roots at x = 0 and the given y.
+TestHair Horizontal(std::initializer_list<float> rows) {
+    StrandPoints strands;
+    for (const float y : rows) {
+        std::vector<Vector3f>& points = strands.emplace_back();
+        for (int k = 0; k < 10; ++k) points.emplace_back(Length * k / 9, y, 0.f);
+    }
+    return TestHair::FromStrands(strands);
+}
+
+Xform3f Moved(const Vector3f& offset) {
+    Xform3f transform = Xform3f::Identity();
+    transform.setTranslation(offset);
+    return transform;
+}
+
+float StrandLength(const std::vector<Vector3f>& points) {
+    float length = 0;
+    for (size_t k = 1; k < points.size(); ++k) length += Distance(points[k - 1], points[k]);
+    return length;
+}
+
+float LargestMove(const StrandPoints& a, const StrandPoints& b) {
+    float move = 0;
+    for (size_t s = 0; s < a.size(); ++s)
+        for (size_t k = 0; k < a[s].size(); ++k) move = std::max(move, Distance(a[s][k], b[s][k]));
+    return move;
+}
+
+/// The dynamics modifier's part: each frame the guides come in as they are upstream, in an object that may move.
+class DefaultScript : public Test {
+protected:
+    static void SetUpTestSuite() { Quorvel::Testing::LoadSolverLibrary(); }
+
+    void Load(const std::string& extra = "") {
+        const std::string path = Quorvel::Testing::SourcePath("res/scripts/Ruvo/HairSimulator.py");
+        const std::string script = Quorvel::Testing::ReadFile(path) + extra;
+        ASSERT_TRUE(context.InitFromPythonScript(script.c_str(), path.c_str()));
+        context.CreateParametersFromPythonTuple();
+        ASSERT_TRUE(context.IsValid());
+    }
+
+    void AddSphere(float radius, const Vector3f& centre) {
+        auto mesh = std::make_shared<AnimatedPolygonMesh>();
+        static_cast<Geometry::PolygonMesh&>(*mesh) = TestMesh::Sphere(radius, 32, 16).ToPolygonMesh();
+        mesh->transform = Moved(centre);
+        context.GetSimulator().collisionMeshes.push_back(mesh);
+    }
+
+    /// The guides in the world after the frame.
+    StrandPoints Frame(int frame, const Xform3f& transform = Xform3f::Identity()) {
+        RuvoHairSimulator& simulator = context.GetSimulator();
+        working = input;
+        simulator.SetHair(&working);
+        simulator.SetTransform(transform, frame == 0);
+        if (frame == 0 || !simulator.UpdateMeshes()) simulator.ResetMeshes();
+        answers.push_back(context.Evaluate(frame * FrameTime, frame == 0, frame == 0));
+        StrandPoints strands = GetAllStrands(working);
+        for (std::vector<Vector3f>& points : strands)
+            for (Vector3f& point : points) point = transform * point;
+        return strands;
+    }
+
+    TestHair input;
+    TestHair working;
+    RuvoPythonContext context;
+    std::vector<bool> answers;
+};
+
+TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRest) {
+    input = Horizontal({-1, 0, 1});
+    const Vector3f centre(5, 0, -5);
+    AddSphere(4, centre);
+    Load();
+    StrandPoints previous, current = Frame(0);
+    for (int frame = 1; frame <= 150; ++frame) previous = std::exchange(current, Frame(frame));
+    EXPECT_THAT(answers, Each(true));
+    EXPECT_LT(LargestMove(previous, current), 0.01f * Length);
+    for (const std::vector<Vector3f>& points : current) {
+        EXPECT_NEAR(StrandLength(points), Length, 0.02f * Length);
+        // Fallen: the tip hangs below the root.
+        EXPECT_LT(points.back().z(), -1);
+        // Outside the sphere, up to the facets of its mesh.
+        for (const Vector3f& point : points) EXPECT_GT(Distance(point, centre), 3.85f) << point;
+    }
+}
+
+TEST_F(DefaultScript, TheRootsFollowTheMovingObject) {
+    input = Horizontal({0});
+    Load();
+    StrandPoints previous, current = Frame(0);
+    // Carried 10 along Y in two seconds, then left to settle.
+    for (int frame = 1; frame <= 200; ++frame) {
+        const float y = 10 * std::min(frame / 48.f, 1.f);
+        previous = std::exchange(current, Frame(frame, Moved({0, y, 0})));
+        EXPECT_EQ(current[0][0], Vector3f(0, y, 0));
+    }
+    EXPECT_LT(LargestMove(previous, current), 0.01f * Length);
+    for (const Vector3f& point : current[0]) EXPECT_NEAR(point.y(), 10, 0.1f);
+    EXPECT_NEAR(current[0].back().z(), -Length, 0.02f * Length);
+}
+
+TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
+    input = Horizontal({-1, 0, 1});
+    AddSphere(4, {5, 0, -5});
+    const auto run = [&] {
+        Load();
+        std::vector<StrandPoints> frames;
+        for (int frame = 0; frame <= 30; ++frame) frames.push_back(Frame(frame));
+        return frames;
+    };
+    const std::vector<StrandPoints> first = run();
+    EXPECT_EQ(run(), first);
+    // A rewind starts again from the guides as they come in.
+    EXPECT_EQ(Frame(0), first[0]);
+    EXPECT_EQ(Frame(1), first[1]);
+}
+
+TEST_F(DefaultScript, StartsFromTheCapturedState) {
+    input = Horizontal({0});
+    Load();
+    StrandPoints fallen;
+    for (int frame = 0; frame <= 24; ++frame) fallen = Frame(frame);
+    context.CaptureInitialState();
+    ASSERT_TRUE(context.HasInitialState());
+    EXPECT_EQ(Frame(0), fallen);
+}
+
+TEST_F(DefaultScript, AScriptThatFailsLeavesTheHairAsItCame) {
+    input = Horizontal({0});
+    Load("\ndef Evaluate(simulator, *arguments):\n    raise ValueError('no frame')\n");
+    const Quorvel::Testing::LogCapture log;
+    EXPECT_EQ(Frame(0), GetAllStrands(input));
+    EXPECT_EQ(Frame(1), GetAllStrands(input));
+    EXPECT_THAT(answers, ElementsAre(false, false));
+    EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("ValueError: no frame"), HasSubstr("ValueError: no frame")));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
