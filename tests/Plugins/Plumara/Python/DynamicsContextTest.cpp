@@ -147,6 +147,19 @@ def Evaluate(simulator, time, restart, reset, parameters, initialState):
     EXPECT_TRUE(context.Evaluate(1.5, true, false)) << PrintToString(log.Errors());
 }
 
+std::string printed;
+
+TEST_F(DynamicsContext, WhatTheScriptPrintsGoesToTheRedirectors) {
+    context.SetPythonOutputRedirectors([](const std::string& text) { printed += text; },
+                                       [](const std::string& text) { printed += "!" + text; });
+    ASSERT_TRUE(
+        Load("import sys\nRuvoDefaultParameters = ()\ndef Evaluate(*arguments):\n"
+             "    print('frame', arguments[1])\n    print('late', file=sys.stderr)\n    return True\n"));
+    printed.clear();
+    ASSERT_TRUE(context.Evaluate(2, false, false));
+    EXPECT_EQ(printed, "frame 2.0\n!late!\n");
+}
+
 TEST_F(DynamicsContext, AnswersTheTruthOfTheResult) {
     const std::pair<const char*, bool> cases[] = {{"True", true},  {"1", true},    {"0", false},
                                                   {"None", false}, {"[1]", false}, {"KeyError('lost')", false}};

@@ -150,6 +150,19 @@ TEST_F(DefaultScript, StartsFromTheCapturedState) {
     EXPECT_EQ(Frame(0), fallen);
 }
 
+TEST_F(DefaultScript, TakesHairWithoutStrandsOrWithStrandsOfOnePoint) {
+    Load();
+    input = TestHair::FromStrands({});
+    Frame(0);
+    Frame(1);
+    input = TestHair::FromStrands({{{0, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}});
+    Frame(2);
+    const StrandPoints after = Frame(3);
+    EXPECT_THAT(answers, Each(true));
+    EXPECT_EQ(after[0][0], Vector3f(0, 0, 0));
+    EXPECT_LT(after[1][1].z(), 0);
+}
+
 TEST_F(DefaultScript, AScriptThatFailsLeavesTheHairAsItCame) {
     input = Horizontal({0});
     Load("\ndef Evaluate(simulator, *arguments):\n    raise ValueError('no frame')\n");

@@ -26,6 +26,7 @@ def test_writing_world_points_writes_no_more_than_the_range():
     assert [list(p) for p in simulator.GetStrandPointsInWorldCoordinates(1)] == [[1, 0, 10], [1, 2, 10], [1, 0, 11]]
     simulator.SetStrandPointsInWorldCoordinates(1, 2, 2, [(9, 9, 9)])
     simulator.SetStrandPointsInWorldCoordinates(1, 2, 9, [(1, 0, 11), (9, 9, 9)])
+    simulator.SetStrandPointsInWorldCoordinates(1, 5, 9, [(9, 9, 9)])  # Past the strand's end.
     simulator.SetStrandPoint(1, 1, qp.Vector3(1, 0, 10.5), World)
     assert [list(p) for p in simulator.GetStrandPointsInWorldCoordinates(1)] == [[1, 0, 10], [1, 0, 10.5], [1, 0, 11]]
     raises(TypeError, simulator.SetStrandPointsInWorldCoordinates, 1, 0, 3, 5)
