@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 
 #include "Platform/Host/Application/Console.h"
@@ -96,6 +97,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterHairFromGuidesModifier),
     ROW(RegisterGuidesFromMeshModifier),
     ROW(RegisterGuidesFromCurvesModifier),
+    ROW(RegisterCurvesFromStrandsModifier),
     ROW(RegisterMeshFromStrandsModifier),
 
     // Shaping modifiers

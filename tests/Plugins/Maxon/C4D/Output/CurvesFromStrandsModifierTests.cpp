@@ -1,0 +1,154 @@
+#include "Platform/Host/Application/Files.h"
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/RenderData.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/NodeTypes.h"
+#include "Platform/Host/Objects/LineObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Plugins/OtherRenderers.h"
+#include "Platform/Host/Shaders/HairMaterial.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Support/Plugin/ModifierTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace testing;
+using namespace Testing;
+using C = CurvesFromStrandsModifier;
+using Testing::Evaluate;
+
+class CurvesFromStrandsModifierTest : public ModifierTest {
+protected:
+    void SetUp() override {
+        ModifierTest::SetUp();
+        Host::InstallRedshift();
+        Host::InstallOctane();
+        MakeGroom(PluginId::CurvesFromStrandsModifier);
+    }
+
+    C& Modifier() const { return *modifier_->GetNodeData<C>(); }
+    const SplineObject* Child() const { return C::GetInternalSplineObject(modifier_, &Doc(), false); }
+
+    /// What the modifier has written into the hair object's own curves.
+    const LineObject* HairObjectCurves() const {
+        const BaseObject* cache = groom_.hair->GetCache();
+        const BaseObject* curves = cache ? cache->GetDeformCache() : nullptr;
+        return curves ? curves->As<LineObject>() : nullptr;
+    }
+
+    static void ChooseRenderer(int id) {
+        Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, id);
+        Evaluate();
+    }
+
+    /// A hair material, linked from a tag of the hair object.
+    BaseMaterial* AddHairMaterial() const {
+        BaseMaterial* material = Doc().InsertMaterial(BaseMaterial::Alloc(Mhair));
+        groom_.hair->MakeTag(Thairmaterial)->SetParameter(HAIRMATERIAL_TAG_LINK, BaseLink(material));
+        return material;
+    }
+
+    static int GetLinkedShaderType(const BaseList2D* material) {
+        GeData holder;
+        const BaseShader* shader = GetNodeLinkShader(material, HAIRMATERIAL_COLOR_SHADER, holder, &Doc());
+        return shader ? shader->GetType() : 0;
+    }
+};
+
+TEST_F(CurvesFromStrandsModifierTest, ForTheHostsRendererAHiddenChildHoldsTheStrandsWithTheHairMaterial) {
+    // A spline that the artist puts under the modifier is neither taken nor changed.
+    SplineObject* own = modifier_->InsertChild(SplineObject::Alloc(3, SPLINETYPE::LINEAR));
+    own->SetName("Curves");
+    BaseMaterial* material = AddHairMaterial();
+    Edit(modifier_, C::SplineType, int(SPLINETYPE::CUBIC));
+
+    const SplineObject* child = Child();
+    ASSERT_TRUE(child && child != own);
+    EXPECT_EQ(child->GetPointCount(), StrandCount * PointCount);
+    EXPECT_EQ(child->GetSegmentCount(), StrandCount);
+    EXPECT_EQ(child->GetInterpolationType(), SPLINETYPE::CUBIC);
+    EXPECT_EQ(child->GetEditorMode(), MODE_OFF);
+    const auto strands = GetPlugHair(modifier_, PlugId::InputStrands);
+    EXPECT_EQ(child->GetPointR()[PointCount], GetHostValue(strands->GetStrandPoints(1, IHair::Object)[0]));
+    const BaseTag* tag = child->GetTag(Thairmaterial);
+    ASSERT_TRUE(tag);
+    GeData holder;
+    EXPECT_EQ(GetNodeLink(tag, HAIRMATERIAL_TAG_LINK, holder, &Doc()), material);
+    EXPECT_EQ(own->GetPointCount(), 3);
+    EXPECT_EQ(GetChildrenCount(modifier_), 2);
+
+    // The roots' colours reach the hair material as a strand shader, which goes when they do.
+    Edit(modifier_, C::RootColorSource, C::MapColor);
+    LinkShader(C::ColorMap, Xcolor);
+    EXPECT_EQ(GetLinkedShaderType(material), PluginId::StrandRootShader);
+    EXPECT_THAT(Modifier().GetShaderUser().GetValues(), SizeIs(StrandCount));
+    Edit(modifier_, C::RootColorSource, C::NoColor);
+    EXPECT_EQ(GetLinkedShaderType(material), 0);
+
+    // Without a material on the distribution mesh the roots take the document's colour.
+    Edit(modifier_, C::RootColorSource, C::MaterialColor);
+    EXPECT_THAT(Modifier().GetShaderUser().GetValues(), Each(GetNodeVector(&Doc(), 2112)));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctaneTheChildWithItsTag) {
+    EXPECT_TRUE(Child());
+    EXPECT_EQ(HairObjectCurves()->GetPointCount(), 2);
+
+    ChooseRenderer(Host::RedshiftRendererId);
+    EXPECT_FALSE(GetNodeBool(modifier_, C::InternalSplines));
+    EXPECT_FALSE(Child());
+    ASSERT_TRUE(HairObjectCurves());
+    EXPECT_EQ(HairObjectCurves()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_FALSE(modifier_->GetEnabling(C::RootColorSource));
+
+    // A render sees the strands in the hair object, whose tag chooses how they are drawn.
+    groom_.hair->MakeTag(Host::RedshiftObjectTag)->SetParameter(Host::RedshiftCurveMode, 1);
+    const Filename listing = folder_.File("listing.txt");
+    ASSERT_TRUE(Host::RenderDocument(Doc(), listing));
+    // The render's copy of the test's source makes the guides of its own: three points on each corner of the square.
+    EXPECT_THAT(Host::ReadWholeFile(listing).value_or(""), HasSubstr(groom_.hair->GetName().Utf8() + " Line 12 4\n"));
+
+    ChooseRenderer(Host::OctaneRendererId);
+    EXPECT_TRUE(GetNodeBool(modifier_, C::InternalSplines));
+    ASSERT_TRUE(Child());
+    EXPECT_EQ(Child()->GetPointCount(), StrandCount * PointCount);
+    const BaseTag* octane = groom_.hair->GetTag(Host::OctaneObjectTag);
+    EXPECT_TRUE(octane && GetNodeBool(octane, Host::OctaneHairSupport));
+    EXPECT_TRUE(groom_.hair->GetTag(Thairmaterial)) << "the host's hair renderer needs a hair material";
+}
+
+TEST_F(CurvesFromStrandsModifierTest, TheExportIsASplineOfTheStrandsWithTheHairObjectsTagsAsOneUndoStep) {
+    groom_.hair->SetName("Fur");
+    groom_.hair->MakeTag(Tphong);
+    groom_.hair->MakeTag(Host::OctaneObjectTag);
+    Evaluate();
+    Press(modifier_, C::Export);
+    const BaseObject* exported = Doc().GetFirstObject();
+    ASSERT_EQ(exported->GetName(), "Fur as Curves");
+    EXPECT_EQ(exported->As<SplineObject>()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_TRUE(exported->GetTag(Host::OctaneObjectTag));
+    EXPECT_FALSE(exported->GetTag(Tphong));
+    EXPECT_EQ(Doc().GetActiveObject(), exported);
+    Doc().DoUndo();
+    EXPECT_NE(Doc().GetFirstObject()->GetName(), "Fur as Curves");
+}
+
+TEST_F(CurvesFromStrandsModifierTest, ACopyTakesTheColoursOnlyWithCopyFlags) {
+    Edit(modifier_, C::RootColorSource, C::MapColor);
+    LinkShader(C::ColorMap, Xcolor);
+    ASSERT_THAT(Modifier().GetShaderUser().GetValues(), SizeIs(StrandCount));
+    const auto copy = BaseObject::Alloc(PluginId::CurvesFromStrandsModifier);
+    ASSERT_TRUE(modifier_->CopyTo(copy.get(), COPYFLAGS::NONE));
+    EXPECT_THAT(copy->GetNodeData<C>()->GetShaderUser().GetValues(), IsEmpty());
+    const auto clone = modifier_->GetClone();
+    EXPECT_THAT(clone->GetNodeData<C>()->GetShaderUser().GetValues(), SizeIs(StrandCount));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
