@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
     static constexpr const char* VolumeNormalBiasParameterName = "volumeNormalBias";
     static constexpr const char* PointsPerStrandCountParameterName = "pointsPerStrand";
     static constexpr const char* AddStripIdChannelParameterName = "addStripIdChannel";
-    static constexpr const char* StripIdChannelName = "StripId";
+    /// The per-strand channel that "addStripIdChannel" adds, holding each strand's strip index.
+    static constexpr std::wstring_view StripIdChannelName = L"StripId";
 
     static constexpr float DefaultVolumeValue = 0;
     static constexpr float DefaultVolumeNormalBiasValue = 0;

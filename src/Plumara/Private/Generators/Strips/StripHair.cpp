@@ -309,7 +309,7 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     if (Get<bool>(AddStripIdChannel) && strandCount > 0) {
         hair.SetStrandChannelCount(IHair::PerStrand, 1);
         // The only channel: a name made unique against itself would change on every regeneration.
-        const StrandChannelName name(std::wstring_view(L"StripId"));
+        const StrandChannelName name(StripIdChannelName);
         hair.SetStrandChannelNames(IHair::PerStrand, 0, 1, &name);
         const Span<float> values = hair.WriteStrandChannel(IHair::PerStrand, 0);
         for (int s = 0; s < int(layout.strips.size()); ++s)
