@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <tbb/global_control.h>
 
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Support/Foundation/LogCapture.h"
@@ -135,6 +136,10 @@ TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
     };
     const std::vector<StrandPoints> first = run();
     EXPECT_EQ(run(), first);
+    {
+        const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+        EXPECT_EQ(run(), first);
+    }
     // A rewind starts again from the guides as they come in.
     EXPECT_EQ(Frame(0), first[0]);
     EXPECT_EQ(Frame(1), first[1]);
