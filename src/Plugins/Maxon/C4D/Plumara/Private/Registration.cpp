@@ -2,6 +2,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
@@ -64,6 +66,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterSelectGroomCommand),
     ROW(RegisterPlumaraPlumaraSdkExampleCommand),
     ROW(RegisterOperatorsMenuCommand),
+    ROW(RegisterAnimationProgressDialogCommand),
 
     // Scene files and messages
     {"RegisterCoreMessage", RegisterPlumaraCoreMessage},
@@ -112,6 +115,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterPushAwayFromSurfaceModifier),
     ROW(RegisterNormalizeModifier),
     ROW(RegisterOscillatorModifier),
+    ROW(RegisterAnimationModifier),
 
     // Further modifiers, and the descriptions that they share
     ROW(RegisterMultiplierModifier),

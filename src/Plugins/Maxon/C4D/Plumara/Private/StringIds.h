@@ -13,6 +13,10 @@ enum : int {
     OperatorsMenuCommand = 10006,
     AnimationProgressDialogCommand = 10007,
 
+    // Scene files
+    AlembicSaver = 10008,
+    AlembicLoader = 10009,
+
     // Data types
     BooleanArrayDataType = 10010,
     IntegerArrayDataType = 10011,

@@ -1,0 +1,231 @@
+// The animation cache: recording over the document's frames, playing back, and its progress dialog.
+
+#include <filesystem>
+
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Support/Plugin/HostHair.h"
+#include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using Quorvel::Plumara::HairAnimationCache;
+using Testing::Edit;
+using Testing::Press;
+using Testing::StrandPoints;
+
+class AnimationModifierTest : public Testing::ModifierTest {
+protected:
+    void SetUp() override {
+        ModifierTest::SetUp();
+        Doc().SetFps(24);
+        SetRange(0, 4);
+        MakeGroom(PluginId::AnimationModifier);
+        // The source's strands lean further along x at each frame, so that every sample differs.
+        Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Fill(hair, Strands(CurrentFrame())); };
+        path_ = folder_.Path() + "/cache.abc";
+    }
+
+    static int CurrentFrame() { return Doc().GetTime().GetFrame(Doc().GetFps()); }
+    static void SetFrame(int frame) { Doc().SetTime(BaseTime(frame, Doc().GetFps())); }
+    static void SetRange(int first, int last) {
+        Doc().SetMinTime(BaseTime(first, Doc().GetFps()));
+        Doc().SetMaxTime(BaseTime(last, Doc().GetFps()));
+    }
+
+    static Testing::TestHair Strands(int frame) {
+        StrandPoints strands = Testing::GetAllStrands(MakeStrands());
+        for (auto& strand : strands)
+            for (std::size_t point = 1; point < strand.size(); ++point) strand[point].x() += 0.5f * float(frame);
+        return Testing::TestHair::FromStrands(strands);
+    }
+
+    AnimationModifier& Modifier() const { return *modifier_->GetNodeData<AnimationModifier>(); }
+
+    /// Presses a button without running the main loop, so that a test can run a recording round by round.
+    void Click(int button) {
+        String error;
+        EXPECT_TRUE(Host::PressButton(*modifier_, DescID(button), &error)) << error;
+    }
+    void Clear() { Modifier().ClearRecordedData(modifier_, &Doc()); }
+
+    void SetFile(const std::string& path) { Edit(modifier_, AnimationModifier::FilePath, Filename(path.c_str())); }
+
+    /// Runs the main loop for a round at a time, calling `onRound` before each, until the recording ends. Each round
+    /// has the source make its strands afresh, and so evaluates the modifier, at whatever frame the document is.
+    void RunRecording(const std::function<void()>& onRound = {}) {
+        for (int round = 0; Modifier().IsRecording() && round < 1000; ++round) {
+            if (onRound) onRound();
+            groom_[0]->SetParameter(DescID(Testing::TestOperator::Height), 0.001 * round);
+            Host::PumpEventsOnce();
+        }
+        EXPECT_FALSE(Modifier().IsRecording());
+        Testing::Evaluate();
+    }
+
+    /// The frames of the samples in the file.
+    std::vector<int> GetFileFrames() const {
+        HairAnimationCache cache;
+        const std::wstring path(path_.begin(), path_.end());
+        cache.SetParameterValue(HairAnimationCache::FilePath, path.c_str());
+        std::vector<int> frames;
+        if (!cache.Load(0)) return frames;
+        for (const float time : cache.GetAllSampleTimes()) frames.push_back(int(std::lround(time * 24)));
+        return frames;
+    }
+
+    std::string path_;
+};
+
+TEST_F(AnimationModifierTest, RecordsEveryFrameOfTheRangeOnceAndReturnsToTheFrameItStartedAt) {
+    SetFile(path_);
+    SetFrame(2);
+    Testing::Evaluate();
+    Click(AnimationModifier::RecordButton);
+    ASSERT_TRUE(Modifier().IsRecording());
+    ASSERT_NE(AnimationProgressDialogCommand::GetDialogInstance(), nullptr);
+
+    // Evaluations between the frames, as other edits cause them, neither record nor skip a frame.
+    RunRecording([] { EventAdd(); });
+
+    EXPECT_EQ(GetFileFrames(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(CurrentFrame(), 2);
+    EXPECT_EQ(AnimationProgressDialogCommand::GetDialogInstance(), nullptr) << "A finished recording closes the dialog";
+    EXPECT_TRUE(Host::TakePrompts().empty());
+    const BaseContainer& values = *modifier_->GetDataInstance();
+    EXPECT_TRUE(values.GetBool(AnimationModifier::HasSamples));
+    EXPECT_EQ(values.GetTime(AnimationModifier::FirstSampleTime), BaseTime(0, 24));
+    EXPECT_EQ(values.GetTime(AnimationModifier::LastSampleTime), BaseTime(4, 24));
+
+    // Played back, each frame shows what was recorded there, whatever the input is now.
+    Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Fill(hair, Strands(0)); };
+    for (const int frame : {3, 1, 4}) {
+        SetFrame(frame);
+        Testing::Evaluate();
+        EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(frame))) << frame;
+    }
+}
+
+TEST_F(AnimationModifierTest, ARangeOfOneFrameOrOneThatEndsBeforeItStartsRecordsItsFirstFrameAlone) {
+    SetFile(path_);
+    for (const auto& [first, last] : {std::pair{3, 3}, std::pair{5, 2}}) {
+        SetRange(first, last);
+        Clear();
+        Click(AnimationModifier::RecordButton);
+        RunRecording();
+        EXPECT_EQ(GetFileFrames(), std::vector<int>{first}) << first << ".." << last;
+    }
+}
+
+TEST_F(AnimationModifierTest, CancellingOrLosingTheFocusStillWritesTheFramesRecordedSoFar) {
+    SetFile(path_);
+    SetRange(0, 20);
+    for (const bool byFocus : {false, true}) {
+        Clear();
+        SetFrame(7);
+        Testing::Evaluate();
+        Click(AnimationModifier::RecordButton);
+        RunRecording([&] {
+            if (CurrentFrame() != 5) return;
+            if (byFocus) {
+                Host::TakeFocusFrom(*AnimationProgressDialogCommand::GetDialogInstance());
+            } else {
+                Click(AnimationModifier::CancelButton);
+            }
+        });
+        const std::vector<int> frames = GetFileFrames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front(), 0);
+        EXPECT_LE(frames.back(), 6) << "The frame in the works when Cancel is pressed is the last";
+        EXPECT_GE(frames.back(), 5);
+        EXPECT_EQ(CurrentFrame(), 7) << byFocus;
+        const auto prompts = Host::TakePrompts();
+        EXPECT_EQ(prompts.size(), byFocus ? 1u : 0u);
+        if (byFocus && !prompts.empty()) EXPECT_EQ(prompts[0].text, "Animation cache recording aborted.");
+    }
+}
+
+TEST_F(AnimationModifierTest, TakesOnlyAlembicNamesAndMendsTheSuffixOfOneChosenToSaveInto) {
+    const BaseContainer& values = *modifier_->GetDataInstance();
+    const auto stored = [&] { return values.GetFilename(AnimationModifier::FilePath).GetString(); };
+    const String folder = folder_.Path().c_str();
+
+    SetFile("/a/x.abc");
+    EXPECT_EQ(stored(), "/a/x.abc");
+    SetFile("/a/y.ABC");
+    EXPECT_EQ(stored(), "/a/y.ABC");
+    SetFile("/a/notes.txt");
+    EXPECT_EQ(stored(), "");
+    auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Select an Alembic file (.abc)");
+
+    Host::QueueFileChoice(Filename(folder + "/notes.txt"));
+    Press(modifier_, AnimationModifier::SaveButton);
+    EXPECT_EQ(stored(), folder + "/notes.abc");
+    EXPECT_EQ(Host::TakePrompts().size(), 1u) << "Only the file dialog";
+
+    // A cancelled save dialog leaves nothing to mend the next typed name.
+    Host::QueueFileChoice(std::nullopt);
+    Press(modifier_, AnimationModifier::SaveButton);
+    SetFile("/a/notes.txt");
+    EXPECT_EQ(stored(), "");
+
+    Host::TakePrompts();
+    Press(modifier_, AnimationModifier::RecordButton);
+    EXPECT_FALSE(Modifier().IsRecording());
+    prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "File name must be specified before recording");
+}
+
+TEST_F(AnimationModifierTest, ADialogShowsItsProgressAndTellsOfACancelOnlyBeforeTheEnd) {
+    ASSERT_TRUE(CallCommand(PluginId::AnimationProgressDialogCommand));
+    AnimationProgressDialog* dialog = AnimationProgressDialogCommand::GetDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetWindowTitle(), "Recording Animation...");
+
+    dialog->SetProgress(0.555);
+    dialog->SetProgressIfGreater(0.2);
+    Host::TickDialogTimers();
+    String text;
+    dialog->GetString(AnimationProgressDialog::PercentText, text);
+    EXPECT_EQ(text, "55%");
+    EXPECT_TRUE(dialog->IsActive(AnimationProgressDialog::ProgressBar));
+
+    dialog->SetTitle("Other");
+    ASSERT_TRUE(CallCommand(PluginId::AnimationProgressDialogCommand));
+    EXPECT_EQ(dialog->GetWindowTitle(), "Other") << "Running the command again while it is open does nothing";
+    EXPECT_DOUBLE_EQ(dialog->GetProgress(), 0.555);
+
+    dialog->SetProgress(1);
+    ASSERT_TRUE(Host::Click(*dialog, AnimationProgressDialog::CancelButton));
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(Host::TakePrompts().empty()) << "Cancel at 100 % says nothing";
+    EXPECT_EQ(AnimationProgressDialogCommand::GetDialogInstance(), nullptr);
+
+    CallCommand(PluginId::AnimationProgressDialogCommand);
+    ASSERT_TRUE(Host::Click(*dialog, AnimationProgressDialog::CancelButton));
+    const auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Animation cache recording aborted.");
+
+    CallCommand(PluginId::AnimationProgressDialogCommand);
+    dialog->SetProgress(1);
+    Host::TickDialogTimers();
+    EXPECT_FALSE(dialog->IsOpen()) << "Its timer closes it at the end";
+    EXPECT_TRUE(Host::TakePrompts().empty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
