@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
@@ -98,6 +99,7 @@ constexpr Registration Registrations[] = {
 
     // Generating and editing modifiers
     ROW(RegisterHairFromGuidesModifier),
+    ROW(RegisterHairFromMeshStripsModifier),
     ROW(RegisterGuidesFromMeshModifier),
     ROW(RegisterGuidesFromCurvesModifier),
     ROW(RegisterCurvesFromStrandsModifier),

@@ -1,0 +1,319 @@
+#include <functional>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Host/HostShapes.h"
+#include "Support/Plugin/ModifierTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Testing::Evaluate;
+using M = HairFromMeshStripsModifier;
+
+/// One entry of the strip list.
+struct Entry {
+    const BaseList2D* object;
+    bool enabled = true;
+    bool selected = false;
+};
+
+/// A hair object that grows hair from mesh strips: ten hairs a strip, all of them also in the viewport, each with the
+/// index of its strip as a channel.
+class HairFromMeshStripsModifierTest : public ModifierTest {
+protected:
+    void SetUp() override {
+        ModifierTest::SetUp();
+        groom_ = AddGroom(nullptr, {PluginId::HairFromMeshStripsModifier});
+        modifier_ = groom_[0];
+        Evaluate();
+        Edit(modifier_, M::ViewportFraction, 1.0);
+        Edit(modifier_, M::HairsPerStrip, 10);
+        Edit(modifier_, M::AddStripIdChannel, true);
+    }
+
+    /// Three unit squares along x from `x`, across z.
+    static PolygonObject* AddStrip(double x) {
+        PolygonObject* strip = AddQuadStrip(3);
+        strip->SetMg(MatrixMove(Vector(x, 0, 0)));
+        return strip;
+    }
+
+    /// Two squares apart, each a strip of its own.
+    static PolygonObject* AddTwoStrips(double x) {
+        auto object = PolygonObject::Alloc(8, 2);
+        for (int i = 0; i < 8; ++i) object->GetPointW()[i] = Vector(i % 2 + 3 * (i / 4), 0, (i / 2) % 2);
+        object->GetPolygonW()[0] = {0, 1, 3, 2};
+        object->GetPolygonW()[1] = {4, 5, 7, 6};
+        object->SetMg(MatrixMove(Vector(x, 0, 0)));
+        return Doc().InsertObject(std::move(object));
+    }
+
+    M& Modifier(BaseObject* node = nullptr) const {
+        return *dynamic_cast<M*>(PlModifier::FromObject(node ? node : modifier_));
+    }
+
+    InExcludeData GetList() const { return *modifier_->GetParameter(M::Strips).GetCustom<InExcludeData>(); }
+
+    void SetList(const InExcludeData& list) { Edit(modifier_, M::Strips, GeData(InExcludeData::TypeId, list)); }
+
+    void SetStrips(const std::vector<Entry>& entries) {
+        InExcludeData list;
+        for (const Entry& entry : entries) {
+            list.InsertObject(entry.object, entry.enabled ? IN_EXCLUDE_ENABLED : 0);
+            list.GetData(list.GetObjectCount() - 1)->SetBool(IN_EXCLUDE_DATA_SELECTION, entry.selected);
+        }
+        SetList(list);
+    }
+
+    /// Selects the entries of these objects only.
+    void Select(const std::vector<const BaseList2D*>& objects) {
+        InExcludeData list = GetList();
+        for (int index = 0; index < list.GetObjectCount(); ++index)
+            list.GetData(index)->SetBool(IN_EXCLUDE_DATA_SELECTION,
+                                         std::ranges::count(objects, list.ObjectFromIndex(&Doc(), index)) > 0);
+        SetList(list);
+    }
+
+    std::shared_ptr<Hair> GetHair(const BaseObject* node = nullptr) const {
+        return GetPlugHair(node ? node : modifier_, PlugId::OutputStrands);
+    }
+
+    /// The number of hairs of each strip, in list order.
+    std::vector<int> GetStripCounts(const BaseObject* node = nullptr) const {
+        const std::shared_ptr<Hair> hair = GetHair(node);
+        std::vector<int> counts;
+        if (hair->GetStrandCount() == 0) return counts;
+        for (const float strip : hair->ReadStrandChannel(Quorvel::Plumara::IHair::PerStrand, 0)) {
+            counts.resize(std::max<size_t>(counts.size(), size_t(strip) + 1));
+            ++counts[size_t(strip)];
+        }
+        return counts;
+    }
+
+    /// The roots in world space.
+    std::vector<Vector> GetWorldRoots() const {
+        std::vector<Vector> roots;
+        for (const auto& points : GetAllStrands(*GetHair()))
+            roots.push_back(groom_.hair->GetMg() * Vector(GetHostValue(points.front())));
+        return roots;
+    }
+};
+
+TEST_F(HairFromMeshStripsModifierTest, AnEmptyListGivesEmptyHairThatStillStartsTheStack) {
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_NE(GetPublishedHair(groom_.hair), nullptr);
+    ExpectDescriptionToFitDefaults();
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(HairFromMeshStripsModifierTest, HairsRunAcrossEachEnabledStripWhereverItLies) {
+    PolygonObject* first = AddStrip(0);
+    PolygonObject* second = AddStrip(10);
+    second->SetMg(MatrixMove(Vector(10, 5, -2)) * MatrixRotY(0.6) * MatrixScale(Vector(2)));
+    SetStrips({{first}, {second}});
+    EXPECT_EQ(GetStripCounts(), (std::vector{10, 10}));
+
+    // Every hair runs straight across its strip, from one long side to the other, in the strip's own space.
+    const std::shared_ptr<Hair> hair = GetHair();
+    const auto strands = GetAllStrands(*hair);
+    const Span<const float> strips = hair->ReadStrandChannel(Quorvel::Plumara::IHair::PerStrand, 0);
+    for (size_t strand = 0; strand < strands.size(); ++strand) {
+        const Matrix toStrip = (strips[strand] == 0 ? first : second)->GetMg().GetInverse() * groom_.hair->GetMg();
+        const Vector root = toStrip * Vector(GetHostValue(strands[strand].front()));
+        const Vector tip = toStrip * Vector(GetHostValue(strands[strand].back()));
+        EXPECT_NEAR(std::abs(tip.z - root.z), 1, 1e-4) << strand;
+        EXPECT_NEAR(tip.x, root.x, 1e-4) << strand;
+        EXPECT_TRUE(root.x > -1e-4 && root.x < 3 + 1e-4) << strand;
+        EXPECT_NEAR(root.y, 0, 1e-4) << strand;
+        EXPECT_NEAR(tip.y, 0, 1e-4) << strand;
+    }
+
+    // A switched-off entry gives nothing; the hairs of the viewport are a part of those of a render.
+    SetStrips({{first, false}, {second}});
+    EXPECT_EQ(GetHair()->GetStrandCount(), 10);
+    Edit(modifier_, M::ViewportFraction, 0.5);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 5);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(HairFromMeshStripsModifierTest, PerStripSettingsFollowTheirStripThroughReorderingRemovalSaveAndLoad) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    PolygonObject* c = AddStrip(10);
+    SetStrips({{a}, {b}, {c}});
+
+    // The settings of the selected strips can be edited only while some strip is selected.
+    String error;
+    EXPECT_FALSE(Host::EditParameter(*modifier_, M::StripHairCount, 7, &error));
+    Select({b});
+    Edit(modifier_, M::StripHairCount, 7);
+    Select({c});
+    Edit(modifier_, M::StripHairCount, 3);
+    EXPECT_EQ(GetStripCounts(), (std::vector{10, 7, 3}));
+    EXPECT_EQ(modifier_->GetParameter(M::StripHairCount).GetInt32(), 3);
+
+    InExcludeData list = GetList();
+    list.MoveObject(2, 0);
+    SetList(list);
+    EXPECT_EQ(GetStripCounts(), (std::vector{3, 10, 7}));
+
+    list = GetList();
+    list.DeleteObject(1);
+    SetList(list);
+    EXPECT_EQ(GetStripCounts(), (std::vector{3, 7}));
+    EXPECT_EQ(GetNodeIntegerArraySize(modifier_, M::StripIds), 2u);
+    EXPECT_FALSE(Modifier().GetSettings().GetObjectId(a));
+
+    const Filename file(folder_.Path() + "/strips.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    std::unique_ptr<BaseDocument> loaded = LoadDocument(file);
+    ASSERT_NE(loaded, nullptr);
+    BaseDocument* doc = InsertBaseDocument(std::move(loaded));
+    SetActiveDocument(doc);
+    Evaluate();
+    BaseObject* copy = nullptr;
+    for (BaseObject* object : doc->GetAllObjects())
+        if (object->GetType() == PluginId::HairFromMeshStripsModifier) copy = object;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GetStripCounts(copy), (std::vector{3, 7}));
+
+    // A new strip gets the next id, and default settings.
+    modifier_ = copy;
+    list = GetList();
+    list.InsertObject(doc->InsertObject(MakeQuadStrip(2)));
+    SetList(list);
+    EXPECT_EQ(GetStripCounts(), (std::vector{3, 7, 10}));
+    EXPECT_EQ(Modifier().GetSettings().ReadIds(copy), (std::vector{2, 3, 4}));
+    EXPECT_EQ(copy->GetParameter(M::LastStripId).GetInt32(), 4);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(HairFromMeshStripsModifierTest, ResetGivesTheSelectedStripsDefaultsAndKeepsTheirIds) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    SetStrips({{a, true, true}, {b, true, true}});
+    Edit(modifier_, M::StripHairCount, 4);
+    Edit(modifier_, M::StripVolume, 0.5);
+    Select({a});
+    Edit(modifier_, M::StripHairCount, 6);
+    EXPECT_EQ(GetStripCounts(), (std::vector{6, 4}));
+    const std::vector<int> ids = Modifier().GetSettings().ReadIds(modifier_);
+
+    Press(modifier_, M::ResetButton);
+    EXPECT_EQ(GetStripCounts(), (std::vector{10, 4}));
+    EXPECT_EQ(Modifier().GetSettings().ReadIds(modifier_), ids);
+    EXPECT_EQ(ReadFloats(modifier_, M::StripVolumes), (std::vector<float>{0, 0.5}));
+
+    // With its id kept, the strip still owns its element when another strip leaves.
+    Edit(modifier_, M::StripHairCount, 2);
+    InExcludeData list = GetList();
+    list.DeleteObject(1);
+    SetList(list);
+    EXPECT_EQ(GetStripCounts(), (std::vector{2}));
+}
+
+TEST_F(HairFromMeshStripsModifierTest, AnObjectOfSeveralStripsGivesItsSettingsToAllAndStoresTheDirectionOfItsFirst) {
+    PolygonObject* pair = AddTwoStrips(0);
+    PolygonObject* single = AddStrip(10);
+    SetStrips({{pair, true, true}, {single}});
+    Edit(modifier_, M::StripHairCount, 4);
+    EXPECT_EQ(GetStripCounts(), (std::vector{4, 4, 10}));
+
+    // With no strip selected the button turns every strip; each object stores the new root side of its first strip,
+    // and its other strips take their own again.
+    Select({});
+    const std::vector<Vector> roots = GetWorldRoots();
+    const std::vector<int> before = ReadIntegers(modifier_, M::StripDirections);
+    Press(modifier_, M::RotateButton);
+    const std::vector<Vector> turned = GetWorldRoots();
+    ASSERT_EQ(turned.size(), roots.size());
+    for (size_t strand = 0; strand < roots.size(); ++strand) {
+        const bool isFirstOfItsObject = strand < 4 || strand >= 8;
+        EXPECT_EQ((turned[strand] - roots[strand]).GetLength() > 0.1, isFirstOfItsObject) << strand;
+    }
+    const std::vector<int> after = ReadIntegers(modifier_, M::StripDirections);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after, before);
+    const auto& generator = Modifier().GetGenerator();
+    EXPECT_EQ(after[0], generator.stripBoundaryIndices_[0]);
+    EXPECT_EQ(after[1], generator.stripBoundaryIndices_[2]);
+
+    // The stored direction holds after the strips are found again.
+    pair->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_EQ(GetWorldRoots().size(), turned.size());
+    for (size_t strand = 0; strand < turned.size(); ++strand)
+        EXPECT_LT((GetWorldRoots()[strand] - turned[strand]).GetLength(), 1e-3) << strand;
+}
+
+TEST_F(HairFromMeshStripsModifierTest, OnlyChangedStripsAreConvertedAgain) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    SetStrips({{a}, {b}});
+    const int converted = Modifier().GetConversionCount();
+    EXPECT_EQ(converted, 2);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change unchanged[] = {
+        {"volume", [&] { Edit(modifier_, M::Volume, 0.2); }},
+        {"hairs per strip", [&] { Edit(modifier_, M::HairsPerStrip, 12); }},
+        {"order",
+         [&] {
+             SetStrips({{b}, {a}});
+         }},
+        {"switch",
+         [&] {
+             SetStrips({{b, false}, {a}});
+         }},
+        {"move",
+         [&] {
+             a->SetMg(MatrixMove(Vector(0, 3, 0)));
+             Evaluate();
+         }},
+    };
+    for (const Change& change : unchanged) {
+        change.make();
+        EXPECT_EQ(Modifier().GetConversionCount(), converted) << change.name;
+    }
+    EXPECT_EQ(GetStripCounts(), (std::vector{12}));
+
+    a->GetPointW()[0] = Vector(0, 0.5, 0);
+    a->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_EQ(Modifier().GetConversionCount(), converted + 1);
+}
+
+TEST_F(HairFromMeshStripsModifierTest, ADeletedStripLeavesTheListAndTheViewport) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    SetStrips({{a}, {b}});
+    ASSERT_EQ(Modifier().GetStripDisplays().size(), 2u);
+    // A display keeps its own points, across the generator's change of strips.
+    const StripDisplay* display = Modifier().GetStripDisplays()[0];
+    EXPECT_GE(display->GetCenterLine().size(), 2u);
+
+    modifier_->SetBit(BIT_ACTIVE);
+    EXPECT_THAT(DrawGroom(groom_.hair), testing::Not(testing::IsEmpty()));
+    b->Remove().reset();
+    EXPECT_FALSE(DrawGroom(groom_.hair).empty());
+    Evaluate();
+    EXPECT_EQ(GetList().GetObjectCount(), 1);
+    EXPECT_EQ(GetStripCounts(), (std::vector{10}));
+    EXPECT_EQ(Modifier().GetStripDisplays().size(), 1u);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
