@@ -129,10 +129,9 @@ TEST_F(MeshFromStrandsModifierTest, EachMappingChannelBecomesAUvwTagOfTheMeshAnd
     Edit(modifier_, M::ShownChannel, 1);
     EXPECT_EQ(GetNodeInt32(modifier_, M::MappingMethod), 0);
 
-    // The channels that are new go before the one that the hair object had.
-    const std::vector<std::string> channels = {"channel2", "channel3", "channel1"};
-    EXPECT_EQ(GetTagNames(*groom_.hair, Tuvw), channels);
-    EXPECT_EQ(GetTagNames(Output(), Tuvw), channels);
+    // On the hair object the channels that are new go before the one that it had.
+    EXPECT_THAT(GetTagNames(*groom_.hair, Tuvw), ElementsAre("channel2", "channel3", "channel1"));
+    EXPECT_THAT(GetTagNames(Output(), Tuvw), ElementsAre("channel1", "channel2", "channel3"));
     EXPECT_EQ(GetNodeInt32(texture, TEXTURETAG_PROJECTION), TEXTURETAG_PROJECTION_UVW);
     // The hair object's tags come along, but for its hair material.
     EXPECT_THAT(GetTagNames(Output(), Ttexture), SizeIs(1));

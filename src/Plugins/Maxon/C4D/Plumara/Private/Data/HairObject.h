@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include "Platform/Host/Nodes/Messages.h"
@@ -97,6 +98,8 @@ public:
 
     /// Puts copies of the tags, but for the lock's and those of the given types, before those of `target`.
     void CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const;
+    /// The same, but for the lock's and those that `isExcluded` names.
+    void CopyTagsTo(BaseObject* target, const std::function<bool(const BaseTag&)>& isExcluded) const;
 
     // The published hair
 

@@ -75,11 +75,14 @@ void HairObject::ResetTransform(BaseObject* op) const {
 }
 
 void HairObject::CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const {
+    CopyTagsTo(target, [&](const BaseTag& tag) { return std::ranges::count(excludedTypes, tag.GetType()) > 0; });
+}
+
+void HairObject::CopyTagsTo(BaseObject* target, const std::function<bool(const BaseTag&)>& isExcluded) const {
     if (!target || target == Get()) return;
     const BaseTag* lockTag = GetLockTag();
     for (const BaseTag* tag = GetObject()->GetLastTag(); tag; tag = tag->GetPred())
-        if (tag != lockTag && std::ranges::count(excludedTypes, tag->GetType()) == 0)
-            target->InsertTag(tag->GetClone());
+        if (tag != lockTag && !isExcluded(*tag)) target->InsertTag(tag->GetClone());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

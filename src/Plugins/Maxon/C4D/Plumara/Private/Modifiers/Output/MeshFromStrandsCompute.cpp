@@ -16,7 +16,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/FaceMaterials.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
-#include "Plugins/Maxon/C4D/Scene/Tags.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -48,6 +47,31 @@ void AddProxy(BaseDocument* doc, BaseObject* object, const Matrix& transform, Li
     if (wrapper->IsEmpty()) return;
     wrapper->GetTriangleMesh()->ConvertToTriangles();
     proxies.wrappers.push_back(std::move(wrapper));
+}
+
+/// Gives the hair object the mesh's UVW tags: one of the same name takes the data, and a missing one comes first.
+/// The mesh keeps its own.
+void ShareUvwTags(const BaseObject& mesh, BaseObject& hairObject) {
+    std::vector<const BaseTag*> tags;
+    for (const BaseTag& tag : mesh.Tags())
+        if (tag.GetType() == Tuvw) tags.push_back(&tag);
+    for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) {
+        BaseTag* namesake = nullptr;
+        for (BaseTag& own : hairObject.Tags())
+            if (own.GetType() == Tuvw && own.GetName() == (*tag)->GetName()) namesake = &own;
+        if (namesake) {
+            (*tag)->CopyTo(namesake);
+        } else {
+            hairObject.InsertTag((*tag)->GetClone());
+        }
+    }
+}
+
+/// Whether the mesh has a tag of the type and the name.
+bool HasNamesake(const BaseObject& mesh, const BaseTag& tag) {
+    for (const BaseTag& own : mesh.Tags())
+        if (own.GetType() == tag.GetType() && own.GetName() == tag.GetName()) return true;
+    return false;
 }
 
 /// The material ids that the faces of a mesh have, each once and in ascending order.
@@ -95,7 +119,7 @@ bool MeshFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseOb
     SetUpProxies(generator, proxies, doc);
 
     PlPrintfNull("MeshFromStrandsModifier:: Generating mesh...");
-    const std::vector<int> materialIds = Generate(generator, hair, *outputMesh_);
+    const std::vector<int> materialIds = Generate(generator, hair);
     DressOutput(doc, hasMaterials, materialIds);
     return true;
 }
@@ -190,8 +214,7 @@ void MeshFromStrandsModifier::SetUpProxies(Generator& generator, LinkedMeshes& p
     }
 }
 
-std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const Hair& hair,
-                                                   PolygonObject& result) const {
+std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const Hair& hair) {
     generator.Set(hair);
     // A generator that cannot start, as with a seed of 0, makes an empty mesh.
     generator.Initialize();
@@ -210,7 +233,8 @@ std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const H
         }
         materialIds = GetDistinctIds((*access.GetAccessHandle())->GetFaceMaterialIds());
     }
-    wrapper.GetPolygon()->CopyTo(&result);
+    // The wrapper's object is taken over rather than copied: it may hold hundreds of megabytes.
+    if (wrapper.GetSharedPolygon()) outputMesh_ = wrapper.GetSharedPolygon();
     return materialIds;
 }
 
@@ -220,12 +244,17 @@ void MeshFromStrandsModifier::DressOutput(BaseDocument* doc, bool hasMaterials, 
         // The generated coordinates are what the hair object's materials are to follow.
         for (BaseTag& tag : hairObject->Tags())
             if (tag.GetType() == Ttexture) tag.SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_UVW);
-        MoveTagsByName(outputMesh_.get(), hairObject, Tuvw);
+        ShareUvwTags(*outputMesh_, *hairObject);
     }
     GeData holder;
     if (const InExcludeData* list = GetObjectList(Materials, holder); hasMaterials && list)
         AssignMaterialsToFaces(*outputMesh_, doc, *list, materialIds);
-    if (const HairObject* data = GetHairObjectData(GetObject())) data->CopyTagsTo(outputMesh_.get(), {Thairmaterial});
+    // The mesh takes the hair object's tags, but for its hair materials and the UVW tags that it has given it.
+    const PolygonObject& mesh = *outputMesh_;
+    if (const HairObject* data = GetHairObjectData(GetObject()))
+        data->CopyTagsTo(outputMesh_.get(), [&](const BaseTag& tag) {
+            return tag.GetType() == Thairmaterial || (tag.GetType() == Tuvw && HasNamesake(mesh, tag));
+        });
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

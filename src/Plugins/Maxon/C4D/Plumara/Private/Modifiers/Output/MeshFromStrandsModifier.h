@@ -121,12 +121,13 @@ private:
     /// False when there are no materials to assign.
     bool SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread);
     void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
-    /// Generates into a new polygon object, and gives the material ids that its faces have.
-    std::vector<int> Generate(Generator& generator, const Hair& hair, PolygonObject& result) const;
+    /// Generates into a new polygon object, which becomes the output, and gives the material ids that its faces have.
+    std::vector<int> Generate(Generator& generator, const Hair& hair);
     /// Hands the UVW tags to the hair object, and takes its tags and the materials.
     void DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds);
 
-    std::unique_ptr<PolygonObject> outputMesh_;
+    /// The object that the last compute built, which nothing else holds.
+    std::shared_ptr<PolygonObject> outputMesh_;
     ParameterArrayGroup mappingChannels_;
 };
 
