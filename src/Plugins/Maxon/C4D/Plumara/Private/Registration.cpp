@@ -2,6 +2,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/TestObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
@@ -74,6 +75,7 @@ constexpr Registration Registrations[] = {
 
     // Objects
     ROW(RegisterHairObject),
+    ROW(RegisterTestObject),
 
     // Data types
     ROW(RegisterBooleanArrayDataType),
