@@ -315,5 +315,25 @@ TEST_F(HairFromMeshStripsModifierTest, ADeletedStripLeavesTheListAndTheViewport)
     EXPECT_EQ(Modifier().GetStripDisplays().size(), 1u);
 }
 
+TEST_F(HairFromMeshStripsModifierTest, AStripDeletedWithUndoComesBackWithItsSettings) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    SetStrips({{a}, {b, true, true}});
+    Edit(modifier_, M::StripHairCount, 4);
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::DELETEOBJ, b);
+    b->Remove().reset();
+    Doc().EndUndo();
+    Evaluate();
+    EXPECT_EQ(GetStripCounts(), (std::vector{10}));
+
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_EQ(GetList().GetObjectCount(), 2);
+    EXPECT_EQ(GetStripCounts(), (std::vector{10, 4}));
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
