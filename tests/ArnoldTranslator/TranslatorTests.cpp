@@ -1,9 +1,11 @@
 #include "ArnoldTranslator/PlumaraHairTranslator.h"
 #include "Platform/Arnold/Integration/ArnoldTag.h"
 #include "Platform/Arnold/Integration/ModuleManager.h"
+#include "Platform/Arnold/Integration/Registration.h"
 #include "Platform/Arnold/Integration/RenderSession.h"
 #include "Platform/Arnold/Renderer/Messages.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
@@ -164,6 +166,40 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
         EXPECT_EQ(Read<AtVector>(polymesh, "vlist").size(), std::size_t(mesh->GetPointCount()));
         EXPECT_GT(mesh->GetPolygonCount(), 900);
     }
+}
+
+TEST_F(Translator, ACurvesConverterHandsArnoldTheHairObjectsOwnCurvesWithItsTag) {
+    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, CurvesFromStrands = 1050344,
+                  InternalSplines = 2002;
+    BaseDocument& doc = *GetActiveDocument();
+    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
+    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
+    guides->SetParameter(InputMesh, BaseLink(sphere));
+    BaseObject* hair = object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
+    BaseObject* converter = object->InsertChild(BaseObject::Alloc(CurvesFromStrands), hair);
+    doc.GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
+    for (int pass = 0; pass < 2; ++pass) {
+        EventAdd();
+        Host::PumpEvents();
+    }
+
+    // Arnold draws the curves in the hair object's place, with the settings of the tag that the converter gave it.
+    EXPECT_FALSE(converter->GetParameter(InternalSplines).GetBool());
+    ASSERT_TRUE(object->GetTag(ARNOLD_TAG));
+    object->GetTag(ARNOLD_TAG)->SetParameter(C4DAI_SPLINE_WIDTH, 0.5);
+    EventAdd();
+    Host::PumpEvents();
+    Arnold::RenderSession session;
+    EXPECT_GT(session.Update(doc), 0);
+    const BaseObject* curves = object->GetCache()->GetDeformCache();
+    ASSERT_TRUE(curves && curves->IsInstanceOf(Oline));
+    const AtNode* node = AiNodeLookUpByName(&session.GetContext().universe, curves->GetName().Utf8());
+    ASSERT_TRUE(node);
+    const auto published = GetHairInterface(object).value;
+    EXPECT_THAT(Read<int>(node, "num_points"), SizeIs(published->GetStrandCount()));
+    EXPECT_THAT(Read<AtVector>(node, "points"), SizeIs(published->GetVertexCount()));
+    EXPECT_THAT(Read<float>(node, "radius"), Each(FloatEq(0.25f)));
 }
 
 }  // namespace
