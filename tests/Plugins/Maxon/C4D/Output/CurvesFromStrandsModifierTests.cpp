@@ -72,6 +72,10 @@ TEST_F(CurvesFromStrandsModifierTest, ForTheHostsRendererAHiddenChildHoldsTheStr
     EXPECT_EQ(child->GetPointCount(), StrandCount * PointCount);
     EXPECT_EQ(child->GetSegmentCount(), StrandCount);
     EXPECT_EQ(child->GetInterpolationType(), SPLINETYPE::CUBIC);
+    EXPECT_EQ(Modifier().GetSplineType(), SPLINETYPE::CUBIC);
+    modifier_->GetDataInstance()->SetInt32(C::SplineType, 99);
+    EXPECT_EQ(Modifier().GetSplineType(), SPLINETYPE::LINEAR);
+    modifier_->GetDataInstance()->SetInt32(C::SplineType, int(SPLINETYPE::CUBIC));
     EXPECT_EQ(child->GetEditorMode(), MODE_OFF);
     const auto strands = GetPlugHair(modifier_, PlugId::InputStrands);
     EXPECT_EQ(child->GetPointR()[PointCount], GetHostValue(strands->GetStrandPoints(1, IHair::Object)[0]));

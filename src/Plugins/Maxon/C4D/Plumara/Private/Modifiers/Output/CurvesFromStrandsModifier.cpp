@@ -84,6 +84,11 @@ void CurvesFromStrandsModifier::RemoveInternalSplineObject(BaseObject* mod) {
     if (SplineObject* spline = GetInternalSplineObject(mod, nullptr, false)) spline->Delete();
 }
 
+SPLINETYPE CurvesFromStrandsModifier::GetSplineType() {
+    const int type = GetInt(SplineType);
+    return type >= int(SPLINETYPE::LINEAR) && type <= int(SPLINETYPE::BEZIER) ? SPLINETYPE(type) : SPLINETYPE::LINEAR;
+}
+
 // Invalidation
 
 void CurvesFromStrandsModifier::InvalidateOperator(int flags) {

@@ -39,7 +39,8 @@ public:
 
     const StrandShaderUser& GetShaderUser() const { return shaderUser_; }
 
-    SPLINETYPE GetSplineType() override { return static_cast<SPLINETYPE>(GetInt(SplineType)); }
+    /// Linear for a value that names no type.
+    SPLINETYPE GetSplineType() override;
     /// Also takes the hidden child away, which the next compute makes afresh.
     void InvalidateOperator(int flags) override;
     void GetDependencies(AtomArray& objects, bool& hide) override;
