@@ -2,6 +2,8 @@
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Descriptions/DescriptionKeys.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -333,6 +335,32 @@ TEST_F(HairFromMeshStripsModifierTest, AStripDeletedWithUndoComesBackWithItsSett
     EXPECT_EQ(GetList().GetObjectCount(), 2);
     EXPECT_EQ(GetStripCounts(), (std::vector{10, 4}));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(HairFromMeshStripsModifierTest, TheInterfaceFollowsTheSelectionAndKeepsTheInputLinkOnTheFirstStrip) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    const auto getRotateLabel = [&] {
+        Description description;
+        EXPECT_TRUE(modifier_->GetDescription(&description));
+        return description.GetParameterI(M::RotateButton)->GetString(DESC_NAME);
+    };
+    SetStrips({{a, false}, {b}});
+    EXPECT_EQ(PlOperator::FromObject(modifier_)->GetInputMesh(&Doc()), b);
+    EXPECT_EQ(getRotateLabel(), "Rotate All Strands");
+    EXPECT_FALSE(modifier_->GetEnabling(M::StripHairCount));
+
+    Select({b});
+    EXPECT_EQ(getRotateLabel(), "Rotate Selected Strands");
+    for (const int id : {M::StripHairCount, M::StripVolume, M::ResetButton, M::FirstStripDistributionButton})
+        EXPECT_TRUE(modifier_->GetEnabling(id)) << id;
+    for (const int id : {M::LastStripId, M::StripId, M::StripDirection}) EXPECT_FALSE(modifier_->GetEnabling(id)) << id;
+    Press(modifier_, M::FirstStripDistributionButton);
+    EXPECT_EQ(ReadIntegers(modifier_, M::StripDistributions), (std::vector{2, 0}));
+
+    PlOperator::FromObject(modifier_)->SetInputMesh(a);
+    EXPECT_EQ(GetList().ObjectFromIndex(&Doc(), 0), a);
+    ExpectDescriptionToFitDefaults();
 }
 
 }  // namespace

@@ -68,9 +68,8 @@ const ModifierTable& HairFromMeshStripsModifier::Table() {
         .plugs = {PlugId::InputMesh, PlugId::OutputStrands},
         .parameters =
             {
-                Row::ObjectList(Strips, Row::Objects::DistributionMeshes)
-                    .Watched(IN_EXCLUDE_ENABLED)
-                    .Invalidates(StripsLevel),
+                // Watched by `GetDependencies`, which also tells whether the strips' caches are followed.
+                Row::ObjectList(Strips, Row::Objects::DistributionMeshes).Invalidates(StripsLevel),
                 Row::Value(Distribution, int(Generator::Random)).Invalidates(Roots),
                 Row::Value(InheritTextureCoordinates, true),
                 Row::Value(Seed, 1).Invalidates(Roots),
