@@ -5,6 +5,7 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -74,6 +75,19 @@ void GenerateStrandDataByNoiseExpression(benchmark::State& state) {
     groom.Report(state);
 }
 
+/// As Engine/Clump: a thousand clumps made once by the command, and the amount slider dragged.
+void ClumpAmount(benchmark::State& state) {
+    const HostGroom groom(state, PluginId::ClumpModifier);
+    groom.shaping->SetParameter(ClumpModifier::RandomClumpCount, 1000);
+    DescriptionCommand create{DescID(ClumpModifier::CreateClumpsButton)};
+    groom.shaping->Message(MSG_DESCRIPTION_COMMAND, &create);
+    groom.Change(groom.shaping, ClumpModifier::Amount, 0.9);
+    double amount = 0.9;
+    for (auto _ : state) groom.Change(groom.shaping, ClumpModifier::Amount, amount -= 0.0001);
+    groom.Report(state);
+    state.counters["clumps"] = static_cast<ClumpModifier*>(PlModifier::FromObject(groom.shaping))->GetClumpCount();
+}
+
 void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -98,6 +112,7 @@ BENCHMARK(GenerateStrandDataByNoiseExpression<true>)
     ->Arg(100'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ClumpAmount)->Name("Host/Clump")->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ResolveCollisionsStiff)->Name("Host/ResolveCollisionsStiff")->Apply(UseSizes);
 
 }  // namespace

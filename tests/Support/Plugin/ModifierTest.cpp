@@ -1,10 +1,12 @@
 #include "Support/Plugin/ModifierTest.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/HostHair.h"
@@ -31,10 +33,19 @@ TestHair ModifierTest::MakeStrands(int strandCount) {
 namespace {
 
 constexpr int Source = Plugin::PluginId::GuidesFromMeshModifier;
-// Types of real modifiers that the tests of others do not need.
-constexpr int Before = Plugin::PluginId::ClumpModifier, After = Plugin::PluginId::SurfaceCombModifier;
 
 }  // namespace
+
+std::pair<int, int> ModifierTest::GetSpareTypes() {
+    static const std::pair<int, int> types = [] {
+        std::vector<int> spare;
+        for (const auto& [core, type] : Plugin::GetOperatorTypeIdMap())
+            if (type != 0 && type != Source && !FindPlugin(type) && spare.size() < 2) spare.push_back(type);
+        if (spare.size() < 2) throw std::logic_error("Every operator type has a modifier; the tests need two spare");
+        return std::pair(spare[0], spare[1]);
+    }();
+    return types;
+}
 
 void ModifierTest::MakeGroom(int modifierType, const TestHair& strands) {
     TestOperator::Replace({Source});
@@ -46,9 +57,10 @@ void ModifierTest::MakeGroom(int modifierType, const TestHair& strands) {
 }
 
 void ModifierTest::MakeGroomBetween(int modifierType, const TestHair& strands) {
-    TestOperator::Replace({Source, Before, After});
+    const auto [before, after] = GetSpareTypes();
+    TestOperator::Replace({Source, before, after});
     mesh_ = AddQuadStrip();
-    groom_ = AddGroom(mesh_, {Source, Before, modifierType, After});
+    groom_ = AddGroom(mesh_, {Source, before, modifierType, after});
     modifier_ = groom_[2];
     TestOperator::Of(groom_[0]).shape = [strands](Plugin::Hair& hair) { Fill(hair, strands); };
     HasComputed();

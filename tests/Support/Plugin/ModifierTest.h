@@ -15,6 +15,10 @@ protected:
     /// "Half" that is 0 on every other strand and 1 on the rest.
     static TestHair MakeStrands(int strandCount = StrandCount);
 
+    /// Two operator types that no real modifier has, for test operators. They are chosen once, since test operators
+    /// stay registered under them.
+    static std::pair<int, int> GetSpareTypes();
+
     /// Builds and evaluates the groom.
     void MakeGroom(int modifierType, const TestHair& strands = MakeStrands());
     /// The same, with a test operator before the modifier and one after it, which count their computes.

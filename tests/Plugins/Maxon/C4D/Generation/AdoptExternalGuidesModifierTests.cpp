@@ -11,17 +11,17 @@ using namespace Testing;
 using Testing::Evaluate;
 using A = AdoptExternalGuidesModifier;
 
-/// The reference and the control are alike at first: test guides on a strip, lifted by a test operator in the place
-/// of the clump modifier.
+/// The reference and the control are alike at first: test guides on a strip, lifted by a test operator.
 class AdoptExternalGuidesModifierTest : public ModifierTest {
 protected:
     void SetUp() override {
         ModifierTest::SetUp();
         MakeGroom(PluginId::AdoptExternalGuidesModifier);
-        TestOperator::Replace({PluginId::ClumpModifier});
+        const int lift = GetSpareTypes().first;
+        TestOperator::Replace({lift});
         const PolygonObject* strip = AddQuadStrip(2);
         for (Groom* groom : {&reference_, &control_})
-            *groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, PluginId::ClumpModifier});
+            *groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, lift});
         Evaluate();
     }
 

@@ -10,6 +10,7 @@
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
@@ -50,6 +51,10 @@ struct Modifier {
 
 const Modifier Modifiers[] = {
     {PluginId::ChangeWidthModifier, WidthChanger::GetOperatorDefinition()},
+    {PluginId::ClumpModifier,
+     Clumper::GetOperatorDefinition(),
+     std::nullopt,
+     {ClumpModifier::Mode, ClumpModifier::RandomClumpCount}},
     {PluginId::CurlModifier, Curler::GetOperatorDefinition()},
     {PluginId::DetailModifier, Detailer::GetOperatorDefinition()},
     {PluginId::FrizzModifier, Frizzer::GetOperatorDefinition()},

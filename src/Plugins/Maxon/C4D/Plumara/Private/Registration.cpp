@@ -27,6 +27,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
@@ -113,6 +114,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterFrizzModifier),
     ROW(RegisterLengthModifier),
     ROW(RegisterDetailModifier),
+    ROW(RegisterClumpModifier),
     ROW(RegisterGravityModifier),
     ROW(RegisterSymmetryModifier),
     ROW(RegisterPropagationModifier),

@@ -1,0 +1,331 @@
+// The clump modifier's commands, selections, override controls and display.
+
+#include <unordered_set>
+
+#include "NativeTools/Assert.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/View/BaseDraw.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Display/ScopedStrandDrawer.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::Clumper;
+using Quorvel::Plumara::IHair;
+using Quorvel::Plumara::StrandId;
+
+namespace {
+
+std::vector<int> GetSetIndices(const std::vector<bool>& bits) {
+    std::vector<int> indices;
+    for (int i = 0; i < std::ssize(bits); ++i)
+        if (bits[i]) indices.push_back(i);
+    return indices;
+}
+
+int CountSet(const std::vector<bool>& bits) {
+    return static_cast<int>(std::ranges::count(bits, true));
+}
+
+/// Raised for an edit mode that no control offers, which only a script can set.
+[[noreturn]] void ThrowUnknownMode() {
+    QV_THROW(Logic, "", "Assert failed");
+}
+
+}  // namespace
+
+// Commands
+
+const HairData* ClumpModifier::GetInput(GeData& holder) const {
+    const HairData* input = GetStrandsData(PlugId::InputStrands, holder);
+    if (!input) PlPrintf("%s:: Input hair is null", GetTable().name);
+    return input;
+}
+
+bool ClumpModifier::CreateClumps(BaseDocument* doc) {
+    GeData inputHolder;
+    const HairData* input = doc ? GetInput(inputHolder) : nullptr;
+    if (!input) return false;
+    const Hair& hair = input->GetHair();
+    const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
+
+    // The new clumps join those that are stored, whose settings the generation reads.
+    if (isLoadPending_) LoadClumpData();
+    CopyParametersTo(clumper_, nullptr, &Clumper::GetClumpDataParameterIds());
+    GetMapUser(RegionMap).Update(Get(), doc, nullptr);
+    SetModulation();
+    ValidateSelections();
+
+    const std::vector<int> selected = GetEditMode() == ClumpHairs ? GetSetIndices(hairSelection_) : std::vector<int>();
+    const std::vector<int>* strands = selected.empty() ? nullptr : &selected;
+    const int seed = GetInt(RandomSeed);
+    switch (GetInt(CreateMethod)) {
+        case Clumper::AtRandom:
+            clumper_.GenerateRandomClumps(hair, GetInt(RandomClumpCount), seed, strands, mesh.get());
+            break;
+        case Clumper::FromStrandGroups: clumper_.GenerateClumpsFromStrandGroups(hair, strands, mesh.get()); break;
+        case Clumper::FromGuides: {
+            const IHair* guides = GetInternalGuides(input);
+            if (!guides) return false;
+            clumper_.GenerateClumpsFromGuides(hair, *guides, strands, mesh.get());
+            break;
+        }
+        case Clumper::FromExternalStrands: {
+            GeData guidesHolder;
+            if (const Hair* guides = GetExternalGuides(Get(), doc, ExternalStrands, guidesHolder))
+                clumper_.GenerateClumpsFromExternalStrands(hair, *guides, strands, mesh.get());
+            else
+                PlPrintf("Cannot generate clumps because clump strands were not assigned");
+            break;
+        }
+        default: break;
+    }
+    context_ = {};
+    SaveWithUndo(doc);
+    InvalidateClumps();
+    return true;
+}
+
+bool ClumpModifier::DeleteClumps(BaseDocument* doc) {
+    GeData inputHolder;
+    const HairData* input = doc ? GetInput(inputHolder) : nullptr;
+    if (!input) return false;
+    if (isLoadPending_) LoadClumpData();
+    ValidateSelections();
+
+    switch (GetEditMode()) {
+        case Off: clumper_.Clear(); break;
+        case ClumpHairs: {
+            const Hair& hair = input->GetHair();
+            const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
+            const std::vector<int> selected = GetSetIndices(hairSelection_);
+            clumper_.DeleteClumpsOnHair(hair, selected.empty() ? nullptr : &selected, mesh.get(), true);
+            break;
+        }
+        case Clumps:
+            // With none selected, all go.
+            clumper_.DeleteClumps(GetSetIndices(clumpSelection_));
+            clumpSelection_.assign(clumper_.GetClumpCount(), false);
+            break;
+        default: ThrowUnknownMode();
+    }
+    context_ = {};
+    SaveWithUndo(doc);
+    InvalidateClumps();
+    return true;
+}
+
+bool ClumpModifier::ResetClumps(BaseDocument* doc) {
+    if (!doc || !Get()) return false;
+    if (isLoadPending_) LoadClumpData();
+    ValidateSelections();
+    for (const int clump : GetSelectedClumps()) clumper_.ResetClumpSettings(clump);
+    SaveWithUndo(doc);
+    ShowSelectedClump();
+    // The clumps that follow the global settings again look different.
+    InvalidateOutput();
+    return true;
+}
+
+void ClumpModifier::SaveWithUndo(BaseDocument* doc) {
+    doc->StartUndo();
+    doc->AddUndo(UNDOTYPE::CHANGE, Get());
+    SaveClumpData();
+    doc->EndUndo();
+}
+
+// Selections
+
+ClumpModifier::EditMode ClumpModifier::GetEditMode() const {
+    return static_cast<EditMode>(GetInt(Mode));
+}
+
+bool ClumpModifier::ReadSelection(int parameterId, std::vector<bool>& selection) const {
+    GeData inputHolder, idsHolder;
+    const HairData* input = GetStrandsData(PlugId::InputStrands, inputHolder);
+    const IntegerArrayData* stored = GetNodeIntegerArray(Get(), parameterId, idsHolder);
+    if (!input || !stored) return false;
+
+    std::vector<int> values;
+    stored->GetVectorOfInt(values);
+    const std::unordered_set<StrandId> selected(values.begin(), values.end());
+    const IHair& hair = input->GetHair();
+    // A hair without ids names its strands by index.
+    const std::vector<StrandId> ids = hair.GetStrandIds();
+    const bool hasIds = hair.HasStrandIds();
+    selection.assign(hair.GetStrandCount(), false);
+    for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+        selection[strand] = selected.contains(hasIds ? ids[strand] : StrandId(strand));
+    return true;
+}
+
+std::vector<bool> ClumpModifier::ToClumpSelection(const std::vector<bool>& strandSelection) const {
+    const std::vector<int>& centers = context_.clumpHairIndices_;
+    std::vector<bool> clumps(centers.size(), false);
+    for (int clump = 0; clump < std::ssize(centers); ++clump)
+        clumps[clump] =
+            centers[clump] >= 0 && centers[clump] < std::ssize(strandSelection) && strandSelection[centers[clump]];
+    return clumps;
+}
+
+bool ClumpModifier::ValidateSelections() {
+    if (!isHairSelectionValid_) {
+        if (!ReadSelection(SelectedClumpHairIds, hairSelection_)) return false;
+        isHairSelectionValid_ = true;
+    }
+    if (!isClumpSelectionValid_) {
+        std::vector<bool> strands;
+        if (!ReadSelection(SelectedClumpIds, strands)) return false;
+        clumpSelection_ = ToClumpSelection(strands);
+        isClumpSelectionValid_ = true;
+    }
+    return true;
+}
+
+std::vector<bool> ClumpModifier::GetSubSelection() {
+    switch (GetEditMode()) {
+        case Off: return {};
+        case ClumpHairs: ValidateSelections(); return hairSelection_;
+        case Clumps: ValidateSelections(); return clumpSelection_;
+        default: ThrowUnknownMode();
+    }
+}
+
+void ClumpModifier::SetSubSelection(const std::vector<bool>& strandSelection) {
+    const std::vector<bool>* selection = nullptr;
+    switch (GetEditMode()) {
+        case Off: break;
+        case ClumpHairs: selection = &(hairSelection_ = strandSelection); break;
+        case Clumps: selection = &(clumpSelection_ = ToClumpSelection(strandSelection)); break;
+        default: ThrowUnknownMode();
+    }
+    SetNodeInt32(Get(), SelectedCount, selection ? CountSet(*selection) : 0);
+}
+
+void ClumpModifier::SetSelectorStrandIds(Span<const StrandId> ids, bool apply) {
+    if (!apply) return;
+    int parameterId = 0;
+    switch (GetEditMode()) {
+        case Off: return;
+        case ClumpHairs: parameterId = SelectedClumpHairIds; break;
+        case Clumps: parameterId = SelectedClumpIds; break;
+        default: ThrowUnknownMode();
+    }
+    // Ids are stored as the integers of the same bits.
+    std::vector<int> values(ids.size());
+    std::ranges::transform(ids, values.begin(), [](StrandId id) { return static_cast<int>(id); });
+    SetNodeIntegerArray(Get(), parameterId, values);
+}
+
+std::vector<int> ClumpModifier::GetSelectedClumps() {
+    ValidateSelections();
+    std::vector<int> clumps = GetSetIndices(clumpSelection_);
+    std::erase_if(clumps, [&](int clump) { return clump >= clumper_.GetClumpCount(); });
+    return clumps;
+}
+
+bool ClumpModifier::GetSelectedClumpHairs(std::vector<int>& strands) {
+    if (GetEditMode() != ClumpHairs) return false;
+    ValidateSelections();
+    strands = GetSetIndices(hairSelection_);
+    return true;
+}
+
+void ClumpModifier::InvalidateBrushSelection() {
+    InvalidateSelection();
+    ShowSelectedClump();
+}
+
+void ClumpModifier::StepBrushSizeAttribute(int step) {
+    const BaseDocument* doc = Get()->GetDocument();
+    if (doc && doc->GetAction() == PluginId::EditGuidesSelectStrandsTool) StepNodeParameter(Get(), BrushRadius, step);
+}
+
+// The override controls
+
+bool ClumpModifier::ShowSelectedClump() {
+    if (!ValidateSelections()) return false;
+    const bool wasShowing = std::exchange(isShowingClump_, true);
+    const std::vector<int> selected = GetSelectedClumps();
+    const int clump = selected.empty() ? -1 : selected.front();
+    const bool areRampsShown = ShowRampOverride(SelectedAmountRamp, Clumper::ClumpAmountCurvesKnotCounts, clump) &&
+                               ShowRampOverride(SelectedTwistRamp, Clumper::ClumpTwistCurvesKnotCounts, clump);
+
+    std::vector<int> patterns;
+    const Clumper::PerClumpParameters* settings = std::as_const(clumper_).GetClumpParameters(clump);
+    if (settings) {
+        patterns = settings->patternIndices;
+    } else {
+        GeData holder;
+        if (const IntegerArrayData* global = GetNodeIntegerArray(Get(), ClumpPatternIndices, holder))
+            global->GetVectorOfInt(patterns);
+    }
+    SetNodeFloat(Get(), SelectedAmount, settings ? settings->amount : GetFloat(Amount));
+    SetNodeFloat(Get(), SelectedTwist, settings ? settings->twist : GetFloat(Twist));
+    SetNodeIntegerArray(Get(), SelectedPatternIndices, patterns);
+    isOverrideApplied_.fill(true);
+    isShowingClump_ = wasShowing;
+    return areRampsShown;
+}
+
+bool ClumpModifier::ShowRampOverride(int rampId, Clumper::Parameter curve, int clump) {
+    const Clumper::PerClumpParameters* settings = std::as_const(clumper_).GetClumpParameters(clump);
+    const Clumper::KnotsVector* knots = settings ? &Clumper::GetKnotsVector(curve, *settings) : nullptr;
+    if (knots && !knots->empty()) return GetRamp(rampId)->SetControlPoints(*knots);
+    return GetRamp(rampId)->InitializeRampUp();
+}
+
+// Display
+
+int ClumpModifier::GetHairDrawFlags() {
+    if (!IsSelected(GetObject())) return DrawStrands;
+    switch (GetEditMode()) {
+        case ClumpHairs: return DrawStrands | DrawSelection | DrawEditing;
+        case Clumps: return DrawStrands | DrawEditing;
+        default: return DrawStrands;
+    }
+}
+
+bool ClumpModifier::ValidateStems() {
+    if (!stems_.empty()) return true;
+    GeData holder;
+    const HairData* output = GetStrandsData(PlugId::OutputStrands, holder);
+    if (!output) return false;
+    const IHair& hair = output->GetHair();
+    stems_.clear();
+    for (const int strand : context_.clumpHairIndices_) {
+        std::vector<Vector>& stem = stems_.emplace_back();
+        if (strand < 0 || strand >= hair.GetStrandCount()) continue;
+        for (const Geometry::Vector3f& point : hair.GetStrandPoints(strand, IHair::Object))
+            stem.push_back(GetHostValue(point));
+    }
+    return true;
+}
+
+DRAWRESULT ClumpModifier::Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) {
+    const DRAWRESULT result = ShapingModifier::Draw(op, pass, view, help);
+    if (pass != DRAWPASS::OBJECT || !IsSelected(op) || GetEditMode() != Clumps || !IsInStack() || !ValidateStems())
+        return result;
+
+    const ScopedStrandDrawer drawer(view, op);
+    view->SetDrawParam(DRAW_PARAMETER_LINEWIDTH, 4);
+    view->SetDrawParam(DRAW_PARAMETER_SETZ, 2);
+    ValidateSelections();
+    for (int clump = 0; clump < std::ssize(stems_); ++clump) {
+        const bool isSelected = clump < std::ssize(clumpSelection_) && clumpSelection_[clump];
+        const Vector color = isSelected ? Vector(1, 1, 0) : Vector(1, 0, 0);
+        view->LineStripBegin();
+        for (const Vector& point : stems_[clump]) view->LineStrip(point, color);
+        view->LineStripEnd();
+    }
+    return DRAWRESULT::OK;
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,212 @@
+// The clump modifier: its commands, selections and overrides, and the clumps' way through undo, copies and scenes.
+
+#include <stdexcept>
+
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Plugin/HostHair.h"
+#include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using Quorvel::Plumara::Clumper;
+using Quorvel::Plumara::StrandId;
+using Testing::Edit;
+using Testing::Press;
+using Testing::StrandPoints;
+using Modifier = ClumpModifier;
+
+class ClumpModifierTest : public Testing::ModifierTest {
+protected:
+    void SetUp() override {
+        ModifierTest::SetUp();
+        MakeGroom(PluginId::ClumpModifier, Strands());
+        input_ = GetOutputStrands();
+    }
+
+    /// Selections name strands by their ids.
+    static Testing::TestHair Strands() { return MakeStrands(24).WithIdsFrom(100); }
+
+    Modifier& GetModifier() const { return *static_cast<Modifier*>(PlModifier::FromObject(modifier_)); }
+
+    void CreateClumps(int count) {
+        Edit(modifier_, Modifier::RandomClumpCount, count);
+        Press(modifier_, DescID(Modifier::CreateClumpsButton));
+    }
+
+    std::vector<int> GetArray(int id) const {
+        GeData holder;
+        std::vector<int> values;
+        if (const IntegerArrayData* array = GetNodeIntegerArray(modifier_, id, holder)) array->GetVectorOfInt(values);
+        return values;
+    }
+
+    /// Finds the hair object and its clump modifier again in a document that has been loaded or undone.
+    void FindModifier(BaseDocument& doc) {
+        for (BaseObject* object = doc.GetFirstObject(); object; object = object->GetNext())
+            if (object->GetType() == PluginId::HairObject)
+                groom_ = {object, {object->GetDown(), object->GetDown()->GetNext()}};
+        modifier_ = groom_[1];
+    }
+
+    StrandPoints input_;
+};
+
+TEST_F(ClumpModifierTest, ANewNodeHoldsTheDefaultsAndChangesNothingUntilClumpsAreMade) {
+    ExpectDescriptionToFitDefaults();
+    EXPECT_EQ(GetNodeFloat(modifier_, Modifier::Amount), 1.0);
+    EXPECT_FLOAT_EQ(GetNodeFloat(modifier_, Modifier::RootBlendingPosition), 0.1f);
+    EXPECT_EQ(GetNodeInt32(modifier_, Modifier::RandomClumpCount), 10);
+    EXPECT_EQ(GetNodeInt32(modifier_, Modifier::Mode), Modifier::Off);
+    EXPECT_EQ(GetNodeInt32(modifier_, Modifier::BrushRadius), 10);
+    EXPECT_TRUE(GetOutputStrands() == input_);
+    EXPECT_EQ(GetModifier().GetClumpCount(), 0);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(ClumpModifierTest, ClumpsSurviveUndoCopiesAndAFreshDocument) {
+    CreateClumps(4);
+    EXPECT_EQ(GetModifier().GetClumpCount(), 4);
+    const StrandPoints clumped = GetOutputStrands();
+    EXPECT_FALSE(clumped == input_);
+
+    // One undo step takes the clumps away, and redoing the edits brings the same back.
+    ASSERT_TRUE(Doc().DoUndo());
+    Testing::Evaluate();
+    FindModifier(Doc());
+    EXPECT_TRUE(GetOutputStrands() == input_);
+    Press(modifier_, DescID(Modifier::CreateClumpsButton));
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+
+    // A copy reads them from the parameters that came with it.
+    BaseObject* copy = groom_.hair->AppendChild(modifier_->GetClone());
+    modifier_->Delete();
+    groom_.operators[1] = modifier_ = copy;
+    Testing::Evaluate();
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+
+    const Filename file = folder_.File("clumps.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+    ASSERT_TRUE(MergeDocument(&Doc(), file));
+    FindModifier(Doc());
+    Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Testing::Fill(hair, Strands()); };
+    Testing::Evaluate();
+    EXPECT_EQ(GetModifier().GetClumpCount(), 4);
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+}
+
+TEST_F(ClumpModifierTest, ClumpsMadeFromGuidesKeepTheirGuidesAfterAReload) {
+    // Every four strands follow the first of them as their guide.
+    Testing::TestHair strands = Strands();
+    strands.SetUsesGuideDependency(true);
+    strands.SetStrandCount(strands.GetStrandCount());
+    std::vector<Quorvel::Plumara::GuideDependency> guides;
+    for (int strand = 0; strand < strands.GetStrandCount(); ++strand)
+        guides.push_back({{100 + strand / 4 * 4, -1, -1}, {1, 0, 0}});
+    strands.SetGuideDependencies(0, strands.GetStrandCount(), guides.data());
+    groom_.hair->Delete();
+    MakeGroom(PluginId::ClumpModifier, strands);
+
+    Edit(modifier_, Modifier::CreateMethod, int(Clumper::FromGuides));
+    Press(modifier_, DescID(Modifier::CreateClumpsButton));
+    EXPECT_EQ(GetModifier().GetClumpCount(), 6);
+    const std::vector<int> guideIds = GetArray(Modifier::ClumpCenterGuideIds);
+    EXPECT_EQ(guideIds, (std::vector<int>{100, 104, 108, 112, 116, 120}));
+    const StrandPoints clumped = GetOutputStrands();
+
+    // A render start reads the clumps back from the parameters; a reset stores what was read.
+    RenderNotificationData start{&Doc(), true};
+    modifier_->Message(MSG_MULTI_RENDERNOTIFICATION, &start);
+    PlModifier::FromObject(modifier_)->InvalidateOperator(Invalidation::Full);
+    Testing::Evaluate();
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+    GetModifier().ResetClumps(&Doc());
+    EXPECT_EQ(GetArray(Modifier::ClumpCenterGuideIds), guideIds);
+}
+
+TEST_F(ClumpModifierTest, EditingOffSelectsNothingAndAModeOutsideTheChoicesThrows) {
+    CreateClumps(3);
+    Modifier& modifier = GetModifier();
+    const std::vector<StrandId> ids = GetOutput()->GetStrandIds();
+    EXPECT_TRUE(modifier.GetSubSelection().empty());
+    modifier.SetSelectorStrandIds(ids, true);
+    EXPECT_TRUE(GetArray(Modifier::SelectedClumpHairIds).empty());
+    EXPECT_TRUE(GetArray(Modifier::SelectedClumpIds).empty());
+
+    SetNodeInt32(modifier_, Modifier::Mode, 3);
+    EXPECT_THROW(modifier.GetSubSelection(), std::logic_error);
+    EXPECT_THROW(modifier.SetSelectorStrandIds(ids, true), std::logic_error);
+    EXPECT_THROW(modifier.DeleteClumps(&Doc()), std::logic_error);
+    EXPECT_EQ(modifier.GetClumpCount(), 3);
+}
+
+TEST_F(ClumpModifierTest, ClumpStrandsLimitCreationAndDeletion) {
+    Edit(modifier_, Modifier::Mode, int(Modifier::ClumpHairs));
+    const std::vector<StrandId> ids = GetOutput()->GetStrandIds();
+    GetModifier().SetSelectorStrandIds(Span<const StrandId>(ids).subspan(0, 6), true);
+    std::vector<int> strands;
+    ASSERT_TRUE(GetModifier().GetSelectedClumpHairs(strands));
+    EXPECT_EQ(strands, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    CreateClumps(2);
+    const StrandPoints clumped = GetOutputStrands();
+    for (int strand = 6; strand < std::ssize(input_); ++strand)
+        EXPECT_TRUE(clumped[strand] == input_[strand]) << strand;
+    EXPECT_FALSE(clumped == input_);
+
+    ASSERT_TRUE(GetModifier().DeleteClumps(&Doc()));
+    Testing::Evaluate();
+    EXPECT_TRUE(GetOutputStrands() == input_);
+}
+
+TEST_F(ClumpModifierTest, OverridesGoIntoTheSelectedClumpAndDeletingWithNoneSelectedDeletesAll) {
+    CreateClumps(3);
+    Edit(modifier_, Modifier::Mode, int(Modifier::Clumps));
+    Modifier& modifier = GetModifier();
+    EXPECT_EQ(modifier.GetSubSelection().size(), 3u);
+
+    // Selecting every strand selects every clump, by its centre strand.
+    modifier.SetSelectorStrandIds(GetOutput()->GetStrandIds(), true);
+    Testing::Evaluate();
+    EXPECT_EQ(modifier.GetSelectedClumps(), (std::vector<int>{0, 1, 2}));
+    const StrandPoints clumped = GetOutputStrands();
+    Edit(modifier_, Modifier::SelectedAmount, 0.25);
+    const StrandPoints overridden = GetOutputStrands();
+    EXPECT_FALSE(overridden == clumped);
+    EXPECT_EQ(GetNodeFloat(modifier_, Modifier::SelectedAmount), 0.25);
+
+    // The override was stored, and survives a reload from the parameters.
+    PlModifier::FromObject(modifier_)->InvalidateOperator(Invalidation::Full);
+    Testing::Evaluate();
+    EXPECT_TRUE(GetOutputStrands() == overridden);
+
+    Press(modifier_, DescID(Modifier::ResetClumpsButton));
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+    EXPECT_EQ(GetNodeFloat(modifier_, Modifier::SelectedAmount), 1.0);
+
+    modifier.SetSelectorStrandIds({}, true);
+    Press(modifier_, DescID(Modifier::DeleteClumpsButton));
+    EXPECT_EQ(modifier.GetClumpCount(), 0);
+    EXPECT_TRUE(GetOutputStrands() == input_);
+}
+
+TEST_F(ClumpModifierTest, RootBlendingAndPatternsRecompute) {
+    CreateClumps(3);
+    HasComputed();
+    ASSERT_FALSE(HasComputed());
+    Edit(modifier_, Modifier::RootBlendingPosition, 0.5);
+    EXPECT_TRUE(HasComputed());
+    SetNodeIntegerArray(modifier_, Modifier::ClumpPatternIndices, std::vector<int>{0});
+    EXPECT_TRUE(HasComputed());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
