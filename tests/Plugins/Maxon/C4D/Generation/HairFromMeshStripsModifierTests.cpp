@@ -363,5 +363,23 @@ TEST_F(HairFromMeshStripsModifierTest, TheInterfaceFollowsTheSelectionAndKeepsTh
     ExpectDescriptionToFitDefaults();
 }
 
+TEST_F(HairFromMeshStripsModifierTest, AnObjectThatIsNoStripEmptiesTheHairUntilItIsSwitchedOff) {
+    PolygonObject* strip = AddStrip(0);
+    // A closed box: every vertex has three edges, yet no vertex lies on an open tube.
+    auto box = PolygonObject::Alloc(8, 6);
+    for (int i = 0; i < 8; ++i) box->GetPointW()[i] = Vector(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+    const CPolygon faces[] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::ranges::copy(faces, box->GetPolygonW().begin());
+    PolygonObject* noStrip = Doc().InsertObject(std::move(box));
+    SetStrips({{strip}, {noStrip}});
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    // The failure is not tried again at every evaluation.
+    HasComputed();
+    EXPECT_FALSE(HasComputed());
+
+    SetStrips({{strip}, {noStrip, false}});
+    EXPECT_EQ(GetStripCounts(), (std::vector{10}));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
