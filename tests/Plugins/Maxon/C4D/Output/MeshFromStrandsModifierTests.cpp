@@ -142,6 +142,10 @@ TEST_F(MeshFromStrandsModifierTest, EachMappingChannelBecomesAUvwTagOfTheMeshAnd
     EXPECT_EQ(GetNodeInt32(modifier_, M::ShownChannel), 2);
     Edit(modifier_, M::MappingChannelCount, 0);
     EXPECT_EQ(GetNodeInt32(modifier_, M::MappingChannelCount), 1);
+    modifier_->SetParameter(M::MappingChannelCount, 1'000'000);
+    EXPECT_EQ(GetNodeInt32(modifier_, M::MappingChannelCount), M::MaxMappingChannels);
+    EXPECT_EQ(GetNodeIntegerArraySize(modifier_, M::MappingMethods), unsigned(M::MaxMappingChannels));
+    Edit(modifier_, M::MappingChannelCount, 1);
     EXPECT_EQ(GetNodeIntegerArraySize(modifier_, M::MappingMethods), 1u);
 }
 
@@ -238,6 +242,21 @@ TEST_F(MeshFromStrandsModifierTest, TheMeshClosesTheStackAndIsExportedAsOneUndoS
     EXPECT_TRUE(CallCommand(PluginId::SdkExampleCommand, 2));
     EXPECT_THAT(TakeConsole(), Contains("Created Polygon: Fur as Polygon"));
     EXPECT_EQ(Doc().GetFirstObject()->As<PolygonObject>()->GetPolygonCount(), polygons);
+}
+
+TEST_F(MeshFromStrandsModifierTest, CreatedFromTheMenuItGivesAHairObjectWithoutMaterialThePolygonHairMaterial) {
+    ASSERT_FALSE(groom_.hair->GetTag(Ttexture));
+    modifier_->Message(MSG_MENUPREPARE, &Doc());
+    Evaluate();
+    const BaseTag* texture = groom_.hair->GetTag(Ttexture);
+    ASSERT_TRUE(texture);
+    GeData holder;
+    EXPECT_TRUE(GetNodeLink(texture, TEXTURETAG_MATERIAL, holder, &Doc()));
+
+    // A hair object that has a material keeps it.
+    modifier_->Message(MSG_MENUPREPARE, &Doc());
+    Evaluate();
+    EXPECT_EQ(GetTagNames(*groom_.hair, Ttexture).size(), 1u);
 }
 
 TEST_F(MeshFromStrandsModifierTest, EveryEvaluationWritesTheMeshAndNewStrandsRebuildIt) {

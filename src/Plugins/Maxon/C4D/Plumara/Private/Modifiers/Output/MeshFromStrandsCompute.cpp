@@ -132,7 +132,7 @@ void MeshFromStrandsModifier::SetUpCrossSection(Generator& generator) {
         return;
     }
     int& segments = generator.crossSectionSegmentCount_;
-    if (const int size = GetInt(CrossSectionSize); size > 0) segments = size;
+    if (const int size = GetInt(CrossSectionSize); size > 0) segments = std::min(size, MaxCrossSectionSize);
     switch (generator.ResultGeometryType()) {
         case Generator::Cylindrical:
             // A closed ring has as many sides as vertices, and a tube at least three.
@@ -148,7 +148,7 @@ void MeshFromStrandsModifier::SetUpCrossSection(Generator& generator) {
 }
 
 void MeshFromStrandsModifier::SetUpMappingChannels(Generator& generator) {
-    const int count = std::max(GetInt(MappingChannelCount), 1);
+    const int count = GetMappingChannelCount();
     generator.mappingChannelCount_ = count;
     ParameterArrayAccess access(Get(), mappingChannels_);
 

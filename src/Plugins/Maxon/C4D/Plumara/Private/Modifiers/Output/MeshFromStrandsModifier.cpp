@@ -97,8 +97,12 @@ MeshFromStrandsModifier::MeshFromStrandsModifier() : ObjectFromStrandsModifierBa
 
 // The mapping channels
 
+int MeshFromStrandsModifier::GetMappingChannelCount() const {
+    return std::clamp(GetInt(MappingChannelCount), 1, MaxMappingChannels);
+}
+
 int MeshFromStrandsModifier::GetShownIndex() const {
-    return std::clamp(GetInt(ShownChannel), 1, std::max(GetInt(MappingChannelCount), 1)) - 1;
+    return std::clamp(GetInt(ShownChannel), 1, GetMappingChannelCount()) - 1;
 }
 
 bool MeshFromStrandsModifier::HasShownIslands() const {
@@ -110,7 +114,7 @@ bool MeshFromStrandsModifier::HasShownIslands() const {
 
 void MeshFromStrandsModifier::ResizeMappingChannels() {
     // A count below one would leave no element for the members to show.
-    const int count = std::max(GetInt(MappingChannelCount), 1);
+    const int count = GetMappingChannelCount();
     if (count != GetInt(MappingChannelCount)) SetNodeInt32(Get(), MappingChannelCount, count);
     ParameterArrayAccess access(Get(), mappingChannels_);
     access.ResizeArrays(static_cast<unsigned>(count));
@@ -118,7 +122,7 @@ void MeshFromStrandsModifier::ResizeMappingChannels() {
 }
 
 void MeshFromStrandsModifier::ShowChannel() {
-    const int shown = std::clamp(GetInt(ShownChannel), 1, std::max(GetInt(MappingChannelCount), 1));
+    const int shown = GetShownIndex() + 1;
     if (shown != GetInt(ShownChannel)) SetNodeInt32(Get(), ShownChannel, shown);
     RefreshAttributeManager();
 }

@@ -77,6 +77,9 @@ public:
         Export = 3011,
     };
 
+    // What the description allows, and the code keeps to: more would ask for more memory than there is.
+    static constexpr int MaxCrossSectionSize = 256, MaxMappingChannels = 64;
+
     MeshFromStrandsModifier();
 
     /// What the modifier has made of a hair object's strands, as a new object; null when its stack makes no mesh.
@@ -108,6 +111,8 @@ private:
 
     static const ModifierTable& Table();
 
+    /// Within 1 and `MaxMappingChannels`.
+    int GetMappingChannelCount() const;
     /// The shown channel's index into the arrays, within their length.
     int GetShownIndex() const;
     /// Whether the shown channel makes texture islands.
