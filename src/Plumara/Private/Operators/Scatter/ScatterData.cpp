@@ -3,6 +3,7 @@
 #include "Plumara/Private/Operators/Scatter/ScatterData.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
@@ -40,7 +41,14 @@ int ScatterData::GetSourceIndex(const IHair* hair) const {
     return found == sources_.end() ? -1 : static_cast<int>(found - sources_.begin());
 }
 
-void ScatterData::Resize(int inputStrandCount, const IHair& output) {
+bool ScatterData::Resize(int inputStrandCount, std::int64_t strandCount, std::int64_t vertexCount,
+                         const IHair& output) {
+    if (strandCount > INT_MAX || vertexCount > INT_MAX) {
+        QV_LOG_ERROR("Cannot scatter {} strands of {} vertices: too many", strandCount, vertexCount);
+        return false;
+    }
+    outputStrandCount_ = static_cast<int>(strandCount);
+    outputVertexCount_ = static_cast<int>(vertexCount);
     inputToOutputStrandIndices_.assign(inputStrandCount, -1);
     // The vertices are left as they come, as every one is written.
     result_.reset(output.Instantiate());
@@ -63,6 +71,7 @@ void ScatterData::Resize(int inputStrandCount, const IHair& output) {
         atlasIslandGroups_.assign(outputStrandCount_, 0);
         if (textureAtlasScalingMethod_ != 0) atlasScales_.assign(outputStrandCount_, {1.0f, 1.0f});
     }
+    return true;
 }
 
 void ScatterData::TryMergeMapping(const IHair* hair, int sourceIndex, int targetIndex, int count,

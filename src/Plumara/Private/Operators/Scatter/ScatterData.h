@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -32,9 +34,23 @@ public:
     /// The hairs must outlive it. A reference listed twice is one source.
     ScatterData(const IHair& input, Span<const IHair* const> references);
 
-    /// Sizes the output arrays for the counts and switches set, and marks every input strand as not yet written. They
-    /// are those of a new hair of the output's class, which becomes the output only in `CopyOutput`.
-    void Resize(int inputStrandCount, const IHair& output);
+    /// Sizes the output arrays for the switches set, and marks every input strand as not yet written. They are those
+    /// of a new hair of the output's class, which becomes the output only in `CopyOutput`. An input strand whose entry
+    /// in `distribution` is a group makes `count(group)`, a pair of strand and vertex counts; any other stays as it
+    /// is. False, with an error, when that makes more than a hair can hold.
+    template <class Count>
+    bool Resize(const IHair& input, Span<const int> distribution, Count count, const IHair& output) {
+        std::int64_t strandCount = 0, vertexCount = 0;
+        for (int strand = 0; strand < input.GetStrandCount(); ++strand) {
+            const auto [strands, vertices] = distribution[strand] >= 0
+                                                 ? count(distribution[strand])
+                                                 : std::pair(1, std::max(input.GetStrandPointCount(strand), 0));
+            strandCount += strands;
+            vertexCount += vertices;
+        }
+        return Resize(input.GetStrandCount(), strandCount, vertexCount, output);
+    }
+    bool Resize(int inputStrandCount, std::int64_t strandCount, std::int64_t vertexCount, const IHair& output);
 
     /// Appends an input strand as it is, with its points in `space`. False, with an error, when it hangs from a strand
     /// that has no output yet.

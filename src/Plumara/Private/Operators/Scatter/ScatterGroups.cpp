@@ -123,19 +123,8 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
     }
 
     const std::vector<int> distribution = GetDistribution(input, static_cast<int>(groups.size()), distributionMesh);
-    std::int64_t strandCount = 0, vertexCount = 0;
-    for (int strand = 0; strand < inputStrandCount; ++strand) {
-        const int group = distribution[strand];
-        strandCount += group >= 0 ? groups[group].strandCount : 1;
-        vertexCount += group >= 0 ? groups[group].vertexCount : std::max(input.GetStrandPointCount(strand), 0);
-    }
-    if (strandCount > INT_MAX || vertexCount > INT_MAX) {
-        QV_LOG_ERROR("Cannot scatter {} strands of {} vertices: too many", strandCount, vertexCount);
-        return false;
-    }
-    data.outputStrandCount_ = static_cast<int>(strandCount);
-    data.outputVertexCount_ = static_cast<int>(vertexCount);
-    data.Resize(inputStrandCount, output);
+    const auto count = [&](int group) { return std::pair(groups[group].strandCount, groups[group].vertexCount); };
+    if (!data.Resize(input, distribution, count, output)) return false;
 
     std::vector<std::vector<int>> placed(measured.size());
     for (std::size_t reference = 0; reference < measured.size(); ++reference)

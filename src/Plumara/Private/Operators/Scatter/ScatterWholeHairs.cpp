@@ -147,19 +147,10 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         return false;
     }
 
-    std::int64_t strandCount = 0, vertexCount = 0;
-    for (int strand = 0; strand < inputStrandCount; ++strand) {
-        const int reference = distribution[strand];
-        strandCount += reference >= 0 ? measured[reference].strandCount : 1;
-        vertexCount += reference >= 0 ? measured[reference].pointCount : std::max(input.GetStrandPointCount(strand), 0);
-    }
-    if (strandCount > INT_MAX || vertexCount > INT_MAX) {
-        QV_LOG_ERROR("Cannot scatter {} strands of {} vertices: too many", strandCount, vertexCount);
-        return false;
-    }
-    data.outputStrandCount_ = static_cast<int>(strandCount);
-    data.outputVertexCount_ = static_cast<int>(vertexCount);
-    data.Resize(inputStrandCount, output);
+    const auto count = [&](int reference) {
+        return std::pair(measured[reference].strandCount, measured[reference].pointCount);
+    };
+    if (!data.Resize(input, distribution, count, output)) return false;
 
     const auto* inputBase = dynamic_cast<const HairBaseSA*>(&input);
     const bool measuresInput = atlas && Get<AtlasScaling>(TextureAtlasScalingMethod) == AtlasScaling::Input;
