@@ -17,6 +17,16 @@ struct Collider {
     TestMesh ball = TestMesh::Sphere(45, 317, 158);
 };
 
+/// How many strands have points other than `before`.
+int CountMovedStrands(const IHair& hair, const std::vector<Vector3f>& before) {
+    const std::vector<Vector3f> after = GetAllVertices(hair);
+    const StrandLayout layout = hair.GetStrandLayout();
+    int movedCount = 0;
+    for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+        movedCount += !std::ranges::equal(layout.Slice(Span(before), strand), layout.Slice(Span(after), strand));
+    return movedCount;
+}
+
 /// From no stored rotations, as on the first evaluation or after a change of mode.
 template <int Mode>
 void TimeResolveCollisions(benchmark::State& state) {
@@ -31,11 +41,7 @@ void TimeResolveCollisions(benchmark::State& state) {
         state.ResumeTiming();
         resolver.Apply(hair, meshes, &mesh);
         state.PauseTiming();
-        const std::vector<Vector3f> after = GetAllVertices(hair);
-        const StrandLayout layout = hair.GetStrandLayout();
-        movedCount = 0;
-        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
-            movedCount += !std::ranges::equal(layout.Slice(Span(before), strand), layout.Slice(Span(after), strand));
+        movedCount = CountMovedStrands(hair, before);
         state.ResumeTiming();
     });
     state.counters["triangles"] = collider.ball.GetTriangleCount();
@@ -56,11 +62,7 @@ void TimePushAway(benchmark::State& state) {
         state.ResumeTiming();
         if (!pusher.Apply(hair, &mesh)) state.SkipWithError("Nothing to push away from");
         state.PauseTiming();
-        const std::vector<Vector3f> after = GetAllVertices(hair);
-        const StrandLayout layout = hair.GetStrandLayout();
-        movedCount = 0;
-        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
-            movedCount += !std::ranges::equal(layout.Slice(Span(before), strand), layout.Slice(Span(after), strand));
+        movedCount = CountMovedStrands(hair, before);
         state.ResumeTiming();
     });
     state.counters["triangles"] = collider.ball.GetTriangleCount();
