@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "Geometry/Native/TriangleDistance.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Geometry/TestMesh.h"
@@ -24,12 +25,30 @@ TEST(SignedDistance, HasTheRightSignAroundASharpWedge) {
     }
 }
 
-TEST(SignedDistance, FindsTheSameTriangleFromAnyStart) {
-    const TestMesh ball = TestMesh::Sphere(1, 12, 6);
+/// The closest triangle by trying every one, the lowest of those that tie.
+int FindClosestTriangle(const TestMesh& mesh, const Vector3f& point) {
+    int closest = -1;
+    double least = INFINITY;
+    for (int triangle = 0; triangle < mesh.GetTriangleCount(); ++triangle) {
+        const Geometry::Vector3i corners = mesh.GetTriangleVertexIndices(triangle);
+        const double distance = Geometry::GetDistanceToTriangleSquared(
+            Geometry::Vector3d(point), Geometry::Vector3d(mesh.GetVertex(corners[0])),
+            Geometry::Vector3d(mesh.GetVertex(corners[1])), Geometry::Vector3d(mesh.GetVertex(corners[2])));
+        if (distance < least) std::tie(closest, least) = std::pair(triangle, distance);
+    }
+    return closest;
+}
+
+TEST(SignedDistance, FindsTheClosestTriangleFromAnyStart) {
+    const TestMesh ball = TestMesh::Sphere(1, 24, 12);
     const SignedDistanceField field({{&ball}});
-    for (const Vector3f& point : {Vector3f(0.3f, 0.2f, 0.1f), Vector3f(2, -1, 0.5f), Vector3f(0, 0, 1)}) {
+    std::vector<Vector3f> points = {{0.3f, 0.2f, 0.1f}, {0, 0, 1}, {0, 0, 0}, ball.GetVertex(5)};
+    for (int i = 0; i < 40; ++i)
+        points.push_back(Vector3f(std::cos(i * 0.7f), std::sin(i * 1.3f), std::cos(i * 2.1f)) * (0.2f * i));
+    for (const Vector3f& point : points) {
         const auto sought = field.GetSample(point);
-        for (int start = -1; start <= ball.GetTriangleCount(); ++start) {
+        EXPECT_EQ(sought->triangle, FindClosestTriangle(ball, point)) << point;
+        for (const int start : {-1, 0, sought->triangle, ball.GetTriangleCount() / 2, ball.GetTriangleCount()}) {
             const auto found = field.GetSample(point, start);
             EXPECT_EQ(found->triangle, sought->triangle);
             EXPECT_EQ(found->distance, sought->distance);

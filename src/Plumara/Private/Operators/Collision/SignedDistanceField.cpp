@@ -33,21 +33,32 @@ struct SignedDistanceField::Closest {
     /// Keeps the triangle when it is the closest so far. Ties go to the lowest triangle, whatever order the tree
     /// offers them in, so that the result does not depend on where the search starts.
     bool Consider(int triangle) {
-        // Most triangles that the tree offers are farther than their bounds: the bound is cheaper to try.
-        const Bound& bound = field.bounds_[triangle];
-        const double reach = bound.radius + distance;
-        if ((point - bound.centre).lengthSquared() > reach * reach) return false;
+        // Most triangles that the tree offers are plainly farther than the closest so far. A triangle lies within a
+        // disc of its plane, and the distance to that is cheaper to find.
+        if (IsBeyondDisc(field.bounds_[triangle])) return false;
 
         const auto& [a, b, c] = field.corners_[triangle];
         Geometry::Vector2d st;
         const double candidate = Geometry::GetDistanceToTriangleSquared(point, a, b, c, &st);
         if (!(candidate < distanceSquared || (candidate == distanceSquared && triangle < this->triangle))) return false;
         distanceSquared = candidate;
-        // With room for rounding, so that no triangle that ties is passed over.
-        distance = std::sqrt(candidate) * (1 + 1e-9);
         this->triangle = triangle;
         weights = {1 - st.x() - st.y(), st.x(), st.y()};
         return true;
+    }
+
+    /// Whether the disc is farther than the closest triangle so far. With h the point's height over the disc's plane,
+    /// q its distance across from the centre and r the radius, the disc's distance squared is h^2 + (q - r)^2 when
+    /// q > r; that is more than d^2 when q - r > sqrt(d^2 - h^2), which is squared out twice to need no root.
+    bool IsBeyondDisc(const Bound& disc) const {
+        const Vector3d offset = point - disc.centre;
+        const double height = Dot(offset, disc.normal), reachSquared = offset.lengthSquared();
+        const double radiusSquared = disc.radius * disc.radius;
+        const double roundingAllowance = 1e-12 * (reachSquared + radiusSquared);
+        const double room = distanceSquared * (1 + 1e-9) + roundingAllowance - height * height;
+        if (room < 0) return true;
+        const double excess = reachSquared - height * height - radiusSquared - room;
+        return excess > 0 && excess * excess > 4 * radiusSquared * room;
     }
 
     /// A little beyond the closest distance so far, so that no tie is culled by rounding.
@@ -58,7 +69,7 @@ struct SignedDistanceField::Closest {
 
     const SignedDistanceField& field;
     Vector3d point;
-    double distanceSquared = INFINITY, distance = INFINITY;
+    double distanceSquared = INFINITY;
     int triangle = -1;
     Vector3d weights = {};
 };
@@ -67,12 +78,10 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
     : scene_(meshes), vertexNormals_(scene_.GetVertices().size()) {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
-        const Vector3d centre = (corners[0] + corners[1] + corners[2]) / 3.0;
-        double radius = 0;
-        for (const Vector3d& corner : corners) radius = std::max(radius, Distance(corner, centre));
-        bounds_.push_back({centre, radius});
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         const Vector3d& normal = faceNormals_.emplace_back(area.length() > 0 ? area.normalized() : Vector3d());
+        Bound& bound = bounds_.emplace_back(Bound{(corners[0] + corners[1] + corners[2]) / 3.0, normal, 0});
+        for (const Vector3d& corner : corners) bound.radius = std::max(bound.radius, Distance(corner, bound.centre));
         for (int corner = 0; corner < 3; ++corner) {
             const Vector3d u = corners[(corner + 1) % 3] - corners[corner],
                            v = corners[(corner + 2) % 3] - corners[corner];

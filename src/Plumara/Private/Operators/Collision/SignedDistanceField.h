@@ -35,9 +35,10 @@ private:
     void ComputeEdgeNormals();
     Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
 
-    /// A sphere around a triangle.
+    /// A disc in the plane of a triangle that holds it. The normal is zero for a triangle without an area.
     struct Bound {
         Vector3d centre;
+        Vector3d normal;
         double radius;
     };
 
