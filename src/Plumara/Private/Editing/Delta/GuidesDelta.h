@@ -163,6 +163,10 @@ public:
 
     /// The kinds of change held. Groups, the three sets and multi-resolution deletions are not reported.
     Changes GetChanges() const;
+    /// Whether it sets the selected, hidden or frozen strands, which `GetChanges` leaves out.
+    bool ChangesSelectionSets() const { return selectionChanged_ || hiddenChanged_ || frozenChanged_; }
+    /// Whether it records any edit at all.
+    bool HoldsEdits() const { return GetChanges() != NoChanges || ChangesSelectionSets(); }
     /// A mask of `Parts`.
     std::uint32_t PartsChanged() const;
     bool ChangesTopology() const;

@@ -26,6 +26,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
@@ -107,6 +108,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterGuidesFromCurvesModifier),
     ROW(RegisterCurvesFromStrandsModifier),
     ROW(RegisterMeshFromStrandsModifier),
+    ROW(RegisterEditGuidesModifier),
 
     // Shaping modifiers
     ROW(RegisterChangeWidthModifier),

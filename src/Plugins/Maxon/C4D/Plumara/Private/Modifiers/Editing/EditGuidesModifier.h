@@ -1,0 +1,257 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayGroup.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
+#include "Plumara/Private/Editing/GuideControlPointsData.h"
+#include "Plumara/Private/Hair/HairSelectionStatus.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+class GuidesDeltaData;
+using Quorvel::Plumara::HairSelectionStatus;
+
+/// Holds every hand edit of guides in a stack. Tools and commands change a working copy through the modifier's guides
+/// editor; each finished edit arrives as a delta in `InputDelta`, which the next evaluation composes into
+/// `OutputDelta` and empties. Every evaluation replays `OutputDelta` on whatever guides arrive, so the edits survive
+/// changes further down the stack. While an edit is in progress, `CachedGuides` holds the edited guides, which the
+/// evaluation shows as they are.
+class EditGuidesModifier : public TableModifier, public IGuidesEditorOwner {
+public:
+    enum Parameter {
+        InputDelta = 2001,
+        OutputDelta = 2002,
+        CachedGuides = 2003,
+        EditingMode = 2100,
+        ApplyAmount = 2101,
+        SelectedStrandCount = 2102,
+        SelectRadius = 2103,
+        TransformScale = 2104,
+        KeepStrandCacheWhileEditing = 2105,
+        ApplyRamp = 2106,
+        AmountMap = 2107,
+        AmountChannel = 2108,
+        ShowExtraDisplay = 2201,
+        ShowGroupColors = 2202,
+        HitTestOption = 2203,
+        StrandDisplayWidth = 2204,
+        HideOwnDisplay = 2205,
+        PushAwayGroup = 2300,
+        PushAwayDistance = 2301,
+        AutoPushAway = 2303,
+        RootsGroup = 2400,
+        MoveRootsOnSurface = 2401,
+        PlantUseClosestGuide = 2402,
+        PlantLength = 2403,
+        PlantPointCount = 2404,
+        StrandsGroup = 2500,
+        ControlPointPosition = 2501,
+        ControlPointInfluence = 2502,
+        PreserveLength = 2503,
+        ControlPointSubsteps = 2504,
+        BrushPreserveLength = 2505,
+        FirstAlias = 2506,
+        LastAlias = 2517,
+        BrushGroup = 2600,
+        BrushType = 2601,
+        BrushShape = 2602,
+        LengthUpperLimit = 2603,
+        LengthLowerLimit = 2604,
+        BrushSize = 2605,
+        BrushStrength = 2606,
+        UseTabletPressure = 2607,
+        AffectSelectedOnly = 2608,
+        AffectByRoots = 2609,
+        RespectVertexWeights = 2610,
+        BrushAttenuation = 2611,
+        StrandAttenuation = 2612,
+        InvertSurfacePlacement = 2613,
+        MirrorAxis = 2614,
+        MirrorPlane = 2615,
+        OptimizeGeometry = 2616,
+        Resample = 2617,
+        Elastic = 2618,
+        PoissonRatio = 2619,
+        RungeKutta = 2620,
+        Multiscale = 2621,
+        TwoDimensionalField = 2622,
+        Pinch = 2623,
+        MovingCentre = 2624,
+        ReverseSign = 2625,
+        Depth = 2626,
+        PinchTransforms = 2627,
+        UserBrush = 2628,
+        GroupsGroup = 2700,
+        UseStrandGroups = 2701,
+        CurrentGroup = 2702,
+        BrushSelectsGroups = 2703,
+        CurrentChannel = 2801,
+        ChannelValue = 2802,
+        // The per-brush-type arrays behind the brush settings.
+        BrushShapes = 2900,
+        BrushSizes = 2901,
+        BrushStrengths = 2902,
+        SelectedOnlyFlags = 2903,
+        ByRootsFlags = 2904,
+        VertexWeightFlags = 2905,
+        SurfacePlacementFlags = 2906,
+        BrushAttenuations = 2907,
+        StrandAttenuations = 2908,
+    };
+    enum Button {
+        ModeButtons = 5000,
+        RootsModeButton = 5001,
+        StrandsModeButton = 5002,
+        BrushModeButton = 5003,
+        SelectToolButton = 5004,
+        RectangleSelectToolButton = 5005,
+        SelectAllButton = 5006,
+        SelectNoneButton = 5007,
+        MoveToolButton = 5008,
+        ScaleToolButton = 5009,
+        RotateToolButton = 5010,
+        DeleteButton = 5011,
+        HideButton = 5012,
+        UnhideButton = 5013,
+        FreezeButton = 5014,
+        UnfreezeButton = 5015,
+        DeleteButton2 = 5016,
+        PushAwayButton = 5017,
+        AdoptButton = 5018,
+        PlantToolButton = 5019,
+        FirstShapeButton = 5020,
+        FirstBrushButton = 5023,
+        ReloadBrushesButton = 5035,
+        GroupAssignButton = 5036,
+        GroupAssignUniqueButton = 5037,
+        GroupSelectButton = 5038,
+        GroupPreviousButton = 5039,
+        GroupNextButton = 5040,
+        ChannelsEntry = 5041,
+        AddChannelButton = 5042,
+        DeleteChannelButton = 5043,
+        RenameChannelButton = 5044,
+        SetChannelValueButton = 5045,
+        DeselectChannelButton = 5046,
+        MultiResolutionButton = 5047,
+    };
+    enum BrushTypeValue { SelectBrush, CombBrush, RotateBrush, ScaleBrush, CutBrush, LengthBrush, PaintBrush };
+    static constexpr int BrushTypeCount = 12;
+
+    EditGuidesModifier() : TableModifier(Table()) {}
+
+    /// Binds this modifier as the editor's owner, and gives the editor.
+    C4DGuidesEditor& GetGuidesEditor();
+
+    // Invalidation
+    void InvalidateOperator(int flags) override;
+    void InvalidateInputGuides();
+    void InvalidateInputDelta();
+    void InvalidateOutputDelta();
+    /// With true the next evaluation shows the cached guides; with false it regenerates.
+    void InvalidateCachedGuides(bool set);
+    void InvalidateControlPoints();
+    void InvalidateStrandSelection();
+
+    // Commands, as the buttons run them
+    bool SelectAllStrands(bool select);
+    /// One flag an output strand, by index.
+    bool SetStrandSelection(const std::vector<bool>& selection);
+    bool DeleteSelectedStrands();
+    bool PushAwayFromMesh();
+    bool AdoptFromStackTop();
+    bool StrandGroupAssign(bool unique);
+    void StrandGroupSelect();
+    void StrandGroupSelectPrevious();
+    void StrandGroupSelectNext();
+    void CreateChannel(const std::wstring& name);
+    void DeleteCurrentChannel();
+    void RenameCurrentChannel(const std::wstring& name);
+    void SetChannelValue();
+    bool ToggleMultiResolution();
+
+    const HairSelectionStatus& GetSelectionStatus() const { return selectionStatus_; }
+    const Quorvel::Plumara::GuideControlPointsData& GetControlPointsData() const { return controlPoints_; }
+    const std::vector<std::uint32_t>& GetOutputStrandIds() const { return outputStrandIds_; }
+    bool IsGuidesEditing() const { return isGuidesEditing_; }
+
+    // The editor's owner
+    Matrix GetObjectToWorldTransform() const override { return GetHairObjectMatrix(); }
+    HairData* GetEditorInputStrandsData(GeData& holder) const override;
+    HairData* GetEditorOutputStrandsData(GeData& holder) const override;
+    bool SetCachedGuides(const Quorvel::Plumara::IHair* guides) override;
+    void ClearCachedGuides() override { SetCachedGuides(nullptr); }
+    /// Keeps an edit that no evaluation has composed yet: the new one is composed after it.
+    bool SetInputGuidesDelta(const Quorvel::Plumara::GuidesDelta& delta) override;
+    int GetEditorChannelId() const override;
+    void SetGuidesEditing(bool editing) override { isGuidesEditing_ = editing; }
+    bool IsMultiResolution() const override;
+
+    bool UsesModelingAxis() const override { return true; }
+
+    // The host's callbacks
+    bool Init(GeListNode* node) override;
+    bool Read(GeListNode* node, HyperFile* file, int level) override;
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
+    bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+    bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
+                      const BaseContainer* settings) override;
+
+    // The recorded edits of a node, which the host saves and copies with it. Null when missing.
+    static GuidesDeltaData* GetDelta(const GeListNode* node, int id, GeData& holder);
+    static bool SetDelta(GeListNode* node, int id, const GuidesDeltaData& delta);
+    HairData* GetCachedGuides(GeData& holder) const;
+
+protected:
+    // The levels of invalidation beyond the output.
+    static constexpr int Everything = Row::Output + 1, Axis = Row::Output + 2, ControlPoints = Row::Output + 3;
+
+    void Invalidate(int level) override;
+    bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
+                 BaseObject* cacheObject) override;
+
+private:
+    static const ModifierTable& Table();
+
+    /// Clears the flags that make the evaluation compose and replay again, and re-place the axis.
+    void ClearEvaluationFlags();
+    void OnParameterChanged(int id);
+    bool RunCommand(GeListNode* node, int id);
+    /// Makes a tool the document's active one.
+    void ActivateTool(int toolId) const;
+    /// Composes and replays; false after printing what is missing.
+    bool Regenerate(Hair& output, const Hair& input, BaseDocument* doc, BaseThread* thread);
+    void UpdateControlPoints(const Hair& output);
+    /// The channel being edited when it may be, else none.
+    Quorvel::Plumara::StrandChannel GetEditableChannel() const;
+    Quorvel::Plumara::StrandChannel GetCurrentChannel() const { return GetStrandChannel(GetInt(CurrentChannel)); }
+    void WriteInt(int id, int value);
+
+    ParameterArrayGroup brushArrays_;
+    bool isInputDeltaComposed_ = false;
+    bool areControlPointsValid_ = false;
+    bool isStrandTransformValid_ = false;
+    bool isOutputDeltaApplied_ = false;
+    bool isFromCache_ = false;
+    C4DGuidesEditor editor_;
+    std::vector<std::uint32_t> outputStrandIds_;
+    std::map<int, std::string> channelMap_;
+    HairSelectionStatus selectionStatus_;
+    Quorvel::Plumara::GuideControlPointsData controlPoints_;
+    bool isGuidesEditing_ = false;
+    bool isTransformActive_ = false;
+    bool isMultiResolution_ = false;
+};
+
+bool RegisterEditGuidesModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,250 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Editing/ChangedHairComponents.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Vector3f;
+using Quorvel::Plumara::ChangedHairComponents;
+using testing::ElementsAre;
+using Testing::Evaluate;
+using testing::IsEmpty;
+using Modifier = EditGuidesModifier;
+
+constexpr ChangedHairComponents ShapeChange{.shape = true};
+
+class EditGuidesModifierTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        groom_ = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 10);
+        Evaluate();
+    }
+
+    EditGuidesModifier& Edit() const {
+        return dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_.operators.back()));
+    }
+    std::shared_ptr<Hair> GetInput() const { return GetPlugHair(groom_[0], PlugId::OutputGuides); }
+    std::shared_ptr<Hair> GetOutput() const { return GetPlugHair(groom_.operators.back(), PlugId::OutputStrands); }
+    GuidesDelta GetStoredDelta(int id) const {
+        GeData holder;
+        const GuidesDeltaData* data = Modifier::GetDelta(groom_.operators.back(), id, holder);
+        return data ? data->GetDelta() : GuidesDelta();
+    }
+
+    /// Lifts the tip of a guide in the working copy, as a brush would.
+    static void LiftTip(C4DGuidesEditor& editor, int strand, float height) {
+        IHair& guides = editor.GetEditableGuides();
+        std::vector<Vector3f> points = guides.GetStrandPoints(strand, IHair::Object);
+        points.back().y() += height;
+        guides.SetStrandPoints(strand, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+    }
+    /// A whole stroke that lifts one tip, committed as the brush engine does.
+    void Stroke(int strand, float height) {
+        C4DGuidesEditor& editor = Edit().GetGuidesEditor();
+        editor.BeginTrackingChanges(ShapeChange);
+        LiftTip(editor, strand, height);
+        editor.CommitChanges();
+    }
+    float TipHeight(int strand) const { return GetOutput()->GetStrandPoints(strand, IHair::Object).back().y(); }
+    float InputTipHeight(int strand) const { return GetInput()->GetStrandPoints(strand, IHair::Object).back().y(); }
+
+    Groom groom_;
+};
+
+TEST_F(EditGuidesModifierTest, AFreshOperatorStartsItsDeltaFromItsInputAndPassesItOn) {
+    const auto input = GetInput(), output = GetOutput();
+    ASSERT_TRUE(input && output);
+    ASSERT_GT(input->GetStrandCount(), 0);
+    EXPECT_EQ(GetAllStrands(*output), GetAllStrands(*input));
+    EXPECT_EQ(GetStoredDelta(Modifier::OutputDelta).GetInputGuideCount(), input->GetStrandCount());
+    EXPECT_EQ(GetStoredDelta(Modifier::OutputDelta).GetChanges(), 0u);
+    EXPECT_EQ(Edit().GetOutputStrandIds().size(), static_cast<std::size_t>(input->GetStrandCount()));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(EditGuidesModifierTest, ACommittedEditIsComposedReplayedAndSurvivesSavingAndAnUpstreamChange) {
+    const float before = TipHeight(1);
+    Stroke(1, 5);
+    EXPECT_NE(GetStoredDelta(Modifier::InputDelta).GetChanges(), 0u);
+    Evaluate();
+    EXPECT_NEAR(TipHeight(1), before + 5, 1e-3);
+    EXPECT_NEAR(TipHeight(0), InputTipHeight(0), 1e-4);
+    EXPECT_EQ(GetStoredDelta(Modifier::InputDelta).GetChanges(), 0u);
+    EXPECT_NE(GetStoredDelta(Modifier::OutputDelta).GetChanges(), 0u);
+
+    const Filename file = folder_.Path() + "/edited.c4d";
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    groom_.hair = FindFirstObjectByType(Host::OpenDocument(file), PluginId::HairObject);
+    ASSERT_TRUE(groom_.hair);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
+    Evaluate();
+    EXPECT_NEAR(TipHeight(1), before + 5, 1e-3);
+
+    // Longer guides below: the edit is still an offset on the same guide.
+    Testing::Edit(groom_[0], GuidesFromMeshModifier::Length, 20.0);
+    EXPECT_NEAR(TipHeight(1), InputTipHeight(1) + 5, 1e-2);
+    EXPECT_NEAR(TipHeight(0), InputTipHeight(0), 1e-4);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(EditGuidesModifierTest, TwoCommitsWithoutAnEvaluationBetweenThemAreBothKept) {
+    const float first = TipHeight(0), second = TipHeight(2);
+    Stroke(0, 3);
+    Stroke(2, 4);
+    Evaluate();
+    EXPECT_NEAR(TipHeight(0), first + 3, 1e-3);
+    EXPECT_NEAR(TipHeight(2), second + 4, 1e-3);
+}
+
+TEST_F(EditGuidesModifierTest, EditsInProgressShowTheCachedGuidesAndEscapingLeavesNoTrace) {
+    const auto original = GetAllStrands(*GetOutput());
+    C4DGuidesEditor& editor = Edit().GetGuidesEditor();
+    editor.BeginTrackingChanges(ShapeChange);
+    EXPECT_TRUE(Edit().IsGuidesEditing());
+    LiftTip(editor, 3, 7);
+    ASSERT_TRUE(editor.UpdateCachedGuides());
+    Evaluate();
+    EXPECT_NEAR(TipHeight(3), original[3].back().y() + 7, 1e-3);
+    EXPECT_EQ(GetStoredDelta(Modifier::OutputDelta).GetChanges(), 0u);
+
+    editor.RevertChanges();
+    Edit().ClearCachedGuides();
+    Evaluate();
+    EXPECT_EQ(GetAllStrands(*GetOutput()), original);
+    EXPECT_FALSE(Edit().IsGuidesEditing());
+    EXPECT_EQ(GetStoredDelta(Modifier::OutputDelta).GetChanges(), 0u);
+    EXPECT_EQ(GetStoredDelta(Modifier::InputDelta).GetChanges(), 0u);
+}
+
+TEST_F(EditGuidesModifierTest, ADirectCommitEndsTheEditSoThatALaterCommitRecordsNothingStale) {
+    C4DGuidesEditor& editor = Edit().GetGuidesEditor();
+    editor.BeginTrackingChanges(ShapeChange);
+    LiftTip(editor, 0, 9);
+    GuidesDelta selection;
+    selection.InitToGuides(editor.GetEditableGuides());
+    selection.SetStrandSelection(std::vector<Quorvel::Plumara::StrandId>{1});
+    editor.CommitChanges(selection);
+    EXPECT_FALSE(editor.IsTracking());
+    EXPECT_FALSE(Edit().IsGuidesEditing());
+    EXPECT_EQ(editor.GetTrackedComponents(), ChangedHairComponents::None);
+
+    const float before = TipHeight(0);
+    editor.CommitChanges();
+    Evaluate();
+    EXPECT_EQ(TipHeight(0), before);
+    EXPECT_EQ(GetOutput()->GetSelectedStrandCount(), 1);
+}
+
+TEST_F(EditGuidesModifierTest, DeletingTheSelectionIsOneUndoStep) {
+    const int count = GetOutput()->GetStrandCount();
+    Press(groom_[1], Modifier::SelectAllButton);
+    EXPECT_EQ(Edit().GetSelectionStatus().GetSelectedStrandIds().size(), static_cast<std::size_t>(count));
+    Edit().SetStrandSelection({false, true, true});
+    Evaluate();
+    Press(groom_[1], Modifier::DeleteButton);
+    EXPECT_EQ(GetOutput()->GetStrandCount(), count - 2);
+
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    groom_.operators.back() = groom_.hair->GetDownLast();
+    EXPECT_EQ(GetOutput()->GetStrandCount(), count);
+}
+
+TEST_F(EditGuidesModifierTest, SelectAllWithoutIdsSelectsTheIndices) {
+    Press(groom_[1], Modifier::SelectAllButton);
+    std::vector<Quorvel::Plumara::StrandId> ids;
+    GetOutput()->GetSelectedStrandIdSet(ids);
+    std::vector<Quorvel::Plumara::StrandId> expected(GetOutput()->GetStrandCount());
+    std::iota(expected.begin(), expected.end(), 0u);
+    if (!GetOutput()->HasStrandIds()) EXPECT_EQ(ids, expected);
+    EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::SelectedStrandCount), GetOutput()->GetStrandCount());
+    Press(groom_[1], Modifier::SelectNoneButton);
+    EXPECT_EQ(GetOutput()->GetSelectedStrandCount(), 0);
+}
+
+TEST_F(EditGuidesModifierTest, AChannelValueGoesToTheSelectedStrandsAndZeroesTheOthers) {
+    Edit().CreateChannel(L"Weight");
+    Evaluate();
+    const int channel = groom_[1]->GetDataInstance()->GetInt32(Modifier::CurrentChannel);
+    ASSERT_GT(channel, 2);
+    const int index = GetStrandChannel(channel).index;
+    EXPECT_EQ(GetOutput()->GetStrandChannelNames(IHair::PerStrand).at(index).View(), L"Weight");
+
+    Edit().SetStrandSelection({false, true, false, true});
+    Evaluate();
+    groom_[1]->SetParameter(Modifier::ChannelValue, 0.5);
+    Press(groom_[1], Modifier::SetChannelValueButton);
+    const auto output = GetOutput();
+    for (int i = 0; i < output->GetStrandCount(); ++i)
+        EXPECT_EQ(output->GetStrandChannelData(index, i), i == 1 || i == 3 ? 0.5f : 0.0f) << i;
+}
+
+TEST_F(EditGuidesModifierTest, EachBrushTypeKeepsItsOwnSettingsThroughSavingAndUndo) {
+    BaseObject* op = groom_[1];
+    const auto size = [&] {
+        GeData value;
+        op->GetParameter(DescID(Modifier::BrushSize), value);
+        return value.GetInt32();
+    };
+    EXPECT_EQ(size(), 100);
+    op->SetParameter(Modifier::BrushSize, 40);
+    Testing::Edit(op, Modifier::BrushType, static_cast<int>(Modifier::CutBrush));
+    EXPECT_EQ(size(), 100);
+    op->SetParameter(Modifier::BrushSize, 7);
+
+    const Filename file = folder_.Path() + "/brushes.c4d";
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    op = FindFirstObjectByType(Host::OpenDocument(file), PluginId::EditGuidesModifier);
+    ASSERT_TRUE(op);
+    EXPECT_EQ(size(), 7);
+    op->SetParameter(Modifier::BrushType, static_cast<int>(Modifier::CombBrush));
+    EXPECT_EQ(size(), 40);
+
+    // The aliases of the strands mode act on the brush's own values.
+    op->SetParameter(2513, true);
+    EXPECT_TRUE(op->GetDataInstance()->GetBool(Modifier::Pinch));
+    op->SetParameter(Modifier::Pinch, false);
+    GeData alias;
+    op->GetParameter(DescID(2513), alias);
+    EXPECT_FALSE(alias.GetBool());
+}
+
+TEST_F(EditGuidesModifierTest, PressingTheActiveModeButtonTurnsEditingOff) {
+    Press(groom_[1], Modifier::BrushModeButton);
+    EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::EditingMode), 3);
+    Press(groom_[1], Modifier::BrushModeButton);
+    EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::EditingMode), 0);
+    Press(groom_[1], 5027);
+    Press(groom_[1], 5027);
+    EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::BrushType), Modifier::CutBrush);
+}
+
+class EditGuidesDescriptionTest : public ModifierTest {};
+
+TEST_F(EditGuidesDescriptionTest, EveryDefaultIsDescribedAndTheStoredEditsStayHidden) {
+    MakeGroom(PluginId::EditGuidesModifier);
+    ExpectDescriptionToFitDefaults();
+    EXPECT_EQ(GetOutputStrands(), GetAllStrands(MakeStrands()));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
