@@ -168,13 +168,12 @@ TEST_F(EditGuidesModifierTest, DeletingTheSelectionIsOneUndoStep) {
     EXPECT_EQ(GetOutput()->GetStrandCount(), count);
 }
 
-TEST_F(EditGuidesModifierTest, SelectAllWithoutIdsSelectsTheIndices) {
+TEST_F(EditGuidesModifierTest, SelectAllSelectsEveryStrandById) {
     Press(groom_[1], Modifier::SelectAllButton);
     std::vector<Quorvel::Plumara::StrandId> ids;
     GetOutput()->GetSelectedStrandIdSet(ids);
-    std::vector<Quorvel::Plumara::StrandId> expected(GetOutput()->GetStrandCount());
-    std::iota(expected.begin(), expected.end(), 0u);
-    if (!GetOutput()->HasStrandIds()) EXPECT_EQ(ids, expected);
+    const auto stored = GetOutput()->ReadStrandIds();
+    EXPECT_THAT(ids, testing::UnorderedElementsAreArray(stored.begin(), stored.end()));
     EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::SelectedStrandCount), GetOutput()->GetStrandCount());
     Press(groom_[1], Modifier::SelectNoneButton);
     EXPECT_EQ(GetOutput()->GetSelectedStrandCount(), 0);

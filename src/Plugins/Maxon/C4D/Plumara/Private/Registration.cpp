@@ -106,9 +106,9 @@ constexpr Registration Registrations[] = {
     ROW(RegisterHairFromMeshStripsModifier),
     ROW(RegisterGuidesFromMeshModifier),
     ROW(RegisterGuidesFromCurvesModifier),
+    ROW(RegisterEditGuidesModifier),
     ROW(RegisterCurvesFromStrandsModifier),
     ROW(RegisterMeshFromStrandsModifier),
-    ROW(RegisterEditGuidesModifier),
 
     // Shaping modifiers
     ROW(RegisterChangeWidthModifier),
