@@ -142,6 +142,38 @@ TEST(Rotate, TurnsFramesButNotPointsAndSpreadsATwist) {
     EXPECT_EQ(GetAllVertices(hair), before);
 }
 
+TEST(Rotate, FacesATargetFromAnyStoredAngleAndDrawsChaosFromItsThreshold) {
+    const TestMesh mesh = TestMesh::Plane();
+    TestHair hair = TestHair::OnMesh(mesh, 2, 3).WithGroups({1, 2});
+    const float stored[] = {0.25f, 0.75f};
+    hair.SetStrandRotationsImpl(0, 2, stored, IHair::PerStrand);
+    hair.InvalidateSurfaceTransforms();
+    hair.ValidateStrandToObjectTransforms(&mesh, false);
+    Vector3f roots[2];
+    hair.GetRootPositionsInObjectSpace(0, 2, roots);
+
+    StrandRotator rotator;
+    rotator.SetParameterValue(StrandRotator::FaceCoordinate, true);
+    rotator.SetParameterValue(StrandRotator::GlobalAngle, -Pi / 2);
+    rotator.SetParameterValue(StrandRotator::StrandGroupPattern, L"1");
+    rotator.targetPoint = roots[0] + Vector3f(-3, 4, 0);
+    rotator.Apply(hair, &mesh);
+    EXPECT_THAT(hair.ReadStrandToObjectTransforms()[0].column(1), IsNear(Vector3f(-0.6, 0.8, 0), 1e-5));
+    EXPECT_EQ(hair.ReadStrandRotations()[1], 0.75f);
+
+    rotator.SetParameterValue(StrandRotator::FaceCoordinate, false);
+    rotator.SetParameterValue(StrandRotator::GlobalAngle, 0.0f);
+    const auto rotated = [&](float chaos) {
+        hair.SetStrandRotationsImpl(0, 2, stored, IHair::PerStrand);
+        rotator.SetParameterValue(StrandRotator::GlobalChaos, chaos);
+        rotator.Apply(hair, &mesh);
+        return hair.ReadStrandRotations()[0];
+    };
+    EXPECT_EQ(rotated(0.99e-5f), 0.25f);
+    EXPECT_NE(rotated(1e-5f), 0.25f);
+    EXPECT_NEAR(rotated(1e-5f), 0.25f, 1e-5f * Pi);
+}
+
 TEST(Symmetry, MirrorsStrandsAwayFromThePlaneWithTheirSideStrands) {
     const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
     TestHair input =
