@@ -1,4 +1,6 @@
-"""Does what an artist does: picks a groom, grows it on a sphere or a mesh, looks at it, and renders it with Arnold."""
+"""Does what an artist does: picks a groom, grows it on a sphere or a mesh, looks at it, renders it with Arnold, and saves
+its hair as an Alembic archive.
+"""
 
 import argparse
 import math
@@ -78,10 +80,12 @@ def main():
     host.call_command(PRINT_HAIR_SUMMARY)
 
     arguments.out.mkdir(parents=True, exist_ok=True)
-    picture, nodes = arguments.out / "groom.png", arguments.out / "groom.arnold.txt"
+    picture, nodes, archive = (arguments.out / name for name in ("groom.png", "groom.arnold.txt", "groom.abc"))
     host.deselect_all()
     host.draw(str(picture))
     host.render(str(nodes), "Arnold")
+    # With nothing selected, the Alembic saver writes every hair object, with its render strands.
+    host.save(str(archive))
     seconds = time.perf_counter() - start
 
     curves = [node for node in arnold_dump.read(nodes) if node.entry == "curves"]
@@ -89,7 +93,7 @@ def main():
     if strand_count == 0:
         sys.exit(f"The groom {arguments.groom} grew no strands")
     print(f"In Arnold: {strand_count} strands")
-    print(f"Wrote {picture} and {nodes} in {seconds:.2f} s")
+    print(f"Wrote {picture}, {nodes} and {archive} in {seconds:.2f} s")
 
 
 main()

@@ -6,7 +6,7 @@
 #include "Platform/Host/Values/Filename.h"
 #include "Platform/Host/Values/Flags.h"
 
-enum class FILEERROR { NONE = 0, OPEN = -1, READ = -3, WRITE = -4, INVALID = -6, WRONG_VALUE = -8 };
+enum class FILEERROR { NONE = 0, OPEN = -1, READ = -3, WRITE = -4, INVALID = -6, MEMORY = -7, WRONG_VALUE = -8 };
 
 /// What is taken from or given to a scene file.
 enum class SCENEFILTER { NONE = 0, OBJECTS = 1, MATERIALS = 2, MERGESCENE = 0x20 };

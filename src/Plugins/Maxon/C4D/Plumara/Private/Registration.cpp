@@ -45,6 +45,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicLoader.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -73,6 +75,8 @@ constexpr Registration Registrations[] = {
     ROW(RegisterAnimationProgressDialogCommand),
 
     // Scene files and messages
+    ROW(RegisterAlembicSaver),
+    ROW(RegisterAlembicLoader),
     {"RegisterCoreMessage", RegisterPlumaraCoreMessage},
 
     // Objects

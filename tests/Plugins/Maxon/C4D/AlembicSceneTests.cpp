@@ -1,0 +1,223 @@
+// Hair through the host's File menu: the Alembic scene saver and loader.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/Console.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Dialogs/ProgressDialog.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/RenderData.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+#include "Support/Plugin/TestOperator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int Source = PluginId::GuidesFromMeshModifier, Grower = PluginId::HairFromGuidesModifier;
+
+class AlembicSceneTest : public Testing::PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        Testing::TestOperator::Replace({Source, Grower, PluginId::BakedHairModifier});
+        Doc().SetFps(24);
+        Doc().SetMinTime(BaseTime(0, 24));
+        Doc().SetMaxTime(BaseTime(20, 24));
+        Doc().SetTime(BaseTime(7, 24));
+        groom_ = Testing::AddGroom(Testing::AddQuadStrip(2), {Source, Grower});
+        // Each compute of the hair notes where and with what counts the document was evaluated.
+        Testing::TestOperator::Of(groom_[1]).shape = [this](Hair&) {
+            computes_.push_back({Doc().GetTime().GetFrame(24), std::this_thread::get_id() != mainThread_,
+                                 PlModifier::FromObject(groom_[1])->IsUsingRenderCount()});
+        };
+        // Nothing in the stack depends on time, so the artist's stand-in changes it whenever the export waits.
+        Host::SetModalHandler([this](GeDialog&) { Touch(); });
+        Testing::Evaluate();
+        computes_.clear();
+        options_ = Host::GetSaverOptions("abc");
+        ASSERT_NE(options_, nullptr);
+        file_ = folder_.File("groom.abc");
+    }
+
+    void Touch() { groom_[1]->SetParameter(DescID(Testing::TestOperator::Height), 0.001 * ++touches_); }
+
+    void SetRange(int first, int last, int step = 1) {
+        options_->SetParameter(DescID(AlembicSaver::StartTime), BaseTime(first, 24));
+        options_->SetParameter(DescID(AlembicSaver::EndTime), BaseTime(last, 24));
+        options_->SetParameter(DescID(AlembicSaver::FrameStep), step);
+    }
+
+    /// The frames that the archive holds samples for.
+    std::vector<int> ReadFrames() const {
+        Quorvel::Plumara::HairAnimationCache cache;
+        const std::wstring path(file_.begin(), file_.end());
+        cache.SetParameterValue(Quorvel::Plumara::HairAnimationCache::FilePath, path.c_str());
+        std::vector<int> frames;
+        if (!cache.Load(0)) return frames;
+        for (const float time : cache.GetAllSampleTimes()) frames.push_back(int(std::lround(time * 24)));
+        return frames;
+    }
+
+    struct Compute {
+        int frame;
+        bool isOnWorker;
+        bool usesRenderCount;
+    };
+
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    Testing::Groom groom_;
+    std::vector<Compute> computes_;
+    BaseList2D* options_ = nullptr;
+    std::string file_;
+    int touches_ = 0;
+};
+
+TEST_F(AlembicSceneTest, SavingStepsTheDocumentFrameByFrameOnTheWorkerWithRenderCountsAndRestoresIt) {
+    SetRange(2, 5);
+    String error;
+    ASSERT_TRUE(SaveDocument(&Doc(), file_, &error)) << error;
+
+    EXPECT_THAT(ReadFrames(), ElementsAre(2, 3, 4, 5));
+    EXPECT_TRUE(Quorvel::Plumara::AlembicLoader::IsPlumaraAlembicFile(std::wstring(file_.begin(), file_.end())));
+    ASSERT_FALSE(computes_.empty());
+    std::vector<int> frames;
+    for (const Compute& compute : computes_) {
+        if (!compute.isOnWorker) continue;
+        frames.push_back(compute.frame);
+        EXPECT_TRUE(compute.usesRenderCount) << compute.frame;
+    }
+    EXPECT_THAT(frames, ElementsAre(2, 3, 4, 5));
+    EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
+    EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
+    EXPECT_EQ(Host::GetStatusText(), "Alembic export finished.");
+}
+
+TEST_F(AlembicSceneTest, TheStepThinsTheFramesFromTheStartAndAnEndBeforeTheStartGivesTheStartAlone) {
+    const auto frames = [](int first, int last, int step) {
+        std::vector<int> result;
+        for (const double seconds : AlembicSaver::GetExportTimes(BaseTime(first, 24), BaseTime(last, 24), step, 24))
+            result.push_back(int(std::lround(seconds * 24)));
+        return result;
+    };
+    EXPECT_THAT(frames(1, 8, 3), ElementsAre(1, 4, 7));
+    EXPECT_THAT(frames(10, 5, 1), ElementsAre(10));
+    EXPECT_THAT(frames(4, 4, 2), ElementsAre(4));
+    EXPECT_THAT(frames(0, 2, 0), ElementsAre(0, 1, 2));
+    // Frames come from the exact time: 1/3 s at 30 fps is frame 10, though 10 / 30 * 30 in doubles is not 10.
+    EXPECT_EQ(AlembicSaver::GetExportTimes(BaseTime(1, 3), BaseTime(1, 3), 1, 30), std::vector<double>{10.0 / 30});
+
+    SetRange(1, 8, 3);
+    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    EXPECT_THAT(ReadFrames(), ElementsAre(1, 4, 7));
+}
+
+TEST_F(AlembicSceneTest, CancellingStopsTheExportAndRestoresTheDocument) {
+    SetRange(0, 20);
+    int rounds = 0;
+    Host::SetModalHandler([&](GeDialog& dialog) {
+        Touch();
+        if (++rounds == 3) Host::Click(dialog, IDC_CANCEL);
+    });
+    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    EXPECT_EQ(Host::GetStatusText(), "Alembic export canceled.");
+    EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
+    EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
+    EXPECT_LT(ReadFrames().size(), 21u);
+}
+
+TEST_F(AlembicSceneTest, AnUnwritableFileIsAFileErrorAndLeavesTheSceneUsable) {
+    SetRange(0, 2);
+    StatusSetText("");
+    String error;
+    EXPECT_FALSE(SaveDocument(&Doc(), folder_.File("missing/groom.abc"), &error));
+    EXPECT_FALSE(error.IsEmpty());
+    const auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Plumara Alembic export failed.");
+    EXPECT_NE(Host::GetStatusText(), "Alembic export finished.");
+    EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
+    EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
+
+    ASSERT_TRUE(SaveDocument(&Doc(), file_)) << "The next save works";
+    EXPECT_THAT(ReadFrames(), ElementsAre(0, 1, 2));
+}
+
+TEST_F(AlembicSceneTest, WithoutHairItSaysWhereItLookedAndWritesNothing) {
+    Host::TakePrompts();
+    groom_.hair->Remove();
+    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    BaseObject* mesh = Doc().GetFirstObject();
+    ASSERT_NE(mesh, nullptr);
+    Doc().SetActiveObject(mesh);
+    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    const auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].text, "Document does not contain Plumara Hair.");
+    EXPECT_EQ(prompts[1].text, "Selected object(s) do not contain Plumara Hair.");
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(AlembicSceneTest, TheOptionsKeepToTheDocumentsRangeAndTakeTheRenderSettings) {
+    const BaseContainer& values = *options_->GetDataInstance();
+    options_->SetParameter(DescID(AlembicSaver::EndTime), BaseTime(30, 24));
+    EXPECT_EQ(values.GetTime(AlembicSaver::EndTime), BaseTime(20, 24));
+    options_->SetParameter(DescID(AlembicSaver::StartTime), BaseTime(-3, 24));
+    EXPECT_EQ(values.GetTime(AlembicSaver::StartTime), BaseTime(0, 24));
+    options_->SetParameter(DescID(AlembicSaver::EndTime), BaseTime(5, 24));
+    options_->SetParameter(DescID(AlembicSaver::StartTime), BaseTime(9, 24));
+    EXPECT_EQ(values.GetTime(AlembicSaver::EndTime), BaseTime(9, 24)) << "A later start moves the end";
+    options_->SetParameter(DescID(AlembicSaver::EndTime), BaseTime(4, 24));
+    EXPECT_EQ(values.GetTime(AlembicSaver::StartTime), BaseTime(4, 24)) << "An earlier end moves the start";
+    options_->SetParameter(DescID(AlembicSaver::FrameStep), -4);
+    EXPECT_EQ(values.GetInt32(AlembicSaver::FrameStep), 1);
+
+    BaseContainer& render = *Doc().GetActiveRenderData()->GetDataInstance();
+    render.SetTime(RDATA_FRAMEFROM, BaseTime(3, 24));
+    render.SetTime(RDATA_FRAMETO, BaseTime(6, 24));
+    render.SetInt32(RDATA_FRAMESTEP, 2);
+    options_->Message(MSG_DESCRIPTION_IMPEXPORT_INIT);
+    EXPECT_EQ(values.GetTime(AlembicSaver::StartTime), BaseTime(3, 24));
+    EXPECT_EQ(values.GetTime(AlembicSaver::EndTime), BaseTime(6, 24));
+    EXPECT_EQ(values.GetInt32(AlembicSaver::FrameStep), 2);
+}
+
+TEST_F(AlembicSceneTest, OpeningAnArchiveOfOursMakesAHairObjectThatReplaysIt) {
+    SetRange(0, 1);
+    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    String error;
+    const std::unique_ptr<BaseDocument> opened = LoadDocument(file_, SCENEFILTER_ALL, &error);
+    ASSERT_NE(opened, nullptr) << error;
+    BaseObject* hair = opened->GetFirstObject();
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->GetType(), PluginId::HairObject);
+    EXPECT_EQ(hair->GetName(), "groom.abc");
+    BaseObject* baked = hair->GetDown();
+    ASSERT_NE(baked, nullptr);
+    EXPECT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    EXPECT_EQ(baked->GetNext(), nullptr);
+    EXPECT_EQ(baked->GetDataInstance()->GetFilename(2002).GetString(), String(file_.c_str()));
+    EXPECT_EQ(opened->GetActiveObject(), baked);
+    EXPECT_TRUE(hair->GetNBit(NBIT::OM1_FOLD));
+
+    Testing::WriteFile(folder_.File("other.abc"), "not an archive");
+    EXPECT_EQ(LoadDocument(folder_.File("other.abc")), nullptr);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
