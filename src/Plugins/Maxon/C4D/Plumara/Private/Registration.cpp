@@ -26,6 +26,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -133,6 +134,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterMultiplierModifier),
     ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
+    ROW(RegisterRuvoPhysicsModifier),
     ROW(RegisterGuidesFromHairModifier),
     ROW(RegisterResolveCollisionsModifier),
     ROW(RegisterScatterModifier),

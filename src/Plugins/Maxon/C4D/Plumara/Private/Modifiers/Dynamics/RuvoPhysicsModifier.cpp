@@ -1,0 +1,620 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "NativeTools/Log.h"
+#include "NativeTools/Profile/Profiler.h"
+#include "NativeTools/StringTools.h"
+#include "NativeTools/SystemTools.h"
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Application/Console.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Application/Files.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Values/HyperFile.h"
+#include "Plugins/HostServices.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Ruvo/Library.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::AnimatedPolygonMesh;
+using Quorvel::Plumara::RuvoHairSimulator;
+using Quorvel::Plumara::RuvoPythonContext;
+
+namespace {
+
+constexpr int DiskLevel = 1;
+constexpr double RestMovement = 0.1;
+/// The time before any that a scene has, so that the first evaluation never counts as going back.
+const BaseTime NeverEvaluated(-9999999.0, 1.0);
+
+Ruvo_VisualizerSettings MakeDefaultVisualizerSettings() {
+    Ruvo_VisualizerSettings settings;
+    settings.particleColor = {0, 1, 1};
+    settings.particleColorVelocity = {1, 0, 0};
+    settings.particleColorMesh = {0, 0, 1};
+    settings.constraintColor = {1, 1, 0};
+    settings.constraintColorStrained = {1, 0.5f, 0.5f};
+    settings.constraintColorCollider = {0, 0.5f, 0};
+    settings.contactColor = {0.5f, 0, 0};
+    settings.particleSize = 1.0f;
+    settings.velocityScale = 0.1f;
+    settings.constraintMaxForce = 1.0f;
+    settings.contactScale = 0.5f;
+    settings.mode = static_cast<Ruvo_VisualizerMode>(0x1FFFF);
+    return settings;
+}
+
+void WriteToConsole(const std::string& text) {
+    // Scripts print a line and its end in two pieces; the console takes lines.
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) GePrint(line);
+}
+
+/// The library's log entries of the levels that the plug-in's logger knows, at the same level.
+void ForwardLibraryLog(Ruvo_LogLevel level, const char* text) {
+    if (level < 2 || level > 6 || !text) return;
+    QV_LOG(static_cast<Log::Level>(level), "{}", text);
+}
+
+/// A name that no other node is given, for the node's capture file.
+std::string MakeUniqueStateName() {
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    const std::scoped_lock lock(mutex);
+    std::ostringstream name;
+    name << std::hex << generator();
+    return name.str();
+}
+
+/// A text of the scene that becomes part of a file name, with nothing left that could lead into another folder.
+std::string ToFileNamePart(std::string text) {
+    std::ranges::replace_if(
+        text, [](char c) { return c == '/' || c == '\\' || c == ':' || c == '\0'; }, '_');
+    if (text == "." || text == "..") text = "_";
+    return text;
+}
+
+/// Whether `a` lies before `b`, counted in whole units of the products of their fractions.
+bool IsBefore(const BaseTime& a, const BaseTime& b) {
+    return a != b &&
+           std::floor(b.GetNumerator() * a.GetDenominator()) > std::floor(a.GetNumerator() * b.GetDenominator());
+}
+
+bool IsSameTime(const BaseTime& a, const BaseTime& b) {
+    if (a.GetNumerator() == b.GetNumerator() && a.GetDenominator() == b.GetDenominator()) return true;
+    return std::floor(a.GetNumerator() * b.GetDenominator()) == std::floor(a.GetDenominator() * b.GetNumerator());
+}
+
+double ToSeconds(const BaseTime& time) {
+    return time.GetDenominator() == 0 ? 0.0 : time.GetNumerator() / time.GetDenominator();
+}
+
+/// A core mesh of a host mesh, with what the solver needs of it.
+void Convert(HostTriangleMeshAccessHandle mesh, AnimatedPolygonMesh& target) {
+    static_cast<Geometry::PolygonMesh&>(target) = Geometry::PolygonMesh();
+    GetCommonValue(mesh, target, true, true, false, false, true);
+}
+
+std::shared_ptr<AnimatedPolygonMesh> MakeAnimatedMesh(HostTriangleMeshAccessHandle mesh,
+                                                      const Geometry::Xform3f& transform) {
+    auto result = std::make_shared<AnimatedPolygonMesh>();
+    result->transform = transform;
+    result->animation = AnimatedPolygonMesh::GeometryAnimated;
+    if (mesh) Convert(mesh, *result);
+    return result;
+}
+
+}  // namespace
+
+const Ruvo_VisualizerSettings RuvoPhysicsModifier::DefaultVisualizerSettings = MakeDefaultVisualizerSettings();
+
+const ModifierTable& RuvoPhysicsModifier::Table() {
+    static const ModifierTable table({
+        .name = "RuvoPhysicsModifier",
+        .parameters =
+            {
+                // What the script, the meshes and the drawing need is looked at by the class itself.
+                Row::Value(ScriptText, String()).Invalidates(Row::Nothing),
+                Row::ObjectList(CollisionObjects, Row::Objects::DistributionMeshes).Watched(),
+                Row::Value(ParameterFile, Filename()),
+                Row::Value(DrawSolver, 0).Invalidates(Row::Nothing),
+                Row::Value(ParticleSize, double(DefaultVisualizerSettings.particleSize)).Invalidates(Row::Nothing),
+                Row::Value(VelocityScale, double(DefaultVisualizerSettings.velocityScale)).Invalidates(Row::Nothing),
+                Row::Value(ConstraintMaximumForce, double(DefaultVisualizerSettings.constraintMaxForce))
+                    .Invalidates(Row::Nothing),
+                Row::Value(ContactScale, double(DefaultVisualizerSettings.contactScale)).Invalidates(Row::Nothing),
+                Row::Value(ShowParticles, 1).Invalidates(Row::Nothing),
+                Row::Value(ShowConstraints, 1).Invalidates(Row::Nothing),
+                Row::Value(ShowColliderMeshes, 1).Invalidates(Row::Nothing),
+                Row::Value(ShowVelocities, 1).Invalidates(Row::Nothing),
+                Row::Value(ShowContacts, 1).Invalidates(Row::Nothing),
+            },
+    });
+    return table;
+}
+
+RuvoPhysicsModifier::RuvoPhysicsModifier() : ShapingModifier(Table()) {}
+
+RuvoPhysicsModifier::~RuvoPhysicsModifier() = default;
+
+bool RuvoPhysicsModifier::WrappersOk() {
+    static const bool isUsable = [] {
+        using Ruvo::RuvoLibrary;
+        std::string folder;
+        if (!RuvoLibrary.IsLoaded()) {
+            folder = (GeGetPluginPath() + "res" + "libs" + "linux").Utf8() + "/";
+            auto [library, error] = Ruvo::Library::CreateExplicit(folder.c_str());
+            RuvoLibrary = std::move(library);
+            if (!RuvoLibrary.IsLoaded()) {
+                QV_LOG_ERROR("Could not load Ruvo library from {}, error: {}", folder, error);
+                return false;
+            }
+        }
+        RuvoLibrary.SetLogCallback(ForwardLibraryLog);
+        RuvoLibrary.SetProfilerInstance(&Profile::GetProfilerInstance());
+        return true;
+    }();
+    return isUsable;
+}
+
+// Set-up
+
+bool RuvoPhysicsModifier::Init(GeListNode* node) {
+    if (!ShapingModifier::Init(node)) return false;
+    BaseContainer& values = *node->GetDataInstance();
+
+    const std::wstring scripts = RuvoPythonContext::GetDefaultScriptPath(L"PlumaraC4D", L"Ruvo", "PLUMARA_SCRIPTS_DIR");
+    Filename folder = Filename(ToUtf8(scripts));
+    // The plug-in ships its scripts among its resources.
+    if (!GeFExist(folder, true)) folder = GeGetPluginResourcePath() + "scripts" + "Ruvo";
+    values.SetData(ScriptFile, folder + "HairSimulator.py");
+    values.SetData(StateName, String(MakeUniqueStateName()));
+    lastEvaluatedTime_ = NeverEvaluated;
+    return true;
+}
+
+bool RuvoPhysicsModifier::Read(GeListNode* node, HyperFile* file, int level) {
+    if (!ShapingModifier::Read(node, file, level)) return false;
+    if (level >= 1 && !file->ReadFilename(captureFileName_)) return false;
+    return true;
+}
+
+bool RuvoPhysicsModifier::Write(GeListNode* node, HyperFile* file) {
+    if (!ShapingModifier::Write(node, file)) return false;
+    SaveInitialState();
+    return file->WriteFilename(captureFileName_);
+}
+
+// Scripts
+
+bool RuvoPhysicsModifier::EvalPythonFile(const char* path) {
+    if (!path || !*path) return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        QV_LOG_ERROR("python file {0} read error", path);
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        QV_LOG_ERROR("python file {0} read error", path);
+        return false;
+    }
+    const std::string name = ToUtf8(GetFullPath(ToWideChar(path)));
+    return EvalPythonScript(text.str().c_str(), name.c_str());
+}
+
+bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name) {
+    auto context = std::make_unique<RuvoPythonContext>();
+    context->SetPythonOutputRedirectors(WriteToConsole, WriteToConsole);
+    if (!context->InitFromPythonScript(text, name, {})) return false;
+    if (context_) context_->Invalidate();
+    context_ = std::move(context);
+
+    BaseContainer& values = *Get()->GetDataInstance();
+    values.SetData(ScriptFile, Filename(name ? name : ""));
+    values.SetData(ScriptText, String(text ? text : ""));
+
+    context_->CreateParametersFromPythonTuple(nullptr);
+    UpdateInputParamList(true);
+    LoadAndSetInitialState();
+    return true;
+}
+
+bool RuvoPhysicsModifier::SelectScript() {
+    const BaseContainer& values = *Get()->GetDataInstance();
+    const std::string text = values.GetString(ScriptText).Utf8();
+    const std::string path = values.GetFilename(ScriptFile).Utf8();
+
+    // The text kept in the scene is the script, and runs without the file, until a reload is asked for.
+    if (!text.empty() && !reloadScript_) {
+        if (context_ && context_->IsValid()) return true;
+        if (!EvalPythonScript(text.c_str(), path.c_str())) {
+            QV_LOG_ERROR("saved python script could not run; see previous error messages");
+            return false;
+        }
+    } else {
+        if (path.empty()) return false;
+        if (EvalPythonFile(path.c_str())) {
+            evaluatedSinceLoad_ = false;
+        } else {
+            QV_LOG_ERROR("python script {} could not run; see previous error messages", path);
+        }
+    }
+    if (!context_ || !context_->IsValid()) {
+        reloadScript_ = false;
+        return false;
+    }
+    return true;
+}
+
+// Messages and the interface
+
+bool RuvoPhysicsModifier::Message(GeListNode* node, int type, void* data) {
+    if (type == MSG_DESCRIPTION_COMMAND && data) OnButton(static_cast<const DescriptionCommand*>(data)->id[0].id);
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data) {
+        const auto* change = static_cast<const DescriptionPostSetValue*>(data);
+        if (change->descid) {
+            const int id = GetDescriptionId(*change->descid);
+            if (id == ScriptFile) reloadScript_ = true;
+            if (id == CollisionObjects) collisionMeshesChanged_ = true;
+            if (id == ScriptFile || id == ParameterFile ||
+                std::ranges::find(dynamicAttributeIds_, *change->descid) != dynamicAttributeIds_.end())
+                InvalidateOutput();
+        }
+    }
+    return ShapingModifier::Message(node, type, data);
+}
+
+void RuvoPhysicsModifier::OnButton(int id) {
+    switch (id) {
+        case ReloadScript:
+            reloadScript_ = true;
+            InvalidateOutput();
+            return;
+        case CaptureState: return CaptureInitialState();
+        case RemoveState: return RemoveInitialState();
+        case SimulateRestState: return StartSimulateRestState();
+        default: break;
+    }
+    if (!context_) return;
+    switch (id) {
+        case SaveParameters: return SaveParameterFile();
+        case LoadParameters: return LoadParameterFile();
+        case ResetParameters:
+            context_->CreateParametersFromPythonTuple(nullptr);
+            UpdateInputParamList(false);
+            InvalidateOutput();
+            return;
+        default: return;
+    }
+}
+
+void RuvoPhysicsModifier::SaveParameterFile() {
+    Filename file = Get()->GetDataInstance()->GetFilename(ParameterFile);
+    if (!FileSelect(file, FILESELECT::SAVE, "Save Parameters")) return;
+    if (context_->SaveParameterValues(file.Utf8().c_str())) {
+        Get()->GetDataInstance()->SetData(ParameterFile, file);
+    } else {
+        QV_LOG_ERROR("Error saving parameters file {}", file.Utf8());
+    }
+}
+
+void RuvoPhysicsModifier::LoadParameterFile() {
+    Filename file = Get()->GetDataInstance()->GetFilename(ParameterFile);
+    if (!FileSelect(file, FILESELECT::LOAD, "Load Parameters")) return;
+    if (!context_->LoadParameterValues(file.Utf8().c_str())) {
+        QV_LOG_ERROR("Error loading parameters file {}", file.Utf8());
+        return;
+    }
+    UpdateInputParamList(false);
+    needsReset_ = true;
+    Get()->GetDataInstance()->SetData(ParameterFile, file);
+    InvalidateOutput();
+}
+
+bool RuvoPhysicsModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!ShapingModifier::GetDDescription(node, description, flags)) return false;
+    if (BaseContainer* settings = description->GetParameterI(DescID(ParameterFile))) settings->SetBool(10004, true);
+    UpdateStrandChannelData(node);
+    return true;
+}
+
+bool RuvoPhysicsModifier::GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
+                                       const BaseContainer* settings) {
+    if (!ShapingModifier::GetDEnabling(node, id, value, flags, settings)) return false;
+    if (id[0].id == RemoveState) return HasInitialState();
+    return true;
+}
+
+bool RuvoPhysicsModifier::IsVisualizing() const {
+    return context_ && context_->HasSolver() && Get()->GetDataInstance()->GetInt32(DrawSolver) != 0;
+}
+
+RuvoHairSimulator* RuvoPhysicsModifier::GetSimulator() {
+    return context_ ? &context_->GetSimulator() : nullptr;
+}
+
+// Evaluation
+
+void RuvoPhysicsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    if (!IsSameTime(time, lastCheckedTime_) || simulatingRestState_) {
+        InvalidateOutput();
+        lastCheckedTime_ = time;
+    }
+}
+
+bool RuvoPhysicsModifier::IsRestart(const BaseTime& time, const BaseTime& lastTime) const {
+    return !evaluatedSinceLoad_ || IsBefore(time, lastTime);
+}
+
+bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
+    if (!WrappersOk()) {
+        QV_LOG_WARNING("Ruvo Physics engine not found; python script will not be executed");
+        return false;
+    }
+    doc_ = evaluation.doc;
+    const HostTriangleMeshAccessHandle mesh = evaluation.hair.GetDistributionMesh();
+    if (mesh)
+        wrapper_ = mesh->GetMesh();
+    else
+        wrapper_.Reset();
+    meshAccess_ = mesh;
+
+    const BaseTime documentTime = doc_ ? doc_->GetTime() : BaseTime();
+    if (!SelectScript()) {
+        meshAccess_ = nullptr;
+        return false;
+    }
+
+    const BaseTime time = simulatingRestState_ ? restStateTime_ : documentTime;
+    const bool restart = IsRestart(time, lastEvaluatedTime_);
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    simulator.SetHair(&evaluation.hair);
+    objectToWorld_ = GetCommonValue(wrapper_.GetMatrix(doc_));
+    simulator.SetTransform(objectToWorld_, restart);
+
+    // The collision objects are converted once for all that this evaluation does with them.
+    collisionObjects_ = {};
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, collisionObjects_, Geometry::Xform3f::Identity(), doc_);
+    Evaluate(time, lastEvaluatedTime_);
+    collisionObjects_ = {};
+    meshAccess_ = nullptr;
+
+    lastEvaluatedTime_ = time;
+    reloadScript_ = false;
+
+    if (simulatingRestState_ && !SimulateRestStateNextFrame(evaluation.hair)) FinishSimulateRestState();
+    return true;
+}
+
+void RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& lastTime) {
+    collisionMeshesBuilt_ = distributionMeshBuilt_ = false;
+    UpdateCollisionMeshes();
+    UpdateForceFields();
+    SetAllParametersFromAttributes(true);
+
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    const bool restart = IsRestart(time, lastTime);
+    bool reset = false;
+    if (needsReset_) {
+        ResetSimulatorMeshesAndFields();
+        simulator.hasTopologyChanged = false;
+        reset = true;
+    } else {
+        reset = simulator.hasTopologyChanged;
+        if (reset || restart) {
+            ResetSimulatorMeshesAndFields();
+            simulator.hasTopologyChanged = false;
+        }
+    }
+
+    UpdateTransforms();
+    if (!simulator.UpdateMeshes()) ResetSimulatorMeshesAndFields();
+    if (!context_->Evaluate(ToSeconds(time), restart, reset)) QV_LOG_ERROR("Error during script execution");
+    evaluatedSinceLoad_ = true;
+    needsReset_ = false;
+}
+
+void RuvoPhysicsModifier::UpdateCollisionMeshes() {
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    // An object that converts now and did not when the list was read has no mesh yet: the list is read again.
+    const bool isOutOfStep = collisionObjects_.accesses.size() != simulator.collisionMeshes.size();
+    if (!collisionMeshesChanged_ && !needsReset_ && !isOutOfStep) return;
+
+    std::vector<std::shared_ptr<AnimatedPolygonMesh>> meshes;
+    for (std::size_t k = 0; k < collisionObjects_.accesses.size(); ++k) {
+        meshes.push_back(MakeAnimatedMesh(*collisionObjects_.accesses[k]->GetAccessHandle(),
+                                          collisionObjects_.meshesWithTransform[k].transform));
+    }
+    if (meshes.size() != simulator.collisionMeshes.size()) needsReset_ = true;
+    simulator.collisionMeshes = std::move(meshes);
+    collisionMeshesChanged_ = false;
+    collisionMeshesBuilt_ = true;
+}
+
+void RuvoPhysicsModifier::UpdateForceFields() {
+    if (!forceFieldsChanged_ && !needsReset_) return;
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    if (!simulator.forceFields.empty()) needsReset_ = true;
+    simulator.forceFields.clear();
+    forceFieldsChanged_ = false;
+}
+
+void RuvoPhysicsModifier::UpdateTransforms() {
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    if (AnimatedPolygonMesh* mesh = simulator.distributionMesh.get()) {
+        if (mesh->animation != AnimatedPolygonMesh::Static) mesh->transform = objectToWorld_;
+        if (mesh->animation == AnimatedPolygonMesh::GeometryAnimated && meshAccess_ && !distributionMeshBuilt_)
+            Convert(meshAccess_, *mesh);
+    }
+    // Meshes made in this evaluation are up to date already.
+    if (collisionMeshesBuilt_) return;
+    const std::size_t count = std::min(collisionObjects_.accesses.size(), simulator.collisionMeshes.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        AnimatedPolygonMesh& mesh = *simulator.collisionMeshes[k];
+        mesh.transform = collisionObjects_.meshesWithTransform[k].transform;
+        Convert(*collisionObjects_.accesses[k]->GetAccessHandle(), mesh);
+    }
+}
+
+void RuvoPhysicsModifier::ResetSimulatorMeshesAndFields() {
+    RuvoHairSimulator& simulator = context_->GetSimulator();
+    simulator.distributionMesh = MakeAnimatedMesh(meshAccess_, objectToWorld_);
+    distributionMeshBuilt_ = true;
+    if (!simulator.forceFields.empty()) needsReset_ = true;
+    simulator.forceFields.clear();
+    collisionMeshesChanged_ = true;
+    forceFieldsChanged_ = false;
+    UpdateCollisionMeshes();
+    simulator.ResetMeshes();
+}
+
+// The initial state and its file
+
+bool RuvoPhysicsModifier::HasInitialState() const {
+    return context_ && context_->HasInitialState();
+}
+
+void RuvoPhysicsModifier::CaptureInitialState() {
+    if (!context_ || !context_->HasSolver()) return;
+    context_->CaptureInitialState();
+    captureSaved_ = false;
+}
+
+Filename RuvoPhysicsModifier::GetDefaultCaptureFileName() const {
+    const BaseDocument* doc = Get()->GetDocument();
+    const std::string name = ToFileNamePart(Get()->GetDataInstance()->GetString(StateName).Utf8());
+    if (!doc) return Filename(ToFileNamePart("_" + name) + ".h5");
+    const std::string file = ToFileNamePart(doc->GetDocumentName().Utf8() + "_" + name + ".h5");
+    return doc->GetDocumentPath() + Filename(file);
+}
+
+bool RuvoPhysicsModifier::SaveInitialState() {
+    if (!HasInitialState()) return true;
+    const Filename file = GetDefaultCaptureFileName();
+    const std::wstring path = ToWideChar(file.Utf8());
+    if (FileExists(path)) {
+        if (captureSaved_) return true;
+        if (!AskUser(L"Captured state file already exists, overwrite?\n" + path)) return true;
+    }
+    if (context_->GetInitialState().WriteToFile(path)) {
+        QV_LOG_INFO("Saved Ruvo state: {}", file.Utf8());
+        captureFileName_ = file;
+        captureSaved_ = true;
+        return true;
+    }
+    QV_LOG_ERROR("Could not save Ruvo state to file: {}", file.Utf8());
+    captureFileName_ = Filename();
+    captureSaved_ = false;
+    return false;
+}
+
+void RuvoPhysicsModifier::LoadAndSetInitialState() {
+    if (captureFileName_.IsEmpty() || !context_) return;
+    // The capture lies beside the scene, wherever the scene was saved from.
+    const Filename file = GetDefaultCaptureFileName().GetDirectory() + Filename(captureFileName_.GetFileString());
+    const std::wstring path = ToWideChar(file.Utf8());
+    if (FileExists(path)) {
+        QV_LOG_INFO("Loaded Ruvo state: {}", file.Utf8());
+        context_->SetInitialState(Ruvo::CaptureHandle(path));
+        captureSaved_ = true;
+    } else {
+        QV_LOG_ERROR("Cannot find saved Ruvo state: {}", file.Utf8());
+        captureFileName_ = Filename();
+        context_->SetInitialState({});
+    }
+}
+
+void RuvoPhysicsModifier::RemoveInitialState() {
+    if (context_) context_->SetInitialState({});
+    if (captureFileName_.IsEmpty()) return;
+    captureFileName_ = Filename();
+    const Filename file = GetDefaultCaptureFileName();
+    const std::wstring path = ToWideChar(file.Utf8());
+    if (FileExists(path) && AskUser(L"Delete captured state file?\n" + path)) {
+        FileRemove(path);
+        captureSaved_ = false;
+    }
+}
+
+// The rest state
+
+void RuvoPhysicsModifier::StartSimulateRestState() {
+    simulatingRestState_ = true;
+    const BaseDocument* doc = Get()->GetDocument();
+    restStateTime_ = doc ? doc->GetTime() : BaseTime();
+    InvalidateOutput();
+    CallCommand(PluginId::AnimationProgressDialogCommand);
+    if (AnimationProgressDialog* dialog = AnimationProgressDialogCommand::GetDialogInstance()) {
+        dialog->SetTitle("Simulating Rest State...");
+        dialog->SetCancelMessage("Rest state simulation aborted.");
+        dialog->SetProgress(0);
+    }
+}
+
+bool RuvoPhysicsModifier::SimulateRestStateNextFrame(const Hair& hair) {
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    currentPositions_.assign(vertices.begin(), vertices.end());
+
+    AnimationProgressDialog* dialog = AnimationProgressDialogCommand::GetDialogInstance();
+    if (!dialog) {
+        PlPrintfNull("RuvoPhysicsModifier:: Simulating rest state canceled!");
+        return false;
+    }
+    // Whole frames of exact time, so that no frame is lost to rounding however long the simulation runs.
+    const int fps = doc_ ? doc_->GetFps() : 30;
+    restStateTime_ = restStateTime_ + BaseTime(1, fps > 0 ? fps : 30);
+    EventAdd();
+
+    bool isMoving = true;
+    if (!previousPositions_.empty()) {
+        float movement = 0;
+        const std::size_t count = std::min(currentPositions_.size(), previousPositions_.size());
+        for (std::size_t k = 0; k < count; ++k)
+            movement = std::max(movement, Distance(currentPositions_[k], previousPositions_[k]));
+        const double progress = std::clamp(1 + RestMovement - double(movement), 0.0, 1.0);
+        dialog->SetProgressIfGreater(progress);
+        isMoving = progress < 1;
+    }
+    previousPositions_ = currentPositions_;
+    return isMoving;
+}
+
+void RuvoPhysicsModifier::FinishSimulateRestState() {
+    CaptureInitialState();
+    currentPositions_.clear();
+    previousPositions_.clear();
+    simulatingRestState_ = false;
+    if (AnimationProgressDialog* dialog = AnimationProgressDialogCommand::GetDialogInstance()) dialog->SetProgress(1);
+}
+
+bool RegisterRuvoPhysicsModifier() {
+    return RegisterModifier<RuvoPhysicsModifier>({PluginId::RuvoPhysicsModifier, StringId::RuvoPhysicsModifier,
+                                                  "ORuvoPhysicsModifier", "PlumaraRuvoPhysics", false, DiskLevel});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/Values/BaseTime.h"
+#include "Platform/Host/Values/DescID.h"
+#include "Platform/Host/Values/Filename.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+#include "Plumara/Python/Dynamics/PythonParam.h"
+#include "Ruvo/CaptureHandle.h"
+#include "Ruvo/RuvoTypes.h"
+
+namespace Quorvel::Plumara {
+class RuvoDataGeneratorContainer;
+class RuvoHairSimulator;
+class RuvoPythonContext;
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// Hands the strands to a dynamics script, which simulates them with the solver library, and passes the moved strands
+/// on. The script's parameters are user data of the node; the script's text is kept in the scene, so that a scene
+/// runs the same script wherever it is opened. A captured solver state, the state that each restart begins from, is
+/// kept in a file beside the scene.
+class RuvoPhysicsModifier : public ShapingModifier {
+public:
+    enum Parameter {
+        /// Text in the name of the capture file; a new node gets one that no other node has.
+        StateName = 1,
+        ScriptFile = 2001,
+        ScriptText = 2002,
+        CollisionObjects = 2003,
+        ParameterFile = 2005,
+        ReloadScript = 3000,
+        CaptureState = 3001,
+        RemoveState = 3002,
+        SimulateRestState = 3003,
+        SaveParameters = 3004,
+        LoadParameters = 3005,
+        ResetParameters = 3006,
+        DrawSolver = 4001,
+        ParticleSize = 4002,
+        VelocityScale = 4003,
+        ConstraintMaximumForce = 4004,
+        ContactScale = 4005,
+        ShowParticles = 4006,
+        ShowConstraints = 4007,
+        ShowColliderMeshes = 4008,
+        ShowVelocities = 4009,
+        ShowContacts = 4010,
+    };
+
+    /// Written at start-up, and the defaults of the drawing parameters.
+    static const Ruvo_VisualizerSettings DefaultVisualizerSettings;
+
+    RuvoPhysicsModifier();
+    ~RuvoPhysicsModifier() override;
+
+    /// Binds the solver library once a process, from the plug-in's folder; whether it is usable. A failure is final.
+    static bool WrappersOk();
+
+    // The host's callbacks
+
+    bool Init(GeListNode* node) override;
+    bool Read(GeListNode* node, HyperFile* file, int level) override;
+    /// Writes the captured state to its file first, when it holds something and is not there yet.
+    bool Write(GeListNode* node, HyperFile* file) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
+                      const BaseContainer* settings) override;
+    /// A new time computes again, and so does every evaluation of a rest-state simulation.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;
+
+    // Scripts
+
+    /// False, with the reason in the log, when the file cannot be read or the script fails; the previous script stays.
+    bool EvalPythonFile(const char* path);
+    bool EvalPythonScript(const char* text, const char* name);
+
+    // The state that the simulation starts from
+
+    void CaptureInitialState();
+    /// Drops the state, and offers to delete its file.
+    void RemoveInitialState();
+    bool HasInitialState() const;
+    /// The document's path and name, "_", the state name and ".h5". The state name cannot lead out of that folder.
+    Filename GetDefaultCaptureFileName() const;
+    const Filename& GetCaptureFilePath() const { return captureFileName_; }
+
+    // The rest state: a simulation frame after frame, apart from the document's time, until the strands stop.
+
+    void StartSimulateRestState();
+    bool IsSimulatingRestState() const { return simulatingRestState_; }
+
+    /// The script's simulator; null without a script.
+    Quorvel::Plumara::RuvoHairSimulator* GetSimulator();
+    Quorvel::Plumara::RuvoPythonContext* GetContext() { return context_.get(); }
+    bool IsVisualizing() const;
+    /// What the solver's drawing shows, from the node's parameters.
+    const Ruvo_VisualizerSettings& GetVisualizerSettings();
+    /// The attributes that stand for the script's parameters, in their order.
+    const std::vector<DescID>& GetDynamicAttributeIds() const { return dynamicAttributeIds_; }
+
+protected:
+    bool Apply(const Evaluation& evaluation) override;
+
+private:
+    static const ModifierTable& Table();
+    using PythonParam = Quorvel::Plumara::PythonParam;
+
+    /// The script to evaluate, loaded when needed. False when there is none that can run.
+    bool SelectScript();
+    /// One step of the script at a time.
+    void Evaluate(const BaseTime& time, const BaseTime& lastTime);
+    bool IsRestart(const BaseTime& time, const BaseTime& lastTime) const;
+
+    // The scene's meshes. The collision objects are converted once an evaluation, into `collisionObjects_`.
+    void UpdateCollisionMeshes();
+    void UpdateForceFields();
+    void UpdateTransforms();
+    void ResetSimulatorMeshesAndFields();
+
+    bool SaveInitialState();
+    void LoadAndSetInitialState();
+
+    /// Advances the time by a frame; false once the strands have stopped or the dialog has closed.
+    bool SimulateRestStateNextFrame(const Hair& hair);
+    void FinishSimulateRestState();
+
+    void OnButton(int id);
+    void SaveParameterFile();
+    void LoadParameterFile();
+
+    // The script's parameters as user data
+
+    void UpdateInputParamList(bool keepAttributeValues);
+    void RemoveUnusedDynamicAttributes();
+    bool AddDynamicAttribute(PythonParam& parameter, bool& inGroup, DescID& parentGroup);
+    bool FindParameterID(const PythonParam& parameter, DescID& id) const;
+    void SetAttributeFromParameter(const PythonParam& parameter);
+    bool SetParameterFromAttribute(PythonParam& parameter);
+    void SetAllParametersFromAttributes(bool logFailures);
+    void InitializeParameter(PythonParam& parameter);
+    void UpdateDataGenerator(const DescID& id, Quorvel::Plumara::RuvoDataGeneratorContainer& container) const;
+    void UpdateStrandChannelData(GeListNode* node);
+    void UpdateVisualizerSettings();
+
+    PolygonObjectWrapper wrapper_;
+    HostTriangleMeshAccessHandle meshAccess_ = nullptr;
+    Geometry::Xform3f objectToWorld_ = Geometry::Xform3f::Identity();
+    std::vector<DescID> dynamicAttributeIds_;
+    std::vector<DescID> channelSelectorIds_;
+    std::vector<std::shared_ptr<RampAttributeFunction>> rampFunctions_;
+    std::unique_ptr<Quorvel::Plumara::RuvoPythonContext> context_;
+    bool reloadScript_ = false;
+    bool evaluatedSinceLoad_ = false;
+    BaseTime lastEvaluatedTime_{-9999999.0, 1.0};
+    BaseTime lastCheckedTime_;
+    bool needsReset_ = true;
+    bool collisionMeshesChanged_ = true;
+    bool forceFieldsChanged_ = true;
+    bool captureSaved_ = false;
+    Filename captureFileName_;
+    bool simulatingRestState_ = false;
+    BaseTime restStateTime_;
+    std::vector<Geometry::Vector3f> currentPositions_;
+    std::vector<Geometry::Vector3f> previousPositions_;
+    Ruvo_VisualizerSettings visualizerSettings_ = DefaultVisualizerSettings;
+
+    /// The collision objects as of this evaluation, converted once; empty outside one.
+    LinkedMeshes collisionObjects_;
+    BaseDocument* doc_ = nullptr;
+    /// Whether this evaluation made the meshes from the scene, which then need no second conversion.
+    bool collisionMeshesBuilt_ = false;
+    bool distributionMeshBuilt_ = false;
+};
+
+bool RegisterRuvoPhysicsModifier();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,277 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "NativeTools/StringTools.h"
+#include "NativeTools/SystemTools.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Descriptions/DescriptionKeys.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoScriptAttributes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Support/Foundation/ScopedVariable.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Plugin/ModifierTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace testing;
+using Quorvel::Plumara::PythonParamType;
+using Testing::Edit;
+using Testing::StrandPoints;
+
+/// Prints what each evaluation is given, and moves every point but the roots by the "shift" parameter in x.
+constexpr char ProbeScript[] = R"(
+RuvoDefaultParameters = (
+    ("shift", "float", 0.5, 0.0, 10.0),
+    ("count", "int", 3, 1, 20),
+    ("channel", "ChannelSelector", 1),
+    ("settings", "Group", False),
+    ("label", "string", "x"),
+)
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    print("E %.4f %d %d %d" % (time, restart, reset, len(simulator.GetPolygonMeshes())))
+    for strand in range(simulator.GetStrandCount()):
+        count = simulator.GetStrandPointCount(strand)
+        points = simulator.GetStrandPointsInWorldCoordinates(strand)
+        moved = [(p[0] + parameters["shift"], p[1], p[2]) for p in points[1:]]
+        simulator.SetStrandPointsInWorldCoordinates(strand, 1, count, moved)
+    return True
+)";
+
+BaseObject* FindObject(BaseObject* first, int type) {
+    for (BaseObject* object = first; object; object = object->GetNext()) {
+        if (object->GetType() == type) return object;
+        if (BaseObject* found = FindObject(object->GetDown(), type)) return found;
+    }
+    return nullptr;
+}
+
+class DynamicsModifierTest : public Testing::ModifierTest {
+protected:
+    std::string WriteScript(const std::string& name, const std::string& text) {
+        const std::string path = folder_.File(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    /// A groom whose dynamics modifier runs `text` from a file.
+    void MakeDynamics(const std::string& text = ProbeScript) {
+        MakeGroom(PluginId::RuvoPhysicsModifier);
+        Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("probe.py", text)));
+        ASSERT_NE(Modifier().GetContext(), nullptr) << PrintToString(TakeConsole());
+    }
+
+    RuvoPhysicsModifier& Modifier() const {
+        return *static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(modifier_));
+    }
+
+    void PlayFrame(int frame) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        Testing::Evaluate();
+    }
+
+    /// The probe's lines since the last call: time, restart, reset and the number of meshes.
+    std::vector<std::string> TakeEvaluations() {
+        std::vector<std::string> lines;
+        for (const std::string& line : TakeConsole())
+            if (line.starts_with("E ")) lines.push_back(line.substr(2));
+        return lines;
+    }
+
+    const BaseContainer* FindAttribute(const std::string& name, DescID& id) const {
+        for (const auto& [entryId, settings] : *modifier_->GetDynamicDescription()) {
+            if (settings.GetString(DESC_SHORT_NAME).Utf8() != name) continue;
+            id = entryId;
+            return &settings;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSceneChanges) {
+    MakeDynamics();
+    TakeEvaluations();
+    PlayFrame(0);
+    PlayFrame(1);
+    PlayFrame(2);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 1", "0.0667 0 0 1"))
+        << "The file's first evaluation, at frame 0, restarted and reset";
+
+    DescID shift;
+    ASSERT_NE(FindAttribute("shift", shift), nullptr);
+    Edit(modifier_, shift, 1.0);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 0 1")) << "The same time again restarts nothing";
+    const StrandPoints input = GetAllStrands(MakeStrands());
+    const StrandPoints output = GetOutputStrands();
+    EXPECT_FLOAT_EQ(output[0][1].x() - input[0][1].x(), 1.0f) << "The attribute's value reaches the script";
+    EXPECT_EQ(output[0][0], input[0][0]);
+
+    PlayFrame(1);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 1 0 1"));
+
+    // A collision object changes the list's length; another one in its place does not.
+    BaseObject* cube = Testing::AddQuadStrip(2);
+    GeData list(InExcludeData::TypeId, InExcludeData());
+    list.GetCustom<InExcludeData>()->InsertObject(cube);
+    Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 1 2"));
+    BaseObject* other = Testing::AddQuadStrip(3);
+    list.GetCustom<InExcludeData>()->DeleteObject(0);
+    list.GetCustom<InExcludeData>()->InsertObject(other);
+    Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 2"));
+}
+
+TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) {
+    MakeDynamics();
+    const std::string path = modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ScriptFile).Utf8();
+    EXPECT_EQ(modifier_->GetDataInstance()->GetString(RuvoPhysicsModifier::ScriptText).Utf8(), ProbeScript);
+
+    // A copy has no script of its own yet, and runs the text that it was copied with, not the changed file.
+    std::ofstream(path)
+        << "RuvoDefaultParameters = ()\ndef Evaluate(*arguments):\n    print('E changed')\n    return True\n";
+    BaseObject* copy = Doc().InsertObject(modifier_->GetClone(), nullptr, modifier_);
+    const std::unique_ptr<BaseObject> original = modifier_->Remove();
+    TakeEvaluations();
+    Testing::Evaluate();
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0000 1 1 1"));
+
+    modifier_ = copy;
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("changed"));
+
+    // A file that fails keeps the script that ran before.
+    std::ofstream(path) << "def Evaluate(:\n";
+    TakeConsole();
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    EXPECT_THAT(TakeConsole(),
+                AllOf(Contains("E changed"), Contains(HasSubstr("python script " + path + " could not run"))));
+}
+
+TEST_F(DynamicsModifierTest, ScriptErrorsAreReportedAndTheOutputStaysTheInput) {
+    MakeDynamics("RuvoDefaultParameters = ()\ndef Evaluate(*arguments):\n    raise ValueError('broken frame')\n");
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Error during script execution")));
+    EXPECT_EQ(GetOutputStrands(), GetAllStrands(MakeStrands())) << "The scene stays usable";
+    PlayFrame(3);
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("broken frame")));
+}
+
+TEST_F(DynamicsModifierTest, TheDefaultScriptIsFoundInTheFolderOfTheVariable) {
+    const Testing::ScopedVariable variable("PLUMARA_SCRIPTS_DIR", folder_.Path().c_str());
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    EXPECT_EQ(modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ScriptFile),
+              Filename(folder_.Path()) + "HairSimulator.py");
+}
+
+TEST_F(DynamicsModifierTest, EachParameterBecomesAnAttributeThatKeepsTheArtistsValueAcrossReloads) {
+    MakeDynamics();
+    DescID id;
+    const BaseContainer* shift = FindAttribute("shift", id);
+    ASSERT_NE(shift, nullptr);
+    EXPECT_EQ(id[1].dtype, DTYPE_REAL);
+    EXPECT_DOUBLE_EQ(shift->GetFloat(DESC_MIN), 0);
+    EXPECT_DOUBLE_EQ(shift->GetFloat(DESC_MAX), 10);
+    EXPECT_DOUBLE_EQ(shift->GetFloat(DESC_STEP), 0.1);
+    const BaseContainer* count = FindAttribute("count", id);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetInt32(DESC_MIN), 1);
+    EXPECT_EQ(count->GetInt32(DESC_MAX), 20);
+    DescID group, label;
+    ASSERT_NE(FindAttribute("settings", group), nullptr);
+    ASSERT_NE(FindAttribute("label", label), nullptr);
+    EXPECT_EQ(FindAttribute("label", label)->GetData(DESC_PARENTGROUP).GetCustom<DescID>()[0], group);
+
+    // The strands' first per-strand channel is 2 in the drop-down and 1 for the script.
+    DescID channel;
+    ASSERT_NE(FindAttribute("channel", channel), nullptr);
+    EXPECT_EQ(modifier_->GetParameter(channel).GetInt32(), 0);
+    Edit(modifier_, channel, 2);
+    ASSERT_NE(FindAttribute("count", id), nullptr);
+    Edit(modifier_, id, 7);
+
+    // A new version: "count" is now a float, "shift" is gone, "channel" stays as the artist set it.
+    const std::string path = modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ScriptFile).Utf8();
+    std::ofstream(path) << "RuvoDefaultParameters = ((\"count\", \"float\", 2.0, 5.0, 5.0),"
+                           " (\"channel\", \"ChannelSelector\", 1))\n"
+                           "def Evaluate(simulator, time, restart, reset, parameters, initialState):\n"
+                           "    print('E %s %s' % (parameters['channel'], parameters['count']))\n    return True\n";
+    TakeEvaluations();
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    EXPECT_EQ(FindAttribute("shift", id), nullptr);
+    const BaseContainer* replaced = FindAttribute("count", id);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(id[1].dtype, DTYPE_REAL) << "An attribute of another type is replaced";
+    EXPECT_DOUBLE_EQ(replaced->GetFloat(DESC_STEP), 1) << "Equal limits";
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("1 2.0"));
+    EXPECT_EQ(Modifier().GetDynamicAttributeIds().size(), 2u);
+}
+
+TEST(DynamicsAttributes, StepsAndChannelsConvert) {
+    EXPECT_EQ(GetAttributeStep(0, 10), 0.1);
+    EXPECT_EQ(GetAttributeStep(0, 1000), 1);
+    EXPECT_EQ(GetAttributeStep(3, 3), 1);
+    EXPECT_EQ(GetAttributeStep(-3.4028235e38, 3.4028235e38), 1);
+    for (const auto& [script, host] : {std::pair(0, 0), {1, 2}, {998, 999}, {999, 0}, {1001, 1002}, {1999, 0}, {-4, 0}})
+        EXPECT_EQ(ToHostChannel(script), host) << script;
+    for (const auto& [host, script] : {std::pair(0, 0), {2, 1}, {1002, 1001}})
+        EXPECT_EQ(ToScriptChannel(host), script) << host;
+    EXPECT_TRUE(IsSameParameterType(PythonParamType::Float, DTYPE_REAL));
+    EXPECT_FALSE(IsSameParameterType(PythonParamType::Int, DTYPE_REAL));
+    EXPECT_FALSE(IsSameParameterType(PythonParamType::Invalid, DTYPE_NONE));
+}
+
+TEST_F(DynamicsModifierTest, DrawingFollowsTheDisplaySwitches) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    Edit(modifier_, RuvoPhysicsModifier::ShowParticles, 0);
+    EXPECT_EQ(std::uint32_t(Modifier().GetVisualizerSettings().mode), 0x1FFFFu & ~0x9u);
+    Edit(modifier_, RuvoPhysicsModifier::ShowParticles, 1);
+    Edit(modifier_, RuvoPhysicsModifier::ShowContacts, 0);
+    EXPECT_EQ(std::uint32_t(Modifier().GetVisualizerSettings().mode), 0x1FFFFu & ~0x100u);
+}
+
+TEST_F(DynamicsModifierTest, TheDefaultScriptSettlesAndTheRestStateIsCapturedAndSavedBesideTheScene) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    ASSERT_NE(Modifier().GetContext(), nullptr) << PrintToString(TakeConsole());
+    ASSERT_TRUE(Modifier().GetContext()->HasSolver());
+    // A state name from the scene cannot lead out of the scene's folder.
+    Edit(modifier_, RuvoPhysicsModifier::StateName, String("../away"));
+
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::SimulateRestState));
+    for (int round = 0; Modifier().IsSimulatingRestState() && round < 2000; ++round) Host::PumpEventsOnce();
+    EXPECT_FALSE(Modifier().IsSimulatingRestState());
+    EXPECT_EQ(AnimationProgressDialogCommand::GetDialogInstance(), nullptr);
+    EXPECT_TRUE(Modifier().HasInitialState());
+    EXPECT_EQ(Doc().GetTime(), BaseTime()) << "The document's time is left as it was";
+
+    const Filename scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    const Filename capture = Modifier().GetCaptureFilePath();
+    EXPECT_EQ(capture, Filename(folder_.Path()) + "scene.c4d_.._away.h5");
+    EXPECT_TRUE(FileExists(ToWideChar(capture.Utf8())));
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    EXPECT_TRUE(Host::TakePrompts().empty()) << "The file holds this state already";
+
+    const auto loaded = LoadDocument(scene);
+    ASSERT_NE(loaded, nullptr);
+    BaseObject* reloaded = FindObject(loaded->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(reloaded))->GetCaptureFilePath(), capture);
+}
+
+TEST_F(DynamicsModifierTest, TwoModifiersNeverShareACaptureFile) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    BaseObject* second = groom_.Add(PluginId::RuvoPhysicsModifier);
+    EXPECT_NE(static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(second))->GetDefaultCaptureFileName(),
+              Modifier().GetDefaultCaptureFileName());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
