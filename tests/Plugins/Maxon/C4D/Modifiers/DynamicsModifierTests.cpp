@@ -9,6 +9,7 @@
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoScriptAttributes.h"
@@ -228,8 +229,20 @@ TEST(DynamicsAttributes, StepsAndChannelsConvert) {
     EXPECT_FALSE(IsSameParameterType(PythonParamType::Invalid, DTYPE_NONE));
 }
 
-TEST_F(DynamicsModifierTest, DrawingFollowsTheDisplaySwitches) {
+TEST_F(DynamicsModifierTest, DrawsTheSolverOnlyWhenAskedAndSelectedWithWhatTheSwitchesShow) {
     MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    const auto draw = [] {
+        BaseDraw& view = Host::GetViewport();
+        Host::DrawDocument(view);
+        return view.GetDrawCalls().size();
+    };
+    const std::size_t strands = draw();
+    Edit(modifier_, RuvoPhysicsModifier::DrawSolver, 1);
+    EXPECT_EQ(draw(), strands) << "Not selected";
+    modifier_->SetBit(BIT_ACTIVE);
+    EXPECT_GT(draw(), strands);
+
     Edit(modifier_, RuvoPhysicsModifier::ShowParticles, 0);
     EXPECT_EQ(std::uint32_t(Modifier().GetVisualizerSettings().mode), 0x1FFFFu & ~0x9u);
     Edit(modifier_, RuvoPhysicsModifier::ShowParticles, 1);

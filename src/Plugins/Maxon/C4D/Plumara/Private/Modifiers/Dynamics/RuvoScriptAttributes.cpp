@@ -14,6 +14,7 @@
 #include "Platform/Host/View/BaseDraw.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DDrawable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoScriptAttributes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoVisualizer.h"
@@ -356,8 +357,9 @@ DRAWRESULT RuvoPhysicsModifier::Draw(BaseObject* op, DRAWPASS pass, BaseDraw* vi
                           IsEnabled(op) && IsSelected(op) && IsInStack();
     if (!isWanted) return strands;
     // The solver works in world space.
-    view->SetMatrix_Matrix(op, Matrix());
-    RuvoVisualizer visualizer(*view);
+    C4DDrawable drawable(view);
+    drawable.SetTransform(Geometry::Xform3f::Identity());
+    RuvoVisualizer visualizer(drawable);
     UpdateVisualizerSettings();
     context_->GetSolver()->Visualize(visualizer, &visualizerSettings_);
     return DRAWRESULT::OK;

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "Core/IDrawable.h"
 #include "Ruvo/IVisualizer.h"
-
-class BaseDraw;
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
-/// Lets the solver draw its particles, constraints, meshes and contacts into a view, for one call.
+/// Lets the solver draw its particles, constraints, meshes and contacts on a drawable, for one call.
 class RuvoVisualizer final : public Ruvo::IVisualizer {
 public:
-    explicit RuvoVisualizer(BaseDraw& view) : view_(view) {}
+    explicit RuvoVisualizer(Core::IDrawable& drawable) : drawable_(drawable) {}
 
     void SetLineColor(const Ruvo::Vector3r& color) override;
     void DrawPolyline(const Ruvo::Vector3r* points, unsigned count, bool closed) override;
 
 private:
-    BaseDraw& view_;
-    Ruvo::Vector3r color_{1, 1, 1};
+    Core::IDrawable& drawable_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
