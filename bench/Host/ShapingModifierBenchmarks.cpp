@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SurfaceCombModifier.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -88,6 +89,23 @@ void ClumpAmount(benchmark::State& state) {
     state.counters["clumps"] = static_cast<ClumpModifier*>(PlModifier::FromObject(groom.shaping))->GetClumpCount();
 }
 
+/// Four sinks placed on the sphere as the tool does, and the chaos slider dragged.
+void SurfaceCombChaos(benchmark::State& state) {
+    const HostGroom groom(state, PluginId::SurfaceCombModifier);
+    groom.Change(groom.shaping, SurfaceCombModifier::Chaos, 0.1);
+    auto& comb = *static_cast<SurfaceCombModifier*>(PlModifier::FromObject(groom.shaping));
+    const Vector roots[] = {{50, 0, 0}, {0, 50, 0}, {0, 0, 50}, {-50, 0, 0}};
+    for (const Vector& root : roots) {
+        const int sink = comb.SurfaceToolAddComponent(GetActiveDocument(), root, root + Vector(0, 10, 10), 0);
+        comb.SurfaceToolUpdateComponent(GetActiveDocument(), sink, root, root + Vector(0, 10, 10), 40);
+    }
+    groom.Change(groom.shaping, SurfaceCombModifier::Chaos, 0.2);
+    double chaos = 0.2;
+    for (auto _ : state) groom.Change(groom.shaping, SurfaceCombModifier::Chaos, chaos += 0.0001);
+    groom.Report(state);
+    state.counters["sinks"] = groom.shaping->GetDataInstance()->GetInt32(SurfaceCombModifier::SinkCount);
+}
+
 void UseSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -113,6 +131,12 @@ BENCHMARK(GenerateStrandDataByNoiseExpression<true>)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClumpAmount)->Name("Host/Clump")->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SurfaceCombChaos)
+    ->Name("Host/SurfaceComb")
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ResolveCollisionsStiff)->Name("Host/ResolveCollisionsStiff")->Apply(UseSizes);
 
 }  // namespace

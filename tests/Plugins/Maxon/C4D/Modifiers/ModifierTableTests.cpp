@@ -18,6 +18,7 @@
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
+#include "Plumara/Private/Operators/Comb/SurfaceComber.h"
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
@@ -72,6 +73,7 @@ const Modifier Modifiers[] = {
     {PluginId::ResolveCollisionsModifier, ResolveCollisions::GetOperatorDefinition(),
      std::pair{ResolveCollisionsModifier::Mode, GeData(ResolveCollisions::Soft)}},
     {PluginId::RotateModifier, StrandRotator::GetOperatorDefinition()},
+    {PluginId::SurfaceCombModifier, SurfaceComber::GetOperatorDefinition()},
     {PluginId::SymmetryModifier, Symmetry::GetOperatorDefinition()},
 };
 

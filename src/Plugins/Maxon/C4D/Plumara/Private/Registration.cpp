@@ -43,6 +43,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SurfaceCombModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -126,6 +127,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterSymmetryModifier),
     ROW(RegisterPropagationModifier),
     ROW(RegisterPushAwayFromSurfaceModifier),
+    ROW(RegisterSurfaceCombModifier),
     ROW(RegisterNormalizeModifier),
     ROW(RegisterOscillatorModifier),
     ROW(RegisterAnimationModifier),

@@ -66,7 +66,11 @@ bool ModifierParameter::WriteDefault(GeListNode* node, const Core::OperatorDefin
             break;
         case Kind::Custom: values.SetData(id, GeData::Default(typeId)); break;
         case Kind::Array: InitializeNodeArray(node, typeId, id); break;
-        case Kind::Map: values.SetLink(id, startsEmpty ? nullptr : MakeColorShader(node, 1.0)); break;
+        case Kind::Map: {
+            const double brightness = defaultValue.GetType() == DA_REAL ? defaultValue.GetFloat() : 1.0;
+            values.SetLink(id, startsEmpty ? nullptr : MakeColorShader(node, brightness));
+            break;
+        }
         case Kind::Ramp: return WriteRamp(node, *this);
         case Kind::ObjectList: values.SetData(id, GeData::Default(InExcludeData::TypeId)); break;
         case Kind::ObjectLink: values.SetLink(id, nullptr); break;

@@ -52,6 +52,10 @@ struct ModifierParameter {
     static ModifierParameter Map(int id, int invertId = 0) {
         return {.id = id, .kind = Kind::Map, .invertId = invertId};
     }
+    /// The same, at first of that grey.
+    static ModifierParameter GreyMap(int id, double brightness) {
+        return {.id = id, .kind = Kind::Map, .defaultValue = brightness};
+    }
     /// A link to a shader, at first empty: for a map that, while it is untouched, must give way to other choices.
     static ModifierParameter EmptyMap(int id) { return {.id = id, .kind = Kind::Map, .startsEmpty = true}; }
     static ModifierParameter Ramp(int id, RampShape shape = RampShape::Rising) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/ExternalParameterContainer.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArray.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierParameter.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/AttributeButtons.h"
 
@@ -17,6 +18,13 @@ Core::ExternalParameterContainer::ParameterIds CreateMap(const Core::OperatorDef
 /// What a `TableModifier` class declares. Each class makes one, on first use.
 class ModifierTable {
 public:
+    /// The settings of a list of items, one array parameter each. A member shows the element of the item whose index
+    /// the parameter `indexId` holds, and its row gives new items their default.
+    struct ItemArrays {
+        int indexId = 0;
+        std::vector<ParameterArray::Description> arrays = {};
+    };
+
     struct Contents {
         /// The class's name, which its console lines begin with.
         const char* name;
@@ -26,6 +34,7 @@ public:
         /// One row an id. A parameter without a row has no default, and changing it invalidates nothing.
         std::vector<ModifierParameter> parameters = {};
         std::vector<ButtonDescription> buttons = {};
+        ItemArrays items = {};
         /// What the console lines call the input and the output.
         const char* strandsNoun = "guides";
     };

@@ -38,8 +38,11 @@ bool TableModifier::Init(GeListNode* node) {
     BaseContainer* values = node ? node->GetDataInstance() : nullptr;
     if (!values) return false;
     InitializePlugs(values, GetTable().plugs);
-    return std::ranges::all_of(GetTable().parameters,
-                               [&](const Row& row) { return row.WriteDefault(node, GetTable().definition); });
+    const bool areWritten = std::ranges::all_of(
+        GetTable().parameters, [&](const Row& row) { return row.WriteDefault(node, GetTable().definition); });
+    // The group takes the members' defaults as those of new items.
+    if (!GetTable().items.arrays.empty()) items_.InitializeArrays(node, 0, GetTable().items.arrays);
+    return areWritten;
 }
 
 bool TableModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
@@ -101,10 +104,18 @@ bool TableModifier::GetDDescription(GeListNode* node, Description* description, 
 
 bool TableModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
     buttons_.GetDParameter(node, id, value, flags);
+    if (const int index = GetTable().items.indexId; index != 0) {
+        items_.GetDParameterGetIndex(node, id, value, flags, index);
+        if (HasAny(flags, DESCFLAGS_GET::PARAM_GET)) return true;
+    }
     return PlModifier::GetDParameter(node, id, value, flags);
 }
 
 bool TableModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
+    if (const int index = GetTable().items.indexId; index != 0) {
+        items_.SetDParameterGetIndex(node, id, value, flags, index);
+        if (HasAny(flags, DESCFLAGS_SET::PARAM_SET)) return true;
+    }
     const Row* row = table_.FindParameter(id[0].id);
     if (node && row && row->accepted == Row::Objects::HairObjects) {
         const BaseDocument* doc = node->GetDocument();

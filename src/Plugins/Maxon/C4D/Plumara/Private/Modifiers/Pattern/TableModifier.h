@@ -6,6 +6,7 @@
 
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayGroup.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
@@ -34,11 +35,13 @@ public:
                 AliasTrans* trans) override;
     bool Message(GeListNode* node, int type, void* data) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    /// A member of the items reads and writes the element of the selected item.
     bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
     /// Plugs are disabled, and so is everything while the modifier is not part of a stack.
     bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
                       const BaseContainer* settings) override;
-    /// Stores the hair object in place of an operator in the lists and links that take hair objects.
+    /// Stores the hair object in place of an operator in the lists and links that take hair objects, and a member of
+    /// the items in the element of the selected item.
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
     /// Notices changes that reach a map without a message, such as the repainting of a vertex map.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
@@ -52,6 +55,8 @@ protected:
     explicit TableModifier(const ModifierTable& table);
 
     const ModifierTable::Contents& GetTable() const { return table_.GetContents(); }
+    /// The arrays of the table's items, for `ParameterArrayAccess`.
+    const ParameterArrayGroup& GetItemArrays() const { return items_; }
 
     // What a class may answer otherwise
 
@@ -110,6 +115,7 @@ private:
     // By the id of their parameter.
     std::map<int, C4DMapUser> mapUsers_;
     std::map<int, RampAttributeFunction> ramps_;
+    ParameterArrayGroup items_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
