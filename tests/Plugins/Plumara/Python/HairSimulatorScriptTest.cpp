@@ -6,6 +6,7 @@
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/OperatorChecks.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Python/SolverLibrary.h"
 
@@ -86,6 +87,12 @@ protected:
         return strands;
     }
 
+    PythonParam& Parameter(std::string_view name) {
+        const int index = context.FindParameterIndex(name);
+        EXPECT_GE(index, 0) << name;
+        return context.GetParameters().at(index);
+    }
+
     TestHair input;
     TestHair working;
     RuvoPythonContext context;
@@ -108,6 +115,34 @@ TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRest) {
         // Outside the sphere, up to the facets of its mesh.
         for (const Vector3f& point : points) EXPECT_GT(Distance(point, centre), 3.85f) << point;
     }
+}
+
+TEST_F(DefaultScript, EveryParameterActs) {
+    const auto zero = std::make_shared<Quorvel::Testing::FunctionRamp>(0.f);
+    const std::vector<std::pair<std::string, std::function<void(PythonParam&)>>> changes = {
+        {"gravity", [](PythonParam& p) { p.f = 300; }},
+        {"damping", [](PythonParam& p) { p.f = 0.5f; }},
+        {"stretchStiffness", [](PythonParam& p) { p.f = 0.2f; }},
+        {"bendStiffness", [](PythonParam& p) { p.f = 1; }},
+        {"stiffnessRamp", [&](PythonParam& p) { p.rampFunction = zero; }},
+        {"collisionRadius", [](PythonParam& p) { p.f = 1; }},
+        {"friction", [](PythonParam& p) { p.f = 1; }},
+        {"substeps", [](PythonParam& p) { p.i = 5; }},
+        {"iterations", [](PythonParam& p) { p.i = 5; }},
+    };
+    input = Horizontal({-1, 0, 1});
+    AddSphere(4, {5, 0, -5});
+    const auto run = [&](const std::function<void(PythonParam&)>& change, const std::string& name) {
+        Load();
+        if (change) change(Parameter(name));
+        StrandPoints last;
+        for (int frame = 0; frame <= 24; ++frame) last = Frame(frame);
+        return last;
+    };
+    const StrandPoints standard = run(nullptr, "");
+    EXPECT_EQ(context.GetParameters().size(), changes.size());
+    for (const auto& [name, change] : changes) EXPECT_GT(LargestMove(run(change, name), standard), 1e-3f) << name;
+    EXPECT_THAT(answers, Each(true));
 }
 
 TEST_F(DefaultScript, TheRootsFollowTheMovingObject) {
@@ -146,7 +181,8 @@ TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
 }
 
 TEST_F(DefaultScript, StartsFromTheCapturedState) {
-    input = Horizontal({0});
+    input = Horizontal({-1, 0, 1});
+    AddSphere(4, {5, 0, -5});
     Load();
     StrandPoints fallen;
     for (int frame = 0; frame <= 24; ++frame) fallen = Frame(frame);
