@@ -25,9 +25,11 @@ RuvoDefaultParameters = (
 
 Position = ruvo.ParticleInformation.Position
 Rotation = ruvo.ParticleInformation.Rotation
+Velocity = ruvo.ParticleInformation.Velocity
 Id = ruvo.ParticleInformation.Id
 AllParticleFields = ruvo.ParticleInformation.All
 AllConstraintFields = ruvo.ConstraintInformation.All
+NoConstraintFields = getattr(ruvo.ConstraintInformation, "None")
 
 HairGroup = 1
 MeshGroup = 2
@@ -68,7 +70,9 @@ class Guides:
         solver.CreateConstraints(self._constraints(parameters), AllConstraintFields)
 
         if not initialState.IsEmpty():
-            solver.UpdateObjectsFromCapture(initialState)
+            # Only where the particles were and how fast they went: masses, radii, friction and stiffnesses stay those
+            # of the parameters. The capture's collision meshes are made again on every frame, so they are passed by.
+            solver.UpdateObjectsFromCapture(initialState, Position | Velocity, NoConstraintFields, True, False)
         self.rootPositions = self._roots(simulator)
         self.meshes = None
         self.time = None

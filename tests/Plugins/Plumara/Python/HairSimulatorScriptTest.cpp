@@ -132,16 +132,26 @@ TEST_F(DefaultScript, EveryParameterActs) {
     };
     input = Horizontal({-1, 0, 1});
     AddSphere(4, {5, 0, -5});
-    const auto run = [&](const std::function<void(PythonParam&)>& change, const std::string& name) {
-        Load();
-        if (change) change(Parameter(name));
-        StrandPoints last;
-        for (int frame = 0; frame <= 24; ++frame) last = Frame(frame);
-        return last;
-    };
-    const StrandPoints standard = run(nullptr, "");
-    EXPECT_EQ(context.GetParameters().size(), changes.size());
-    for (const auto& [name, change] : changes) EXPECT_GT(LargestMove(run(change, name), standard), 1e-3f) << name;
+    // From the guides as they come in, or from a state captured after they fell onto the sphere.
+    for (const bool fromCapture : {false, true}) {
+        const auto run = [&](const std::function<void(PythonParam&)>& change, const std::string& name) {
+            Load();
+            context.SetInitialState({});
+            if (fromCapture) {
+                for (int frame = 0; frame <= 12; ++frame) Frame(frame);
+                context.CaptureInitialState();
+            }
+            if (change) change(Parameter(name));
+            StrandPoints last;
+            for (int frame = 0; frame <= 12; ++frame) last = Frame(frame);
+            return last;
+        };
+        const StrandPoints standard = run(nullptr, "");
+        EXPECT_EQ(context.GetParameters().size(), changes.size());
+        for (const auto& [name, change] : changes)
+            EXPECT_GT(LargestMove(run(change, name), standard), 1e-3f)
+                << name << (fromCapture ? " from a capture" : "");
+    }
     EXPECT_THAT(answers, Each(true));
 }
 
