@@ -110,5 +110,32 @@ TEST_F(ShapingModifiers, RotateSetsAnglesAndNormalizeKeepsTheGridSizeThatItChose
     EXPECT_GT(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 0);
 }
 
+TEST_F(ShapingModifiers, NormalizeStartsWithoutAMapAndChoosesTheGridSizeOnlyWhileItIsUnset) {
+    // The neighbour method needs a few more strands.
+    MakeGroom(PluginId::NormalizeModifier, MakeStrands(30));
+    GeData holder;
+    EXPECT_EQ(GetNodeLink(modifier_, NormalizeModifier::AmountMap, holder, &Doc()), nullptr);
+    EXPECT_EQ(modifier_->GetFirstShader(), nullptr);
+    const double chosen = GetNodeFloat(modifier_, NormalizeModifier::GridSize);
+    ASSERT_GT(chosen, 0);
+
+    // A larger size, once set, is kept and used.
+    Edit(modifier_, NormalizeModifier::GridSize, 4 * chosen);
+    const StrandPoints coarse = GetOutputStrands();
+    Edit(modifier_, NormalizeModifier::Amount, 0.5);
+    EXPECT_EQ(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 4 * chosen);
+    Edit(modifier_, NormalizeModifier::Amount, 1.0);
+    EXPECT_EQ(GetOutputStrands(), coarse);
+
+    // Unset again, it is chosen again; the neighbour method has no grid and never writes one.
+    Edit(modifier_, NormalizeModifier::GridSize, 0.0);
+    EXPECT_FLOAT_EQ(GetNodeFloat(modifier_, NormalizeModifier::GridSize), chosen);
+    Edit(modifier_, NormalizeModifier::Method, 1);
+    Edit(modifier_, NormalizeModifier::GridSize, 0.0);
+    Edit(modifier_, NormalizeModifier::Amount, 0.5);
+    EXPECT_EQ(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 0);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -19,7 +19,7 @@ const ModifierTable& NormalizeModifier::Table() {
                 Row::Of(SmoothingRadius, NormalizeStrands::SmoothingRadius),
                 Row::Of(SmoothingIterations, NormalizeStrands::SmoothingIterations),
                 Row::Of(Amount, NormalizeStrands::Amount),
-                Row::Map(AmountMap),
+                Row::EmptyMap(AmountMap),
                 Row::Channel(AmountChannel),
                 Row::Of(GridSize, NormalizeStrands::GridSize),
                 Row::Of(Radius, NormalizeStrands::Radius),
