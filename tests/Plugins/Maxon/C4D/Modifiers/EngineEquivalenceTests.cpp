@@ -11,13 +11,21 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
+#include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Gravity.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
@@ -57,14 +65,22 @@ std::vector<float> GetWidths(const IHair& hair) {
     return {widths.begin(), widths.end()};
 }
 
+std::vector<float> GetRotations(const IHair& hair) {
+    const Span<const float> rotations = hair.ReadStrandRotations();
+    return {rotations.begin(), rotations.end()};
+}
+
 struct Case {
     int type;
+    /// The ramp is 0 for a modifier that has none.
     int mapId, channelId, rampId, patternId;
     EngineRun run;
-    bool comparesWidths = false;
+    std::vector<float> (*read)(const IHair& hair) = &GetPointValues;
     /// Roots that are drawn against a chance tell a baked gradient from the function that it was baked from; a
     /// flat grey is baked exactly.
     bool mapsByGrey = false;
+    /// What the case sets before it starts, for a modifier whose defaults leave the strands as they are.
+    std::vector<std::pair<int, GeData>> setUp = {};
 };
 
 const Case Cases[] = {
@@ -90,7 +106,7 @@ const Case Cases[] = {
          changer.Compute(hair, mesh);
          return GetWidths(hair);
      },
-     true},
+     &GetWidths},
     {PluginId::MultiplierModifier, MultiplierModifier::SpreadMap, MultiplierModifier::SpreadChannel,
      MultiplierModifier::SpreadRamp, MultiplierModifier::StrandGroupPattern,
      [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
@@ -132,25 +148,92 @@ const Case Cases[] = {
          propagator.Apply(&hair, mesh);
          return GetPointValues(hair);
      },
-     false, true},
-    {PluginId::PushAwayFromSurfaceModifier, 0, 0, PushAwayFromSurfaceModifier::DistanceRamp,
+     &GetPointValues, true},
+    {PluginId::PushAwayFromSurfaceModifier,
+     0,
+     0,
+     PushAwayFromSurfaceModifier::DistanceRamp,
      PushAwayFromSurfaceModifier::StrandGroupPattern,
      [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
          PushAwayFromSurface pusher;
          pusher.strandGroupPattern_ = std::string(settings.pattern.begin(), settings.pattern.end());
          pusher.distanceRamp_ = settings.ramp;
+         pusher.distance_ = 3;
          const PolygonMeshWithTransform obstacle{mesh, Geometry::Xform3f::Identity()};
          pusher.SetTargetCollisionObjects({&obstacle, 1}, 0);
          pusher.Apply(hair, mesh);
          return GetPointValues(hair);
+     },
+     &GetPointValues,
+     false,
+     // Far enough to reach beyond the roots.
+     {{PushAwayFromSurfaceModifier::Distance, 3.0}}},
+    {PluginId::GravityModifier, GravityModifier::ForceMap, GravityModifier::ForceChannel, GravityModifier::ForceRamp,
+     GravityModifier::StrandGroupPattern,
+     [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
+         hair.SetCoordinateSpace(IHair::Object);
+         Gravity gravity(hair, settings.ramp);
+         gravity.SetForceMap(settings.map);
+         gravity.forceChannel = settings.channel;
+         gravity.SetStrandGroup(std::string(settings.pattern.begin(), settings.pattern.end()));
+         gravity.Compute(mesh);
+         return GetPointValues(hair);
      }},
+    {PluginId::FrizzModifier, FrizzModifier::AmountMap, FrizzModifier::AmountChannel, FrizzModifier::AmountRamp,
+     FrizzModifier::StrandGroupPattern,
+     [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
+         hair.SetCoordinateSpace(IHair::Object);
+         Frizzer frizzer(hair, settings.ramp);
+         frizzer.SetParameterValue(Frizzer::StrandGroupPattern, settings.pattern.c_str());
+         // Choosing a channel also has the operator add its outlier channel.
+         frizzer.SetParameterValue(Frizzer::AddOutlierChannel, settings.channel.type != StrandChannelType::None);
+         frizzer.SetFrizzMap(settings.map);
+         frizzer.SetFrizzChannel(settings.channel);
+         frizzer.Compute(mesh);
+         return GetPointValues(hair);
+     }},
+    {PluginId::LengthModifier,
+     LengthModifier::ValueMap,
+     LengthModifier::ValueChannel,
+     0,
+     LengthModifier::StrandGroupPattern,
+     [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
+         Lengthener lengthener;
+         // The modifier's limits, which are not the operator's.
+         lengthener.SetParameterValue(Lengthener::MinimumValue, 0.01f);
+         lengthener.SetParameterValue(Lengthener::MaximumValue, 10.0f);
+         lengthener.SetParameterValue(Lengthener::Value, 0.5f);
+         lengthener.SetParameterValue(Lengthener::StrandGroupPattern, settings.pattern.c_str());
+         lengthener.SetLengthMap(settings.map);
+         lengthener.SetLengthChannel(settings.channel);
+         lengthener.Apply(hair, mesh);
+         return GetPointValues(hair);
+     },
+     &GetPointValues,
+     false,
+     {{LengthModifier::Value, 0.5}}},
+    {PluginId::RotateModifier,
+     RotateModifier::AngleMap,
+     RotateModifier::AngleChannel,
+     0,
+     RotateModifier::StrandGroupPattern,
+     [](TestHair& hair, const IPolygonMeshSA* mesh, const Settings& settings) {
+         StrandRotator rotator;
+         rotator.SetParameterValue(StrandRotator::GlobalAngle, 0.5f);
+         rotator.SetParameterValue(StrandRotator::StrandGroupPattern, settings.pattern.c_str());
+         rotator.angleMap = settings.map;
+         rotator.angleChannel = settings.channel;
+         rotator.Apply(hair, mesh);
+         return GetRotations(hair);
+     },
+     &GetRotations,
+     false,
+     {{RotateModifier::Angle, 0.5}}},
 };
 
 class EngineEquivalenceTest : public Testing::ModifierTest {
 protected:
-    std::vector<float> GetResult(bool comparesWidths) const {
-        return comparesWidths ? GetWidths(*GetOutput()) : GetPointValues(*GetOutput());
-    }
+    std::vector<float> GetResult(const Case& each) const { return each.read(*GetOutput()); }
 
     static void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance) {
         ASSERT_EQ(actual.size(), expected.size());
@@ -167,48 +250,52 @@ TEST_F(EngineEquivalenceTest, MapsChannelsRampsAndPatternsActAsOnTheEngine) {
     for (const Case& each : Cases) {
         SCOPED_TRACE(each.type);
         MakeGroom(each.type);
+        for (const auto& [id, value] : each.setUp) Testing::Edit(modifier_, id, value);
         RampAttributeFunction ramp;
-        ramp.Set(modifier_, each.rampId);
+        const RampFunction* const rampOrNone = each.rampId ? &ramp : nullptr;
         const auto expect = [&](Settings settings, float tolerance, const char* what) {
             SCOPED_TRACE(what);
             settings.node = modifier_;
-            ramp.Set(modifier_, each.rampId);
+            if (each.rampId) ramp.Set(modifier_, each.rampId);
             TestHair hair = MakeStrands();
             const std::vector<float> expected = each.run(hair, GetOutput()->GetDistributionMeshSA().get(), settings),
-                                     actual = GetResult(each.comparesWidths);
+                                     actual = GetResult(each);
             ExpectNear(actual, expected, tolerance);
         };
-        expect({.ramp = &ramp}, Exact, "defaults");
-        const std::vector<float> plain = GetResult(each.comparesWidths);
+        expect({.ramp = rampOrNone}, Exact, "defaults");
+        const std::vector<float> plain = GetResult(each);
 
         if (each.mapId && each.mapsByGrey) {
             LinkShader(each.mapId, Xcolor)->SetParameter(COLORSHADER_COLOR, Vector(0.5));
             Testing::Evaluate();
-            expect({.map = &grey, .ramp = &ramp}, Exact, "grey");
-            EXPECT_NE(GetResult(each.comparesWidths), plain);
+            expect({.map = &grey, .ramp = rampOrNone}, Exact, "grey");
+            EXPECT_NE(GetResult(each), plain);
         } else if (each.mapId) {
             LinkShader(each.mapId, Xgradient);
             // The host bakes the gradient into an image, which the engine's function does not.
-            expect({.map = &gradient, .ramp = &ramp}, 5e-2f, "gradient");
-            EXPECT_NE(GetResult(each.comparesWidths), plain);
+            expect({.map = &gradient, .ramp = rampOrNone}, 5e-2f, "gradient");
+            EXPECT_NE(GetResult(each), plain);
         }
         if (each.mapId) {
             Testing::Edit(modifier_, each.mapId, BaseLink(modifier_->InsertShader(BaseShader::Alloc(Xcolor))));
             Testing::Edit(modifier_, each.channelId, GetStrandChannelAttributeValue(half.type, half.index));
-            expect({.channel = half, .ramp = &ramp}, Exact, "channel");
+            expect({.channel = half, .ramp = rampOrNone}, Exact, "channel");
             Testing::Edit(modifier_, each.channelId, 0);
         }
 
-        GeData holder;
-        SplineData spline = *GetNodeSplineData(modifier_, each.rampId, holder);
-        std::vector<CustomSplineKnot> knots = spline.GetKnots();
-        for (CustomSplineKnot& knot : knots) knot.position.y = 0.3 + 0.4 * knot.position.x;
-        spline.SetKnots(knots);
-        Testing::Edit(modifier_, each.rampId, GeData(SplineData::TypeId, spline));
-        expect({.ramp = &ramp}, Exact, "ramp");
+        if (each.rampId) {
+            GeData holder;
+            SplineData spline = *GetNodeSplineData(modifier_, each.rampId, holder);
+            std::vector<CustomSplineKnot> knots = spline.GetKnots();
+            for (CustomSplineKnot& knot : knots) knot.position.y = 0.3 + 0.4 * knot.position.x;
+            spline.SetKnots(knots);
+            Testing::Edit(modifier_, each.rampId, GeData(SplineData::TypeId, spline));
+            expect({.ramp = &ramp}, Exact, "ramp");
+        }
 
         Testing::Edit(modifier_, each.patternId, String("1"));
-        expect({.ramp = &ramp, .pattern = L"1"}, Exact, "pattern");
+        expect({.ramp = rampOrNone, .pattern = L"1"}, Exact, "pattern");
+        EXPECT_NE(GetResult(each), plain);
         EXPECT_TRUE(GetOutput()->HasDistributionMesh()) << "The strands keep their mesh for the modifiers after";
         EXPECT_THAT(TakeConsole(), testing::IsEmpty());
     }
