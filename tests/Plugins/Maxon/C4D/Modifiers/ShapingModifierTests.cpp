@@ -1,3 +1,4 @@
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
@@ -108,6 +109,43 @@ TEST_F(ShapingModifiers, RotateSetsAnglesAndNormalizeKeepsTheGridSizeThatItChose
 
     MakeGroom(PluginId::NormalizeModifier);
     EXPECT_GT(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 0);
+}
+
+TEST_F(ShapingModifiers, RotateInvertsEachMapButNotItsChannel) {
+    constexpr int HalfChannel = 2;
+    MakeGroom(PluginId::RotateModifier);
+    const auto getRotations = [&] {
+        const Span<const float> rotations = GetOutput()->ReadStrandRotations();
+        return std::vector<float>(rotations.begin(), rotations.end());
+    };
+    Edit(modifier_, RotateModifier::Angle, 0.5);
+    const std::vector<float> full = getRotations();
+    ASSERT_NE(full[0], 0);
+
+    // A black map, inverted, gives the whole angle; the channel still scales it as it is.
+    LinkShader(RotateModifier::AngleMap, Xcolor)->SetParameter(COLORSHADER_COLOR, Vector(0));
+    Testing::Evaluate();
+    EXPECT_EQ(getRotations(), std::vector<float>(full.size(), 0.0f));
+    Edit(modifier_, RotateModifier::InvertAngleMap, true);
+    EXPECT_EQ(getRotations(), full);
+    Edit(modifier_, RotateModifier::AngleChannel, HalfChannel);
+    const std::vector<float> halved = getRotations();
+    for (std::size_t strand = 0; strand < full.size(); ++strand)
+        EXPECT_EQ(halved[strand], strand % 2 ? full[strand] : 0) << strand;
+
+    // The chaos and its map likewise; the default map is white.
+    Edit(modifier_, RotateModifier::Angle, 0.0);
+    Edit(modifier_, RotateModifier::Chaos, 0.5);
+    const std::vector<float> chaotic = getRotations();
+    EXPECT_NE(chaotic[0], 0);
+    Edit(modifier_, RotateModifier::InvertChaosMap, true);
+    EXPECT_EQ(getRotations(), std::vector<float>(full.size(), 0.0f));
+    Edit(modifier_, RotateModifier::InvertChaosMap, false);
+    Edit(modifier_, RotateModifier::ChaosChannel, HalfChannel);
+    const std::vector<float> halfChaotic = getRotations();
+    for (std::size_t strand = 0; strand < full.size(); ++strand)
+        EXPECT_EQ(halfChaotic[strand], strand % 2 ? chaotic[strand] : 0) << strand;
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 TEST_F(ShapingModifiers, NormalizeStartsWithoutAMapAndChoosesTheGridSizeOnlyWhileItIsUnset) {
