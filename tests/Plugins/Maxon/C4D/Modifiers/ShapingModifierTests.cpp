@@ -87,6 +87,16 @@ TEST_F(ShapingModifiers, GravityPullsTheSameWayInTheWorldWhenTheMeshTurns) {
     EXPECT_NEAR(getLean(), -lean, 1e-3f);
 }
 
+TEST_F(ShapingModifiers, GravityComputesAgainWhenTheHairObjectTurnsButNotWhenItOnlyMoves) {
+    MakeGroom(PluginId::GravityModifier);
+    EXPECT_FALSE(HasComputed());
+    mesh_->SetMg(Matrix({5, 2, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    EXPECT_FALSE(HasComputed());
+    mesh_->SetMg(Matrix({5, 2, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
+    EXPECT_TRUE(HasComputed());
+    EXPECT_FALSE(HasComputed());
+}
+
 TEST_F(ShapingModifiers, SymmetryMirrorsAlongTheChosenAxis) {
     MakeGroom(PluginId::SymmetryModifier);
     Edit(modifier_, SymmetryModifier::ReGround, false);
