@@ -1,5 +1,6 @@
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
@@ -95,6 +96,36 @@ TEST_F(ShapingModifiers, GravityComputesAgainWhenTheHairObjectTurnsButNotWhenItO
     mesh_->SetMg(Matrix({5, 2, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
     EXPECT_TRUE(HasComputed());
     EXPECT_FALSE(HasComputed());
+}
+
+TEST_F(ShapingModifiers, DetailCountsPointsForTheViewOrARenderAndRaisesItsLowestCounts) {
+    MakeGroom(PluginId::DetailModifier);
+    const auto getPointCount = [&] { return GetOutputStrands()[0].size(); };
+    Edit(modifier_, DetailModifier::ViewCount, 5);
+    Edit(modifier_, DetailModifier::RenderCount, 7);
+    EXPECT_EQ(getPointCount(), 5u);
+    HairObject& hairObject = *PlOperator::GetHairObjectData(groom_.hair);
+    hairObject.SetUsingRenderCount(true);
+    Edit(modifier_, DetailModifier::Smoothing, 0.5);
+    EXPECT_EQ(getPointCount(), 7u);
+    hairObject.SetUsingRenderCount(false);
+    Edit(modifier_, DetailModifier::Smoothing, 0.4);
+    EXPECT_EQ(getPointCount(), 5u);
+
+    // Fewer than four smoothing points are four.
+    Edit(modifier_, DetailModifier::SmoothingPointCount, 4);
+    const StrandPoints fourSmoothing = GetOutputStrands();
+    Edit(modifier_, DetailModifier::SmoothingPointCount, 0);
+    EXPECT_EQ(GetOutputStrands(), fourSmoothing);
+
+    // By length, a strand has at least two points, and the most that it may have is taken as it is.
+    Edit(modifier_, DetailModifier::SampleByLength, true);
+    Edit(modifier_, DetailModifier::SamplingDistance, 100.0);
+    Edit(modifier_, DetailModifier::MinimumPointCount, 0);
+    EXPECT_EQ(getPointCount(), 2u);
+    Edit(modifier_, DetailModifier::MinimumPointCount, 6);
+    EXPECT_EQ(getPointCount(), 6u);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 TEST_F(ShapingModifiers, SymmetryMirrorsAlongTheChosenAxis) {
