@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "Platform/Host/Application/Application.h"
@@ -20,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Support/Alembic/ArchiveTools.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -106,6 +108,40 @@ TEST_F(AlembicSceneTest, SavingStepsTheDocumentFrameByFrameOnTheWorkerWithRender
     EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
     EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
     EXPECT_EQ(Host::GetStatusText(), "Alembic export finished.");
+}
+
+TEST_F(AlembicSceneTest, TheTransformIsMirroredAlongZOnTheRightAndOnlyWithTheGlobalTransform) {
+    Host::SetModalHandler({});
+    // The hair object keeps to its mesh.
+    for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext())
+        if (object != groom_.hair) object->SetMg(Matrix(Vector(10, 20, 30), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    Testing::Evaluate();
+    ASSERT_EQ(groom_.hair->GetMg().off, Vector(10, 20, 30));
+    SetRange(0, 0);
+    // The points as written, for a setting of the two switches.
+    const auto write = [&](bool mirror, bool global) {
+        options_->SetParameter(DescID(AlembicSaver::FlipZ), mirror);
+        options_->SetParameter(DescID(AlembicSaver::UseNodeTransform), global);
+        EXPECT_TRUE(SaveDocument(&Doc(), file_));
+        const std::string listing = Testing::ListArchive(file_);
+        const std::size_t points = listing.find("array \"P\"");
+        std::istringstream line(listing.substr(listing.find(" : ", listing.find("sample 0", points)) + 3));
+        std::vector<float> values;
+        for (float value = 0; line >> value;) values.push_back(value);
+        return values;
+    };
+    const std::vector<float> plain = write(false, true), mirrored = write(true, true);
+    ASSERT_EQ(plain.size(), 54u);
+    ASSERT_EQ(mirrored.size(), 54u);
+    for (int point = 0; point < 18; ++point) {
+        EXPECT_FLOAT_EQ(mirrored[3 * point], plain[3 * point]);
+        EXPECT_FLOAT_EQ(mirrored[3 * point + 1], plain[3 * point + 1]);
+        // Mirrored before the translation, which stays.
+        EXPECT_FLOAT_EQ(mirrored[3 * point + 2] - 30, -(plain[3 * point + 2] - 30)) << point;
+    }
+    EXPECT_NE(mirrored, plain);
+    EXPECT_EQ(write(true, false), write(false, false)) << "Without the global transform the mirror goes too";
+    EXPECT_FLOAT_EQ(write(true, false)[0] + 10, plain[0]);
 }
 
 TEST_F(AlembicSceneTest, TheStepThinsTheFramesFromTheStartAndAnEndBeforeTheStartGivesTheStartAlone) {
