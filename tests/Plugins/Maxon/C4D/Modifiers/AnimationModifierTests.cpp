@@ -1,6 +1,8 @@
 // The animation cache: recording over the document's frames, playing back, and its progress dialog.
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
@@ -116,6 +118,39 @@ TEST_F(AnimationModifierTest, RecordsEveryFrameOfTheRangeOnceAndReturnsToTheFram
     }
 }
 
+TEST_F(AnimationModifierTest, AnotherFileIsPlayedByItsOwnStrandsAndNotByTheMappingMadeForTheLast) {
+    SetRange(0, 1);
+    // The same strands, listed the other way round in the second file.
+    const auto feed = [this](bool reversed) {
+        Testing::TestOperator::Of(groom_[0]).shape = [reversed](Hair& hair) {
+            StrandPoints strands = Testing::GetAllStrands(Strands(CurrentFrame()));
+            std::vector<Quorvel::Plumara::StrandId> ids(strands.size());
+            std::iota(ids.begin(), ids.end(), 1);
+            if (reversed) {
+                std::ranges::reverse(strands);
+                std::ranges::reverse(ids);
+            }
+            Fill(hair, Testing::TestHair::FromStrands(strands).WithIds(ids));
+        };
+        groom_[0]->SetParameter(DescID(Testing::TestOperator::Height), reversed ? 0.5 : 0.25);
+    };
+    const std::string reversedPath = folder_.Path() + "/reversed.abc";
+    for (const bool reversed : {false, true}) {
+        feed(reversed);
+        SetFile(reversed ? reversedPath : path_);
+        Click(AnimationModifier::RecordButton);
+        RunRecording();
+    }
+
+    feed(false);
+    for (const std::string& path : {path_, reversedPath}) {
+        SetFile(path);
+        SetFrame(1);
+        Testing::Evaluate();
+        EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(1))) << path;
+    }
+}
+
 TEST_F(AnimationModifierTest, ARangeOfOneFrameOrOneThatEndsBeforeItStartsRecordsItsFirstFrameAlone) {
     SetFile(path_);
     for (const auto& [first, last] : {std::pair{3, 3}, std::pair{5, 2}}) {
@@ -156,6 +191,7 @@ TEST_F(AnimationModifierTest, CancellingOrLosingTheFocusStillWritesTheFramesReco
 }
 
 TEST_F(AnimationModifierTest, TakesOnlyAlembicNamesAndMendsTheSuffixOfOneChosenToSaveInto) {
+    ExpectDescriptionToFitDefaults();
     const BaseContainer& values = *modifier_->GetDataInstance();
     const auto stored = [&] { return values.GetFilename(AnimationModifier::FilePath).GetString(); };
     const String folder = folder_.Path().c_str();
