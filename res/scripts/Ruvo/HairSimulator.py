@@ -34,6 +34,9 @@ NoConstraintFields = getattr(ruvo.ConstraintInformation, "None")
 HairGroup = 1
 MeshGroup = 2
 
+# Gravity pulls down the world's Y axis, which points up, in scene units (centimetres) a second squared.
+Down = ruvo.Vector3(0.0, -1.0, 0.0)
+
 # The longest step of a frame, in seconds: a jump further on is simulated as this much time.
 LongestFrame = 0.1
 
@@ -137,7 +140,7 @@ class Guides:
         h = elapsed / substeps
         # Damping is the part of the speed lost in a frame, whatever the substeps.
         keep = (1.0 - min(max(parameters["damping"], 0.0), 1.0)) ** (1.0 / substeps)
-        fall = ruvo.Vector3(0.0, 0.0, -parameters["gravity"] * h)
+        fall = Down * (parameters["gravity"] * h)
         simulator.SetSubstepCount(substeps)
         for k in range(substeps):
             simulator.SelectSubstep(k)

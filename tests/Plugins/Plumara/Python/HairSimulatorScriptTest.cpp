@@ -24,12 +24,12 @@ using Quorvel::Testing::TestMesh;
 constexpr double FrameTime = 1.0 / 24;
 constexpr float Length = 9;
 
-/// Strands of ten points along +X, their roots at x = 0 and the given y.
+/// Strands of ten points along +X, their roots at x = 0 and the given z; the world's up is +Y.
 TestHair Horizontal(std::initializer_list<float> rows) {
     StrandPoints strands;
-    for (const float y : rows) {
+    for (const float z : rows) {
         std::vector<Vector3f>& points = strands.emplace_back();
-        for (int k = 0; k < 10; ++k) points.emplace_back(Length * k / 9, y, 0.f);
+        for (int k = 0; k < 10; ++k) points.emplace_back(Length * k / 9, 0.f, z);
     }
     return TestHair::FromStrands(strands);
 }
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRest) {
     input = Horizontal({-1, 0, 1});
-    const Vector3f centre(5, 0, -5);
+    const Vector3f centre(5, -5, 0);
     AddSphere(4, centre);
     Load();
     StrandPoints previous, current = Frame(0);
@@ -111,7 +111,7 @@ TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRest) {
     for (const std::vector<Vector3f>& points : current) {
         EXPECT_NEAR(StrandLength(points), Length, 0.02f * Length);
         // Fallen: the tip hangs below the root.
-        EXPECT_LT(points.back().z(), -1);
+        EXPECT_LT(points.back().y(), -1);
         // Outside the sphere, up to the facets of its mesh.
         for (const Vector3f& point : points) EXPECT_GT(Distance(point, centre), 3.85f) << point;
     }
@@ -131,7 +131,7 @@ TEST_F(DefaultScript, EveryParameterActs) {
         {"iterations", [](PythonParam& p) { p.i = 5; }},
     };
     input = Horizontal({-1, 0, 1});
-    AddSphere(4, {5, 0, -5});
+    AddSphere(4, {5, -5, 0});
     // From the guides as they come in, or from a state captured after they fell onto the sphere.
     for (const bool fromCapture : {false, true}) {
         const auto run = [&](const std::function<void(PythonParam&)>& change, const std::string& name) {
@@ -159,20 +159,20 @@ TEST_F(DefaultScript, TheRootsFollowTheMovingObject) {
     input = Horizontal({0});
     Load();
     StrandPoints previous, current = Frame(0);
-    // Carried 10 along Y in two seconds, then left to settle.
+    // Carried 10 along Z in two seconds, then left to settle.
     for (int frame = 1; frame <= 200; ++frame) {
-        const float y = 10 * std::min(frame / 48.f, 1.f);
-        previous = std::exchange(current, Frame(frame, Moved({0, y, 0})));
-        EXPECT_EQ(current[0][0], Vector3f(0, y, 0));
+        const float z = 10 * std::min(frame / 48.f, 1.f);
+        previous = std::exchange(current, Frame(frame, Moved({0, 0, z})));
+        EXPECT_EQ(current[0][0], Vector3f(0, 0, z));
     }
     EXPECT_LT(LargestMove(previous, current), 0.01f * Length);
-    for (const Vector3f& point : current[0]) EXPECT_NEAR(point.y(), 10, 0.1f);
-    EXPECT_NEAR(current[0].back().z(), -Length, 0.02f * Length);
+    for (const Vector3f& point : current[0]) EXPECT_NEAR(point.z(), 10, 0.1f);
+    EXPECT_NEAR(current[0].back().y(), -Length, 0.02f * Length);
 }
 
 TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
     input = Horizontal({-1, 0, 1});
-    AddSphere(4, {5, 0, -5});
+    AddSphere(4, {5, -5, 0});
     const auto run = [&] {
         Load();
         std::vector<StrandPoints> frames;
@@ -192,7 +192,7 @@ TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
 
 TEST_F(DefaultScript, StartsFromTheCapturedState) {
     input = Horizontal({-1, 0, 1});
-    AddSphere(4, {5, 0, -5});
+    AddSphere(4, {5, -5, 0});
     Load();
     StrandPoints fallen;
     for (int frame = 0; frame <= 24; ++frame) fallen = Frame(frame);
@@ -211,7 +211,7 @@ TEST_F(DefaultScript, TakesHairWithoutStrandsOrWithStrandsOfOnePoint) {
     const StrandPoints after = Frame(3);
     EXPECT_THAT(answers, Each(true));
     EXPECT_EQ(after[0][0], Vector3f(0, 0, 0));
-    EXPECT_LT(after[1][1].z(), 0);
+    EXPECT_LT(after[1][1].y(), 0);
 }
 
 TEST_F(DefaultScript, AScriptThatFailsLeavesTheHairAsItCame) {
