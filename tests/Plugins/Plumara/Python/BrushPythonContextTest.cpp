@@ -54,8 +54,10 @@ TEST_F(BrushScript, PushesTheGuidesByTheirWeights) {
     editor.SetVertexWeights(0, 0, 3, weights);
     const int strands[] = {0};
     bool answer = false;
+    // The brush's own strength scales the stroke's.
+    parameters.SetStrength(0.5f);
     // From a thread of its own, as the host's tools run.
-    std::thread([&] { answer = Apply(strands, {0, 2, 0}, 0.5f); }).join();
+    std::thread([&] { answer = Apply(strands, {0, 4, 0}, 0.5f); }).join();
     EXPECT_TRUE(answer);
     EXPECT_THAT(editor.GetEditableGuides().GetStrandPoints(0, IHair::Object),
                 ElementsAre(Vector3f(0, 0, 0), Vector3f(0, 0.5f, 1), Vector3f(0, 1, 2)));
