@@ -12,6 +12,7 @@
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -85,6 +86,13 @@ TEST_F(TestObjectTest, RunsTheScriptOnImportAndEndsWithItsExitCodeAndResultFile)
     const auto failed = TakeConsole();
     EXPECT_NE(std::find(failed.begin(), failed.end(), "TestObject::Exit() Failed to allocate output file"),
               failed.end());
+
+    // The button runs the script again, and reports nothing.
+    object_->SetParameter(DescID(TestObject::ResultText), GeData(String()));
+    SetExitCode(-1);
+    Testing::Press(object_, DescID(TestObject::RunButton));
+    EXPECT_EQ(object_->GetDataInstance()->GetString(TestObject::ResultText), "C.py");
+    EXPECT_EQ(Host::GetExitCode(), -1);
 }
 
 TEST_F(TestObjectTest, AnEmptyScriptListFindsNoScript) {
