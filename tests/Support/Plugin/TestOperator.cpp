@@ -55,6 +55,15 @@ bool TestOperator::Init(GeListNode* node) {
     return true;
 }
 
+bool TestOperator::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                          AliasTrans* trans) {
+    if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    auto& copy = *static_cast<TestOperator*>(destination);
+    copy.copiesShape = copiesShape;
+    if (copiesShape) copy.shape = shape;
+    return true;
+}
+
 bool TestOperator::Message(GeListNode* node, int type, void* data) {
     if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data &&
         GetDescriptionId(*static_cast<DescriptionPostSetValue*>(data)->descid) == Height)

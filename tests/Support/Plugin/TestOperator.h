@@ -26,6 +26,7 @@ public:
 
     /// Called last in a compute, with the output.
     std::function<void(Plugin::Hair&)> shape;
+    bool copiesShape = false;
     /// Whether the target of `Link`, which is the operator's dependency, is hidden.
     bool consumesDependency = false;
 
@@ -42,6 +43,9 @@ public:
     std::vector<int> invalidations;
 
     bool Init(GeListNode* node) override;
+    /// With `copiesShape`, a copy (a render's among them) makes the same strands; otherwise it grows its own.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
     bool Message(GeListNode* node, int type, void* data) override;
     void InvalidateOperator(int flags) override;
     void GetDependencies(AtomArray& objects, bool& hide) override;

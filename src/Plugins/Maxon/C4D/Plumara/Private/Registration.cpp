@@ -28,6 +28,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
@@ -134,6 +135,8 @@ constexpr Registration Registrations[] = {
 
     // Further modifiers, and the descriptions that they share
     ROW(RegisterMultiplierModifier),
+    ROW(RegisterGroundStrandsModifier),
+    ROW(RegisterGroundStrandsBase),
     ROW(RegisterRotateModifier),
     ROW(RegisterOBakeableInterface),
     ROW(RegisterRuvoPhysicsModifier),

@@ -1,0 +1,316 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "Platform/Host/Descriptions/DescriptionLibrary.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::HairGrounder;
+using Quorvel::Plumara::IHair;
+
+namespace {
+
+/// The grounder's parameters that hold the record, the flags aside: the node's array parameters cannot carry those
+/// through the parameter container.
+const std::set<int> StoredArrays = {HairGrounder::StrandFaceIndices, HairGrounder::StrandFaceBarycentricCoordinates,
+                                    HairGrounder::FirstSegmentDirections, HairGrounder::InitialRootOffsetsInFaceSpace,
+                                    HairGrounder::StrandIds};
+/// The whole record.
+const std::set<int> Record = {HairGrounder::StrandFaceIndices,
+                              HairGrounder::StrandFaceBarycentricCoordinates,
+                              HairGrounder::FirstSegmentDirections,
+                              HairGrounder::InitialRootOffsetsInFaceSpace,
+                              HairGrounder::FlipStrands,
+                              HairGrounder::StrandIds};
+
+Geometry::Xform3f ToXform(const Matrix& matrix) {
+    return GetCommonValue(matrix);
+}
+
+}  // namespace
+
+std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
+    using G = HairGrounder;
+    const auto stored = [](int id, int typeId, const char* core) {
+        return Row::Array(id, typeId).For(core).Invalidates(Grounding);
+    };
+    return {
+        // Not stored under its id: it is the mesh plug.
+        Row::Value(GroundMesh).Invalidates(Grounding),
+        Row::Of(SetPositions, G::IsSettingPositionsParameterName).Invalidates(Grounding),
+        Row::Of(SetRotations, G::IsSettingRotationsParameterName).Invalidates(Grounding),
+        Row::Of(SetTextureCoordinates, G::IsSettingTextureCoordinatesParameterName).Invalidates(Grounding),
+        Row::Ramp(BlendRamp, Row::RampShape::Falling).Invalidates(Grounding),
+        Row::Value(Ungrounded, true).Invalidates(Grounding),
+        stored(StoredFaceIndices, IntegerArrayData::TypeId, G::StrandFaceIndicesParameterName),
+        stored(StoredStrandIds, IntegerArrayData::TypeId, G::StrandIdsParameterName),
+        stored(StoredBarycentricCoordinates, VectorArrayData::TypeId, G::StrandFaceBarycentricCoordinatesParameterName),
+        stored(StoredFirstSegmentDirections, VectorArrayData::TypeId, G::FirstSegmentDirectionsParameterName),
+        stored(StoredRootOffsets, VectorArrayData::TypeId, G::InitialRootOffsetsInFaceSpaceParameterName),
+        stored(StoredFlips, BooleanArrayData::TypeId, G::FlipStrandsParameterName),
+    };
+}
+
+// Invalidation
+
+void GroundStrandsBase::InvalidateOperator(int flags) {
+    if (flags & Invalidation::Topology) groundingComputed_ = false;
+    groundingApplied_ = false;
+    InvalidateDistributionMesh();
+    TableModifier::InvalidateOperator(Invalidation::Full);
+}
+
+void GroundStrandsBase::InvalidateGrounding() {
+    groundingComputed_ = false;
+    groundingApplied_ = false;
+    InvalidateDistributionMesh();
+    InvalidateOutput();
+}
+
+void GroundStrandsBase::Invalidate(int level) {
+    if (isStoringGrounding_) return;
+    if (level == Grounding) return InvalidateGrounding();
+    groundingApplied_ = false;
+    InvalidateDistributionMesh();
+    InvalidateOutput();
+}
+
+// Grounding
+
+bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
+    if (groundingComputed_) return true;
+    groundingComputed_ = true;
+    ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+
+    if (GetBool(Ungrounded)) {
+        if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
+            grounder_.ClearGroundedData();
+            CopyGrounderDataToNodeAttributes(op);
+        }
+        mayRestoreStoredGrounding_ = false;
+        return true;
+    }
+
+    // A node that was loaded or copied holds the grounding of the strands as they were then, which the present ones,
+    // on a surface that may have deformed since, must not replace.
+    if (std::exchange(mayRestoreStoredGrounding_, false) && IsStoredGroundingUsable(op, hair) &&
+        CopyNodeAttributesToGrounderData(op)) {
+        PlPrintfNull("GroundStrandsBase:: Restoring...");
+        surfaceDependenciesGenerated_ = false;
+        return true;
+    }
+    grounder_.ClearGroundedData();
+    Ground(op, hair);
+    return true;
+}
+
+void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair) {
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (access && access->GetPolygon()) {
+        PlPrintfNull("GroundStrandsBase:: Grounding...");
+        const PolygonMeshC4D mesh(access);
+        grounder_.GroundHair(hair, ToXform(GetObjectToWorldTransform(op)), mesh,
+                             ToXform(GetGroundSurfaceToWorldTransform(op)), false);
+    } else {
+        PlPrintfNull("GroundStrandsBase:: Clearing ground...");
+        grounder_.ClearGroundedData();
+    }
+    CopyGrounderDataToNodeAttributes(op);
+    surfaceDependenciesGenerated_ = false;
+}
+
+bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
+    if (groundingApplied_) return true;
+    groundingApplied_ = true;
+    ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+
+    Hair& grounding = dependencyHair_.GetHair();
+    if (!surfaceDependenciesGenerated_) {
+        surfaceDependenciesGenerated_ = true;
+        PlPrintfNull("GroundStrandsBase:: GenerateSurfaceDependencies...");
+        grounding.SetStrandCount(0);
+        if (!grounder_.GenerateSurfaceDependencies(grounding)) return true;
+    }
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (grounding.GetStrandCount() == 0 || !access) return true;
+
+    CopyParametersTo(grounder_, nullptr, &Record);
+    grounder_.rootOffsetFunction_ = GetRamp(BlendRamp);
+    PlPrintfNull("GroundStrandsBase:: Applying...");
+    const PolygonMeshC4D mesh(access);
+    return grounder_.Apply(grounding, hair, ToXform(GetObjectToWorldTransform(op)), mesh);
+}
+
+// The stored grounding
+
+void GroundStrandsBase::CopyGrounderDataToNodeAttributes(BaseObject* op) {
+    isStoringGrounding_ = true;
+    SetNodeBooleanArray(op, StoredFlips, grounder_.GetFlipStrands());
+    CopyParametersFrom(grounder_, StoredArrays);
+    isStoringGrounding_ = false;
+}
+
+bool GroundStrandsBase::CopyNodeAttributesToGrounderData(BaseObject* op) {
+    GeData holder;
+    const BooleanArrayData* flips = GetNodeBooleanArray(op, StoredFlips, holder);
+    if (!flips) return false;
+    std::vector<bool> bits;
+    flips->GetVectorOfBool(bits);
+    grounder_.SetFlipStrands(std::move(bits));
+    CopyParametersTo(grounder_, &StoredArrays);
+    grounder_.InvalidateLookupTables();
+    grounderDataLoaded_ = true;
+    return true;
+}
+
+bool GroundStrandsBase::IsStoredGroundingUsable(BaseObject* op, const IHair& hair) const {
+    GeData holders[6];
+    const IntegerArrayData* faces = GetNodeIntegerArray(op, StoredFaceIndices, holders[0]);
+    const IntegerArrayData* ids = GetNodeIntegerArray(op, StoredStrandIds, holders[1]);
+    const VectorArrayData* barycentrics = GetNodeVectorArray(op, StoredBarycentricCoordinates, holders[2]);
+    const VectorArrayData* directions = GetNodeVectorArray(op, StoredFirstSegmentDirections, holders[3]);
+    const VectorArrayData* offsets = GetNodeVectorArray(op, StoredRootOffsets, holders[4]);
+    const BooleanArrayData* flips = GetNodeBooleanArray(op, StoredFlips, holders[5]);
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (!faces || !ids || !barycentrics || !directions || !offsets || !flips || !access) return false;
+
+    // Every array must cover every grounded strand, the way the grounder writes them.
+    const unsigned count = faces->GetSize();
+    if (count == 0 || barycentrics->GetSize() != count || directions->GetSize() != 2 * count ||
+        flips->GetSize() != count || (offsets->GetSize() != 0 && offsets->GetSize() != count) ||
+        (ids->GetSize() != 0 && ids->GetSize() != count))
+        return false;
+
+    std::vector<int> faceIndices;
+    faces->GetVectorOfInt(faceIndices);
+    const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
+    if (!std::ranges::all_of(faceIndices, [&](int face) { return face >= -1 && face < triangleCount; })) return false;
+
+    // Strands are found by id, or by index where none were recorded.
+    std::vector<int> storedIds;
+    ids->GetVectorOfInt(storedIds);
+    if (storedIds.empty()) return !hair.HasStrandIds() && hair.GetStrandCount() == static_cast<int>(count);
+    if (!hair.HasStrandIds()) return false;
+    const std::unordered_set<int> known(storedIds.begin(), storedIds.end());
+    const auto present = hair.ReadStrandIds();
+    return std::ranges::all_of(present, [&](auto id) { return known.contains(static_cast<int>(id)); });
+}
+
+// Transforms
+
+Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
+    const BaseObject* hairObject = GetHairObject(op);
+    return hairObject ? hairObject->GetMg() : Matrix();
+}
+
+Matrix GroundStrandsBase::GetGroundSurfaceToWorldTransform(BaseObject* op) const {
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    return access ? access->GetMatrix(op ? op->GetDocument() : nullptr) : Matrix();
+}
+
+// The host's callbacks
+
+bool GroundStrandsBase::Init(GeListNode* node) {
+    if (!TableModifier::Init(node)) return false;
+    Hair& grounding = dependencyHair_.GetHair();
+    grounding.SetUsesStrandTopology(false);
+    grounding.SetUsesGuideDependency(false);
+    grounding.SetUseTopologyOrientation(false);
+    grounding.SetUseStrandToObjectTransforms(true);
+    grounding.SetUseSurfaceDependency(true);
+    return true;
+}
+
+bool GroundStrandsBase::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                               COPYFLAGS flags, AliasTrans* trans) {
+    if (!TableModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    auto& copy = *static_cast<GroundStrandsBase*>(destination);
+    const std::set<int> flips = {HairGrounder::FlipStrands};
+    Core::ParameterContainer::CopyParameters(grounder_, copy.grounder_, HairGrounder::GetOperatorDefinition(), nullptr,
+                                             &flips);
+    copy.grounder_.SetFlipStrands(grounder_.GetFlipStrands());
+    copy.grounder_.InvalidateLookupTables();
+    copy.dependencyHair_.SetValue(dependencyHair_.GetHair());
+    copy.dependencyHair_.SetHoldsGuides(dependencyHair_.HoldsGuides());
+    copy.surfaceDependenciesGenerated_ = surfaceDependenciesGenerated_;
+    copy.grounderDataLoaded_ = grounderDataLoaded_;
+    return true;
+}
+
+bool GroundStrandsBase::Message(GeListNode* node, int type, void* data) {
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data && !isStoringGrounding_) {
+        const auto* change = static_cast<const DescriptionPostSetValue*>(data);
+        if (change->descid && GetDescriptionId(*change->descid) == GroundMesh) OnGroundMeshChanged();
+    }
+    if (type == MSG_DESCRIPTION_INITUNDO && GetBool(Ungrounded) && data) {
+        // Switching grounding on or off changes what the hair object hands on.
+        const auto* undo = static_cast<const DescriptionInitUndo*>(data);
+        if (BaseObject* hairObject = GetHairObject(GetObject()); hairObject && undo->doc)
+            undo->doc->AddUndo(UNDOTYPE::CHANGE, hairObject);
+    }
+    return TableModifier::Message(node, type, data);
+}
+
+void GroundStrandsBase::OnGroundMeshChanged() {
+    if (GetBool(Ungrounded)) return;
+    if (GetInputMesh(Get()->GetDocument())) {
+        InvalidateDistributionMesh();
+    } else {
+        SetNodeBool(Get(), Ungrounded, true);
+    }
+}
+
+bool GroundStrandsBase::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
+    if (!TableModifier::GetDDescription(node, description, flags)) return false;
+    CustomGuiSpanButton::SetText(description, Ungrounded, UngroundedText, GroundedText);
+    C4DGUISetupLinkForDistributionMesh(description, GroundMesh);
+    return true;
+}
+
+bool GroundStrandsBase::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
+    if (id[0].id == GroundMesh) {
+        value = GeData(BaseLink(GetInputMesh(node->GetDocument())));
+        flags |= DESCFLAGS_GET::PARAM_GET;
+        return true;
+    }
+    return TableModifier::GetDParameter(node, id, value, flags);
+}
+
+bool GroundStrandsBase::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
+    if (id[0].id == GroundMesh) {
+        const BaseLink* link = value.GetBaseLink();
+        SetInputMesh(link ? link->GetLink(node->GetDocument()) : nullptr);
+        InvalidateDistributionMesh();
+        flags |= DESCFLAGS_SET::PARAM_SET;
+        return true;
+    }
+    return TableModifier::SetDParameter(node, id, value, flags);
+}
+
+bool GroundStrandsBase::IsParameterEnabled(int id) const {
+    return id != Ungrounded || GetInputMesh(Get()->GetDocument());
+}
+
+BaseObject* GroundStrandsBase::GetInputObject() const {
+    return GetBool(Ungrounded) ? nullptr : TableModifier::GetInputObject();
+}
+
+bool RegisterGroundStrandsBase() {
+    return RegisterDescription(PluginId::GroundStrandsBase, GroundStrandsBase::BaseDescription);
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <vector>
+
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshCacher.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
+#include "Plumara/Private/Operators/Grounding/HairGrounder.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// The base of the modifiers that tie strands to a surface, so that they follow it when it deforms.
+///
+/// The grounding (for each strand, its face, its place on the face, its first segment and its id) is worked out once
+/// from the strands as they are, stored in the node so that it travels with the scene, and applied again to the
+/// output whenever the surface moves. A change of the surface's topology grounds anew; a deformation only applies.
+/// A loaded or copied node takes the stored grounding back when it still fits its mesh and its strands.
+class GroundStrandsBase : public TableModifier, public DistributionMeshCacher {
+public:
+    enum Parameter {
+        /// Reads and writes the mesh plug.
+        GroundMesh = 2501,
+        SetPositions = 2502,
+        SetRotations = 2503,
+        SetTextureCoordinates = 2504,
+        BlendRamp = 2505,
+        /// While it is on, no grounding is kept.
+        Ungrounded = 2506,
+        // The stored grounding.
+        StoredFaceIndices = 2601,
+        StoredStrandIds = 2602,
+        StoredBarycentricCoordinates = 2603,
+        StoredFirstSegmentDirections = 2604,
+        StoredRootOffsets = 2605,
+        StoredFlips = 2606,
+        // The captions of the switch.
+        UngroundedText = 2701,
+        GroundedText = 2702,
+    };
+
+    /// The description that both modifiers include.
+    static constexpr const char* BaseDescription = "OGroundStrandsBase";
+
+    /// A change of the surface's topology grounds anew; anything else only applies the grounding again.
+    void InvalidateOperator(int flags) override;
+    /// Grounds anew at the next evaluation.
+    void InvalidateGrounding();
+
+    /// The transform from the hair's object space to the world's, in which the strands are grounded.
+    virtual Matrix GetObjectToWorldTransform(BaseObject* op) const;
+    /// The world matrix of the cached mesh; the identity without one.
+    Matrix GetGroundSurfaceToWorldTransform(BaseObject* op) const;
+
+    /// The grounding as it is now, for tests and tools.
+    const Quorvel::Plumara::HairGrounder& GetGrounder() const { return grounder_; }
+
+    // The host's callbacks
+
+    bool Init(GeListNode* node) override;
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
+    bool Message(GeListNode* node, int type, void* data) override;
+    bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
+    bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
+    bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+    /// None while the strands are ungrounded.
+    BaseObject* GetInputObject() const override;
+
+protected:
+    // The levels of invalidation of the grounding's rows.
+    static constexpr int Grounding = 2;
+
+    /// The grounding's rows, which each class puts into its table.
+    static std::vector<ModifierParameter> GetGroundingRows();
+
+    explicit GroundStrandsBase(const ModifierTable& table) : TableModifier(table) {}
+
+    /// Brings the grounding up to date with `hair`: takes the stored one back once, or grounds anew.
+    bool ComputeGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Puts the strands of `hair` back on the surface; true when there is nothing to apply.
+    bool ApplyGrounding(BaseObject* op, Quorvel::Plumara::IHair& hair);
+    /// Whether the output's mesh comes from the link, and the grounding is applied.
+    bool IsGrounded() const { return !GetBool(Ungrounded); }
+    /// Whether the grounding is up to date and applied.
+    bool IsGroundingCurrent() const { return groundingComputed_ && groundingApplied_; }
+    void SetGroundingComputed() { groundingComputed_ = true; }
+
+    void Invalidate(int level) override;
+    bool IsParameterEnabled(int id) const override;
+
+private:
+    /// Records `hair` on the cached mesh, and stores the record.
+    void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// False, with nothing changed, when the node holds no flags.
+    bool CopyNodeAttributesToGrounderData(BaseObject* op);
+    void CopyGrounderDataToNodeAttributes(BaseObject* op);
+    /// Whether the stored grounding is whole, lies on the cached mesh and names every strand of `hair`.
+    bool IsStoredGroundingUsable(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    void OnGroundMeshChanged();
+
+    Quorvel::Plumara::HairGrounder grounder_;
+    /// Holds only the grounded roots, in the form that the grounder applies.
+    HairData dependencyHair_;
+    bool groundingComputed_ = false;
+    bool groundingApplied_ = false;
+    bool surfaceDependenciesGenerated_ = false;
+    bool grounderDataLoaded_ = false;
+    /// Until the first grounding, the node's stored one may be taken back.
+    bool mayRestoreStoredGrounding_ = true;
+    /// Set while the node's own record is written, which is no change to react to.
+    bool isStoringGrounding_ = false;
+};
+
+bool RegisterGroundStrandsBase();
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
