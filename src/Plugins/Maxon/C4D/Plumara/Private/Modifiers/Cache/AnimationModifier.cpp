@@ -222,6 +222,8 @@ bool AnimationModifier::Message(GeListNode* node, int type, void* data) {
                 break;
             case CancelButton:
                 cancelRequested_ = true;
+                // The next compute ends the recording, even one that waits for a frame that never comes.
+                InvalidateOutput();
                 RefreshAttributeManager();
                 break;
             case ClearButton:
