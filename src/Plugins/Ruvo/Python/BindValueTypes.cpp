@@ -96,61 +96,48 @@ void BindParticleType(py::module_& module) {
         .value("PBD_ElastonEllipsoid", ParticleType_PBD_ElastonEllipsoid);
 }
 
-/// A new particle description. Its rotation is given whole, or, in the form that scripts of before use, in parts.
-ParticleDescription MakeParticle(GlobalId id, const Ruvo_Vector3& x, const Ruvo_Vector3& v, float mass,
-                                 ParticleType type, const py::object& radius, Ruvo_CollisionGroup collisionGroup,
-                                 float frictionCoefficient, float restitutionCoefficient,
-                                 const Ruvo_Quaternion& rotation, const Ruvo_Vector3& angularVelocity,
-                                 const Ruvo_Vector3& inertia, const PolygonMeshHandle* polygonMesh) {
-    ParticleDescription particle;
-    particle.id = id;
-    particle.x = x;
-    particle.v = v;
-    particle.mass = mass;
-    particle.type = type;
-    particle.collisionGroup = collisionGroup;
-    particle.radius = VectorFromScalarOrList(radius);
-    particle.frictionCoefficient = frictionCoefficient;
-    particle.restitutionCoefficient = restitutionCoefficient;
-    particle.rotation = rotation;
-    particle.angularVelocity = angularVelocity;
-    particle.inertiaMoment = inertia;
-    particle.polygonMesh = polygonMesh ? polygonMesh->Get() : nullptr;
-    return particle;
+/// A constructor of particle descriptions, whose rotation is given by `Rotation...`: whole, or in the parts that
+/// scripts of before pass. The record holds only the mesh's address, so the Python object keeps the mesh that it was
+/// given alive.
+template <class... Rotation, class... RotationArguments>
+void AddParticleConstructor(py::class_<ParticleDescription>& particle, const char* documentation,
+                            RotationArguments... rotationArguments) {
+    constexpr std::size_t MeshArgument = 13 + sizeof...(Rotation);
+    const Ruvo_Vector3 zero, ones(1, 1, 1);
+    particle.def(py::init([](GlobalId id, const Ruvo_Vector3& x, const Ruvo_Vector3& v, float mass, ParticleType type,
+                             const py::object& radius, Ruvo_CollisionGroup collisionGroup, float friction,
+                             float restitution, Rotation... rotation, const Ruvo_Vector3& angularVelocity,
+                             const Ruvo_Vector3& inertia, const PolygonMeshHandle* mesh) {
+                     ParticleDescription description;
+                     description.id = id;
+                     description.x = x;
+                     description.v = v;
+                     description.mass = mass;
+                     description.type = type;
+                     description.collisionGroup = collisionGroup;
+                     description.radius = VectorFromScalarOrList(radius);
+                     description.frictionCoefficient = friction;
+                     description.restitutionCoefficient = restitution;
+                     description.rotation = Ruvo_Quaternion(rotation...);
+                     description.angularVelocity = angularVelocity;
+                     description.inertiaMoment = inertia;
+                     description.polygonMesh = mesh ? mesh->Get() : nullptr;
+                     return description;
+                 }),
+                 documentation, py::arg("id") = 0, py::arg("x") = zero, py::arg("v") = zero, py::arg("mass") = 1.0f,
+                 py::arg("type") = ParticleType_PBD_Particle, py::arg("radius") = 0.0, py::arg("collisionGroup") = 0,
+                 py::arg("frictionCoefficient") = 0.0f, py::arg("restitutionCoefficient") = 1.0f, rotationArguments...,
+                 py::arg("angularVelocity") = zero, py::arg("inertia") = ones, py::arg("polygonMesh") = py::none(),
+                 py::keep_alive<1, MeshArgument>());
 }
 
 void BindParticleDescription(py::module_& module) {
-    // The record holds only the mesh's address, so the Python object keeps the mesh that it was given alive.
-    constexpr int MeshArgument = 14;
-    const Ruvo_Vector3 zero, ones(1, 1, 1);
-    py::class_<ParticleDescription>(module, "ParticleDescription")
-        .def(py::init([](GlobalId id, const Ruvo_Vector3& x, const Ruvo_Vector3& v, float mass, ParticleType type,
-                         const py::object& radius, Ruvo_CollisionGroup collisionGroup, float friction,
-                         float restitution, const Ruvo_Quaternion& rotation, const Ruvo_Vector3& angularVelocity,
-                         const Ruvo_Vector3& inertia, const PolygonMeshHandle* mesh) {
-                 return MakeParticle(id, x, v, mass, type, radius, collisionGroup, friction, restitution, rotation,
-                                     angularVelocity, inertia, mesh);
-             }),
-             "docs", py::arg("id") = 0, py::arg("x") = zero, py::arg("v") = zero, py::arg("mass") = 1.0f,
-             py::arg("type") = ParticleType_PBD_Particle, py::arg("radius") = 0.0, py::arg("collisionGroup") = 0,
-             py::arg("frictionCoefficient") = 0.0f, py::arg("restitutionCoefficient") = 1.0f,
-             py::arg("rotation") = Ruvo_Quaternion::Identity(), py::arg("angularVelocity") = zero,
-             py::arg("inertia") = ones, py::arg("polygonMesh") = py::none(), py::keep_alive<1, MeshArgument>())
-        .def(
-            py::init([](GlobalId id, const Ruvo_Vector3& x, const Ruvo_Vector3& v, float mass, ParticleType type,
-                        const py::object& radius, Ruvo_CollisionGroup collisionGroup, float friction, float restitution,
-                        float rotationReal, const Ruvo_Vector3& rotationImaginary, const Ruvo_Vector3& angularVelocity,
-                        const Ruvo_Vector3& inertia, const PolygonMeshHandle* mesh) {
-                return MakeParticle(id, x, v, mass, type, radius, collisionGroup, friction, restitution,
-                                    Ruvo_Quaternion(rotationReal, rotationImaginary), angularVelocity, inertia, mesh);
-            }),
-            "Deprecated, will be removed", py::arg("id") = 0, py::arg("x") = zero, py::arg("v") = zero,
-            py::arg("mass") = 1.0f, py::arg("type") = ParticleType_PBD_Particle, py::arg("radius") = 0.0,
-            py::arg("collisionGroup") = 0, py::arg("frictionCoefficient") = 0.0f,
-            py::arg("restitutionCoefficient") = 1.0f, py::arg("rotationQReal") = 1.0f, py::arg("rotationQImag") = zero,
-            py::arg("angularVelocity") = zero, py::arg("inertia") = ones, py::arg("polygonMesh") = py::none(),
-            py::keep_alive<1, MeshArgument + 1>())
-        .def_readwrite("id", &ParticleDescription::id)
+    py::class_<ParticleDescription> particle(module, "ParticleDescription");
+    AddParticleConstructor<const Ruvo_Quaternion&>(particle, "docs", py::arg("rotation") = Ruvo_Quaternion::Identity());
+    AddParticleConstructor<float, const Ruvo_Vector3&>(particle, "Deprecated, will be removed",
+                                                       py::arg("rotationQReal") = 1.0f,
+                                                       py::arg("rotationQImag") = Ruvo_Vector3());
+    particle.def_readwrite("id", &ParticleDescription::id)
         .def_readwrite("x", &ParticleDescription::x)
         .def_readwrite("v", &ParticleDescription::v)
         .def_readwrite("mass", &ParticleDescription::mass)
