@@ -1,7 +1,7 @@
 #include "Plugins/Plumara/Python/PlumaraModule.h"
 
 #include "Plugins/Plumara/Python/PlumaraBindings.h"
-#include "Plumara/Python/ModuleVersion.h"
+#include "Plumara/Python/ScriptModuleMaker.h"
 #include "Plumara/Python/WrapMatrix.h"
 #include "Ruvo/RuvoTypes.h"
 
@@ -44,19 +44,5 @@ std::vector<Vector3f> GetVectorFromList(const py::handle& list) {
 
 extern "C" void initquorvel_plumara() {
     using namespace Quorvel::Plugins::Plumara;
-    // Classes are registered once a process; a second call, from a host that made the module itself, finds them.
-    static bool made = false;
-    if (made || !Quorvel::Plumara::CheckModulePythonVersion()) return;
-    made = true;
-    static PyModuleDef definition;
-    try {
-        py::module_ module = py::module_::create_extension_module(ModuleName, nullptr, &definition);
-        // Made by hand rather than imported, since the interpreter may be the host's and already running.
-        py::module_::import("sys").attr("modules")[ModuleName] = module;
-        Register(module);
-    } catch (const py::error_already_set& error) {
-        PyErr_SetString(PyExc_ImportError, error.what());
-    } catch (const std::exception& error) {
-        PyErr_SetString(PyExc_ImportError, error.what());
-    }
+    Quorvel::Plumara::MakeScriptModule<Register>(ModuleName, nullptr);
 }
