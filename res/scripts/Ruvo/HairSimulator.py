@@ -5,12 +5,14 @@
 # The dynamics modifier calls Evaluate once a frame. Copy this file to change it: the parameters below become the
 # modifier's attributes, and everything else is yours. Stiffnesses, radius, friction and iterations take effect when
 # the simulation restarts; gravity, damping and substeps on every frame.
+#
+# The solver is the global _solver, which the modifier makes for the script when the script does not assign one.
 
-import quorvel_plumara as plumara
 import quorvel_ruvo as ruvo
 
 # (name, type, default, further items): floats and ints take a minimum and a maximum, a ramp its knots as position,
-# value and interpolation (0 step, 1 linear, 2 smooth, 3 cubic).
+# value and interpolation (0 step, 1 linear, 2 smooth, 3 cubic). Damping is the part of the speed lost in a frame; the
+# stiffnesses run from 0, slack, to 1, rigid; the ramp scales the bend stiffness from the root, 0, to the tip, 1.
 RuvoDefaultParameters = (
     ("gravity", "float", 981.0, 0.0, 100000.0),
     ("damping", "float", 0.05, 0.0, 1.0),
@@ -31,6 +33,7 @@ AllParticleFields = ruvo.ParticleInformation.All
 AllConstraintFields = ruvo.ConstraintInformation.All
 NoConstraintFields = getattr(ruvo.ConstraintInformation, "None")
 
+# The hair collides with the meshes, not with itself.
 HairGroup = 1
 MeshGroup = 2
 
