@@ -10,9 +10,11 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/SceneFile.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -116,6 +118,22 @@ TEST_F(AnimationModifierTest, RecordsEveryFrameOfTheRangeOnceAndReturnsToTheFram
         Testing::Evaluate();
         EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(frame))) << frame;
     }
+
+    // A reopened scene keeps only the name, and plays the file.
+    const Filename scene = folder_.File("cache.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+    ASSERT_TRUE(MergeDocument(&Doc(), scene));
+    groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    ASSERT_NE(groom_.hair, nullptr);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext()};
+    modifier_ = groom_[1];
+    ASSERT_EQ(modifier_->GetType(), PluginId::AnimationModifier);
+    Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Fill(hair, Strands(0)); };
+    EXPECT_FALSE(Modifier().HasRecordedData());
+    SetFrame(3);
+    Testing::Evaluate();
+    EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(3)));
 }
 
 TEST_F(AnimationModifierTest, AnotherFileIsPlayedByItsOwnStrandsAndNotByTheMappingMadeForTheLast) {
