@@ -51,6 +51,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicLoader.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesBrushTool.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -97,6 +98,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterGuidesDeltaDataType),
 
     // Tools and their scene hook
+    ROW(RegisterEditGuidesBrushTool),
 
     // Shaders
     ROW(RegisterStrandsShaderBase),

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include <chrono>
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Dialogs/GeDialog.h"
@@ -21,7 +22,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Strings.h"
+#include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
+#include "Plumara/Private/Editing/Scripts/IBrushScriptContext.h"
+#include "Plumara/Python/BrushPythonContext.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -157,7 +161,7 @@ const ModifierTable& EditGuidesModifier::Table() {
                 quiet(LengthLowerLimit, 0.0),
                 quiet(BrushSize, 100),
                 quiet(BrushStrength, 1.0),
-                quiet(UseTabletPressure, true),
+                quiet(UseTabletPressure_, true),
                 quiet(AffectSelectedOnly, false),
                 quiet(AffectByRoots, false),
                 quiet(RespectVertexWeights, false),
@@ -915,6 +919,80 @@ bool EditGuidesModifier::ToggleMultiResolution() {
     SetDelta(Get(), OutputDelta, *stored);
     InvalidateOutputDelta();
     return true;
+}
+
+// The brush tools' user
+
+std::shared_ptr<Quorvel::Plumara::IBrushScriptContext> EditGuidesModifier::MakeBrushContext() {
+    return std::make_shared<Quorvel::Plumara::BrushPythonContext>();
+}
+
+void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parameters& parameters) {
+    using Brushes = Quorvel::Plumara::Brushes::Parameters;
+    parameters.SetType(static_cast<Brushes::PlumaraEditGuidesBrushType>(GetInt(BrushType)));
+    parameters.SetShape(static_cast<Brushes::PlumaraEditGuidesBrushShape>(GetInt(BrushShape)));
+    parameters.SurfaceBrushByDefault = GetBool(InvertSurfacePlacement);
+    float size = static_cast<float>(GetInt(BrushSize));
+    if (parameters.SurfaceBrushByDefault) {
+        // A size that differs slightly on every update has the surface brush place itself again.
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+        size += static_cast<float>(now.count() % 100) / 10000.0f;
+    }
+    parameters.SetSize(size, size);
+    parameters.SetMaxLimiter(GetFloat(LengthUpperLimit));
+    parameters.SetMinLimiter(GetFloat(LengthLowerLimit));
+    parameters.UsePenPressure = GetBool(UseTabletPressure_);
+    parameters.SetStrength(GetFloat(BrushStrength));
+    const float paint = GetFloat(ChannelValue);
+    std::fill(std::begin(parameters.PaintValue), std::end(parameters.PaintValue), paint);
+    parameters.AffectFacingStrandsOnly = GetBool(HitTestOption);
+    parameters.SetAffectSelectedOnly(GetBool(AffectSelectedOnly));
+    parameters.SetAffectByRootsOnly(GetBool(AffectByRoots));
+    parameters.SetRespectVertexWeights(GetBool(RespectVertexWeights));
+    parameters.SetBrushStrengthAttenuationDiagram(GetRamp(BrushAttenuation));
+    parameters.SetStrandStrengthAttenuationDiagram(GetRamp(StrandAttenuation));
+
+    const int mirror = GetInt(MirrorAxis);
+    parameters.SetMirroringBrushChanges(mirror != 3);
+    if (mirror != 3) {
+        parameters.SetBrushMirrorAxis(static_cast<Brushes::Axis>(std::clamp(mirror, 0, 2)));
+        parameters.MirrorTransformInWorldSpace = GetBool(MirrorPlane);
+        if (auto* editor = dynamic_cast<C4DGuidesEditor*>(parameters.GuidesEditor)) {
+            editor->UpdateObjectToWorldTransform();
+            editor->UpdateGuides();
+        }
+    }
+    parameters.SetPreserveStrandLength(GetBool(BrushPreserveLength));
+    parameters.SetOptimizeStrandGeometry(GetBool(OptimizeGeometry));
+    parameters.SetResampleStrands(GetBool(Resample));
+
+    brushManager_.SetCurrentBrushIndex(GetInt(UserBrush));
+    parameters.SetUserBrush(brushManager_.GetCurrentContext());
+
+    parameters.SetUseElasticBrush(GetBool(Elastic));
+    parameters.SetPoissonRatio(GetFloat(PoissonRatio));
+    parameters.SetUseRK4Integration(GetBool(RungeKutta));
+    parameters.SetUseMultiscale(GetBool(Multiscale));
+    parameters.SetIsCenterMoving(GetBool(MovingCentre));
+    parameters.SetUse2dField(GetBool(TwoDimensionalField));
+    parameters.SetReverseSign(GetBool(ReverseSign));
+    parameters.SetPinch(GetBool(Pinch));
+    parameters.SetDepth3d(GetFloat(Depth));
+}
+
+int EditGuidesModifier::GetAutoPushAwayDistance() const {
+    return GetBool(AutoPushAway) ? static_cast<int>(GetFloat(PushAwayDistance)) : -1;
+}
+
+void EditGuidesModifier::StepBrushStrengthAttribute(int steps) {
+    StepNodeParameter(Get(), BrushStrength, steps);
+}
+
+void EditGuidesModifier::StepBrushSizeAttribute(int steps) {
+    const int mode = GetInt(EditingMode);
+    if (mode == 3) StepNodeParameter(Get(), BrushSize, steps);
+    if (mode == 1 || mode == 2) StepNodeParameter(Get(), SelectRadius, steps);
 }
 
 bool RegisterEditGuidesModifier() {

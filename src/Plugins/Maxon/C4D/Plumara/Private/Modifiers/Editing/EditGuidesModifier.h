@@ -7,8 +7,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayGroup.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/IBrushUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
 #include "Plumara/Private/Editing/GuideControlPointsData.h"
+#include "Plumara/Private/Editing/Scripts/BrushManager.h"
 #include "Plumara/Private/Hair/HairSelectionStatus.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -21,7 +23,7 @@ using Quorvel::Plumara::HairSelectionStatus;
 /// `OutputDelta` and empties. Every evaluation replays `OutputDelta` on whatever guides arrive, so the edits survive
 /// changes further down the stack. While an edit is in progress, `CachedGuides` holds the edited guides, which the
 /// evaluation shows as they are.
-class EditGuidesModifier : public TableModifier, public IGuidesEditorOwner {
+class EditGuidesModifier : public TableModifier, public IGuidesEditorOwner, public IBrushUser {
 public:
     enum Parameter {
         InputDelta = 2001,
@@ -64,7 +66,7 @@ public:
         LengthLowerLimit = 2604,
         BrushSize = 2605,
         BrushStrength = 2606,
-        UseTabletPressure = 2607,
+        UseTabletPressure_ = 2607,
         AffectSelectedOnly = 2608,
         AffectByRoots = 2609,
         RespectVertexWeights = 2610,
@@ -146,7 +148,20 @@ public:
     EditGuidesModifier() : TableModifier(Table()) {}
 
     /// Binds this modifier as the editor's owner, and gives the editor.
-    C4DGuidesEditor& GetGuidesEditor();
+    C4DGuidesEditor& GetGuidesEditor() override;
+
+    // The brush tools' user
+    BaseList2D* GetBrushUserNode() override { return Get(); }
+    void UpdateBrushParameters(Quorvel::Plumara::Brushes::Parameters& parameters) override;
+    int GetBrushRadius() const override { return GetInt(SelectRadius); }
+    bool IsBrushSelectByGroup() const override { return GetBool(UseStrandGroups) && GetBool(BrushSelectsGroups); }
+    bool UseTabletPressure() const override { return GetBool(UseTabletPressure_); }
+    /// The push-away distance truncated to a whole number; -1 while automatic push-away is off.
+    int GetAutoPushAwayDistance() const override;
+    void StepBrushStrengthAttribute(int steps) override;
+    /// Steps the brush size in the brush mode, and the select radius in the roots and strands modes.
+    void StepBrushSizeAttribute(int steps) override;
+    void InvalidateBrushSelection() override { InvalidateStrandSelection(); }
 
     // Invalidation
     void InvalidateOperator(int flags) override;
@@ -221,6 +236,8 @@ protected:
 
 private:
     static const ModifierTable& Table();
+    /// The context in which the picked user brush script runs.
+    static std::shared_ptr<Quorvel::Plumara::IBrushScriptContext> MakeBrushContext();
 
     /// Clears the flags that make the evaluation compose and replay again, and re-place the axis.
     void ClearEvaluationFlags();
@@ -250,6 +267,7 @@ private:
     bool isGuidesEditing_ = false;
     bool isTransformActive_ = false;
     bool isMultiResolution_ = false;
+    Quorvel::Plumara::BrushManager brushManager_{MakeBrushContext};
 };
 
 bool RegisterEditGuidesModifier();
