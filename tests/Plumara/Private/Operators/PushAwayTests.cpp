@@ -96,6 +96,26 @@ TEST_F(PushAway, LiftsPointsToTheDistanceAndKeepsSegments) {
     EXPECT_FALSE(pusher.Apply(hair, nullptr));
 }
 
+TEST_F(PushAway, LeavesHiddenFrozenAndUnselectedStrandsAlone) {
+    pusher.SetEditGuidesDefaults();
+    const Points crossing{{0, 0, 1}, {0, 0, 0}, {0, 0, -1}};
+    TestHair hair = TestHair::FromStrands({crossing, crossing, crossing, crossing});
+    hair.SetHiddenStrandIdSet(std::vector<StrandId>{1});
+    hair.SetFrozenStrandIdSet(std::vector<StrandId>{2});
+    hair.SetSelectedStrandIdSet(std::vector<StrandId>{0, 1, 2});
+    const auto moved = [&] {
+        TestHair copy;
+        copy.CopyFrom(hair);
+        EXPECT_TRUE(pusher.Apply(copy, nullptr));
+        std::vector<bool> moved;
+        for (const std::vector<Vector3f>& strand : GetAllStrands(copy)) moved.push_back(strand != crossing);
+        return moved;
+    };
+    EXPECT_THAT(moved(), testing::ElementsAre(true, false, false, true));
+    pusher.affectSelectedOnly_ = true;
+    EXPECT_THAT(moved(), testing::ElementsAre(true, false, false, false));
+}
+
 TEST_F(PushAway, SmoothsAndRecoversAsFarAsPlasticityLets) {
     Points falling;
     for (int i = 0; i < 10; ++i) falling.emplace_back(i, 0, 3 - i);
