@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SurfaceCombModifier.h"
@@ -161,6 +162,39 @@ TEST_F(SurfaceCombModifierTest, ASceneWithShortArraysLoadsWithTheSinksThatItHas)
     SaveAndLoad();
     EXPECT_EQ(GetNodeInt32(modifier_, Modifier::SinkCount), 3);
     EXPECT_TRUE(GetOutputStrands() == combed);
+}
+
+TEST_F(SurfaceCombModifierTest, HandlesStayWithinReachPickTheirSinkAndMoveIt) {
+    PlaceSink(0.3, 0.2);
+    PlaceSink(0.7, 0);
+    Doc().SetActiveObject(modifier_);
+    Testing::Evaluate();
+    const StrandPoints combed = GetOutputStrands();
+
+    // From far away a tip is drawn 50 pixels from its root.
+    BaseDraw& view = Host::GetViewport();
+    view.LookAt({0.5, 200, 0.5}, {0.5, 0, 0.5});
+    Host::DrawDocument(view);
+    Modifier& modifier = GetModifier();
+    Vector root = view.WS(modifier_->GetMg() * Vector(0.3, 0, 0.5));
+    Vector along = view.WS(modifier_->GetMg() * Vector(1.3, 0, 0.5)) - root;
+    along.z = 0;
+    const Vector tip = root + along.GetNormalized() * 50;
+    EXPECT_EQ(modifier.DetectHandle(modifier_, &view, int(tip.x), int(tip.y), QUALIFIER::NONE), 1);
+
+    // Ctrl places sinks over handles; otherwise a root is picked with its sink.
+    view.LookAt({0.5, 3, 0.5}, {0.5, 0, 0.5});
+    root = view.WS(modifier_->GetMg() * Vector(0.3, 0, 0.5));
+    SetNodeInt32(modifier_, Modifier::SelectedSink, 1);
+    EXPECT_EQ(modifier.DetectHandle(modifier_, &view, int(root.x), int(root.y), QUALIFIER::CTRL), NOTOK);
+    EXPECT_EQ(modifier.DetectHandle(modifier_, &view, int(root.x), int(root.y), QUALIFIER::NONE), 0);
+    EXPECT_EQ(GetNodeInt32(modifier_, Modifier::SelectedSink), 0);
+
+    const Vector target = view.WS(modifier_->GetMg() * Vector(0.5, 0, 0.2));
+    ASSERT_TRUE(modifier.MoveHandle(modifier_, nullptr, target, 0, QUALIFIER::NONE, &view));
+    Testing::Evaluate();
+    EXPECT_FALSE(GetOutputStrands() == combed);
+    EXPECT_EQ(GetNodeInt32(modifier_, Modifier::SinkCount), 2);
 }
 
 }  // namespace

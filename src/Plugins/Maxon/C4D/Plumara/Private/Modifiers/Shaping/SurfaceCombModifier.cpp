@@ -149,6 +149,7 @@ bool SurfaceCombModifier::OpenSurface(const Evaluation& evaluation) {
     const HostTriangleMeshAccessHandle mesh = evaluation.hair.GetDistributionMesh();
     if (!mesh || !evaluation.mesh) return false;
     surface_ = mesh->GetMesh();
+    mesh_ = evaluation.hair.GetDistributionMeshSA();
     BeginEditing(access_, std::as_const(surface_));
     return IsBeingEdited(access_);
 }
@@ -200,6 +201,7 @@ void SurfaceCombModifier::RebuildSinks(int faceCount) {
     }
     comber_.SetPerSinkSlopeDiagrams(std::move(slopes));
     comber_.InvalidateVertexSinkDirections();
+    areHandlesValid_ = false;
 }
 
 void SurfaceCombModifier::SetSinkMirrorType(int sink, SinkMirrorType axis) {

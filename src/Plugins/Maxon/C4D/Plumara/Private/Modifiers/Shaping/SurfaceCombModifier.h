@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,15 @@ public:
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
     int GetHairDrawFlags() override;
 
+    // Handles: 2k is the root of sink k, and 2k + 1 the tip of a directional one. In SurfaceCombHandles.cpp.
+
+    DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;
+    /// Also selects the handle's sink. Not with Ctrl held, which places sinks over handles.
+    int DetectHandle(BaseObject* op, BaseDraw* view, int x, int y, QUALIFIER qualifier) override;
+    /// A root slides over the surface, and its tip follows; a tip moves in the plane of its root's triangle.
+    bool MoveHandle(BaseObject* op, BaseObject* undo, const Vector& mousePosition, int handle, QUALIFIER qualifier,
+                    BaseDraw* view) override;
+
 protected:
     bool Apply(const Evaluation& evaluation) override;
     void Invalidate(int level) override;
@@ -119,6 +130,15 @@ private:
     const RampArrayAttributeFunction* GetOverrideSlopeRamp(int sink);
     void SetModulation();
 
+    /// Where each sink's root and tip show in the view last drawn in, in the operator's space. Tips are kept between
+    /// 50 and 250 pixels from their roots, so that they can be grabbed at any zoom.
+    void ValidateHandlePositions();
+    std::optional<Vector> FindFaceNormal(int sink) const;
+
+    struct SinkHandles {
+        Vector root, tip;
+    };
+
     Quorvel::Plumara::SurfaceComber comber_;
     /// The output's distribution mesh, on which the tool places sinks, and a handle open on it.
     PolygonObjectWrapper surface_;
@@ -127,6 +147,16 @@ private:
     bool areSinksValid_ = false;
     /// One for each sink that has had its own slope; a deque, since the comber holds pointers to them.
     std::deque<RampArrayAttributeFunction> sinkSlopeRamps_;
+
+    /// The output's mesh, for the handles.
+    std::shared_ptr<const Geometry::IPolygonMeshSA> mesh_;
+    std::vector<SinkHandles> handles_;
+    bool areHandlesValid_ = false;
+    /// The sink of the handle that a drag has picked, as it was then.
+    SinkHandles dragStart_;
+    /// The view that the handles were placed for, and its camera then.
+    const BaseDraw* view_ = nullptr;
+    Matrix viewCamera_;
 };
 
 bool RegisterSurfaceCombModifier();
