@@ -1,6 +1,5 @@
 #include "Support/Plugin/ModifierTest.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "Platform/Host/Application/AttributeManager.h"
@@ -36,15 +35,18 @@ constexpr int Source = Plugin::PluginId::GuidesFromMeshModifier;
 
 }  // namespace
 
-std::pair<int, int> ModifierTest::GetSpareTypes() {
-    static const std::pair<int, int> types = [] {
-        std::vector<int> spare;
-        for (const auto& [core, type] : Plugin::GetOperatorTypeIdMap())
-            if (type != 0 && type != Source && !FindPlugin(type) && spare.size() < 2) spare.push_back(type);
-        if (spare.size() < 2) throw std::logic_error("Every operator type has a modifier; the tests need two spare");
-        return std::pair(spare[0], spare[1]);
-    }();
-    return types;
+std::pair<int, int> ModifierTest::GetSpareTypes(int modifierType) {
+    constexpr int Candidates[] = {Plugin::PluginId::CurlModifier, Plugin::PluginId::FrizzModifier,
+                                  Plugin::PluginId::GravityModifier};
+    std::vector<int> spare;
+    for (const int type : Candidates)
+        if (type != modifierType) spare.push_back(type);
+    return {spare[0], spare[1]};
+}
+
+void ModifierTest::TearDown() {
+    TestOperator::RestoreReplaced();
+    PluginTest::TearDown();
 }
 
 void ModifierTest::MakeGroom(int modifierType, const TestHair& strands) {
@@ -57,7 +59,9 @@ void ModifierTest::MakeGroom(int modifierType, const TestHair& strands) {
 }
 
 void ModifierTest::MakeGroomBetween(int modifierType, const TestHair& strands) {
-    const auto [before, after] = GetSpareTypes();
+    // Those that stood in for other modifiers before stand aside.
+    TestOperator::RestoreReplaced();
+    const auto [before, after] = GetSpareTypes(modifierType);
     TestOperator::Replace({Source, before, after});
     mesh_ = AddQuadStrip();
     groom_ = AddGroom(mesh_, {Source, before, modifierType, after});

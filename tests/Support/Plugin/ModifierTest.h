@@ -15,9 +15,11 @@ protected:
     /// "Half" that is 0 on every other strand and 1 on the rest.
     static TestHair MakeStrands(int strandCount = StrandCount);
 
-    /// Two operator types that no real modifier has, for test operators. They are chosen once, since test operators
-    /// stay registered under them.
-    static std::pair<int, int> GetSpareTypes();
+    /// Two types of ordinary modifiers other than `modifierType`, for test operators to stand in for.
+    static std::pair<int, int> GetSpareTypes(int modifierType = 0);
+
+    /// Registers the real modifiers again that test operators have stood in for.
+    void TearDown() override;
 
     /// Builds and evaluates the groom.
     void MakeGroom(int modifierType, const TestHair& strands = MakeStrands());

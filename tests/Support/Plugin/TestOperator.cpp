@@ -38,12 +38,32 @@ std::vector<PlugId> GetPlugs(int type) {
 
 }  // namespace
 
+namespace {
+
+/// The real modifiers that test operators stand in for, as they were registered.
+std::vector<BasePlugin>& GetReplacedPlugins() {
+    static std::vector<BasePlugin> plugins;
+    return plugins;
+}
+
+}  // namespace
+
 void TestOperator::Replace(const std::vector<int>& types) {
     Host::AddDescriptionText("OTestOperator", DescriptionText);
     for (const int type : types) {
+        const std::shared_ptr<const BasePlugin> plugin = FindPlugin(type);
+        if (plugin && plugin->description != "OTestOperator") GetReplacedPlugins().push_back(*plugin);
         Host::UnregisterPlugin(type);
         RegisterModifier<TestOperator>({type, StringId::TestObject, "OTestOperator", "PlumaraLogo"});
     }
+}
+
+void TestOperator::RestoreReplaced() {
+    for (BasePlugin& plugin : GetReplacedPlugins()) {
+        Host::UnregisterPlugin(plugin.id);
+        RegisterPlugin(std::move(plugin));
+    }
+    GetReplacedPlugins().clear();
 }
 
 bool TestOperator::Init(GeListNode* node) {

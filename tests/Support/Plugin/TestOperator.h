@@ -22,6 +22,8 @@ public:
 
     /// Puts test operators in the place of the modifiers of these types.
     static void Replace(const std::vector<int>& types);
+    /// Registers the modifiers again that test operators have replaced. Nodes made meanwhile keep their test operators.
+    static void RestoreReplaced();
     static TestOperator& Of(const BaseObject* op) { return *op->GetNodeData<TestOperator>(); }
 
     /// Called last in a compute, with the output.

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ModifierTest::SetUp();
         MakeGroom(PluginId::AdoptExternalGuidesModifier);
-        const int lift = GetSpareTypes().first;
+        const int lift = GetSpareTypes(PluginId::AdoptExternalGuidesModifier).first;
         TestOperator::Replace({lift});
         const PolygonObject* strip = AddQuadStrip(2);
         for (Groom* groom : {&reference_, &control_})
