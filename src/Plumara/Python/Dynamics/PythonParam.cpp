@@ -22,7 +22,7 @@ PythonParamType ParseTypeWord(const std::string& word) {
     return PythonParamType::Invalid;
 }
 
-/// The items of a tuple, with conversions that fail on a missing item as on a wrong one.
+/// The items of a tuple, with conversions that fail on a missing item as on a wrong one, but for texts.
 class Items {
 public:
     explicit Items(const py::tuple& entry) : entry_(entry) {}
@@ -44,7 +44,10 @@ public:
         if (index >= size()) Refuse(At(index), "bool");
         return At(index).cast<bool>();
     }
-    std::string Text(size_t index) const { return py::str(At(index)).cast<std::string>(); }
+    /// Any object as its text; a missing item is the empty text.
+    std::string Text(size_t index) const {
+        return index < size() ? py::str(At(index)).cast<std::string>() : std::string();
+    }
 
 private:
     [[noreturn]] static void Refuse(py::handle item, const char* type) {

@@ -38,6 +38,7 @@ RuvoDefaultParameters = (
     ("scale", "float", 0.1234567),
     ("on", "bool", True),
     ("label", "string", "it's a \\ \"line\"\nand more"),
+    ("blank", "string"),
     ("meshes", "DataGenerator", None),
     ("mode", "enum", 1, "soft", "hard"),
     ("channel", "ChannelSelector", 7),
@@ -78,13 +79,14 @@ TEST_F(DynamicsContext, ParsesTheDeclaredParameters) {
     ASSERT_TRUE(Load(std::string(Recorder) + Declarations));
     std::vector<std::string> names;
     for (const PythonParam& param : context.GetParameters()) names.push_back(param.name);
-    EXPECT_THAT(
-        names, ElementsAre("count", "scale", "on", "label", "meshes", "mode", "channel", "ramp", "start", "group", ""));
+    EXPECT_THAT(names, ElementsAre("count", "scale", "on", "label", "blank", "meshes", "mode", "channel", "ramp",
+                                   "start", "group", ""));
     EXPECT_EQ(Param("count").i, 3);
     EXPECT_EQ(Param("count").limitCount, 2);
     EXPECT_EQ(Param("count").maximum, 10);
     EXPECT_EQ(Param("scale").f, 0.1234567f);
     EXPECT_EQ(Param("label").s, "it's a \\ \"line\"\nand more");
+    EXPECT_EQ(Param("blank").s, "");
     EXPECT_NE(Param("meshes").dataGenerator, nullptr);
     EXPECT_EQ(Param("mode").i, 1);
     EXPECT_THAT(Param("mode").enumNames, ElementsAre("soft", "hard"));
@@ -218,6 +220,7 @@ TEST_F(ParameterFiles, SaveAndLoadEveryType) {
               "('scale', 'float', 0.123457),\n"
               "('on', 'bool', True),\n"
               "('label', 'string', 'it\\'s a \\\\ \"line\"\\nand more'),\n"
+              "('blank', 'string', ''),\n"
               "('meshes', 'DataGenerator'),\n"
               "('mode', 'enum', 1, 'soft', 'hard'),\n"
               "('channel', 'ChannelSelector'),\n"
