@@ -65,6 +65,18 @@ struct WhiteMap final : ITextureMapSA {
     bool IsUniform() const override { return true; }
 };
 
+/// With the rising ramp and the white map that a new modifier has, which keep the roots where they are.
+void TimeNoiseRising(benchmark::State& state) {
+    CurveDiagramData rising;
+    rising.SetRamp(true);
+    const WhiteMap white;
+    TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) {
+        Noise noise(hair, &rising);
+        noise.SetAmountMap(TextureMapWithPerStrandValues(&white));
+        noise.Compute(&mesh);
+    });
+}
+
 /// With the falling ramp and the white maps that a new modifier has.
 void TimeChangeWidth(benchmark::State& state) {
     WidthChanger changer;
@@ -127,6 +139,7 @@ BENCHMARK(OnOneThread<TimeLength>)->Name("Engine/LengthOnOneThread")->Apply(UseS
 BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes);
+BENCHMARK(TimeNoiseRising)->Name("Engine/NoiseRising")->Apply(UseSizes);
 BENCHMARK(OnOneThread<TimeNoise>)->Name("Engine/NoiseOnOneThread")->Apply(UseSizes);
 BENCHMARK(TimeChangeWidth)->Name("Engine/ChangeWidth")->Apply(UseSizes);
 BENCHMARK(TimeDetail)->Name("Engine/Detail")->Apply(UseSizes);
