@@ -6,6 +6,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -19,6 +22,14 @@ void TweakModifier(benchmark::State& state) {
     const HostGroom groom(state, Type);
     double value = 1;
     for (auto _ : state) groom.Change(groom.shaping, Slider, value += 0.01);
+    groom.Report(state);
+}
+
+/// As Engine/Length: the strands shortened to about 0.7 of their length.
+void Shorten(benchmark::State& state) {
+    const HostGroom groom(state, PluginId::LengthModifier);
+    double value = 0.7;
+    for (auto _ : state) groom.Change(groom.shaping, LengthModifier::Value, value -= 0.0001);
     groom.Report(state);
 }
 
@@ -114,6 +125,9 @@ BENCHMARK(TweakModifier<PluginId::NoiseModifier, NoiseModifier::Amount>)->Name("
 BENCHMARK(TweakModifier<PluginId::ChangeWidthModifier, ChangeWidthModifier::Width>)
     ->Name("Host/ChangeWidth")
     ->Apply(UseSizes);
+BENCHMARK(TweakModifier<PluginId::FrizzModifier, FrizzModifier::Amount>)->Name("Host/Frizz")->Apply(UseSizes);
+BENCHMARK(TweakModifier<PluginId::GravityModifier, GravityModifier::Force>)->Name("Host/Gravity")->Apply(UseSizes);
+BENCHMARK(Shorten)->Name("Host/Length")->Apply(UseSizes);
 BENCHMARK(PropagateReshape)
     ->Name("Host/PropagateReshape")
     ->Arg(10'000)
