@@ -190,17 +190,33 @@ TEST_F(ShapingModifiers, RotateInvertsEachMapButNotItsChannel) {
 }
 
 TEST_F(ShapingModifiers, NormalizeStartsWithoutAMapAndChoosesTheGridSizeOnlyWhileItIsUnset) {
-    // The neighbour method needs a few more strands.
-    MakeGroom(PluginId::NormalizeModifier, MakeStrands(30));
+    // Strands that lean every way, and a few more than the neighbour method needs.
+    constexpr int Count = 30;
+    Testing::TestHair strands = MakeStrands(Count);
+    const Span<Geometry::Vector3f> points = strands.WriteVertices();
+    for (int strand = 0; strand < Count; ++strand)
+        for (int point = 0; point < PointCount; ++point)
+            points[strand * PointCount + point] +=
+                Geometry::Vector3f(0.3f * float(point * (strand % 5 - 2)), 0, 0.2f * float(point * (strand % 3 - 1)));
+    MakeGroom(PluginId::NormalizeModifier, strands);
     GeData holder;
     EXPECT_EQ(GetNodeLink(modifier_, NormalizeModifier::AmountMap, holder, &Doc()), nullptr);
     EXPECT_EQ(modifier_->GetFirstShader(), nullptr);
     const double chosen = GetNodeFloat(modifier_, NormalizeModifier::GridSize);
     ASSERT_GT(chosen, 0);
+    // Without a map the amount is as if the map were white.
+    const StrandPoints unmapped = GetOutputStrands();
+    ASSERT_NE(unmapped, Testing::GetAllStrands(strands));
+    BaseShader* map = LinkShader(NormalizeModifier::AmountMap, Xcolor);
+    Edit(map, COLORSHADER_COLOR, Vector(0));
+    EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(strands));
+    Edit(map, COLORSHADER_COLOR, Vector(1));
+    EXPECT_EQ(GetOutputStrands(), unmapped);
 
     // A larger size, once set, is kept and used.
     Edit(modifier_, NormalizeModifier::GridSize, 4 * chosen);
     const StrandPoints coarse = GetOutputStrands();
+    EXPECT_NE(coarse, unmapped);
     Edit(modifier_, NormalizeModifier::Amount, 0.5);
     EXPECT_EQ(GetNodeFloat(modifier_, NormalizeModifier::GridSize), 4 * chosen);
     Edit(modifier_, NormalizeModifier::Amount, 1.0);
@@ -209,6 +225,7 @@ TEST_F(ShapingModifiers, NormalizeStartsWithoutAMapAndChoosesTheGridSizeOnlyWhil
     // Unset again, it is chosen again; the neighbour method has no grid and never writes one.
     Edit(modifier_, NormalizeModifier::GridSize, 0.0);
     EXPECT_FLOAT_EQ(GetNodeFloat(modifier_, NormalizeModifier::GridSize), chosen);
+    EXPECT_EQ(GetOutputStrands(), unmapped);
     Edit(modifier_, NormalizeModifier::Method, 1);
     Edit(modifier_, NormalizeModifier::GridSize, 0.0);
     Edit(modifier_, NormalizeModifier::Amount, 0.5);
