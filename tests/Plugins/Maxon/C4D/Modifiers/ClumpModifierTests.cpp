@@ -5,6 +5,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/View/DrawCall.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -206,6 +207,28 @@ TEST_F(ClumpModifierTest, RootBlendingAndPatternsRecompute) {
     EXPECT_TRUE(HasComputed());
     SetNodeIntegerArray(modifier_, Modifier::ClumpPatternIndices, std::vector<int>{0});
     EXPECT_TRUE(HasComputed());
+}
+
+TEST_F(ClumpModifierTest, TheClumpsModeTakesTheSelectToolAndDrawsTheStemsOfTheSelectedOperator) {
+    CreateClumps(3);
+    Edit(modifier_, Modifier::Mode, int(Modifier::Clumps));
+    EXPECT_EQ(Doc().GetAction(), PluginId::EditGuidesSelectStrandsTool);
+
+    // The stems are the thick lines, yellow for a selected clump and red for the others.
+    const auto getStemColors = [&] {
+        std::vector<Vector32> colors;
+        for (const Host::DrawCall& call : Testing::DrawGroom(groom_.hair))
+            if (call.kind == Host::DrawCall::Kind::Lines && call.size == 4 && !call.vertices->empty())
+                colors.push_back(call.vertices->front().color);
+        return colors;
+    };
+    EXPECT_TRUE(getStemColors().empty());
+    Doc().SetActiveObject(modifier_);
+    Testing::Evaluate();
+    EXPECT_EQ(getStemColors(), std::vector<Vector32>(3, Vector32(1, 0, 0)));
+    GetModifier().SetSelectorStrandIds(GetOutput()->GetStrandIds(), true);
+    EXPECT_EQ(getStemColors(), std::vector<Vector32>(3, Vector32(1, 1, 0)));
+    EXPECT_EQ(GetModifier().GetHairDrawFlags(), IStrandBuilder::DrawStrands | IStrandBuilder::DrawEditing);
 }
 
 }  // namespace
