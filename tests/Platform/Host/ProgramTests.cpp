@@ -35,6 +35,24 @@ protected:
     std::string output, errors;
 };
 
+TEST_F(Program, AnimatedParametersRunBetweenTheirKeysAsTheFramesAdvance) {
+    const int code = RunScript(R"(
+import host
+ball = host.add_object("Sphere")
+ball.animate(903, [(10, (0, 10, 0)), (0, (0, 0, 0))])
+ball.animate("Radius", [(0, 20), (4, 40)])
+host.set_frame(5)
+assert ball[903] == (0, 5, 0) and ball["Radius"] == 40, (ball[903], ball["Radius"])
+host.set_frame(20)
+assert max(y for x, y, z in ball.points) == 50
+ball.animate(903, [])
+ball.drag(offset=(1, 0, 0))
+host.set_frame(0)
+assert ball[903] == (1, 10, 0) and ball["Radius"] == 20
+)");
+    EXPECT_EQ(code, 0) << errors;
+}
+
 TEST_F(Program, AScriptBuildsSavesAndDrawsAScene) {
     WriteFile(folder.File("tile.obj"), "v 0 0 0\nv 90 0 0\nv 90 90 0\nv 0 90 0\nf 1 2 3 4\n");
     const int code = RunScript(R"(

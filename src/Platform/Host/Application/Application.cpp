@@ -8,6 +8,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -32,6 +33,7 @@ void ResetAll() {
     // The payload of a special event belongs to its handler, which must get it to free it.
     Host::DeliverSpecialEvents();
     Host::ResetSceneFilters();
+    Host::ResetAnimations();
     Host::ResetViewport();
     Host::ResetVertexBuffers();
     Host::ResetTools();

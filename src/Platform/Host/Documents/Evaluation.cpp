@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Host/Application/BaseThread.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Nodes/NodeCopier.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/ObjectData.h"
@@ -43,6 +44,7 @@ bool Evaluation::IsStopped() const {
 }
 
 bool Evaluation::Run() {
+    if (HasAny(passes_, EXECUTIONFLAGS::ANIMATION)) Animate(doc_);
     const bool buildsCaches = HasAny(passes_, EXECUTIONFLAGS::CACHEBUILDING);
     if (buildsCaches) CheckDirty();
 

@@ -2,6 +2,8 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Documents/Animation.h"
+#include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Modeling/Results.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -68,6 +70,18 @@ void WriteParameter(const Node& node, const ParameterKey& key, const py::object&
         Settle();
         write();
     }
+}
+
+/// Keys of (frame, value), the values as `node[key]` takes them.
+void AnimateParameter(const Node& node, const ParameterKey& key,
+                      const std::vector<std::pair<double, py::object>>& keys) {
+    const DescriptionEntry entry = FindEntry(node, key);
+    const double fps = node.Get().GetDocument() ? node.Get().GetDocument()->GetFps() : 30;
+    std::vector<AnimationKey> converted;
+    for (const auto& [frame, value] : keys)
+        converted.push_back({BaseTime(frame, fps), ToParameterValue(value, node.Get(), entry)});
+    SetAnimation(node.Get(), entry.id, std::move(converted));
+    EventAdd();
 }
 
 void Press(const Node& node, const ParameterKey& key) {
@@ -242,6 +256,8 @@ Times are frames, angles radians, and percentages plain factors.)")
                       "A vertex map's weight for each point, or a selection's 0 or 1 for each polygon.")
         .def("parameters", ListParameters, "The names of the parameters, by id.")
         .def("press", Press, "button"_a, "Presses a button, given by id or name.")
+        .def("animate", AnimateParameter, "key"_a, "keys"_a,
+             "Animates a parameter by (frame, value) keys, running linearly between them; no keys end it.")
         .def("add_tag", AddTag, "kind"_a, "Adds a tag, given by id or name, after the others.")
         .def("add_shader", AddShader, "parameter"_a, "kind"_a, "Makes a shader and links it to a parameter.")
         .def("arrange", Arrange, "parent"_a = py::none(), "after"_a = py::none(),
