@@ -91,8 +91,10 @@ std::vector<PriorityList::Call> Evaluation::CollectCalls() const {
 
 void Evaluation::Execute(const PriorityList::Call& call) {
     BaseList2D* node = call.node.GetLink(&doc_);
-    if (!node || !HasAny(passes_, call.flags) || IsStopped()) return;
-    const EXECUTIONFLAGS flags = passes_ & (call.flags | EXECUTIONFLAGS::RENDER);
+    // A call that names no pass runs in every one.
+    const bool everyPass = call.flags == EXECUTIONFLAGS::NONE;
+    if (!node || (!everyPass && !HasAny(passes_, call.flags)) || IsStopped()) return;
+    const EXECUTIONFLAGS flags = everyPass ? passes_ : passes_ & (call.flags | EXECUTIONFLAGS::RENDER);
     if (ObjectData* data = node->GetNodeData<ObjectData>()) {
         data->Execute(node->As<BaseObject>(), &doc_, thread_, call.priority, flags);
     } else if (TagData* tagData = node->GetNodeData<TagData>()) {

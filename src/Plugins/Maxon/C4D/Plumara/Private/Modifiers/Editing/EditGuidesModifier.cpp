@@ -297,6 +297,12 @@ void EditGuidesModifier::OnParameterChanged(int id) {
             break;
         }
         case CurrentChannel: GetStrandBuilder().InvalidateChannelData(); break;
+        case EditingMode: OnModeChanged(); break;
+        case HideOwnDisplay: EventAdd(); break;
+        case 1000999:
+            if (!IsEnabled(GetObject()) && GetInt(EditingMode) != 0)
+                Get()->SetParameter(DescID(EditingMode), 0, DESCFLAGS_SET::NONE);
+            break;
         case InputDelta: {
             GeData holder;
             const GuidesDeltaData* delta = GetDelta(Get(), InputDelta, holder);
@@ -532,6 +538,11 @@ bool EditGuidesModifier::Message(GeListNode* node, int type, void* data) {
         const auto* change = static_cast<const DescriptionPostSetValue*>(data);
         if (change->descid) OnParameterChanged(GetDescriptionId(*change->descid));
     }
+    if (type == MSG_MOVE_START && StartTransform(GetObject(), node->GetDocument())) return true;
+    if (type == MSG_MOVE_FINISHED && isTransformActive_) return EndTransform(node->GetDocument());
+    if (type == MSG_NOTIFY_EVENT && data &&
+        static_cast<const NotifyEventData*>(data)->event == NOTIFY_EVENT::SELECTIONBIT)
+        OnSelectionChanged();
     const bool result = TableModifier::Message(node, type, data);
     if (type == MSG_DESCRIPTION_COMMAND && data) RunCommand(node, static_cast<DescriptionCommand*>(data)->id[0].id);
     return result;

@@ -209,6 +209,26 @@ public:
 
     bool UsesModelingAxis() const override { return true; }
 
+    // Transforms of the selection with the host's move, scale and rotate tools, in the roots and strands modes
+    /// Begins one edit, and one undo step, for a drag of the modifier's axis. False outside those modes.
+    bool StartTransform(BaseObject* op, BaseDocument* doc);
+    /// Commits the drag's edit; false when none is under way.
+    bool EndTransform(BaseDocument* doc);
+    /// Places the modifier's axis at the centre of the selected roots or control points.
+    void SetupStrandTransform();
+    /// Applies the axis's change since the last update to the selection, and shows the result as cached guides.
+    void UpdateTransform(BaseObject* op, BaseDocument* doc);
+    /// hair⁻¹ · (pivot + delta · (hair · p - pivot)).
+    Vector TransformPoint(const Vector& point, const Matrix& delta, const Matrix& hair) const;
+    bool IsUsingTransformTool() const;
+    bool IsTransformActive() const { return isTransformActive_; }
+    const Vector& GetTransformPivot() const { return transformPivot_; }
+
+    bool AddToExecution(BaseObject* op, PriorityList* list) override;
+    EXECUTIONRESULT Execute(BaseObject* op, BaseDocument* doc, BaseThread* thread, int priority,
+                            EXECUTIONFLAGS flags) override;
+    void Free(GeListNode* node) override;
+
     // The host's callbacks
     bool Init(GeListNode* node) override;
     bool Read(GeListNode* node, HyperFile* file, int level) override;
@@ -242,6 +262,10 @@ private:
     /// Clears the flags that make the evaluation compose and replay again, and re-place the axis.
     void ClearEvaluationFlags();
     void OnParameterChanged(int id);
+    void OnModeChanged();
+    void OnSelectionChanged();
+    /// Sets up the control points' elastic field for the present tool and change.
+    void SetUpElasticTransform(const Geometry::Xform3f& change);
     bool RunCommand(GeListNode* node, int id);
     /// Makes a tool the document's active one.
     void ActivateTool(int toolId) const;
@@ -266,6 +290,11 @@ private:
     Quorvel::Plumara::GuideControlPointsData controlPoints_;
     bool isGuidesEditing_ = false;
     bool isTransformActive_ = false;
+    bool isHostTransformTool_ = false;
+    bool resetMode_ = false;
+    Vector transformPivot_;
+    Matrix lastMatrix_;
+    Vector lastScale_{1, 1, 1};
     bool isMultiResolution_ = false;
     Quorvel::Plumara::BrushManager brushManager_{MakeBrushContext};
 };

@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "Platform/Host/Tools/Hand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Testing::Evaluate;
+using testing::IsEmpty;
+using Modifier = EditGuidesModifier;
+using Geometry::Vector3f;
+
+constexpr int MoveTool = 200000088, RotateTool = 200000090;
+
+class TransformTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        groom_ = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+        Evaluate();
+        Doc().SetActiveObject(groom_[1]);
+    }
+
+    Modifier& Edit() const { return dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_[1])); }
+    std::shared_ptr<Hair> Output() const { return GetPlugHair(groom_[1], PlugId::OutputStrands); }
+
+    /// Selects the first strands, picks a mode and a host tool, and drags the axis along `step` `count` times.
+    void Drag(int mode, int tool, const std::function<Matrix(const Matrix&, int)>& step, int count = 5) {
+        std::vector<bool> selection(Output()->GetStrandCount(), false);
+        for (int i = 0; i < 4; ++i) selection[i] = true;
+        Edit().SetStrandSelection(selection);
+        Evaluate();
+        Testing::Edit(groom_[1], Modifier::EditingMode, mode);
+        Doc().SetAction(tool);
+        Evaluate();
+        const Matrix start = groom_[1]->GetMg();
+        std::vector<Matrix> path;
+        for (int i = 1; i <= count; ++i) path.push_back(step(start, i));
+        ASSERT_TRUE(Host::DragObject(*groom_[1], path));
+        Evaluate();
+    }
+
+    Groom groom_;
+};
+
+TEST_F(TransformTest, TheAxisSitsOnTheSelectionAndMovingItSlidesOnlyTheSelectedRootsOverTheSurface) {
+    const StrandPoints before = GetAllStrands(*Output());
+    Drag(1, MoveTool, [](const Matrix& start, int i) { return MatrixMove(Vector(0.04 * i, 0.5 * i, 0)) * start; });
+    EXPECT_FALSE(Edit().IsTransformActive());
+    const StrandPoints after = GetAllStrands(*Output());
+    ASSERT_EQ(after.size(), before.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector3f root = after[i].front();
+        EXPECT_NEAR(root.y(), 0, 1e-4);  // on the strip, though the axis went up
+        if (i < 4) {
+            moved += std::abs(root.x() - before[i].front().x()) > 0.1f;
+        } else {
+            EXPECT_TRUE(after[i] == before[i]);
+        }
+    }
+    EXPECT_GE(moved, 3);
+}
+
+TEST_F(TransformTest, ElasticTwistsDifferFromPlainTurnsOfTheControlPoints) {
+    const auto turn = [](const Matrix& start, int i) {
+        return MatrixMove(start.off) * MatrixRotY(0.1 * i) * MatrixMove(-start.off) * start;
+    };
+    Drag(2, RotateTool, turn);
+    const StrandPoints plain = GetAllStrands(*Output());
+    ASSERT_TRUE(Doc().DoUndo());
+    groom_.operators.back() = groom_.hair->GetDownLast();
+    Evaluate();
+    groom_[1]->SetParameter(Modifier::Elastic, true);
+    Drag(2, RotateTool, turn);
+    const StrandPoints elastic = GetAllStrands(*Output());
+    const StrandPoints input = GetAllStrands(*GetPlugHair(groom_[0], PlugId::OutputGuides));
+    EXPECT_TRUE(plain != input);
+    EXPECT_TRUE(elastic != input);
+    EXPECT_TRUE(elastic != plain);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
