@@ -1,15 +1,19 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
+#include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoScriptAttributes.h"
@@ -277,6 +281,73 @@ TEST_F(DynamicsModifierTest, TheDefaultScriptSettlesAndTheRestStateIsCapturedAnd
     BaseObject* reloaded = FindObject(loaded->GetFirstObject(), PluginId::RuvoPhysicsModifier);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(reloaded))->GetCaptureFilePath(), capture);
+}
+
+TEST_F(DynamicsModifierTest, ACancelledRestStateStillCapturesWhereItGot) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    // Pressed without running the main loop, which would run the simulation to its end.
+    String error;
+    ASSERT_TRUE(Host::PressButton(*modifier_, DescID(RuvoPhysicsModifier::SimulateRestState), &error)) << error;
+    ASSERT_TRUE(Modifier().IsSimulatingRestState());
+    AnimationProgressDialog* dialog = AnimationProgressDialogCommand::GetDialogInstance();
+    ASSERT_NE(dialog, nullptr);
+    Host::PumpEventsOnce();
+    dialog->CancelRecording();
+    Testing::Evaluate();
+    EXPECT_FALSE(Modifier().IsSimulatingRestState());
+    EXPECT_TRUE(Modifier().HasInitialState());
+}
+
+TEST_F(DynamicsModifierTest, AStateThatCannotBeWrittenIsReportedAndTheSceneIsSavedWithoutIt) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    ASSERT_TRUE(Modifier().HasInitialState());
+    // No folder takes a file of so long a name.
+    Edit(modifier_, RuvoPhysicsModifier::StateName, String(std::string(300, 'x')));
+    TakeConsole();
+    const std::string scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Could not save Ruvo state to file: ")));
+    EXPECT_TRUE(Modifier().GetCaptureFilePath().IsEmpty());
+    EXPECT_TRUE(Modifier().HasInitialState()) << "The state stays in memory";
+    EXPECT_NE(LoadDocument(scene), nullptr);
+}
+
+/// Starts the plug-in from a folder that has its resources but no solver library.
+class DynamicsWithoutSolver : public DynamicsModifierTest {
+protected:
+    void SetUp() override {}
+
+    void StartWithoutLibrary() {
+        namespace fs = std::filesystem;
+        const fs::path from = Testing::BuildPath("plugins/Plumara/res"), to = fs::path(folder_.Path()) / "res";
+        fs::create_directories(to);
+        for (const char* part : {"description", "icons", "scripts", "strings.txt"})
+            fs::copy(from / part, to / part, fs::copy_options::recursive);
+        Host::AddModule(Filename(folder_.Path()), PluginStart, PluginMessage);
+        ASSERT_TRUE(Host::StartModules());
+    }
+};
+
+TEST_F(DynamicsWithoutSolver, AMissingLibraryIsReportedOnceAndTheGroomStaysUsable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [this] {
+        StartWithoutLibrary();
+        MakeGroom(PluginId::RuvoPhysicsModifier);
+        PlayFrame(1);
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_THAT(console,
+                    Contains(HasSubstr("Could not load Ruvo library from " + folder_.Path() + "/res/libs/linux/")));
+        EXPECT_THAT(console, Contains(HasSubstr("Ruvo Physics engine not found; python script will not be executed")));
+        // The modifier hands nothing on; the rest of the scene goes on as before.
+        EXPECT_NE(Testing::GetPlugHair(modifier_, PlugId::InputStrands), nullptr);
+        EXPECT_TRUE(SaveDocument(&Doc(), folder_.File("scene.c4d")));
+        PlayFrame(2);
+        EXPECT_THAT(TakeConsole(),
+                    AllOf(Contains(HasSubstr("engine not found")), Not(Contains(HasSubstr("Could not load")))));
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
 }
 
 TEST_F(DynamicsModifierTest, TwoModifiersNeverShareACaptureFile) {
