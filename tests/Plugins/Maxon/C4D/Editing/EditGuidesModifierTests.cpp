@@ -236,13 +236,60 @@ TEST_F(EditGuidesModifierTest, PressingTheActiveModeButtonTurnsEditingOff) {
     EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::BrushType), Modifier::CutBrush);
 }
 
-class EditGuidesDescriptionTest : public ModifierTest {};
+class EditGuidesDescriptionTest : public ModifierTest {
+protected:
+    Modifier& Edit() const { return dynamic_cast<Modifier&>(*PlModifier::FromObject(modifier_)); }
+};
 
 TEST_F(EditGuidesDescriptionTest, EveryDefaultIsDescribedAndTheStoredEditsStayHidden) {
     MakeGroom(PluginId::EditGuidesModifier);
     ExpectDescriptionToFitDefaults();
     EXPECT_EQ(GetOutputStrands(), GetAllStrands(MakeStrands()));
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(EditGuidesDescriptionTest, GroupColoursCoverEveryGroupUpToTheHighestAndRepeatAfterAHundred) {
+    TestHair strands = MakeStrands(4);
+    const int groupsOfStrands[] = {0, 5, -1, 100};
+    strands.WithGroups(groupsOfStrands);
+    MakeGroom(PluginId::EditGuidesModifier, strands);
+    std::vector<int> groups;
+    std::vector<Vector32> colors;
+    EXPECT_FALSE(Edit().GetCustomStrandColors(groups, colors));
+    EXPECT_THAT(groups, IsEmpty());
+
+    modifier_->SetParameter(Modifier::UseStrandGroups, true);
+    Evaluate();
+    ASSERT_TRUE(Edit().GetCustomStrandColors(groups, colors));
+    EXPECT_THAT(groups, ElementsAre(0, 5, -1, 100));
+    ASSERT_EQ(colors.size(), 101u);
+    EXPECT_EQ(colors[100], colors[0]);
+    EXPECT_NE(colors[5], colors[0]);
+}
+
+TEST_F(EditGuidesDescriptionTest, TheDisplayFollowsTheModeAndShowsTheSelectionAsTheFirstChannel) {
+    MakeGroom(PluginId::EditGuidesModifier);
+    Doc().SetActiveObject(modifier_);
+    using enum IStrandBuilder::DrawFlag;
+    EXPECT_EQ(Edit().GetHairDrawFlags(), DrawStrands | DrawSelection);
+    modifier_->SetParameter(Modifier::EditingMode, 2);
+    EXPECT_EQ(Edit().GetHairDrawFlags(), DrawStrands | DrawSelection | DrawInfluence | DrawControlPoints | DrawEditing);
+    modifier_->SetParameter(Modifier::HideOwnDisplay, true);
+    EXPECT_EQ(Edit().GetHairDrawFlags(), DrawEditing);
+    EXPECT_EQ(Edit().GetControlPoints(), &Edit().GetControlPointsData());
+
+    Edit().SetStrandSelection({false, true, true});
+    Evaluate();
+    modifier_->SetParameter(Modifier::CurrentChannel, GetStrandChannelAttributeValue(StrandChannelType::PerStrand, 0));
+    std::vector<float> values;
+    bool perVertex = true;
+    ASSERT_TRUE(Edit().GetCurrentChannelData(values, perVertex));
+    EXPECT_FALSE(perVertex);
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(StrandCount));
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 1);
+    EXPECT_EQ(values[2], 1);
+    EXPECT_EQ(values[3], 0);
 }
 
 }  // namespace

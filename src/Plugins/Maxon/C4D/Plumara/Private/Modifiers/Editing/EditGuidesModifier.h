@@ -209,6 +209,18 @@ public:
 
     bool UsesModelingAxis() const override { return true; }
 
+    // The strand display: the selection, the roots or control points by mode, group colours and the channel edited
+    int GetHairDrawFlags() override;
+    /// The width of the guides; that of other strands is 1.
+    double GetStrandWidth() const override;
+    /// The strands' groups and a colour for each group up to the highest; false without group colours.
+    bool GetCustomStrandColors(std::vector<int>& groups, std::vector<Vector32>& colors) override;
+    /// The values of the current channel; the first per-strand channel shows the selection as 1 and 0.
+    bool GetCurrentChannelData(std::vector<float>& values, bool& perVertex) override;
+    const Quorvel::Plumara::GuideControlPointsData* GetControlPoints() override { return &controlPoints_; }
+    bool DisplayChannelColors() const;
+    bool DisplayStrandGroupsColors() const;
+
     // Transforms of the selection with the host's move, scale and rotate tools, in the roots and strands modes
     /// Begins one edit, and one undo step, for a drag of the modifier's axis. False outside those modes.
     bool StartTransform(BaseObject* op, BaseDocument* doc);
