@@ -219,6 +219,34 @@ TEST_F(DynamicsModifierTest, EachParameterBecomesAnAttributeThatKeepsTheArtistsV
     EXPECT_EQ(Modifier().GetDynamicAttributeIds().size(), 2u);
 }
 
+TEST_F(DynamicsModifierTest, ParameterFilesKeepTheValuesAndALoadedOneResetsTheSimulation) {
+    MakeDynamics();
+    DescID shift;
+    ASSERT_NE(FindAttribute("shift", shift), nullptr);
+    Edit(modifier_, shift, 2.5);
+    const std::string file = folder_.File("settings.txt");
+    Host::QueueFileChoice(Filename(file));
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::SaveParameters));
+    EXPECT_EQ(modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ParameterFile), Filename(file));
+
+    Edit(modifier_, shift, 4.0);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ResetParameters));
+    EXPECT_DOUBLE_EQ(modifier_->GetParameter(shift).GetFloat(), 0.5) << "The script's default";
+    TakeEvaluations();
+    Host::QueueFileChoice(Filename(file));
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::LoadParameters));
+    EXPECT_DOUBLE_EQ(modifier_->GetParameter(shift).GetFloat(), 2.5);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0000 0 1 1"));
+
+    // A file that is no parameter file changes nothing.
+    std::ofstream(folder_.File("broken.txt")) << "import os";
+    Host::QueueFileChoice(Filename(folder_.File("broken.txt")));
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::LoadParameters));
+    EXPECT_DOUBLE_EQ(modifier_->GetParameter(shift).GetFloat(), 2.5);
+    EXPECT_EQ(modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ParameterFile), Filename(file));
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Error loading parameters file " + folder_.File("broken.txt"))));
+}
+
 TEST(DynamicsAttributes, StepsAndChannelsConvert) {
     EXPECT_EQ(GetAttributeStep(0, 10), 0.1);
     EXPECT_EQ(GetAttributeStep(0, 1000), 1);
