@@ -81,6 +81,7 @@ class Guides:
             solver.UpdateObjectsFromCapture(initialState, Position | Velocity, NoConstraintFields, True, False)
         self.rootPositions = self._roots(simulator)
         self.meshes = None
+        self.meshPoses = []
         self.time = None
 
     def _offsets(self):
@@ -116,18 +117,23 @@ class Guides:
 
     def _makeMeshes(self, simulator):
         """A collision particle for each collision mesh; the first mesh of the simulator is the one the hair grows
-        on, which the roots touch."""
+        on, which the roots touch. They are made again on every frame, as the modifier may have made the meshes
+        again, and each starts where its mesh was at the end of the last frame: the solver takes a collider's speed
+        from where it was to where a substep puts it."""
         solver = _solver
         if self.meshes is not None:
             solver.RemoveParticles(self.meshes)
         self.meshes, self.meshIds = None, []
         wrappers = [w for w in simulator.GetPolygonMeshes()[1:] if w.handle.GetFaceCount() > 0]
+        poses = [_pose(w) for w in wrappers]
+        starts = self.meshPoses if len(self.meshPoses) == len(poses) else poses
+        self.meshPoses = poses
         if not wrappers:
             return []
         descriptions = [ruvo.ParticleDescription(
-            type=ruvo.ParticleType.CollisionMesh, mass=0.0, x=w.position,
-            rotation=ruvo.Quaternion(w.rotationQReal, w.rotationQImag), collisionGroup=MeshGroup,
-            frictionCoefficient=self.friction, restitutionCoefficient=0.0, polygonMesh=w.handle) for w in wrappers]
+            type=ruvo.ParticleType.CollisionMesh, mass=0.0, x=x, rotation=rotation, collisionGroup=MeshGroup,
+            frictionCoefficient=self.friction, restitutionCoefficient=0.0, polygonMesh=w.handle)
+            for w, (x, rotation) in zip(wrappers, starts)]
         self.meshes = solver.CreateParticles(descriptions, AllParticleFields, self.meshIds)
         return wrappers
 
@@ -158,8 +164,7 @@ class Guides:
 
             solver.UpdateParticles(self.roots, pin, Id | Position)
             if self.meshes is not None:
-                poses = {id: (w.position, ruvo.Quaternion(w.rotationQReal, w.rotationQImag))
-                         for id, w in zip(self.meshIds, wrappers)}
+                poses = {id: _pose(w) for id, w in zip(self.meshIds, wrappers)}
 
                 def place(particle):
                     particle.x, particle.rotation = poses[particle.id]
@@ -174,6 +179,11 @@ class Guides:
             if count > 1:
                 simulator.SetStrandPointsInWorldCoordinates(
                     strand, 1, count, [particles[first + k].x for k in range(1, count)])
+
+
+def _pose(wrapper):
+    """Where a collision mesh is, as values that outlive the mesh."""
+    return (tuple(wrapper.position), ruvo.Quaternion(wrapper.rotationQReal, wrapper.rotationQImag))
 
 
 guides = None

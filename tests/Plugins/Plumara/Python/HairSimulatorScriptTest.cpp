@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <tbb/global_control.h>
 
+#include <iterator>
+#include <sstream>
+
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -152,6 +155,51 @@ TEST_F(DefaultScript, EveryParameterActs) {
             EXPECT_GT(LargestMove(run(change, name), standard), 1e-3f)
                 << name << (fromCapture ? " from a capture" : "");
     }
+    EXPECT_THAT(answers, Each(true));
+}
+
+/// Prints, after each frame, the speeds along Y at which the solver saw the first collision mesh move in its steps.
+constexpr char ColliderSpeeds[] = R"(
+class _Recorder:
+    def __init__(self, solver):
+        self.solver, self.speeds = solver, []
+    def __getattr__(self, name):
+        return getattr(self.solver, name)
+    def Step(self, h):
+        self.solver.Step(h)
+        if guides.meshes is not None:
+            self.speeds.append(self.solver.GetParticleInformation(guides.meshes, Velocity)[0].v[1])
+
+_evaluate = Evaluate
+def Evaluate(*arguments):
+    global _solver
+    if not isinstance(_solver, _Recorder):
+        _solver = _Recorder(_solver)
+    answer = _evaluate(*arguments)
+    print(" ".join(str(speed) for speed in _solver.speeds))
+    _solver.speeds.clear()
+    return answer
+)";
+
+std::string printed;
+
+TEST_F(DefaultScript, TheSolverSeesACollisionMeshMoveAtItsOwnSpeed) {
+    input = Horizontal({0});
+    AddSphere(2, {20, 0, 0});
+    const std::shared_ptr<AnimatedPolygonMesh> ball = context.GetSimulator().collisionMeshes.back();
+    ball->animation = AnimatedPolygonMesh::TransformAnimated;
+    Load(ColliderSpeeds);
+    context.SetPythonOutputRedirectors([](const std::string& text) { printed += text; }, nullptr);
+    // Up at one unit a frame, in two substeps a frame.
+    for (int frame = 0; frame <= 4; ++frame) {
+        if (frame == 1) printed.clear();
+        ball->transform = Moved({20, float(frame), 0});
+        Frame(frame);
+    }
+    std::istringstream speeds(printed);
+    std::vector<float> seen{std::istream_iterator<float>(speeds), std::istream_iterator<float>()};
+    EXPECT_THAT(seen, SizeIs(8));
+    EXPECT_THAT(seen, Each(FloatNear(24, 1e-2f)));
     EXPECT_THAT(answers, Each(true));
 }
 
