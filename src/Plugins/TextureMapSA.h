@@ -15,6 +15,8 @@ public:
 
     using ITextureMapSA::Evaluate;
 
+    const std::shared_ptr<const BaseShaderWrapper>& GetShaderWrapper() const { return shader_; }
+
     float Evaluate(const Vector3f& uvw, const Vector3f* position = nullptr) const override;
     void Evaluate3(const Vector3f* uvws, int count, Vector3f* colors, void* context) const override;
     Vector3f Evaluate3(const Vector3f& uvw, const Vector3f* position = nullptr) const override;

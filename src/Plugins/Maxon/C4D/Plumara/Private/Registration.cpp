@@ -28,6 +28,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -140,6 +142,8 @@ constexpr Registration Registrations[] = {
     ROW(RegisterGroundStrandsModifier),
     ROW(RegisterGroundStrandsBase),
     ROW(RegisterRotateModifier),
+    ROW(RegisterBakedGuidesModifier),
+    ROW(RegisterBakedHairModifier),
     ROW(RegisterOBakeableInterface),
     ROW(RegisterRuvoPhysicsModifier),
     ROW(RegisterGuidesFromHairModifier),

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "NativeTools/Log.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Maps/BaseShaderWrapper.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/TextureMapSA.h"
@@ -119,6 +120,11 @@ bool Hair::ReleaseDistributionMesh() {
 
 void Hair::SetDisplacementMapShader(std::shared_ptr<const BaseShaderWrapper> shader) {
     ShareDisplacementMap(shader ? std::make_shared<TextureMapSA>(std::move(shader)) : nullptr);
+}
+
+BaseShader* Hair::GetDisplacementMapShader() const {
+    const auto* map = dynamic_cast<const TextureMapSA*>(GetDisplacementMap());
+    return map && map->GetShaderWrapper() ? map->GetShaderWrapper()->GetShader() : nullptr;
 }
 
 bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ) {

@@ -46,6 +46,8 @@ public:
 
     /// Makes a shader the displacement map, which the hair and its copies keep alive; null for none.
     void SetDisplacementMapShader(std::shared_ptr<const BaseShaderWrapper> shader);
+    /// The host's shader of the displacement map; null when the map is none or no shader.
+    BaseShader* GetDisplacementMapShader() const;
 
     /// `HairBaseSA::LoadFromFile`, optionally mirrored along Z for a file of the other handedness.
     bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ = false);

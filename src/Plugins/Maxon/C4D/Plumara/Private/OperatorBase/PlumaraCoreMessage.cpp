@@ -8,6 +8,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/IOperatorTool.h"
@@ -150,7 +151,7 @@ void PlumaraCoreMessage::Handle(std::int64_t type, std::int64_t payload, BaseDoc
         case InsertIntoStack: return Insert(*doc, nodes());
         case SetDocumentFrame: return doc->SetTime(BaseTime(static_cast<int>(payload), doc->GetFps()));
         case DeleteObjects: return DeleteWithUndo(*doc, nodes());
-        case EndHairBake:
+        case EndHairBake: return BakedHairModifier::EndBake(GetNode<BaseObject>(nodes()), doc);
         case EndGuidesBake: return BakeableInterface::EndBake(GetNode<BaseObject>(nodes()), doc);
     }
 }

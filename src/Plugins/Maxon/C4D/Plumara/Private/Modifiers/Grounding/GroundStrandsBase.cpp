@@ -81,7 +81,7 @@ void GroundStrandsBase::InvalidateGrounding() {
 }
 
 void GroundStrandsBase::Invalidate(int level) {
-    if (isStoringGrounding_) return;
+    if (isWritingOwnValues_) return;
     if (level == Grounding) return InvalidateGrounding();
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -157,10 +157,10 @@ bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
 // The stored grounding
 
 void GroundStrandsBase::CopyGrounderDataToNodeAttributes(BaseObject* op) {
-    isStoringGrounding_ = true;
-    SetNodeBooleanArray(op, StoredFlips, grounder_.GetFlipStrands());
-    CopyParametersFrom(grounder_, StoredArrays);
-    isStoringGrounding_ = false;
+    WriteQuietly([&] {
+        SetNodeBooleanArray(op, StoredFlips, grounder_.GetFlipStrands());
+        CopyParametersFrom(grounder_, StoredArrays);
+    });
 }
 
 bool GroundStrandsBase::CopyNodeAttributesToGrounderData(BaseObject* op) {
@@ -252,7 +252,7 @@ bool GroundStrandsBase::CopyTo(NodeData* destination, GeListNode* sourceNode, Ge
 }
 
 bool GroundStrandsBase::Message(GeListNode* node, int type, void* data) {
-    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data && !isStoringGrounding_) {
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data && !isWritingOwnValues_) {
         const auto* change = static_cast<const DescriptionPostSetValue*>(data);
         if (change->descid && GetDescriptionId(*change->descid) == GroundMesh) OnGroundMeshChanged();
     }

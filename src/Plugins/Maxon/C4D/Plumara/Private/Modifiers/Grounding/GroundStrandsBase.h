@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshCacher.h"
@@ -88,6 +89,14 @@ protected:
     void Invalidate(int level) override;
     bool IsParameterEnabled(int id) const override;
 
+    /// Changes the node without reacting to the change: for what an evaluation writes about itself.
+    template <class Write>
+    void WriteQuietly(const Write& write) {
+        const bool wasWriting = std::exchange(isWritingOwnValues_, true);
+        write();
+        isWritingOwnValues_ = wasWriting;
+    }
+
 private:
     /// Records `hair` on the cached mesh, and stores the record.
     void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair);
@@ -107,8 +116,8 @@ private:
     bool grounderDataLoaded_ = false;
     /// Until the first grounding, the node's stored one may be taken back.
     bool mayRestoreStoredGrounding_ = true;
-    /// Set while the node's own record is written, which is no change to react to.
-    bool isStoringGrounding_ = false;
+    /// Set while the node writes its own record or state, which is no change to react to.
+    bool isWritingOwnValues_ = false;
 };
 
 bool RegisterGroundStrandsBase();

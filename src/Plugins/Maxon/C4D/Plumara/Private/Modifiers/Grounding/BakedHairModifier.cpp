@@ -1,0 +1,285 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/HostServices.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
+#include "Plugins/Maxon/C4D/Strings.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+using Quorvel::Plumara::HairBaseSA;
+
+namespace {
+
+/// Whether a name that the artist chose ends in ".abc", in any case.
+bool HasAlembicSuffix(const std::string& name) {
+    constexpr std::string_view suffix = ".abc";
+    if (name.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char expected, char actual) {
+        return expected == std::tolower(static_cast<unsigned char>(actual));
+    });
+}
+
+/// The object that a hair's distribution mesh was made from; null when there is none in `doc`.
+BaseObject* GetMeshSource(const Hair& hair, const BaseDocument* doc) {
+    const HostTriangleMeshAccessHandle mesh = hair.GetDistributionMesh();
+    return IsBeingEdited(mesh) ? GetBaseLinkObject(doc, &mesh->GetMesh().GetSourceLink()) : nullptr;
+}
+
+std::string FileNumber(int slot) {
+    return std::to_string(slot + 1);
+}
+
+}  // namespace
+
+const ModifierTable& BakedHairModifier::Table() {
+    static const ModifierTable table([] {
+        std::vector<ModifierParameter> rows = GetGroundingRows();
+        rows.push_back(Row::Value(ViewportFraction, 0.1));
+        for (int slot = 0; slot < FileCount; ++slot) {
+            rows.push_back(Row::Value(File + slot, Filename()).Invalidates(Files));
+            rows.push_back(Row::Value(FileEnabled + slot, true).Invalidates(Files));
+        }
+        rows.push_back(Row::Value(FilesLoaded, false));
+        rows.push_back(Row::GreyMap(DisplacementMap, 0.0));
+        rows.push_back(Row::Value(KeepBakedHair, false));
+        return ModifierTable::Contents{
+            .name = "BakedHairModifier",
+            .definition = &Quorvel::Plumara::HairGrounder::GetOperatorDefinition(),
+            .plugs = {PlugId::InputMesh, PlugId::InputHair, PlugId::BakedHair, PlugId::OutputHair},
+            .parameters = std::move(rows),
+            .strandsNoun = "hair",
+        };
+    }());
+    return table;
+}
+
+BakedHairModifier::BakedHairModifier() : GroundStrandsBase(Table()) {}
+
+// Evaluation
+
+bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
+                                BaseObject* cacheObject) {
+    if (!IsEnabled(mod) || IsGroundingCurrent()) return false;
+
+    GeData bakedHolder, outputHolder;
+    HairData* baked = GetHairData(PlugId::BakedHair, bakedHolder);
+    if (!baked) {
+        PlPrintf("BakedHairModifier:: Baked hair is null");
+        return false;
+    }
+    PlPrintfNull("BakedHairModifier:: Baked strand count [%d]", baked->GetHair().GetStrandCount());
+    HairData* output = GetHairData(PlugId::OutputHair, outputHolder);
+    if (!output) {
+        PlPrintf("BakedHairModifier:: Output hair is null");
+        return false;
+    }
+
+    const bool isEmpty = baked->GetHair().GetStrandCount() == 0 && output->GetHair().GetStrandCount() == 0;
+    if (isEmpty && CheckStrandCache(cacheObject, mod) && !Capture(cacheObject, *baked)) return false;
+    if (!LoadFromFile(mod)) return false;
+
+    // The baked plug keeps what was captured; the files are added to a copy of it at each evaluation.
+    Hair& bakedHair = baked->GetHair();
+    if (bakedHair.GetStrandCount() > 0 && GetBool(KeepBakedHair)) {
+        bakedHair.CombineWith(fileHair_.GetHair(), 0);
+    } else {
+        baked->SetValue(fileHair_.GetHair());
+        baked->SetHoldsGuides(fileHair_.HoldsGuides());
+    }
+    bakedHair.SetDistributionMesh(nullptr);
+    if (!ComputeGrounding(mod, bakedHair)) PlPrintfNull("BakedHairModifier:: ComputeGrounding() error");
+
+    UpdateMaps(doc, thread);
+    MakeOutput(bakedHair, output->GetHair());
+    Hair& outputHair = output->GetHair();
+    output->SetHoldsGuides(baked->HoldsGuides());
+
+    // A link whose mesh cannot be read still has the grounding tried, on no mesh.
+    const bool isGrounding = IsGrounded() && GetInputMesh(doc);
+    if (isGrounding && ValidateDistributionMesh(mod, ToParameterId(PlugId::InputMesh))) {
+        outputHair.SetDistributionMesh(GetDistributionMeshAccess());
+    } else {
+        if (!isGrounding) InvalidateDistributionMesh();
+        outputHair.SetDistributionMesh(nullptr);
+    }
+    outputHair.SetDisplacementMapShader(GetMapUser(DisplacementMap).GetShaderWrapper());
+    if (isGrounding && !ApplyGrounding(mod, outputHair)) PlPrintfNull("BakedHairModifier:: ApplyGrounding() error");
+
+    outputHair.SetDirty();
+    SetOutputHairData(output, true);
+    SetStrandCache(cacheObject, mod, output, true);
+    isOutputValid_ = true;
+    PlPrintfNull("BakedHairModifier:: Output strand count [%d]", outputHair.GetStrandCount());
+    return true;
+}
+
+bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
+    GeData holder;
+    HairData* input = GetStrandCache(cacheObject, holder);
+    if (!input) return true;
+    SetInputHairData(input, false);
+    const Hair& source = input->GetHair();
+    PlPrintfNull("BakedHairModifier:: Input strand count [%d]", source.GetStrandCount());
+    if (source.GetStrandCount() == 0) return false;
+
+    baked.SetValue(source);
+    baked.SetHoldsGuides(input->HoldsGuides());
+    BaseObject* const op = GetObject();
+    WriteQuietly([&] {
+        if (source.HasDistributionMesh()) {
+            BaseObject* mesh = GetMeshSource(source, op->GetDocument());
+            SetInputMesh(mesh);
+            SetNodeBool(op, Ungrounded, mesh == nullptr);
+        }
+        // The output takes the map of the node's link, so the hair keeps none of its own.
+        if (const BaseShader* shader = source.GetDisplacementMapShader()) {
+            SetNodeLinkShader(op, DisplacementMap, shader);
+            baked.GetHair().SetDisplacementMapShader(nullptr);
+        }
+        SetBakedHairData(&baked, false);
+        SetNodeBool(op, KeepBakedHair, true);
+    });
+    PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::EndHairBake, op);
+    EventAdd();
+    return true;
+}
+
+void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
+    if (IsUsingRenderCount()) return output.CopyFrom__deprecated(baked);
+    Hair shown;
+    shown.SetDisplacementMapShader(GetMapUser(DisplacementMap).GetShaderWrapper());
+    shown.SetDisplacementTextureChannel(baked.GetDisplacementTextureChannel());
+    shown.SetDisplacementOffset(baked.GetDisplacementOffset());
+    shown.SetInvertDisplacementMap(baked.IsDisplacementMapInverted());
+    baked.GetSubset(shown, GetFloat(ViewportFraction), nullptr);
+    output.CopyFrom__deprecated(shown);
+}
+
+bool BakedHairModifier::LoadFromFile(BaseObject* op) {
+    if (GetBool(FilesLoaded)) return true;
+    Hair& files = fileHair_.GetHair();
+    files.Clear();
+    fileHair_.SetHoldsGuides(false);
+
+    int loadedCount = 0;
+    for (int slot = 0; slot < FileCount; ++slot) {
+        if (!GetBool(FileEnabled + slot)) continue;
+        loadedNames_[slot] = op->GetDataInstance()->GetFilename(File + slot);
+        const String name = loadedNames_[slot].GetString();
+        if (name.IsEmpty()) continue;
+        const std::wstring path = ToWString(name);
+        if (!HairBaseSA::CanLoadFromFile(path.c_str())) {
+            ShowMessageBox(("File " + FileNumber(slot) + " is invalid.").c_str());
+            return false;
+        }
+        Hair read;
+        if (!(loadedCount == 0 ? files : read).LoadFromFile(path.c_str(), {}, true)) {
+            ShowMessageBox(("Error loading file " + FileNumber(slot) + ".").c_str());
+            return false;
+        }
+        if (loadedCount > 0) files.CombineWith(read, slot);
+        ++loadedCount;
+    }
+    if (loadedCount > 0) WriteQuietly([&] { SetNodeBool(op, FilesLoaded, true); });
+    return true;
+}
+
+// Baking
+
+void BakedHairModifier::EndBake(BaseObject* op, BaseDocument* doc) {
+    if (!op || !doc) return;
+    // The captured map may belong to an operator that is about to go: the baked hair needs a shader of its own.
+    GeData holder;
+    if (const BaseShader* shader = GetNodeLinkShader(op, DisplacementMap, holder, doc);
+        shader && shader->GetMain() != op) {
+        if (BaseShader* own = op->InsertShader(NodeCast<BaseShader>(shader->GetClone(COPYFLAGS::NONE))))
+            SetNodeLinkShader(op, DisplacementMap, own);
+    }
+    BakeableInterface::EndBake(op, doc);
+}
+
+// Transforms and links
+
+Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
+    const HairObject* hairObject = GetHairObjectData(op);
+    return hairObject ? hairObject->GetUngroundedMatrix() : Matrix();
+}
+
+// Invalidation and the interface
+
+void BakedHairModifier::Invalidate(int level) {
+    if (level == Files) WriteQuietly([&] { SetNodeBool(Get(), FilesLoaded, false); });
+    GroundStrandsBase::Invalidate(level == Files ? Row::Output : level);
+}
+
+bool BakedHairModifier::IsParameterEnabled(int id) const {
+    constexpr int FirstOwnId = 2000, LastOwnId = 3001;
+    if (id == KeepBakedHair) {
+        GeData holder;
+        if (const HairData* baked = GetHairData(PlugId::BakedHair, holder))
+            return baked->GetHair().GetStrandCount() > 0;
+    }
+    return id < FirstOwnId || id > LastOwnId || GroundStrandsBase::IsParameterEnabled(id);
+}
+
+bool BakedHairModifier::Read(GeListNode* node, HyperFile* file, int level) {
+    if (!GroundStrandsBase::Read(node, file, level)) return false;
+    node->GetDataInstance()->SetBool(FilesLoaded, false);
+    return true;
+}
+
+bool BakedHairModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                               COPYFLAGS flags, AliasTrans* trans) {
+    if (!GroundStrandsBase::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    auto& copy = *static_cast<BakedHairModifier*>(destination);
+    copy.fileHair_.SetValue(fileHair_.GetHair());
+    copy.fileHair_.SetHoldsGuides(fileHair_.HoldsGuides());
+    copy.loadedNames_ = loadedNames_;
+    return true;
+}
+
+bool BakedHairModifier::Message(GeListNode* node, int type, void* data) {
+    if (type == MSG_DESCRIPTION_COMMAND && data &&
+        GetDescriptionId(static_cast<const DescriptionCommand*>(data)->id) == ReloadFiles)
+        Invalidate(Files);
+    return GroundStrandsBase::Message(node, type, data);
+}
+
+bool BakedHairModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
+    const int slot = id[0].id - File;
+    if (slot >= 0 && slot < FileCount && value.GetType() == DA_FILENAME) {
+        const std::string name = value.GetFilename().GetString().Utf8();
+        if (!name.empty() && !HasAlembicSuffix(name)) {
+            ShowMessageBox("Select an Alembic file (.abc)");
+            node->GetDataInstance()->SetFilename(id[0].id, loadedNames_[slot]);
+            flags |= DESCFLAGS_SET::PARAM_SET;
+            return true;
+        }
+    }
+    return GroundStrandsBase::SetDParameter(node, id, value, flags);
+}
+
+bool RegisterBakedHairModifier() {
+    return RegisterModifier<BakedHairModifier>(
+        {PluginId::BakedHairModifier, StringId::BakedHairModifier, "OBakedHairModifier", "PlumaraBakedHair"});
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

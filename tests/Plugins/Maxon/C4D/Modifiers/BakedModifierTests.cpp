@@ -1,0 +1,202 @@
+// Baking a stack into one modifier, and what the baked hair and guides modifiers do with it afterwards.
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Shaders/ColorShader.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using testing::ElementsAre;
+using Testing::Evaluate;
+using testing::IsEmpty;
+
+constexpr int RenderCount = 300, ViewCount = 30;
+
+class BakedModifierTest : public Testing::PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        mesh_ = Testing::AddQuadStrip(2);
+        groom_ = Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        groom_[1]->SetParameter(HairFromGuidesModifier::ViewCount, ViewCount);
+        Evaluate();
+        // The distribution gives about as many as asked.
+        viewCount_ = Testing::GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            renderCount_ = Testing::GetPlugHair(hairObject->GetDownLast(), PlugId::OutputHair)->GetStrandCount();
+            return true;
+        }));
+        ASSERT_GT(renderCount_, 5 * viewCount_);
+    }
+
+    std::vector<int> GetChildTypes() const {
+        std::vector<int> types;
+        for (const BaseObject& child : groom_.hair->Children()) types.push_back(child.GetType());
+        return types;
+    }
+
+    /// Bakes the hair and carries out the end of the bake.
+    BaseObject* Bake() {
+        Testing::Press(groom_[1], BakeableInterface::BakeButton);
+        return groom_.hair->GetDown()->GetType() == PluginId::BakedHairModifier ? groom_.hair->GetDown() : nullptr;
+    }
+
+    static std::shared_ptr<Hair> Plug(const BaseObject* op, PlugId plug) { return Testing::GetPlugHair(op, plug); }
+
+    PolygonObject* mesh_ = nullptr;
+    Testing::Groom groom_;
+    int viewCount_ = 0, renderCount_ = 0;
+};
+
+TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedInOneUndoStep) {
+    GeData shaderHolder;
+    const BaseShader* shader =
+        GetNodeLinkShader(groom_[1], HairFromGuidesModifier::DisplacementMap, shaderHolder, &Doc());
+    ASSERT_TRUE(shader);
+    ASSERT_TRUE(BakeableInterface::StartBake(groom_[1], &Doc()));
+    ASSERT_TRUE(Doc().ExecutePasses());
+    BaseObject* baked = groom_.hair->GetDownLast();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    // Captured at render counts, while the operators wait for the main loop.
+    EXPECT_EQ(Plug(baked, PlugId::BakedHair)->GetStrandCount(), renderCount_);
+    EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                             PluginId::BakedHairModifier));
+
+    Evaluate();
+    EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::BakedHairModifier));
+    EXPECT_FALSE(PlOperator::GetHairObjectData(baked)->IsUsingRenderCount());
+    EXPECT_TRUE(GetNodeBool(baked, BakedHairModifier::KeepBakedHair));
+    // The viewport shows a share, a render all; the map is the baked modifier's own now.
+    EXPECT_NEAR(Plug(baked, PlugId::OutputHair)->GetStrandCount(), renderCount_ / 10, renderCount_ / 20);
+    GeData holder;
+    const BaseShader* map = GetNodeLinkShader(baked, BakedHairModifier::DisplacementMap, holder, &Doc());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->GetMain(), baked);
+    EXPECT_EQ(map->GetType(), shader->GetType());
+
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier));
+    EXPECT_EQ(Plug(groom_.hair->GetDownLast(), PlugId::OutputHair)->GetStrandCount(), viewCount_);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    const auto bakedHair = Plug(baked, PlugId::BakedHair);
+    ASSERT_EQ(bakedHair->GetStrandCount(), renderCount_);
+    EXPECT_FALSE(GetNodeBool(baked, GroundStrandsBase::Ungrounded));
+    EXPECT_EQ(GetNodeIntegerArraySize(baked, GroundStrandsBase::StoredFaceIndices), unsigned(renderCount_));
+
+    const Filename file = folder_.File("baked.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    BaseDocument* loaded = Host::OpenDocument(file);
+    ASSERT_TRUE(loaded);
+    BaseObject* again = FindFirstObjectByType(loaded, PluginId::BakedHairModifier);
+    ASSERT_TRUE(again);
+
+    // Before it computes, only the baked plug holds strands.
+    const auto reloaded = Plug(again, PlugId::BakedHair);
+    EXPECT_EQ(reloaded->GetStrandCount(), renderCount_);
+    EXPECT_EQ(reloaded->GetStrandIds(), bakedHair->GetStrandIds());
+    EXPECT_EQ(reloaded->GetStrandChannelCount(IHair::PerStrand), bakedHair->GetStrandChannelCount(IHair::PerStrand));
+    EXPECT_EQ(reloaded->GetStrandChannelCount(IHair::PerVertex), bakedHair->GetStrandChannelCount(IHair::PerVertex));
+    EXPECT_EQ(Testing::GetAllStrands(*reloaded), Testing::GetAllStrands(*bakedHair));
+    EXPECT_EQ(Plug(again, PlugId::OutputHair)->GetStrandCount(), 0);
+    EXPECT_EQ(Plug(again, PlugId::InputHair)->GetStrandCount(), 0);
+    EXPECT_EQ(GetNodeIntegerArraySize(again, GroundStrandsBase::StoredFaceIndices), unsigned(renderCount_));
+
+    // The stored grounding is taken back, and the hair follows its mesh.
+    std::vector<int> faces;
+    GeData holder;
+    GetNodeIntegerArray(again, GroundStrandsBase::StoredFaceIndices, holder)->GetVectorOfInt(faces);
+    auto* mesh = static_cast<PolygonObject*>(FindFirstObjectByType(loaded, Opolygon));
+    for (Vector& point : mesh->GetPointW()) point.y += 5;
+    mesh->Message(MSG_UPDATE);
+    Evaluate();
+    std::vector<int> facesAfter;
+    GetNodeIntegerArray(again, GroundStrandsBase::StoredFaceIndices, holder)->GetVectorOfInt(facesAfter);
+    EXPECT_EQ(facesAfter, faces);
+    const auto output = Plug(again, PlugId::OutputHair);
+    ASSERT_GT(output->GetStrandCount(), 0);
+    EXPECT_NEAR(output->GetStrandPoints(0, IHair::Object).front().y(), 5, 1e-4);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadStopTheEvaluation) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Host::TakePrompts();
+
+    // A choice that is not an archive is refused, and the slot keeps the name of the last load.
+    Testing::Edit(baked, BakedHairModifier::File, Filename(folder_.File("hair.txt")));
+    EXPECT_EQ(baked->GetDataInstance()->GetFilename(BakedHairModifier::File).GetString(), "");
+    auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Select an Alembic file (.abc)");
+
+    const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
+    struct Case {
+        int slot;
+        const char* name;
+        const char* message;
+    };
+    for (const Case& test :
+         {Case{3, "missing.ABC", "Error loading file 4."}, Case{2, "hair.abd", "File 3 is invalid."}}) {
+        SCOPED_TRACE(test.message);
+        // As a scene that was written elsewhere could hold it.
+        baked->GetDataInstance()->SetFilename(BakedHairModifier::File + test.slot, Filename(folder_.File(test.name)));
+        Testing::Press(baked, BakedHairModifier::ReloadFiles);
+        prompts = Host::TakePrompts();
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_EQ(prompts.back().text, test.message);
+        EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetDirty(), stamp);
+        baked->GetDataInstance()->SetFilename(BakedHairModifier::File + test.slot, Filename());
+    }
+}
+
+TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitch) {
+    Testing::Press(groom_[0], BakeableInterface::BakeButton);
+    BaseObject* baked = groom_.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedGuidesModifier);
+    EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::BakedGuidesModifier, PluginId::HairFromGuidesModifier));
+    EXPECT_EQ(Plug(baked, PlugId::BakedGuides)->GetStrandCount(), 20);
+    EXPECT_EQ(baked->GetParameter(BakedGuidesModifier::DistributionMesh).GetBaseLink()->GetLink(&Doc()), mesh_);
+
+    const float rootBefore = Plug(baked, PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).front().y();
+    for (Vector& point : mesh_->GetPointW()) point.y += 3;
+    mesh_->Message(MSG_UPDATE);
+    Evaluate();
+    const auto guides = Plug(baked, PlugId::OutputGuides);
+    EXPECT_NEAR(guides->GetStrandPoints(0, IHair::Object).front().y(), rootBefore + 3, 1e-4);
+    EXPECT_TRUE(guides->HasTopologyOrientation());
+    Testing::Edit(baked, BakedGuidesModifier::TopologyOrientation, false);
+    EXPECT_FALSE(Plug(baked, PlugId::OutputGuides)->HasTopologyOrientation());
+    EXPECT_EQ(Plug(groom_.hair->GetDownLast(), PlugId::OutputHair)->GetStrandCount(), viewCount_);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
