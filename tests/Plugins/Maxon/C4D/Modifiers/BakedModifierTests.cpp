@@ -17,6 +17,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -142,6 +143,42 @@ TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
     const auto output = Plug(again, PlugId::OutputHair);
     ASSERT_GT(output->GetStrandCount(), 0);
     EXPECT_NEAR(output->GetStrandPoints(0, IHair::Object).front().y(), 5, 1e-4);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(BakedModifierTest, TheEnabledFilesAreCombinedAndAddedToTheBakedHairOrTakeItsPlace) {
+    std::vector<Filename> files;
+    for (const int strandCount : {2, 3, 4}) {
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile("hair" + std::to_string(strandCount) + ".abc");
+        const Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{&hair};
+        };
+        ASSERT_TRUE(exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0}));
+        files.push_back(Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+    }
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    for (int slot = 0; slot < 3; ++slot) Testing::Edit(baked, BakedHairModifier::File + slot, files[slot]);
+    Testing::Edit(baked, BakedHairModifier::FileEnabled + 1, false);
+    EXPECT_TRUE(GetNodeBool(baked, BakedHairModifier::FilesLoaded));
+    EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetStrandCount(), renderCount_ + 2 + 4);
+    EXPECT_EQ(Plug(baked, PlugId::BakedHair)->GetStrandCount(), renderCount_);
+
+    Testing::Edit(baked, BakedHairModifier::KeepBakedHair, false);
+    EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetStrandCount(), 2 + 4);
+
+    // A loaded scene reads its files again.
+    const Filename scene = folder_.File("files.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    BaseObject* again = FindFirstObjectByType(Host::OpenDocument(scene), PluginId::BakedHairModifier);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(GetNodeBool(again, BakedHairModifier::FilesLoaded));
+    Evaluate();
+    EXPECT_EQ(Plug(again, PlugId::OutputHair)->GetStrandCount(), 2 + 4);
+    EXPECT_THAT(Host::TakePrompts(), IsEmpty());
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
