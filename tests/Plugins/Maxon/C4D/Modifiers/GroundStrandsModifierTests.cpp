@@ -109,6 +109,21 @@ TEST_F(GroundStrandsModifierTest, ANewTopologyOrAClearedLinkGroundsAnew) {
     ExpectNear(GetOutputStrands(), Testing::GetAllStrands(strands_));
 }
 
+TEST_F(GroundStrandsModifierTest, EditsMadeWhileUngroundedAreUndoneOnTheHairObjectToo) {
+    // Grounded: an edit records only the modifier.
+    Edit(modifier_, GroundStrandsBase::SetPositions, false);
+    groom_.hair->SetName("Renamed");
+    ASSERT_TRUE(Doc().DoUndo());
+    EXPECT_EQ(groom_.hair->GetName(), "Renamed");
+
+    Evaluate();
+    Edit(modifier_, GroundStrandsBase::Ungrounded, true);
+    Edit(modifier_, GroundStrandsBase::SetPositions, true);
+    groom_.hair->SetName("Renamed again");
+    ASSERT_TRUE(Doc().DoUndo());
+    EXPECT_EQ(groom_.hair->GetName(), "Renamed");
+}
+
 TEST_F(GroundStrandsModifierTest, LoadedCopiedAndRenderedNodesKeepTheStoredGrounding) {
     TurnMesh(*mesh_);
     Evaluate();
