@@ -95,6 +95,11 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetMain(), baked);
     EXPECT_EQ(map->GetType(), shader->GetType());
+    EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        const BaseObject* rendered = FindFirstObjectByType(&clone, PluginId::BakedHairModifier);
+        EXPECT_EQ(Plug(rendered, PlugId::OutputHair)->GetStrandCount(), renderCount_);
+        return true;
+    }));
 
     ASSERT_TRUE(Doc().DoUndo());
     Evaluate();
@@ -214,7 +219,7 @@ TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadStopTheEval
     }
 }
 
-TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitch) {
+TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitchAndSurviveAReload) {
     Testing::Press(groom_[0], BakeableInterface::BakeButton);
     BaseObject* baked = groom_.hair->GetDown();
     ASSERT_EQ(baked->GetType(), PluginId::BakedGuidesModifier);
@@ -232,6 +237,15 @@ TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitch) {
     Testing::Edit(baked, BakedGuidesModifier::TopologyOrientation, false);
     EXPECT_FALSE(Plug(baked, PlugId::OutputGuides)->HasTopologyOrientation());
     EXPECT_EQ(Plug(groom_.hair->GetDownLast(), PlugId::OutputHair)->GetStrandCount(), viewCount_);
+
+    const Filename file = folder_.File("guides.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    BaseObject* again = FindFirstObjectByType(Host::OpenDocument(file), PluginId::BakedGuidesModifier);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Plug(again, PlugId::BakedGuides)->GetStrandCount(), 20);
+    EXPECT_EQ(Plug(again, PlugId::OutputGuides)->GetStrandCount(), 0);
+    Evaluate();
+    EXPECT_EQ(Plug(again, PlugId::OutputGuides)->GetStrandCount(), 20);
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
