@@ -54,6 +54,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesBrushTool.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesPlantGuideTool.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSceneHook.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSelectStrandsTool.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -101,6 +104,10 @@ constexpr Registration Registrations[] = {
 
     // Tools and their scene hook
     ROW(RegisterEditGuidesBrushTool),
+    ROW(RegisterEditGuidesSelectStrandsTool),
+    ROW(RegisterEditGuidesSelectStrandsRectTool),
+    ROW(RegisterEditGuidesPlantGuideTool),
+    ROW(RegisterEditGuidesSceneHook),
 
     // Shaders
     ROW(RegisterStrandsShaderBase),

@@ -1,6 +1,5 @@
 // What the strand display of the edit-guides modifier shows: the editing state of its guides.
 
-
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plumara/Private/Strands/RandomRealArray.h"

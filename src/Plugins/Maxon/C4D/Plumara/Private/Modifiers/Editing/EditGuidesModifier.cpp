@@ -21,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Invalidation.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesBrushTool.h"
 #include "Plugins/Maxon/C4D/Strings.h"
 #include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
@@ -933,6 +934,18 @@ bool EditGuidesModifier::ToggleMultiResolution() {
 }
 
 // The brush tools' user
+
+EditGuidesModifier::~EditGuidesModifier() {
+    // The brush tools' parameters outlive every modifier; a later stroke must not reach into this one.
+    auto& parameters = EditGuidesBrushTool::GetBrushParameters();
+    if (parameters.GuidesEditor == &editor_) parameters.GuidesEditor = nullptr;
+    if (parameters.GetBrushStrengthAttenuationDiagram() == FindRamp(BrushAttenuation))
+        parameters.SetBrushStrengthAttenuationDiagram(nullptr);
+    if (parameters.GetStrandStrengthAttenuationDiagram() == FindRamp(StrandAttenuation))
+        parameters.SetStrandStrengthAttenuationDiagram(nullptr);
+    if (parameters.GetUserBrush() && parameters.GetUserBrush() == brushManager_.GetCurrentContext())
+        parameters.SetUserBrush(nullptr);
+}
 
 std::shared_ptr<Quorvel::Plumara::IBrushScriptContext> EditGuidesModifier::MakeBrushContext() {
     return std::make_shared<Quorvel::Plumara::BrushPythonContext>();

@@ -146,6 +146,8 @@ public:
     static constexpr int BrushTypeCount = 12;
 
     EditGuidesModifier() : TableModifier(Table()) {}
+    /// Takes back from the brush tools what they borrow of this modifier.
+    ~EditGuidesModifier() override;
 
     /// Binds this modifier as the editor's owner, and gives the editor.
     C4DGuidesEditor& GetGuidesEditor() override;

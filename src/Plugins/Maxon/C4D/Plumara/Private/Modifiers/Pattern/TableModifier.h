@@ -80,6 +80,11 @@ protected:
 
     /// A ramp of the table as it is now. It is never null, and lasts as long as the modifier.
     RampAttributeFunction* GetRamp(int id);
+    /// The same without reading the node, as it stands; null for an id without a ramp.
+    const RampAttributeFunction* FindRamp(int id) const {
+        const auto found = ramps_.find(id);
+        return found == ramps_.end() ? nullptr : &found->second;
+    }
     /// A map of the table as of its last update, for an operator that is done before the next.
     const Quorvel::Plumara::TextureMapWithPerStrandValues& GetMap(int id) const {
         return mapUsers_.at(id).GetTextureMapWithPerStrandValues();

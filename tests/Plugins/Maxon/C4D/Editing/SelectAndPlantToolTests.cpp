@@ -1,0 +1,123 @@
+#include <gmock/gmock.h>
+
+#include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSelectStrandsTool.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using testing::ElementsAre;
+using Testing::Evaluate;
+using testing::IsEmpty;
+using Modifier = EditGuidesModifier;
+
+/// Guides on a strip of two squares, seen from above.
+class SelectAndPlantToolTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        groom_ = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+        Evaluate();
+        Doc().SetActiveObject(groom_[1]);
+        view_ = &Host::GetViewport();
+        view_->SetSize(400, 300);
+        view_->LookAt(Vector(1, 80, 0.5), Vector(1, 0, 0.5));
+    }
+    Modifier& Edit() const { return dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_[1])); }
+    std::shared_ptr<Hair> Output() const { return GetPlugHair(groom_[1], PlugId::OutputStrands); }
+    int Mode() const { return groom_[1]->GetDataInstance()->GetInt32(Modifier::EditingMode); }
+    Vector Pixel(const Vector& world) const { return view_->WS(world); }
+
+    Groom groom_;
+    BaseDraw* view_ = nullptr;
+};
+
+TEST_F(SelectAndPlantToolTest, TheSelectToolKeepsTheRootsModeAndLeavesTheBrushMode) {
+    const EditGuidesSelectStrandsTool tool;
+    groom_[1]->SetParameter(Modifier::EditingMode, 1);
+    tool.ConfigurePlumaraToolOperator(groom_[1]);
+    EXPECT_EQ(Mode(), 1);
+    groom_[1]->SetParameter(Modifier::EditingMode, 3);
+    tool.ConfigurePlumaraToolOperator(groom_[1]);
+    EXPECT_EQ(Mode(), 2);
+}
+
+TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheRootsWithinItOnRelease) {
+    Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    Doc().SetAction(PluginId::EditGuidesSelectStrandsRectTool);
+    // The left square, seen from above; the tips stand towards the camera over their roots.
+    const Vector from = Pixel(Vector(0.05, 0, 0.05)), to = Pixel(Vector(0.95, 0, 0.95));
+    Host::MouseGesture gesture;
+    for (int i = 0; i <= 4; ++i)
+        gesture.path.push_back({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    ASSERT_TRUE(Host::DragMouse(gesture));
+    Evaluate();
+    const auto output = Output();
+    const auto& status = Edit().GetSelectionStatus();
+    int inside = 0;
+    for (int i = 0; i < output->GetStrandCount(); ++i) {
+        const auto root = output->GetStrandPoints(i, IHair::Object).front();
+        const bool isInside = root.x() > 0.1f && root.x() < 0.9f && root.z() > 0.1f && root.z() < 0.9f;
+        const bool isOutside = root.x() > 1.1f;
+        inside += isInside;
+        if (isInside) EXPECT_TRUE(status.IsSelected(i)) << i;
+        if (isOutside) EXPECT_FALSE(status.IsSelected(i)) << i;
+    }
+    EXPECT_GT(inside, 0);
+}
+
+TEST_F(SelectAndPlantToolTest, AClickOnTheMeshPlantsOneGuideAndAMissPlantsNone) {
+    Testing::Edit(groom_[1], Modifier::EditingMode, 1);
+    Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
+    const int count = Output()->GetStrandCount();
+    const Vector hit = Pixel(Vector(1.5, 0, 0.5));
+    ASSERT_TRUE(Host::DragMouse({.path = {{hit.x, hit.y}}}));
+    Evaluate();
+    EXPECT_EQ(Output()->GetStrandCount(), count + 1);
+
+    const Vector miss = Pixel(Vector(1, 0, 5));
+    ASSERT_TRUE(Host::DragMouse({.path = {{miss.x, miss.y}}}));
+    Evaluate();
+    EXPECT_EQ(Output()->GetStrandCount(), count + 1);
+    EXPECT_FALSE(Edit().GetGuidesEditor().IsTracking());
+    EXPECT_FALSE(Edit().IsGuidesEditing());
+
+    ASSERT_TRUE(Host::DragMouse({.path = {{hit.x, hit.y}}, .button = BFM_INPUT_MOUSEMIDDLE}));
+    Evaluate();
+    EXPECT_EQ(Output()->GetStrandCount(), count + 1);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(SelectAndPlantToolTest, BackspaceDeletesTheSelectedStrandsOnlyInTheRootsAndStrandsModes) {
+    const int count = Output()->GetStrandCount();
+    Edit().SetStrandSelection({true, true});
+    Evaluate();
+    Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    Doc().SetAction(0);
+    ASSERT_TRUE(Host::PressKey(KEY_BACKSPACE));
+    Evaluate();
+    EXPECT_EQ(Output()->GetStrandCount(), count - 2);
+    EXPECT_EQ(groom_.hair->GetDownLast(), groom_[1]);
+
+    Edit().SetStrandSelection({true});
+    Evaluate();
+    groom_[1]->SetParameter(Modifier::EditingMode, 3);
+    Doc().SetAction(0);
+    Host::PressKey(KEY_DELETE);
+    Evaluate();
+    // The host deleted the selected object itself.
+    EXPECT_NE(groom_.hair->GetDownLast(), groom_[1]);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
