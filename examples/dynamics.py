@@ -1,5 +1,5 @@
 """Shakes a furry ball beside a still one for 48 frames and lets the dynamics modifier swing its fur: pictures of some of
-the frames, and the fur's animation as an Alembic archive, which is then opened again as baked hair.
+the frames, and the fur's animation as an Alembic archive, which is then opened again as baked hair and played back.
 """
 
 import argparse
@@ -14,6 +14,7 @@ GUIDES_FROM_MESH = 1050342
 HAIR_FROM_GUIDES = 1050343
 DYNAMICS = 1051378
 BAKED_HAIR = 1051134
+ANIMATION_CACHE = 1050879
 POSITION = 903
 COLLISION_OBJECTS = 2003
 
@@ -92,8 +93,12 @@ def play(out):
             picture = out / f"dynamics_{frame:02d}.png"
             host.draw(str(picture))
             pictures.append(picture)
-        print(f"\rFrame {frame + 1}/{FRAMES}", end="", flush=True)
-    print()
+        if sys.stdout.isatty():
+            print(f"\rFrame {frame + 1}/{FRAMES}", end="", flush=True)
+        elif (frame + 1) % 8 == 0:
+            print(f"Frame {frame + 1}/{FRAMES}", flush=True)
+    if sys.stdout.isatty():
+        print()
     return pictures
 
 
@@ -109,14 +114,18 @@ def main():
     options["Start"], options["End"] = 0, FRAMES - 1
     host.save(str(archive))
 
-    # Opened again, the archive is baked hair that plays the frames back.
+    # Opened again, the archive is a hair object with baked hair; an animation cache on it plays the frames back.
     try:
         host.open(str(archive))
     except Exception as error:
-        sys.exit(f"Wrote {len(pictures)} pictures and {archive}, which does not open as baked hair here: {error}")
-    if not any(node.type == BAKED_HAIR for node in host.objects()):
+        sys.exit(f"Wrote {len(pictures)} pictures and {archive}, which does not open: {error}")
+    baked = [node for node in host.objects() if node.type == BAKED_HAIR]
+    if not baked:
         sys.exit(f"{archive} did not load as baked hair")
+    cache = host.add_object(ANIMATION_CACHE, parent=baked[0].parent)
+    cache["Cache File"] = str(archive)
     set_camera()
+    host.deselect_all()
     replayed = []
     for frame in (6, FRAMES - 1):
         host.set_frame(frame)
@@ -124,7 +133,7 @@ def main():
         host.draw(str(replayed[-1]))
     if replayed[0].read_bytes() == replayed[1].read_bytes():
         sys.exit(f"{archive} holds no animation")
-    print(f"{archive} loads back as baked hair that moves between its frames: {replayed[0].name}, {replayed[1].name}")
+    print(f"{archive} loads back as baked hair, and plays back: {replayed[0].name}, {replayed[1].name}")
 
     seconds = time.perf_counter() - start
     print(f"Wrote {len(pictures)} pictures ({pictures[0].name} to {pictures[-1].name}) and {archive} in {seconds:.1f} s")
