@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Writes docs/operators.md from the modifiers' registrations, descriptions and string table.
+
+    scripts/make_operators_doc.py                     rewrites docs/operators.md
+    scripts/make_operators_doc.py --output FILE       writes the page elsewhere
+    scripts/make_operators_doc.py --check FILE        also fails if FILE differs from the page
+
+A modifier is what the plug-in registers with `RegisterModifier`; its menu name comes from res/strings.txt through
+StringIds.h, its parameters from res/description/<Name>.desc with the descriptions that it includes. What a modifier
+does is not in any of those, so SUMMARIES below says it, and a modifier without one stops the script.
+"""
+import argparse
+import re
+import sys
+from dataclasses import dataclass, field
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PLUGIN = ROOT / "src/Plugins/Maxon/C4D/Plumara/Private"
+DESCRIPTIONS = ROOT / "res/description"
+
+# What each modifier does, read from its code. Keyed by the description's name.
+SUMMARIES = {
+    "OGuidesFromMeshModifier": "Starts a stack: plants roots on a mesh and grows a guide on each. Roots and strands "
+    "go stale separately, so a new length or a deformed mesh plants no new roots; the roots can also be kept in the node.",
+    "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
+    "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
+    "locked to.",
+    "OGuidesFromHairModifier": "Turns the strands that reach it, render hair or any others, into guides, one a strand, "
+    "so that operators that shape guides can follow. It needs operators above it.",
+    "OHairFromGuidesModifier": "Turns guides into render hair: plants many roots, binds each to a few guides and blends "
+    "their shapes. Roots can be frozen in the node, and partings drawn on the mesh keep guides apart.",
+    "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
+    "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
+    "strand group and growth direction.",
+    "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
+    "whatever guides arrive, so that the edits survive changes above it in the stack.",
+    "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
+    "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
+    "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
+    "a bent copy of a proxy object on each strand, with UVs for each mapping channel.",
+    "OChangeWidthModifier": "Sets the width of every point of the hair, and passes it on to the materials and tags of "
+    "renderers that draw the hair as splines.",
+    "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
+    "channels and a ramp can vary.",
+    "OFrizzModifier": "Displaces the points of strands by noise, and those of a few outliers further.",
+    "OLengthModifier": "Scales, sets or randomises the length of strands, within a minimum and maximum.",
+    "ODetailModifier": "Gives strands another number of points: a fixed one for the viewport and for renders, or one "
+    "that follows their bends or their length, with optional smoothing.",
+    "OClumpModifier": "Gathers strands into clumps around clump centres. The clumps are the modifier's own state: "
+    "commands make, delete and reset them, and selected clumps can override the settings.",
+    "OGravityModifier": "Bends strands towards a direction in the world, more towards their tips as the stiffness "
+    "ramp says.",
+    "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
+    "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
+    "in twist, fanning and length, and selected sides can have settings of their own.",
+    "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
+    "with its state kept, each push starts from the last one.",
+    "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
+    "mesh, each with a direction, placed with the sink tool.",
+    "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
+    "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
+    "start afresh at the first evaluation and when time runs back.",
+    "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
+    "Alembic file, and plays such a file back onto the strands afterwards.",
+    "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
+    "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
+    "it deforms.",
+    "ORotateModifier": "Turns each strand about its own axis.",
+    "OBakedGuidesModifier": "Holds guides that a bake captured, and puts them back on the current distribution mesh at "
+    "each evaluation. It starts the stack.",
+    "OBakedHairModifier": "Holds the frozen result of a stack: render hair that a bake captured, hair read from "
+    "Alembic files, or both. It starts the stack, grounds the hair on a mesh, shows a share of it in the viewport and "
+    "can displace it with a map.",
+    "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
+    "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md).",
+    "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
+    "and lets them recover from frame to frame.",
+    "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
+    "hair objects in its list.",
+    "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "
+    "strands with generated values: a constant, random numbers, measures of the strands, distances to other objects, "
+    "positions, an expression or a map. The values can be stored in the node.",
+    "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
+    "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
+    "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",
+}
+
+# The folders of Modifiers/, in the order that the page shows them.
+KINDS = [
+    ("Generation", "Making strands"),
+    ("Editing", "Editing by hand"),
+    ("Shaping", "Shaping"),
+    ("Grounding", "Grounding and baking"),
+    ("Dynamics", "Dynamics"),
+    ("Cache", "Caches"),
+    ("Output", "Output for renderers"),
+]
+
+LAYOUT = {"group", "separator", "text", "icon"}
+
+
+class DescriptionError(Exception):
+    pass
+
+
+# --- Reading descriptions, as the host does ---------------------------------------------------------------------------
+
+
+@dataclass
+class Token:
+    text: str
+    key: str = ""
+    quoted: bool = False
+
+
+def tokenize(line):
+    """Splits a line into tokens: words, "texts" and key=value, up to a # outside a text."""
+    tokens, i = [], 0
+    while i < len(line):
+        if line[i] in " \t\r":
+            i += 1
+            continue
+        if line[i] == "#":
+            break
+        token = Token("")
+        if line[i] != '"':
+            start = i
+            while i < len(line) and line[i] not in " \t\r=":
+                i += 1
+            token.text = line[start:i]
+            if i < len(line) and line[i] == "=":
+                token.key, i = token.text, i + 1
+            else:
+                tokens.append(token)
+                continue
+        if i < len(line) and line[i] == '"':
+            token.quoted, text, i = True, "", i + 1
+            while i < len(line) and line[i] != '"':
+                if line[i] == "\\" and i + 1 < len(line):
+                    i += 1
+                text += line[i]
+                i += 1
+            if i >= len(line):
+                raise DescriptionError("a text is not closed")
+            token.text, i = text, i + 1
+        else:
+            start = i
+            while i < len(line) and line[i] not in " \t\r":
+                i += 1
+            token.text = line[start:i]
+        tokens.append(token)
+    return tokens
+
+
+@dataclass
+class Parameter:
+    kind: str
+    id: int
+    group: int  # 0 for the root
+    name: str = ""
+    entries: list = field(default_factory=list)
+    limits: str = ""
+    slider: str = ""
+    default: str = ""
+    hidden: bool = False
+
+    def read(self, token):
+        if token.key == "slider":
+            self.slider = token.text
+        elif token.key == "default":
+            self.default = token.text
+        elif token.key and token.key[0] in "-0123456789":
+            self.entries.append(token.text)
+        elif token.quoted and not self.name:
+            self.name = token.text
+        elif token.quoted:
+            self.entries.append(token.text)
+        elif not token.key and token.text[:1] in "-.0123456789":
+            self.limits = token.text
+        elif token.text == "hidden":
+            self.hidden = True
+
+
+def parse(name, seen=()):
+    """The parameters of a description in the order that the host shows them, its includes expanded."""
+    if name in seen:
+        raise DescriptionError(f"{name} includes itself")
+    path = DESCRIPTIONS / f"{name}.desc"
+    if not path.is_file():
+        raise DescriptionError(f"{path.relative_to(ROOT)} is missing")
+    parameters, groups, current, current_indent = [], [], None, 0
+
+    def place(parameter):
+        # Declaring an id again, as after an include, replaces the parameter where it stands.
+        for i, other in enumerate(parameters):
+            if parameter.id and other.id == parameter.id:
+                parameters[i] = parameter
+                return
+        parameters.append(parameter)
+
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        try:
+            tokens = tokenize(line)
+            if not tokens:
+                continue
+            indent = len(line) - len(line.lstrip(" \t\r"))
+            if current and indent > current_indent:
+                for token in tokens:
+                    current.read(token)
+                continue
+            current = None
+            while groups and indent <= groups[-1][1]:
+                groups.pop()
+            group = groups[-1][0] if groups else 0
+            word, rest = tokens[0].text, tokens[1:]
+            if word == "include":
+                for included in rest:
+                    for parameter in parse(included.text, seen + (name,)):
+                        if parameter.group == 0:
+                            parameter.group = group
+                        place(parameter)
+                continue
+            identifier = int(rest[0].text) if word != "separator" else 0
+            reopens = word == "group" and len(rest) == 1 and any(p.id == identifier for p in parameters)
+            if not reopens:
+                current, current_indent = Parameter(word, identifier, group), indent
+                for token in rest[1:] if word != "separator" else rest:
+                    current.read(token)
+                place(current)
+            if word == "group":
+                groups.append((identifier, indent))
+                current = None
+        except (DescriptionError, ValueError, IndexError) as error:
+            raise DescriptionError(f"{path.relative_to(ROOT)}:{number}: {error}") from None
+    return parameters
+
+
+# --- Reading the registrations ----------------------------------------------------------------------------------------
+
+
+def read_string_ids():
+    text = (PLUGIN / "StringIds.h").read_text()
+    return {name: int(value) for name, value in re.findall(r"(\w+)\s*=\s*(\d+)", text)}
+
+
+def read_strings():
+    strings = {}
+    for line in (ROOT / "res/strings.txt").read_text().splitlines():
+        found = re.match(r'\s*(\d+)\s+"(.*)"\s*$', line)
+        if found:
+            strings[int(found.group(1))] = found.group(2)
+    return strings
+
+
+@dataclass
+class Modifier:
+    kind: str
+    description: str
+    name: str
+    in_menu: bool
+
+
+def read_modifiers():
+    """Every modifier that a source file registers, in the order of the registration table."""
+    string_ids, strings = read_string_ids(), read_strings()
+    order = re.findall(r"ROW\((\w+)\)", (PLUGIN / "Registration.cpp").read_text())
+    pattern = re.compile(
+        r"bool\s+(Register\w+)\(\)\s*\{\s*return\s+RegisterModifier<\w+>\(\s*\{\s*PluginId::(\w+),\s*StringId::(\w+),\s*"
+        r'"(\w+)"'
+    )
+    in_menu = set(re.findall(r"PluginId::(\w+)", (PLUGIN / "OperatorBase/OperatorList.cpp").read_text()))
+    found = []
+    for path in sorted((PLUGIN / "Modifiers").rglob("*.cpp")):
+        for function, plugin_id, string_id, description in pattern.findall(path.read_text()):
+            if function not in order:
+                continue
+            if string_id not in string_ids or string_ids[string_id] not in strings:
+                raise DescriptionError(f"{path.relative_to(ROOT)}: StringId::{string_id} has no entry in res/strings.txt")
+            kind = path.relative_to(PLUGIN / "Modifiers").parts[0]
+            found.append((order.index(function), Modifier(kind, description, strings[string_ids[string_id]], plugin_id in in_menu)))
+    return [modifier for _, modifier in sorted(found, key=lambda pair: pair[0])]
+
+
+# --- Writing the page -------------------------------------------------------------------------------------------------
+
+
+def show_range(text, unit=""):
+    low, _, high = text.partition("..")
+    if low and high:
+        return f"{low} to {high}{unit}"
+    if low:
+        return f"at least {low}{unit}"
+    if high:
+        return f"at most {high}{unit}"
+    return "any"
+
+
+def describe_values(parameter):
+    unit = {"percent": " %", "angle": "°"}.get(parameter.kind, "")
+    parts = []
+    if parameter.kind == "choice":
+        parts.append(", ".join(f'"{entry}"' for entry in parameter.entries) or "filled in at run time")
+    if parameter.limits:
+        parts.append(show_range(parameter.limits, unit))
+    if parameter.slider:
+        parts.append(f"slider {show_range(parameter.slider, unit)}")
+    return "; ".join(parts)
+
+
+def cell(text):
+    return text.replace("|", "\\|")
+
+
+def write_table(lines, parameters):
+    with_defaults = any(parameter.default for parameter in parameters)
+    lines.append("| Parameter | Type | Values |" + (" Default |" if with_defaults else ""))
+    lines.append("|---|---|---|" + ("---|" if with_defaults else ""))
+    for parameter in parameters:
+        row = f"| {cell(parameter.name)} | {parameter.kind.lower()} | {cell(describe_values(parameter))} |"
+        lines.append(row + (f" {cell(parameter.default)} |" if with_defaults else ""))
+    lines.append("")
+
+
+def write_modifier(lines, modifier):
+    parameters = parse(modifier.description)
+    by_id = {parameter.id: parameter for parameter in parameters if parameter.kind == "group"}
+
+    def title(group):
+        # Unnamed groups only lay out a row: their parameters belong to the nearest named one.
+        names, hidden = [], False
+        while group:
+            hidden |= by_id[group].hidden
+            if by_id[group].name:
+                names.append(by_id[group].name)
+            group = by_id[group].group
+        return " › ".join(reversed(names)), hidden
+
+    sections = {}
+    for parameter in parameters:
+        if parameter.kind in LAYOUT or parameter.hidden:
+            continue
+        heading, hidden = title(parameter.group)
+        if not hidden:
+            sections.setdefault(heading, []).append(parameter)
+
+    summary = SUMMARIES[modifier.description]
+    if not modifier.in_menu:
+        summary += " It is not in the Add Operator menu."
+    lines += [f"### {modifier.name}", "", summary, ""]
+    for heading, members in sections.items():
+        if heading and heading != modifier.name or len(sections) > 1:
+            lines += [f"**{heading or 'General'}**", ""]
+        write_table(lines, members)
+
+
+def make_page():
+    modifiers = read_modifiers()
+    described = {modifier.description for modifier in modifiers}
+    missing = sorted(described - SUMMARIES.keys())
+    if missing:
+        raise DescriptionError("no summary in scripts/make_operators_doc.py for " + ", ".join(missing))
+    stale = sorted(SUMMARIES.keys() - described)
+    if stale:
+        raise DescriptionError("summaries for modifiers that are not registered: " + ", ".join(stale))
+
+    lines = [
+        "# Operators",
+        "",
+        "<!-- Made by scripts/make_operators_doc.py from the descriptions and strings in res/: edit those, then run it. -->",
+        "",
+        "Every modifier that the plug-in registers, with the parameters that its attributes show; hidden ones are "
+        "left out. A modifier is a child of a Plumara Hair object, and the stack runs from the first child to the "
+        "last. Percents and angles are given as the interface shows them. A choice that has no entries here, or only "
+        "a first one such as \"None\", gets the others at run time. The Bake group that most modifiers show replaces "
+        "the stack up to that modifier by a baked hair or baked guides modifier.",
+        "",
+    ]
+    for folder, heading in KINDS:
+        members = [modifier for modifier in modifiers if modifier.kind == folder]
+        if members:
+            lines += [f"## {heading}", ""]
+            for modifier in members:
+                write_modifier(lines, modifier)
+    unknown = sorted({modifier.kind for modifier in modifiers} - {folder for folder, _ in KINDS})
+    if unknown:
+        raise DescriptionError("no heading in scripts/make_operators_doc.py for Modifiers/" + ", ".join(unknown))
+    return "\n".join(lines).rstrip() + "\n"
+
+
+def main():
+    arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    arguments.add_argument("--output", type=Path, default=ROOT / "docs/operators.md")
+    arguments.add_argument("--check", type=Path, help="the committed page, which must equal the one made")
+    options = arguments.parse_args()
+    try:
+        page = make_page()
+    except DescriptionError as error:
+        sys.exit(f"make_operators_doc.py: {error}")
+    options.output.parent.mkdir(parents=True, exist_ok=True)
+    options.output.write_text(page)
+    if options.check and (not options.check.is_file() or options.check.read_text() != page):
+        sys.exit(
+            f"{options.check} is out of date: run scripts/make_operators_doc.py and commit the page "
+            f"(the page as it should be is in {options.output})"
+        )
+
+
+if __name__ == "__main__":
+    main()
