@@ -60,9 +60,8 @@ public:
 
     void Comb(int strand, Span<Vector3f> points, UniformRandomGenerator& random) const {
         const MeshSurfacePosition& root = roots_[strand];
-        if (!IsRootedOnMesh(root, mesh_.GetTriangleCount()) ||
-            !QV_VERIFY_AS(points.size() >= 2, "strandPointCount >= 2"))
-            return;
+        // A strand of one point has no direction to comb.
+        if (!IsRootedOnMesh(root, mesh_.GetTriangleCount()) || points.size() < 2) return;
 
         random.RestartWithIndex(keys_[strand]);
         const float chaos =

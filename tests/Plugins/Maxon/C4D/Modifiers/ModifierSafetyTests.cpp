@@ -1,0 +1,236 @@
+// Every registered modifier, fed what an artist's scene can hand it at its worst: no crash, no point that is not
+// finite, and no flood of console lines.
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Host/HostShapes.h"
+#include "Support/Plugin/HostHair.h"
+#include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Quorvel::Plumara;
+
+enum class Mesh { Square, Missing, WithoutUVs, Empty };
+
+/// As many as the other modifier tests take.
+constexpr int StrandCount = 12, PointCount = 9;
+
+/// One row of the table: the strands that reach the modifier, and the mesh that it and they are linked to.
+struct Input {
+    const char* name;
+    int strandCount = StrandCount;
+    int pointCount = PointCount;
+    float length = 10;
+    Mesh mesh = Mesh::Square;
+};
+
+const Input Inputs[] = {
+    {"OrdinaryStrands"},
+    {"EmptyHair", 0, PointCount, 10, Mesh::Empty},
+    {"OnePointStrands", StrandCount, 1},
+    {"ZeroLengthStrands", StrandCount, PointCount, 0},
+    {"MissingMesh", StrandCount, PointCount, 10, Mesh::Missing},
+    {"MeshWithoutUVs", StrandCount, PointCount, 10, Mesh::WithoutUVs},
+};
+
+/// Where a parameter has no limit, the artist can still type a value far beyond its slider.
+constexpr double FarValue = 1000;
+/// The top of a count makes a groom of that size, which is a question of speed and memory, not of safety.
+constexpr double LargestCount = 2000;
+/// More lines than a modifier has any reason to print for one evaluation.
+constexpr std::size_t ConsoleFlood = 20;
+
+constexpr int Source = PluginId::GuidesFromMeshModifier;
+
+/// The plug-in's modifiers, as start-up has registered them.
+std::vector<std::shared_ptr<const BasePlugin>> GetRegisteredModifiers() {
+    std::vector<std::shared_ptr<const BasePlugin>> modifiers;
+    for (auto& plugin : GetPlugins(PLUGINTYPE::OBJECT))
+        if (!plugin->isBuiltIn && (plugin->info & OBJECT_MODIFIER) && IsPlumara(plugin->id))
+            modifiers.push_back(plugin);
+    return modifiers;
+}
+
+bool IsFinite(const Vector& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+/// How many points of an object, its caches and their children are not finite.
+int CountNonFinitePoints(const BaseObject* object) {
+    int count = 0;
+    for (; object; object = object->GetNext()) {
+        if (const auto* points = object->As<PointObject>())
+            count += static_cast<int>(std::ranges::count_if(points->GetPointR(), [](auto& p) { return !IsFinite(p); }));
+        count += CountNonFinitePoints(object->GetCache()) + CountNonFinitePoints(object->GetDeformCache()) +
+                 CountNonFinitePoints(object->GetDown());
+    }
+    return count;
+}
+
+class ModifierSafetyTest : public Testing::ModifierTest, public testing::WithParamInterface<Input> {
+protected:
+    /// A groom of the modifier, after a source of the row's strands if it takes any.
+    void MakeGroomOf(int type) {
+        Testing::TestOperator::RestoreReplaced();
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        const Input& input = GetParam();
+
+        PolygonObject* square = Testing::AddQuadStrip();
+        if (input.mesh == Mesh::WithoutUVs) square->KillTag(Tuvw);
+        mesh_ = input.mesh == Mesh::Missing ? nullptr : square;
+        if (input.mesh == Mesh::Empty) mesh_ = Doc().InsertObject(PolygonObject::Alloc(0, 0));
+
+        std::unique_ptr<BaseObject> probe = BaseObject::Alloc(type);
+        const PlOperator& op = *PlOperator::FromObject(probe.get());
+        takesStrands_ =
+            op.HasPlug(PlugId::InputStrands) || op.HasPlug(PlugId::InputHair) || op.HasPlug(PlugId::InputGuides);
+        if (!takesStrands_) {
+            groom_ = Testing::AddGroom(mesh_, {type});
+            modifier_ = groom_[0];
+            return;
+        }
+
+        Testing::TestOperator::Replace({Source});
+        groom_ = Testing::AddGroom(square, {Source});
+        modifier_ = groom_.Add(type, mesh_);
+        Hair holder;
+        holder.SetMesh(square, nullptr);
+        const Testing::TestHair strands =
+            input.strandCount == 0 ? Testing::TestHair::Guides()
+                                   : Testing::TestHair::OnMesh(*holder.GetDistributionMeshSA(), input.strandCount,
+                                                               input.pointCount, input.length);
+        const bool keepsMesh = input.mesh != Mesh::Missing;
+        Testing::TestOperator::Of(groom_[0]).shape = [strands, keepsMesh](Hair& hair) {
+            Testing::Fill(hair, strands);
+            if (!keepsMesh) hair.SetMesh(nullptr, nullptr);
+        };
+    }
+
+    /// Evaluates, and expects that every point that the groom holds is finite and that the console stays calm.
+    void ExpectSafeEvaluation() {
+        Testing::Evaluate();
+        if (const std::shared_ptr<Hair> output = GetOutput()) {
+            const std::vector<Geometry::Vector3f> points = Testing::GetAllVertices(*output);
+            EXPECT_EQ(std::ranges::count_if(points, [](auto& p) { return !p.IsFinite(); }), 0)
+                << "points of the output are not finite";
+        }
+        EXPECT_EQ(CountNonFinitePoints(groom_.hair), 0) << "points of the hair object's caches are not finite";
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_LE(console.size(), ConsoleFlood) << "the console is flooded";
+        // One failed check can be the report of a bad setting; the same check failing strand after strand is a storm.
+        EXPECT_LE(std::ranges::count_if(console, [](auto& line) { return line.find("Assert failed") != line.npos; }), 1)
+            << "checks fail again and again";
+    }
+
+    /// The values at the ends of a parameter's range, or each of its choices, or the row's mesh for a link.
+    std::vector<GeData> GetEnds(const DescriptionEntry& entry, const GeData& value) {
+        const BaseContainer& settings = entry.settings;
+        // An open side of a range is stored as the largest float.
+        const auto isLimit = [&](int key) {
+            return settings.Contains(key) && std::abs(settings.GetFloat(key)) < std::numeric_limits<float>::max();
+        };
+        const auto end = [&](int limit, int slider, double far) {
+            return isLimit(limit) ? settings.GetFloat(limit) : isLimit(slider) ? settings.GetFloat(slider) : far;
+        };
+        const double low = end(DESC_MIN, DESC_MINSLIDER, -FarValue), high = end(DESC_MAX, DESC_MAXSLIDER, FarValue);
+        std::vector<GeData> ends;
+        switch (entry.GetType()) {
+            case DTYPE_BOOL: ends.emplace_back(!value.GetBool()); break;
+            case DTYPE_LONG:
+                if (const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE);
+                    cycle && cycle->GetCount()) {
+                    for (const auto& [choice, label] : *cycle)
+                        if (choice != value.GetInt32()) ends.emplace_back(choice);
+                    break;
+                }
+                for (const double each : {low, std::min(high, LargestCount), 0.0})
+                    ends.emplace_back(static_cast<int>(std::clamp(each, low, high)));
+                break;
+            case DTYPE_REAL:
+                for (const double each : {low, high, 0.0}) ends.emplace_back(std::clamp(each, low, high));
+                break;
+            case DTYPE_VECTOR: ends.emplace_back(Vector()); break;
+            case DTYPE_BASELISTLINK:
+                if (mesh_) ends.emplace_back(BaseLink(mesh_));
+                break;
+            default: break;
+        }
+        if (entry.GetType() == InExcludeData::TypeId && mesh_) {
+            InExcludeData list;
+            list.InsertObject(mesh_);
+            ends.emplace_back(InExcludeData::TypeId, list);
+        }
+        return ends;
+    }
+
+    /// The parameters that the artist can change now.
+    std::vector<DescriptionEntry> GetEditableEntries() const {
+        Description description;
+        EXPECT_TRUE(modifier_->GetDescription(&description));
+        std::vector<DescriptionEntry> entries;
+        for (const DescriptionEntry& entry : description) {
+            const int id = entry.id[0].id;
+            if (id >= 2000 && id < 10000 && !entry.settings.GetBool(DESC_HIDE) && modifier_->GetEnabling(id))
+                entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    /// Tries each end of each parameter in turn, and, under each choice, the ends of the parameters that it shows.
+    void TryEnds(const std::vector<DescriptionEntry>& entries, int depth) {
+        for (const DescriptionEntry& entry : entries) {
+            const int id = entry.id[0].id;
+            if (!modifier_->GetEnabling(id)) continue;
+            const GeData before = modifier_->GetParameter(id);
+            for (const GeData& value : GetEnds(entry, before)) {
+                SCOPED_TRACE(testing::Message() << "parameter " << id << " = " << value.GetFloat());
+                String error;
+                if (!Host::EditParameter(*modifier_, id, value, &error)) continue;
+                ExpectSafeEvaluation();
+                if (depth > 0 && entry.settings.GetContainerInstance(DESC_CYCLE)) {
+                    std::vector<DescriptionEntry> shown;
+                    for (const DescriptionEntry& each : GetEditableEntries())
+                        if (std::ranges::none_of(entries, [&](auto& other) { return other.id == each.id; }))
+                            shown.push_back(each);
+                    TryEnds(shown, depth - 1);
+                }
+            }
+            String error;
+            Host::EditParameter(*modifier_, id, before, &error);
+        }
+    }
+
+    bool takesStrands_ = false;
+};
+
+TEST_P(ModifierSafetyTest, EveryModifierStaysFiniteAtTheEndsOfItsParameters) {
+    const std::vector<std::shared_ptr<const BasePlugin>> modifiers = GetRegisteredModifiers();
+    ASSERT_GE(modifiers.size(), 30u);
+    for (const auto& plugin : modifiers) {
+        SCOPED_TRACE(plugin->name.Utf8());
+        MakeGroomOf(plugin->id);
+        // Without strands to take, only the mesh rows tell the modifier anything new.
+        if (!takesStrands_ && (GetParam().pointCount == 1 || GetParam().length == 0)) continue;
+        ExpectSafeEvaluation();
+        TryEnds(GetEditableEntries(), 1);
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        TakeConsole();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ModifierSafetyTest, testing::ValuesIn(Inputs),
+                         [](const testing::TestParamInfo<Input>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
