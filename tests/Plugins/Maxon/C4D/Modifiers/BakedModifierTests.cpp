@@ -75,6 +75,8 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     const BaseShader* shader =
         GetNodeLinkShader(groom_[1], HairFromGuidesModifier::DisplacementMap, shaderHolder, &Doc());
     ASSERT_TRUE(shader);
+    // The shader goes with its operator when the bake ends.
+    const int shaderType = shader->GetType();
     ASSERT_TRUE(BakeableInterface::StartBake(groom_[1], &Doc()));
     ASSERT_TRUE(Doc().ExecutePasses());
     BaseObject* baked = groom_.hair->GetDownLast();
@@ -94,7 +96,7 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     const BaseShader* map = GetNodeLinkShader(baked, BakedHairModifier::DisplacementMap, holder, &Doc());
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetMain(), baked);
-    EXPECT_EQ(map->GetType(), shader->GetType());
+    EXPECT_EQ(map->GetType(), shaderType);
     EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
         const BaseObject* rendered = FindFirstObjectByType(&clone, PluginId::BakedHairModifier);
         EXPECT_EQ(Plug(rendered, PlugId::OutputHair)->GetStrandCount(), renderCount_);
