@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -10,7 +12,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
+#include "Plumara/Private/Editing/Scripts/IBrushScriptContext.h"
+#include "Support/Foundation/ScopedVariable.h"
+#include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -290,6 +296,28 @@ TEST_F(EditGuidesDescriptionTest, TheDisplayFollowsTheModeAndShowsTheSelectionAs
     EXPECT_EQ(values[1], 1);
     EXPECT_EQ(values[2], 1);
     EXPECT_EQ(values[3], 0);
+}
+
+TEST_F(EditGuidesDescriptionTest, TheUserBrushesAreThePythonScriptsOfTheScriptsFolder) {
+    const std::string folder = folder_.Path() + "/brushes";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(SourcePath("res/scripts/UserBrushes/Push.py"), folder + "/Push.py");
+    std::ofstream(folder + "/notes.txt") << "not a brush";
+    const ScopedVariable scripts("PLUMARA_SCRIPTS_DIR", folder.c_str());
+    MakeGroom(PluginId::EditGuidesModifier);
+    ASSERT_EQ(Edit().GetUserBrushNames().size(), 1u);
+
+    Quorvel::Plumara::Brushes::Parameters parameters;
+    modifier_->SetParameter(Modifier::UserBrush, 0);
+    Edit().UpdateBrushParameters(parameters);
+    const auto script = [&] {
+        return std::dynamic_pointer_cast<Quorvel::Plumara::IBrushScriptContext>(parameters.GetUserBrush());
+    };
+    ASSERT_TRUE(script());
+    EXPECT_TRUE(script()->IsValid());
+    modifier_->SetParameter(Modifier::UserBrush, 5);
+    Edit().UpdateBrushParameters(parameters);
+    EXPECT_FALSE(script() && script()->IsValid());
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <chrono>
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Dialogs/GeDialog.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -17,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/ListDirectoryC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Invalidation.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
@@ -514,11 +517,13 @@ bool EditGuidesModifier::IsMultiResolution() const {
 bool EditGuidesModifier::Init(GeListNode* node) {
     if (!TableModifier::Init(node)) return false;
     brushArrays_.InitializeArrays(node, BrushTypeCount, GetBrushArrays());
+    InitializeUserBrushManager();
     return true;
 }
 
 bool EditGuidesModifier::Read(GeListNode* node, HyperFile* file, int level) {
     brushArrays_.ValidateArrays(node, BrushTypeCount);
+    InitializeUserBrushManager();
     return TableModifier::Read(node, file, level);
 }
 
@@ -581,6 +586,10 @@ bool EditGuidesModifier::RunCommand(GeListNode* node, int id) {
         }
         case PushAwayButton: return PushAwayFromMesh();
         case AdoptButton: return AdoptFromStackTop();
+        case ReloadBrushesButton:
+            InitializeUserBrushManager();
+            RefreshAttributeManager();
+            return true;
         case PlantToolButton:
             ActivateTool(PluginId::EditGuidesPlantGuideTool);
             if (BaseDocument* doc = node->GetDocument()) doc->SetActiveObject(GetObject());
@@ -615,6 +624,9 @@ bool EditGuidesModifier::RunCommand(GeListNode* node, int id) {
 bool EditGuidesModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
     if (!TableModifier::GetDDescription(node, description, flags)) return false;
     CustomGuiLongList::AddItemsToDescription(description, CurrentChannel, channelMap_);
+    std::map<int, std::string> userBrushes = {{-1, "None"}};
+    for (int k = 0; k < static_cast<int>(userBrushNames_.size()); ++k) userBrushes[k] = ToString(userBrushNames_[k]);
+    CustomGuiLongList::AddItemsToDescription(description, UserBrush, userBrushes);
 
     const bool perVertex = GetInt(CurrentChannel) >= 1000;
     if (DescriptionContainsParameter(description, AddChannelButton))
@@ -1003,6 +1015,17 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
     parameters.SetReverseSign(GetBool(ReverseSign));
     parameters.SetPinch(GetBool(Pinch));
     parameters.SetDepth3d(GetFloat(Depth));
+}
+
+void EditGuidesModifier::InitializeUserBrushManager() {
+    static const ListDirectoryC4D lister;
+    std::wstring folder =
+        Quorvel::Plumara::PythonContext::GetDefaultScriptPath(L"PlumaraC4D", L"UserBrushes", "PLUMARA_SCRIPTS_DIR");
+    if (!GeFExist(Filename(String(ToString(folder))), true))
+        folder = ToWString((GeGetPluginResourcePath() + "scripts" + "UserBrushes").GetString());
+    brushManager_.Initialize(folder, lister);
+    userBrushNames_.clear();
+    for (const auto& brush : brushManager_.GetBrushes()) userBrushNames_.push_back(brush.name);
 }
 
 int EditGuidesModifier::GetAutoPushAwayDistance() const {

@@ -165,6 +165,11 @@ public:
     void StepBrushSizeAttribute(int steps) override;
     void InvalidateBrushSelection() override { InvalidateStrandSelection(); }
 
+    /// Loads the user's brush scripts again: from the folder that `PLUMARA_SCRIPTS_DIR` names, else from the user's
+    /// brush folder, else from the plug-in's own.
+    void InitializeUserBrushManager();
+    const std::vector<std::wstring>& GetUserBrushNames() const { return userBrushNames_; }
+
     // Invalidation
     void InvalidateOperator(int flags) override;
     void InvalidateInputGuides();
@@ -311,6 +316,7 @@ private:
     Vector lastScale_{1, 1, 1};
     bool isMultiResolution_ = false;
     Quorvel::Plumara::BrushManager brushManager_{MakeBrushContext};
+    std::vector<std::wstring> userBrushNames_;
 };
 
 bool RegisterEditGuidesModifier();
