@@ -380,9 +380,16 @@ TEST_F(DynamicsWithoutSolver, AMissingLibraryIsReportedOnceAndTheGroomStaysUsabl
 
 TEST_F(DynamicsModifierTest, TwoModifiersNeverShareACaptureFile) {
     MakeGroom(PluginId::RuvoPhysicsModifier);
+    const String name = modifier_->GetDataInstance()->GetString(RuvoPhysicsModifier::StateName);
     BaseObject* second = groom_.Add(PluginId::RuvoPhysicsModifier);
     EXPECT_NE(static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(second))->GetDefaultCaptureFileName(),
               Modifier().GetDefaultCaptureFileName());
+    EXPECT_NE(modifier_->GetClone()->GetDataInstance()->GetString(RuvoPhysicsModifier::StateName), name)
+        << "A duplicate";
+    EXPECT_EQ(
+        modifier_->GetClone(COPYFLAGS::PRIVATE_UNDO)->GetDataInstance()->GetString(RuvoPhysicsModifier::StateName),
+        name)
+        << "A copy for undo";
 }
 
 }  // namespace

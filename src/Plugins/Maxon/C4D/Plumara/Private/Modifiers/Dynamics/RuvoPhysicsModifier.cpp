@@ -194,6 +194,16 @@ bool RuvoPhysicsModifier::Init(GeListNode* node) {
     return true;
 }
 
+bool RuvoPhysicsModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                 COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    // Two modifiers of one name would write their states to one file.
+    constexpr COPYFLAGS sameNode = COPYFLAGS::DOCUMENT | COPYFLAGS::PRIVATE_UNDO | COPYFLAGS::CACHE_BUILD;
+    if (destinationNode && !HasAny(flags, sameNode))
+        destinationNode->GetDataInstance()->SetData(StateName, String(MakeUniqueStateName()));
+    return true;
+}
+
 bool RuvoPhysicsModifier::Read(GeListNode* node, HyperFile* file, int level) {
     if (!ShapingModifier::Read(node, file, level)) return false;
     if (level >= 1 && !file->ReadFilename(captureFileName_)) return false;

@@ -66,6 +66,9 @@ public:
     // The host's callbacks
 
     bool Init(GeListNode* node) override;
+    /// A duplicate gets a state name of its own; a copy for undo, a render or an evaluation keeps the node's.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
     bool Read(GeListNode* node, HyperFile* file, int level) override;
     /// Writes the captured state to its file first, when it holds something and is not there yet.
     bool Write(GeListNode* node, HyperFile* file) override;
