@@ -1,5 +1,5 @@
 // Every registered modifier, fed what an artist's scene can hand it at its worst: no crash, no point that is not
-// finite, and no flood of console lines.
+// finite, no failed check and no flood of console lines.
 
 #include <cmath>
 #include <functional>
@@ -20,6 +20,9 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using namespace Quorvel::Plumara;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
 
 enum class Mesh { Square, Missing, WithoutUVs, Empty };
 
@@ -128,9 +131,7 @@ protected:
         EXPECT_EQ(CountNonFinitePoints(groom_.hair), 0) << "points of the hair object's caches are not finite";
         const std::vector<std::string> console = TakeConsole();
         EXPECT_LE(console.size(), ConsoleFlood) << "the console is flooded";
-        // One failed check can be the report of a bad setting; the same check failing strand after strand is a storm.
-        EXPECT_LE(std::ranges::count_if(console, [](auto& line) { return line.find("Assert failed") != line.npos; }), 1)
-            << "checks fail again and again";
+        EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
     }
 
     /// The values at the ends of a parameter's range, or each of its choices, or the row's mesh for a link.

@@ -57,7 +57,8 @@ const ModifierTable& GenerateStrandDataModifier::Table() {
                 Row::Of(StrandGroupPattern, G::StrandGroupPattern),
                 Row::Of(Seed, G::RandomSeed),
                 Row::Of(Target, G::TargetDataParameter),
-                Row::Channel(ExistingChannel),
+                // The output holds the channels that the modifier itself has made; only the input's can be chosen.
+                Row::Channel(ExistingChannel, PlugId::InputStrands),
                 Row::Of(NewChannelName, G::NewChannelName),
                 Row::Of(NewChannelType, G::NewChannelType),
                 Row::Of(SampleValueCount, G::SampleValueCount),
