@@ -77,9 +77,9 @@ def make_scene():
 
 
 def set_camera():
-    """From above and a little behind, where the fur's fall along -z and the gap to the collider both show."""
+    """From the front and a little above, where the fur's fall down the y axis and the gap to the collider both show."""
     host.set_view(480, 360)
-    host.look_at((BALL_RADIUS, 330, -160), (BALL_RADIUS, 0, -10))
+    host.look_at((BALL_RADIUS, 90, 330), (BALL_RADIUS, -10, 0))
 
 
 def play(out):
