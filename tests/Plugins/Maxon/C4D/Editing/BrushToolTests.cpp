@@ -159,5 +159,21 @@ TEST_F(BrushToolTest, KeysStepTheSizeOrWithControlTheStrength) {
     EXPECT_FALSE(Host::PressKey('x'));
 }
 
+TEST_F(BrushToolTest, ResizingUpAndDownStepsTheStrengthBeyondWhatItShows) {
+    groom_[1]->SetParameter(Modifier::BrushStrength, 0.9);
+    ASSERT_TRUE(Host::MoveCursor(start_.x, start_.y));
+    const auto record = Host::ResizeBrush(30, false);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->cursor_text, "Resize Pressure");
+    EXPECT_DOUBLE_EQ(record->falloff.strength, 1.0);
+    GeData strength;
+    groom_[1]->GetParameter(DescID(Modifier::BrushStrength), strength);
+    EXPECT_NEAR(strength.GetFloat(), 1.2, 1e-6);
+
+    const auto sideways = Host::ResizeBrush(-20, true);
+    ASSERT_TRUE(sideways);
+    EXPECT_EQ(sideways->falloff.size, 80);
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

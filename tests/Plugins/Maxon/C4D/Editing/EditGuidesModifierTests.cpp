@@ -222,6 +222,10 @@ TEST_F(EditGuidesModifierTest, EachBrushTypeKeepsItsOwnSettingsThroughSavingAndU
     EXPECT_EQ(size(), 7);
     op->SetParameter(Modifier::BrushType, static_cast<int>(Modifier::CombBrush));
     EXPECT_EQ(size(), 40);
+    // The brushes get the present type's own size.
+    Quorvel::Plumara::Brushes::Parameters parameters;
+    dynamic_cast<Modifier&>(*PlModifier::FromObject(op)).UpdateBrushParameters(parameters);
+    EXPECT_EQ(parameters.GetBrushRadius(), 40);
 
     // The aliases of the strands mode act on the brush's own values.
     op->SetParameter(2513, true);

@@ -9,8 +9,10 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DDrawable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/IBrushUser.h"
@@ -302,6 +304,28 @@ void EditGuidesBrushTool::DrawBrush(BaseDraw* view) {
     if (const auto* brush = GetBrushParameters().GetBrush()) brush->DrawBrush(drawable);
 }
 
+const SplineData* EditGuidesBrushTool::AllocFalloffData(const BaseList2D* node) {
+    if (const auto* spline = falloff_.GetCustom<SplineData>()) return spline;
+    SplineData* spline = GetNodeSplineData(node, EditGuidesModifier::BrushAttenuation, falloff_);
+    if (!spline) return nullptr;
+    // The display runs from the brush's rim to its centre.
+    std::vector<CustomSplineKnot> knots = spline->GetKnots();
+    double minimum = 0;
+    for (std::size_t k = 0; k < knots.size(); ++k) {
+        const double x = 1 - knots[k].position.x;
+        if (k == 0 || x < minimum) {
+            minimum = x;
+            knots[k].position.x = std::clamp(x + 0.01, 0.0, 1.0);
+        } else {
+            knots[k].position.x = x;
+        }
+    }
+    knots.push_back({.position = Vector(minimum, 0, 0)});
+    std::ranges::sort(knots, {}, [](const CustomSplineKnot& knot) { return knot.position.x; });
+    spline->SetKnots(std::move(knots));
+    return spline;
+}
+
 bool EditGuidesBrushTool::Message(BaseDocument* doc, BaseContainer& data, int type, void* messageData) {
     if (type == MSG_TOOL_ASK && messageData) {
         auto& question = *static_cast<ToolAskMsgData*>(messageData);
@@ -315,8 +339,12 @@ bool EditGuidesBrushTool::Message(BaseDocument* doc, BaseContainer& data, int ty
             IBrushUser* user = GetBrushUser(doc);
             if (!user) return false;
             BaseList2D* node = user->GetBrushUserNode();
-            int size = node->GetDataInstance()->GetInt32(EditGuidesModifier::BrushSize);
-            double strength = node->GetDataInstance()->GetFloat(EditGuidesModifier::BrushStrength);
+            // Through the node, which answers with the present brush type's own values.
+            GeData value;
+            node->GetParameter(DescID(EditGuidesModifier::BrushSize), value);
+            int size = value.GetInt32();
+            node->GetParameter(DescID(EditGuidesModifier::BrushStrength), value);
+            double strength = value.GetFloat();
             switch (record.pass) {
                 case ToolResizeData::RESIZE_PASS_INIT:
                     record.cursor_text = "Resize Init";
@@ -325,6 +353,7 @@ bool EditGuidesBrushTool::Message(BaseDocument* doc, BaseContainer& data, int ty
                     record.falloff.strength = std::clamp(strength, 0.0, 1.0);
                     record.falloff.position = Vector(askedX, askedY, 0);
                     record.falloff.offset = 0;
+                    record.falloff.curve = AllocFalloffData(node);
                     record.data->SetInt32(SizeValue, size);
                     record.data->SetFloat(StrengthValue, strength);
                     break;
@@ -343,6 +372,7 @@ bool EditGuidesBrushTool::Message(BaseDocument* doc, BaseContainer& data, int ty
                         node->SetParameter(DescID(EditGuidesModifier::BrushStrength), strength, DESCFLAGS_SET::NONE);
                     }
                     break;
+                case ToolResizeData::RESIZE_PASS_END: falloff_ = GeData(); break;
                 default: break;
             }
             record.changed = true;

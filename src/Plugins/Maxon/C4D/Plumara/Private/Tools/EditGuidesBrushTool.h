@@ -56,11 +56,16 @@ protected:
     /// Extends the changes of the stroke's selection to whole strand groups.
     void ModifySelectionByGroup();
 
+    /// The modifier's brush falloff mirrored, as a resize shows it; null when the node has none.
+    const SplineData* AllocFalloffData(const BaseList2D* node);
+
     C4DView3d view3d_;
     BaseDraw* activeView_ = nullptr;
     double startX_ = 0, startY_ = 0, x_ = -1, y_ = -1, previousX_ = 0, previousY_ = 0;
     bool isDragging_ = false;
     bool areParametersValid_ = false;
+    /// The curve of the resize under way.
+    GeData falloff_;
 };
 
 bool RegisterEditGuidesBrushTool();

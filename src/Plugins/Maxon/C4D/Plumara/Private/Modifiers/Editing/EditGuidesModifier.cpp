@@ -966,9 +966,9 @@ std::shared_ptr<Quorvel::Plumara::IBrushScriptContext> EditGuidesModifier::MakeB
 void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parameters& parameters) {
     using Brushes = Quorvel::Plumara::Brushes::Parameters;
     parameters.SetType(static_cast<Brushes::PlumaraEditGuidesBrushType>(GetInt(BrushType)));
-    parameters.SetShape(static_cast<Brushes::PlumaraEditGuidesBrushShape>(GetInt(BrushShape)));
-    parameters.SurfaceBrushByDefault = GetBool(InvertSurfacePlacement);
-    float size = static_cast<float>(GetInt(BrushSize));
+    parameters.SetShape(static_cast<Brushes::PlumaraEditGuidesBrushShape>(GetBrushValue(BrushShape).GetInt32()));
+    parameters.SurfaceBrushByDefault = GetBrushValue(InvertSurfacePlacement).GetBool();
+    float size = static_cast<float>(GetBrushValue(BrushSize).GetInt32());
     if (parameters.SurfaceBrushByDefault) {
         // A size that differs slightly on every update has the surface brush place itself again.
         const auto now =
@@ -979,13 +979,13 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
     parameters.SetMaxLimiter(GetFloat(LengthUpperLimit));
     parameters.SetMinLimiter(GetFloat(LengthLowerLimit));
     parameters.UsePenPressure = GetBool(UseTabletPressure_);
-    parameters.SetStrength(GetFloat(BrushStrength));
+    parameters.SetStrength(static_cast<float>(GetBrushValue(BrushStrength).GetFloat()));
     const float paint = GetFloat(ChannelValue);
     std::fill(std::begin(parameters.PaintValue), std::end(parameters.PaintValue), paint);
     parameters.AffectFacingStrandsOnly = GetBool(HitTestOption);
-    parameters.SetAffectSelectedOnly(GetBool(AffectSelectedOnly));
-    parameters.SetAffectByRootsOnly(GetBool(AffectByRoots));
-    parameters.SetRespectVertexWeights(GetBool(RespectVertexWeights));
+    parameters.SetAffectSelectedOnly(GetBrushValue(AffectSelectedOnly).GetBool());
+    parameters.SetAffectByRootsOnly(GetBrushValue(AffectByRoots).GetBool());
+    parameters.SetRespectVertexWeights(GetBrushValue(RespectVertexWeights).GetBool());
     parameters.SetBrushStrengthAttenuationDiagram(GetRamp(BrushAttenuation));
     parameters.SetStrandStrengthAttenuationDiagram(GetRamp(StrandAttenuation));
 
@@ -1015,6 +1015,13 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
     parameters.SetReverseSign(GetBool(ReverseSign));
     parameters.SetPinch(GetBool(Pinch));
     parameters.SetDepth3d(GetFloat(Depth));
+}
+
+GeData EditGuidesModifier::GetBrushValue(int id) const {
+    // Read through the node, which answers with the element of the present brush type.
+    GeData value;
+    Get()->GetParameter(DescID(id), value);
+    return value;
 }
 
 void EditGuidesModifier::InitializeUserBrushManager() {

@@ -295,6 +295,8 @@ private:
     Quorvel::Plumara::StrandChannel GetEditableChannel() const;
     Quorvel::Plumara::StrandChannel GetCurrentChannel() const { return GetStrandChannel(GetInt(CurrentChannel)); }
     void WriteInt(int id, int value);
+    /// A setting that each brush type has of its own, for the present type.
+    GeData GetBrushValue(int id) const;
 
     ParameterArrayGroup brushArrays_;
     bool isInputDeltaComposed_ = false;
