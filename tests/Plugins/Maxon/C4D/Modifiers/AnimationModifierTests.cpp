@@ -204,7 +204,9 @@ TEST_F(AnimationModifierTest, CancellingOrLosingTheFocusStillWritesTheFramesReco
         EXPECT_EQ(CurrentFrame(), 7) << byFocus;
         const auto prompts = Host::TakePrompts();
         EXPECT_EQ(prompts.size(), byFocus ? 1u : 0u);
-        if (byFocus && !prompts.empty()) EXPECT_EQ(prompts[0].text, "Animation cache recording aborted.");
+        if (byFocus && !prompts.empty()) {
+            EXPECT_EQ(prompts[0].text, "Animation cache recording aborted.");
+        }
     }
 }
 
