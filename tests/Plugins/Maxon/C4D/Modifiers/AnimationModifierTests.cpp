@@ -225,6 +225,11 @@ TEST_F(AnimationModifierTest, TakesOnlyAlembicNamesAndMendsTheSuffixOfOneChosenT
     auto prompts = Host::TakePrompts();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, "Select an Alembic file (.abc)");
+    // Emptying the name is no choice of a wrong file.
+    SetFile("/a/x.abc");
+    SetFile("");
+    EXPECT_EQ(stored(), "");
+    EXPECT_TRUE(Host::TakePrompts().empty());
 
     Host::QueueFileChoice(Filename(folder + "/notes.txt"));
     Press(modifier_, AnimationModifier::SaveButton);

@@ -250,7 +250,9 @@ void AnimationModifier::ChooseFile(GeListNode* node, bool forSaving) {
 }
 
 bool AnimationModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
-    if (!node || id[0].id != FilePath || value.GetType() != DA_FILENAME || HasAlembicSuffix(value.GetFilename()))
+    // An emptied name chooses no file, so it needs no mending and no message.
+    if (!node || id[0].id != FilePath || value.GetType() != DA_FILENAME || value.GetFilename().IsEmpty() ||
+        HasAlembicSuffix(value.GetFilename()))
         return ShapingModifier::SetDParameter(node, id, value, flags);
 
     Filename file = value.GetFilename();
