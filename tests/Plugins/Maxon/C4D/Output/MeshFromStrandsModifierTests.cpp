@@ -4,6 +4,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Tags/TextureTag.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
@@ -270,6 +271,62 @@ TEST_F(MeshFromStrandsModifierTest, EveryEvaluationWritesTheMeshAndNewStrandsReb
     Edit(groom_[0], TestOperator::Height, 5.0);
     EXPECT_EQ(Output().GetPolygonCount(), polygons / 2);
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// The points and polygons of a mesh, and the type, name and coordinates of each of its tags, in their order.
+struct MeshSummary {
+    explicit MeshSummary(const PolygonObject& mesh) : points(mesh.GetPointR().begin(), mesh.GetPointR().end()) {
+        for (const CPolygon& polygon : mesh.GetPolygonR())
+            for (int corner = 0; corner < 4; ++corner) corners.push_back(polygon[corner]);
+        for (const BaseTag& tag : mesh.Tags()) {
+            tags.emplace_back(tag.GetType(), tag.GetName().Utf8());
+            if (tag.GetType() != Tuvw) continue;
+            const std::span<const UVWStruct> data = static_cast<const UVWTag&>(tag).GetDataAddressR();
+            coordinates.emplace_back(data.begin(), data.end());
+        }
+    }
+    bool operator==(const MeshSummary&) const = default;
+
+    std::vector<Vector> points;
+    std::vector<int> corners;
+    std::vector<std::pair<int, std::string>> tags;
+    std::vector<std::vector<UVWStruct>> coordinates;
+};
+
+TEST_F(MeshFromStrandsModifierTest, AMeshBuiltOverTheLastOneIsTheOneThatAFreshModifierBuilds) {
+    const std::vector<BaseMaterial*> materials = AddMaterials(2);
+    modifier_->SetParameter(M::Materials, MakeList({materials[0], materials[1]}));
+    struct Case {
+        int type, channels, strands, seed;
+    };
+    const Case cases[] = {
+        {Quorvel::Plumara::MeshFromHairGenerator::Cylindrical, 3, StrandCount, 1},
+        {Quorvel::Plumara::MeshFromHairGenerator::Cylindrical, 3, StrandCount, 2},
+        {Quorvel::Plumara::MeshFromHairGenerator::Ribbon, 1, StrandCount, 2},
+        {Quorvel::Plumara::MeshFromHairGenerator::Ribbon, 2, StrandCount / 2, 2},
+        // A seed of 0 builds nothing, which leaves an empty mesh without coordinates.
+        {Quorvel::Plumara::MeshFromHairGenerator::Ribbon, 2, StrandCount / 2, 0},
+        {Quorvel::Plumara::MeshFromHairGenerator::Cylindrical, 2, StrandCount, 3},
+    };
+    for (const Case& c : cases) {
+        const auto shape = [&](Plugin::Hair& hair) { Fill(hair, MakeStrands(c.strands)); };
+        TestOperator::Of(groom_[0]).shape = shape;
+        modifier_->SetParameter(M::MeshType, c.type);
+        modifier_->SetParameter(M::MappingChannelCount, c.channels);
+        modifier_->SetParameter(M::Seed, c.seed);
+        Edit(groom_[0], TestOperator::Height, double(c.strands + c.seed));
+        const MeshSummary built(Output());
+
+        BaseObject* copy = Doc().InsertObject(NodeCast<BaseObject>(groom_.hair->GetClone()));
+        TestOperator::Of(copy->GetDown()).shape = shape;
+        Evaluate();
+        const BaseObject* fresh = copy->GetCache() ? copy->GetCache()->GetDeformCache() : nullptr;
+        ASSERT_TRUE(fresh && fresh->IsInstanceOf(Opolygon));
+        EXPECT_EQ(built, MeshSummary(*static_cast<const PolygonObject*>(fresh)))
+            << c.type << " " << c.channels << " " << c.strands << " " << c.seed;
+        EXPECT_EQ(built.points.empty(), c.seed == 0);
+        copy->Remove();
+    }
 }
 
 TEST_F(MeshFromStrandsModifierTest, ParametersAreEnabledByWhatTheyDependOnAndArraysAreRepairedOnLoad) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -34,9 +36,36 @@ void WriteGeometry(const TriangleMeshAccess& mesh, PolygonObject& object) {
     });
 }
 
-std::unique_ptr<UVWTag> MakeUvwTag(const TriangleMeshAccess& mesh, int channel) {
-    std::unique_ptr<UVWTag> tag = UVWTag::Alloc(mesh.GetFaceCount());
-    tag->SetName("channel" + String::IntToString(channel + 1));
+String GetChannelTagName(int channel) {
+    return "channel" + String::IntToString(channel + 1);
+}
+
+/// The object's UVW tags, taken out of it.
+std::vector<std::unique_ptr<UVWTag>> TakeUvwTags(PolygonObject& object) {
+    std::vector<std::unique_ptr<UVWTag>> tags;
+    while (BaseTag* tag = object.GetTag(Tuvw)) tags.push_back(NodeCast<UVWTag>(tag->Remove()));
+    return tags;
+}
+
+/// A tag for the channel's coordinates, all of them zero. One that an earlier mesh wrote for the same channel is
+/// reused, as if new, so that its memory is not handed out afresh: a mesh of many strands has hundreds of megabytes
+/// of coordinates.
+std::unique_ptr<UVWTag> AllocUvwTag(std::vector<std::unique_ptr<UVWTag>>& spares, int channel, int count) {
+    const auto spare =
+        std::ranges::find_if(spares, [&](const auto& tag) { return tag->GetName() == GetChannelTagName(channel); });
+    if (spare == spares.end()) return UVWTag::Alloc(count);
+    std::unique_ptr<UVWTag> tag = std::move(*spare);
+    spares.erase(spare);
+    *tag->GetDataInstance() = *UVWTag::Alloc(0)->GetDataInstance();
+    tag->Resize(0);
+    tag->Resize(count);
+    return tag;
+}
+
+std::unique_ptr<UVWTag> MakeUvwTag(const TriangleMeshAccess& mesh, int channel,
+                                   std::vector<std::unique_ptr<UVWTag>>& spares) {
+    std::unique_ptr<UVWTag> tag = AllocUvwTag(spares, channel, mesh.GetFaceCount());
+    tag->SetName(GetChannelTagName(channel));
     tag->SetParameter(UVWTAG_LOCK, true);
     const int cornerCount = GetKeptCornerCount(mesh);
     const std::span<UVWStruct> uvws = tag->GetDataAddressW();
@@ -68,10 +97,10 @@ void WriteMaterialSelections(const TriangleMeshAccess& mesh, PolygonObject& obje
 }  // namespace
 
 void WriteBuiltMesh(const TriangleMeshAccess& mesh, PolygonObject& object) {
-    while (object.GetTag(Tuvw)) object.KillTag(Tuvw);
+    std::vector<std::unique_ptr<UVWTag>> spares = TakeUvwTags(object);
     WriteGeometry(mesh, object);
     for (int channel = mesh.GetTextureChannelCount() - 1; channel >= 0; --channel)
-        object.InsertTag(MakeUvwTag(mesh, channel));
+        object.InsertTag(MakeUvwTag(mesh, channel, spares));
     WriteMaterialSelections(mesh, object);
     object.Message(MSG_UPDATE);
 }

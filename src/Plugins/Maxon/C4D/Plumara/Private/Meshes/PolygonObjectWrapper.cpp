@@ -1,5 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
 
+#include <vector>
+
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMesh.h"
@@ -27,6 +29,20 @@ void PolygonObjectWrapper::Make(const PolygonObject* polygon, const BaseObject* 
     if (!polygon_) GePrint("PolygonObjectWrapper:: Error cloning polygon");
     if (source) source_.SetLink(source);
     MakeMesh();
+}
+
+void PolygonObjectWrapper::Empty() {
+    source_ = {};
+    if (!polygon_ || polygon_.use_count() > 1 || mesh_.use_count() > 1) {
+        Make(nullptr, nullptr);
+        return;
+    }
+    std::vector<BaseTag*> others;
+    for (BaseTag& tag : polygon_->Tags())
+        if (tag.GetType() != Tuvw) others.push_back(&tag);
+    for (BaseTag* tag : others) tag->Delete();
+    polygon_->ResizeObject(0, 0);
+    mesh_->Empty();
 }
 
 void PolygonObjectWrapper::MakeMesh() {

@@ -25,6 +25,10 @@ public:
     /// Without a polygon object the mesh is empty; without a source the link stays as it is.
     void Make(const PolygonObject* polygon, const BaseObject* source);
 
+    /// Makes the object and the mesh empty ones, for a mesh to be built into. When nothing else holds them they are
+    /// kept, with the memory of their arrays and the object's UVW tags, so that a mesh of the same size is written
+    /// again without allocating: a mesh of many strands takes hundreds of megabytes.
+    void Empty();
     /// Parses the clone into a new mesh.
     void MakeMesh();
 

@@ -119,6 +119,38 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
     parseTime_ = NextParseTime();
 }
 
+void TriangleMesh::Empty() {
+    vertices_.clear();
+    vertexNormals_.clear();
+    polygonFirstCorners_.clear();
+    polygonVertexCounts_.clear();
+    polygonFirstTriangles_.clear();
+    polygonNormals_.clear();
+    faceMaterialIds_.clear();
+    cornerVertexIndices_.clear();
+    trianglePolygons_.clear();
+    triangleCorners_.clear();
+    for (HostTextureChannel& channel : textureChannels_) {
+        channel.name.clear();
+        channel.coordinates.clear();
+        channel.faceIndices.clear();
+        spareChannels_.push_back(std::move(channel));
+    }
+    textureChannels_.clear();
+    boundingBox_ = {};
+    hasMixedPolygonSizes_ = false;
+    parseTime_ = 0;
+    closestTriangles_.Reset();
+}
+
+void TriangleMesh::SetTextureChannelCount(std::size_t count) {
+    while (textureChannels_.size() < count && !spareChannels_.empty()) {
+        textureChannels_.push_back(std::move(spareChannels_.back()));
+        spareChannels_.pop_back();
+    }
+    textureChannels_.resize(count);
+}
+
 void TriangleMesh::ConvertToTriangles() {
     if (!hasMixedPolygonSizes_) return;
     hasMixedPolygonSizes_ = false;

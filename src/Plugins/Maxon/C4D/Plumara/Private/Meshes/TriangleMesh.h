@@ -35,6 +35,10 @@ struct TriangleMesh {
     /// polygons, or when one of them names a point that does not exist.
     explicit TriangleMesh(const PolygonObjectWrapper& wrapper);
 
+    /// Becomes the mesh of an object without polygons, as parsed, but keeps the memory of its lists.
+    void Empty();
+    /// As many texture channels, the new ones empty. They reuse the memory of those that `Empty` let go of.
+    void SetTextureChannelCount(std::size_t count);
     /// Makes each triangle a polygon of its own, unless all polygons have the same number of corners.
     void ConvertToTriangles();
 
@@ -65,6 +69,8 @@ struct TriangleMesh {
 
     std::vector<HostTextureChannel> textureChannels_;
 
+    /// Channels let go of, kept for their memory.
+    std::vector<HostTextureChannel> spareChannels_;
     /// Holds the parsed vertices, and reaches at least one unit around the first.
     Geometry::Box3f boundingBox_;
     bool hasMixedPolygonSizes_ = false;

@@ -212,7 +212,7 @@ HostTextureChannel* TriangleMeshAccess::FindChannel(int channel) const {
 }
 
 void TriangleMeshAccess::SetTextureChannelCount(int count) {
-    mesh_.textureChannels_.resize(ToSize(count));
+    mesh_.SetTextureChannelCount(ToSize(count));
 }
 
 std::string TriangleMeshAccess::GetTextureCoordinateName(int channel) const {

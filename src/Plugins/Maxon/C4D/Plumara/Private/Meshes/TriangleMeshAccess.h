@@ -78,6 +78,7 @@ public:
     /// Writes a built mesh into the wrapper's polygon object, with a UVW tag for each texture channel and, when there
     /// are several material ids, a selection tag for each.
     void Commit();
+    bool IsCommitted() const { return committed_; }
 
     // Triangles. A "vertex index" is that of a corner, and a "point index" that of the corner's vertex.
 

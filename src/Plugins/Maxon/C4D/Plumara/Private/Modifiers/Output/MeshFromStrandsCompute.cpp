@@ -220,21 +220,24 @@ std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const H
     generator.Initialize();
     const auto distributionMesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
 
-    PolygonObjectWrapper wrapper;
+    output_.Empty();
     std::vector<int> materialIds;
     {
-        // Closing the access writes the mesh, its UVW tags and its material selections into the wrapper's object.
-        const HostTriangleMeshAccess access(wrapper, TriangleMeshComponents::All);
+        const HostTriangleMeshAccess access(output_, TriangleMeshComponents::All);
         PolygonMeshC4D mesh(*access.GetAccessHandle());
+        // Committing writes the mesh, its UVW tags and its material selections into the output.
         if (generator.ResultGeometryType() == Generator::ProxyMesh) {
             generator.GenerateProxyMesh(mesh, distributionMesh.get());
         } else {
             generator.GenerateMesh(mesh, distributionMesh.get());
         }
-        materialIds = GetDistinctIds((*access.GetAccessHandle())->GetFaceMaterialIds());
+        TriangleMeshAccess& built = **access.GetAccessHandle();
+        materialIds = GetDistinctIds(built.GetFaceMaterialIds());
+        built.Commit();
+        // Nothing built leaves an empty object, also without the UVW tags that it kept for reuse.
+        if (PolygonObject* polygon = output_.GetPolygon(); polygon && !built.IsCommitted())
+            while (polygon->GetTag(Tuvw)) polygon->KillTag(Tuvw);
     }
-    // The wrapper's object is taken over rather than copied: it may hold hundreds of megabytes.
-    if (wrapper.GetSharedPolygon()) outputMesh_ = wrapper.GetSharedPolygon();
     return materialIds;
 }
 
@@ -244,15 +247,15 @@ void MeshFromStrandsModifier::DressOutput(BaseDocument* doc, bool hasMaterials, 
         // The generated coordinates are what the hair object's materials are to follow.
         for (BaseTag& tag : hairObject->Tags())
             if (tag.GetType() == Ttexture) tag.SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_UVW);
-        ShareUvwTags(*outputMesh_, *hairObject);
+        ShareUvwTags(*output_.GetPolygon(), *hairObject);
     }
     GeData holder;
     if (const InExcludeData* list = GetObjectList(Materials, holder); hasMaterials && list)
-        AssignMaterialsToFaces(*outputMesh_, doc, *list, materialIds);
+        AssignMaterialsToFaces(*output_.GetPolygon(), doc, *list, materialIds);
     // The mesh takes the hair object's tags, but for its hair materials and the UVW tags that it has given it.
-    const PolygonObject& mesh = *outputMesh_;
+    const PolygonObject& mesh = *output_.GetPolygon();
     if (const HairObject* data = GetHairObjectData(GetObject()))
-        data->CopyTagsTo(outputMesh_.get(), [&](const BaseTag& tag) {
+        data->CopyTagsTo(output_.GetPolygon(), [&](const BaseTag& tag) {
             return tag.GetType() == Thairmaterial || (tag.GetType() == Tuvw && HasNamesake(mesh, tag));
         });
 }

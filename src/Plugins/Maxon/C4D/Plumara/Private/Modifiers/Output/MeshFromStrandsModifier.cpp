@@ -91,9 +91,7 @@ const ModifierTable& MeshFromStrandsModifier::Table() {
     return table;
 }
 
-MeshFromStrandsModifier::MeshFromStrandsModifier() : ObjectFromStrandsModifierBase(Table()) {
-    outputMesh_ = PolygonObject::Alloc(0, 0);
-}
+MeshFromStrandsModifier::MeshFromStrandsModifier() : ObjectFromStrandsModifierBase(Table()) {}
 
 // The mapping channels
 
@@ -199,7 +197,7 @@ bool MeshFromStrandsModifier::IsObjectCacheCompatible(const BaseObject* op) cons
 }
 
 bool MeshFromStrandsModifier::CopyObjectToCache(BaseObject*, BaseDocument*, BaseObject* op, BaseThread*) {
-    return outputMesh_ && outputMesh_->CopyTo(op);
+    return output_.GetPolygon() && output_.GetPolygon()->CopyTo(op);
 }
 
 std::unique_ptr<PolygonObject> MeshFromStrandsModifier::ExtractPolygon(const BaseObject& hairObject) {

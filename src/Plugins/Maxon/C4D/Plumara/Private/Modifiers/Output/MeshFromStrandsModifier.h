@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ParameterArrayGroup.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/ObjectFromStrandsModifierBase.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 
@@ -88,7 +89,7 @@ public:
     bool ExportPolygon(BaseDocument* doc) const;
 
     /// The output as of the last compute.
-    const PolygonObject& GetOutputMesh() const { return *outputMesh_; }
+    const PolygonObject& GetOutputMesh() const { return *output_.GetPolygon(); }
 
     bool IsMesh() override { return IsEnabled(GetObject()); }
 
@@ -126,13 +127,14 @@ private:
     /// False when there are no materials to assign.
     bool SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread);
     void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
-    /// Generates into a new polygon object, which becomes the output, and gives the material ids that its faces have.
+    /// Generates into the output, and gives the material ids that its faces have.
     std::vector<int> Generate(Generator& generator, const Hair& hair);
     /// Hands the UVW tags to the hair object, and takes its tags and the materials.
     void DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds);
 
-    /// The object that the last compute built, which nothing else holds.
-    std::shared_ptr<PolygonObject> outputMesh_;
+    /// The object that the last compute built, which nothing else holds, and the mesh that it was written from. The
+    /// next compute builds into both again, for it to find their memory in place: they may hold hundreds of megabytes.
+    Plugins::PolygonObjectWrapper output_;
     ParameterArrayGroup mappingChannels_;
 };
 
