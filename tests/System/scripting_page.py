@@ -1,0 +1,80 @@
+"""The examples of docs/scripting.md do what the page says: the host script grows and draws a groom, the dynamics
+script sags the hair, the parameter file loads, and the brush is the one that the plug-in ships."""
+
+import os
+import re
+import runpy
+import sys
+import tempfile
+from pathlib import Path
+
+import arnold_dump
+import host
+
+ROOT = Path(sys.argv[1])
+PAGE = ROOT / "docs/scripting.md"
+SELECT_GROOM, GUIDES_FROM_MESH = 1050483, 1050342
+
+blocks = re.findall(r"```python\n(.*?)```", PAGE.read_text(), re.S)
+host_script, parameter_file, dynamics_script, brush = blocks
+
+
+def grow_fur():
+    host.new_document()
+    ball = host.add_object("Sphere", name="Ball")
+    ball["Radius"] = 50
+    host.call_command(SELECT_GROOM)
+    picker = host.dialog("Select Groom")
+    picker.click("Fur")
+    picker.click("Create")
+    return host.active_object()
+
+
+def rendered_points(folder):
+    host.render(str(folder / "nodes.txt"), "Arnold")
+    return [point for node in arnold_dump.read(folder / "nodes.txt") if node.entry == "curves" for point in node["points"]]
+
+
+def add_dynamics(hair, script=None):
+    dynamics = host.add_object("Ruvo Physics", parent=hair)
+    dynamics.arrange(after=next(child for child in hair.children if child.type == GUIDES_FROM_MESH))
+    if script:
+        dynamics["Script File"] = str(script)
+    return dynamics
+
+
+with tempfile.TemporaryDirectory() as name:
+    folder = Path(name)
+    os.chdir(folder)
+
+    host.new_document()
+    (folder / "example.py").write_text(host_script)
+    runpy.run_path(str(folder / "example.py"))
+    assert (folder / "fur.png").read_bytes().startswith(b"\x89PNG")
+    assert (folder / "fur.c4d").stat().st_size > 0
+    curl = host.find("Curl")
+    assert curl and curl.parent.children[-1] == curl and curl["Waveform"] == 1, curl
+
+    hair = grow_fur()
+    before = rendered_points(folder)
+    (folder / "Sag.py").write_text(dynamics_script)
+    dynamics = add_dynamics(hair, folder / "Sag.py")
+    dynamics["sag"] = 10.0
+    host.set_frame(1)
+    after = rendered_points(folder)
+    assert len(after) == len(before) > 0
+    fall = sum(b[1] - a[1] for a, b in zip(before, after)) / len(before)
+    assert -10 < fall < -1, fall
+
+    (folder / "parameters.py").write_text(parameter_file)
+    dynamics = add_dynamics(hair)
+    host.evaluate()
+    assert dynamics["gravity"] == 981
+    host.choose_file(str(folder / "parameters.py"))
+    dynamics.press("Load...")
+    assert (dynamics["gravity"], dynamics["substeps"]) == (150, 4), (dynamics["gravity"], dynamics["substeps"])
+
+    shipped = (ROOT / "res/scripts/UserBrushes/Push.py").read_text()
+    compile(brush, "brush", "exec")
+    for line in filter(str.strip, brush.splitlines()):
+        assert line in shipped.splitlines(), line
