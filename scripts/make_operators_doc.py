@@ -47,10 +47,10 @@ SUMMARIES = {
     "OLengthModifier": "Scales, sets or randomises the length of strands, within a minimum and maximum.",
     "ODetailModifier": "Gives strands another number of points: a fixed one for the viewport and for renders, or one "
     "that follows their bends or their length, with optional smoothing.",
-    "OClumpModifier": "Gathers strands into clumps around clump centres. The clumps are the modifier's own state: "
+    "OClumpModifier": "Gathers strands into clumps. The clumps are the modifier's own state: "
     "commands make, delete and reset them, and selected clumps can override the settings.",
-    "OGravityModifier": "Bends strands towards a direction in the world, more towards their tips as the stiffness "
-    "ramp says.",
+    "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
+    "length; the stiffness ramp holds the segments back along the strand.",
     "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own.",
