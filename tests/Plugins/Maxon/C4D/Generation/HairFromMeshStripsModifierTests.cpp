@@ -1,4 +1,6 @@
 #include <functional>
+#include <map>
+#include <set>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/AttributeManager.h"
@@ -6,6 +8,7 @@
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
@@ -145,6 +148,43 @@ TEST_F(HairFromMeshStripsModifierTest, HairsRunAcrossEachEnabledStripWhereverItL
     EXPECT_EQ(GetHair()->GetStrandCount(), 10);
     Edit(modifier_, M::ViewportFraction, 0.5);
     EXPECT_EQ(GetHair()->GetStrandCount(), 5);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(HairFromMeshStripsModifierTest, TheMaterialSelectionsOfAStripGiveItsStrandGroups) {
+    // Two strips in one object: the first square in the selection of material 3, the second in that of 5.
+    PolygonObject* strips = AddTwoStrips(0);
+    for (const auto& [name, polygon] : {std::pair{"Strand Selection.3", 0}, {"Strand Selection.5", 1}}) {
+        BaseTag* tag = strips->MakeTag(Tpolygonselection);
+        tag->SetName(name);
+        tag->As<SelectionTag>()->GetBaseSelect()->Select(polygon);
+    }
+    // A selection of another name is no material.
+    BaseTag* other = strips->MakeTag(Tpolygonselection);
+    other->SetName("Strand Selection.x");
+    other->As<SelectionTag>()->GetBaseSelect()->Select(1);
+    PolygonObject* plain = AddStrip(10);
+    SetStrips({{strips}, {plain}});
+
+    /// The group of each strand, keyed by its strip.
+    const auto getGroups = [&] {
+        const std::shared_ptr<Hair> hair = GetHair();
+        const Span<const float> stripIds = hair->ReadStrandChannel(Quorvel::Plumara::IHair::PerStrand, 0);
+        std::map<int, std::set<int>> groups;
+        for (int strand = 0; strand < hair->GetStrandCount(); ++strand)
+            groups[int(stripIds[strand])].insert(hair->ReadStrandGroups()[strand]);
+        return groups;
+    };
+    Edit(modifier_, M::MaterialIdsAsStrandGroups, true);
+    // A strip without material selections keeps its index.
+    EXPECT_EQ(getGroups(), (std::map<int, std::set<int>>{{0, {3}}, {1, {5}}, {2, {2}}}));
+
+    // A changed selection regroups the strands.
+    BaseTag* five = strips->GetTag(Tpolygonselection, 1);
+    five->As<SelectionTag>()->GetBaseSelect()->Deselect(1);
+    five->SetDirty(DIRTYFLAGS::DATA);
+    Evaluate();
+    EXPECT_EQ(getGroups(), (std::map<int, std::set<int>>{{0, {3}}, {1, {0}}, {2, {2}}}));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

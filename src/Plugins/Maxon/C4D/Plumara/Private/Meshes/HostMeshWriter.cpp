@@ -1,8 +1,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/HostMeshWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "NativeTools/ParallelFor.h"
@@ -17,6 +20,10 @@ namespace Quorvel::Plugins {
 namespace {
 
 constexpr int HostCornerCount = 4;
+/// What the name of a face material's selection tag starts with; its id follows.
+constexpr std::string_view MaterialSelectionPrefix = "Strand Selection.";
+/// Above it an id would not survive the generators' 16 bits.
+constexpr int MaxMaterialId = 0xffff;
 
 int GetKeptCornerCount(const TriangleMeshAccess& mesh) {
     return std::min(mesh.GetFaceVertexCount(), HostCornerCount);
@@ -85,7 +92,7 @@ void WriteMaterialSelections(const TriangleMeshAccess& mesh, PolygonObject& obje
 
     for (auto& [id, selection] : selections) {
         BaseTag* tag = object.MakeTag(Tpolygonselection, object.GetLastTag());
-        tag->SetName("Strand Selection." + String::IntToString(id));
+        tag->SetName(String(MaterialSelectionPrefix) + String::IntToString(id));
         selection = tag->As<SelectionTag>()->GetBaseSelect();
     }
     for (int polygon = 0; polygon < std::min<int>(ids.size(), mesh.GetFaceCount()); ++polygon) {
@@ -94,7 +101,32 @@ void WriteMaterialSelections(const TriangleMeshAccess& mesh, PolygonObject& obje
     }
 }
 
+/// The id that names a material's selection tag, or nothing for a name of another form.
+std::optional<int> ParseMaterialSelectionName(const std::string& name) {
+    if (!name.starts_with(MaterialSelectionPrefix)) return std::nullopt;
+    const std::string_view digits = std::string_view(name).substr(MaterialSelectionPrefix.size());
+    int id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (digits.empty() || digits.front() == '-' || error != std::errc() || end != digits.data() + digits.size() ||
+        id > MaxMaterialId)
+        return std::nullopt;
+    return id;
+}
+
 }  // namespace
+
+std::vector<int> ReadMaterialSelections(const PolygonObject& object) {
+    std::vector<int> ids;
+    for (const BaseTag& tag : object.Tags()) {
+        const SelectionTag* selection = tag.GetType() == Tpolygonselection ? tag.As<SelectionTag>() : nullptr;
+        const std::optional<int> id = selection ? ParseMaterialSelectionName(tag.GetName().Utf8()) : std::nullopt;
+        if (!id) continue;
+        ids.resize(object.GetPolygonCount());
+        for (int polygon = 0; polygon < object.GetPolygonCount(); ++polygon)
+            if (selection->GetBaseSelect()->IsSelected(polygon)) ids[polygon] = *id;
+    }
+    return ids;
+}
 
 void WriteBuiltMesh(const TriangleMeshAccess& mesh, PolygonObject& object) {
     std::vector<std::unique_ptr<UVWTag>> spares = TakeUvwTags(object);

@@ -15,6 +15,7 @@
 #include "Plugins/Maxon/C4D/Nodes/Notifications.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/HostMeshWriter.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/LinkParameters.h"
@@ -373,6 +374,8 @@ bool HairFromMeshStripsModifier::PrepareGeneratorMeshes(BaseDocument* doc) {
                 record.hasPolygons = polygon->GetPolygonCount() > 0 &&
                                      GetCommonValue(*record.wrapper, *mesh, true, true, true, true, false) &&
                                      mesh->GetFaceCount() > 0;
+                // The faces are the polygons, whose materials the selections of a built mesh name.
+                if (record.hasPolygons) mesh->GetFaceMaterialIds() = ReadMaterialSelections(*polygon);
                 record.mesh = std::move(mesh);
                 meshesChanged = true;
             }
