@@ -279,6 +279,9 @@ def read_modifiers():
                 raise DescriptionError(f"{path.relative_to(ROOT)}: StringId::{string_id} has no entry in res/strings.txt")
             kind = path.relative_to(PLUGIN / "Modifiers").parts[0]
             found.append((order.index(function), Modifier(kind, description, strings[string_ids[string_id]], plugin_id in in_menu)))
+    unread = sorted(set(name for name in order if name.endswith("Modifier")) - {order[i] for i, _ in found})
+    if unread:
+        raise DescriptionError("cannot read the registration of " + ", ".join(unread) + " in Modifiers/")
     return [modifier for _, modifier in sorted(found, key=lambda pair: pair[0])]
 
 
