@@ -5,6 +5,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/MeshPlugLink.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -109,8 +110,7 @@ bool BakedGuidesModifier::GetDDescription(GeListNode* node, Description* descrip
 
 bool BakedGuidesModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
     if (id[0].id == DistributionMesh) {
-        value = GeData(BaseLink(GetInputMesh(node->GetDocument())));
-        flags |= DESCFLAGS_GET::PARAM_GET;
+        GetMeshPlugLink(*this, node, value, flags);
         return true;
     }
     return TableModifier::GetDParameter(node, id, value, flags);
@@ -118,10 +118,7 @@ bool BakedGuidesModifier::GetDParameter(GeListNode* node, const DescID& id, GeDa
 
 bool BakedGuidesModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
     if (id[0].id == DistributionMesh) {
-        const BaseLink* link = value.GetBaseLink();
-        SetInputMesh(link ? link->GetLink(node->GetDocument()) : nullptr);
-        InvalidateDistributionMesh();
-        flags |= DESCFLAGS_SET::PARAM_SET;
+        SetMeshPlugLink(*this, *this, node, value, flags);
         return true;
     }
     return TableModifier::SetDParameter(node, id, value, flags);

@@ -13,6 +13,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/MeshPlugLink.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
@@ -283,8 +284,7 @@ bool GroundStrandsBase::GetDDescription(GeListNode* node, Description* descripti
 
 bool GroundStrandsBase::GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) {
     if (id[0].id == GroundMesh) {
-        value = GeData(BaseLink(GetInputMesh(node->GetDocument())));
-        flags |= DESCFLAGS_GET::PARAM_GET;
+        GetMeshPlugLink(*this, node, value, flags);
         return true;
     }
     return TableModifier::GetDParameter(node, id, value, flags);
@@ -292,10 +292,7 @@ bool GroundStrandsBase::GetDParameter(GeListNode* node, const DescID& id, GeData
 
 bool GroundStrandsBase::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
     if (id[0].id == GroundMesh) {
-        const BaseLink* link = value.GetBaseLink();
-        SetInputMesh(link ? link->GetLink(node->GetDocument()) : nullptr);
-        InvalidateDistributionMesh();
-        flags |= DESCFLAGS_SET::PARAM_SET;
+        SetMeshPlugLink(*this, *this, node, value, flags);
         return true;
     }
     return TableModifier::SetDParameter(node, id, value, flags);
