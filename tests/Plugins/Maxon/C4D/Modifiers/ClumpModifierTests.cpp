@@ -8,6 +8,7 @@
 #include "Platform/Host/View/DrawCall.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Plugin/HostHair.h"
@@ -149,10 +150,38 @@ TEST_F(ClumpModifierTest, EditingOffSelectsNothingAndAModeOutsideTheChoicesThrow
     EXPECT_EQ(modifier.GetClumpCount(), 3);
 }
 
+TEST_F(ClumpModifierTest, TheSelectToolsSeeTheModifierAsABrushUserWithItsSelection) {
+    CreateClumps(3);
+    Modifier& modifier = GetModifier();
+    // The tools find the operator that they edit by these interfaces alone.
+    auto* user = dynamic_cast<IBrushUser*>(&modifier);
+    auto* owner = dynamic_cast<IGuidesSelectorOwner*>(&modifier);
+    ASSERT_TRUE(user && owner);
+    EXPECT_EQ(user->GetBrushUserNode(), modifier_);
+    EXPECT_EQ(user->GetBrushRadius(), 10);
+    EXPECT_EQ(user->GetAutoPushAwayDistance(), -1);
+
+    const std::vector<StrandId> ids = GetOutput()->GetStrandIds();
+    Edit(modifier_, Modifier::Mode, int(Modifier::ClumpHairs));
+    owner->SetSelectorStrandIds({ids[0], ids[5]}, true);
+    C4DGuidesEditor& editor = user->GetGuidesEditor();
+    editor.UpdateGuides();
+    std::vector<StrandId> selected;
+    editor.GetGuides().GetSelectedStrandIdSet(selected);
+    EXPECT_EQ(selected, (std::vector<StrandId>{ids[0], ids[5]}));
+
+    // In the clumps mode the brushes see the selected clumps as their centre strands.
+    Edit(modifier_, Modifier::Mode, int(Modifier::Clumps));
+    owner->SetSelectorStrandIds(ids, true);
+    editor.UpdateGuides();
+    EXPECT_EQ(editor.GetGuides().GetSelectedStrandCount(), 3);
+    EXPECT_EQ(modifier.GetSelectedClumps(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(ClumpModifierTest, ClumpStrandsLimitCreationAndDeletion) {
     Edit(modifier_, Modifier::Mode, int(Modifier::ClumpHairs));
     const std::vector<StrandId> ids = GetOutput()->GetStrandIds();
-    GetModifier().SetSelectorStrandIds(Span<const StrandId>(ids).subspan(0, 6), true);
+    GetModifier().SetSelectorStrandIds({ids.begin(), ids.begin() + 6}, true);
     std::vector<int> strands;
     ASSERT_TRUE(GetModifier().GetSelectedClumpHairs(strands));
     EXPECT_EQ(strands, (std::vector<int>{0, 1, 2, 3, 4, 5}));

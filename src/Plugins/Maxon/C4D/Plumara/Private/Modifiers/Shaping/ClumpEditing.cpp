@@ -209,7 +209,7 @@ void ClumpModifier::SetSubSelection(const std::vector<bool>& strandSelection) {
     SetNodeInt32(Get(), SelectedCount, selection ? CountSet(*selection) : 0);
 }
 
-void ClumpModifier::SetSelectorStrandIds(Span<const StrandId> ids, bool apply) {
+void ClumpModifier::SetSelectorStrandIds(const std::vector<StrandId>& ids, bool apply) {
     if (!apply) return;
     int parameterId = 0;
     switch (GetEditMode()) {
@@ -241,6 +241,40 @@ bool ClumpModifier::GetSelectedClumpHairs(std::vector<int>& strands) {
 void ClumpModifier::InvalidateBrushSelection() {
     InvalidateSelection();
     ShowSelectedClump();
+}
+
+C4DGuidesEditor& ClumpModifier::GetGuidesEditor() {
+    editor_.SetOwner(this);
+    return editor_;
+}
+
+HairData* ClumpModifier::GetEditorInputStrandsData(GeData& holder) const {
+    return GetStrandsData(PlugId::InputStrands, holder);
+}
+
+HairData* ClumpModifier::GetEditorOutputStrandsData(GeData& holder) const {
+    HairData* output = GetStrandsData(PlugId::OutputStrands, holder);
+    if (!output) return nullptr;
+    auto& self = const_cast<ClumpModifier&>(*this);
+    self.ValidateSelections();
+    std::vector<bool> selection;
+    switch (GetEditMode()) {
+        case ClumpHairs: selection = hairSelection_; break;
+        case Clumps: {
+            // The brushes select strands: a clump shows as its centre strand.
+            selection.assign(output->GetHair().GetStrandCount(), false);
+            for (int clump = 0; clump < std::ssize(clumpSelection_); ++clump) {
+                const int center =
+                    clump < std::ssize(context_.clumpHairIndices_) ? context_.clumpHairIndices_[clump] : -1;
+                if (clumpSelection_[clump] && center >= 0 && center < std::ssize(selection)) selection[center] = true;
+            }
+            break;
+        }
+        default: break;
+    }
+    selection.resize(output->GetHair().GetStrandCount(), false);
+    output->GetHair().SetStrandSelection(selection);
+    return output;
 }
 
 void ClumpModifier::StepBrushSizeAttribute(int step) {

@@ -3,6 +3,9 @@
 #include <array>
 #include <vector>
 
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/IBrushUser.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Editing/IGuidesSelectorOwner.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 #include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
@@ -17,7 +20,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// change, the settings of the selected clumps.
 ///
 /// Tools drive the editing through the public members below; all run on the main thread.
-class ClumpModifier : public ShapingModifier {
+class ClumpModifier : public ShapingModifier, public IGuidesSelectorOwner, public IBrushUser {
 public:
     enum Parameter {
         StrandGroupPattern = 2001,
@@ -134,17 +137,33 @@ public:
     void SetSubSelection(const std::vector<bool>& strandSelection);
     /// Stores the ids of the selected strands for the present mode, so that undo and the scene keep them. With editing
     /// off nothing is written.
-    void SetSelectorStrandIds(Span<const Quorvel::Plumara::StrandId> ids, bool apply);
+    void SetSelectorStrandIds(const std::vector<Quorvel::Plumara::StrandId>& ids, bool apply) override;
+    void SetSelectorSelection(const std::vector<bool>& selection) override { SetSubSelection(selection); }
     std::vector<int> GetSelectedClumps();
     /// False outside the clump-hairs mode.
     bool GetSelectedClumpHairs(std::vector<int>& strands);
     int GetClumpCount() const { return clumper_.GetClumpCount(); }
     /// Has the selections read again from their parameters, and the override controls show them.
-    void InvalidateBrushSelection();
+    void InvalidateBrushSelection() override;
 
-    int GetBrushRadius() const { return GetInt(BrushRadius); }
+    // The select tools' view of the modifier: they select the input's strands, and nothing else of the brushes'.
+
+    C4DGuidesEditor& GetGuidesEditor() override;
+    BaseList2D* GetBrushUserNode() override { return Get(); }
+    void UpdateBrushParameters(Quorvel::Plumara::Brushes::Parameters&) override {}
+    int GetBrushRadius() const override { return GetInt(BrushRadius); }
+    bool IsBrushSelectByGroup() const override { return false; }
+    bool UseTabletPressure() const override { return false; }
+    int GetAutoPushAwayDistance() const override { return -1; }
+    void StepBrushStrengthAttribute(int) override {}
     /// Only while the select-strands tool is active.
-    void StepBrushSizeAttribute(int step);
+    void StepBrushSizeAttribute(int step) override;
+
+    Matrix GetObjectToWorldTransform() const override { return GetHairObjectMatrix(); }
+    HairData* GetEditorInputStrandsData(GeData& holder) const override;
+    /// Carries the present selection as its strand selection: in the clumps mode, the selected clumps' centres.
+    HairData* GetEditorOutputStrandsData(GeData& holder) const override;
+    bool IsMultiResolution() const override { return false; }
 
     // The host's callbacks
 
@@ -205,6 +224,7 @@ private:
     std::array<bool, 5> isOverrideApplied_{true, true, true, true, true};
     /// For the display of the clumps mode: the points of each clump's centre strand in the output, in object space.
     std::vector<std::vector<Vector>> stems_;
+    C4DGuidesEditor editor_;
     /// The command buttons' pictures are asked for again when this changes.
     int commandCount_ = 0;
 };
