@@ -5,6 +5,7 @@
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSelectStrandsTool.h"
 #include "Support/Hair/TestHair.h"
@@ -117,6 +118,27 @@ TEST_F(SelectAndPlantToolTest, BackspaceDeletesTheSelectedStrandsOnlyInTheRootsA
     Evaluate();
     // The host deleted the selected object itself.
     EXPECT_NE(groom_.hair->GetDownLast(), groom_[1]);
+}
+
+TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheClumpsOfAClumpModifier) {
+    const Groom groom = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::ClumpModifier});
+    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    groom[1]->SetParameter(ClumpModifier::RandomClumpCount, 4);
+    Evaluate();
+    Press(groom[1], DescID(ClumpModifier::CreateClumpsButton));
+    Evaluate();
+    Doc().SetActiveObject(groom[1]);
+    Testing::Edit(groom[1], ClumpModifier::Mode, int(ClumpModifier::Clumps));
+    Doc().SetAction(PluginId::EditGuidesSelectStrandsRectTool);
+    const Vector from = Pixel(Vector(-0.5, 0, -0.5)), to = Pixel(Vector(2.5, 0, 1.5));
+    Host::MouseGesture gesture;
+    for (int i = 0; i <= 4; ++i)
+        gesture.path.push_back({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    ASSERT_TRUE(Host::DragMouse(gesture));
+    Evaluate();
+    auto& clump = dynamic_cast<ClumpModifier&>(*PlModifier::FromObject(groom[1]));
+    EXPECT_EQ(clump.GetSelectedClumps(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(groom[1]->GetDataInstance()->GetInt32(ClumpModifier::SelectedCount), 4);
 }
 
 }  // namespace
