@@ -60,6 +60,10 @@ void SolverManager::Step(Real dt) {
     if (dt == 0) return;
     for (ISolverEngine& engine : factory_) engine.StepPreCollisionDetection(dt);
     collisionDetection_->DoCollisionDetection();
+    // The constraints pull back in some of what the contacts put out, and the contacts take it out again.
+    collisionDetection_->SolveContactPositions();
+    for (ISolverEngine& engine : factory_) engine.StepAfterContactPositions(dt);
+    collisionDetection_->SolveContactPositions();
     for (ISolverEngine& engine : factory_) engine.StepPostCollisionDetection(dt);
     for (int pass = 0; pass < params_->contactIterCount; ++pass) {
         for (ISolverEngine& engine : factory_) engine.StepVelocityConstraintProjectionIteration();

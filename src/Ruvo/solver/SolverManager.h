@@ -141,6 +141,7 @@ public:
     Ruvo_CollisionGroup GetConstraintCollisionGroup(GlobalId id) const;
 
     void SetPosition(GlobalId id, const Vector3r& value) { Route(id, &ISolverEngine::SetPosition, value); }
+    void Translate(GlobalId id, const Vector3r& offset) { Route(id, &ISolverEngine::Translate, offset); }
     void SetVelocity(GlobalId id, const Vector3r& value) { Route(id, &ISolverEngine::SetVelocity, value); }
     void SetRotation(GlobalId id, const Quaternionr& value) { Route(id, &ISolverEngine::SetRotation, value); }
     void SetAngularVelocity(GlobalId id, const Vector3r& value) {

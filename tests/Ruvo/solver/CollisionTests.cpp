@@ -157,6 +157,38 @@ TEST(Contacts, ParticlesBounceRubAndArePushedApart) {
     }
 }
 
+TEST(Contacts, AStepPutsAParticleThatEntersAColliderAtItsRadiusWithoutARebound) {
+    // The particle would end the step 0.2 inside each collider's top, and comes to slide over it.
+    constexpr float Radius = 0.25f;
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    const auto up = [](const Vector3r&) { return Vector3r(0, 1, 0); };
+    const struct {
+        const char* name;
+        ParticleType type;
+        float top;
+        std::function<float(const Vector3r&)> height;
+        std::function<Vector3r(const Vector3r&)> outward;
+    } cases[] = {
+        {"plane", ParticleType_CollisionPlane, 0, [](const Vector3r& x) { return x.y(); }, up},
+        {"sphere", ParticleType_CollisionSphere, 1, [](const Vector3r& x) { return x.length() - 1; },
+         [](const Vector3r& x) { return x.normalized(); }},
+        {"mesh", ParticleType_CollisionMesh, 1, [](const Vector3r& x) { return x.y() - 1; }, up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        ParticleDescription collider = Body(c.type, {});
+        collider.polygonMesh = cube.get();
+        scene.Add(collider);
+        const GlobalId ball = scene.Add(Body(Ball, {0, c.top + 0.2f, 0}, Vector3r::Filled(Radius), {1, -4, 0}));
+        scene.solver.Step(0.1f);
+        const Vector3r x = scene.solver.GetPosition(ball);
+        EXPECT_NEAR(c.height(x), Radius, 1e-5f) << x;
+        EXPECT_NEAR(Dot(scene.solver.GetVelocity(ball), c.outward(x)), 0, 1e-4f);
+        EXPECT_GT(scene.solver.GetVelocity(ball).x(), 0.5f);
+    }
+}
+
 TEST(Contacts, AMovingMeshDragsAParticleInWorldSpace) {
     // The cube slides along its own X axis, which is the world's -Z.
     Scene scene;

@@ -125,6 +125,10 @@ bool CollisionDetection::IsOpenCLEnabled() {
     return openCLEnabled_;
 }
 
+void CollisionDetection::SolveContactPositions() {
+    for (const auto& constraint : contactConstraints_) constraint->solvePositionConstraint(solverManager_);
+}
+
 void CollisionDetection::SolveContactsIteration() {
     for (const auto& constraint : contactConstraints_) constraint->solveVelocityConstraint(solverManager_);
 }

@@ -8,13 +8,17 @@ namespace Quorvel::Ruvo {
 
 class SolverManager;
 
-/// Turns one contact into impulses. It lives for one step, and changes nothing but velocities.
+/// Turns one contact into impulses, and may first move a body out of the other. It lives for one step.
 class ContactConstraint {
 public:
     virtual ~ContactConstraint() = default;
 
     /// The initialised constraint for a contact, or null when it could do nothing. Any thread may call it.
     static std::unique_ptr<ContactConstraint> Create(const SolverManager& solver, const ContactData& contact);
+
+    /// Once, before the iterations. By default the bodies stay where they are, and the iterations push apart those
+    /// that overlap.
+    virtual void solvePositionConstraint(SolverManager& /*solver*/) {}
 
     /// One iteration. False when no correction, or only the first body's, was applied.
     virtual bool solveVelocityConstraint(SolverManager& solver) = 0;

@@ -58,6 +58,22 @@ bool ParticleCollisionMeshContactConstraint::initConstraint(const SolverManager&
     return true;
 }
 
+void ParticleCollisionMeshContactConstraint::solvePositionConstraint(SolverManager& solver) {
+    const GlobalId particle = contact_.objectId1;
+    const Vector3r direction = NormalizedOrZero(contact_.normal);
+    const Vector3r position = solver.GetPosition(particle);
+    const Real radius = solver.GetRadius(particle).x();
+    const Real depth = radius - Dot(position - contact_.contactPoint2, direction);
+    if (!(depth > 0)) return;
+    const Vector3r offset = depth * direction, moved = position + offset;
+    if (!moved.IsFinite()) return;
+    // The particle's speed stays as it came, for the velocity iterations to stop its approach.
+    solver.Translate(particle, offset);
+    // Out by the radius, the contact no longer overlaps, so the iterations add no push of their own.
+    contact_.contactPoint1 = moved - contact_.normal * radius;
+    contact_.distance += depth;
+}
+
 bool ParticleCollisionMeshContactConstraint::solveVelocityConstraint(SolverManager& solver) {
     return Push(solver, contact_.objectId1, GetImpulse(GetRelativeVelocity(solver, contact_)));
 }

@@ -24,6 +24,11 @@ private:
 /// its surface decide the direction of friction and the rebound, but the iterations see only its linear velocity.
 class ParticleCollisionMeshContactConstraint final : public ParticleContactConstraintBase {
 public:
+    /// Puts a particle that is nearer to the collider than its radius at its radius from the contact point, along the
+    /// normal. A push on velocities alone leaves a particle that something keeps pressing in, such as gravity or the
+    /// rest of its strand, inside by as much as the push can undo in a step.
+    void solvePositionConstraint(SolverManager& solver) override;
+
     bool solveVelocityConstraint(SolverManager& solver) override;
 
 private:

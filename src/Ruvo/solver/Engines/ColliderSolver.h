@@ -68,6 +68,10 @@ public:
     void SetAngularVelocity(LocalId id, const Vector3r& angularVelocity) override {
         particles_[id].angularVelocity = angularVelocity;
     }
+    void Translate(LocalId id, const Vector3r& offset) override {
+        particles_[id].x += offset;
+        particles_[id].oldX += offset;
+    }
     Vector3r GetOldPosition(LocalId id) const override { return particles_[id].oldX; }
     Quaternionr GetOldRotation(LocalId id) const override { return particles_[id].oldRotation; }
     Real GetInvMass(LocalId id) const override { return particles_[id].invMass; }

@@ -34,6 +34,11 @@ public:
     /// A whole step without collisions.
     virtual void Step(Real h) = 0;
     virtual void StepPreCollisionDetection(Real h) = 0;
+    /// Between the two, once contacts have moved particles out of colliders: an engine that projects constraints on
+    /// positions may leave part of its passes to this, which starts from where the contacts put the particles and
+    /// takes their velocities anew. Particles that a contact put on a collider may otherwise be pulled far off their
+    /// constraints.
+    virtual void StepAfterContactPositions(Real /*h*/) {}
     virtual void StepPostCollisionDetection(Real h) = 0;
     virtual void StepVelocityConstraintProjectionIteration() = 0;
 
@@ -81,6 +86,9 @@ public:
     virtual void SetRotation(LocalId id, const Quaternionr& rotation) = 0;
     virtual Vector3r GetAngularVelocity(LocalId id) const = 0;
     virtual void SetAngularVelocity(LocalId id, const Vector3r& angularVelocity) = 0;
+
+    /// Moves a particle and where it was at the end of the previous step alike, so that the move shows as no velocity.
+    virtual void Translate(LocalId id, const Vector3r& offset) = 0;
 
     /// At the end of the previous step.
     virtual Vector3r GetOldPosition(LocalId id) const = 0;

@@ -30,7 +30,13 @@ void PBDSolver::Step(Real h) {
 void PBDSolver::StepPreCollisionDetection(Real h) {
     if (h == 0) return;
     controller_.Step1_TimeIntegration(model_, h);
-    controller_.Step2_PositionConstraintProjection(model_);
+    controller_.Step2_PositionConstraintProjection(model_, 0, GetPassesBeforeContacts());
+    controller_.Step3_VelocityUpdate(model_, h);
+}
+
+void PBDSolver::StepAfterContactPositions(Real h) {
+    if (h == 0) return;
+    controller_.Step2_PositionConstraintProjection(model_, GetPassesBeforeContacts(), controller_.positionIterCount);
     controller_.Step3_VelocityUpdate(model_, h);
 }
 

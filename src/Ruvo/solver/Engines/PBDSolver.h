@@ -19,6 +19,8 @@ public:
 
     void Step(Real h) override;
     void StepPreCollisionDetection(Real h) override;
+    /// The rest of the passes over the position constraints.
+    void StepAfterContactPositions(Real h) override;
     void StepPostCollisionDetection(Real h) override;
     void StepVelocityConstraintProjectionIteration() override;
 
@@ -30,6 +32,10 @@ public:
     void SetRotation(LocalId id, const Quaternionr& rotation) override;
     Vector3r GetAngularVelocity(LocalId id) const override;
     void SetAngularVelocity(LocalId id, const Vector3r& angularVelocity) override;
+    void Translate(LocalId id, const Vector3r& offset) override {
+        model_.getParticles().positions[id] += offset;
+        model_.getParticles().oldPositions[id] += offset;
+    }
     Vector3r GetOldPosition(LocalId id) const override { return model_.getParticles().oldPositions[id]; }
     Quaternionr GetOldRotation(LocalId id) const override;
     Real GetInvMass(LocalId id) const override { return model_.getParticles().inverseMasses[id]; }
@@ -54,6 +60,11 @@ public:
     ConstraintType GetConstraintType(LocalId id) const { return model_.getConstraints().GetType(id); }
 
 private:
+    /// Half, rounded up: the contacts move particles by little, and the passes after them bring the constraints back.
+    unsigned GetPassesBeforeContacts() const {
+        return controller_.positionIterCount - controller_.positionIterCount / 2;
+    }
+
     LocalId Create(const ParticleDescription& description, ParticleInformation mask) override;
     LocalId Create(const ConstraintDescription& description, ConstraintInformation mask) override;
     void RemoveParticle(LocalId id) override { model_.RemoveParticle(id); }

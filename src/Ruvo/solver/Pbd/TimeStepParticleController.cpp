@@ -82,10 +82,16 @@ void TimeStepParticleController::Step1_TimeIntegration(ParticleSimulationModel& 
 }
 
 void TimeStepParticleController::Step2_PositionConstraintProjection(ParticleSimulationModel& model) const {
+    Step2_PositionConstraintProjection(model, 0, positionIterCount);
+}
+
+void TimeStepParticleController::Step2_PositionConstraintProjection(ParticleSimulationModel& model, unsigned first,
+                                                                    unsigned end) const {
+    if (first >= end) return;
     model.InitConstraintGroups();
     const std::vector<ConstraintSchedule::Block>& blocks = model.GetSchedule().blocks;
     ParallelForEach(0, static_cast<int>(blocks.size()), [&](int block) {
-        for (unsigned pass = 0; pass < positionIterCount; ++pass) {
+        for (unsigned pass = first; pass < end; ++pass) {
             for (const ConstraintRun& run : blocks[block]) ProjectRun(model, run, pass == 0);
         }
     });

@@ -21,6 +21,10 @@ public:
     void Step1_TimeIntegration(ParticleSimulationModel& model, Real h) const;
     void Step2_PositionConstraintProjection(ParticleSimulationModel& model) const;
 
+    /// The passes from `first` up to `end`, of the `positionIterCount` of a step; the first of the step is 0. Two calls
+    /// that cover all passes give the bits of one that does.
+    void Step2_PositionConstraintProjection(ParticleSimulationModel& model, unsigned first, unsigned end) const;
+
     /// Derives velocities from the motion since the last step, also for fixed particles that were moved from outside.
     void Step3_VelocityUpdate(ParticleSimulationModel& model, Real h) const;
 
