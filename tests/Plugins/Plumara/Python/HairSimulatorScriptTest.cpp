@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "Geometry/Native/TriangleDistance.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -56,6 +57,19 @@ float LargestMove(const StrandPoints& a, const StrandPoints& b) {
     return move;
 }
 
+/// To the nearest of the mesh's faces.
+float DistanceToMesh(const TestMesh& mesh, const Vector3f& point) {
+    const std::vector<Vector3f>& vertices = mesh.GetPositions();
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < mesh.GetTriangleCount(); ++k) {
+        Geometry::Vector3i corners;
+        mesh.GetTriangleVerticesIndices(k, 1, &corners);
+        nearest = std::min(nearest, Geometry::GetDistanceToTriangleSquared(point, vertices[corners[0]],
+                                                                           vertices[corners[1]], vertices[corners[2]]));
+    }
+    return std::sqrt(nearest);
+}
+
 /// The dynamics modifier's part: each frame the guides come in as they are upstream, in an object that may move.
 class DefaultScript : public Test {
 protected:
@@ -69,9 +83,11 @@ protected:
         ASSERT_TRUE(context.IsValid());
     }
 
+    static TestMesh Sphere(float radius) { return TestMesh::Sphere(radius, 32, 16); }
+
     void AddSphere(float radius, const Vector3f& centre) {
         auto mesh = std::make_shared<AnimatedPolygonMesh>();
-        static_cast<Geometry::PolygonMesh&>(*mesh) = TestMesh::Sphere(radius, 32, 16).ToPolygonMesh();
+        static_cast<Geometry::PolygonMesh&>(*mesh) = Sphere(radius).ToPolygonMesh();
         mesh->transform = Moved(centre);
         context.GetSimulator().collisionMeshes.push_back(mesh);
     }
@@ -102,22 +118,36 @@ protected:
     std::vector<bool> answers;
 };
 
-TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRest) {
-    input = Horizontal({-1, 0, 1});
-    const Vector3f centre(5, -5, 0);
-    AddSphere(4, centre);
-    Load();
-    StrandPoints previous, current = Frame(0);
-    for (int frame = 1; frame <= 150; ++frame) previous = std::exchange(current, Frame(frame));
-    EXPECT_THAT(answers, Each(true));
-    EXPECT_LT(LargestMove(previous, current), 0.01f * Length);
-    for (const std::vector<Vector3f>& points : current) {
-        EXPECT_NEAR(StrandLength(points), Length, 0.02f * Length);
-        // Fallen: the tip hangs below the root.
-        EXPECT_LT(points.back().y(), -1);
-        // Outside the sphere, up to the facets of its mesh.
-        for (const Vector3f& point : points) EXPECT_GT(Distance(point, centre), 3.85f) << point;
+TEST_F(DefaultScript, HorizontalGuidesFallOntoASphereAndComeToRestOnIt) {
+    // The guides fold over the sphere, which lies under their roots, and hang down its side. The collision radius holds
+    // them off the faces of its mesh, up to 1% of the radius.
+    const Vector3f centre(3, -5, 0);
+    const TestMesh sphere = Sphere(4);
+    for (const float radius : {0.2f, 0.5f}) {
+        SCOPED_TRACE(radius);
+        input = Horizontal({-1, 0, 1});
+        context.GetSimulator().collisionMeshes.clear();
+        AddSphere(4, centre);
+        Load();
+        EXPECT_EQ(Parameter("collisionRadius").f, 0.2f);
+        Parameter("collisionRadius").f = radius;
+        StrandPoints previous, current = Frame(0);
+        for (int frame = 1; frame <= 150; ++frame) previous = std::exchange(current, Frame(frame));
+        EXPECT_LT(LargestMove(previous, current), 0.01f * Length);
+        float nearest = std::numeric_limits<float>::infinity();
+        for (const std::vector<Vector3f>& points : current) {
+            EXPECT_NEAR(StrandLength(points), Length, 0.02f * Length);
+            // Fallen: the tip hangs below the root.
+            EXPECT_LT(points.back().y(), -1);
+            for (const Vector3f& point : points) {
+                EXPECT_GT(Distance(point, centre), 4) << point;
+                nearest = std::min(nearest, DistanceToMesh(sphere, point - centre));
+            }
+        }
+        // Resting on the sphere, not beside it.
+        EXPECT_THAT(nearest, AllOf(Ge(0.99f * radius), Le(1.01f * radius)));
     }
+    EXPECT_THAT(answers, Each(true));
 }
 
 TEST_F(DefaultScript, EveryParameterActs) {
@@ -134,7 +164,7 @@ TEST_F(DefaultScript, EveryParameterActs) {
         {"iterations", [](PythonParam& p) { p.i = 5; }},
     };
     input = Horizontal({-1, 0, 1});
-    AddSphere(4, {5, -5, 0});
+    AddSphere(4, {3, -5, 0});
     // From the guides as they come in, or from a state captured after they fell onto the sphere.
     for (const bool fromCapture : {false, true}) {
         const auto run = [&](const std::function<void(PythonParam&)>& change, const std::string& name) {
@@ -219,8 +249,9 @@ TEST_F(DefaultScript, TheRootsFollowTheMovingObject) {
 }
 
 TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
+    // Where they come to rest on the sphere.
     input = Horizontal({-1, 0, 1});
-    AddSphere(4, {5, -5, 0});
+    AddSphere(4, {3, -5, 0});
     const auto run = [&] {
         Load();
         std::vector<StrandPoints> frames;
