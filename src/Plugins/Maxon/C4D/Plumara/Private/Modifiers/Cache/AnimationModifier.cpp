@@ -1,7 +1,5 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "Platform/Host/Application/Commands.h"
@@ -34,11 +32,9 @@ float SecondsOf(const BaseTime& time) {
     return time.GetDenominator() == 0 ? 0.0f : static_cast<float>(time.Get());
 }
 
-/// In any case of letters.
+/// In any case of letters, as the cache's reader takes it.
 bool HasAlembicSuffix(const Filename& file) {
-    std::string suffix = file.GetSuffix().Utf8();
-    std::ranges::transform(suffix, suffix.begin(), [](unsigned char c) { return std::tolower(c); });
-    return suffix == "abc";
+    return HairAnimationCache::CanLoad(ToWString(file.GetString()));
 }
 
 }  // namespace

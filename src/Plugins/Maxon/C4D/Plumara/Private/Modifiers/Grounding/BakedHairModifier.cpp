@@ -1,7 +1,5 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "Platform/Host/Application/Events.h"
@@ -26,15 +24,6 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 using Quorvel::Plumara::HairBaseSA;
 
 namespace {
-
-/// Whether a name that the artist chose ends in ".abc", in any case.
-bool HasAlembicSuffix(const std::string& name) {
-    constexpr std::string_view suffix = ".abc";
-    if (name.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char expected, char actual) {
-        return expected == std::tolower(static_cast<unsigned char>(actual));
-    });
-}
 
 /// The object that a hair's distribution mesh was made from; null when there is none in `doc`.
 BaseObject* GetMeshSource(const Hair& hair, const BaseDocument* doc) {
@@ -266,8 +255,9 @@ bool BakedHairModifier::Message(GeListNode* node, int type, void* data) {
 bool BakedHairModifier::SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) {
     const int slot = id[0].id - File;
     if (slot >= 0 && slot < FileCount && value.GetType() == DA_FILENAME) {
-        const std::string name = value.GetFilename().GetString().Utf8();
-        if (!name.empty() && !HasAlembicSuffix(name)) {
+        // The test that a load makes, so that a name taken here is never refused there.
+        const String name = value.GetFilename().GetString();
+        if (!name.IsEmpty() && !HairBaseSA::CanLoadFromFile(ToWString(name).c_str())) {
             ShowMessageBox("Select an Alembic file (.abc)");
             node->GetDataInstance()->SetFilename(id[0].id, loadedNames_[slot]);
             flags |= DESCFLAGS_SET::PARAM_SET;
