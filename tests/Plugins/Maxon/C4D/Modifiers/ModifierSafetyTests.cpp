@@ -7,7 +7,10 @@
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -93,12 +96,17 @@ protected:
         if (input.mesh == Mesh::WithoutUVs) square->KillTag(Tuvw);
         mesh_ = input.mesh == Mesh::Missing ? nullptr : square;
         if (input.mesh == Mesh::Empty) mesh_ = Doc().InsertObject(PolygonObject::Alloc(0, 0));
+        // For the lists of curves: one that has the row's points, along x.
+        curve_ =
+            Doc().InsertObject(SplineObject::Alloc(input.strandCount == 0 ? 0 : input.pointCount, SPLINETYPE::LINEAR));
+        for (int point = 0; point < curve_->GetPointCount(); ++point)
+            curve_->GetPointW()[point] = Vector(input.length * point / std::max(input.pointCount - 1, 1), 1, 0);
 
         std::unique_ptr<BaseObject> probe = BaseObject::Alloc(type);
         const PlOperator& op = *PlOperator::FromObject(probe.get());
-        takesStrands_ =
+        const bool takesStrands =
             op.HasPlug(PlugId::InputStrands) || op.HasPlug(PlugId::InputHair) || op.HasPlug(PlugId::InputGuides);
-        if (!takesStrands_) {
+        if (!takesStrands) {
             groom_ = Testing::AddGroom(mesh_, {type});
             modifier_ = groom_[0];
             return;
@@ -134,7 +142,8 @@ protected:
         EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
     }
 
-    /// The values at the ends of a parameter's range, or each of its choices, or the row's mesh for a link.
+    /// The values at the ends of a parameter's range, each of its choices, a map of either colour, or the row's mesh
+    /// and curve for a link.
     std::vector<GeData> GetEnds(const DescriptionEntry& entry, const GeData& value) {
         const BaseContainer& settings = entry.settings;
         // An open side of a range is stored as the largest float.
@@ -163,15 +172,28 @@ protected:
                 break;
             case DTYPE_VECTOR: ends.emplace_back(Vector()); break;
             case DTYPE_BASELISTLINK:
-                if (mesh_) ends.emplace_back(BaseLink(mesh_));
+                // A map, at either end of its values.
+                if (const BaseContainer* accepted = settings.GetContainerInstance(DESC_ACCEPT);
+                    accepted && accepted->Contains(Xbase)) {
+                    for (const double color : {0.0, 1.0}) {
+                        BaseShader* shader = modifier_->InsertShader(BaseShader::Alloc(Xcolor));
+                        shader->SetParameter(COLORSHADER_COLOR, Vector(color));
+                        ends.emplace_back(BaseLink(shader));
+                    }
+                    break;
+                }
+                for (BaseObject* object : {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_)})
+                    if (object) ends.emplace_back(BaseLink(object));
                 break;
             default: break;
         }
-        if (entry.GetType() == InExcludeData::TypeId && mesh_) {
-            InExcludeData list;
-            list.InsertObject(mesh_);
-            ends.emplace_back(InExcludeData::TypeId, list);
-        }
+        if (entry.GetType() == InExcludeData::TypeId)
+            for (BaseObject* object : {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_)}) {
+                if (!object) continue;
+                InExcludeData list;
+                list.InsertObject(object);
+                ends.emplace_back(InExcludeData::TypeId, list);
+            }
         return ends;
     }
 
@@ -212,7 +234,7 @@ protected:
         }
     }
 
-    bool takesStrands_ = false;
+    SplineObject* curve_ = nullptr;
 };
 
 TEST_P(ModifierSafetyTest, EveryModifierStaysFiniteAtTheEndsOfItsParameters) {
@@ -221,8 +243,6 @@ TEST_P(ModifierSafetyTest, EveryModifierStaysFiniteAtTheEndsOfItsParameters) {
     for (const auto& plugin : modifiers) {
         SCOPED_TRACE(plugin->name.Utf8());
         MakeGroomOf(plugin->id);
-        // Without strands to take, only the mesh rows tell the modifier anything new.
-        if (!takesStrands_ && (GetParam().pointCount == 1 || GetParam().length == 0)) continue;
         ExpectSafeEvaluation();
         TryEnds(GetEditableEntries(), 1);
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
