@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -132,6 +133,27 @@ TEST_F(ClumpModifierTest, ClumpsMadeFromGuidesKeepTheirGuidesAfterAReload) {
     EXPECT_TRUE(GetOutputStrands() == clumped);
     GetModifier().ResetClumps(&Doc());
     EXPECT_EQ(GetArray(Modifier::ClumpCenterGuideIds), guideIds);
+}
+
+TEST_F(ClumpModifierTest, ClumpsFromAnotherHairObjectGatherAroundItsStrands) {
+    Edit(modifier_, Modifier::CreateMethod, int(Clumper::FromExternalStrands));
+    Press(modifier_, DescID(Modifier::CreateClumpsButton));
+    EXPECT_EQ(GetModifier().GetClumpCount(), 0);
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr("clump strands were not assigned")));
+
+    // Three strands of the other object's lead the clumps, and are known by their ids.
+    const Testing::Groom leaders = Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier});
+    Testing::TestOperator::Of(leaders[0]).shape = [](Hair& hair) {
+        Testing::Fill(hair, MakeStrands(3).WithIdsFrom(500));
+    };
+    Testing::Evaluate();
+    Edit(modifier_, Modifier::ExternalStrands, BaseLink(leaders.hair));
+    Press(modifier_, DescID(Modifier::CreateClumpsButton));
+    EXPECT_EQ(GetModifier().GetClumpCount(), 3);
+    std::vector<int> guideIds = GetArray(Modifier::ClumpCenterGuideIds);
+    std::ranges::sort(guideIds);
+    EXPECT_EQ(guideIds, (std::vector<int>{500, 501, 502}));
+    EXPECT_FALSE(GetOutputStrands() == input_);
 }
 
 TEST_F(ClumpModifierTest, EditingOffSelectsNothingAndAModeOutsideTheChoicesThrows) {
