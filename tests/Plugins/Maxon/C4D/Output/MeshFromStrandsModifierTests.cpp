@@ -325,7 +325,7 @@ TEST_F(MeshFromStrandsModifierTest, AMeshBuiltOverTheLastOneIsTheOneThatAFreshMo
         EXPECT_EQ(built, MeshSummary(*static_cast<const PolygonObject*>(fresh)))
             << c.type << " " << c.channels << " " << c.strands << " " << c.seed;
         EXPECT_EQ(built.points.empty(), c.seed == 0);
-        copy->Remove();
+        copy->Delete();
     }
 }
 
