@@ -133,6 +133,15 @@ TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSce
     list.GetCustom<InExcludeData>()->InsertObject(other);
     Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
     EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 2"));
+
+    // An object of the list that converts in one frame and not in the next, and back, changes the meshes' number too.
+    std::unique_ptr<BaseObject> away = other->Remove();
+    PlayFrame(2);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 1 1"));
+    Doc().InsertObject(std::move(away));
+    PlayFrame(3);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.1000 0 1 2"));
+    EXPECT_EQ(Modifier().GetSimulator()->collisionMeshes.size(), 1u);
 }
 
 TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) {
