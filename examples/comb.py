@@ -17,6 +17,9 @@ CLUMP = 1050530
 BRUSH_MODE, COMB_BRUSH, CUT_BRUSH = 5003, 5024, 5027
 BRUSH_SIZE, BRUSH_STRENGTH = 2605, 2606
 
+# The clump modifier's creation method, and its button that makes the clumps.
+CLUMP_CREATE_METHOD, FROM_GUIDES, CREATE_CLUMPS = 2201, 2, 3000
+
 BALL_RADIUS = 50
 
 
@@ -74,10 +77,13 @@ def main():
     right = host.project((BALL_RADIUS, 0, 0))
     host.drag(stroke((right[0], right[1] - 150), (right[0], right[1] + 150)))
 
-    # Clump the hair around its guides.
+    # Clump the hair around its guides: a clump modifier changes nothing until its clumps are made.
     strands = next(child for child in hair.children if child.type == HAIR_FROM_GUIDES)
     clump = host.add_object(CLUMP, parent=hair)
     clump.arrange(after=strands)
+    host.evaluate()
+    clump[CLUMP_CREATE_METHOD] = FROM_GUIDES
+    clump.press(CREATE_CLUMPS)
 
     host.deselect_all()
     after = arguments.out / "comb-after.png"
