@@ -27,8 +27,8 @@ public:
     /// Replaces the contacts with those of the present state. Those of capsules come last.
     void DoCollisionDetection();
 
-    /// Moves the particles that entered a collider out of it, in the order of the contacts. A step does so before it
-    /// takes the particles' positions as the start of the next, so that the move adds no speed.
+    /// Moves the particles that entered a collider out of it, in the order of the contacts. Each moves with where it
+    /// started the step, so that the move adds no speed.
     void SolveContactPositions();
 
     /// Solves each contact once, in order.

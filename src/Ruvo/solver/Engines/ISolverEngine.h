@@ -36,8 +36,7 @@ public:
     virtual void StepPreCollisionDetection(Real h) = 0;
     /// Between the two, once contacts have moved particles out of colliders: an engine that projects constraints on
     /// positions may leave part of its passes to this, which starts from where the contacts put the particles and
-    /// takes their velocities anew. Particles that a contact put on a collider may otherwise be pulled far off their
-    /// constraints.
+    /// takes their velocities anew. Otherwise the contacts' moves would be left to stretch the constraints.
     virtual void StepAfterContactPositions(Real /*h*/) {}
     virtual void StepPostCollisionDetection(Real h) = 0;
     virtual void StepVelocityConstraintProjectionIteration() = 0;
