@@ -196,7 +196,7 @@ TEST_F(AlembicSceneTest, AnUnwritableFileIsAFileErrorAndLeavesTheSceneUsable) {
 
 TEST_F(AlembicSceneTest, WithoutHairItSaysWhereItLookedAndWritesNothing) {
     Host::TakePrompts();
-    groom_.hair->Remove();
+    groom_.hair->Delete();
     ASSERT_TRUE(SaveDocument(&Doc(), file_));
     BaseObject* mesh = Doc().GetFirstObject();
     ASSERT_NE(mesh, nullptr);
