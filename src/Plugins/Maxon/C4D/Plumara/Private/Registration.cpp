@@ -57,6 +57,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesPlantGuideTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSceneHook.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSelectStrandsTool.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/PartingTool.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Tools/SurfaceCombSinkTool.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -108,6 +110,8 @@ constexpr Registration Registrations[] = {
     ROW(RegisterEditGuidesSelectStrandsRectTool),
     ROW(RegisterEditGuidesPlantGuideTool),
     ROW(RegisterEditGuidesSceneHook),
+    ROW(RegisterSurfaceCombSinkTool),
+    ROW(RegisterPartingTool),
 
     // Shaders
     ROW(RegisterStrandsShaderBase),
