@@ -7,6 +7,7 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/Viewport.h"
+#include "Platform/Host/View/ViewportSelect.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
@@ -83,10 +84,10 @@ class SurfaceDragToolTest : public PluginTest, public testing::WithParamInterfac
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        PolygonObject* mesh = AddQuadStrip(2);
-        mesh->SetRelPos(Offset);
+        mesh_ = AddQuadStrip(2);
+        mesh_->SetRelPos(Offset);
         groom_ = AddGroom(
-            mesh, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::SurfaceCombModifier});
+            mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::SurfaceCombModifier});
         groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
         Evaluate();
         Doc().SetActiveObject(Op());
@@ -107,6 +108,7 @@ protected:
         return {pixel.x, pixel.y};
     }
 
+    PolygonObject* mesh_ = nullptr;
     Groom groom_;
     BaseDraw* view_ = nullptr;
 };
@@ -212,6 +214,38 @@ TEST_P(SurfaceDragToolTest, TheToolIsOnlyForItsOperator) {
     Doc().SetActiveObject(Op());
     EXPECT_TRUE(tool.InitTool(&Doc(), data, nullptr));
     EXPECT_EQ(tool.GetState(&Doc()), CMD_ENABLED);
+}
+
+TEST_P(SurfaceDragToolTest, TheStatusNamesTheObjectAndTheWorldPointUnderTheCursor) {
+    PlumaraTool& tool = dynamic_cast<PlumaraTool&>(*FindPlugin(GetParam().tool, PLUGINTYPE::TOOL)->instance);
+    const Vector point = Offset + Vector(0.5, 0, 0.5);
+    const auto pixel = Pixel(point);
+    const int x = static_cast<int>(pixel.x), y = static_cast<int>(pixel.y);
+    C4DObjectList objects;
+    Vector position;
+    ASSERT_EQ(tool.GetTopmostObject(&Doc(), view_, x, y, objects, position), mesh_);
+    const Vector back = view_->WS(position);
+    EXPECT_NEAR(back.x, x, 1e-6);
+    EXPECT_NEAR(back.y, y, 1e-6);
+    EXPECT_NEAR(position.y, Offset.y, 1e-6);
+    tool.MouseStatus(&Doc(), view_, x, y);
+    EXPECT_EQ(Host::GetStatusText(), String("Mouse (") + String::IntToString(x) + ", " + String::IntToString(y) +
+                                         ") : Object [" + mesh_->GetName() + "] World (" +
+                                         String::VectorToString(position) + ")");
+
+    tool.MouseStatus(&Doc(), view_, 10, 20);
+    EXPECT_EQ(Host::GetStatusText(), "Mouse (10, 20) : Mouse is not over any object");
+}
+
+TEST_P(SurfaceDragToolTest, UnprojectingThroughASingularProjectionFallsBackOnTheIdentity) {
+    // A singular projection leaves the device coordinates as they are, in camera space.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    view_->GetFrame(&left, &top, &right, &bottom);
+    const Matrix4d singular{{}, {}, {}, {}};
+    const double x = left + (right - left) * 0.75, y = top + (bottom - top) * 0.25;
+    const Vector expected = view_->GetMg() * Vector(0.5, 0.5, 0.3);
+    const Vector point = PlumaraTool::GetWorldCoordinates(view_, singular, x, y, 0.3);
+    EXPECT_NEAR((point - expected).GetLength(), 0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, SurfaceDragToolTest, testing::ValuesIn(Cases),

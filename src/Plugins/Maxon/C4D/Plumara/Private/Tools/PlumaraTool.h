@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "Platform/Host/Tools/ToolData.h"
+#include "Platform/Host/Values/Matrix.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/IOperatorTool.h"
+
+class C4DObjectList;
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -21,6 +24,14 @@ public:
     int GetState(BaseDocument* doc) override;
 
     using IOperatorTool::GetOperatorPluginIds;
+
+    /// Puts the cursor's pixel and what lies under it in the status bar.
+    void MouseStatus(BaseDocument* doc, BaseDraw* view, int x, int y);
+    /// The nearest object at a pixel, with the world point of its surface there; null when there is none.
+    BaseObject* GetTopmostObject(BaseDocument* doc, BaseDraw* view, int x, int y, C4DObjectList& objects,
+                                 Vector& position);
+    /// The world point of a pixel at a depth that `projection` gave; the origin for a view without area.
+    static Vector GetWorldCoordinates(const BaseDraw* view, const Matrix4d& projection, double x, double y, double z);
 
 protected:
     /// Null unless the active object is an operator of the tool's types.
