@@ -74,14 +74,18 @@ class Guides:
         self.rootIds = [self.ids[first] for count, first in zip(self.counts, self._offsets()) if count > 0]
         self.roots = solver.SelectParticles(self.particles, lambda p: p.mass == 0, ruvo.ParticleInformation.Mass)
         solver.CreateConstraints(self._constraints(parameters), AllConstraintFields)
-
-        if not initialState.IsEmpty():
-            # Only where the particles were and how fast they went: masses, radii, friction and stiffnesses stay those
-            # of the parameters. The capture's collision meshes are made again on every frame, so they are passed by.
-            solver.UpdateObjectsFromCapture(initialState, Position | Velocity, NoConstraintFields, True, False)
-        self.rootPositions = self._roots(simulator)
         self.meshes = None
         self.meshPoses = []
+
+        if not initialState.IsEmpty():
+            # The capture holds the collision particles of its frame too, which the solver would not find: make them
+            # first, under the same ids as then. Each frame makes them again where their meshes are, so what the
+            # capture gives them is passed by.
+            self._makeMeshes(simulator)
+            # Only where the particles were and how fast they went: masses, radii, friction and stiffnesses stay those
+            # of the parameters.
+            solver.UpdateObjectsFromCapture(initialState, Position | Velocity, NoConstraintFields, True, False)
+        self.rootPositions = self._roots(simulator)
         self.time = None
 
     def _offsets(self):

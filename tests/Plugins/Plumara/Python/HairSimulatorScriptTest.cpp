@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Geometry/Native/TriangleDistance.h"
+#include "NativeTools/Log.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -272,12 +273,22 @@ TEST_F(DefaultScript, EveryRunGivesTheSameFrames) {
 TEST_F(DefaultScript, StartsFromTheCapturedState) {
     input = Horizontal({-1, 0, 1});
     AddSphere(4, {5, -5, 0});
+    AddSphere(1, {-20, 0, 0});
     Load();
     StrandPoints fallen;
     for (int frame = 0; frame <= 24; ++frame) fallen = Frame(frame);
     context.CaptureInitialState();
     ASSERT_TRUE(context.HasInitialState());
+    // The capture holds the spheres' colliders too, which the restart makes anew: the solver has nothing to warn of.
+    const Quorvel::Testing::LogCapture log;
+    Ruvo::RuvoLibrary.SetLogCallback(
+        [](Ruvo_LogLevel level, const char* text) { QV_LOG(static_cast<Log::Level>(level), "{}", text); });
     EXPECT_EQ(Frame(0), fallen);
+    Frame(1);
+    Ruvo::RuvoLibrary.SetLogCallback(nullptr);
+    EXPECT_THAT(log.Warnings(), IsEmpty());
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    EXPECT_THAT(answers, Each(true));
 }
 
 TEST_F(DefaultScript, TakesHairWithoutStrandsOrWithStrandsOfOnePoint) {
