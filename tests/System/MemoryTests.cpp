@@ -25,31 +25,37 @@ std::size_t GetLiveHeap() {
     return info.uordblks + info.hblkhd;
 }
 
-/// A parameter that an edit changes, and the value that the edit gives it in round `round`.
+/// A parameter that an edit changes, and the value that it gives it in its `turn`th edit.
 struct Edited {
     int op;
     int id;
-    GeData (*value)(int round);
+    GeData (*value)(int turn);
 };
 
+/// The values return every `TurnCount` turns, so that the groom and its history are the same again after each
+/// `PeriodRounds`.
+constexpr int TurnCount = 5;
+
 const Edited Edits[] = {
-    {0, P::GuidesFromMeshModifier::Count, [](int round) { return GeData(70 + round % 20); }},
-    {0, P::GuidesFromMeshModifier::Length, [](int round) { return GeData(15.0 + round % 7); }},
-    {1, P::HairFromGuidesModifier::RenderCount, [](int round) { return GeData(2500 + 37 * (round % 13)); }},
-    {1, P::HairFromGuidesModifier::Seed, [](int round) { return GeData(round % 17); }},
-    {2, P::ClumpModifier::Amount, [](int round) { return GeData(0.5 + 0.05 * (round % 10)); }},
-    {3, P::CurlModifier::Magnitude, [](int round) { return GeData(1.0 + 0.25 * (round % 9)); }},
-    {4, P::FrizzModifier::Amount, [](int round) { return GeData(0.5 + 0.1 * (round % 11)); }},
-    {5, P::NoiseModifier::Seed, [](int round) { return GeData(round % 23); }},
-    {6, P::LengthModifier::Randomize, [](int round) { return GeData(0.05 * (round % 8)); }},
-    {7, P::GravityModifier::Force, [](int round) { return GeData(1.0 + 0.5 * (round % 6)); }},
+    {0, P::GuidesFromMeshModifier::Count, [](int turn) { return GeData(70 + 3 * turn); }},
+    {0, P::GuidesFromMeshModifier::Length, [](int turn) { return GeData(15.0 + turn); }},
+    {1, P::HairFromGuidesModifier::RenderCount, [](int turn) { return GeData(2500 + 100 * turn); }},
+    {1, P::HairFromGuidesModifier::Seed, [](int turn) { return GeData(turn); }},
+    {2, P::ClumpModifier::Amount, [](int turn) { return GeData(0.5 + 0.1 * turn); }},
+    {3, P::CurlModifier::Magnitude, [](int turn) { return GeData(1.0 + 0.5 * turn); }},
+    {4, P::FrizzModifier::Amount, [](int turn) { return GeData(0.5 + 0.2 * turn); }},
+    {5, P::NoiseModifier::Seed, [](int turn) { return GeData(turn); }},
+    {6, P::LengthModifier::Randomize, [](int turn) { return GeData(0.05 * turn); }},
+    {7, P::GravityModifier::Force, [](int turn) { return GeData(1.0 + 0.5 * turn); }},
 };
+
+constexpr int PeriodRounds = TurnCount * int(std::size(Edits));
 
 /// Each round edits one parameter and evaluates; one round in ten takes its edit back.
 void EditAndEvaluate(const Groom& groom, int firstRound, int roundCount) {
     for (int round = firstRound; round < firstRound + roundCount; ++round) {
         const Edited& edit = Edits[round % std::size(Edits)];
-        Edit(groom[edit.op], edit.id, edit.value(round / int(std::size(Edits))));
+        Edit(groom[edit.op], edit.id, edit.value(round / int(std::size(Edits)) % TurnCount));
         if (round % 10 == 9) {
             EXPECT_TRUE(GetActiveDocument()->DoUndo());
             Evaluate();
@@ -60,10 +66,14 @@ void EditAndEvaluate(const Groom& groom, int firstRound, int roundCount) {
 using LongSessionTest = SystemTest;
 
 TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
-    // Past the host's hundred undo steps, so that the history no longer grows either.
-    constexpr int WarmUpRounds = 200, Rounds = 1000;
-    // Room for the allocator's own bookkeeping, and for steps of the history that hold larger nodes than others.
-    constexpr std::size_t Margin = 4 << 20;
+    // Past the host's hundred undo steps, so that the history no longer grows either, and whole periods, so that the
+    // groom and its history end as they were when the heap was first measured.
+    constexpr int WarmUpRounds = 4 * PeriodRounds, Rounds = 20 * PeriodRounds;
+    static_assert(Rounds == 1000);
+    // The allocator's per-thread caches of freed blocks count as in use, and fill as the threads of the parallel
+    // loops take turns: 100 KiB over the thousand rounds with them, 5 KiB without. A leak of a few hundred bytes in
+    // each round shows all the same.
+    constexpr std::size_t Margin = 256 << 10;
 
     const FullStack stack;
     EditAndEvaluate(stack.strands, 0, WarmUpRounds);
