@@ -14,6 +14,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/MemoryStream.h"
@@ -40,12 +41,21 @@ const std::vector<int> ShapingTypes = {
     Id::PushAwayFromSurfaceModifier,
     Id::NormalizeModifier,
     Id::GenerateStrandDataModifier,
+    Id::SymmetryModifier,
+    Id::OscillatorModifier,
+    Id::SurfaceCombModifier,
+    Id::ResolveCollisionsModifier,
+    Id::PropagationModifier,
 };
 
 /// Guides from the mesh, hair from the guides at the render count, and the shaping modifiers with settings that show.
 Groom AddFullGroom(const BaseObject* mesh) {
     Groom groom = AddGroom(mesh, {Id::GuidesFromMeshModifier, Id::HairFromGuidesModifier});
     for (const int type : ShapingTypes) groom.Add(type, mesh);
+    // A new propagation modifier seeds its strands' ids with the next id that no other in the process has, and the
+    // scene keeps it: the groom is the same in every build as the one of a loaded scene.
+    BaseObject* propagation = groom.operators.back();
+    propagation->GetDataInstance()->SetInt32(Plugin::PropagationModifier::OperatorId, 7);
     Evaluate();
 
     using Plugin::GuidesFromMeshModifier, Plugin::HairFromGuidesModifier, Plugin::ClumpModifier;
@@ -61,6 +71,7 @@ Groom AddFullGroom(const BaseObject* mesh) {
     Edit(groom[5], Plugin::NoiseModifier::Amount, 2.0);
     Edit(groom[6], Plugin::LengthModifier::Randomize, 0.3);
     Edit(groom[7], Plugin::GravityModifier::Force, 3.0);
+    Edit(propagation, Plugin::PropagationModifier::Count, 2);
     return groom;
 }
 
