@@ -109,7 +109,9 @@ StackOutput GetOutput(const FullStack& stack) {
     MemoryStream saved;
     const std::shared_ptr<Plugin::Hair> hair = GetOutputHair(stack.strands.operators.back());
     EXPECT_TRUE(hair && hair->GetStrandCount() > 1000);
-    if (hair) EXPECT_TRUE(hair->Save(*saved.Writer()));
+    if (hair) {
+        EXPECT_TRUE(hair->Save(*saved.Writer()));
+    }
     output.hair = std::move(saved.bytes);
 
     const BaseObject* cache = stack.mesh.hair->GetCache();

@@ -51,7 +51,9 @@ TEST(OperatorDefinitionLibraryTest, KnowsTheNamesAndTypesThatGroomFilesStoreInTh
         ASSERT_TRUE(definition) << name;
         EXPECT_EQ(library.GetDefinition(static_cast<Core::OperatorTypeId>(type)), definition) << name;
         // The library keeps its definitions in one block, in the order they were added.
-        if (previous) EXPECT_LT(previous, definition) << name;
+        if (previous) {
+            EXPECT_LT(previous, definition) << name;
+        }
         previous = definition;
     }
     for (const Core::OperatorTypeId type : {17, 22, 24, 25, 28, 29, 30, 37, 39})

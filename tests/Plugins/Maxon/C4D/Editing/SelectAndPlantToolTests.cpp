@@ -71,8 +71,12 @@ TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheRootsWithinItOnRelease) {
         const bool isInside = root.x() > 0.1f && root.x() < 0.9f && root.z() > 0.1f && root.z() < 0.9f;
         const bool isOutside = root.x() > 1.1f;
         inside += isInside;
-        if (isInside) EXPECT_TRUE(status.IsSelected(i)) << i;
-        if (isOutside) EXPECT_FALSE(status.IsSelected(i)) << i;
+        if (isInside) {
+            EXPECT_TRUE(status.IsSelected(i)) << i;
+        }
+        if (isOutside) {
+            EXPECT_FALSE(status.IsSelected(i)) << i;
+        }
     }
     EXPECT_GT(inside, 0);
 }

@@ -145,9 +145,10 @@ TEST_P(SurfaceDragToolTest, ADragAddsOneComponentAtThePressUpdatesItAndUndoRemov
     // The drag point follows the cursor in the plane of the pressed triangle: 30 pixels from the press.
     const double pixelsPerUnit = (view_->WS(pressed + Vector(1, 0, 0)) - view_->WS(pressed)).GetLength();
     EXPECT_NEAR(tool.shape(Op()).GetVector().GetLength() * pixelsPerUnit, 30, 1.01);
-    if (tool.tool == PluginId::SurfaceCombSinkTool)
+    if (tool.tool == PluginId::SurfaceCombSinkTool) {
         EXPECT_EQ(Element(Op(), IntegerArrayData::TypeId, Sinks::SinkTypes).GetInt32(),
                   int(Quorvel::Plumara::SinkType::Directional));
+    }
 
     ASSERT_TRUE(Doc().DoUndo());
     Evaluate();
