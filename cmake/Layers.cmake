@@ -46,9 +46,11 @@ function(plumara_add_test_kit name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 
-# plumara_add_tests(<name> LIBRARIES <library>... [EXCLUDE <path>...] [DEPENDS <target>...])
+# plumara_add_tests(<name> LIBRARIES <library>... [EXCLUDE <path>...] [DEPENDS <target>...] [TIMEOUT <seconds>])
+#
+# TIMEOUT replaces the presets' limit for each test of the program.
 function(plumara_add_tests name)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES;EXCLUDE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBRARIES;EXCLUDE;DEPENDS" ${ARGN})
     plumara_sources(sources ${ARG_EXCLUDE})
     add_executable(${name} ${sources})
     # Test bodies take far longer to optimise than to run.
@@ -57,6 +59,9 @@ function(plumara_add_tests name)
     if(ARG_DEPENDS)
         add_dependencies(${name} ${ARG_DEPENDS})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT POCL_CACHE_DIR=${PROJECT_BINARY_DIR}/pocl-cache)
+    set(properties ENVIRONMENT POCL_CACHE_DIR=${PROJECT_BINARY_DIR}/pocl-cache)
+    if(ARG_TIMEOUT)
+        list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
