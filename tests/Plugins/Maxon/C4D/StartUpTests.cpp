@@ -1,13 +1,18 @@
 #include <filesystem>
+#include <regex>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Values/DataTypes.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
@@ -89,19 +94,158 @@ except RuntimeError as error:
     EXPECT_EQ(ReadFile(folder_.File("out")), "Quorvel Ruvo Solver [1, 2, 3]\nLibrary not loaded\n");
 }
 
-TEST_F(StartUp, ClassesAreRegisteredInTheOrderOfTheirIdsWithNamesAndIcons) {
+/// What start-up registers under each id, in its order. A class that is only a description has `DescriptionOnly`.
+constexpr PLUGINTYPE DescriptionOnly = PLUGINTYPE::ANY;
+constexpr std::pair<int, PLUGINTYPE> ExpectedClasses[] = {
+    {PluginId::AboutPlumaraCommand, PLUGINTYPE::COMMAND},
+    {PluginId::AboutPlumaraDialogCommand, PLUGINTYPE::COMMAND},
+    {PluginId::SelectGroomDialogCommand, PLUGINTYPE::COMMAND},
+    {PluginId::SelectGroomCommand, PLUGINTYPE::COMMAND},
+    {PluginId::SdkExampleCommand, PLUGINTYPE::COMMAND},
+    {PluginId::OperatorsMenuCommand, PLUGINTYPE::COMMAND},
+    {PluginId::AnimationProgressDialogCommand, PLUGINTYPE::COMMAND},
+    {PluginId::AlembicSaver, PLUGINTYPE::SCENESAVER},
+    {PluginId::AlembicLoader, PLUGINTYPE::SCENELOADER},
+    {PluginId::CoreMessage, PLUGINTYPE::COREMESSAGE},
+    {PluginId::HairObject, PLUGINTYPE::OBJECT},
+    {PluginId::TestObject, PLUGINTYPE::OBJECT},
+    {PluginId::BooleanArrayDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::IntegerArrayDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::FloatArrayDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::VectorArrayDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::SplineArrayDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::HairDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::GuidesDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::GuidesDeltaDataType, PLUGINTYPE::CUSTOMDATATYPE},
+    {PluginId::EditGuidesBrushTool, PLUGINTYPE::TOOL},
+    {PluginId::EditGuidesSelectStrandsTool, PLUGINTYPE::TOOL},
+    {PluginId::EditGuidesSelectStrandsRectTool, PLUGINTYPE::TOOL},
+    {PluginId::EditGuidesPlantGuideTool, PLUGINTYPE::TOOL},
+    {PluginId::EditGuidesSceneHook, PLUGINTYPE::SCENEHOOK},
+    {PluginId::SurfaceCombSinkTool, PLUGINTYPE::TOOL},
+    {PluginId::PartingTool, PLUGINTYPE::TOOL},
+    {PluginId::StrandsShaderBase, DescriptionOnly},
+    {PluginId::StrandRootShader, PLUGINTYPE::SHADER},
+    {PluginId::StrandWidthShader, PLUGINTYPE::SHADER},
+    {PluginId::CustomGuiLongList, PLUGINTYPE::CUSTOMGUI},
+    {PluginId::CustomGuiSpanButton, PLUGINTYPE::CUSTOMGUI},
+    {PluginId::HairCacheTag, PLUGINTYPE::TAG},
+    {PluginId::HairFromGuidesModifier, PLUGINTYPE::OBJECT},
+    {PluginId::HairFromMeshStripsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GuidesFromMeshModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GuidesFromCurvesModifier, PLUGINTYPE::OBJECT},
+    {PluginId::EditGuidesModifier, PLUGINTYPE::OBJECT},
+    {PluginId::CurvesFromStrandsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::MeshFromStrandsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::ChangeWidthModifier, PLUGINTYPE::OBJECT},
+    {PluginId::CurlModifier, PLUGINTYPE::OBJECT},
+    {PluginId::FrizzModifier, PLUGINTYPE::OBJECT},
+    {PluginId::LengthModifier, PLUGINTYPE::OBJECT},
+    {PluginId::DetailModifier, PLUGINTYPE::OBJECT},
+    {PluginId::ClumpModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GravityModifier, PLUGINTYPE::OBJECT},
+    {PluginId::SymmetryModifier, PLUGINTYPE::OBJECT},
+    {PluginId::PropagationModifier, PLUGINTYPE::OBJECT},
+    {PluginId::PushAwayFromSurfaceModifier, PLUGINTYPE::OBJECT},
+    {PluginId::SurfaceCombModifier, PLUGINTYPE::OBJECT},
+    {PluginId::NormalizeModifier, PLUGINTYPE::OBJECT},
+    {PluginId::OscillatorModifier, PLUGINTYPE::OBJECT},
+    {PluginId::AnimationModifier, PLUGINTYPE::OBJECT},
+    {PluginId::MultiplierModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GroundStrandsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GroundStrandsBase, DescriptionOnly},
+    {PluginId::RotateModifier, PLUGINTYPE::OBJECT},
+    {PluginId::BakedGuidesModifier, PLUGINTYPE::OBJECT},
+    {PluginId::BakedHairModifier, PLUGINTYPE::OBJECT},
+    {PluginId::BakeableInterface, DescriptionOnly},
+    {PluginId::RuvoPhysicsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GuidesFromHairModifier, PLUGINTYPE::OBJECT},
+    {PluginId::ResolveCollisionsModifier, PLUGINTYPE::OBJECT},
+    {PluginId::ScatterModifier, PLUGINTYPE::OBJECT},
+    {PluginId::GenerateStrandDataModifier, PLUGINTYPE::OBJECT},
+    {PluginId::AdoptExternalGuidesModifier, PLUGINTYPE::OBJECT},
+    {PluginId::NoiseModifier, PLUGINTYPE::OBJECT},
+};
+
+/// Whether the artist picks the class by its icon.
+bool HasIcon(PLUGINTYPE type) {
+    return type == PLUGINTYPE::OBJECT || type == PLUGINTYPE::TAG || type == PLUGINTYPE::TOOL;
+}
+
+/// The ids that a header of the source names, as `Name = 1234,`.
+std::vector<int> ReadIds(const std::string& header) {
+    const std::string text = ReadFile(SourcePath(header));
+    const std::regex entry("= ([0-9]+),");
+    std::vector<int> ids;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), entry); match != std::sregex_iterator(); ++match)
+        ids.push_back(std::stoi((*match)[1]));
+    return ids;
+}
+
+TEST_F(StartUp, ClassesAreRegisteredInTheOrderOfTheirIdsAsTheirKinds) {
     ASSERT_TRUE(StartPlugin());
-    const std::string ids = ReadFile(SourcePath("src/Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"));
-    std::size_t previous = 0;
-    for (const auto& plugin : GetPlugins()) {
-        if (plugin->isBuiltIn) continue;
-        SCOPED_TRACE(plugin->id);
-        previous = ids.find("= " + std::to_string(plugin->id), previous);
-        ASSERT_NE(previous, ids.npos);
+    std::vector<int> registered;
+    for (const auto& plugin : GetPlugins())
+        if (!plugin->isBuiltIn) registered.push_back(plugin->id);
+
+    std::vector<int> expected;
+    for (const auto& [id, type] : ExpectedClasses) {
+        SCOPED_TRACE(id);
+        if (type == DescriptionOnly) {
+            EXPECT_FALSE(FindPlugin(id));
+            EXPECT_FALSE(Host::GetDescriptionName(id).IsEmpty());
+            continue;
+        }
+        expected.push_back(id);
+        const auto plugin = FindPlugin(id, type);
+        ASSERT_TRUE(plugin);
         EXPECT_NE(plugin->name, "StrNotFound");
-        EXPECT_TRUE(!plugin->icon || plugin->icon->GetBw() > 0);
+        if (HasIcon(type)) {
+            EXPECT_GT(plugin->icon ? plugin->icon->GetBw() : 0, 0);
+        }
     }
-    EXPECT_GT(previous, 0);
+    EXPECT_EQ(registered, expected);
+
+    std::vector<int> ids = ReadIds("src/Plugins/Maxon/C4D/Plumara/Private/PluginIds.h");
+    ids.resize(std::size(ExpectedClasses));
+    EXPECT_THAT(ExpectedClasses,
+                Pointwise(Truly([](const auto& pair) { return std::get<0>(pair).first == std::get<1>(pair); }), ids));
+}
+
+/// Reads a node's description and asks it for the picture of each icon button in it.
+void ExpectDescriptionAndButtonIcons(BaseList2D& node) {
+    Description description;
+    ASSERT_TRUE(node.GetDescription(&description));
+    for (const DescriptionEntry& entry : description) {
+        if (entry.GetType() != CUSTOMDATATYPE_BITMAPBUTTON) continue;
+        SCOPED_TRACE(entry.id[0].id);
+        DescriptionGetBitmap request{entry.id, {}};
+        node.Message(MSG_DESCRIPTION_GETBITMAP, &request);
+        EXPECT_GT(request.bitmap ? request.bitmap->GetBw() : 0, 0);
+    }
+}
+
+TEST_F(StartUp, EveryDescriptionStringAndIconThatTheClassesNameExists) {
+    ASSERT_TRUE(StartPlugin());
+    for (const int id : ReadIds("src/Plugins/Maxon/C4D/Plumara/Private/StringIds.h"))
+        EXPECT_NE(GeLoadString(id), "StrNotFound") << id;
+
+    for (const auto& [id, type] : ExpectedClasses) {
+        SCOPED_TRACE(id);
+        const String name = Host::GetDescriptionName(id);
+        String error;
+        if (!name.IsEmpty()) {
+            EXPECT_TRUE(Host::FindDescription(name, error)) << error;
+        }
+        if (type == PLUGINTYPE::OBJECT) {
+            ExpectDescriptionAndButtonIcons(*AddObject(id));
+        } else if (type == PLUGINTYPE::TAG || type == PLUGINTYPE::SHADER) {
+            const std::unique_ptr<BaseList2D> node = BaseList2D::Alloc(id);
+            ASSERT_TRUE(node);
+            ExpectDescriptionAndButtonIcons(*node);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("escription"))));
 }
 
 TEST_F(StartUp, ARefusedRegistrationEndsIt) {
