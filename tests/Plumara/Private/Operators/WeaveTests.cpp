@@ -270,6 +270,12 @@ TEST_F(Weaving, JoinsSeparateTextureIslandsByNearbyBoundaryEdges) {
         weaver.SetParameterValue(Weaver::BoundaryEdgesSampleCount, sampleCount);
         EXPECT_THAT(Traced(), SizeIs(1)) << sampleCount;
     }
+    // Switched off and on again once the tiles are traced, the islands part and join again.
+    weaver.SetParameterValue(Weaver::ConnectNearbyBoundaryEdges, false);
+    EXPECT_THAT(Traced(), SizeIs(2));
+    EXPECT_TRUE(weaver.GetConnectedBoundaryEdges().empty());
+    weaver.SetParameterValue(Weaver::ConnectNearbyBoundaryEdges, true);
+    EXPECT_THAT(Traced(), SizeIs(1));
 
     // An island that starts its face at another corner is turned to match.
     std::vector<int> turnedCorners{0, 1, 2, 3, 5, 6, 7, 4};
@@ -455,6 +461,27 @@ TEST_F(Weaving, MapsTexturePointsOntoTheTarget) {
     weaver.SetParameterValue(Weaver::PutIntoTargetSpace, false);
     ASSERT_TRUE(weaver.GetWorldSpacePoint(Vector3f(1, 1.0f / 3, 0), point, false, true));
     EXPECT_THAT(point, IsNear(Vector3f(1.5f, 0.5f, 0), 1e-4f));
+}
+
+TEST_F(Weaving, LaysCellsOfAReferenceMeshTakenAsItIsWhereTheScalePutsThem) {
+    // The reference is the strip's texture layout at twice its size.
+    Points doubled;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) doubled.emplace_back(x * 2.0f / 3, y * 2.0f / 3, 0);
+    const PolygonMesh reference = MakeMesh(doubled, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    Pattern straight(Across());
+    weaver.SetValue(Weaver::TargetMeshValue, MakeGrid(3, 1));
+    weaver.SetReferenceMesh(reference, true);
+    weaver.SetSourcePatterns({&straight.pattern});
+    const StrandPoints unscaled = Traced();
+
+    // A change of scale after tracing moves the cells as a scale set from the start does.
+    weaver.SetParameterValue(Weaver::UvSpaceScale, 2.0f);
+    const StrandPoints scaled = Traced();
+    ASSERT_THAT(scaled, SizeIs(1));
+    EXPECT_THAT(scaled[0].front(), IsNear(Vector3f(0, 0.5f, 0), 1e-4f));
+    EXPECT_THAT(scaled[0].back(), IsNear(Vector3f(3, 0.5f, 0), 1e-4f));
+    EXPECT_NE(scaled, unscaled);
 }
 
 TEST_F(Weaving, SplitsTheSearchGridUntilCellsHoldFewTriangles) {

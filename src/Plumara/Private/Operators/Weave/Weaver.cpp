@@ -116,9 +116,21 @@ void Weaver::SetSourcePatterns(const std::vector<WeavePattern*>& patterns) {
 
 void Weaver::OnParameterChanged(int id) {
     switch (id) {
-        case UvSpaceScale: flatMeshValid_ = resultsValid_ = false; break;
+        case UvSpaceScale:
+            flatMeshValid_ = resultsValid_ = false;
+            // The cells of a reference mesh taken as it is lie where the scale puts them.
+            InvalidatePatternInstances();
+            InvalidatePerEdgePatternCounts();
+            break;
         case CurveSampleCount:
         case PutIntoTargetSpace: resultsValid_ = false; break;
+        case ConnectNearbyBoundaryEdges:
+        case BoundaryEdgesSampleCount:
+        case BoundaryEdgesDistanceThreshold:
+            // Which boundary edges run together decides the counts along them and the links across them.
+            InvalidatePatternInstances();
+            InvalidatePerEdgePatternCounts();
+            break;
         default:
             if (id >= PerFaceDataFaceIndices && id <= PerEdgeDataDivisionCounts) perFaceDataInParameters_ = true;
             break;
