@@ -549,6 +549,41 @@ TEST_F(Weaving, SmoothsJoinsOnlyWhenAsked) {
     EXPECT_GT(GetLargestDistance(smooth, sharp), 0.01f);
 }
 
+TEST_F(Weaving, SmoothsStoredJoinsAsTracingDoesAndByTheWeightsGiven) {
+    Pattern kinked({{{0, -0.5f, 0}, {0.2f, 0, 0}, {0, 0.5f, 0}}}, 9);
+    Use(MakeGrid(3, 1), {&kinked.pattern});
+    const Points smooth = Traced()[0];
+    weaver.SetParameterValue(Weaver::UsePatternSmoothing, false);
+    weaver.InvalidatePatternInstances();
+    const Points sharp = Traced()[0];
+    ASSERT_THAT(weaver.GetTracedPoints(), ElementsAre(sharp));
+
+    // The path runs through three tiles; the second and third curves leave out the point where they join.
+    for (const int entry : {1, 2}) weaver.SmoothTracedPoints(0, entry, 8, entry - 1, true);
+    EXPECT_EQ(weaver.GetTracedPoints()[0], smooth);
+
+    const FunctionRamp none(0.0f), full(1.0f);
+    weaver.SetSmoothingWeights(&none);
+    Traced();
+    weaver.SmoothTracedPoints(0, 1, 8, 0, true);
+    EXPECT_EQ(weaver.GetTracedPoints()[0], sharp);
+    weaver.SetSmoothingWeights(&full);
+    Traced();
+    weaver.SmoothTracedPoints(0, 1, 8, 0, true);
+    const Points& pulled = weaver.GetTracedPoints()[0];
+    const Vector3f direction = (sharp[8] - sharp[7]).normalized();
+    for (int i = 9; i < 13; ++i)
+        EXPECT_LT(Cross(pulled[i] - sharp[8], direction).length(), 1e-5f) << "on the line on from the join: " << i;
+    EXPECT_EQ(Points(pulled.begin() + 13, pulled.end()), Points(sharp.begin() + 13, sharp.end()));
+
+    AssertionCounter assertions;
+    Traced();
+    for (const auto& [path, entry, previous] : {std::tuple(1, 1, 0), std::tuple(0, 3, 0), std::tuple(0, 1, -1)})
+        weaver.SmoothTracedPoints(path, entry, 8, previous, true);
+    EXPECT_EQ(assertions.Count(), 3);
+    EXPECT_EQ(weaver.GetTracedPoints()[0], sharp);
+}
+
 TEST_F(Weaving, GivesTheSameStrandsOnAnyThreads) {
     Pattern pattern({{{0, -0.5f, 0}, {0.1f, 0, 0.05f}, {0, 0.5f, 0}}, {{-0.5f, 0.1f, 0}, {0.5f, 0.1f, 0}}}, 9);
     const auto weave = [&] {

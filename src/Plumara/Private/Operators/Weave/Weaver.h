@@ -11,6 +11,7 @@
 #include "Geometry/Native/RenderDynamicPolygonMesh.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Operators/Weave/WeavePattern.h"
+#include "Plumara/Private/Strands/Ramps/IFunction.h"
 
 namespace Quorvel::Plumara {
 
@@ -202,6 +203,22 @@ public:
     /// space with `flatOnly`.
     void GetTracedPatterns(IHair& hair, bool flatOnly);
 
+    /// The points of each traced path as the last `GetTracedPatterns` made them, before paths without points were
+    /// left out.
+    const std::vector<std::vector<Vector3f>>& GetTracedPoints() const;
+
+    /// How much a smoothed join pulls each point of the first half of the curve after it, by the point's place from
+    /// the join (0) to the middle (1); null, the default, for a pull that falls from 1 to 0 along the way. Borrowed.
+    void SetSmoothingWeights(const RampFunction* weights) { smoothingWeights_ = weights; }
+
+    /// Smooths a join of the stored traced points as tracing does with "usePatternSmoothing": the first half of the
+    /// first `pointCount` points of `entry` in `path` is pulled onto the straight line that runs on through the
+    /// point before them. That point is the last point of `previousEntry` of the same path with
+    /// `previousIsEntryEnd`, which the line comes to from the point before it, else its first point, which the line
+    /// comes to from the point after it; so the start of a closed path can be smoothed against its end. Entries
+    /// that are not there record an assertion and change nothing.
+    void SmoothTracedPoints(int path, int entry, int pointCount, int previousEntry, bool previousIsEntryEnd);
+
     /// The flat triangle under a texture-space point and the point's weights there; points off the flat mesh's box
     /// are clamped into it. False when no triangle holds it. This and the lookups below need the flat mesh built
     /// (`GetFlatmesh`).
@@ -305,6 +322,7 @@ private:
     std::map<std::pair<int, int>, std::vector<PatternInstanceAndBoundaryIndex>> edgePatternInstances_;
 
     std::unique_ptr<Tracing> tracing_;
+    const RampFunction* smoothingWeights_ = nullptr;
 
     std::map<int, std::pair<EdgeOccupation, std::vector<EdgeOccupation>>> connectedBoundaryEdges_;
 };

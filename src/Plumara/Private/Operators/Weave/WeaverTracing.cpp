@@ -11,12 +11,12 @@ namespace {
 /// The patterns of a cell have four sides, as the cell has.
 constexpr int CellSideCount = 4;
 
-/// Pulls the start of the curve just appended, from `first` on, onto the straight continuation of the one before.
-void SmoothJoin(std::vector<Vector3f>& points, int first) {
-    const int count = static_cast<int>(points.size()) - first;
-    if (count <= 3 || first < 2) return;
-    const Vector3f end = points[first - 1];
-    const Vector3f incoming = end - points[first - 2];
+/// Pulls the first half of `curve` onto the straight line that runs on from `before` through `end`, the point before
+/// it: fully at the join, not at all at the middle, or by `weights` of the place between.
+void PullOntoContinuation(Vector3f before, Vector3f end, Span<Vector3f> curve, const RampFunction* weights) {
+    const int count = curve.size();
+    if (count <= 3) return;
+    const Vector3f incoming = end - before;
     const float incomingLength = incoming.length();
     const Vector3f direction =
         incomingLength > 0 && std::isfinite(incomingLength) ? incoming / incomingLength : Vector3f(1, 0, 0);
@@ -24,12 +24,19 @@ void SmoothJoin(std::vector<Vector3f>& points, int first) {
     float along = 0;
     Vector3f previous = end;
     for (int i = 0; i < half; ++i) {
-        Vector3f& point = points[first + i];
+        Vector3f& point = curve[i];
         along += (point - previous).length();
         previous = point;
-        const float weight = 1 - static_cast<float>(i) / static_cast<float>(half - 1);
+        const float place = static_cast<float>(i) / static_cast<float>(half - 1);
+        const float weight = weights ? weights->Evaluate(place) : 1 - place;
         point = weight * (end + along * direction) + (1 - weight) * point;
     }
+}
+
+/// Smooths the join of the curve just appended, from `first` on, with the one before.
+void SmoothJoin(std::vector<Vector3f>& points, int first, const RampFunction* weights) {
+    if (first < 2) return;
+    PullOntoContinuation(points[first - 2], points[first - 1], Span<Vector3f>(points).subspan(first), weights);
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void Weaver::GetTracedPatterns(IHair& hair, bool flatOnly) {
                 const int first = static_cast<int>(points.size());
                 tracing.entryFirstPoints[path].push_back(first);
                 TraceCurvePoints(entry, !flatOnly, points);
-                if (smooth && first > 0) SmoothJoin(points, first);
+                if (smooth && first > 0) SmoothJoin(points, first, smoothingWeights_);
             }
         }
     });
@@ -124,6 +131,30 @@ void Weaver::GetTracedPatterns(IHair& hair, bool flatOnly) {
     Geometry::PolylineMesh mesh;
     mesh.Set(vertices, offsets);
     GetHairFromPolylineMesh(mesh, hair);
+}
+
+const std::vector<std::vector<Vector3f>>& Weaver::GetTracedPoints() const {
+    return tracing_->points;
+}
+
+void Weaver::SmoothTracedPoints(int path, int entry, int pointCount, int previousEntry, bool previousIsEntryEnd) {
+    Tracing& tracing = *tracing_;
+    if (!QV_VERIFY(path >= 0 && path < std::ssize(tracing.points))) return;
+    std::vector<Vector3f>& points = tracing.points[path];
+    const std::vector<int>& firsts = tracing.entryFirstPoints[path];
+    const int entryCount = static_cast<int>(firsts.size());
+    if (!QV_VERIFY(entry >= 0 && entry < entryCount && previousEntry >= 0 && previousEntry < entryCount)) return;
+    const auto entryEnd = [&](int index) {
+        return index + 1 < entryCount ? firsts[index + 1] : static_cast<int>(points.size());
+    };
+
+    // The point that the line runs through, and the one that it comes from.
+    const int joined = previousIsEntryEnd ? entryEnd(previousEntry) - 1 : firsts[previousEntry];
+    const int from = previousIsEntryEnd ? joined - 1 : joined + 1;
+    if (!QV_VERIFY(entryEnd(previousEntry) > firsts[previousEntry]) || from < 0 || from >= std::ssize(points)) return;
+    const int count = std::clamp(pointCount, 0, entryEnd(entry) - firsts[entry]);
+    PullOntoContinuation(points[from], points[joined], Span<Vector3f>(points).subspan(firsts[entry], count),
+                         smoothingWeights_);
 }
 
 void Weaver::TraceCurvePoints(const TracedPathEntry& entry, bool onTarget, std::vector<Vector3f>& points) const {
