@@ -157,6 +157,31 @@ TEST(WeavePatternTest, FindsTheClosestEndPointOfASide) {
     EXPECT_EQ(doubled.pattern.GetClosestEndPoint(0, 3, 0.5f)->curveIndex, 2);
 }
 
+TEST(WeavePatternTest, HashesWhichCurveEndsLieOnWhichSideButNotWhere) {
+    const Points across{{0, -0.5f, 0}, {0, 0.5f, 0}}, shifted{{0.2f, -0.5f, 0}, {0.2f, 0.5f, 0}};
+    const Points along{{-0.5f, 0.1f, 0}, {0.5f, 0.1f, 0}};
+    Pattern first({across, along}), moved({shifted, along}), swapped({along, across}),
+        reversed({across, {along[1], along[0]}});
+    const std::uint32_t hash = first.pattern.GetBoundaryPointsHash();
+    EXPECT_EQ(moved.pattern.GetBoundaryPointsHash(), hash);
+    EXPECT_NE(swapped.pattern.GetBoundaryPointsHash(), hash);
+    EXPECT_NE(reversed.pattern.GetBoundaryPointsHash(), hash);
+    EXPECT_EQ(WeavePattern().GetBoundaryPointsHash(), 0u) << "no ends at all";
+
+    // A pentagon: the side across from the first is the third, and every point inside lies in one of three triangles.
+    Pattern pentagon({{{0, 0, 0}, {0.1f, 0.1f, 0}}});
+    pentagon.pattern.SetParameterValue(WeavePattern::BoundaryCount, 5);
+    EXPECT_EQ(pentagon.pattern.GetOppositeBoundaryIndex(0), 2);
+    EXPECT_THAT(pentagon.pattern.GetBoundaryVertices(), SizeIs(5));
+    for (int rotation = 0; rotation < 5; ++rotation)
+        for (const WeavePattern::CurvePoint& point : pentagon.pattern.GetBarycentricCurvePoints(rotation)[0]) {
+            EXPECT_GE(point.triangleIndex, 0);
+            EXPECT_LT(point.triangleIndex, 3);
+            const Vector3f& weights = point.barycentricCoordinate;
+            EXPECT_GE(std::min({weights[0], weights[1], weights[2]}), 0) << rotation;
+        }
+}
+
 TEST(WeavePatternTest, MapsCurvesIntoPatternSpaceAndOntoTheFan) {
     Polylines line({{{1, -2, 1}, {1, -2, 1}}});
     WeavePattern pattern;
