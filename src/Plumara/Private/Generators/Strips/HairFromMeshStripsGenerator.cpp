@@ -1,5 +1,7 @@
 #include "Plumara/Private/Generators/Strips/HairFromMeshStripsGenerator.h"
 
+#include <optional>
+
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
@@ -40,6 +42,23 @@ int GetFirstFaceTextureIndex(const RenderDynamicPolygonMesh& adjacency, const Ge
     const auto& faces = adjacency.GetVertexFaces(vertex);
     if (faces.empty()) return -1;
     return StripMeshData::GetCornerTextureIndex(mesh, faces[0], mesh.GetVertexIndexOnFace(faces[0], vertex));
+}
+
+/// The candidate root boundary whose way across, from its first vertex to the first of the opposite boundary two
+/// places on, scores highest; 0 when none scores above zero. `score(from, to)` takes those two vertices and gives
+/// nothing for a pair that it cannot measure.
+template <class Score>
+int GetBestBoundaryAcross(const std::vector<std::vector<int>>& boundaries, const Score& score) {
+    const int count = int(boundaries.size());
+    float bestScore = 0;
+    int best = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::vector<int>&from = boundaries[k], &to = boundaries[(k + 2) % count];
+        if (from.empty() || to.empty()) continue;
+        const std::optional<float> measured = score(from[0], to[0]);
+        if (measured && *measured > bestScore) bestScore = *measured, best = k;
+    }
+    return best;
 }
 
 /// The lowest face that has the edge between two vertices, or -1.
@@ -293,17 +312,10 @@ int HairFromMeshStripsGenerator::GetBoundaryIndexFacingVector(int strip, const V
     if (found.meshIndex < 0 || found.meshIndex >= int(stripHostMeshes_.size())) return 0;
     const StripHostMesh& host = stripHostMeshes_[found.meshIndex];
     const Vector3f* vertices = host.mesh.GetVertices();
-    const int count = int(found.boundaries.size());
-    float bestScore = 0;
-    int best = 0;
-    for (int k = 0; k < count; ++k) {
-        const std::vector<int>&from = found.boundaries[k], &to = found.boundaries[(k + 2) % count];
-        if (from.empty() || to.empty()) continue;
-        const Vector3f across = GetDirectionOrXAxis(vertices[to[0]] - vertices[from[0]]);
-        const float score = Dot(direction, TransformVector(host.transform, across));
-        if (score > bestScore) bestScore = score, best = k;
-    }
-    return best;
+    return GetBestBoundaryAcross(found.boundaries, [&](int from, int to) -> std::optional<float> {
+        const Vector3f across = GetDirectionOrXAxis(vertices[to] - vertices[from]);
+        return Dot(direction, TransformVector(host.transform, across));
+    });
 }
 
 int HairFromMeshStripsGenerator::GetBoundaryIndexFacingUvVector(int strip, const Vector3f& uvDirection) const {
@@ -319,18 +331,11 @@ int HairFromMeshStripsGenerator::GetBoundaryIndexFacingUvVector(int strip, const
     const Geometry::PolygonMesh& mesh = stripHostMeshes_[found.meshIndex].mesh;
     if (!StripMeshData::HasTextureCoordinates(mesh)) return -1;
     const Vector3f* coordinates = mesh.GetTextureCoordinates();
-    const int count = int(found.boundaries.size());
-    float bestScore = 0;
-    int best = 0;
-    for (int k = 0; k < count; ++k) {
-        const std::vector<int>&from = found.boundaries[k], &to = found.boundaries[(k + 2) % count];
-        if (from.empty() || to.empty()) continue;
-        const int fromIndex = vertexTextureIndices[from[0]], toIndex = vertexTextureIndices[to[0]];
-        if (fromIndex == -1 || toIndex == -1) continue;
-        const float score = Dot(uvDirection, GetDirectionOrXAxis(coordinates[toIndex] - coordinates[fromIndex]));
-        if (score > bestScore) bestScore = score, best = k;
-    }
-    return best;
+    return GetBestBoundaryAcross(found.boundaries, [&](int from, int to) -> std::optional<float> {
+        const int fromIndex = vertexTextureIndices[from], toIndex = vertexTextureIndices[to];
+        if (fromIndex == -1 || toIndex == -1) return std::nullopt;
+        return Dot(uvDirection, GetDirectionOrXAxis(coordinates[toIndex] - coordinates[fromIndex]));
+    });
 }
 
 void HairFromMeshStripsGenerator::RotateStripOrientations(bool selectedOnly, RotateOperationType operation) {

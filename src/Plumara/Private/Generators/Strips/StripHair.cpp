@@ -201,14 +201,99 @@ void GrowStrand(const StripSource& source, float t, float jitter, int strand, co
     if (!output.groups.empty()) output.groups[strand] = GetStrandGroup(source, edge);
 }
 
+void ClearHair(IHair& hair) {
+    hair.SetStrandCount(0);
+    hair.SetVertexCount(0);
+}
+
+/// Gives the hair one strand of `pointCount` points for each place of the layout, unless it has them already. True
+/// when it was laid out anew, so that every point must be written again.
+bool LayOutHair(IHair& hair, int strandCount, int pointCount, bool isTopologyValid) {
+    // A layout kept from before still has to fit the strands that there are now.
+    const bool isLayoutKept = isTopologyValid && hair.GetStrandCount() == strandCount &&
+                              hair.GetVertexCount() == strandCount * pointCount && !hair.HasStrandTopology() &&
+                              hair.GetGlobalStrandPointCount() == pointCount;
+    if (isLayoutKept) return false;
+    hair.SetUsesStrandTopology(false);
+    hair.SetGlobalStrandPointCount(pointCount);
+    hair.SetStrandCount(strandCount);
+    hair.SetVertexCount(strandCount * pointCount);
+    return true;
+}
+
+/// The volume ramp of a strip: its own curve, kept in `curve`, else the generator's, else a flat one.
+const RampFunction& GetVolumeRamp(const Generator& generator, std::uint64_t key, CurveDiagramData& curve,
+                                  const ConstantRamp& flat) {
+    if (const auto* knots = Find(generator.volumeCurveOverrides_, key)) {
+        curve.SetKnots(*knots, false);
+        curve.ValidateCache();
+        return curve;
+    }
+    return generator.volumeFunction_ ? *generator.volumeFunction_ : flat;
+}
+
+/// Strip `s` of a generator whose strip names a mesh, with its overrides.
+StripSource MakeStripSource(const Generator& generator, int s, const Xform3f& worldToHair, const RampFunction& ramp) {
+    const std::uint64_t key = GetStripKey(generator, s);
+    const Generator::StripData& data = generator.stripData_[s];
+    const Generator::StripHostMesh& host = generator.stripHostMeshes_[data.meshIndex];
+    const Geometry::PolygonMesh& mesh = host.mesh;
+    const float* volume = Find(generator.volumeOverrides_, key);
+    // Without normals there is no direction to give the volume.
+    const bool hasNormals = StripMeshData::HasVertexNormals(mesh);
+    return {data,
+            mesh,
+            worldToHair * host.transform,
+            {mesh.GetVertices(), int(mesh.GetVertexCount())},
+            {hasNormals ? mesh.GetVertexNormals().data() : nullptr, hasNormals ? int(mesh.GetVertexCount()) : 0},
+            {mesh.GetTextureCoordinates(), int(mesh.GetTextureCoordinateCount())},
+            StripMeshData::HasTextureCoordinates(mesh) && data.textureRings.size() == data.vertexRings.size(),
+            ramp,
+            volume ? *volume : generator.Get<float>(Generator::Volume),
+            generator.Get<float>(Generator::VolumeNormalBias),
+            s,
+            Find(generator.strandGroupOverrides_, key)};
+}
+
+/// The strands of one strip. Its random stream restarts with its key, so that strips are independent of each other
+/// and of threads.
+void GrowStripStrands(const StripSource& source, const StripStrands& strip, const RandomGeneratorContext& context,
+                      std::uint64_t key, const Output& output) {
+    UniformRandomGenerator random(context);
+    random.RestartWithIndex64(key);
+    for (int j = 0; j < strip.count; ++j) {
+        // Both numbers are drawn for every strand, so that the jitter does not depend on the method.
+        const float draw = random.GetNextFloatValue();
+        const float jitter = random.GetNextSignedFloatValue();
+        const float t = strip.distribution == Generator::Random ? draw
+                        : strip.count == 1                      ? 0.5f
+                                                                : float(j) / float(strip.count - 1);
+        GrowStrand(source, t, jitter, strip.first + j, output);
+    }
+}
+
+void WriteStrandIds(IHair& hair, int strandCount) {
+    std::vector<StrandId> ids(strandCount);
+    for (int strand = 0; strand < strandCount; ++strand) ids[strand] = StrandId(strand);
+    hair.SetStrandIds(0, strandCount, ids.data());
+}
+
+/// A per-strand channel with each strand's strip index.
+void WriteStripIdChannel(IHair& hair, const Layout& layout) {
+    hair.SetStrandChannelCount(IHair::PerStrand, 1);
+    // The only channel: a name made unique against itself would change on every regeneration.
+    const StrandChannelName name(Generator::StripIdChannelName);
+    hair.SetStrandChannelNames(IHair::PerStrand, 0, 1, &name);
+    const Span<float> values = hair.WriteStrandChannel(IHair::PerStrand, 0);
+    for (int s = 0; s < int(layout.strips.size()); ++s)
+        for (int j = 0; j < layout.strips[s].count; ++j) values[layout.strips[s].first + j] = float(s);
+}
+
 }  // namespace
 
 void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, const Xform3f& hairToWorld) {
     if (stripData_.empty()) {
-        if (hair.GetStrandCount() != 0 || hair.GetVertexCount() != 0) {
-            hair.SetStrandCount(0);
-            hair.SetVertexCount(0);
-        }
+        if (hair.GetStrandCount() != 0 || hair.GetVertexCount() != 0) ClearHair(hair);
         return;
     }
     if (isTopologyValid_ && arePositionsValid_) return;
@@ -223,8 +308,7 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     if (layout.strandCount * pointCount > INT_MAX) {
         QV_LOG_ERROR("Hair from mesh strips would have {} strands of {} points, which is too many", layout.strandCount,
                      pointCount);
-        hair.SetStrandCount(0);
-        hair.SetVertexCount(0);
+        ClearHair(hair);
         isTopologyValid_ = arePositionsValid_ = false;
         return;
     }
@@ -232,16 +316,7 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
 
     const bool hasTextureChannel = Get<bool>(InheritTextureCoordinatesFromStrips);
     hair.SetTextureCoordinateChannelCount(hasTextureChannel ? 1 : 0);
-
-    // A layout kept from before still has to fit the strands that there are now.
-    const bool isLayoutKept = isTopologyValid_ && hair.GetStrandCount() == strandCount &&
-                              hair.GetVertexCount() == strandCount * pointCount && !hair.HasStrandTopology() &&
-                              hair.GetGlobalStrandPointCount() == pointCount;
-    if (!isLayoutKept) {
-        hair.SetUsesStrandTopology(false);
-        hair.SetGlobalStrandPointCount(pointCount);
-        hair.SetStrandCount(strandCount);
-        hair.SetVertexCount(strandCount * pointCount);
+    if (LayOutHair(hair, strandCount, pointCount, isTopologyValid_)) {
         isTopologyValid_ = true;
         arePositionsValid_ = false;
     }
@@ -250,72 +325,21 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     const Output output{pointCount, hair.WriteVertices(), hair.WriteStrandToObjectTransforms(),
                         hasTextureChannel ? hair.WriteTextureCoordinates(0, IHair::PerVertex) : Span<Vector3f>(),
                         usingMaterialIdsAsStrandGroups_ ? hair.WriteStrandGroups() : Span<int>()};
-
     const RandomGeneratorContext randomContext =
         MakeRandomContext(OperatorType::HairFromMeshStrips, 0, Get<int>(RandomSeed));
     const Xform3f worldToHair = Inverse(hairToWorld);
     const ConstantRamp flat;
-
-    // Each strip restarts the random stream with its key, so strips are independent of each other and of threads.
     ParallelForEach(0, int(stripData_.size()), [&](int s) {
         if (!NamesMesh(*this, s)) return;
         const std::uint64_t key = GetStripKey(*this, s);
-        const StripHostMesh& host = stripHostMeshes_[stripData_[s].meshIndex];
-        const Geometry::PolygonMesh& mesh = host.mesh;
         CurveDiagramData curve;
-        const RampFunction* ramp = volumeFunction_ ? volumeFunction_ : &flat;
-        if (const auto* knots = Find(volumeCurveOverrides_, key)) {
-            curve.SetKnots(*knots, false);
-            curve.ValidateCache();
-            ramp = &curve;
-        }
-        const float* volume = Find(volumeOverrides_, key);
-        // Without normals there is no direction to give the volume.
-        const bool hasNormals = StripMeshData::HasVertexNormals(mesh);
-        const StripSource source{
-            stripData_[s],
-            mesh,
-            worldToHair * host.transform,
-            {mesh.GetVertices(), int(mesh.GetVertexCount())},
-            {hasNormals ? mesh.GetVertexNormals().data() : nullptr, hasNormals ? int(mesh.GetVertexCount()) : 0},
-            {mesh.GetTextureCoordinates(), int(mesh.GetTextureCoordinateCount())},
-            StripMeshData::HasTextureCoordinates(mesh) &&
-                stripData_[s].textureRings.size() == stripData_[s].vertexRings.size(),
-            *ramp,
-            volume ? *volume : Get<float>(Volume),
-            Get<float>(VolumeNormalBias),
-            s,
-            Find(strandGroupOverrides_, key)};
+        const StripSource source = MakeStripSource(*this, s, worldToHair, GetVolumeRamp(*this, key, curve, flat));
         RefreshDisplayData(stripData_[s], source, pointCount);
-
-        const StripStrands& strip = layout.strips[s];
-        UniformRandomGenerator random(randomContext);
-        random.RestartWithIndex64(key);
-        for (int j = 0; j < strip.count; ++j) {
-            // Both numbers are drawn for every strand, so that the jitter does not depend on the method.
-            const float draw = random.GetNextFloatValue();
-            const float jitter = random.GetNextSignedFloatValue();
-            const float t = strip.distribution == Random ? draw
-                            : strip.count == 1           ? 0.5f
-                                                         : float(j) / float(strip.count - 1);
-            GrowStrand(source, t, jitter, strip.first + j, output);
-        }
+        GrowStripStrands(source, layout.strips[s], randomContext, key, output);
     });
 
-    std::vector<StrandId> ids(strandCount);
-    for (int strand = 0; strand < strandCount; ++strand) ids[strand] = StrandId(strand);
-    hair.SetStrandIds(0, strandCount, ids.data());
-
-    if (Get<bool>(AddStripIdChannel) && strandCount > 0) {
-        hair.SetStrandChannelCount(IHair::PerStrand, 1);
-        // The only channel: a name made unique against itself would change on every regeneration.
-        const StrandChannelName name(StripIdChannelName);
-        hair.SetStrandChannelNames(IHair::PerStrand, 0, 1, &name);
-        const Span<float> values = hair.WriteStrandChannel(IHair::PerStrand, 0);
-        for (int s = 0; s < int(layout.strips.size()); ++s)
-            for (int j = 0; j < layout.strips[s].count; ++j) values[layout.strips[s].first + j] = float(s);
-    }
-
+    WriteStrandIds(hair, strandCount);
+    if (Get<bool>(AddStripIdChannel) && strandCount > 0) WriteStripIdChannel(hair, layout);
     hair.InvalidateGeometryCache();
     arePositionsValid_ = true;
 }

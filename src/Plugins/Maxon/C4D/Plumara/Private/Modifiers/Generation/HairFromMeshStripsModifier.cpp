@@ -340,72 +340,91 @@ bool HairFromMeshStripsModifier::PrepareGeneratorMeshes(BaseDocument* doc) {
     ForgetRemovedStrips();
     settings_.Validate(Get(), doc);
     const InExcludeData* list = GetObjectList(Strips, holder);
-    const int count = list->GetObjectCount();
 
-    bool meshesChanged = false;
-    if (!stripsValid_) {
-        const std::map<int, int> elements = IndexIds(settings_.ReadIds(Get()));
-        std::vector<StripRecord> former = std::exchange(records_, std::vector<StripRecord>(count));
-        trackedObjects_.clear();
-        for (int index = 0; index < count; ++index) {
-            auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
-            if (!object) continue;
-            StripRecord& record = records_[index];
-            AddEventNotification(Get(), object, NOTIFY_EVENT::UNDO);
-            trackedObjects_.emplace_back(object);
-            record.object.SetLink(object);
-            record.fingerprint = GetFingerprint(*object);
+    const bool meshesChanged = !stripsValid_ && ConvertStrips(*list, doc);
+    stripsValid_ = true;
+    ReadStripStates(*list, doc);
+    const std::vector<bool> formerEnabled = enabledStrips_;
+    const std::vector<const StripRecord*> enabled = MarkEnabledStrips(doc);
+    HandMeshesToGenerator(enabled, meshesChanged || formerEnabled != enabledStrips_, doc);
+    return true;
+}
 
-            // An object that has not changed since it was converted keeps its mesh.
-            const auto same = std::ranges::find_if(former, [&](const StripRecord& other) {
-                return other.wrapper && other.object == record.object && other.fingerprint == record.fingerprint;
-            });
-            if (same != former.end()) {
-                record.wrapper = same->wrapper;
-                record.mesh = same->mesh;
-                record.hasPolygons = same->hasPolygons;
-            } else {
-                ++conversionCount_;
-                const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
-                MakePolygon(doc, object, polygon.get());
-                record.wrapper = std::make_shared<PolygonObjectWrapper>();
-                record.wrapper->Make(polygon.get(), object);
-                auto mesh = std::make_shared<Geometry::PolygonMesh>();
-                record.hasPolygons = polygon->GetPolygonCount() > 0 &&
-                                     GetCommonValue(*record.wrapper, *mesh, true, true, true, true, false) &&
-                                     mesh->GetFaceCount() > 0;
-                // The faces are the polygons, whose materials the selections of a built mesh name.
-                if (record.hasPolygons) mesh->GetFaceMaterialIds() = ReadMaterialSelections(*polygon);
-                record.mesh = std::move(mesh);
-                meshesChanged = true;
-            }
+bool HairFromMeshStripsModifier::ConvertStrips(const InExcludeData& list, BaseDocument* doc) {
+    const std::map<int, int> elements = IndexIds(settings_.ReadIds(Get()));
+    const int count = list.GetObjectCount();
+    std::vector<StripRecord> former = std::exchange(records_, std::vector<StripRecord>(count));
+    trackedObjects_.clear();
+    bool meshesChanged = former.size() != records_.size();
+    for (int index = 0; index < count; ++index) {
+        auto* object = dynamic_cast<BaseObject*>(list.ObjectFromIndex(doc, index));
+        if (!object) continue;
+        StripRecord& record = records_[index];
+        AddEventNotification(Get(), object, NOTIFY_EVENT::UNDO);
+        trackedObjects_.emplace_back(object);
+        record.object.SetLink(object);
+        record.fingerprint = GetFingerprint(*object);
 
-            record.stripId = settings_.GetObjectId(object);
-            if (!record.stripId) continue;
-            const auto element = elements.find(*record.stripId);
-            record.arrayIndex = element == elements.end() ? -1 : element->second;
-            if (record.arrayIndex < 0)
-                PlPrintf("HairFromMeshStripsModifier:: Array element for Strip Id [%d] not found", *record.stripId);
+        // An object that has not changed since it was converted keeps its mesh.
+        const auto same = std::ranges::find_if(former, [&](const StripRecord& other) {
+            return other.wrapper && other.object == record.object && other.fingerprint == record.fingerprint;
+        });
+        if (same != former.end()) {
+            record.wrapper = same->wrapper;
+            record.mesh = same->mesh;
+            record.hasPolygons = same->hasPolygons;
+        } else {
+            ConvertStrip(record, *object, doc);
+            meshesChanged = true;
         }
-        meshesChanged |= former.size() != records_.size();
-        stripsValid_ = true;
+        FindStripElement(record, *object, elements);
     }
+    return meshesChanged;
+}
 
+void HairFromMeshStripsModifier::ConvertStrip(StripRecord& record, BaseObject& object, BaseDocument* doc) {
+    ++conversionCount_;
+    const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
+    MakePolygon(doc, &object, polygon.get());
+    record.wrapper = std::make_shared<PolygonObjectWrapper>();
+    record.wrapper->Make(polygon.get(), &object);
+    auto mesh = std::make_shared<Geometry::PolygonMesh>();
+    record.hasPolygons = polygon->GetPolygonCount() > 0 &&
+                         GetCommonValue(*record.wrapper, *mesh, true, true, true, true, false) &&
+                         mesh->GetFaceCount() > 0;
+    // The faces are the polygons, whose materials the selections of a built mesh name.
+    if (record.hasPolygons) mesh->GetFaceMaterialIds() = ReadMaterialSelections(*polygon);
+    record.mesh = std::move(mesh);
+}
+
+void HairFromMeshStripsModifier::FindStripElement(StripRecord& record, const BaseObject& object,
+                                                  const std::map<int, int>& elements) const {
+    record.stripId = settings_.GetObjectId(&object);
+    if (!record.stripId) return;
+    const auto element = elements.find(*record.stripId);
+    record.arrayIndex = element == elements.end() ? -1 : element->second;
+    if (record.arrayIndex < 0)
+        PlPrintf("HairFromMeshStripsModifier:: Array element for Strip Id [%d] not found", *record.stripId);
+}
+
+void HairFromMeshStripsModifier::ReadStripStates(const InExcludeData& list, const BaseDocument* doc) {
+    const int count = list.GetObjectCount();
     for (int index = 0; index < count && index < int(records_.size()); ++index) {
         StripRecord& record = records_[index];
         // An object that has left the scene since its conversion counts as switched off until its entry goes.
         record.enabled =
-            record.hasPolygons && record.object.GetLink(doc) && (list->GetFlags(index) & IN_EXCLUDE_ENABLED);
-        record.selected = record.enabled && ObjectListSettings::IsSelected(*list, index);
+            record.hasPolygons && record.object.GetLink(doc) && (list.GetFlags(index) & IN_EXCLUDE_ENABLED);
+        record.selected = record.enabled && ObjectListSettings::IsSelected(list, index);
     }
+}
 
+std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsModifier::MarkEnabledStrips(
+    const BaseDocument* doc) {
     // The reference is the first enabled strip with polygons; every strip is placed in its space.
     referenceLink_ = BaseLink();
     referenceFrame_ = Matrix();
-    const std::vector<bool> formerEnabled = enabledStrips_;
     enabledStrips_.assign(records_.size(), false);
     selectedStrips_.assign(records_.size(), false);
-    std::vector<int> meshIds;
     std::vector<const StripRecord*> enabled;
     for (size_t index = 0; index < records_.size(); ++index) {
         const StripRecord& record = records_[index];
@@ -417,12 +436,17 @@ bool HairFromMeshStripsModifier::PrepareGeneratorMeshes(BaseDocument* doc) {
             referenceFrame_ = record.object.GetLink(doc)->As<BaseObject>()->GetMg();
         }
         enabled.push_back(&record);
-        meshIds.push_back(record.stripId.value_or(-1));
     }
+    return enabled;
+}
 
+void HairFromMeshStripsModifier::HandMeshesToGenerator(const std::vector<const StripRecord*>& enabled,
+                                                       bool meshesChanged, const BaseDocument* doc) {
+    std::vector<int> meshIds;
+    for (const StripRecord* record : enabled) meshIds.push_back(record->stripId.value_or(-1));
     // The meshes are copied to the generator only when they or the set of enabled strips changed; otherwise only
     // their transforms are brought up to date.
-    meshesChanged |= meshIds != generatorMeshIds_ || formerEnabled != enabledStrips_;
+    meshesChanged |= meshIds != generatorMeshIds_;
     if (meshesChanged) {
         generator_.stripHostMeshes_.clear();
         for (const StripRecord* record : enabled)
@@ -440,7 +464,6 @@ bool HairFromMeshStripsModifier::PrepareGeneratorMeshes(BaseDocument* doc) {
     }
     // The strips' rings and lines were made with the former meshes and transforms.
     if (meshesChanged || transformsChanged) generator_.InvalidateMeshStrips();
-    return true;
 }
 
 void HairFromMeshStripsModifier::SetGeneratorParameters() {

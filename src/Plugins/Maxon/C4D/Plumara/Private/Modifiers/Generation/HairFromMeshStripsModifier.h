@@ -135,6 +135,19 @@ private:
 
     /// Converts the strips that changed, and gives the generator the meshes of the enabled ones. False without a list.
     bool PrepareGeneratorMeshes(BaseDocument* doc);
+    /// Makes the records of the list anew, converting the objects that changed; true when a mesh changed.
+    bool ConvertStrips(const InExcludeData& list, BaseDocument* doc);
+    void ConvertStrip(StripRecord& record, BaseObject& object, BaseDocument* doc);
+    /// The record's id, and the element of the arrays that holds it.
+    void FindStripElement(StripRecord& record, const BaseObject& object, const std::map<int, int>& elements) const;
+    /// Takes each record's switch and selection from its entry.
+    void ReadStripStates(const InExcludeData& list, const BaseDocument* doc);
+    /// Sets the strip bits and the reference; the enabled records, in list order.
+    std::vector<const StripRecord*> MarkEnabledStrips(const BaseDocument* doc);
+    /// Gives the generator the meshes of the enabled records, copied only when `meshesChanged` or their ids did, with
+    /// their transforms into the reference's space.
+    void HandMeshesToGenerator(const std::vector<const StripRecord*>& enabled, bool meshesChanged,
+                               const BaseDocument* doc);
     void SetGeneratorParameters();
     /// Gives the generator the stored root boundary of each object's first strip; its other strips get none.
     void RestoreBoundaries();
