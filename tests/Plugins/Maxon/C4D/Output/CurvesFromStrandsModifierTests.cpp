@@ -12,7 +12,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -141,6 +143,19 @@ TEST_F(CurvesFromStrandsModifierTest, TheExportIsASplineOfTheStrandsWithTheHairO
     EXPECT_EQ(Doc().GetActiveObject(), exported);
     Doc().DoUndo();
     EXPECT_NE(Doc().GetFirstObject()->GetName(), "Fur as Curves");
+}
+
+TEST_F(CurvesFromStrandsModifierTest, TheRootColoursAreMadeAgainForNewStrands) {
+    Edit(modifier_, C::RootColorSource, C::MapColor);
+    LinkShader(C::ColorMap, Xcolor);
+    ASSERT_THAT(Modifier().GetShaderUser().GetValues(), SizeIs(StrandCount));
+    for (const int count : {StrandCount / 2, StrandCount + 5}) {
+        TestOperator::Of(groom_[0]).shape = [count](Plugin::Hair& hair) { Fill(hair, MakeStrands(count)); };
+        Edit(groom_[0], TestOperator::Height, double(count));
+        EXPECT_EQ(Child()->GetSegmentCount(), count);
+        EXPECT_THAT(Modifier().GetShaderUser().GetValues(), SizeIs(count));
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 TEST_F(CurvesFromStrandsModifierTest, ACopyTakesTheColoursOnlyWithCopyFlags) {

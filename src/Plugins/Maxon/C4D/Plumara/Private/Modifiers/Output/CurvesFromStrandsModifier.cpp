@@ -198,12 +198,24 @@ bool CurvesFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, Base
     CopyHairMaterialTag(*child);
 
     colorMaterial_ = BaseLink();
-    if (!areColorsCached_) {
-        CacheStrandColors(doc, thread, cacheObject);
+    GeData holder;
+    const HairData* input = TakeInput(cacheObject, holder);
+    // The colours are those of the strands that they were made for: new strands need theirs.
+    const std::uint32_t stamp = input ? input->GetHair().GetDirty() : 0;
+    if (!areColorsCached_ || stamp != colorStrandsStamp_) {
+        CacheStrandColors(doc, thread, input);
         areColorsCached_ = true;
+        colorStrandsStamp_ = stamp;
     }
     UpdateRenderProperties(doc);
     return true;
+}
+
+HairData* CurvesFromStrandsModifier::TakeInput(BaseObject* cacheObject, GeData& holder) {
+    if (!CheckStrandCache(cacheObject, GetObject())) return GetStrandsData(PlugId::InputStrands, holder);
+    HairData* input = GetStrandCache(cacheObject, holder);
+    if (input) SetInputStrandsData(input, false);
+    return input;
 }
 
 void CurvesFromStrandsModifier::CopyHairMaterialTag(BaseObject& child) const {
@@ -219,19 +231,11 @@ void CurvesFromStrandsModifier::CopyHairMaterialTag(BaseObject& child) const {
 
 // The roots' colours
 
-void CurvesFromStrandsModifier::CacheStrandColors(BaseDocument* doc, BaseThread* thread, BaseObject* cacheObject) {
+void CurvesFromStrandsModifier::CacheStrandColors(BaseDocument* doc, BaseThread* thread, const HairData* input) {
     constexpr int ShaderType = PluginId::StrandRootShader;
     C4DMapUser& map = GetMapUser(ColorMap);
     const int source = GetInt(RootColorSource);
     if (source == NoColor) return shaderUser_.Update(Get(), nullptr, ShaderType, map);
-
-    GeData holder;
-    HairData* input = nullptr;
-    if (CheckStrandCache(cacheObject, GetObject())) {
-        if ((input = GetStrandCache(cacheObject, holder))) SetInputStrandsData(input, false);
-    } else {
-        input = GetStrandsData(PlugId::InputStrands, holder);
-    }
     if (!input) return PlPrintf("CurvesFromStrandsModifier:: Input strands is null");
 
     if (source == MapColor) {

@@ -70,7 +70,9 @@ private:
     bool IsInternal() const { return GetBool(InternalSplines); }
     /// The hair material of the hair object, or of the nearest object above it that has one, goes onto the child.
     void CopyHairMaterialTag(BaseObject& child) const;
-    void CacheStrandColors(BaseDocument* doc, BaseThread* thread, BaseObject* cacheObject);
+    /// The strands in the cache when they are new, and otherwise those of the input plug; null for none.
+    HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
+    void CacheStrandColors(BaseDocument* doc, BaseThread* thread, const HairData* input);
     void CacheMaterialColors(BaseDocument* doc, const Hair& hair);
 
     /// Chooses the curves' place from the active renderer, and gives the hair object what that renderer needs.
@@ -85,6 +87,8 @@ private:
     /// Set by a load, after which the first colours from a material also prepare the map again.
     bool isLoaded_ = false;
     bool areColorsCached_ = false;
+    /// The stamp of the strands that the colours were made for.
+    std::uint32_t colorStrandsStamp_ = 0;
     /// The material whose colours were sampled, which the hair object watches.
     BaseLink colorMaterial_;
     /// As the last `Execute` found it.
