@@ -7,6 +7,8 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/OtherRenderers.h"
 #include "Platform/Host/Shaders/HairMaterial.h"
+#include "Platform/Host/Shaders/Material.h"
+#include "Platform/Host/Tags/TextureTag.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
@@ -155,6 +157,29 @@ TEST_F(CurvesFromStrandsModifierTest, TheRootColoursAreMadeAgainForNewStrands) {
         EXPECT_EQ(Child()->GetSegmentCount(), count);
         EXPECT_THAT(Modifier().GetShaderUser().GetValues(), SizeIs(count));
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(CurvesFromStrandsModifierTest, TheRootsTakeTheColourOfTheDistributionMeshsMaterial) {
+    Material* material = Doc().InsertMaterial(Material::Alloc());
+    SetNodeVector(material, MATERIAL_COLOR_COLOR, Vector(0.5, 0.25, 1));
+    mesh_->MakeTag(Ttexture)->SetParameter(TEXTURETAG_MATERIAL, BaseLink(material));
+    TestOperator::Of(groom_[0]).shape = [this](Plugin::Hair& hair) {
+        Fill(hair, MakeStrands());
+        hair.SetMesh(mesh_, mesh_);
+    };
+    Edit(modifier_, C::RootColorSource, C::MaterialColor);
+    EXPECT_THAT(Modifier().GetShaderUser().GetValues(), AllOf(SizeIs(StrandCount), Each(Vector(0.5, 0.25, 1))));
+
+    // The hair object watches the material, whose change the roots then follow.
+    AtomArray dependencies;
+    bool hide = true;
+    Modifier().GetDependencies(dependencies, hide);
+    EXPECT_THAT(dependencies, ElementsAre(material));
+    SetNodeVector(material, MATERIAL_COLOR_COLOR, Vector(1, 0, 0));
+    material->SetDirty(DIRTYFLAGS::DATA);
+    Evaluate();
+    EXPECT_THAT(Modifier().GetShaderUser().GetValues(), Each(Vector(1, 0, 0)));
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
