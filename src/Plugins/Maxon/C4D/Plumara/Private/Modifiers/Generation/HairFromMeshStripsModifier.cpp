@@ -492,10 +492,11 @@ void HairFromMeshStripsModifier::RestoreBoundaries() {
     boundaries.clear();
     for (const int id : generatorMeshIds_) {
         const auto element = elements.find(id);
+        const bool isStored = element != elements.end() && element->second < int(stored.size());
+        boundaries.push_back(isStored ? stored[element->second] : -1);
         const auto strips = stripCounts_.find(id);
-        boundaries.push_back(element != elements.end() && element->second < int(stored.size()) ? stored[element->second]
-                                                                                               : -1);
-        boundaries.resize(boundaries.size() + (strips == stripCounts_.end() ? 0 : std::max(strips->second - 1, 0)), -1);
+        const int laterStrips = strips == stripCounts_.end() ? 0 : std::max(strips->second - 1, 0);
+        boundaries.insert(boundaries.end(), laterStrips, -1);
     }
 }
 
