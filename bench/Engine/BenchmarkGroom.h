@@ -2,10 +2,14 @@
 
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Hair/TestHair.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 namespace Quorvel::Testing {
 
@@ -62,5 +66,34 @@ void TimeOperator(benchmark::State& state, Apply apply) {
     }
     state.counters["strands"] = groom.hair.GetStrandCount();
 }
+
+/// Runs a benchmark with its parallel loops on one thread, to compare with the same benchmark on all of them.
+template <void (*Time)(benchmark::State&)>
+void OnOneThread(benchmark::State& state) {
+    const ThreadLimit limit(1);
+    Time(state);
+}
+
+/// Runs a benchmark at these sizes, timed by the wall clock in milliseconds.
+template <int... Sizes>
+void UseSizes(benchmark::internal::Benchmark* benchmark) {
+    (benchmark->Arg(Sizes), ...);
+    benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+/// The most memory that the process holds from its construction on, as the kernel counts resident pages: the counter
+/// of process-wide peaks would otherwise keep the peak of an earlier and larger benchmark of the same run.
+class PeakMemory {
+public:
+    PeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+    /// In MiB, or 0 where the kernel does not say.
+    static double GetMiB() {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmHWM:")) return static_cast<double>(std::stol(line.substr(6))) / 1024;
+        return 0;
+    }
+};
 
 }  // namespace Quorvel::Testing

@@ -3,7 +3,6 @@
 #include "Engine/BenchmarkGroom.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
-#include "Support/Foundation/ThreadLimit.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -69,27 +68,21 @@ void TimePushAway(benchmark::State& state) {
     state.counters["moved"] = movedCount;
 }
 
-template <void (*Time)(benchmark::State&)>
-void OnOneThread(benchmark::State& state) {
-    const ThreadLimit limit(1);
-    Time(state);
-}
-
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
 BENCHMARK(TimeResolveCollisions<ResolveCollisions::Stiff>)
     ->Name("Engine/ResolveCollisionsStiff")
-    ->Apply(UseSizes)
+    ->Apply(UseSizes<100'000>)
     ->Arg(1'000'000);
 BENCHMARK(OnOneThread<TimeResolveCollisions<ResolveCollisions::Stiff>>)
     ->Name("Engine/ResolveCollisionsStiffOnOneThread")
-    ->Apply(UseSizes);
-BENCHMARK(TimePushAway)->Name("Engine/PushAway")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimePushAway>)->Name("Engine/PushAwayOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeResolveCollisions<ResolveCollisions::Bend>)->Name("Engine/ResolveCollisionsBend")->Apply(UseSizes);
-BENCHMARK(TimeResolveCollisions<ResolveCollisions::Soft>)->Name("Engine/ResolveCollisionsSoft")->Apply(UseSizes);
+    ->Apply(UseSizes<100'000>);
+BENCHMARK(TimePushAway)->Name("Engine/PushAway")->Apply(UseSizes<100'000>);
+BENCHMARK(OnOneThread<TimePushAway>)->Name("Engine/PushAwayOnOneThread")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Bend>)
+    ->Name("Engine/ResolveCollisionsBend")
+    ->Apply(UseSizes<100'000>);
+BENCHMARK(TimeResolveCollisions<ResolveCollisions::Soft>)
+    ->Name("Engine/ResolveCollisionsSoft")
+    ->Apply(UseSizes<100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

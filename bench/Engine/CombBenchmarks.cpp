@@ -4,7 +4,6 @@
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Operators/Comb/SurfaceComber.h"
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
-#include "Support/Foundation/ThreadLimit.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -72,22 +71,12 @@ void TimeSymmetry(benchmark::State& state) {
     state.counters["made"] = output.GetStrandCount();
 }
 
-template <void (*Time)(benchmark::State&)>
-void OnOneThread(benchmark::State& state) {
-    const ThreadLimit limit(1);
-    Time(state);
-}
-
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(TimeSurfaceComb)->Name("Engine/SurfaceComb")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeSurfaceComb>)->Name("Engine/SurfaceCombOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeRotate)->Name("Engine/Rotate")->Apply(UseSizes);
-BENCHMARK(TimeRotateTwisted)->Name("Engine/RotateTwisted")->Apply(UseSizes);
-BENCHMARK(TimeSymmetry)->Name("Engine/Symmetry")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeSymmetry>)->Name("Engine/SymmetryOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeSurfaceComb)->Name("Engine/SurfaceComb")->Apply(UseSizes<100'000>);
+BENCHMARK(OnOneThread<TimeSurfaceComb>)->Name("Engine/SurfaceCombOnOneThread")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeRotate)->Name("Engine/Rotate")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeRotateTwisted)->Name("Engine/RotateTwisted")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeSymmetry)->Name("Engine/Symmetry")->Apply(UseSizes<100'000>);
+BENCHMARK(OnOneThread<TimeSymmetry>)->Name("Engine/SymmetryOnOneThread")->Apply(UseSizes<100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Engine/BenchmarkGroom.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Hair/TestHair.h"
@@ -49,14 +50,10 @@ void CreateRoots(benchmark::State& state) {
     }
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(Diff)->Name("Delta/Diff")->Apply(UseSizes);
-BENCHMARK_CAPTURE(Apply, , false)->Name("Delta/Apply")->Apply(UseSizes);
-BENCHMARK_CAPTURE(Apply, , true)->Name("Delta/ApplyMultiResolution")->Apply(UseSizes);
-BENCHMARK(CreateRoots)->Name("Delta/CreateRoots")->Apply(UseSizes);
+BENCHMARK(Diff)->Name("Delta/Diff")->Apply(UseSizes<10'000, 100'000>);
+BENCHMARK_CAPTURE(Apply, , false)->Name("Delta/Apply")->Apply(UseSizes<10'000, 100'000>);
+BENCHMARK_CAPTURE(Apply, , true)->Name("Delta/ApplyMultiResolution")->Apply(UseSizes<10'000, 100'000>);
+BENCHMARK(CreateRoots)->Name("Delta/CreateRoots")->Apply(UseSizes<10'000, 100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

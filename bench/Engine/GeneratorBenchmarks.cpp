@@ -2,7 +2,6 @@
 
 #include "Engine/BenchmarkGroom.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
-#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/OperatorChecks.h"
 
 namespace Quorvel::Plumara {
@@ -19,11 +18,6 @@ void TimeGeneration(benchmark::State& state, RootGenerator::RootGenerationMethod
 
 void Generate(benchmark::State& state) {
     TimeGeneration(state, RootGenerator::RandomArea);
-}
-
-void GenerateOnOneThread(benchmark::State& state) {
-    const ThreadLimit limit(1);
-    Generate(state);
 }
 
 void GenerateEven(benchmark::State& state) {
@@ -53,19 +47,11 @@ void RibbonMesh(benchmark::State& state, bool intoNewMesh) {
     state.counters["faces"] = ribbons.GetPolygonCount();
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-void UseMeshSize(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes);
-BENCHMARK(GenerateOnOneThread)->Name("Engine/GenerateOnOneThread")->Apply(UseSizes);
-BENCHMARK(GenerateEven)->Name("Engine/GenerateEven")->Apply(UseSizes);
-BENCHMARK_CAPTURE(RibbonMesh, , true)->Name("Engine/RibbonMesh")->Apply(UseMeshSize);
-BENCHMARK_CAPTURE(RibbonMesh, , false)->Name("Engine/RibbonMeshInPlace")->Apply(UseMeshSize);
+BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<Generate>)->Name("Engine/GenerateOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(GenerateEven)->Name("Engine/GenerateEven")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK_CAPTURE(RibbonMesh, , true)->Name("Engine/RibbonMesh")->Apply(UseSizes<100'000>);
+BENCHMARK_CAPTURE(RibbonMesh, , false)->Name("Engine/RibbonMeshInPlace")->Apply(UseSizes<100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -39,12 +39,8 @@ void Reshape(benchmark::State& state) {
     state.counters["made"] = static_cast<double>(state.counters["strands"]) * SideStrandsPerStrand;
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(Propagate)->Name("Engine/Propagate")->Apply(UseSizes);
-BENCHMARK(Reshape)->Name("Engine/PropagateReshape")->Apply(UseSizes);
+BENCHMARK(Propagate)->Name("Engine/Propagate")->Apply(UseSizes<10'000, 100'000>);
+BENCHMARK(Reshape)->Name("Engine/PropagateReshape")->Apply(UseSizes<10'000, 100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -40,15 +40,15 @@ void TimeScatter(benchmark::State& state, Scatter::OutputShape shape) {
     state.counters["made"] = output.GetStrandCount();
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(TimeScatter, , Scatter::OutputShape::Input)->Name("Engine/ScatterInput")->Apply(UseSizes);
-BENCHMARK_CAPTURE(TimeScatter, , Scatter::OutputShape::Reference)->Name("Engine/ScatterReference")->Apply(UseSizes);
+BENCHMARK_CAPTURE(TimeScatter, , Scatter::OutputShape::Input)
+    ->Name("Engine/ScatterInput")
+    ->Apply(UseSizes<10'000, 100'000>);
+BENCHMARK_CAPTURE(TimeScatter, , Scatter::OutputShape::Reference)
+    ->Name("Engine/ScatterReference")
+    ->Apply(UseSizes<10'000, 100'000>);
 BENCHMARK_CAPTURE(TimeScatter, , Scatter::OutputShape::AdoptInputShape)
     ->Name("Engine/ScatterAdoptInputShape")
-    ->Apply(UseSizes);
+    ->Apply(UseSizes<10'000, 100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

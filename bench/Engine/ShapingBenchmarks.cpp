@@ -10,7 +10,6 @@
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
-#include "Support/Foundation/ThreadLimit.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -119,33 +118,23 @@ void TimeClump(benchmark::State& state) {
     state.counters["clumps"] = clumper.GetClumpCount();
 }
 
-template <void (*Time)(benchmark::State&)>
-void OnOneThread(benchmark::State& state) {
-    const ThreadLimit limit(1);
-    Time(state);
-}
-
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(TimeCurl)->Name("Engine/Curl")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeCurl>)->Name("Engine/CurlOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeFrizz)->Name("Engine/Frizz")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeFrizz>)->Name("Engine/FrizzOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeFrizzMovingRoots)->Name("Engine/FrizzMovingRoots")->Apply(UseSizes);
-BENCHMARK(TimeLength)->Name("Engine/Length")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeLength>)->Name("Engine/LengthOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes);
-BENCHMARK(TimeNoiseRising)->Name("Engine/NoiseRising")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeNoise>)->Name("Engine/NoiseOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeChangeWidth)->Name("Engine/ChangeWidth")->Apply(UseSizes);
-BENCHMARK(TimeDetail)->Name("Engine/Detail")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeDetail>)->Name("Engine/DetailOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeClump)->Name("Engine/Clump")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeClump>)->Name("Engine/ClumpOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeCurl)->Name("Engine/Curl")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeCurl>)->Name("Engine/CurlOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeFrizz)->Name("Engine/Frizz")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeFrizz>)->Name("Engine/FrizzOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeFrizzMovingRoots)->Name("Engine/FrizzMovingRoots")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeLength)->Name("Engine/Length")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeLength>)->Name("Engine/LengthOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeNoiseRising)->Name("Engine/NoiseRising")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeNoise>)->Name("Engine/NoiseOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeChangeWidth)->Name("Engine/ChangeWidth")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeDetail)->Name("Engine/Detail")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeDetail>)->Name("Engine/DetailOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeClump)->Name("Engine/Clump")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeClump>)->Name("Engine/ClumpOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -4,7 +4,6 @@
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Data/PlSeExpr.h"
 #include "Plumara/Private/Operators/Grounding/HairGrounder.h"
-#include "Support/Foundation/ThreadLimit.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -76,24 +75,14 @@ void TimeNoiseExpressionData(benchmark::State& state) {
     });
 }
 
-template <void (*Time)(benchmark::State&)>
-void OnOneThread(benchmark::State& state) {
-    const ThreadLimit limit(1);
-    Time(state);
-}
-
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
-BENCHMARK(TimeNoiseExpression)->Name("Engine/NoiseExpression")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeNoiseExpression>)->Name("Engine/NoiseExpressionOnOneThread")->Apply(UseSizes);
-BENCHMARK(TimeNoiseExpressionData)->Name("Engine/GenerateStrandDataByNoiseExpression")->Apply(UseSizes);
-BENCHMARK(TimeGrounding<false>)->Name("Engine/GroundStrands")->Apply(UseSizes);
-BENCHMARK(TimeGrounding<true>)->Name("Engine/GroundStrandsByCloserEnd")->Apply(UseSizes);
-BENCHMARK(TimeApplyingAGrounding)->Name("Engine/ApplyGrounding")->Apply(UseSizes);
-BENCHMARK(OnOneThread<TimeApplyingAGrounding>)->Name("Engine/ApplyGroundingOnOneThread")->Apply(UseSizes);
+BENCHMARK(TimeNoiseExpression)->Name("Engine/NoiseExpression")->Apply(UseSizes<100'000>);
+BENCHMARK(OnOneThread<TimeNoiseExpression>)->Name("Engine/NoiseExpressionOnOneThread")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeNoiseExpressionData)->Name("Engine/GenerateStrandDataByNoiseExpression")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeGrounding<false>)->Name("Engine/GroundStrands")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeGrounding<true>)->Name("Engine/GroundStrandsByCloserEnd")->Apply(UseSizes<100'000>);
+BENCHMARK(TimeApplyingAGrounding)->Name("Engine/ApplyGrounding")->Apply(UseSizes<100'000>);
+BENCHMARK(OnOneThread<TimeApplyingAGrounding>)->Name("Engine/ApplyGroundingOnOneThread")->Apply(UseSizes<100'000>);
 
 }  // namespace Quorvel::Plumara

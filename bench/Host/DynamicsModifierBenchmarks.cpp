@@ -91,17 +91,7 @@ void DynamicsScriptFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(DynamicsModifierFrame)
-    ->Name("Host/DynamicsModifierFrame")
-    ->Arg(1000)
-    ->Arg(4000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(DynamicsScriptFrame)
-    ->Name("Host/DynamicsScriptFrame")
-    ->Arg(1000)
-    ->Arg(4000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DynamicsModifierFrame)->Name("Host/DynamicsModifierFrame")->Apply(Testing::UseSizes<1000, 4000>);
+BENCHMARK(DynamicsScriptFrame)->Name("Host/DynamicsScriptFrame")->Apply(Testing::UseSizes<1000, 4000>);
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

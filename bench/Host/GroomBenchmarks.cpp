@@ -2,7 +2,9 @@
 
 #include "Host/HostGroom.h"
 #include "Platform/Arnold/Integration/RenderSession.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -22,6 +24,27 @@ void CurlTweak(benchmark::State& state) {
 }
 
 /// An evaluation in which nothing has changed, as after every click that touches no hair.
+/// The whole stack that an artist builds first: hair from the guides, a thousand clumps, a curl and a frizz, on eight
+/// threads. Each iteration plants the hair from a new seed, so that every strand has another root, another guide
+/// weighting and another clump: nothing that an evaluation keeps from the last one still holds, and every modifier
+/// computes from the start. The peak is of the whole process from the groom's making on.
+void FullGroom(benchmark::State& state) {
+    const Testing::ThreadLimit limit(8);
+    const Testing::PeakMemory peak;
+    const HostGroom groom(state, PluginId::ClumpModifier);
+    groom.shaping->SetParameter(ClumpModifier::RandomClumpCount, 1000);
+    DescriptionCommand create{DescID(ClumpModifier::CreateClumpsButton)};
+    groom.shaping->Message(MSG_DESCRIPTION_COMMAND, &create);
+    groom.Add(PluginId::CurlModifier);
+    groom.Add(PluginId::FrizzModifier);
+    int seed = 1;
+    groom.Change(groom.hair, HairFromGuidesModifier::Seed, ++seed);
+    for (auto _ : state) groom.Change(groom.hair, HairFromGuidesModifier::Seed, ++seed);
+    groom.Report(state);
+    state.counters["clumps"] = static_cast<ClumpModifier*>(PlModifier::FromObject(groom.shaping))->GetClumpCount();
+    state.counters["peakMiB"] = Testing::PeakMemory::GetMiB();
+}
+
 void UnchangedEvaluation(benchmark::State& state) {
     const HostGroom groom(state);
     for (auto _ : state) {
@@ -37,14 +60,11 @@ void ArnoldExport(benchmark::State& state) {
     groom.Report(state);
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(GenerateCurl)->Name("Host/GenerateCurl")->Apply(UseSizes);
-BENCHMARK(CurlTweak)->Name("Host/CurlTweak")->Apply(UseSizes);
-BENCHMARK(UnchangedEvaluation)->Name("Host/UnchangedEvaluation")->Apply(UseSizes);
-BENCHMARK(ArnoldExport)->Name("Host/ArnoldExport")->Apply(UseSizes);
+BENCHMARK(GenerateCurl)->Name("Host/GenerateCurl")->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(CurlTweak)->Name("Host/CurlTweak")->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(FullGroom)->Name("Host/FullGroom")->Apply(Testing::UseSizes<10'000, 100'000, 1'000'000>);
+BENCHMARK(UnchangedEvaluation)->Name("Host/UnchangedEvaluation")->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(ArnoldExport)->Name("Host/ArnoldExport")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

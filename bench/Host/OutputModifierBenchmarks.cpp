@@ -32,12 +32,8 @@ void HairSpline(benchmark::State& state) {
     state.counters["points"] = spline ? spline->GetPointCount() : 0;
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(RibbonMesh)->Name("Host/RibbonMesh")->Apply(UseSizes);
-BENCHMARK(HairSpline)->Name("Host/HairSpline")->Apply(UseSizes);
+BENCHMARK(RibbonMesh)->Name("Host/RibbonMesh")->Apply(Testing::UseSizes<10'000, 100'000>);
+BENCHMARK(HairSpline)->Name("Host/HairSpline")->Apply(Testing::UseSizes<10'000, 100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -117,41 +117,29 @@ void SurfaceCombChaos(benchmark::State& state) {
     state.counters["sinks"] = groom.shaping->GetDataInstance()->GetInt32(SurfaceCombModifier::SinkCount);
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(TweakModifier<PluginId::NoiseModifier, NoiseModifier::Amount>)->Name("Host/Noise")->Apply(UseSizes);
+BENCHMARK(TweakModifier<PluginId::NoiseModifier, NoiseModifier::Amount>)
+    ->Name("Host/Noise")
+    ->Apply(Testing::UseSizes<10'000, 1'000'000>);
 BENCHMARK(TweakModifier<PluginId::ChangeWidthModifier, ChangeWidthModifier::Width>)
     ->Name("Host/ChangeWidth")
-    ->Apply(UseSizes);
-BENCHMARK(TweakModifier<PluginId::FrizzModifier, FrizzModifier::Amount>)->Name("Host/Frizz")->Apply(UseSizes);
-BENCHMARK(TweakModifier<PluginId::GravityModifier, GravityModifier::Force>)->Name("Host/Gravity")->Apply(UseSizes);
-BENCHMARK(Shorten)->Name("Host/Length")->Apply(UseSizes);
-BENCHMARK(PropagateReshape)
-    ->Name("Host/PropagateReshape")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(TweakModifier<PluginId::FrizzModifier, FrizzModifier::Amount>)
+    ->Name("Host/Frizz")
+    ->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(TweakModifier<PluginId::GravityModifier, GravityModifier::Force>)
+    ->Name("Host/Gravity")
+    ->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(Shorten)->Name("Host/Length")->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(PropagateReshape)->Name("Host/PropagateReshape")->Apply(Testing::UseSizes<10'000, 100'000>);
 BENCHMARK(GenerateStrandDataByNoiseExpression<false>)
     ->Name("Host/GenerateStrandDataByNoiseExpression")
-    ->Arg(100'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(Testing::UseSizes<100'000>);
 BENCHMARK(GenerateStrandDataByNoiseExpression<true>)
     ->Name("Host/GenerateStrandDataFrozen")
-    ->Arg(100'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ClumpAmount)->Name("Host/Clump")->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SurfaceCombChaos)
-    ->Name("Host/SurfaceComb")
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ResolveCollisionsStiff)->Name("Host/ResolveCollisionsStiff")->Apply(UseSizes);
+    ->Apply(Testing::UseSizes<100'000>);
+BENCHMARK(ClumpAmount)->Name("Host/Clump")->Apply(Testing::UseSizes<100'000, 1'000'000>);
+BENCHMARK(SurfaceCombChaos)->Name("Host/SurfaceComb")->Apply(Testing::UseSizes<100'000, 1'000'000>);
+BENCHMARK(ResolveCollisionsStiff)->Name("Host/ResolveCollisionsStiff")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

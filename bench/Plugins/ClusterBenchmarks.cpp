@@ -43,15 +43,11 @@ void TimeHairCluster(benchmark::State& state) {
     });
 }
 
-void UseSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(TimeGuideCluster<false, false>)->Name("Plugins/GuideCluster")->Apply(UseSizes);
-BENCHMARK(TimeGuideCluster<true, false>)->Name("Plugins/GuideCluster/Twist")->Apply(UseSizes);
-BENCHMARK(TimeGuideCluster<true, true>)->Name("Plugins/GuideCluster/TwistWisps")->Apply(UseSizes);
-BENCHMARK(TimeHairCluster<false>)->Name("Plugins/HairCluster/First")->Apply(UseSizes);
-BENCHMARK(TimeHairCluster<true>)->Name("Plugins/HairCluster")->Apply(UseSizes);
+BENCHMARK(TimeGuideCluster<false, false>)->Name("Plugins/GuideCluster")->Apply(Testing::UseSizes<100'000>);
+BENCHMARK(TimeGuideCluster<true, false>)->Name("Plugins/GuideCluster/Twist")->Apply(Testing::UseSizes<100'000>);
+BENCHMARK(TimeGuideCluster<true, true>)->Name("Plugins/GuideCluster/TwistWisps")->Apply(Testing::UseSizes<100'000>);
+BENCHMARK(TimeHairCluster<false>)->Name("Plugins/HairCluster/First")->Apply(Testing::UseSizes<100'000>);
+BENCHMARK(TimeHairCluster<true>)->Name("Plugins/HairCluster")->Apply(Testing::UseSizes<100'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Plumara
