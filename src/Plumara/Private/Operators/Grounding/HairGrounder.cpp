@@ -61,11 +61,22 @@ std::optional<Nearest> FindNearest(const NearestTriangleFinder& finder, const Ve
 
 }  // namespace
 
+/// The record as it was before a grounding of new strands, and the entry that each strand of the hair keeps.
+struct HairGrounder::KeptRecord {
+    std::vector<int> faces;
+    std::vector<Vector3f> barycentrics;
+    std::vector<Vector3f> directions;
+    std::vector<Vector3f> offsets;
+    std::vector<bool> flips;
+    /// For each strand of the hair, its entry in the old record, or -1 to ground it.
+    std::vector<int> entryOfStrand;
+};
+
 /// One recording of a hair against a mesh. Each strand writes only its own slots of the arrays, which are sized first.
 class HairGrounder::Grounding {
 public:
     Grounding(HairGrounder& grounder, const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
-              const Xform3f& meshToWorld, bool groundByCloserEnd)
+              const Xform3f& meshToWorld, bool groundByCloserEnd, const KeptRecord* kept = nullptr)
         : points_(hair),
           finder_(mesh, meshToWorld),
           mesh_(mesh),
@@ -81,7 +92,8 @@ public:
           offsets_(grounder.EditArray<Vector3f>(InitialRootOffsetsInFaceSpace)),
           recordedIds_(grounder.EditArray<int>(StrandIds)),
           flips_(grounder.EditArray<bool>(FlipStrands)),
-          isFlipped_(strandCount_) {
+          isFlipped_(strandCount_),
+          kept_(kept) {
         faces_.resize(strandCount_);
         barycentrics_.resize(strandCount_);
         directions_.resize(2 * size_t(strandCount_));
@@ -100,6 +112,7 @@ private:
     void GroundStrand(int strand) {
         const StrandId id = strand < ids_.size() ? ids_[strand] : static_cast<StrandId>(strand);
         recordedIds_[strand] = static_cast<int>(id);
+        if (kept_ && kept_->entryOfStrand[strand] >= 0) return Keep(strand, kept_->entryOfStrand[strand]);
         const int pointCount = points_.GetPointCount(strand);
         if (pointCount == 0) {
             // There is no root to record; a face of -1 keeps the strand as it is when applied.
@@ -132,6 +145,17 @@ private:
         offsets_[strand] = objectToFace * (hairToMesh_ * root);
     }
 
+    void Keep(int strand, int entry) {
+        const KeptRecord& kept = *kept_;
+        faces_[strand] = kept.faces[entry];
+        barycentrics_[strand] = kept.barycentrics[entry];
+        directions_[2 * strand] = kept.directions[2 * entry];
+        directions_[2 * strand + 1] = kept.directions[2 * entry + 1];
+        // A record without offsets added none.
+        offsets_[strand] = entry < std::ssize(kept.offsets) ? kept.offsets[entry] : Vector3f();
+        isFlipped_[strand] = kept.flips[entry];
+    }
+
     const ObjectSpacePoints points_;
     const NearestTriangleFinder finder_;
     const IPolygonMeshSA& mesh_;
@@ -149,6 +173,7 @@ private:
     std::vector<int>& recordedIds_;
     std::vector<bool>& flips_;
     std::vector<std::uint8_t> isFlipped_;
+    const KeptRecord* const kept_;
 };
 
 /// One re-attachment of a hair to a mesh.
@@ -365,6 +390,44 @@ void HairGrounder::GroundHair(const IHair& hair, const Xform3f& hairToWorld, con
     const auto elapsed = std::chrono::steady_clock::now() - start;
     QV_LOG_VERBOSE("Grounded {} strands in {} ms", hair.GetStrandCount(),
                    std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool HairGrounder::GroundNewStrands(const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
+                                    const Xform3f& meshToWorld, bool groundByCloserEnd) {
+    QV_PROFILE_FUNCTION();
+    if (mesh.GetTriangleCount() == 0) return false;
+    KeptRecord kept{GetArray<int>(StrandFaceIndices),
+                    GetArray<Vector3f>(StrandFaceBarycentricCoordinates),
+                    GetArray<Vector3f>(FirstSegmentDirections),
+                    GetArray<Vector3f>(InitialRootOffsetsInFaceSpace),
+                    GetArray<bool>(FlipStrands),
+                    {}};
+    const int recordedCount = static_cast<int>(kept.faces.size());
+    const bool isWhole = std::ssize(kept.barycentrics) >= recordedCount &&
+                         std::ssize(kept.directions) >= 2 * recordedCount && std::ssize(kept.flips) >= recordedCount;
+    const Span<const StrandId> ids = hair.ReadStrandIds();
+    const int strandCount = hair.GetStrandCount();
+    if (!isWhole || GetArray<int>(StrandIds).size() != kept.faces.size() || ids.size() < strandCount) {
+        GroundHair(hair, hairToWorld, mesh, meshToWorld, groundByCloserEnd);
+        return true;
+    }
+
+    ValidateStrandIdToGroundedStrandIndex();
+    const StrandLayout layout = hair.GetStrandLayout();
+    kept.entryOfStrand.resize(strandCount);
+    bool isUnchanged = strandCount == recordedCount;
+    for (int strand = 0; strand < strandCount; ++strand) {
+        int entry = FindGroundedStrand(ids[strand]);
+        // A strand that had no root when it was recorded is grounded once it has one.
+        if (entry >= 0 && kept.faces[entry] < 0 && layout[strand].vertexCount > 0) entry = -1;
+        kept.entryOfStrand[strand] = entry;
+        isUnchanged = isUnchanged && entry == strand;
+    }
+    if (isUnchanged) return false;
+
+    InvalidateLookupTables();
+    Grounding(*this, hair, hairToWorld, mesh, meshToWorld, groundByCloserEnd, &kept).Run();
+    return true;
 }
 
 bool HairGrounder::GenerateSurfaceDependencies(IHair& groundingHair) const {

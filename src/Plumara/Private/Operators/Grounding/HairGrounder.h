@@ -61,6 +61,13 @@ public:
     void GroundHair(const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
                     const Xform3f& meshToWorld, bool groundByCloserEnd);
 
+    /// Records the strands of the hair that the record lacks, by id, and keeps the record of the others, so that a
+    /// strand grounded earlier stays where it was grounded whatever the mesh has done since. The record then holds the
+    /// hair's strands in its order: those of strands it no longer has are dropped. Without recorded ids or ids in the
+    /// hair, grounds every strand as `GroundHair` does. Returns whether the record changed.
+    bool GroundNewStrands(const IHair& hair, const Xform3f& hairToWorld, const IPolygonMeshSA& mesh,
+                          const Xform3f& meshToWorld, bool groundByCloserEnd);
+
     /// Writes the recorded roots into `groundingHair` as its surface dependencies, the form that `Apply` reads.
     /// False, with the hair unchanged, when nothing is recorded.
     bool GenerateSurfaceDependencies(IHair& groundingHair) const;
@@ -83,6 +90,7 @@ public:
 
 private:
     class Grounding;
+    struct KeptRecord;
     class Attachment;
 
     /// The grounded strand of a recorded id, or -1.

@@ -1,5 +1,8 @@
 // Baking a stack into one modifier, and what the baked hair and guides modifiers do with it afterwards.
 
+#include <map>
+#include <tuple>
+
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Documents/Render.h"
@@ -18,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -64,6 +68,25 @@ protected:
     }
 
     static std::shared_ptr<Hair> Plug(const BaseObject* op, PlugId plug) { return Testing::GetPlugHair(op, plug); }
+
+    /// An archive of straight strands that lie on the strip along z, one at each of x = 0, 1, ...
+    Filename WriteHairFile(int strandCount) {
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile("hair" + std::to_string(strandCount) + ".abc");
+        const Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{&hair};
+        };
+        EXPECT_TRUE(exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0}));
+        return Filename(std::string(exporter.filePath.begin(), exporter.filePath.end()));
+    }
+
+    /// Raises the strip's points without changing its topology, which only deforms it.
+    static void Raise(PolygonObject& mesh, double height) {
+        for (Vector& point : mesh.GetPointW()) point.y += height;
+        mesh.Message(MSG_UPDATE);
+        Evaluate();
+    }
 
     PolygonObject* mesh_ = nullptr;
     Testing::Groom groom_;
@@ -154,17 +177,7 @@ TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
 }
 
 TEST_F(BakedModifierTest, TheEnabledFilesAreCombinedAndAddedToTheBakedHairOrTakeItsPlace) {
-    std::vector<Filename> files;
-    for (const int strandCount : {2, 3, 4}) {
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile("hair" + std::to_string(strandCount) + ".abc");
-        const Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
-        exporter.evaluator = [&](void*, double, float, bool&) {
-            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{&hair};
-        };
-        ASSERT_TRUE(exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0}));
-        files.push_back(Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
-    }
+    const std::vector<Filename> files = {WriteHairFile(2), WriteHairFile(3), WriteHairFile(4)};
     BaseObject* baked = Bake();
     ASSERT_TRUE(baked);
     Testing::Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
@@ -186,6 +199,97 @@ TEST_F(BakedModifierTest, TheEnabledFilesAreCombinedAndAddedToTheBakedHairOrTake
     Evaluate();
     EXPECT_EQ(Plug(again, PlugId::OutputHair)->GetStrandCount(), 2 + 4);
     EXPECT_THAT(Host::TakePrompts(), IsEmpty());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// The stored grounding, by strand id: the face, the place on it and the root's offset from it.
+std::map<int, std::tuple<int, Vector, Vector>> GetStoredGrounding(const BaseObject* op) {
+    GeData holders[4];
+    std::vector<int> ids, faces;
+    GetNodeIntegerArray(op, GroundStrandsBase::StoredStrandIds, holders[0])->GetVectorOfInt(ids);
+    GetNodeIntegerArray(op, GroundStrandsBase::StoredFaceIndices, holders[1])->GetVectorOfInt(faces);
+    const VectorArrayData* places = GetNodeVectorArray(op, GroundStrandsBase::StoredBarycentricCoordinates, holders[2]);
+    const VectorArrayData* offsets = GetNodeVectorArray(op, GroundStrandsBase::StoredRootOffsets, holders[3]);
+    EXPECT_EQ(ids.size(), faces.size());
+    EXPECT_EQ(places->GetSize(), faces.size());
+    EXPECT_EQ(offsets->GetSize(), faces.size());
+    std::map<int, std::tuple<int, Vector, Vector>> grounding;
+    for (unsigned i = 0; i < std::min(ids.size(), faces.size()); ++i)
+        grounding[ids[i]] = {faces[i], places->GetVector(i), offsets->GetVector(i)};
+    return grounding;
+}
+
+/// Expects the strands of `after` to be those of `before` raised by `height`.
+void ExpectRaised(const Testing::StrandPoints& after, const Testing::StrandPoints& before, float height) {
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t strand = 0; strand < after.size(); ++strand) {
+        ASSERT_EQ(after[strand].size(), before[strand].size());
+        for (std::size_t point = 0; point < after[strand].size(); ++point)
+            ASSERT_THAT(after[strand][point],
+                        Testing::IsNear(before[strand][point] + Geometry::Vector3f(0, height, 0), 1e-4))
+                << "strand " << strand << " point " << point;
+    }
+}
+
+TEST_F(BakedModifierTest, HairAddedFromAFileFollowsTheMeshAlsoAfterAReloadAndTheBakedStrandsKeepTheirGrounding) {
+    const Filename file = WriteHairFile(3);
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    const auto bakedGrounding = GetStoredGrounding(baked);
+    ASSERT_EQ(bakedGrounding.size(), size_t(renderCount_));
+
+    Testing::Edit(baked, BakedHairModifier::File, file);
+    const Testing::StrandPoints atRest = Testing::GetAllStrands(*Plug(baked, PlugId::OutputHair));
+    ASSERT_EQ(atRest.size(), size_t(renderCount_ + 3));
+    Raise(*mesh_, 5);
+    ExpectRaised(Testing::GetAllStrands(*Plug(baked, PlugId::OutputHair)), atRest, 5);
+    // Every strand is grounded, and those that were keep the record they had.
+    auto grounding = GetStoredGrounding(baked);
+    EXPECT_EQ(grounding.size(), size_t(renderCount_ + 3));
+    for (const auto id : Plug(baked, PlugId::OutputHair)->GetStrandIds())
+        EXPECT_TRUE(grounding.contains(int(id))) << id;
+    for (const auto& [id, record] : bakedGrounding) EXPECT_EQ(grounding.at(id), record) << id;
+
+    // A reload reads the file again and grounds nothing anew.
+    const Filename scene = folder_.File("files.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    BaseDocument* loaded = Host::OpenDocument(scene);
+    BaseObject* again = FindFirstObjectByType(loaded, PluginId::BakedHairModifier);
+    ASSERT_TRUE(again);
+    Raise(*static_cast<PolygonObject*>(FindFirstObjectByType(loaded, Opolygon)), 5);
+    ExpectRaised(Testing::GetAllStrands(*Plug(again, PlugId::OutputHair)), atRest, 10);
+    EXPECT_EQ(GetStoredGrounding(again), grounding);
+    EXPECT_THAT(Host::TakePrompts(), IsEmpty());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(BakedModifierTest, ALoadedGroundingThatLacksTheFilesStrandsIsKeptForTheBakedOnesAndGroundsTheOthers) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    const auto bakedGrounding = GetStoredGrounding(baked);
+    const Testing::StrandPoints atRest = Testing::GetAllStrands(*Plug(baked, PlugId::OutputHair));
+    const Filename scene = folder_.File("baked.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+
+    // As a scene holds it whose files' strands were never grounded, or whose file has changed since.
+    BaseDocument* loaded = Host::OpenDocument(scene);
+    BaseObject* again = FindFirstObjectByType(loaded, PluginId::BakedHairModifier);
+    ASSERT_TRUE(again);
+    again->GetDataInstance()->SetFilename(BakedHairModifier::File, WriteHairFile(2));
+    auto& mesh = *static_cast<PolygonObject*>(FindFirstObjectByType(loaded, Opolygon));
+    Raise(mesh, 5);
+    const Testing::StrandPoints once = Testing::GetAllStrands(*Plug(again, PlugId::OutputHair));
+    ASSERT_EQ(once.size(), size_t(renderCount_ + 2));
+    ExpectRaised({once.begin(), once.begin() + renderCount_}, atRest, 5);
+    const auto grounding = GetStoredGrounding(again);
+    EXPECT_EQ(grounding.size(), size_t(renderCount_ + 2));
+    for (const auto& [id, record] : bakedGrounding) EXPECT_EQ(grounding.at(id), record) << id;
+
+    // The file's strands were grounded where the mesh was then, and follow it from there.
+    Raise(mesh, 5);
+    ExpectRaised(Testing::GetAllStrands(*Plug(again, PlugId::OutputHair)), once, 5);
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

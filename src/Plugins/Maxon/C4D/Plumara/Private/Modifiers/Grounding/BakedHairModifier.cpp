@@ -47,7 +47,7 @@ const ModifierTable& BakedHairModifier::Table() {
         }
         rows.push_back(Row::Value(FilesLoaded, false));
         rows.push_back(Row::GreyMap(DisplacementMap, 0.0));
-        rows.push_back(Row::Value(KeepBakedHair, false));
+        rows.push_back(Row::Value(KeepBakedHair, false).Invalidates(Strands));
         return ModifierTable::Contents{
             .name = "BakedHairModifier",
             .definition = &Quorvel::Plumara::HairGrounder::GetOperatorDefinition(),
@@ -59,7 +59,9 @@ const ModifierTable& BakedHairModifier::Table() {
     return table;
 }
 
-BakedHairModifier::BakedHairModifier() : GroundStrandsBase(Table()) {}
+// The files' strands may differ from those of the stored grounding (another file, or a scene from before the files'
+// strands were grounded), while the baked ones still are what was grounded.
+BakedHairModifier::BakedHairModifier() : GroundStrandsBase(Table(), true) {}
 
 // Evaluation
 
@@ -215,7 +217,8 @@ Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
 
 void BakedHairModifier::Invalidate(int level) {
     if (level == Files) WriteQuietly([&] { SetNodeBool(Get(), FilesLoaded, false); });
-    GroundStrandsBase::Invalidate(level == Files ? Row::Output : level);
+    // Other files change the strands, not the surface.
+    GroundStrandsBase::Invalidate(level == Files ? Strands : level);
 }
 
 bool BakedHairModifier::IsParameterEnabled(int id) const {

@@ -68,13 +68,26 @@ std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
 // Invalidation
 
 void GroundStrandsBase::InvalidateOperator(int flags) {
-    if (flags & Invalidation::Topology) groundingComputed_ = false;
+    if (flags & Invalidation::Topology) {
+        groundingComputed_ = false;
+        groundsNewStrandsOnly_ = false;
+    }
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     TableModifier::InvalidateOperator(Invalidation::Full);
 }
 
 void GroundStrandsBase::InvalidateGrounding() {
+    groundingComputed_ = false;
+    groundsNewStrandsOnly_ = false;
+    groundingApplied_ = false;
+    InvalidateDistributionMesh();
+    InvalidateOutput();
+}
+
+void GroundStrandsBase::InvalidateStrands() {
+    // A grounding anew that is still to come covers the new strands too.
+    if (groundingComputed_) groundsNewStrandsOnly_ = true;
     groundingComputed_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -84,6 +97,7 @@ void GroundStrandsBase::InvalidateGrounding() {
 void GroundStrandsBase::Invalidate(int level) {
     if (isWritingOwnValues_) return;
     if (level == Grounding) return InvalidateGrounding();
+    if (level == Strands) return InvalidateStrands();
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     InvalidateOutput();
@@ -106,16 +120,38 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     }
 
     // A node that was loaded or copied holds the grounding of the strands as they were then, which the present ones,
-    // on a surface that may have deformed since, must not replace.
-    if (std::exchange(mayRestoreStoredGrounding_, false) && IsStoredGroundingUsable(op, hair) &&
-        CopyNodeAttributesToGrounderData(op)) {
-        PlPrintfNull("GroundStrandsBase:: Restoring...");
-        surfaceDependenciesGenerated_ = false;
+    // on a surface that may have deformed since, must not replace. Strands that it does not name are new.
+    const bool groundsNewStrandsOnly = std::exchange(groundsNewStrandsOnly_, false);
+    if (std::exchange(mayRestoreStoredGrounding_, false)) {
+        const StoredGroundingFit fit = FitStoredGrounding(op, hair);
+        const bool isUsable = fit == StoredGroundingFit::AllStrands ||
+                              (fit == StoredGroundingFit::SomeStrands && keepsGroundingOfKnownStrands_);
+        if (isUsable && CopyNodeAttributesToGrounderData(op)) {
+            PlPrintfNull("GroundStrandsBase:: Restoring...");
+            surfaceDependenciesGenerated_ = false;
+            if (fit == StoredGroundingFit::SomeStrands) GroundNewStrands(op, hair);
+            return true;
+        }
+    }
+    if (groundsNewStrandsOnly) {
+        GroundNewStrands(op, hair);
         return true;
     }
     grounder_.ClearGroundedData();
     Ground(op, hair);
     return true;
+}
+
+void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (!access || !access->GetPolygon()) return Ground(op, hair);
+    PlPrintfNull("GroundStrandsBase:: Grounding new strands...");
+    const PolygonMeshC4D mesh(access);
+    if (!grounder_.GroundNewStrands(hair, ToXform(GetObjectToWorldTransform(op)), mesh,
+                                    ToXform(GetGroundSurfaceToWorldTransform(op)), false))
+        return;
+    CopyGrounderDataToNodeAttributes(op);
+    surfaceDependenciesGenerated_ = false;
 }
 
 void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair) {
@@ -177,7 +213,8 @@ bool GroundStrandsBase::CopyNodeAttributesToGrounderData(BaseObject* op) {
     return true;
 }
 
-bool GroundStrandsBase::IsStoredGroundingUsable(BaseObject* op, const IHair& hair) const {
+GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(BaseObject* op, const IHair& hair) const {
+    using enum StoredGroundingFit;
     GeData holders[6];
     const IntegerArrayData* faces = GetNodeIntegerArray(op, StoredFaceIndices, holders[0]);
     const IntegerArrayData* ids = GetNodeIntegerArray(op, StoredStrandIds, holders[1]);
@@ -186,28 +223,30 @@ bool GroundStrandsBase::IsStoredGroundingUsable(BaseObject* op, const IHair& hai
     const VectorArrayData* offsets = GetNodeVectorArray(op, StoredRootOffsets, holders[4]);
     const BooleanArrayData* flips = GetNodeBooleanArray(op, StoredFlips, holders[5]);
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
-    if (!faces || !ids || !barycentrics || !directions || !offsets || !flips || !access) return false;
+    if (!faces || !ids || !barycentrics || !directions || !offsets || !flips || !access) return None;
 
     // Every array must cover every grounded strand, the way the grounder writes them.
     const unsigned count = faces->GetSize();
     if (count == 0 || barycentrics->GetSize() != count || directions->GetSize() != 2 * count ||
         flips->GetSize() != count || (offsets->GetSize() != 0 && offsets->GetSize() != count) ||
         (ids->GetSize() != 0 && ids->GetSize() != count))
-        return false;
+        return None;
 
     std::vector<int> faceIndices;
     faces->GetVectorOfInt(faceIndices);
     const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
-    if (!std::ranges::all_of(faceIndices, [&](int face) { return face >= -1 && face < triangleCount; })) return false;
+    if (!std::ranges::all_of(faceIndices, [&](int face) { return face >= -1 && face < triangleCount; })) return None;
 
     // Strands are found by id, or by index where none were recorded.
     std::vector<int> storedIds;
     ids->GetVectorOfInt(storedIds);
-    if (storedIds.empty()) return !hair.HasStrandIds() && hair.GetStrandCount() == static_cast<int>(count);
-    if (!hair.HasStrandIds()) return false;
+    if (storedIds.empty())
+        return !hair.HasStrandIds() && hair.GetStrandCount() == static_cast<int>(count) ? AllStrands : None;
+    if (!hair.HasStrandIds()) return None;
     const std::unordered_set<int> known(storedIds.begin(), storedIds.end());
     const auto present = hair.ReadStrandIds();
-    return std::ranges::all_of(present, [&](auto id) { return known.contains(static_cast<int>(id)); });
+    return std::ranges::all_of(present, [&](auto id) { return known.contains(static_cast<int>(id)); }) ? AllStrands
+                                                                                                       : SomeStrands;
 }
 
 // Transforms

@@ -15,7 +15,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// The grounding (for each strand, its face, its place on the face, its first segment and its id) is worked out once
 /// from the strands as they are, stored in the node so that it travels with the scene, and applied again to the
 /// output whenever the surface moves. A change of the surface's topology grounds anew; a deformation only applies.
-/// A loaded or copied node takes the stored grounding back when it still fits its mesh and its strands.
+/// A loaded or copied node takes the stored grounding back when it still fits its mesh and its strands. Where strands
+/// change on a surface that does not, those that the grounding names keep it and only the new ones are grounded.
 class GroundStrandsBase : public TableModifier, public DistributionMeshCacher {
 public:
     enum Parameter {
@@ -46,6 +47,9 @@ public:
     void InvalidateOperator(int flags) override;
     /// Grounds anew at the next evaluation.
     void InvalidateGrounding();
+    /// For strands that may have changed on a surface that has not: the next evaluation keeps the grounding of the
+    /// strands that it holds and grounds only the new ones.
+    void InvalidateStrands();
 
     /// The transform from the hair's object space to the world's, in which the strands are grounded.
     virtual Matrix GetObjectToWorldTransform(BaseObject* op) const;
@@ -68,13 +72,17 @@ public:
     BaseObject* GetInputObject() const override;
 
 protected:
-    // The levels of invalidation of the grounding's rows.
+    // The levels of invalidation of the grounding's rows, and of what changes the strands to ground.
     static constexpr int Grounding = 2;
+    static constexpr int Strands = 4;
 
     /// The grounding's rows, which each class puts into its table.
     static std::vector<ModifierParameter> GetGroundingRows();
 
-    explicit GroundStrandsBase(const ModifierTable& table) : TableModifier(table) {}
+    /// With `keepsGroundingOfKnownStrands`, a loaded or copied node whose stored grounding names only some of its
+    /// strands takes that back and grounds the others; without it, it grounds them all anew.
+    GroundStrandsBase(const ModifierTable& table, bool keepsGroundingOfKnownStrands)
+        : TableModifier(table), keepsGroundingOfKnownStrands_(keepsGroundingOfKnownStrands) {}
 
     /// Brings the grounding up to date with `hair`: takes the stored one back once, or grounds anew.
     bool ComputeGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
@@ -98,13 +106,18 @@ protected:
     }
 
 private:
+    /// How much of the stored grounding a loaded or copied node can take back.
+    enum class StoredGroundingFit { None, SomeStrands, AllStrands };
+
     /// Records `hair` on the cached mesh, and stores the record.
     void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Records the strands of `hair` that the grounding lacks, and stores the record when it changed.
+    void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
-    /// Whether the stored grounding is whole, lies on the cached mesh and names every strand of `hair`.
-    bool IsStoredGroundingUsable(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Whether the stored grounding is whole and lies on the cached mesh, and which strands of `hair` it names.
+    StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
     void OnGroundMeshChanged();
 
     Quorvel::Plumara::HairGrounder grounder_;
@@ -114,8 +127,11 @@ private:
     bool groundingApplied_ = false;
     bool surfaceDependenciesGenerated_ = false;
     bool grounderDataLoaded_ = false;
+    const bool keepsGroundingOfKnownStrands_;
     /// Until the first grounding, the node's stored one may be taken back.
     bool mayRestoreStoredGrounding_ = true;
+    /// The next grounding keeps the record of the strands that it holds.
+    bool groundsNewStrandsOnly_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };

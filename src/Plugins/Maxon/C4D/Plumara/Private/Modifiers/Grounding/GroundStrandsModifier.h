@@ -7,7 +7,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// Grounds the strands that reach it on a linked mesh, so that they follow the mesh when it deforms.
 class GroundStrandsModifier : public GroundStrandsBase {
 public:
-    GroundStrandsModifier() : GroundStrandsBase(Table()) {}
+    GroundStrandsModifier() : GroundStrandsBase(Table(), false) {}
 
 protected:
     bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
