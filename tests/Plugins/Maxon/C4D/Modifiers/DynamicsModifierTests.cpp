@@ -5,6 +5,7 @@
 
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
+#include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
@@ -349,6 +350,38 @@ TEST_F(DynamicsModifierTest, AStateThatCannotBeWrittenIsReportedAndTheSceneIsSav
     EXPECT_TRUE(Modifier().GetCaptureFilePath().IsEmpty());
     EXPECT_TRUE(Modifier().HasInitialState()) << "The state stays in memory";
     EXPECT_NE(LoadDocument(scene), nullptr);
+}
+
+TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    const std::string scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    const Filename capture = Modifier().GetCaptureFilePath();
+    const std::filesystem::path path = capture.Utf8();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+
+    // A script loaded again reads the file again: the state that the modifier holds stays.
+    TakeConsole();
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    const auto reportsDamage = AllOf(Contains(HasSubstr("Could not read saved Ruvo state: " + capture.Utf8())),
+                                     Not(Contains(HasSubstr("Loaded Ruvo state"))));
+    EXPECT_THAT(TakeConsole(), reportsDamage);
+    EXPECT_TRUE(Modifier().HasInitialState());
+    EXPECT_EQ(Modifier().GetCaptureFilePath(), capture);
+
+    // A reopened scene has no state to keep, and keeps the file's name.
+    BaseDocument* loaded = Host::OpenDocument(scene);
+    ASSERT_NE(loaded, nullptr);
+    BaseObject* reloaded = FindObject(loaded->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    ASSERT_NE(reloaded, nullptr);
+    Testing::Evaluate();
+    EXPECT_THAT(TakeConsole(), reportsDamage);
+    const auto& again = *static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(reloaded));
+    EXPECT_FALSE(again.HasInitialState());
+    EXPECT_EQ(again.GetCaptureFilePath(), capture);
 }
 
 /// Starts the plug-in from a folder that has its resources but no solver library.

@@ -239,7 +239,11 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name) {
     auto context = std::make_unique<RuvoPythonContext>();
     context->SetPythonOutputRedirectors(WriteToConsole, WriteToConsole);
     if (!context->InitFromPythonScript(text, name, {})) return false;
-    if (context_) context_->Invalidate();
+    Ruvo::CaptureHandle state;
+    if (context_) {
+        state = context_->GetInitialState();
+        context_->Invalidate();
+    }
     context_ = std::move(context);
 
     BaseContainer& values = *Get()->GetDataInstance();
@@ -248,7 +252,7 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name) {
 
     context_->CreateParametersFromPythonTuple(nullptr);
     UpdateInputParamList(true);
-    LoadAndSetInitialState();
+    LoadAndSetInitialState(std::move(state));
     return true;
 }
 
@@ -543,20 +547,29 @@ bool RuvoPhysicsModifier::SaveInitialState() {
     return false;
 }
 
-void RuvoPhysicsModifier::LoadAndSetInitialState() {
+void RuvoPhysicsModifier::LoadAndSetInitialState(Ruvo::CaptureHandle current) {
     if (captureFileName_.IsEmpty() || !context_) return;
     // The capture lies beside the scene, wherever the scene was saved from.
     const Filename file = GetDefaultCaptureFileName().GetDirectory() + Filename(captureFileName_.GetFileString());
     const std::wstring path = ToWideChar(file.Utf8());
-    if (FileExists(path)) {
-        QV_LOG_INFO("Loaded Ruvo state: {}", file.Utf8());
-        context_->SetInitialState(Ruvo::CaptureHandle(path));
-        captureSaved_ = true;
-    } else {
+    if (!FileExists(path)) {
         QV_LOG_ERROR("Cannot find saved Ruvo state: {}", file.Utf8());
         captureFileName_ = Filename();
         context_->SetInitialState({});
+        return;
     }
+    // Only states that hold something are ever written, so an empty one is a file that could not be read whole.
+    Ruvo::CaptureHandle loaded(path);
+    if (loaded.IsEmpty()) {
+        // The file keeps its name, so that a repaired one is found again; it no longer holds the state kept here.
+        QV_LOG_ERROR("Could not read saved Ruvo state: {}", file.Utf8());
+        context_->SetInitialState(std::move(current));
+        captureSaved_ = false;
+        return;
+    }
+    QV_LOG_INFO("Loaded Ruvo state: {}", file.Utf8());
+    context_->SetInitialState(std::move(loaded));
+    captureSaved_ = true;
 }
 
 void RuvoPhysicsModifier::RemoveInitialState() {

@@ -130,7 +130,9 @@ private:
     void ResetSimulatorMeshesAndFields();
 
     bool SaveInitialState();
-    void LoadAndSetInitialState();
+    /// Reads the scene's capture file into the context; a file that cannot be read leaves it `current`, the state
+    /// that the modifier had.
+    void LoadAndSetInitialState(Ruvo::CaptureHandle current = {});
 
     /// Advances the time by a frame; false once the strands have stopped or the dialog has closed.
     bool SimulateRestStateNextFrame(const Hair& hair);
