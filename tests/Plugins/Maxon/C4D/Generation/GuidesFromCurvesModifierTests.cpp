@@ -144,6 +144,13 @@ TEST_F(GuidesFromCurvesModifierTest, SwitchedOffEntriesAndObjectsWithoutCurvesGi
     EXPECT_EQ(GetGuides()->GetStrandCount(), 2);
     ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
 
+    // A first entry without curves still holds the hair object, and the guides stay on their curves.
+    BaseObject* empty = AddObject(Ospline);
+    empty->SetMg(MatrixMove(Vector(100, 50, 0)) * MatrixRotZ(0.3));
+    SetCurves({{empty, IN_EXCLUDE_ENABLED}, {spline, IN_EXCLUDE_ENABLED}});
+    EXPECT_EQ(PlOperator::GetHairObjectData(groom_.hair)->GetLockTarget(), empty);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
+
     SetCurves({});
     EXPECT_EQ(GetGuides()->GetStrandCount(), 0);
 }

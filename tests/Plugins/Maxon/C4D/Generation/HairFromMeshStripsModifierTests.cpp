@@ -12,6 +12,7 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -141,6 +142,17 @@ TEST_F(HairFromMeshStripsModifierTest, HairsRunAcrossEachEnabledStripWhereverItL
         EXPECT_TRUE(root.x > -1e-4 && root.x < 3 + 1e-4) << strand;
         EXPECT_NEAR(root.y, 0, 1e-4) << strand;
         EXPECT_NEAR(tip.y, 0, 1e-4) << strand;
+    }
+
+    // A first entry without polygons holds the hair object, and the hairs stay on their strips.
+    PolygonObject* empty = Doc().InsertObject(PolygonObject::Alloc(0, 0));
+    empty->SetMg(MatrixMove(Vector(100, 50, 0)) * MatrixRotZ(0.3));
+    SetStrips({{empty}, {first}});
+    EXPECT_EQ(PlOperator::GetHairObjectData(groom_.hair)->GetLockTarget(), empty);
+    ASSERT_EQ(GetHair()->GetStrandCount(), 10);
+    for (const Vector& root : GetWorldRoots()) {
+        EXPECT_NEAR(root.y, 0, 1e-4);
+        EXPECT_TRUE(root.x > -1e-4 && root.x < 3 + 1e-4) << root.x;
     }
 
     // A switched-off entry gives nothing; the hairs of the viewport are a part of those of a render.

@@ -25,7 +25,8 @@ namespace {
 struct CollectedCurves {
     C4DCurveWrapper::List curves;
     std::vector<Geometry::Xform3f> transforms;
-    /// The world matrix R of the first object that gives curves.
+    /// The world matrix R of the hair object, once an object has given curves. The hair object is locked to the first
+    /// enabled object, which is usually also the first to give curves.
     Matrix reference;
 };
 
@@ -35,7 +36,7 @@ Matrix GetSplineMatrix(const C4DCurveWrapper& curve, const Matrix& transform) {
     return transform * curve.GetStartTransform().GetInverse() * transform.GetInverse();
 }
 
-CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc) {
+CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc, const Matrix& hairToWorld) {
     CollectedCurves result;
     bool hasReference = false;
     for (int index = 0; list && index < list->GetObjectCount(); ++index) {
@@ -43,13 +44,13 @@ CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc
         auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
         const Matrix madeWith = result.reference;
         const size_t first = result.curves.size();
-        // An empty spline gives no curves, and so is no reference.
+        // The curves of the first object that gives any are made before the reference is taken, the later ones with
+        // it; an empty spline gives none.
         if (!C4DCurveWrapper::FromC4DObject(object, result.curves, madeWith) || result.curves.size() == first) continue;
-        if (!std::exchange(hasReference, true)) result.reference = object->GetMg();
+        if (!std::exchange(hasReference, true)) result.reference = hairToWorld;
 
         // The generator applies inverse(R) before a curve's transform and its start transform; inverse(R) * M * R
-        // after it places the points at inverse(R) * M * p, in the reference's space, and the reference's own curves
-        // at p.
+        // after it places the points at inverse(R) * M * p: in the hair object's space, on the curve.
         const Matrix& reference = result.reference;
         for (size_t curve = first; curve < result.curves.size(); ++curve) {
             const Matrix spline = GetSplineMatrix(result.curves[curve], madeWith);
@@ -106,7 +107,8 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
 
     Guides guides;
     GeData listHolder;
-    const CollectedCurves collected = CollectCurves(GetObjectList(Curves, listHolder), doc);
+    const CollectedCurves collected =
+        CollectCurves(GetObjectList(Curves, listHolder), doc, GetCheckedHairObjectMatrix());
     if (!collected.curves.empty()) {
         GuidesFromCurvesGenerator generator(&guides, GetInt(PointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);

@@ -7,8 +7,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// Starts a stack from host curves: every segment of the listed curve objects becomes one guide, with points at equal
 /// steps of its parameter.
 ///
-/// The first listed object that gives curves is the reference: the hair object is locked to it, so the guides are
-/// made in its space, each curve taken there from its own object's.
+/// The guides are made in the space of the hair object, which is locked to the first enabled object, each curve taken
+/// there from its own object's.
 class GuidesFromCurvesModifier : public TableModifier {
 public:
     enum Parameter {

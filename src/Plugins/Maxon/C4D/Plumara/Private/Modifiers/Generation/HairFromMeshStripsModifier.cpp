@@ -420,8 +420,8 @@ void HairFromMeshStripsModifier::ReadStripStates(const InExcludeData& list, cons
 
 std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsModifier::MarkEnabledStrips(
     const BaseDocument* doc) {
-    // The reference is the first enabled strip with polygons; every strip is placed in its space.
-    referenceLink_ = BaseLink();
+    // Every strip is placed in the space of the hair object, which is locked to the input link: the first enabled
+    // strip, and so, but for one without polygons, the first that grows hair.
     referenceFrame_ = Matrix();
     enabledStrips_.assign(records_.size(), false);
     selectedStrips_.assign(records_.size(), false);
@@ -431,10 +431,7 @@ std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsMo
         enabledStrips_[index] = record.enabled;
         selectedStrips_[index] = record.selected;
         if (!record.enabled) continue;
-        if (enabled.empty()) {
-            referenceLink_ = record.object;
-            referenceFrame_ = record.object.GetLink(doc)->As<BaseObject>()->GetMg();
-        }
+        if (enabled.empty()) referenceFrame_ = GetCheckedHairObjectMatrix();
         enabled.push_back(&record);
     }
     return enabled;

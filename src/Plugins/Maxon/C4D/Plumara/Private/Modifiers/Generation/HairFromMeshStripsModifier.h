@@ -18,7 +18,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 ///
 /// Each listed object keeps its own settings (hair count, distribution, volume, strand group and growth direction),
 /// tied to it by an id that it carries, so that they follow it when the list is reordered or the scene is reloaded.
-/// The strips are placed in the space of the first enabled object with polygons, to which the hair object is locked.
+/// The strips are placed in the space of the hair object, which is locked to the first enabled object.
 class HairFromMeshStripsModifier : public TableModifier {
 public:
     using Generator = Quorvel::Plumara::HairFromMeshStripsGenerator;
@@ -168,7 +168,7 @@ private:
     std::vector<BaseLink> trackedObjects_;
     /// Objects that left the list, until the list's change is handled.
     std::vector<BaseLink> pendingRemovals_;
-    BaseLink referenceLink_;
+    /// The hair object's world matrix as of the last preparation, while some strip is enabled.
     Matrix referenceFrame_;
     /// How many strips each id's mesh had at its last detection.
     std::map<int, int> stripCounts_;

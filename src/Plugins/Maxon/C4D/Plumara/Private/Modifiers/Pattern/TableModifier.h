@@ -103,8 +103,8 @@ protected:
 
     /// The world matrix of the hair object; the identity without one.
     Matrix GetHairObjectMatrix() const;
-    /// The same, for `CheckDirty`: a hair object that is locked to its mesh follows it only later in the pass, so this
-    /// is the mesh's matrix then.
+    /// The same as it is at the end of the pass, for `CheckDirty` and for strands made in the hair object's space: a
+    /// hair object that is locked to its mesh follows it only later in the pass, so this is the mesh's matrix then.
     Matrix GetCheckedHairObjectMatrix() const;
 
     /// A successful `Compute` sets it, and every invalidation clears it.
