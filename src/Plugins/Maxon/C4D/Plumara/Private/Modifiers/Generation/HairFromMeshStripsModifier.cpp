@@ -345,7 +345,7 @@ bool HairFromMeshStripsModifier::PrepareGeneratorMeshes(BaseDocument* doc) {
     stripsValid_ = true;
     ReadStripStates(*list, doc);
     const std::vector<bool> formerEnabled = enabledStrips_;
-    const std::vector<const StripRecord*> enabled = MarkEnabledStrips(doc);
+    const std::vector<const StripRecord*> enabled = MarkEnabledStrips();
     HandMeshesToGenerator(enabled, meshesChanged || formerEnabled != enabledStrips_, doc);
     return true;
 }
@@ -418,8 +418,7 @@ void HairFromMeshStripsModifier::ReadStripStates(const InExcludeData& list, cons
     }
 }
 
-std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsModifier::MarkEnabledStrips(
-    const BaseDocument* doc) {
+std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsModifier::MarkEnabledStrips() {
     // Every strip is placed in the space of the hair object, which is locked to the input link: the first enabled
     // strip, and so, but for one without polygons, the first that grows hair.
     referenceFrame_ = Matrix();

@@ -143,7 +143,7 @@ private:
     /// Takes each record's switch and selection from its entry.
     void ReadStripStates(const InExcludeData& list, const BaseDocument* doc);
     /// Sets the strip bits and the reference; the enabled records, in list order.
-    std::vector<const StripRecord*> MarkEnabledStrips(const BaseDocument* doc);
+    std::vector<const StripRecord*> MarkEnabledStrips();
     /// Gives the generator the meshes of the enabled records, copied only when `meshesChanged` or their ids did, with
     /// their transforms into the reference's space.
     void HandMeshesToGenerator(const std::vector<const StripRecord*>& enabled, bool meshesChanged,
