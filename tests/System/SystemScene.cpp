@@ -52,8 +52,7 @@ const std::vector<int> ShapingTypes = {
 Groom AddFullGroom(const BaseObject* mesh) {
     Groom groom = AddGroom(mesh, {Id::GuidesFromMeshModifier, Id::HairFromGuidesModifier});
     for (const int type : ShapingTypes) groom.Add(type, mesh);
-    // A new propagation modifier seeds its strands' ids with the next id that no other in the process has, and the
-    // scene keeps it: the groom is the same in every build as the one of a loaded scene.
+    // The id that seeds the propagated strands' ids, as a scene saved with it keeps it.
     BaseObject* propagation = groom.operators.back();
     propagation->GetDataInstance()->SetInt32(Plugin::PropagationModifier::OperatorId, 7);
     Evaluate();

@@ -1,6 +1,8 @@
 // The per-side overrides of the propagation modifier: shown, edited, reset, saved and loaded.
 
 #include <map>
+#include <set>
+#include <utility>
 
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
@@ -286,16 +288,38 @@ TEST_F(PropagationModifierTest, TheSideSelectorStaysWithinTheSideCount) {
     EXPECT_EQ(selector->settings.GetInt32(DESC_MAXSLIDER), 2);
 }
 
-TEST_F(PropagationModifierTest, EachNewModifierTakesAnOperatorIdOfItsOwn) {
-    const Testing::Groom other =
-        Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::PropagationModifier});
-    Testing::TestOperator::Of(other[0]).shape = [](Hair& hair) { Fill(hair, MakeStrands()); };
-    Testing::Evaluate();
-    const int first = GetNodeInt32(modifier_, Modifier::OperatorId),
-              second = GetNodeInt32(other[1], Modifier::OperatorId);
-    EXPECT_GT(first, 0);
-    EXPECT_GT(second, 0);
-    EXPECT_NE(first, second);
+TEST_F(PropagationModifierTest, NewModifiersTakeIdsOfTheirOwnInTheirStackWhateverTheProcessMadeBefore) {
+    // Two propagations after each other, and what they grow.
+    const auto addGroom = [&] {
+        const Testing::Groom groom = Testing::AddGroom(
+            mesh_, {PluginId::GuidesFromMeshModifier, PluginId::PropagationModifier, PluginId::PropagationModifier});
+        Testing::TestOperator::Of(groom[0]).shape = [](Hair& hair) { Fill(hair, MakeStrands()); };
+        Testing::Evaluate();
+        return groom;
+    };
+    const auto grown = [](const Testing::Groom& groom) {
+        const auto hair = Testing::GetPlugHair(groom[2], PlugId::OutputStrands);
+        return std::pair(GetPoints(*hair), hair->GetStrandIds());
+    };
+    const Testing::Groom first = addGroom();
+    EXPECT_EQ(GetNodeInt32(first[1], Modifier::OperatorId), 1);
+    EXPECT_EQ(GetNodeInt32(first[2], Modifier::OperatorId), 2);
+    const auto firstGrown = grown(first);
+    const auto ids = firstGrown.second;
+    EXPECT_EQ(std::set(ids.begin(), ids.end()).size(), ids.size()) << "The two give their strands other ids";
+
+    // More made in the process, in other stacks, change nothing for the next.
+    for (int round = 0; round < 3; ++round) addGroom();
+    const Testing::Groom later = addGroom();
+    EXPECT_EQ(GetNodeInt32(later[1], Modifier::OperatorId), 1);
+    EXPECT_EQ(GetNodeInt32(later[2], Modifier::OperatorId), 2);
+    EXPECT_EQ(grown(later), firstGrown);
+
+    // A stored id is kept, and a new modifier takes the first that its stack leaves free.
+    later[2]->GetDataInstance()->SetInt32(Modifier::OperatorId, 0);
+    Edit(later[1], Modifier::OperatorId, 7);
+    EXPECT_EQ(GetNodeInt32(later[1], Modifier::OperatorId), 7);
+    EXPECT_EQ(GetNodeInt32(later[2], Modifier::OperatorId), 1);
 }
 
 }  // namespace

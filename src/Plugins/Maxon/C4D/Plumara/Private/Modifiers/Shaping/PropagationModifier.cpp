@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "NativeTools/Assert.h"
@@ -10,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -27,6 +29,23 @@ constexpr int Shape = 2;
 /// The override controls, whose writes by the modifier itself change nothing. Those of a side's distribution ramp
 /// move its roots.
 constexpr int ShapeControl = 3, DistributionControl = 4;
+
+/// The smallest id above 0 that no other propagation modifier of the hair object of `op` holds. The id seeds the side
+/// strands' ids, which so depend on the stack alone and not on what else the process made.
+int FindFreeOperatorId(BaseObject* op) {
+    std::set<int> taken;
+    const auto collect = [&](const auto& self, BaseObject* first) -> void {
+        for (BaseObject* object = first; object; object = object->GetNext()) {
+            if (object != op && object->GetType() == PluginId::PropagationModifier)
+                taken.insert(object->GetDataInstance()->GetInt32(Modifier::OperatorId));
+            self(self, object->GetDown());
+        }
+    };
+    if (BaseObject* hairObject = PlOperator::GetHairObject(op)) collect(collect, hairObject->GetDown());
+    int id = 1;
+    while (taken.contains(id)) ++id;
+    return id;
+}
 
 /// An override control of a value, the global parameter that it starts from, and the side's field that it edits.
 struct SideValue {
@@ -251,9 +270,10 @@ bool PropagationModifier::GetDDescription(GeListNode* node, Description* descrip
 // Evaluation
 
 bool PropagationModifier::Apply(const Evaluation& evaluation) {
+    // A new modifier takes an id of its own in its stack, which the scene keeps; that is no edit. Loaded and copied
+    // ones keep theirs.
+    if (GetInt(OperatorId) == 0) Get()->GetDataInstance()->SetInt32(OperatorId, FindFreeOperatorId(GetObject()));
     CopyParametersTo(propagator_, nullptr, &GetSideData());
-    // A new modifier has just been given an id of its own, which the scene keeps; that is no edit.
-    Get()->GetDataInstance()->SetInt32(OperatorId, propagator_.Get<int>(Propagator::OperatorId));
 
     propagator_.twistCurve_ = GetRamp(TwistRamp);
     propagator_.fanningCurve_ = GetRamp(FanningRamp);
