@@ -160,6 +160,13 @@ TEST_F(HairFromMeshStripsModifierTest, HairsRunAcrossEachEnabledStripWhereverItL
     EXPECT_EQ(GetHair()->GetStrandCount(), 10);
     Edit(modifier_, M::ViewportFraction, 0.5);
     EXPECT_EQ(GetHair()->GetStrandCount(), 5);
+    HairObject& hairObject = *PlOperator::GetHairObjectData(groom_.hair);
+    hairObject.SetUsingRenderCount(true);
+    Evaluate();
+    EXPECT_EQ(GetHair()->GetStrandCount(), 10);
+    hairObject.SetUsingRenderCount(false);
+    Evaluate();
+    EXPECT_EQ(GetHair()->GetStrandCount(), 5);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
