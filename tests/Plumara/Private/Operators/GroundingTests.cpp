@@ -188,6 +188,27 @@ TEST_F(GroundingTest, GroundingAgainForgetsTheOldIds) {
     EXPECT_THAT(Apply(second)[0][0], IsNear(Vector3f(-1, -1, 0), 1e-5));
 }
 
+TEST_F(GroundingTest, GroundingNewStrandsKeepsTheRecordOfKnownOnesAndDropsThoseGone) {
+    TestHair first = TestHair::FromStrands({{{1, 1, 0}, {1, 1, 1}}, {{-1, -1, 0}, {-1, -1, 1}}}).WithIds({{5, 6}});
+    Ground(first);
+    const std::vector<Vector3f> offsets = grounder.GetArray<Vector3f>(G::InitialRootOffsetsInFaceSpace);
+
+    // Strand 5 has moved off the surface since, 6 is gone and 7 is new.
+    TestHair second = TestHair::FromStrands({{{-1, 1, 0.5f}, {-1, 1, 1}}, {{1, 1, 3}, {1, 1, 4}}}).WithIds({{7, 5}});
+    EXPECT_TRUE(grounder.GroundNewStrands(second, Xform3f::Identity(), mesh, Xform3f::Identity(), false));
+    EXPECT_THAT(grounder.GetArray<int>(G::StrandIds), ElementsAre(7, 5));
+    EXPECT_EQ(grounder.GetArray<Vector3f>(G::InitialRootOffsetsInFaceSpace)[1], offsets[0]);
+    EXPECT_FALSE(grounder.GroundNewStrands(second, Xform3f::Identity(), mesh, Xform3f::Identity(), false));
+    const StrandPoints applied = Apply(second);
+    EXPECT_THAT(applied[0][0], IsNear(Vector3f(-1, 1, 0), 1e-5));
+    EXPECT_THAT(applied[1][0], IsNear(Vector3f(1, 1, 0), 1e-5)) << "Where strand 5 was grounded";
+
+    // Without ids, every strand is grounded anew.
+    TestHair plain = TestHair::FromStrands({{{1, -1, 0.5f}, {1, -1, 1}}});
+    EXPECT_TRUE(grounder.GroundNewStrands(plain, Xform3f::Identity(), mesh, Xform3f::Identity(), false));
+    EXPECT_EQ(grounder.GetArray<int>(G::StrandFaceIndices).size(), 1u);
+}
+
 TEST_F(GroundingTest, LeavesUnusableStrandsAsTheyAreAndAttachesTheOthers) {
     const StrandPoints strands{{{1, 1, 0.5f}, {1, 1, 1}}, {{-1, 1, 0.5f}, {-1, 1, 1}}, {{1, -1, 0.5f}}};
     const std::vector<Vector3f> onSurface{{1, 1, 0}, {1, 1, 0.5f}};
