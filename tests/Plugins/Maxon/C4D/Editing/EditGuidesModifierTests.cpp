@@ -159,6 +159,18 @@ TEST_F(EditGuidesModifierTest, ADirectCommitEndsTheEditSoThatALaterCommitRecords
     EXPECT_EQ(GetOutput()->GetSelectedStrandCount(), 1);
 }
 
+TEST_F(EditGuidesModifierTest, TheControlPointsFollowACommittedEdit) {
+    Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    const auto controlPoint = [&](int strand) {
+        return Edit().GetControlPointsData().GetControlPointPositions().at(strand);
+    };
+    EXPECT_NEAR(controlPoint(1).y(), TipHeight(1), 1e-4);
+    Stroke(1, 5);
+    Evaluate();
+    EXPECT_NEAR(controlPoint(1).y(), TipHeight(1), 1e-4);
+    EXPECT_NEAR(controlPoint(0).y(), TipHeight(0), 1e-4);
+}
+
 TEST_F(EditGuidesModifierTest, DeletingTheSelectionIsOneUndoStep) {
     const int count = GetOutput()->GetStrandCount();
     Press(groom_[1], Modifier::SelectAllButton);

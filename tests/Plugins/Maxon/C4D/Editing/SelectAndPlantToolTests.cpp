@@ -6,6 +6,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Display/StrandColors.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesSelectStrandsTool.h"
 #include "Support/Hair/TestHair.h"
@@ -122,6 +123,28 @@ TEST_F(SelectAndPlantToolTest, BackspaceDeletesTheSelectedStrandsOnlyInTheRootsA
     Evaluate();
     // The host deleted the selected object itself.
     EXPECT_NE(groom_.hair->GetDownLast(), groom_[1]);
+}
+
+TEST_F(SelectAndPlantToolTest, TheSceneHookDrawsTheEditedGuidesWithTheirControlPoints) {
+    Edit().SetStrandSelection({true, true});
+    Evaluate();
+    // The strands drawn, and the control points among the handles.
+    const auto drawn = [&] {
+        std::pair<int, int> counts;
+        for (const Host::DrawCall& call : DrawGroom(groom_.hair))
+            for (const auto& strip : call.GetStrips()) {
+                const Vector32 color = strip.front().color;
+                if (color == StrandColors::ControlPoint) counts.second += static_cast<int>(strip.size());
+                counts.first += color != StrandColors::ControlPoint && color != StrandColors::Root;
+            }
+        return counts;
+    };
+    const int count = Output()->GetStrandCount();
+    EXPECT_EQ(drawn(), std::pair(count, 0));
+    // While it is edited, the modifier leaves its guides to the hook, which draws them over everything, with the
+    // parts of the selected strands that the control points move.
+    Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    EXPECT_EQ(drawn(), std::pair(count + 2, 2));
 }
 
 TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheClumpsOfAClumpModifier) {

@@ -25,7 +25,8 @@ class TransformTest : public PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        groom_ = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        mesh_ = AddQuadStrip(2);
+        groom_ = AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
         groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
         Evaluate();
         Doc().SetActiveObject(groom_[1]);
@@ -50,8 +51,33 @@ protected:
         Evaluate();
     }
 
+    PolygonObject* mesh_ = nullptr;
     Groom groom_;
 };
+
+TEST_F(TransformTest, SelectingPutsTheAxisOnTheSelectedRootsWhicheverToolIsActive) {
+    mesh_->SetRelPos(Vector(10, 0, 0));
+    Testing::Edit(groom_[1], Modifier::EditingMode, 1);
+    Doc().SetAction(MoveTool);
+    Evaluate();
+    const auto root = [&](int strand) {
+        const Vector3f p = Output()->GetStrandPoints(strand, IHair::Object).front();
+        return Vector(p.x(), p.y(), p.z());
+    };
+    Edit().SetStrandSelection({false, false, true});
+    Evaluate();
+    EXPECT_EQ(groom_[1]->GetMg().off, groom_.hair->GetMg() * root(2));
+
+    // The first root met opens the box by 1 on every side.
+    Edit().SetStrandSelection({true, false, false, true});
+    Evaluate();
+    const Vector first = root(0), second = root(3);
+    Vector centre;
+    for (int axis = 0; axis < 3; ++axis)
+        centre[axis] = (std::min(first[axis] - 1, second[axis]) + std::max(first[axis] + 1, second[axis])) / 2;
+    EXPECT_EQ(groom_[1]->GetMg().off, groom_.hair->GetMg() * centre);
+    EXPECT_EQ(Edit().GetTransformPivot(), groom_[1]->GetMg().off);
+}
 
 TEST_F(TransformTest, TheAxisSitsOnTheSelectionAndMovingItSlidesOnlyTheSelectedRootsOverTheSurface) {
     const StrandPoints before = GetAllStrands(*Output());

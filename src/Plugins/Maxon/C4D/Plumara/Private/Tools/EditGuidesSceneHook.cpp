@@ -38,8 +38,7 @@ bool EditGuidesSceneHook::Draw(BaseSceneHook*, BaseDocument* doc, BaseDraw* view
     if (!HasAny(flags, SCENEHOOKDRAW::DRAW_PASS) || !active || !IsPlumara(active)) return true;
     PlModifier* modifier = PlModifier::FromObject(active);
     if (!modifier || !(modifier->GetHairDrawFlags() & IStrandBuilder::DrawEditing)) return true;
-    // An operator that the host draws as an object of its own is not drawn twice.
-    if (active->IsVisible(false)) return true;
+    // Without a help the operator draws its editing display, which its own draw as an object leaves out.
     return modifier->Draw(active, DRAWPASS::OBJECT, view, nullptr) == DRAWRESULT::OK;
 }
 

@@ -308,6 +308,8 @@ void EditGuidesModifier::OnParameterChanged(int id) {
                 Get()->SetParameter(DescID(EditingMode), 0, DESCFLAGS_SET::NONE);
             break;
         case InputDelta: {
+            // Any edit may move the guides under the control points and the axis.
+            InvalidateInputGuides();
             GeData holder;
             const GuidesDeltaData* delta = GetDelta(Get(), InputDelta, holder);
             if (delta && delta->GetDelta().HoldsEdits()) InvalidateInputDelta();
@@ -382,7 +384,10 @@ bool EditGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*
         SetStrandCache(cacheObject, mod, output, false);
 
     if (!areControlPointsValid_) UpdateControlPoints(hair);
-    isStrandTransformValid_ = true;
+    if (!isStrandTransformValid_) {
+        SetupStrandTransform();
+        isStrandTransformValid_ = true;
+    }
     isOutputValid_ = true;
     return true;
 }

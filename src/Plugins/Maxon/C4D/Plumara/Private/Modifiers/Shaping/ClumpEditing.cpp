@@ -345,7 +345,9 @@ bool ClumpModifier::ValidateStems() {
 
 DRAWRESULT ClumpModifier::Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) {
     const DRAWRESULT result = ShapingModifier::Draw(op, pass, view, help);
-    if (pass != DRAWPASS::OBJECT || !IsSelected(op) || GetEditMode() != Clumps || !IsInStack() || !ValidateStems())
+    // The scene hook's call, without a help, draws only the strands being edited: the stems were drawn already.
+    if (pass != DRAWPASS::OBJECT || !help || !IsSelected(op) || GetEditMode() != Clumps || !IsInStack() ||
+        !ValidateStems())
         return result;
 
     const ScopedStrandDrawer drawer(view, op);

@@ -157,7 +157,8 @@ bool SurfaceCombModifier::MoveHandle(BaseObject* op, BaseObject*, const Vector& 
 
 DRAWRESULT SurfaceCombModifier::Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) {
     const DRAWRESULT result = ShapingModifier::Draw(op, pass, view, help);
-    if (pass != DRAWPASS::OBJECT || !IsSelected(op) || !IsEnabled(op) || !IsInStack()) return result;
+    // The scene hook's call, without a help, draws only the strands being edited: the sinks were drawn already.
+    if (pass != DRAWPASS::OBJECT || !help || !IsSelected(op) || !IsEnabled(op) || !IsInStack()) return result;
     if (view != view_ || view->GetMg() != viewCamera_) {
         view_ = view;
         viewCamera_ = view->GetMg();
