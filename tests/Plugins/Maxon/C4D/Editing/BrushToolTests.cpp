@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
@@ -8,8 +10,12 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/EditGuidesBrushTool.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plugins/Maxon/C4D/Strings.h"
+#include "Plumara/Private/Brushes/BrushesBase.h"
+#include "Plumara/Private/Hair/HairSelectionStatus.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -138,6 +144,55 @@ TEST_F(BrushToolTest, AnEscapedStrokeLeavesNoTrace) {
     auto& editor = dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_.operators.back())).GetGuidesEditor();
     EXPECT_FALSE(editor.IsTracking());
     EXPECT_FALSE(dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_.operators.back())).IsGuidesEditing());
+}
+
+TEST_F(BrushToolTest, TheStatusNamesTheBrushUntilTheCursorLeaves) {
+    ASSERT_TRUE(Host::MoveCursor(start_.x, start_.y));
+    EXPECT_EQ(Host::GetStatusText(),
+              GeLoadString(StringId::EditGuidesBrushTool) + ": " +
+                  String(ToString(EditGuidesBrushTool::GetBrushParameters().GetBrush()->GetBrushName())));
+    Host::RemoveCursor();
+    EXPECT_EQ(Host::GetStatusText(), "");
+    // The select tool's brush is fixed: the tool names only itself.
+    Doc().SetAction(PluginId::EditGuidesSelectStrandsTool);
+    ASSERT_TRUE(Host::MoveCursor(start_.x, start_.y));
+    EXPECT_EQ(Host::GetStatusText(), GeLoadString(StringId::EditGuidesSelectStrandsTool));
+}
+
+TEST_F(BrushToolTest, SelectingByGroupGivesEachGroupTheStateOfItsFirstChangedStrand) {
+    // Strands 0 to 3 in group 1, 4 to 7 in group 2, the others in group 0; strand 5 is selected.
+    auto& modifier = dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_[1]));
+    groom_[1]->SetParameter(Modifier::UseStrandGroups, true);
+    for (const int group : {1, 2}) {
+        std::vector<bool> selection(8, false);
+        for (int i = 4 * group - 4; i < 4 * group; ++i) selection[i] = true;
+        modifier.SetStrandSelection(selection);
+        Evaluate();
+        groom_[1]->SetParameter(Modifier::CurrentGroup, group);
+        ASSERT_TRUE(modifier.StrandGroupAssign(false));
+        Evaluate();
+    }
+    modifier.SetStrandSelection({false, false, false, false, false, true});
+    Evaluate();
+
+    // A stroke that selects strands 1 and 8 and deselects strand 5.
+    struct GroupTool : EditGuidesBrushTool {
+        using EditGuidesBrushTool::ModifySelectionByGroup;
+    } tool;
+    C4DGuidesEditor& editor = modifier.GetGuidesEditor();
+    editor.BeginTrackingChanges({.selection = true});
+    EditGuidesBrushTool::GetBrushParameters().GuidesEditor = &editor;
+    const auto ids = editor.GetEditableGuides().ReadStrandIds();
+    const std::vector<Quorvel::Plumara::StrandId> stroke = {ids[1], ids[8]};
+    editor.GetEditableGuides().SetSelectedStrandIds(stroke.data(), 2);
+    tool.ModifySelectionByGroup();
+
+    const Quorvel::Plumara::HairSelectionStatus status(editor.GetEditableGuides(), true, false, false);
+    std::vector<int> selected;
+    for (int i = 0; i < editor.GetEditableGuides().GetStrandCount(); ++i)
+        if (status.IsSelected(i)) selected.push_back(i);
+    EXPECT_THAT(selected, testing::ElementsAre(0, 1, 2, 3, 8));
+    editor.AbandonChanges();
 }
 
 TEST_F(BrushToolTest, KeysStepTheSizeOrWithControlTheStrength) {

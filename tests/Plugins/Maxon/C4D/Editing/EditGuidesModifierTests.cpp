@@ -197,6 +197,42 @@ TEST_F(EditGuidesModifierTest, SelectAllSelectsEveryStrandById) {
     EXPECT_EQ(GetOutput()->GetSelectedStrandCount(), 0);
 }
 
+/// Strands 0 to 3 in group 1, 4 to 7 in group 2, the others in group 0.
+void AssignTwoGroups(EditGuidesModifier& edit, BaseObject* op) {
+    op->SetParameter(Modifier::UseStrandGroups, true);
+    for (const int group : {1, 2}) {
+        std::vector<bool> selection(4 * group + 4, false);
+        for (int i = 4 * group - 4; i < 4 * group; ++i) selection[i] = true;
+        edit.SetStrandSelection(selection);
+        Evaluate();
+        op->SetParameter(Modifier::CurrentGroup, group);
+        ASSERT_TRUE(edit.StrandGroupAssign(false));
+        Evaluate();
+    }
+}
+
+/// The indices of the selected strands.
+std::vector<int> SelectedIndices(const IHair& guides) {
+    const Quorvel::Plumara::HairSelectionStatus status(guides, true, false, false);
+    std::vector<int> indices;
+    for (int i = 0; i < guides.GetStrandCount(); ++i)
+        if (status.IsSelected(i)) indices.push_back(i);
+    return indices;
+}
+
+TEST_F(EditGuidesModifierTest, TheGroupButtonsStepThroughTheGroupsAndWrapAround) {
+    AssignTwoGroups(Edit(), groom_[1]);
+    EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::CurrentGroup), 2);
+    // From the last group to the first, 0, which holds the unassigned strands, and back from 0 to the last.
+    const std::pair<int, int> steps[] = {
+        {Modifier::GroupNextButton, 0}, {Modifier::GroupPreviousButton, 2}, {Modifier::GroupPreviousButton, 1}};
+    for (const auto& [button, group] : steps) {
+        Press(groom_[1], button);
+        EXPECT_EQ(groom_[1]->GetDataInstance()->GetInt32(Modifier::CurrentGroup), group);
+    }
+    EXPECT_THAT(SelectedIndices(*GetOutput()), ElementsAre(0, 1, 2, 3));
+}
+
 TEST_F(EditGuidesModifierTest, AChannelValueGoesToTheSelectedStrandsAndZeroesTheOthers) {
     Edit().CreateChannel(L"Weight");
     Evaluate();

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/Viewport.h"
@@ -87,6 +90,10 @@ TEST_F(SelectAndPlantToolTest, AClickOnTheMeshPlantsOneGuideAndAMissPlantsNone) 
     Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
     const int count = Output()->GetStrandCount();
     const Vector hit = Pixel(Vector(1.5, 0, 0.5));
+    // The status tells what lies under the cursor, where a click plants.
+    ASSERT_TRUE(Host::MoveCursor(hit.x, hit.y));
+    const std::string status = Host::GetStatusText().Utf8();
+    EXPECT_TRUE(status.starts_with(fmt::format("Mouse ({}, {}) : Object [", int(hit.x), int(hit.y)))) << status;
     ASSERT_TRUE(Host::DragMouse({.path = {{hit.x, hit.y}}}));
     Evaluate();
     EXPECT_EQ(Output()->GetStrandCount(), count + 1);

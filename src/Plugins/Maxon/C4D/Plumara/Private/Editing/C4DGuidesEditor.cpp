@@ -95,6 +95,13 @@ void C4DGuidesEditor::RevertChanges() {
     owner_->SetGuidesEditing(false);
 }
 
+void C4DGuidesEditor::AbandonChanges() {
+    if (IsOwnerMissing(__func__)) return;
+    RevertChanges();
+    EndTrackingChanges();
+    owner_->ClearCachedGuides();
+}
+
 void C4DGuidesEditor::CommitChanges(const Quorvel::Plumara::GuidesDelta& delta) {
     if (IsOwnerMissing(__func__)) return;
     // A command may commit a delta of its own while the working copy is tracked: the edit ends here all the same, or

@@ -10,7 +10,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// edit, the output when the edit began, the working copy that brushes change, and the output as it is now. Every
 /// finished edit reaches the owner as a delta; the owner never sees the edited guides except as cached guides.
 ///
-/// Every way out of an edit (commit, revert) ends tracking, so that a later edit never commits a stale working copy.
+/// Every way out of an edit (commit, revert, abandon) ends tracking, so that a later edit never commits a stale working
+/// copy.
 class C4DGuidesEditor : public Quorvel::Plumara::GuidesEditor {
 public:
     C4DGuidesEditor() = default;
@@ -35,6 +36,9 @@ public:
     /// Copies the owner's guides and starts the working copy. Tracking stays off without an owner or input guides.
     void BeginTrackingChanges(const Quorvel::Plumara::ChangedHairComponents& components) override;
     void RevertChanges() override;
+    /// Ends an edit that commits nothing: the working copy goes back, nothing stays tracked, and the owner shows its
+    /// output again.
+    void AbandonChanges();
     /// Hands the delta to the owner and ends the edit.
     void CommitChanges(const Quorvel::Plumara::GuidesDelta& delta) override;
     using GuidesEditor::CommitChanges;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Events.h"
@@ -120,17 +121,11 @@ ModifierButtons EditGuidesBrushTool::GetModifierButtons(const BaseContainer& mes
 
 bool EditGuidesBrushTool::GetCursorInfo(BaseDocument* doc, BaseContainer&, BaseDraw* view, double x, double y,
                                         BaseContainer& info) {
-    if (!GetBrushUser(doc)) {
-        DisplayInactiveStatusBarMessage();
-        return false;
+    switch (TakeCursor(GetBrushUser(doc) != nullptr, view, info)) {
+        case CursorPlace::NoOperator: return false;
+        case CursorPlace::Left: x_ = y_ = -1; return false;
+        case CursorPlace::InView: break;
     }
-    if (info.GetId() == BFM_CURSORINFO_REMOVE) {
-        UpdateActiveView(nullptr);
-        x_ = y_ = -1;
-        StatusSetText("");
-        return false;
-    }
-    UpdateActiveView(view);
     if (!UpdateBrushParameters(doc)) return false;
     x_ = static_cast<int>(x);
     y_ = static_cast<int>(y);
@@ -139,13 +134,13 @@ bool EditGuidesBrushTool::GetCursorInfo(BaseDocument* doc, BaseContainer&, BaseD
     Brushes& parameters = GetBrushParameters();
     parameters.CursorPosition = view3d_.GetViewPos(x, y);
     UpdateBrushParametersSurfaceMesh();
-    if (auto* brush = parameters.GetBrush()) {
-        brush->CursorMoved(parameters.CursorPosition, parameters.CursorPosition, GetModifierButtons(info));
-        String status = GetToolName();
-        if (GetToolPluginId() == PluginId::EditGuidesBrushTool)
-            status += String(": ") + String(ToString(brush->GetBrushName()));
-        StatusSetText(status);
-    }
+    auto* brush = parameters.GetBrush();
+    if (brush) brush->CursorMoved(parameters.CursorPosition, parameters.CursorPosition, GetModifierButtons(info));
+    // The select tools, whose brush is fixed, name only themselves.
+    String status = GetToolName();
+    if (brush && GetToolPluginId() == PluginId::EditGuidesBrushTool)
+        status += String(": ") + String(ToString(brush->GetBrushName()));
+    StatusSetText(status);
     return true;
 }
 
@@ -203,9 +198,7 @@ bool EditGuidesBrushTool::MouseInput(BaseDocument* doc, BaseContainer&, BaseDraw
 
     if (window->MouseDragEnd() == MOUSEDRAGRESULT::ESCAPE) {
         // Nothing of the stroke stays: the working copy and the shown guides go, and the undo restores the node.
-        editor.RevertChanges();
-        editor.EndTrackingChanges();
-        editor.UpdateCachedGuides();
+        editor.AbandonChanges();
         doc->EndUndo();
         doc->DoUndo();
         return true;
@@ -250,23 +243,18 @@ void EditGuidesBrushTool::ModifySelectionByGroup() {
     std::map<int, std::vector<int>> members;
     for (int i = 0; i < count; ++i) members[groups[i]].push_back(i);
 
+    // A group takes the state of its first strand whose selection the stroke changed; those of group 0 keep their own.
     std::vector<bool> result(count, false);
-    std::vector<bool> done;
-    std::map<int, bool> settled;
+    std::unordered_set<int> settled;
     for (int i = 0; i < count; ++i) {
         const bool selectedNow = after.IsSelected(i);
         const int group = groups[i];
-        if (group == 0) {
+        if (group == 0 || (!settled.contains(group) && before.IsSelected(i) == selectedNow)) {
             result[i] = selectedNow;
-            continue;
+        } else if (!settled.contains(group)) {
+            for (const int member : members[group]) result[member] = selectedNow;
+            settled.insert(group);
         }
-        if (settled.contains(group)) continue;
-        if (before.IsSelected(i) == selectedNow) {
-            result[i] = selectedNow;
-            continue;
-        }
-        for (const int member : members[group]) result[member] = selectedNow;
-        settled[group] = true;
     }
     dynamic_cast<Hair&>(guides).SetStrandSelection(result);
 }

@@ -47,7 +47,7 @@ protected:
     virtual bool MoveBrush(BaseDocument* doc, Quorvel::Plumara::Brushes::ModifierButtons buttons);
     virtual void DrawBrush(BaseDraw* view);
 
-    void UpdateActiveView(BaseDraw* view);
+    void UpdateActiveView(BaseDraw* view) override;
     void UpdateBrushParametersSurfaceMesh();
     /// The keys as the brush takes them. `clearSelection`, when given, tells whether a select stroke starts afresh.
     Quorvel::Plumara::Brushes::ModifierButtons GetModifierButtons(const BaseContainer& message,

@@ -5,7 +5,6 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/BaseDraw.h"
-#include "Platform/Host/View/ViewportSelect.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
@@ -38,12 +37,8 @@ bool EditGuidesPlantGuideTool::GetCursorInfo(BaseDocument* doc, BaseContainer&, 
     }
     x_ = static_cast<int>(x);
     y_ = static_cast<int>(y);
-    // The status names the object under the cursor, which is where the guide would grow.
-    C4DObjectList objects;
-    String status = GetToolName();
-    if (view && ViewportSelect::PickObject(view, doc, x_, y_, 1, &objects, nullptr) && !objects.entries.empty())
-        if (const BaseObject* object = objects.entries.front().object) status += String(": ") + object->GetName();
-    StatusSetText(status);
+    // The status names what lies under the cursor, which is where a click plants.
+    MouseStatus(doc, view, x_, y_);
     return true;
 }
 
@@ -63,8 +58,7 @@ bool EditGuidesPlantGuideTool::MouseInput(BaseDocument* doc, BaseContainer&, Bas
     if (!guides.HasDistributionMesh()) {
         PlPrintf("EditGuidesPlantGuideTool:: Editor guides need a distribution mesh to plane guides");
         // Nothing is planted, so nothing may stay tracked for a later edit to commit.
-        editor.RevertChanges();
-        editor.EndTrackingChanges();
+        editor.AbandonChanges();
         doc->EndUndo();
         return false;
     }
@@ -80,11 +74,7 @@ bool EditGuidesPlantGuideTool::MouseInput(BaseDocument* doc, BaseContainer&, Bas
                           values.GetInt32(EditGuidesModifier::PlantPointCount));
     }
     // A miss, or a plant that the core refused, ends the edit too.
-    if (editor.IsTracking()) {
-        editor.RevertChanges();
-        editor.EndTrackingChanges();
-        modifier->ClearCachedGuides();
-    }
+    if (editor.IsTracking()) editor.AbandonChanges();
     doc->EndUndo();
     return true;
 }

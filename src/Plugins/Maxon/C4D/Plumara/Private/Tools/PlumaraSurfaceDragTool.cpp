@@ -20,16 +20,11 @@ IPlumaraSurfaceDragToolUser* PlumaraSurfaceDragTool::GetSelectedOperatorSurfaceT
 
 bool PlumaraSurfaceDragTool::GetCursorInfo(BaseDocument* doc, BaseContainer&, BaseDraw* view, double x, double y,
                                            BaseContainer& info) {
-    if (!GetSelectedOperatorSurfaceToolUser(doc)) {
-        DisplayInactiveStatusBarMessage();
-        return false;
+    switch (TakeCursor(GetSelectedOperatorSurfaceToolUser(doc) != nullptr, view, info)) {
+        case CursorPlace::NoOperator: return false;
+        case CursorPlace::Left: return true;
+        case CursorPlace::InView: break;
     }
-    if (info.GetId() == BFM_CURSORINFO_REMOVE) {
-        UpdateActiveView(nullptr);
-        StatusSetText("");
-        return true;
-    }
-    UpdateActiveView(view);
     cursorX_ = static_cast<int>(x);
     cursorY_ = static_cast<int>(y);
     StatusSetText("Click over the mesh and drag");

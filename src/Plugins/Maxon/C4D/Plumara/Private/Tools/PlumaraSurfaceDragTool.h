@@ -19,7 +19,7 @@ public:
 protected:
     /// Null unless the selected operator places things through the tool.
     IPlumaraSurfaceDragToolUser* GetSelectedOperatorSurfaceToolUser(const BaseDocument* doc) const;
-    void UpdateActiveView(BaseDraw* view) { view_ = view; }
+    void UpdateActiveView(BaseDraw* view) override { view_ = view; }
 
 private:
     /// Where the cursor was last seen; null once it has left.

@@ -7,6 +7,7 @@
 
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/ViewportSelect.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 
@@ -91,6 +92,20 @@ BaseObject* PlumaraTool::GetSelectedOperatorNode(const BaseDocument* doc) const 
 
 PlOperator* PlumaraTool::GetSelectedOperator(const BaseDocument* doc) const {
     return PlOperator::FromObject(GetSelectedOperatorNode(doc));
+}
+
+PlumaraTool::CursorPlace PlumaraTool::TakeCursor(bool hasOperator, BaseDraw* view, const BaseContainer& info) {
+    if (!hasOperator) {
+        DisplayInactiveStatusBarMessage();
+        return CursorPlace::NoOperator;
+    }
+    if (info.GetId() == BFM_CURSORINFO_REMOVE) {
+        UpdateActiveView(nullptr);
+        StatusSetText("");
+        return CursorPlace::Left;
+    }
+    UpdateActiveView(view);
+    return CursorPlace::InView;
 }
 
 void PlumaraTool::MouseStatus(BaseDocument* doc, BaseDraw* view, int x, int y) {

@@ -34,6 +34,15 @@ public:
     static Vector GetWorldCoordinates(const BaseDraw* view, const Matrix4d& projection, double x, double y, double z);
 
 protected:
+    /// Where the cursor is, as the start of a tool's cursor feedback makes it out.
+    enum class CursorPlace { NoOperator, Left, InView };
+    /// The start of the cursor feedback that the tools share: without an operator the tool is inactive; once the
+    /// cursor has left the view, the tool forgets the view and the status text is cleared; otherwise the tool takes
+    /// the view.
+    CursorPlace TakeCursor(bool hasOperator, BaseDraw* view, const BaseContainer& info);
+    /// Remembers the view in which the cursor was last seen; null once it has left.
+    virtual void UpdateActiveView(BaseDraw* /*view*/) {}
+
     /// Null unless the active object is an operator of the tool's types.
     PlOperator* GetSelectedOperator(const BaseDocument* doc) const;
     BaseObject* GetSelectedOperatorNode(const BaseDocument* doc) const;

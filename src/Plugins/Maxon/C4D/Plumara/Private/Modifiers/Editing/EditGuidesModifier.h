@@ -285,6 +285,18 @@ private:
     void OnSelectionChanged();
     /// Sets up the control points' elastic field for the present tool and change.
     void SetUpElasticTransform(const Geometry::Xform3f& change);
+    /// The axis's change since the last update, which becomes the last.
+    Matrix TakeTransformChange(const Matrix& axis);
+    /// The indices of the strands whose ids are selected, in order.
+    std::vector<int> GetSelectedIndices(const Quorvel::Plumara::IHair& guides) const;
+    /// Moves the selected roots over the surface, or transforms the whole strands when roots may leave it.
+    void TransformSelectedRoots(C4DGuidesEditor& editor, Hair& guides, const std::vector<int>& selected,
+                                const Matrix& delta, const Geometry::Xform3f& change);
+    /// Moves the selected control points, with their strands, plainly or through the elastic field.
+    void TransformSelectedControlPoints(C4DGuidesEditor& editor, Hair& guides, const std::vector<int>& selected,
+                                        const Matrix& delta);
+    /// Sizes the elastic field to the selected control points, and gives their centre.
+    Geometry::Vector3f SetUpElasticRadius(const std::vector<int>& selected);
     bool RunCommand(GeListNode* node, int id);
     /// Makes a tool the document's active one.
     void ActivateTool(int toolId) const;

@@ -249,92 +249,112 @@ void EditGuidesModifier::SetUpElasticTransform(const Geometry::Xform3f& change) 
 
 void EditGuidesModifier::UpdateTransform(BaseObject* op, BaseDocument* doc) {
     if (!op || !doc || selectionStatus_.GetSelectedStrandIds().empty()) return;
-    const Matrix m = op->GetMg();
-    const Vector scale = Get()->GetDataInstance()->GetVector(TransformScale);
-    const Matrix delta =
-        scale != lastScale_ ? MatrixScale(scale - lastScale_ + Vector(1, 1, 1)) : GetMatrixDifference(lastMatrix_, m);
-    lastMatrix_ = m;
-    lastScale_ = scale;
-    const Matrix hair = GetHairObjectMatrix();
+    const Matrix axis = op->GetMg();
+    const Matrix delta = TakeTransformChange(axis);
     const Geometry::Xform3f change = GetCommonValue(delta);
-    const bool elastic = GetBool(Elastic);
-    if (elastic) SetUpElasticTransform(change);
+    if (GetBool(Elastic)) SetUpElasticTransform(change);
 
     const int mode = GetInt(EditingMode);
     if (mode != 1 && mode != 2) return;
     C4DGuidesEditor& editor = GetGuidesEditor();
     auto& guides = dynamic_cast<Hair&>(editor.GetEditableGuides());
-    const int count = guides.GetStrandCount();
-    const std::vector<Quorvel::Plumara::StrandId> ids = [&] {
-        std::vector<Quorvel::Plumara::StrandId> all(count);
-        for (int i = 0; i < count; ++i) all[i] = guides.HasStrandIds() ? guides.ReadStrandIds()[i] : i;
-        return all;
-    }();
-    const auto& selected = selectionStatus_.GetSelectedStrandIds();
-
-    if (mode == 1) {
-        if (GetBool(MoveRootsOnSurface)) {
-            const HostTriangleMeshAccessHandle handle = guides.GetDistributionMesh();
-            if (!IsBeingEdited(handle)) {
-                PlPrintf("EditGuidesModifier::TransformUsing() distibutionMeshHandle is null");
-                return;
-            }
-            const PolygonMeshC4D mesh(handle);
-            for (int i = 0; i < count; ++i) {
-                if (!selected.contains(ids[i])) continue;
-                const Vector3f root = guides.GetStrandPoints(i, IHair::Object).front();
-                const Vector q = TransformPoint(Vector(root.x(), root.y(), root.z()), delta, hair);
-                Vector weights;
-                int triangle = 0;
-                if (!handle->GetClosestPoint(q, weights, triangle)) continue;
-                editor.MoveStrandRoot(i, {triangle, ToFloat(weights)}, &mesh);
-            }
-        } else {
-            for (int i = 0; i < count; ++i)
-                if (selected.contains(ids[i])) editor.TransformStrand(i, change, false);
-        }
-    } else {
-        const std::vector<Vector3f> points = std::as_const(controlPoints_).GetControlPointPositions();
-        Vector3f centre = Vector3f::Zero();
-        if (elastic && count > 0) {
-            float squared = 0;
-            int selectedCount = 0;
-            for (int i = 0; i < count && i < static_cast<int>(points.size()); ++i) {
-                if (!selected.contains(ids[i])) continue;
-                centre += points[i];
-                const auto range = controlPoints_.GetInfluencePoints(i);
-                squared += (range.first - points[i]).lengthSquared() + (range.last - points[i]).lengthSquared();
-                ++selectedCount;
-            }
-            if (selectedCount > 0) {
-                centre /= static_cast<float>(selectedCount);
-                controlPoints_.kelvinlet_.epsilon_ = std::sqrt(squared / (2.0f * selectedCount));
-            }
-        }
-        controlPoints_.InitFromGuides(guides, editor);
-        const std::vector<Vector3f> moved = std::as_const(controlPoints_).GetControlPointPositions();
-        if (count > 0) {
-            const Vector3f force = ToFloat(delta.off) * 100.0f;
-            const Quorvel::Plumara::GuideGeometryOptimizer::Options options{.optimize = GetBool(OptimizeGeometry),
-                                                                            .preserveLength = GetBool(PreserveLength)};
-            const int substeps = std::max(1, GetInt(ControlPointSubsteps));
-            for (int i = 0; i < count && i < static_cast<int>(moved.size()); ++i) {
-                if (!selected.contains(ids[i])) continue;
-                const Vector3f c = moved[i];
-                const Vector target = TransformPoint(Vector(c.x(), c.y(), c.z()), delta, hair);
-                const Vector3f offset = ToFloat(target) - c;
-                if (elastic) {
-                    controlPoints_.MoveElastic(guides, i, centre, force, -500.0f, GetBool(PreserveLength),
-                                               GetBool(Resample));
-                } else {
-                    controlPoints_.Move(guides, editor, i, offset, 1.0f, options, GetBool(Resample), substeps);
-                }
-            }
-        }
-    }
+    const std::vector<int> selected = GetSelectedIndices(guides);
+    if (mode == 1)
+        TransformSelectedRoots(editor, guides, selected, delta, change);
+    else
+        TransformSelectedControlPoints(editor, guides, selected, delta);
     SetCachedGuides(&guides);
     EventAdd();
-    transformPivot_ = m.off;
+    transformPivot_ = axis.off;
+}
+
+Matrix EditGuidesModifier::TakeTransformChange(const Matrix& axis) {
+    // The scale tool changes the scale parameter, not the axis: its change is a pure scale.
+    const Vector scale = Get()->GetDataInstance()->GetVector(TransformScale);
+    const Matrix delta = scale != lastScale_ ? MatrixScale(scale - lastScale_ + Vector(1, 1, 1))
+                                             : GetMatrixDifference(lastMatrix_, axis);
+    lastMatrix_ = axis;
+    lastScale_ = scale;
+    return delta;
+}
+
+std::vector<int> EditGuidesModifier::GetSelectedIndices(const IHair& guides) const {
+    const auto& selected = selectionStatus_.GetSelectedStrandIds();
+    const auto ids = guides.ReadStrandIds();
+    std::vector<int> indices;
+    for (int i = 0; i < guides.GetStrandCount(); ++i) {
+        const auto id = guides.HasStrandIds() ? ids[i] : static_cast<Quorvel::Plumara::StrandId>(i);
+        if (selected.contains(id)) indices.push_back(i);
+    }
+    return indices;
+}
+
+void EditGuidesModifier::TransformSelectedRoots(C4DGuidesEditor& editor, Hair& guides, const std::vector<int>& selected,
+                                                const Matrix& delta, const Geometry::Xform3f& change) {
+    if (!GetBool(MoveRootsOnSurface)) {
+        for (const int i : selected) editor.TransformStrand(i, change, false);
+        return;
+    }
+    const HostTriangleMeshAccessHandle handle = guides.GetDistributionMesh();
+    if (!IsBeingEdited(handle)) {
+        PlPrintf("EditGuidesModifier::TransformUsing() distibutionMeshHandle is null");
+        return;
+    }
+    // Each root goes where the surface is closest to its transformed place.
+    const Matrix hair = GetHairObjectMatrix();
+    const PolygonMeshC4D mesh(handle);
+    for (const int i : selected) {
+        const Vector3f root = guides.GetStrandPoints(i, IHair::Object).front();
+        const Vector target = TransformPoint(Vector(root.x(), root.y(), root.z()), delta, hair);
+        Vector weights;
+        int triangle = 0;
+        if (!handle->GetClosestPoint(target, weights, triangle)) continue;
+        editor.MoveStrandRoot(i, {triangle, ToFloat(weights)}, &mesh);
+    }
+}
+
+Vector3f EditGuidesModifier::SetUpElasticRadius(const std::vector<int>& selected) {
+    // The centre of the selected control points, and a radius that reaches about as far as they move their strands.
+    const std::vector<Vector3f>& points = std::as_const(controlPoints_).GetControlPointPositions();
+    Vector3f centre = Vector3f::Zero();
+    float squared = 0;
+    int count = 0;
+    for (const int i : selected) {
+        if (i >= static_cast<int>(points.size())) break;
+        centre += points[i];
+        const auto range = controlPoints_.GetInfluencePoints(i);
+        squared += (range.first - points[i]).lengthSquared() + (range.last - points[i]).lengthSquared();
+        ++count;
+    }
+    if (count == 0) return centre;
+    controlPoints_.kelvinlet_.epsilon_ = std::sqrt(squared / (2.0f * count));
+    return centre / static_cast<float>(count);
+}
+
+void EditGuidesModifier::TransformSelectedControlPoints(C4DGuidesEditor& editor, Hair& guides,
+                                                        const std::vector<int>& selected, const Matrix& delta) {
+    const bool elastic = GetBool(Elastic);
+    const bool hasStrands = guides.GetStrandCount() > 0;
+    const Vector3f centre = elastic && hasStrands ? SetUpElasticRadius(selected) : Vector3f::Zero();
+    controlPoints_.InitFromGuides(guides, editor);
+    if (!hasStrands) return;
+
+    const std::vector<Vector3f> points = std::as_const(controlPoints_).GetControlPointPositions();
+    const Matrix hair = GetHairObjectMatrix();
+    const Vector3f force = ToFloat(delta.off) * 100.0f;
+    const Quorvel::Plumara::GuideGeometryOptimizer::Options options{.optimize = GetBool(OptimizeGeometry),
+                                                                    .preserveLength = GetBool(PreserveLength)};
+    const int substeps = std::max(1, GetInt(ControlPointSubsteps));
+    for (const int i : selected) {
+        if (i >= static_cast<int>(points.size())) break;
+        if (elastic) {
+            controlPoints_.MoveElastic(guides, i, centre, force, -500.0f, GetBool(PreserveLength), GetBool(Resample));
+        } else {
+            const Vector3f c = points[i];
+            const Vector3f offset = ToFloat(TransformPoint(Vector(c.x(), c.y(), c.z()), delta, hair)) - c;
+            controlPoints_.Move(guides, editor, i, offset, 1.0f, options, GetBool(Resample), substeps);
+        }
+    }
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
