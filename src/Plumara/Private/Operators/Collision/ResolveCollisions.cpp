@@ -43,6 +43,26 @@ std::optional<Vector3f> GetDistributionNormal(Span<const MeshSurfacePosition> ro
     return std::nullopt;
 }
 
+/// Turns every segment of a strand about its root by `angle` about `axis`, and scales it.
+void RotateStrandStiff(Span<const Vector3f> input, const Vector3f& axis, float angle, float scale,
+                       Span<Vector3f> output) {
+    const Geometry::Matrix3f rotation = Geometry::GetRotationAroundAxis(axis, angle);
+    output[0] = input[0];
+    for (int i = 1; i < input.size(); ++i) output[i] = output[i - 1] + scale * (rotation * (input[i] - input[i - 1]));
+}
+
+/// Turns segment i of a strand of m points by i / m of `angle`, so that it bends more towards the tip, whose segment
+/// never reaches the whole angle; and scales it.
+void RotateStrandBend(Span<const Vector3f> input, const Vector3f& axis, float angle, float scale,
+                      Span<Vector3f> output) {
+    const int count = input.size();
+    output[0] = input[0];
+    for (int i = 1; i < count; ++i) {
+        const Geometry::Matrix3f rotation = Geometry::GetRotationAroundAxis(axis, i * angle / count);
+        output[i] = output[i - 1] + scale * (rotation * (input[i] - input[i - 1]));
+    }
+}
+
 }  // namespace
 
 const Core::OperatorDefinition& ResolveCollisions::GetOperatorDefinition() {
@@ -138,16 +158,10 @@ void ResolveCollisions::Turn(Span<const Vector3f> input, const Vector3f& axis, f
                              Span<Vector3f> output) const {
     if (angle == 0) {
         std::ranges::copy(input, output.begin());
-        return;
-    }
-    const float scale = GetStrandScale(angle);
-    const int count = static_cast<int>(input.size());
-    Geometry::Matrix3f rotation = Geometry::GetRotationAroundAxis(axis, angle);
-    output[0] = input[0];
-    for (int i = 1; i < count; ++i) {
-        // Bending turns each segment more than the last; the tip's never reaches the whole angle.
-        if (resolveMode_ != Stiff) rotation = Geometry::GetRotationAroundAxis(axis, i * angle / count);
-        output[i] = output[i - 1] + scale * (rotation * (input[i] - input[i - 1]));
+    } else if (resolveMode_ == Stiff) {
+        RotateStrandStiff(input, axis, angle, GetStrandScale(angle), output);
+    } else {
+        RotateStrandBend(input, axis, angle, GetStrandScale(angle), output);
     }
 }
 
