@@ -204,6 +204,17 @@ TEST_F(HairFromMeshStripsModifierTest, TheMaterialSelectionsOfAStripGiveItsStran
     five->SetDirty(DIRTYFLAGS::DATA);
     Evaluate();
     EXPECT_EQ(getGroups(), (std::map<int, std::set<int>>{{0, {3}}, {1, {0}}, {2, {2}}}));
+
+    // Without them, a strip's own group is written, and kept while only the strands' shape changes.
+    Edit(modifier_, M::MaterialIdsAsStrandGroups, false);
+    Select({plain});
+    Edit(modifier_, M::StripStrandGroup, 7);
+    ASSERT_TRUE(GetHair()->HasStrandGroups());
+    const auto grouped = getGroups();
+    EXPECT_EQ(grouped.at(2), std::set<int>{7});
+    Edit(modifier_, M::Volume, 0.2);
+    ASSERT_TRUE(GetHair()->HasStrandGroups());
+    EXPECT_EQ(getGroups(), grouped);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

@@ -473,7 +473,7 @@ void HairFromMeshStripsModifier::SetGeneratorParameters() {
     generator_.SetParameterValue(G::InheritTextureCoordinatesFromStrips, GetBool(InheritTextureCoordinates));
     generator_.SetParameterValue(G::AddStripIdChannel, GetBool(AddStripIdChannel));
     generator_.SetHairsPerStripFraction(IsUsingRenderCount() ? 1.0f : GetFloat(ViewportFraction));
-    generator_.SetUsingMaterialIdsAsStrandGroups(GetBool(MaterialIdsAsStrandGroups));
+    UpdateStrandGroupSwitch();
     generator_.volumeFunction_ = GetRamp(VolumeRamp);
     generator_.stripBoundaryIndicesChanged_ = false;
     RestoreBoundaries();
@@ -521,7 +521,6 @@ void HairFromMeshStripsModifier::SetStripOverrides() {
     const int defaultGroup = settings_.GetDefault(StripStrandGroup).GetInt32();
     const bool useMaterialIds = GetBool(MaterialIdsAsStrandGroups);
 
-    bool hasGroupOverride = false;
     for (const Generator::MeshBoundaryVertices& strip : generator_.meshBoundaryVertices_) {
         const auto found = elements.find(StripIdOf(strip.stripKey));
         if (found == elements.end()) continue;
@@ -533,12 +532,16 @@ void HairFromMeshStripsModifier::SetStripOverrides() {
             generator_.distributionOverrides_[key] =
                 Generator::DistributionMethod(std::clamp(distributions[e], 0, int(Generator::Random)));
         if (e < volumes.size() && volumes[e] != defaultVolume) generator_.volumeOverrides_[key] = volumes[e];
-        if (!useMaterialIds && e < groups.size() && groups[e] != defaultGroup) {
+        if (!useMaterialIds && e < groups.size() && groups[e] != defaultGroup)
             generator_.strandGroupOverrides_[key] = std::uint32_t(std::max(groups[e], 0));
-            hasGroupOverride = true;
-        }
     }
-    generator_.SetUsingMaterialIdsAsStrandGroups(useMaterialIds || hasGroupOverride);
+    UpdateStrandGroupSwitch();
+}
+
+void HairFromMeshStripsModifier::UpdateStrandGroupSwitch() {
+    // The overrides last until the roots are planted again, and so does their need of groups.
+    generator_.SetUsingMaterialIdsAsStrandGroups(GetBool(MaterialIdsAsStrandGroups) ||
+                                                 !generator_.strandGroupOverrides_.empty());
 }
 
 void HairFromMeshStripsModifier::SaveGeneratedBoundaries() {

@@ -153,6 +153,9 @@ private:
     void RestoreBoundaries();
     /// Gives the generator each strip's own settings, by the id of its object.
     void SetStripOverrides();
+    /// The strands take groups from the strips' materials when the node asks for it, and otherwise while a strip has
+    /// a group of its own.
+    void UpdateStrandGroupSwitch();
     /// Stores the root boundary of each object's first strip.
     void SaveGeneratedBoundaries();
     void UpdateStripDisplays();
