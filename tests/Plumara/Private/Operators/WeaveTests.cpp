@@ -395,6 +395,22 @@ TEST_F(Weaving, CountsInstancesAlongEdges) {
     ASSERT_THAT(instances, SizeIs(6));
     EXPECT_EQ(instances[0].cornerPositions[0], instances[0].cornerPositions[1]);
     EXPECT_THAT(instances[1].cornerPositions[1], IsNear(Vector2f(1.0f / 3, 0), 1e-6f));
+
+    // A corner of a reference taken as it is that stands above the texture makes its edges longer on the target.
+    const float third = 1.0f / 3;
+    const PolygonMesh raised =
+        MakeMesh({{0, 0, 0}, {third, 0, 0}, {0, third, 0}, {third, third, third}}, {{0, 1, 3, 2}});
+    Weaver tall;
+    tall.SetParameterValue(Weaver::ConnectNearbyBoundaryEdges, false);
+    *tall.GetPerEdgeData({-1, -1}, false) = {Weaver::Length, 0.7f, 1};
+    tall.SetValue(Weaver::TargetMeshValue, quad);
+    tall.SetReferenceMesh(raised, true);
+    tall.SetSourcePatterns({&straight.pattern});
+    tall.ValidatePatternInstances();
+    std::vector<int> tallCounts;
+    for (const int edge : tall.GetDynamicReferenceMesh().GetFaceClockwiseEdges(0))
+        tallCounts.push_back(tall.GetPerEdgePatternCounts()[edge]);
+    EXPECT_EQ(tallCounts, (std::vector{1, 2, 2, 1})) << "the raised edges are about 1.41 long";
 }
 
 TEST_F(Weaving, GivesNonQuadsNoInstances) {

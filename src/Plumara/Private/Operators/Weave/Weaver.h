@@ -252,8 +252,12 @@ private:
     struct Tracing;
 
     float GetReferenceScale() const;
+    /// A reference vertex in the target's texture space, with its height over it.
+    Vector3f GetReferencePoint(int vertex) const;
     Vector2f GetReferencePosition(int vertex) const;
-    Vector3f GetTargetPointOfFlat(const Vector2f& point, const Vector3f& fallback) const;
+    /// A texture-space point on the target surface, raised along its normal by the point's height; `fallback` when
+    /// it lies on no triangle.
+    Vector3f GetTargetPointOfFlat(const Vector3f& point, const Vector3f& fallback) const;
 
     void BuildFlatMesh();
     void BuildSearchGrid();

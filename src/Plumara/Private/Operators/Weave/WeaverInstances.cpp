@@ -109,22 +109,26 @@ float Weaver::GetReferenceScale() const {
     return useReferenceMeshAsIs_ && scale != 1 ? scale : 1.0f;
 }
 
-Vector2f Weaver::GetReferencePosition(int vertex) const {
-    const Vector3f& point = referenceMesh_.GetVertex(vertex);
-    const float scale = GetReferenceScale();
-    return {point.x() / scale, point.y() / scale};
+Vector3f Weaver::GetReferencePoint(int vertex) const {
+    return referenceMesh_.GetVertex(vertex) / GetReferenceScale();
 }
 
-Vector3f Weaver::GetTargetPointOfFlat(const Vector2f& point, const Vector3f& fallback) const {
+Vector2f Weaver::GetReferencePosition(int vertex) const {
+    const Vector3f point = GetReferencePoint(vertex);
+    return {point.x(), point.y()};
+}
+
+Vector3f Weaver::GetTargetPointOfFlat(const Vector3f& point, const Vector3f& fallback) const {
     int triangle = -1;
     Vector3f barycentric, normal;
-    if (!GetWorldSpacePoint(point, triangle, barycentric)) return fallback;
-    return GetPointOnTargetMesh(triangle, barycentric, normal, false);
+    if (!GetWorldSpacePoint(Vector2f(point.x(), point.y()), triangle, barycentric)) return fallback;
+    const Vector3f onSurface = GetPointOnTargetMesh(triangle, barycentric, normal, false);
+    return onSurface + normal * point.z();
 }
 
 std::vector<Vector3f> Weaver::SampleEdgeOnTarget(int edge, int sampleCount) const {
     const auto [a, b] = referenceAdjacency_.GetEdgeVertices(edge);
-    const Vector2f from = GetReferencePosition(a), to = GetReferencePosition(b);
+    const Vector3f from = GetReferencePoint(a), to = GetReferencePoint(b);
     std::vector<Vector3f> samples;
     Vector3f previous;
     for (int i = 0; i < sampleCount; ++i) {
