@@ -413,6 +413,18 @@ TEST_F(Weaving, CountsInstancesAlongEdges) {
     EXPECT_EQ(tallCounts, (std::vector{1, 2, 2, 1})) << "the raised edges are about 1.41 long";
 }
 
+TEST_F(Weaving, RefusesMoreInstancesThanCanBeNumbered) {
+    // A thousand by a thousand cells on each of 2,162 quads.
+    Pattern straight(Across());
+    *weaver.GetPerEdgeData({-1, -1}, false) = {Weaver::Count, 10, Weaver::MaximumDivisionCount};
+    weaver.SetParameterValue(Weaver::ConnectNearbyBoundaryEdges, false);
+    Use(MakeGrid(47, 46), {&straight.pattern});
+    LogCapture log;
+    EXPECT_TRUE(Traced().empty());
+    EXPECT_TRUE(weaver.GetPatternInstances().empty());
+    EXPECT_TRUE(log.Contains("Cannot lay out 2162000000 weave pattern instances: too many"));
+}
+
 TEST_F(Weaving, GivesNonQuadsNoInstances) {
     Pattern straight(Across());
     const PolygonMesh mixed = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0.5f, 0}},

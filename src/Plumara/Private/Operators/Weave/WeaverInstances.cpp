@@ -1,5 +1,6 @@
 // The cells of the reference quads, how many lie along each edge, and how they are linked.
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -275,15 +276,21 @@ void Weaver::GeneratePatternInstances() {
 
     const std::vector<int>& counts = perEdgePatternCounts_;
     facePatternInstanceOffsets_.clear();
-    int total = 0;
+    std::int64_t total = 0;
     for (int face = 0; face < faceCount; ++face) {
-        facePatternInstanceOffsets_.push_back(total);
+        facePatternInstanceOffsets_.push_back(static_cast<int>(std::min<std::int64_t>(total, INT_MAX)));
         const std::vector<int>& edges = referenceAdjacency_.GetFaceClockwiseEdges(face);
         if (edges.size() != 4 || std::ranges::find(edges, -1) != edges.end()) continue;
         const int c0 = counts[edges[0]], c1 = counts[edges[1]], c2 = counts[edges[2]], c3 = counts[edges[3]];
         // A quad with no instances along some side has no cells at all.
         if (std::min(c0, c2) <= 0 || std::min(c1, c3) <= 0) continue;
-        total += std::max(c0, c2) * std::max(c1, c3);
+        total += std::int64_t{std::max(c0, c2)} * std::max(c1, c3);
+    }
+    // Every face may have a thousand by a thousand cells, more than can be numbered over a large mesh.
+    if (total > INT_MAX) {
+        QV_LOG_ERROR("Cannot lay out {} weave pattern instances: too many", total);
+        facePatternInstanceOffsets_.assign(faceCount, 0);
+        return;
     }
     patternInstances_.assign(total, {});
     if (sourcePatterns_.empty()) return;
