@@ -171,6 +171,28 @@ TEST_F(EditGuidesModifierTest, TheControlPointsFollowACommittedEdit) {
     EXPECT_NEAR(controlPoint(0).y(), TipHeight(0), 1e-4);
 }
 
+TEST_F(EditGuidesModifierTest, AdoptingTakesTheShapeOfTheTopmostEnabledOperatorAbove) {
+    // Above the modifier: gravity, a disabled curl and an object that is not an operator.
+    BaseObject* gravity = AddObject(PluginId::GravityModifier, groom_.hair);
+    BaseObject* disabled = AddObject(PluginId::CurlModifier, groom_.hair);
+    disabled->SetDeformMode(false);
+    AddObject(Onull, groom_.hair);
+    Evaluate();
+    const StrandPoints bent = GetAllStrands(*GetPlugHair(gravity, PlugId::OutputStrands));
+    ASSERT_NE(bent, GetAllStrands(*GetOutput()));
+
+    ASSERT_TRUE(Edit().AdoptFromStackTop());
+    Evaluate();
+    const StrandPoints adopted = GetAllStrands(*GetOutput());
+    ASSERT_EQ(adopted.size(), bent.size());
+    for (std::size_t i = 0; i < bent.size(); ++i)
+        EXPECT_NEAR((adopted[i].back() - bent[i].back()).length(), 0, 1e-3) << i;
+
+    // Alone at the top, it has nothing to adopt.
+    while (groom_.hair->GetDownLast() != groom_[1]) groom_.hair->GetDownLast()->Delete();
+    EXPECT_FALSE(Edit().AdoptFromStackTop());
+}
+
 TEST_F(EditGuidesModifierTest, DeletingTheSelectionIsOneUndoStep) {
     const int count = GetOutput()->GetStrandCount();
     Press(groom_[1], Modifier::SelectAllButton);
@@ -306,6 +328,114 @@ TEST_F(EditGuidesDescriptionTest, EveryDefaultIsDescribedAndTheStoredEditsStayHi
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+TEST_F(EditGuidesDescriptionTest, EachSettingIsEnabledWhereItActs) {
+    MakeGroom(PluginId::EditGuidesModifier);
+    using Settings = std::vector<std::pair<int, GeData>>;
+    const auto type = [](int brush) { return std::pair(int(Modifier::BrushType), GeData(brush)); };
+    const auto on = [](int id) { return std::pair(id, GeData(true)); };
+    struct Case {
+        Settings settings;
+        int id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{}, Modifier::ApplyAmount, true},
+        {{}, Modifier::SelectedStrandCount, false},
+        {{type(Modifier::LengthBrush)}, Modifier::LengthUpperLimit, true},
+        {{type(Modifier::CombBrush)}, Modifier::LengthLowerLimit, false},
+        {{type(Modifier::SelectBrush)}, Modifier::AffectSelectedOnly, false},
+        {{type(Modifier::CutBrush)}, Modifier::Elastic, false},
+        {{type(7)}, Modifier::Elastic, true},
+        {{type(Modifier::ScaleBrush), on(Modifier::Elastic)}, Modifier::Pinch, true},
+        {{type(Modifier::RotateBrush), on(Modifier::Elastic)}, Modifier::Pinch, false},
+        {{type(Modifier::RotateBrush), on(Modifier::Elastic)}, Modifier::ReverseSign, true},
+        {{type(Modifier::CombBrush), on(Modifier::Elastic)}, Modifier::Depth, true},
+        {{type(Modifier::CombBrush), on(Modifier::Elastic), on(Modifier::TwoDimensionalField)}, Modifier::Depth, false},
+        {{type(Modifier::CutBrush), on(Modifier::Elastic)}, Modifier::PoissonRatio, false},
+        {{on(Modifier::Elastic)}, Modifier::PreserveLength, false},
+        {{on(Modifier::Elastic)}, 2513, true},
+        {{}, 2513, false},
+        {{type(11)}, Modifier::ReloadBrushesButton, true},
+        {{type(Modifier::PaintBrush)}, Modifier::UserBrush, false},
+        {{}, Modifier::DeleteButton, false},
+        {{}, Modifier::CurrentGroup, false},
+        {{on(Modifier::UseStrandGroups)}, Modifier::CurrentGroup, true},
+        {{}, Modifier::PlantUseClosestGuide, false},
+        {{}, Modifier::DeleteChannelButton, false},
+    };
+    for (const auto& [settings, id, enabled] : cases) {
+        MakeGroom(PluginId::EditGuidesModifier);
+        for (const auto& [setting, value] : settings) modifier_->SetParameter(DescID(setting), value);
+        EXPECT_EQ(Edit().GetDEnabling(modifier_, DescID(id), {}, {}, nullptr), enabled) << id;
+    }
+
+    // The plant tool's options are open while it is the tool, the length and count only without a copied guide.
+    MakeGroom(PluginId::EditGuidesModifier);
+    Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
+    EXPECT_TRUE(Edit().GetDEnabling(modifier_, DescID(Modifier::PlantUseClosestGuide), {}, {}, nullptr));
+    EXPECT_FALSE(Edit().GetDEnabling(modifier_, DescID(Modifier::PlantLength), {}, {}, nullptr));
+    modifier_->SetParameter(Modifier::PlantUseClosestGuide, false);
+    EXPECT_TRUE(Edit().GetDEnabling(modifier_, DescID(Modifier::PlantPointCount), {}, {}, nullptr));
+}
+
+TEST_F(EditGuidesDescriptionTest, KeepingTheStrandCacheHoldsAnEditBackFromTheOperatorsAbove) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        MakeGroomBetween(PluginId::EditGuidesModifier);
+        modifier_->SetParameter(Modifier::KeepStrandCacheWhileEditing, keep);
+        Evaluate();
+        const int computes = GetComputeCountAfter();
+        const float tip = GetOutputStrands()[0].back().y();
+
+        C4DGuidesEditor& editor = Edit().GetGuidesEditor();
+        editor.BeginTrackingChanges({.shape = true});
+        IHair& guides = editor.GetEditableGuides();
+        std::vector<Vector3f> points = guides.GetStrandPoints(0, IHair::Object);
+        points.back().y() += 2;
+        guides.SetStrandPoints(0, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        ASSERT_TRUE(editor.UpdateCachedGuides());
+        Evaluate();
+        EXPECT_NEAR(GetOutputStrands()[0].back().y(), tip + 2, 1e-4);
+        EXPECT_EQ(GetComputeCountAfter() > computes, !keep);
+
+        editor.CommitChanges();
+        Evaluate();
+        EXPECT_GT(GetComputeCountAfter(), computes);
+        EXPECT_NEAR(GetOutputStrands()[0].back().y(), tip + 2, 1e-4);
+    }
+}
+
+TEST_F(EditGuidesDescriptionTest, TheBrushToolsAskThePushAwayDistanceAndStepTheSizeOfTheMode) {
+    MakeGroom(PluginId::EditGuidesModifier);
+    modifier_->SetParameter(Modifier::PushAwayDistance, 2.7);
+    EXPECT_EQ(Edit().GetAutoPushAwayDistance(), -1);
+    modifier_->SetParameter(Modifier::AutoPushAway, true);
+    EXPECT_EQ(Edit().GetAutoPushAwayDistance(), 2);
+
+    const auto value = [&](int id) {
+        GeData data;
+        modifier_->GetParameter(DescID(id), data);
+        return data.GetInt32();
+    };
+    const int size = value(Modifier::BrushSize), radius = value(Modifier::SelectRadius);
+    // By mode: what one step up changes.
+    const std::tuple<int, int, int> cases[] = {{0, size, radius}, {3, size + 1, radius}, {2, size + 1, radius + 1}};
+    for (const auto& [mode, sizeAfter, radiusAfter] : cases) {
+        modifier_->SetParameter(Modifier::EditingMode, mode);
+        Edit().StepBrushSizeAttribute(1);
+        EXPECT_EQ(value(Modifier::BrushSize), sizeAfter) << mode;
+        EXPECT_EQ(value(Modifier::SelectRadius), radiusAfter) << mode;
+    }
+
+    // Placing the brush on the surface by default makes its size differ slightly from one update to the next.
+    modifier_->SetParameter(Modifier::InvertSurfacePlacement, true);
+    Quorvel::Plumara::Brushes::Parameters parameters;
+    Edit().UpdateBrushParameters(parameters);
+    EXPECT_TRUE(parameters.SurfaceBrushByDefault);
+    EXPECT_GE(parameters.GetBrushRadius(), size + 1);
+    EXPECT_LT(parameters.GetBrushRadius(), size + 1.01);
+}
+
 TEST_F(EditGuidesDescriptionTest, GroupColoursCoverEveryGroupUpToTheHighestAndRepeatAfterAHundred) {
     TestHair strands = MakeStrands(4);
     const int groupsOfStrands[] = {0, 5, -1, 100};
@@ -370,6 +500,12 @@ TEST_F(EditGuidesDescriptionTest, TheUserBrushesAreThePythonScriptsOfTheScriptsF
     modifier_->SetParameter(Modifier::UserBrush, 5);
     Edit().UpdateBrushParameters(parameters);
     EXPECT_FALSE(script() && script()->IsValid());
+
+    // A folder that is not there gives way to the plug-in's own brushes.
+    const ScopedVariable missing("PLUMARA_SCRIPTS_DIR", (folder_.Path() + "/none").c_str());
+    modifier_->SetParameter(Modifier::BrushType, 11);
+    Press(modifier_, Modifier::ReloadBrushesButton);
+    EXPECT_THAT(Edit().GetUserBrushNames(), ElementsAre(L"Push"));
 }
 
 }  // namespace
