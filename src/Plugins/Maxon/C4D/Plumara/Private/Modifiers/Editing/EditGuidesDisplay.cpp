@@ -1,5 +1,6 @@
 // What the strand display of the edit-guides modifier shows: the editing state of its guides.
 
+#include "Platform/Host/Application/Events.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plumara/Private/Strands/RandomRealArray.h"
@@ -20,8 +21,18 @@ const Quorvel::Plumara::RandomRealArray& GetGroupColors() {
 }  // namespace
 
 bool EditGuidesModifier::DisplayChannelColors() const {
-    return IsStrandChannelEditable(GetCurrentChannel()) ||
+    return IsStrandChannelEditable(GetCurrentStrandChannel()) ||
            (GetInt(EditingMode) == 3 && GetInt(BrushType) == PaintBrush);
+}
+
+void EditGuidesModifier::SetCurrentChannelIndex(StrandChannelType type, int index) {
+    Get()->SetParameter(DescID(CurrentChannel), GetStrandChannelAttributeValue(type, index), DESCFLAGS_SET::NONE);
+    EventAdd();
+}
+
+bool EditGuidesModifier::IsUsingElasticCompatibleBrush(const BaseList2D* node) {
+    const int type = node->GetDataInstance()->GetInt32(BrushType);
+    return type == CombBrush || type == RotateBrush || type == ScaleBrush || type == GrabBrush;
 }
 
 bool EditGuidesModifier::DisplayStrandGroupsColors() const {
@@ -74,7 +85,7 @@ bool EditGuidesModifier::GetCurrentChannelData(std::vector<float>& values, bool&
     const Hair& hair = output->GetHair();
     const int strandCount = hair.GetStrandCount();
     if (strandCount == 0) return true;
-    const StrandChannel channel = GetCurrentChannel();
+    const StrandChannel channel = GetCurrentStrandChannel();
     if (channel.type == StrandChannelType::PerVertex) {
         if (channel.index >= static_cast<int>(hair.GetStrandChannelCount(IHair::PerVertex))) return false;
         values.resize(hair.GetVertexCount());

@@ -504,7 +504,7 @@ bool EditGuidesModifier::SetInputGuidesDelta(const GuidesDelta& delta) {
 }
 
 int EditGuidesModifier::GetEditorChannelId() const {
-    return static_cast<int>(GetCurrentChannel().GetStrandChannelIdentifier());
+    return static_cast<int>(GetCurrentStrandChannel().GetStrandChannelIdentifier());
 }
 
 bool EditGuidesModifier::IsMultiResolution() const {
@@ -682,7 +682,7 @@ bool EditGuidesModifier::GetDEnabling(GeListNode* node, const DescID& descId, co
 
     const int type = GetInt(BrushType);
     const bool elastic = GetBool(Elastic);
-    const bool moving = type == CombBrush || type == RotateBrush || type == ScaleBrush || type == 7;
+    const bool moving = IsUsingElasticCompatibleBrush(Get());
     const auto toolIs = [](const BaseDocument* doc, int tool) { return doc && doc->GetAction() == tool; };
     const BaseDocument* active = GetActiveDocument();
     const BaseDocument* own = node->GetDocument();
@@ -720,7 +720,7 @@ bool EditGuidesModifier::GetDEnabling(GeListNode* node, const DescID& descId, co
         case DeleteButton2: return !selectionStatus_.GetSelectedStrandIds().empty();
         case DeleteChannelButton:
         case RenameChannelButton:
-        case SetChannelValueButton: return IsStrandChannelEditable(GetCurrentChannel());
+        case SetChannelValueButton: return IsStrandChannelEditable(GetCurrentStrandChannel());
         default:
             if (id >= FirstAlias + 3 && id <= LastAlias) return elastic;
             return true;
@@ -851,7 +851,7 @@ void EditGuidesModifier::StrandGroupSelectNext() {
 }
 
 StrandChannel EditGuidesModifier::GetEditableChannel() const {
-    const StrandChannel channel = GetCurrentChannel();
+    const StrandChannel channel = GetCurrentStrandChannel();
     return IsStrandChannelEditable(channel) ? channel : StrandChannel{};
 }
 
@@ -871,8 +871,7 @@ void EditGuidesModifier::CreateChannel(const std::wstring& name) {
         guides.guides_SetVertexChanName(index, name.c_str());
     }
     editor.CommitChanges();
-    const auto type = perStrand ? StrandChannelType::PerStrand : StrandChannelType::PerVertex;
-    Get()->SetParameter(DescID(CurrentChannel), GetStrandChannelAttributeValue(type, index), DESCFLAGS_SET::NONE);
+    SetCurrentChannelIndex(perStrand ? StrandChannelType::PerStrand : StrandChannelType::PerVertex, index);
 }
 
 void EditGuidesModifier::DeleteCurrentChannel() {

@@ -142,7 +142,16 @@ public:
         DeselectChannelButton = 5046,
         MultiResolutionButton = 5047,
     };
-    enum BrushTypeValue { SelectBrush, CombBrush, RotateBrush, ScaleBrush, CutBrush, LengthBrush, PaintBrush };
+    enum BrushTypeValue {
+        SelectBrush,
+        CombBrush,
+        RotateBrush,
+        ScaleBrush,
+        CutBrush,
+        LengthBrush,
+        PaintBrush,
+        GrabBrush
+    };
     static constexpr int BrushTypeCount = 12;
 
     EditGuidesModifier() : TableModifier(Table()) {}
@@ -227,6 +236,16 @@ public:
     const Quorvel::Plumara::GuideControlPointsData* GetControlPoints() override { return &controlPoints_; }
     bool DisplayChannelColors() const;
     bool DisplayStrandGroupsColors() const;
+    /// The channel being edited, as the current channel names it.
+    Quorvel::Plumara::StrandChannel GetCurrentStrandChannel() const { return GetStrandChannel(GetInt(CurrentChannel)); }
+    Quorvel::Plumara::StrandChannelType GetCurrentChannelType() const { return GetCurrentStrandChannel().type; }
+    int GetCurrentChannelIndex() const { return GetCurrentStrandChannel().index; }
+    /// Makes a channel the one edited, and redraws.
+    void SetCurrentChannelIndex(Quorvel::Plumara::StrandChannelType type, int index);
+    /// The identifier of the channel being edited, as the guides editor takes it.
+    int GetCurrentChannelId() const { return GetEditorChannelId(); }
+    /// Whether the node's brush deforms the guides elastically when asked: the comb, rotate, scale and grab brushes.
+    static bool IsUsingElasticCompatibleBrush(const BaseList2D* node);
 
     // Transforms of the selection with the host's move, scale and rotate tools, in the roots and strands modes
     /// Begins one edit, and one undo step, for a drag of the modifier's axis. False outside those modes.
@@ -305,7 +324,6 @@ private:
     void UpdateControlPoints(const Hair& output);
     /// The channel being edited when it may be, else none.
     Quorvel::Plumara::StrandChannel GetEditableChannel() const;
-    Quorvel::Plumara::StrandChannel GetCurrentChannel() const { return GetStrandChannel(GetInt(CurrentChannel)); }
     void WriteInt(int id, int value);
     /// A setting that each brush type has of its own, for the present type.
     GeData GetBrushValue(int id) const;
