@@ -64,29 +64,11 @@ bool ClumpModifier::CreateClumps(BaseDocument* doc) {
     ValidateSelections();
 
     const std::vector<int> selected = GetEditMode() == ClumpHairs ? GetSetIndices(hairSelection_) : std::vector<int>();
-    const std::vector<int>* strands = selected.empty() ? nullptr : &selected;
-    const int seed = GetInt(RandomSeed);
-    switch (GetInt(CreateMethod)) {
-        case Clumper::AtRandom:
-            clumper_.GenerateRandomClumps(hair, GetInt(RandomClumpCount), seed, strands, mesh.get());
-            break;
-        case Clumper::FromStrandGroups: clumper_.GenerateClumpsFromStrandGroups(hair, strands, mesh.get()); break;
-        case Clumper::FromGuides: {
-            const IHair* guides = GetInternalGuides(input);
-            if (!guides) return false;
-            clumper_.GenerateClumpsFromGuides(hair, *guides, strands, mesh.get());
-            break;
-        }
-        case Clumper::FromExternalStrands: {
-            GeData guidesHolder;
-            if (const Hair* guides = GetExternalGuides(Get(), doc, ExternalStrands, guidesHolder))
-                clumper_.GenerateClumpsFromExternalStrands(hair, *guides, strands, mesh.get());
-            else
-                PlPrintf("Cannot generate clumps because clump strands were not assigned");
-            break;
-        }
-        default: break;
-    }
+    GeData guidesHolder;
+    const IHair* guides = GetInt(CreateMethod) == Clumper::FromExternalStrands
+                              ? GetExternalGuides(Get(), doc, ExternalStrands, guidesHolder)
+                              : GetInternalGuides(input);
+    if (!GenerateClumps(hair, guides, selected.empty() ? nullptr : &selected, mesh.get())) return false;
     context_ = {};
     SaveWithUndo(doc);
     InvalidateClumps();
@@ -131,6 +113,28 @@ bool ClumpModifier::ResetClumps(BaseDocument* doc) {
     ShowSelectedClump();
     // The clumps that follow the global settings again look different.
     InvalidateOutput();
+    return true;
+}
+
+bool ClumpModifier::GenerateClumps(const IHair& hair, const IHair* guides, const std::vector<int>* strands,
+                                   const Geometry::IPolygonMeshSA* mesh) {
+    switch (GetInt(CreateMethod)) {
+        case Clumper::AtRandom:
+            clumper_.GenerateRandomClumps(hair, GetInt(RandomClumpCount), GetInt(RandomSeed), strands, mesh);
+            break;
+        case Clumper::FromStrandGroups: clumper_.GenerateClumpsFromStrandGroups(hair, strands, mesh); break;
+        case Clumper::FromGuides:
+            if (!guides) return false;
+            clumper_.GenerateClumpsFromGuides(hair, *guides, strands, mesh);
+            break;
+        case Clumper::FromExternalStrands:
+            if (guides)
+                clumper_.GenerateClumpsFromExternalStrands(hair, *guides, strands, mesh);
+            else
+                PlPrintf("Cannot generate clumps because clump strands were not assigned");
+            break;
+        default: break;
+    }
     return true;
 }
 

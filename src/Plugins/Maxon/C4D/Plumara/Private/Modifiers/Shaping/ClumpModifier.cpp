@@ -166,6 +166,11 @@ void ClumpModifier::Invalidate(int level) {
     InvalidateClumps();
 }
 
+void ClumpModifier::LoadFromGroom() {
+    isLoadPending_ = true;
+    isCreationPending_ = true;
+}
+
 // The host's callbacks
 
 bool ClumpModifier::Read(GeListNode* node, HyperFile* file, int level) {
@@ -300,6 +305,25 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
     SetModulation();
     // The stored clumps come first, so that the overrides are made to them and not lost when they are read.
     if (isLoadPending_) LoadClumpData();
+
+    GeData externalHolder;
+    const bool isFromExternal = GetInt(CreateMethod) == Clumper::FromExternalStrands;
+    const Quorvel::Plumara::IHair* external =
+        isFromExternal ? GetExternalGuides(Get(), evaluation.doc, ExternalStrands, externalHolder) : nullptr;
+    const Quorvel::Plumara::IHair* guides =
+        external ? external
+        : evaluation.output.HoldsGuides()
+            ? &evaluation.input
+            : dynamic_cast<const Quorvel::Plumara::IHair*>(evaluation.input.GetGuides().get());
+
+    if (isCreationPending_ && evaluation.input.GetStrandCount() > 0) {
+        const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
+        if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
+            context_ = {};
+            isSavePending_ = true;
+        }
+        isCreationPending_ = false;
+    }
     // The selected clumps are known by their centre strands.
     if (evaluation.hair.GetStrandCount() > 0) {
         const std::vector<int> centers = context_.clumpHairIndices_;
@@ -307,15 +331,6 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
         if (context_.clumpHairIndices_ != centers) isClumpSelectionValid_ = false;
     }
     if (!ApplyOverrides()) return false;
-
-    GeData externalHolder;
-    const Quorvel::Plumara::IHair* guides = nullptr;
-    if (GetInt(CreateMethod) == Clumper::FromExternalStrands)
-        guides = GetExternalGuides(Get(), evaluation.doc, ExternalStrands, externalHolder);
-    if (!guides)
-        guides = evaluation.output.HoldsGuides()
-                     ? &evaluation.input
-                     : dynamic_cast<const Quorvel::Plumara::IHair*>(evaluation.input.GetGuides().get());
 
     if (evaluation.hair.GetStrandCount() > 0) {
         PlPrintfNull("%s:: Applying Clump...", GetTable().name);

@@ -127,6 +127,10 @@ public:
     /// Lets the selected clumps follow the global settings again.
     bool ResetClumps(BaseDocument* doc);
 
+    /// A groom keeps its clumps only for the mesh it was made on. One that brings none has them made by its creation
+    /// method from the first strands that reach the modifier, so that it clumps whatever it is applied to.
+    void LoadFromGroom() override;
+
     // Selections, for the brushes
 
     EditMode GetEditMode() const;
@@ -211,6 +215,10 @@ private:
     bool ShowSelectedClump();
     bool ShowRampOverride(int rampId, Quorvel::Plumara::Clumper::Parameter curve, int clump);
     const HairData* GetInput(GeData& holder) const;
+    /// Makes clumps by the creation method. `guides` are those that clumps from guides or external strands are made
+    /// of; false when such clumps are asked for and there are none.
+    bool GenerateClumps(const Quorvel::Plumara::IHair& hair, const Quorvel::Plumara::IHair* guides,
+                        const std::vector<int>* strands, const Geometry::IPolygonMeshSA* mesh);
     bool ValidateStems();
 
     Quorvel::Plumara::Clumper clumper_;
@@ -218,6 +226,8 @@ private:
     std::vector<bool> hairSelection_, clumpSelection_;
     bool isHairSelectionValid_ = true, isClumpSelectionValid_ = true;
     bool isLoadPending_ = false, isSavePending_ = false;
+    /// Set by a groom that brought no clumps, until they are made.
+    bool isCreationPending_ = false;
     /// Set while the modifier writes the override controls itself, which is no edit.
     bool isShowingClump_ = false;
     /// The override controls whose values have been written into the selected clumps, by id less `SelectedAmount`.
