@@ -1,6 +1,7 @@
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
@@ -11,18 +12,24 @@
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
+#include <set>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -378,6 +385,68 @@ TEST_F(Grooms, AThumbnailIsDecoded) {
     const auto bitmap = LoadThumbnail(folder_.File("Pictured.plgroom"));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(std::pair(bitmap->GetBw(), bitmap->GetBh()), std::pair(2, 1));
+}
+
+TEST_F(Grooms, AClumpThatBringsNoClumpsMakesThemFromTheStrandsItMeets) {
+    const std::string stack = "<Sphere/><GuidesFromMesh count='30' length='8'/><HairFromGuides renderCount='3000'/>";
+    const std::string storedClump =
+        "clumpFaceIndices='0' clumpBarycentricCoordinates='0.2 0.3 0.5' "
+        "rootFaceIndices='0' rootBarycentricCoordinates='0.2 0.3 0.5' "
+        "rootClosestClumpIndices='0'";
+    // Clumps from guides give one clump for each guide that leads some strand; stored clumps stay as they are.
+    const std::pair<std::string, int> cases[] = {
+        {"<Clump amount='1' clumpCreateMethod='2'/>", 30},
+        {"<Clump amount='1' clumpCreateMethod='2' " + storedClump + "/>", 1},
+    };
+    for (const auto& [clump, clumpCount] : cases) {
+        SCOPED_TRACE(clump);
+        ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack + clump), &Doc(), {}, 1, 1));
+        Evaluate();
+        BaseObject* modifier = Doc().GetActiveObject()->GetDownLast();
+        const auto& clumps = *static_cast<ClumpModifier*>(PlModifier::FromObject(modifier));
+        EXPECT_EQ(clumps.GetClumpCount(), clumpCount);
+        // The clumps are kept in the node, so that the scene brings them back.
+        GeData holder;
+        std::vector<int> faces;
+        if (const IntegerArrayData* array = GetNodeIntegerArray(modifier, ClumpModifier::ClumpFaceIndices, holder))
+            array->GetVectorOfInt(faces);
+        EXPECT_EQ(std::ssize(faces), clumpCount);
+        Evaluate();
+        EXPECT_EQ(clumps.GetClumpCount(), clumpCount);
+        Doc().DoUndo();
+    }
+}
+
+// The grooms that ship: the picker shows each with its own picture, and each grows hair on its sphere.
+TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
+    const std::string folder = SourcePath("res/grooms");
+    const std::set<std::string> names = {"Curly", "Feathers", "Fur", "LongHair", "WetFur"};
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.insert(entry.path().stem().string());
+    EXPECT_EQ(files, names);
+
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Host::Gadget* gadget = picker.FindGadget(Host::FindButton(picker, String(name)));
+        ASSERT_TRUE(gadget && gadget->isEnabled);
+        const auto* button = dynamic_cast<const BitmapButtonCustomGui*>(gadget->customGui.get());
+        ASSERT_TRUE(button);
+        EXPECT_EQ(std::pair(button->GetImage().GetBw(), button->GetImage().GetBh()), std::pair(128, 128));
+
+        const Filename path(folder + "/" + name + ".plgroom");
+        ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 1, 1));
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        EXPECT_EQ(hair->GetName(), String(name));
+        EXPECT_EQ(GetNodeFloat(hair->GetNext(), PRIM_SPHERE_RAD), 50);
+        const auto published = GetPublishedHair(hair);
+        ASSERT_TRUE(published);
+        EXPECT_GT(published->GetStrandCount(), 5000);
+        Doc().DoUndo();
+    }
 }
 
 TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {

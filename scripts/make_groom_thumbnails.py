@@ -1,0 +1,62 @@
+"""Draws each groom on its own sphere and stores the picture as the groom file's thumbnail, which the groom picker shows.
+
+    build/release/bin/plumara-host scripts/make_groom_thumbnails.py [GROOM.plgroom ...]
+
+Without arguments it redraws every groom in res/grooms. Run it after changing a groom.
+"""
+
+import base64
+import re
+import sys
+import tempfile
+from pathlib import Path
+
+import host
+
+GROOM_PICKER = 1050483
+HAIR_FROM_GUIDES = 1050343
+DIRECTORY_FIELD = 2001
+THUMBNAIL_SIZE = 128
+
+GROOMS = Path(__file__).resolve().parent.parent / "res" / "grooms"
+
+
+def draw_groom(groom, picture):
+    """Grows the groom on its sphere, with every render strand in the view, and draws it."""
+    host.new_document()
+    host.call_command(GROOM_PICKER)
+    picker = host.dialog("Select Groom")
+    picker[DIRECTORY_FIELD] = str(groom.parent)
+    if groom.stem not in picker.buttons().values():
+        sys.exit(f"The groom {groom} cannot be read")
+    picker.click(groom.stem)
+    picker.click("Create")
+    for modifier in host.active_object().children:
+        if modifier.type == HAIR_FROM_GUIDES:
+            modifier["Use Render Count in Viewport"] = True
+    host.deselect_all()
+    host.set_view(THUMBNAIL_SIZE, THUMBNAIL_SIZE)
+    host.draw(str(picture))
+
+
+def store_thumbnail(groom, png):
+    """Puts the picture, as base64 text, in the groom's Thumbnail element, which comes before its Stack."""
+    text = re.sub(r"\n\t<Thumbnail>[^<]*</Thumbnail>", "", groom.read_text())
+    element = f"\t<Thumbnail>{base64.b64encode(png).decode('ascii')}</Thumbnail>\n"
+    text, count = re.subn(r"(?m)^(?=\t<Stack>)", lambda _: element, text, count=1)
+    if count != 1:
+        sys.exit(f"The groom {groom} has no Stack")
+    groom.write_text(text)
+
+
+def main():
+    grooms = [Path(argument).resolve() for argument in sys.argv[1:]] or sorted(GROOMS.glob("*.plgroom"))
+    with tempfile.TemporaryDirectory() as folder:
+        for groom in grooms:
+            picture = Path(folder) / "thumbnail.png"
+            draw_groom(groom, picture)
+            store_thumbnail(groom, picture.read_bytes())
+            print(f"{groom.name}: {THUMBNAIL_SIZE} x {THUMBNAIL_SIZE}, {picture.stat().st_size} bytes")
+
+
+main()
