@@ -2,7 +2,8 @@
 
     build/release/bin/plumara-host scripts/make_groom_thumbnails.py [GROOM.plgroom ...]
 
-Without arguments it redraws every groom in res/grooms. Run it after changing a groom.
+Without arguments it redraws every groom in res/grooms, and the README's picture of the groom that ./run grows by
+default. Run it after changing a groom.
 """
 
 import base64
@@ -17,11 +18,16 @@ GROOM_PICKER = 1050483
 HAIR_FROM_GUIDES = 1050343
 DIRECTORY_FIELD = 2001
 THUMBNAIL_SIZE = 128
+README_PICTURE_SIZE = 720, 540
 
-GROOMS = Path(__file__).resolve().parent.parent / "res" / "grooms"
+ROOT = Path(__file__).resolve().parent.parent
+GROOMS = ROOT / "res" / "grooms"
+# The default of examples/groom.py.
+README_GROOM = GROOMS / "Curly.plgroom"
+README_PICTURE = ROOT / "docs" / "groom.png"
 
 
-def draw_groom(groom, picture):
+def draw_groom(groom, picture, size):
     """Grows the groom on its sphere, with every render strand in the view, and draws it."""
     host.new_document()
     host.call_command(GROOM_PICKER)
@@ -35,7 +41,7 @@ def draw_groom(groom, picture):
         if modifier.type == HAIR_FROM_GUIDES:
             modifier["Use Render Count in Viewport"] = True
     host.deselect_all()
-    host.set_view(THUMBNAIL_SIZE, THUMBNAIL_SIZE)
+    host.set_view(*size)
     host.draw(str(picture))
 
 
@@ -54,9 +60,12 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for groom in grooms:
             picture = Path(folder) / "thumbnail.png"
-            draw_groom(groom, picture)
+            draw_groom(groom, picture, (THUMBNAIL_SIZE, THUMBNAIL_SIZE))
             store_thumbnail(groom, picture.read_bytes())
             print(f"{groom.name}: {THUMBNAIL_SIZE} x {THUMBNAIL_SIZE}, {picture.stat().st_size} bytes")
+    if len(sys.argv) == 1:
+        draw_groom(README_GROOM, README_PICTURE, README_PICTURE_SIZE)
+        print(f"{README_PICTURE.relative_to(ROOT)}: {README_PICTURE.stat().st_size} bytes")
 
 
 main()
