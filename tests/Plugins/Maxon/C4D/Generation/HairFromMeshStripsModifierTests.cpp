@@ -328,6 +328,54 @@ TEST_F(HairFromMeshStripsModifierTest, AnObjectOfSeveralStripsGivesItsSettingsTo
         EXPECT_LT((GetWorldRoots()[strand] - turned[strand]).GetLength(), 1e-3) << strand;
 }
 
+TEST_F(HairFromMeshStripsModifierTest, AStripGrowsFromTheSameSideWhenItIsMovedTurnedOrReordered) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(10);
+    /// The roots of each strip in its own space, by the strip's object.
+    const auto getRoots = [&] {
+        const std::shared_ptr<Hair> hair = GetHair();
+        const Span<const float> strips = hair->ReadStrandChannel(Quorvel::Plumara::IHair::PerStrand, 0);
+        const InExcludeData list = GetList();
+        const auto strands = GetAllStrands(*hair);
+        std::map<const BaseList2D*, std::vector<Vector>> roots;
+        for (size_t strand = 0; strand < strands.size(); ++strand) {
+            const auto* strip = list.ObjectFromIndex(&Doc(), int(strips[strand]))->As<BaseObject>();
+            const Matrix hairToStrip = strip->GetMg().GetInverse() * groom_.hair->GetMg();
+            roots[strip].push_back(hairToStrip * Vector(GetHostValue(strands[strand].front())));
+        }
+        return roots;
+    };
+    SetStrips({{a}, {b}});
+    const auto roots = getRoots();
+    const std::vector<int> directions = ReadIntegers(modifier_, M::StripDirections);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"half turn", [&] { b->SetMg(MatrixMove(Vector(10, 0, 0)) * MatrixRotY(3.14)); }},
+        {"quarter turn", [&] { b->SetMg(MatrixMove(Vector(10, 0, 0)) * MatrixRotY(1.5)); }},
+        {"reference turned", [&] { a->SetMg(MatrixRotX(2.5)); }},
+        {"reordered",
+         [&] {
+             SetStrips({{b}, {a}});
+         }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        Evaluate();
+        const auto now = getRoots();
+        ASSERT_EQ(now.size(), 2u) << change.name;
+        for (const auto& [strip, points] : roots) {
+            ASSERT_EQ(now.at(strip).size(), points.size()) << change.name;
+            for (size_t k = 0; k < points.size(); ++k)
+                EXPECT_LT((now.at(strip)[k] - points[k]).GetLength(), 1e-3) << change.name << " " << k;
+        }
+        EXPECT_EQ(ReadIntegers(modifier_, M::StripDirections), directions) << change.name;
+    }
+}
+
 TEST_F(HairFromMeshStripsModifierTest, OnlyChangedStripsAreConvertedAgain) {
     PolygonObject* a = AddStrip(0);
     PolygonObject* b = AddStrip(5);

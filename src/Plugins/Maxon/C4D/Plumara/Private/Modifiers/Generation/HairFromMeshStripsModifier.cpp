@@ -442,7 +442,8 @@ void HairFromMeshStripsModifier::HandMeshesToGenerator(const std::vector<const S
     for (const StripRecord* record : enabled) meshIds.push_back(record->stripId.value_or(-1));
     // The meshes are copied to the generator only when they or the set of enabled strips changed; otherwise only
     // their transforms are brought up to date.
-    meshesChanged |= meshIds != generatorMeshIds_;
+    const bool areOtherStrips = meshIds != generatorMeshIds_;
+    meshesChanged |= areOtherStrips;
     if (meshesChanged) {
         generator_.stripHostMeshes_.clear();
         for (const StripRecord* record : enabled)
@@ -460,6 +461,10 @@ void HairFromMeshStripsModifier::HandMeshesToGenerator(const std::vector<const S
     }
     // The strips' rings and lines were made with the former meshes and transforms.
     if (meshesChanged || transformsChanged) generator_.InvalidateMeshStrips();
+    // The generator remembers each strip's growth direction by its place in its list, in the hair object's space, for
+    // a strip whose mesh changed. Other strips in those places, or strips that were moved or turned, grow from their
+    // stored root boundaries instead.
+    if (areOtherStrips || transformsChanged) generator_.CleanupBoundaryDirections();
 }
 
 void HairFromMeshStripsModifier::SetGeneratorParameters() {
