@@ -94,6 +94,17 @@ bool ScatterReference::IsPropagated(int strand) const {
     return hasRoots && IsRootedOnStrand(roots[strand]);
 }
 
+bool ScatterReference::GetPlacedRoot(int strand, Span<const int> placed, MeshSurfacePosition& root) const {
+    root = roots[strand];
+    const int parent = root.faceIndex;
+    if (parent < 0 || parent >= strandCount || parent == strand || placed[parent] < 0) {
+        QV_LOG_ERROR("Internal error: Cannot find new parent strand");
+        return false;
+    }
+    root.faceIndex = placed[parent];
+    return true;
+}
+
 const Core::OperatorDefinition& Scatter::GetOperatorDefinition() {
     using Type = Core::ParameterType;
     using Units = Core::ParameterUnits;

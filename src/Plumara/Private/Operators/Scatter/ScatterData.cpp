@@ -90,6 +90,42 @@ void ScatterData::TryMergeMapping(const IHair* hair, int sourceIndex, int target
     mappings.push_back({sourceIndex, targetIndex, count});
 }
 
+bool ScatterData::MeasureReferences(const IHair& input, Span<const IHair* const> references, bool measureSize,
+                                    bool measureLength, IHair::CoordinateSpace space,
+                                    std::vector<ScatterReference>& measured) {
+    hasStrandRotations_ = input.HasStrandRotations();
+    hasStrandGroups_ = input.HasStrandGroups();
+    for (const IHair* reference : references) {
+        ScatterReference& added = measured.emplace_back(reference, measureSize, measureLength);
+        if (!added.IsValid()) return false;
+        added.ReadPoints(space);
+        hasWidths_ |= reference->HasWidths();
+        hasStrandRotations_ |= reference->HasStrandRotations();
+        hasStrandGroups_ |= reference->HasStrandGroups();
+    }
+    return true;
+}
+
+bool ScatterData::GetInputRoot(const IHair& input, int strand, int inputStrandCount, const char* error,
+                               MeshSurfacePosition& root) const {
+    root = {NoRootFace, {}};
+    if (input.HasSurfaceDependency()) input.GetSurfaceDependencies(strand, 1, &root);
+    if (!IsRootedOnStrand(root)) return true;
+    const int parent = root.faceIndex;
+    if (parent < 0 || parent >= inputStrandCount || inputToOutputStrandIndices_[parent] < 0) {
+        QV_LOG_ERROR("{}", error);
+        return false;
+    }
+    root.faceIndex = inputToOutputStrandIndices_[parent];
+    return true;
+}
+
+bool ScatterData::ReadStrandGroup(const IHair& input, int inputStrand, const IHair& reference, int referenceStrand,
+                                  int output) {
+    return useInputStrandGroups_ ? input.GetStrandGroups(inputStrand, 1, strandGroups_.data() + output)
+                                 : reference.GetStrandGroups(referenceStrand, 1, strandGroups_.data() + output);
+}
+
 bool ScatterData::CopyInputStrand(const IHair& hair, int strand, int inputStrandCount, IHair::CoordinateSpace space) {
     const int firstVertex = hair.GetStrandFirstVertexIndex(strand);
     const int pointCount = hair.GetStrandPointCount(strand);
@@ -99,16 +135,10 @@ bool ScatterData::CopyInputStrand(const IHair& hair, int strand, int inputStrand
     if (!fits || !hair.GetStrandPoints(strand, 0, pointCount, vertices_.data() + offset, space))
         QV_THROW(Logic, "result");
 
-    MeshSurfacePosition root{NoRootFace, {}};
-    if (hair.HasSurfaceDependency()) hair.GetSurfaceDependencies(strand, 1, &root);
-    if (IsRootedOnStrand(root)) {
-        const int parent = root.faceIndex;
-        if (parent < 0 || parent >= inputStrandCount || inputToOutputStrandIndices_[parent] < 0) {
-            QV_LOG_ERROR("Internal error: Cannot find old parent strand for skipped strand");
-            return false;
-        }
-        root.faceIndex = inputToOutputStrandIndices_[parent];
-    }
+    MeshSurfacePosition root;
+    if (!GetInputRoot(hair, strand, inputStrandCount,
+                      "Internal error: Cannot find old parent strand for skipped strand", root))
+        return false;
 
     topologies_[output] = {offset, pointCount};
     surfacePositions_[output] = root;

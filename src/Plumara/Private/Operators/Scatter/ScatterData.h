@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Operators/Scatter/ScatterReference.h"
 
 namespace Quorvel::Plumara {
 
@@ -51,6 +52,22 @@ public:
         return Resize(input.GetStrandCount(), strandCount, vertexCount, output);
     }
     bool Resize(int inputStrandCount, std::int64_t strandCount, std::int64_t vertexCount, const IHair& output);
+
+    /// Measures each reference and reads its points in `space`, and switches on the optional arrays that the input or a
+    /// reference has. False when a reference is null.
+    bool MeasureReferences(const IHair& input, Span<const IHair* const> references, bool measureSize,
+                           bool measureLength, IHair::CoordinateSpace space, std::vector<ScatterReference>& measured);
+
+    /// What `GetInputRoot` logs for a scattered strand whose parent has no output.
+    static constexpr const char* OldParentError = "Internal error: Cannot find old parent strand";
+
+    /// An input strand's root, with the strand that it hangs from, if any, replaced by that strand's output. False,
+    /// with `error` logged, when that has no output yet.
+    bool GetInputRoot(const IHair& input, int strand, int inputStrandCount, const char* error,
+                      MeshSurfacePosition& root) const;
+
+    /// Writes the strand group of an output strand: the input strand's or the reference strand's, as the settings say.
+    bool ReadStrandGroup(const IHair& input, int inputStrand, const IHair& reference, int referenceStrand, int output);
 
     /// Appends an input strand as it is, with its points in `space`. False, with an error, when it hangs from a strand
     /// that has no output yet.

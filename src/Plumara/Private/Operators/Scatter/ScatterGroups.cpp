@@ -96,17 +96,9 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
     const bool measuresInput = atlas && Get<AtlasScaling>(TextureAtlasScalingMethod) == AtlasScaling::Input;
 
     std::vector<ScatterReference> measured;
-    data.hasStrandRotations_ = input.HasStrandRotations();
-    data.hasStrandGroups_ = input.HasStrandGroups();
-    for (const IHair* reference : references) {
-        ScatterReference& added = measured.emplace_back(reference, atlas || widthMethod == WidthMethod::InputWidth,
-                                                        atlas || widthMethod == WidthMethod::Proportional);
-        if (!added.IsValid()) return false;
-        added.ReadPoints(IHair::Strand);
-        data.hasWidths_ |= reference->HasWidths();
-        data.hasStrandRotations_ |= reference->HasStrandRotations();
-        data.hasStrandGroups_ |= reference->HasStrandGroups();
-    }
+    if (!data.MeasureReferences(input, references, atlas || widthMethod == WidthMethod::InputWidth,
+                                atlas || widthMethod == WidthMethod::Proportional, IHair::Strand, measured))
+        return false;
 
     const int inputStrandCount = input.GetStrandCount();
     if (inputStrandCount == 0) {
@@ -149,16 +141,7 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
             input.GetWidths(input.GetStrandFirstVertexIndex(strand), inputPointCount, from.widths.data());
         }
         if (!input.GetStrandRotationsImpl(strand, 1, &from.rotation, IHair::PerStrand)) from.rotation = 0;
-        from.root = {NoRootFace, {}};
-        if (input.HasSurfaceDependency()) input.GetSurfaceDependencies(strand, 1, &from.root);
-        if (IsRootedOnStrand(from.root)) {
-            const int parent = from.root.faceIndex;
-            if (parent < 0 || parent >= inputStrandCount || data.inputToOutputStrandIndices_[parent] < 0) {
-                QV_LOG_ERROR("Internal error: Cannot find old parent strand");
-                return false;
-            }
-            from.root.faceIndex = data.inputToOutputStrandIndices_[parent];
-        }
+        if (!data.GetInputRoot(input, strand, inputStrandCount, ScatterData::OldParentError, from.root)) return false;
         data.inputToOutputStrandIndices_[strand] = data.outputStrandIndex_;
 
         float firstRotation = 0;
@@ -174,12 +157,8 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
             if (data.hasWidths_ &&
                 !hair.GetWidths(topology.startingVertexIndex, pointCount, data.widths_.data() + offset))
                 QV_THROW(Logic, "result");
-            if (data.hasStrandGroups_) {
-                const bool read = data.useInputStrandGroups_
-                                      ? input.GetStrandGroups(strand, 1, data.strandGroups_.data() + output)
-                                      : hair.GetStrandGroups(s, 1, data.strandGroups_.data() + output);
-                if (!read) QV_THROW(Logic, "result");
-            }
+            if (data.hasStrandGroups_ && !data.ReadStrandGroup(input, strand, hair, s, output))
+                QV_THROW(Logic, "result");
 
             const bool propagated = reference.IsPropagated(s);
             const Span<Vector3f> target(data.vertices_.data() + offset, pointCount);
@@ -206,15 +185,7 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
             data.topologies_[output] = {offset, pointCount};
             if (data.hasStrandRotations_) data.strandRotations_[output] = rotation;
             MeshSurfacePosition root = from.root;
-            if (propagated) {
-                root = reference.roots[s];
-                const int parent = root.faceIndex;
-                if (parent < 0 || parent >= reference.strandCount || parent == s || placedStrands[parent] < 0) {
-                    QV_LOG_ERROR("Internal error: Cannot find new parent strand");
-                    return false;
-                }
-                root.faceIndex = placedStrands[parent];
-            }
+            if (propagated && !reference.GetPlacedRoot(s, placedStrands, root)) return false;
             if (atlas) {
                 SetAtlasData(data, input, strand, output, group.referenceIndex, reference.size, reference.length,
                              from.length, true, distributionMesh);

@@ -22,6 +22,10 @@ struct ScatterReference {
 
     /// Reads all points once, for the instances to share.
     void ReadPoints(IHair::CoordinateSpace space);
+    /// The root of a strand that hangs from another, on the output strand that its parent was placed as. False, with an
+    /// error, when the parent has not been placed.
+    bool GetPlacedRoot(int strand, Span<const int> placed, MeshSurfacePosition& root) const;
+
     /// A strand's points as `ReadPoints` read them.
     Span<const Vector3f> GetStrandPoints(int strand) const {
         return layout.Slice(Span<const Vector3f>(points), strand);

@@ -130,16 +130,7 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
 
     const bool atlas = data.generateTextureAtlas_;
     std::vector<ScatterReference> measured;
-    data.hasStrandRotations_ = input.HasStrandRotations();
-    data.hasStrandGroups_ = input.HasStrandGroups();
-    for (const IHair* reference : references) {
-        ScatterReference& added = measured.emplace_back(reference, atlas, atlas);
-        if (!added.IsValid()) return false;
-        added.ReadPoints(IHair::Object);
-        data.hasStrandRotations_ |= reference->HasStrandRotations();
-        data.hasStrandGroups_ |= reference->HasStrandGroups();
-        data.hasWidths_ |= reference->HasWidths();
-    }
+    if (!data.MeasureReferences(input, references, atlas, atlas, IHair::Object, measured)) return false;
 
     const int inputStrandCount = input.GetStrandCount();
     if (inputStrandCount == 0) {
@@ -183,16 +174,8 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         std::optional<ShapeAdoption> adoption;
         if (adoptInputShape) adoption.emplace(*centreLines[g], inputFrames, toObject, envelopAverage);
 
-        MeshSurfacePosition inputRoot{NoRootFace, {}};
-        if (input.HasSurfaceDependency()) input.GetSurfaceDependencies(strand, 1, &inputRoot);
-        if (IsRootedOnStrand(inputRoot)) {
-            const int parent = inputRoot.faceIndex;
-            if (parent < 0 || parent >= inputStrandCount || data.inputToOutputStrandIndices_[parent] < 0) {
-                QV_LOG_ERROR("Internal error: Cannot find old parent strand");
-                return false;
-            }
-            inputRoot.faceIndex = data.inputToOutputStrandIndices_[parent];
-        }
+        MeshSurfacePosition inputRoot;
+        if (!data.GetInputRoot(input, strand, inputStrandCount, ScatterData::OldParentError, inputRoot)) return false;
         const float inputLength = measuresInput ? GetPolylineLength(input.GetStrandPoints(strand, IHair::Object)) : 0;
 
         data.inputToOutputStrandIndices_[strand] = data.outputStrandIndex_;
@@ -204,12 +187,8 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
             const int offset = data.outputVertexOffset_;
             placed[j] = output;
             if (data.hasWidths_) hair.GetWidths(topology.startingVertexIndex, pointCount, data.widths_.data() + offset);
-            if (data.hasStrandGroups_) {
-                const bool read = data.useInputStrandGroups_
-                                      ? input.GetStrandGroups(strand, 1, data.strandGroups_.data() + output)
-                                      : hair.GetStrandGroups(j, 1, data.strandGroups_.data() + output);
-                if (!read) QV_THROW(Logic, "result");
-            }
+            if (data.hasStrandGroups_ && !data.ReadStrandGroup(input, strand, hair, j, output))
+                QV_THROW(Logic, "result");
 
             const bool propagated = reference.IsPropagated(j);
             const Span<const Vector3f> points = reference.GetStrandPoints(j);
@@ -226,15 +205,7 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
             data.topologies_[output] = {offset, pointCount};
             if (data.hasStrandRotations_) data.strandRotations_[output] = 0;
             MeshSurfacePosition root = inputRoot;
-            if (propagated) {
-                root = reference.roots[j];
-                const int parent = root.faceIndex;
-                if (parent < 0 || parent >= reference.strandCount || placed[parent] < 0 || parent == j) {
-                    QV_LOG_ERROR("Internal error: Cannot find new parent strand");
-                    return false;
-                }
-                root.faceIndex = placed[parent];
-            }
+            if (propagated && !reference.GetPlacedRoot(j, placed, root)) return false;
             if (atlas) {
                 SetAtlasData(data, input, strand, output, g, reference.size, reference.length, inputLength, false,
                              distributionMesh);
