@@ -67,6 +67,18 @@ bool Base::BeginLineStroke(const Vector2f& cursor) const {
     return true;
 }
 
+bool Base::MoveLineStroke(const Vector2f& cursor) const {
+    if (!IsLineShape()) return false;
+    BrushLinePointEnd = cursor;
+    return true;
+}
+
+bool Base::MoveLineStroke(const Vector2f& cursor, ModifierButtons buttons) const {
+    if (!MoveLineStroke(cursor)) return false;
+    BrushLineModifierButtons = buttons;
+    return true;
+}
+
 Xform3f Base::GetScreenPlaneFrame(const Vector3f& position) const {
     const Vector3f towardsViewer = -View().GetViewToWorldTransform().column(2).normalized();
     return Xform3f::LookAt(position, towardsViewer, {0, 1, 0});

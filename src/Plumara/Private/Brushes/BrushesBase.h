@@ -168,6 +168,10 @@ protected:
     float GetDragAmount(const Vector2f& a, const Vector2f& b) const;
     /// Starts a line stroke at the cursor when the shape is a line; true when it is.
     bool BeginLineStroke(const Vector2f& cursor) const;
+    /// Moves the end of a line stroke to the cursor when the shape is a line, which is applied only at the release;
+    /// true when it is. The second form also keeps the buttons held, for the release.
+    bool MoveLineStroke(const Vector2f& cursor) const;
+    bool MoveLineStroke(const Vector2f& cursor, ModifierButtons buttons) const;
     /// What a press does before it places the brush frame: both sides' flags start afresh, tracking begins, the guides
     /// between the two positions are picked and weighed, and the brush is anchored at the nearest of their points.
     /// A line stroke that is applied at its release picks this way over the whole line.

@@ -16,12 +16,8 @@ bool UserDefined::PreCompute(const Vector2f& cursor) {
 }
 
 void UserDefined::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        // Nothing happens until the release, which applies the whole stroke.
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    // Nothing happens until the release, which applies the whole stroke.
+    if (MoveLineStroke(current, buttons)) return;
     Base::BrushMoved(previous, current, buttons);
     ApplyStep(previous, current);
 }

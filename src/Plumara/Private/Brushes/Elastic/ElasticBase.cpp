@@ -65,11 +65,7 @@ bool ElasticBase::ElasticPreCompute(const Vector2f& press) {
 }
 
 void ElasticBase::ElasticBrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     DoMove(previous, current);
 }
 

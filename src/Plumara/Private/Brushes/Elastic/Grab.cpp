@@ -13,10 +13,7 @@ bool Grab::PreCompute(const Vector2f& cursor) {
 
 void Grab::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
     if (IsElastic()) return ElasticBrushMoved(previous, current, buttons);
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        return;
-    }
+    if (MoveLineStroke(current)) return;
     Base::BrushMoved(previous, current, buttons);
     MoveBothSides(GetBrushDirectionVector(previous, current), GetDragAmount(previous, current));
 }

@@ -15,11 +15,7 @@ void Move::Comb(const Vector2f& previous, const Vector2f& current) {
 
 void Move::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
     if (IsElastic()) return ElasticBrushMoved(previous, current, buttons);
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     Base::BrushMoved(previous, current, buttons);
     Comb(previous, current);
 }

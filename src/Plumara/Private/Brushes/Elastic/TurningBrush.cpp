@@ -27,10 +27,7 @@ void TurningBrush::Turn(const Vector2f& previous, const Vector2f& current) const
 
 void TurningBrush::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
     if (IsElastic()) return ElasticBrushMoved(previous, current, buttons);
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        return;
-    }
+    if (MoveLineStroke(current)) return;
     // On the surface the base lays the brush under the cursor again.
     Base::BrushMoved(previous, current, buttons);
     if (!parameters_.GetRespectVertexWeights()) AssignWeights(false);

@@ -19,10 +19,7 @@ bool Cut::PreCompute(const Vector2f& cursor) {
 }
 
 void Cut::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        return;
-    }
+    if (MoveLineStroke(current)) return;
     Base::BrushMoved(previous, current, buttons);
     AssignWeights(true);
     CutBothSides();

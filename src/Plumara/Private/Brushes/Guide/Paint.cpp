@@ -45,10 +45,7 @@ bool Paint::PaintStep(const Vector2f& previous, const Vector2f& current) {
 }
 
 void Paint::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        return;
-    }
+    if (MoveLineStroke(current)) return;
     PaintStep(previous, current);
 }
 

@@ -21,11 +21,7 @@ void Revert::RevertBothSides(const Vector2f& previous, const Vector2f& current) 
 }
 
 void Revert::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     Base::BrushMoved(previous, current, buttons);
     RevertBothSides(previous, current);
 }

@@ -23,11 +23,7 @@ bool Select::PreCompute(const Vector2f& cursor) {
 }
 
 void Select::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     // Selected and unselected guides are both candidates.
     UpdateAffectList(previous, current, true);
     AssignWeights(false);

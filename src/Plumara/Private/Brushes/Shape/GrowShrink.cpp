@@ -48,11 +48,7 @@ void GrowShrink::Grow(const Vector2f& previous, const Vector2f& current, bool sh
 }
 
 void GrowShrink::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     if (parameters_.GrowShrinkWholeStrand && parameters_.GrowShrinkAbsoluteDrag) {
         ClearAffectList();
         UpdateAffectList(previous, current, false);

@@ -20,11 +20,7 @@ void Pull::PullBothSides(const Vector2f& previous, const Vector2f& current) cons
 }
 
 void Pull::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     Base::BrushMoved(previous, current, buttons);
     if (!parameters_.GetRespectVertexWeights()) AssignWeights(false);
     PullBothSides(previous, current);

@@ -43,11 +43,7 @@ void Smooth::SmoothBothSides(const Vector2f& previous, const Vector2f& current) 
 }
 
 void Smooth::BrushMoved(const Vector2f& previous, const Vector2f& current, ModifierButtons buttons) {
-    if (IsLineShape()) {
-        BrushLinePointEnd = current;
-        BrushLineModifierButtons = buttons;
-        return;
-    }
+    if (MoveLineStroke(current, buttons)) return;
     Base::BrushMoved(previous, current, buttons);
     SmoothBothSides(previous, current);
 }
