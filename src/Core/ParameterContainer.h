@@ -71,8 +71,6 @@ public:
         return std::get<std::vector<T>>(values_[id].arrays);
     }
 
-    const ParameterContainerDefinition& GetContainerDefinition() const { return *definition_; }
-
     /// Copies one parameter by name, unless either side lacks it. A source that has no value to give leaves the
     /// target's as it is.
     static void CopyParameter(const IParameterContainer& source, IParameterContainer& target, const char* name,

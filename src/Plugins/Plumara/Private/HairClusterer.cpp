@@ -169,7 +169,7 @@ void HairClusterer::ApplyClustering(const IPolygonMeshSA* distributionMesh) cons
         cluster_->Cluster(centerFrames, GetTransformOrIdentity(strandToObject, center), points,
                           GetTransformOrIdentity(strandToObject, strand), strand, &clusterMap_.map, amount);
     };
-    EditStrands(*hair_, tester_, IHair::Strand, clusterStrand, parallel_);
+    EditStrands(*hair_, tester_, IHair::Strand, clusterStrand);
 }
 
 }  // namespace Quorvel::Plugins::Plumara

@@ -48,8 +48,6 @@ public:
     void SetThresholdMap(const HostTextureMapParameter& map) { thresholdMap_ = map; }
     /// A strand's amount, read at its root; none by default.
     void SetAmountChannel(const Quorvel::Plumara::StrandChannel& channel) { amountChannel_ = channel; }
-    /// When clear, `Apply` runs on the calling thread alone.
-    void SetParallel(bool parallel) { parallel_ = parallel; }
 
     bool AreClustersValid() const { return !clusters_.empty(); }
     void InvalidateClusters() { clusters_.clear(); }
@@ -78,7 +76,6 @@ private:
     /// A cluster's centre strand, or -1 for a cluster or strand that is not there.
     int GetCenter(int strand) const;
 
-    bool parallel_ = true;
     IHair* hair_ = nullptr;
     const HairCluster* cluster_ = nullptr;
     int clusterCount_ = 500;

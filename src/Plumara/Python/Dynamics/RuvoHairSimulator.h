@@ -43,7 +43,6 @@ public:
     /// The object's transform; `reset` is for the owner's bookkeeping only.
     void SetTransform(const Xform3f& objectToWorld, bool reset);
     const Xform3f& GetObjectToWorldTransform() const { return objectToWorld_; }
-    const Xform3f& GetWorldToObjectTransform() const { return worldToObject_; }
     void SetSubstepCount(int count);
     void SelectSubstep(int index);
     int GetSubstepCount() const { return substepCount_; }

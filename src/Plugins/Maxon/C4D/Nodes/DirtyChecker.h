@@ -12,7 +12,6 @@ public:
     explicit DirtyChecker(int parameterId = 0) : parameterId_(parameterId) {}
 
     int GetParameterId() const { return parameterId_; }
-    void SetParameterId(int id) { parameterId_ = id; }
 
     bool IsDirty(const GeListNode* node, DIRTYFLAGS flags);
 

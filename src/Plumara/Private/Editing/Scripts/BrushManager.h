@@ -45,7 +45,6 @@ public:
     /// Loads the script of an entry into the context, unless it is loaded already. Returns the index now current, -1
     /// when that index names no entry or its script no longer loads.
     int SetCurrentBrushIndex(int index);
-    int GetCurrentBrushIndex() const { return currentIndex_; }
     std::shared_ptr<IBrushScriptContext> GetCurrentContext() const { return context_; }
 
     const std::vector<UserBrushData>& GetBrushes() const { return brushes_; }

@@ -105,7 +105,6 @@ public:
     int GetClumpCount() const { return static_cast<int>(clumpSurfacePositions_.size()); }
     bool IsEmpty() const { return clumpSurfacePositions_.empty() && rootSurfacePositions_.empty(); }
     bool IsClumpUsed(int clump) const;
-    Span<const MeshSurfacePosition> GetClumpCenters() const { return clumpSurfacePositions_; }
     Span<const int> GetRootClumpIndices() const { return rootClosestClumpIndices_; }
 
     /// A clump's own settings, or null. With `create`, a clump that has none gets a copy of the operator's.

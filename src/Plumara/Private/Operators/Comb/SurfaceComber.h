@@ -172,9 +172,6 @@ public:
     /// Gives the lists that are kept beside the parameters an entry for each sink.
     void ValidateInternalArrays();
 
-    /// The field, which a host may carry over to another comber of the same sinks.
-    const SinkField& GetSinkField() const { return field_; }
-    void SetSinkField(SinkField field) { field_ = std::move(field); }
     void InvalidateVertexSinkDirections() { field_.directions.clear(); }
 
     // Curved sinks. The next `Apply` samples the curves, which lie in world space, once.

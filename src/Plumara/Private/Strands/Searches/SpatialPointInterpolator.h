@@ -26,8 +26,6 @@ public:
 
     explicit SpatialPointInterpolator(Method method = Method::NearestPoint) : method_(method) {}
 
-    Method GetMethod() const { return method_; }
-
     /// Also invalidates.
     void SetMethod(Method method) { *this = SpatialPointInterpolator(method); }
     void Invalidate() { SetMethod(method_); }

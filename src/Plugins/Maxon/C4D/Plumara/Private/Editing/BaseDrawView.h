@@ -18,7 +18,6 @@ public:
 
     /// Reads the view again; null forgets it and empties the cache, but for the view-to-world matrix.
     void SetBaseDraw(BaseDraw* view);
-    BaseDraw* GetBaseDraw() const { return view_; }
 
     /// A host pixel in the brushes' view coordinates.
     Geometry::Vector2f GetViewPos(double x, double y) const;

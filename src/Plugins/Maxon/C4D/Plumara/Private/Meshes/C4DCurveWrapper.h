@@ -31,7 +31,6 @@ public:
 
     /// With the transform T and the spline's world matrix M, inverse(T) * inverse(M) * T.
     const Matrix& GetStartTransform() const { return startTransform_; }
-    int GetSegment() const { return segment_; }
 
 private:
     const SplineObject* spline_;

@@ -37,8 +37,6 @@ public:
 
     /// Null after `Reset`.
     PolygonObject* GetPolygon() const { return polygon_.get(); }
-    /// The same, for a caller that keeps the object beyond the wrapper rather than copy it.
-    const std::shared_ptr<PolygonObject>& GetSharedPolygon() const { return polygon_; }
 
     /// Never null.
     TriangleMesh* GetTriangleMesh() const { return mesh_.get(); }

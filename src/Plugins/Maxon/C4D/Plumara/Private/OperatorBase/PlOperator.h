@@ -110,7 +110,6 @@ public:
     virtual void InvalidateOperator(int flags);
     /// Puts the present output back into the cache, so that the operators after this one compute again.
     bool InvalidateCache();
-    bool IsComputed() const { return isComputed_; }
 
     // The host's callbacks
 

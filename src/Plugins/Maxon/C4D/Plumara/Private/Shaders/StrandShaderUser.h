@@ -50,7 +50,6 @@ public:
     /// Null when the node has none.
     BaseShader* GetTemplate(const GeListNode* node) const;
 
-    int GetShaderType() const { return shaderType_; }
     const std::vector<Vector>& GetValues() const { return values_; }
     const std::vector<Vector>& GetPreview() const { return preview_; }
 

@@ -88,9 +88,6 @@ public:
     /// Puts a copy of the present output at the top of the document, named after the hair object, in one undo step.
     bool ExportPolygon(BaseDocument* doc) const;
 
-    /// The output as of the last compute.
-    const PolygonObject& GetOutputMesh() const { return *output_.GetPolygon(); }
-
     bool IsMesh() override { return IsEnabled(GetObject()); }
 
     bool Init(GeListNode* node) override;

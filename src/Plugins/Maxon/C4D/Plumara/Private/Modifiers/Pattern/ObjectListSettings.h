@@ -34,7 +34,6 @@ public:
     void Initialize(GeListNode* node, const std::vector<ParameterArray::Description>& arrays);
 
     const ParameterArrayGroup& GetGroup() const { return group_; }
-    const Layout& GetLayout() const { return layout_; }
     /// What an element of a member is while it overrides nothing.
     const GeData& GetDefault(int memberId) const { return group_.GetArrays().at(memberId).defaultValue; }
 
