@@ -16,6 +16,9 @@ using Geometry::Vector4f;
 /// At a scale and an amount of 1, both the waves and their height are about this long.
 constexpr float UnitLength = 100;
 
+/// How far apart, at most, the three parts of the noise lie: far enough that the axes move independently.
+constexpr float AxisOffsetRange = 1000;
+
 /// A vector field made of three far-apart parts of one scalar noise.
 class NoiseField {
 public:
@@ -28,7 +31,7 @@ public:
             spaceOffset_ -= noise.Get<Vector3f>(Noise::MovementDirection) * speed * static_cast<float>(noise.time);
 
         UniformRandomGenerator random(MakeRandomContext(OperatorType::Noise, 0, noise.Get<int>(Noise::RandomSeed)));
-        for (int axis = 0; axis < 3; ++axis) axisOffsets_[axis] = 1000 * random.GetNextFloatValue();
+        for (int axis = 0; axis < 3; ++axis) axisOffsets_[axis] = AxisOffsetRange * random.GetNextFloatValue();
     }
 
     Vector3f operator()(const Vector3f& position) const {

@@ -10,11 +10,16 @@
 namespace Quorvel::Plumara {
 namespace {
 
+// The 64-bit FNV-1a hash.
+constexpr std::uint64_t FnvOffsetBasis = 14695981039346656037ull;
+constexpr std::uint64_t FnvPrime = 1099511628211ull;
+
+/// The FNV-1a hash of the four bytes of a value, lowest first.
 std::uint64_t HashBytes(std::uint32_t value) {
-    std::uint64_t hash = 14695981039346656037ull;
+    std::uint64_t hash = FnvOffsetBasis;
     for (int byte = 0; byte < 4; ++byte) {
         hash ^= (value >> (8 * byte)) & 0xFF;
-        hash *= 1099511628211ull;
+        hash *= FnvPrime;
     }
     return hash;
 }

@@ -20,7 +20,7 @@ Filename GenerateGroomDialog::GetDefaultDirectory() {
 
 bool GenerateGroomDialog::CreateLayout() {
     constexpr int LabelWidth = 100;
-    int nextId = 2100;
+    int nextId = FirstLayoutId;
     const auto addRow = [&](const char* label, int field, int chooseButton) {
         GroupBegin(nextId++, BFH_SCALEFIT, 3, 1);
         AddStaticText(nextId++, BFH_LEFT, LabelWidth, 0, label);

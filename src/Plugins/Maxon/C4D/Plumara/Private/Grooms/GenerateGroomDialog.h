@@ -15,7 +15,9 @@ public:
         ChooseDirectory,
         ChooseThumbnail,
         Cancel,
-        Generate
+        Generate,
+        /// The groups and labels of the layout are numbered from here on, above the gadgets that are addressed.
+        FirstLayoutId = 2100,
     };
 
     /// The grooms folder for all users if it exists, else the plug-in's own.

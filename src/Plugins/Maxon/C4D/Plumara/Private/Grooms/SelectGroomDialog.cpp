@@ -20,6 +20,10 @@ namespace {
 /// For gadgets that are never addressed, however many a folder needs.
 constexpr int NoId = 0;
 
+// The scale and detail that a groom is made at: the sliders' ranges and steps, and how far a typed scale may go.
+constexpr double MinimumScale = 0.01, MaximumSliderScale = 5, ScaleStep = 0.01, MaximumTypedScale = 1000;
+constexpr double MinimumDetail = 0.1, MaximumDetail = 5, DetailStep = 0.01;
+
 /// Creates the groom that the picker has asked for.
 class SelectGroomCommand : public CommandData {
 public:
@@ -78,8 +82,8 @@ bool SelectGroomDialog::CreateLayout() {
     AddButton(Create, BFH_RIGHT, 0, 0, "Create");
     GroupEnd();
 
-    SetFloat(Scale, scale_, 0.01, 5, 0.01, 1000);
-    SetFloat(Detail, detail_, 0.1, 5, 0.01);
+    SetFloat(Scale, scale_, MinimumScale, MaximumSliderScale, ScaleStep, MaximumTypedScale);
+    SetFloat(Detail, detail_, MinimumDetail, MaximumDetail, DetailStep);
     UpdateDialog();
     return true;
 }

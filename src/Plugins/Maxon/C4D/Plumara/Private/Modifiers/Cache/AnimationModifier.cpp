@@ -24,6 +24,10 @@ using Quorvel::Plumara::HairAnimationCache;
 
 namespace {
 
+/// The ids of the modifier's own description. A recording disables them; it leaves the others, such as the bake
+/// button, to their owners.
+constexpr int FirstOwnParameter = 2000, LastOwnParameter = 3005;
+
 int FrameOf(const BaseTime& time, const BaseDocument& doc) {
     return time.GetFrame(doc.GetFps());
 }
@@ -273,7 +277,7 @@ bool AnimationModifier::GetDDescription(GeListNode* node, Description* descripti
 }
 
 bool AnimationModifier::IsParameterEnabled(int id) const {
-    if (id < 2000 || id > 3005) return true;
+    if (id < FirstOwnParameter || id > LastOwnParameter) return true;
     switch (id) {
         case FirstSampleTime:
         case LastSampleTime: return false;

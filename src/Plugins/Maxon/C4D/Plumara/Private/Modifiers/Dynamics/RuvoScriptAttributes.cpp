@@ -37,6 +37,12 @@ constexpr int InExcludeGui = CUSTOMDATATYPE_INEXCLUDE_LIST;
 constexpr int IntMinimum = -1073741824, IntMaximum = 1073741823;
 constexpr float FloatLimit = std::numeric_limits<float>::max();
 
+// The host's objects without a surface that a data generator's list refuses, besides splines.
+constexpr int HostCamera = 5103, HostLight = 5102, HostSky = 5105;
+
+// The channels that a script can name: 998 of each kind, those per strand from 1 and those per vertex from 1001.
+constexpr int LastPerStrandChannel = 998, FirstPerVertexChannel = 1001, LastPerVertexChannel = 1998;
+
 BaseContainer TypeSet(std::initializer_list<int> types) {
     BaseContainer set;
     for (const int type : types) set.SetInt32(type, 1);
@@ -66,7 +72,7 @@ BaseContainer MakeAttributeSettings(const PythonParam& parameter) {
         case PythonParamType::DataGenerator:
             settings.SetInt32(DESC_CUSTOMGUI, InExcludeGui);
             settings.SetContainer(DESC_ACCEPT, TypeSet({Obase, Tpolygonselection}));
-            settings.SetContainer(DESC_REFUSE, TypeSet({Ospline, 5103, 5102, 5105}));
+            settings.SetContainer(DESC_REFUSE, TypeSet({Ospline, HostCamera, HostLight, HostSky}));
             break;
         case PythonParamType::Enum: {
             settings.SetInt32(DESC_CUSTOMGUI, CycleGui);
@@ -130,8 +136,8 @@ double GetAttributeStep(double minimum, double maximum) {
 
 int ToHostChannel(int scriptChannel) {
     if (scriptChannel == 0) return 0;
-    const bool isChannel =
-        (scriptChannel >= 1 && scriptChannel <= 998) || (scriptChannel >= 1001 && scriptChannel <= 1998);
+    const bool isChannel = (scriptChannel >= 1 && scriptChannel <= LastPerStrandChannel) ||
+                           (scriptChannel >= FirstPerVertexChannel && scriptChannel <= LastPerVertexChannel);
     return isChannel ? scriptChannel + 1 : 0;
 }
 
