@@ -86,6 +86,51 @@ struct InputStrand {
     MeshSurfacePosition root{NoRootFace, {}};
 };
 
+using WidthMethod = Scatter::WidthMethod;
+
+/// Reads what an input strand lends its group, but for its root: its points, and its length and widths where the
+/// width method or the atlas needs them.
+void ReadInputStrand(const IHair& input, int strand, WidthMethod widthMethod, bool measuresLength, InputStrand& from) {
+    const int pointCount = std::max(input.GetStrandPointCount(strand), 0);
+    from.points.resize(pointCount);
+    input.GetStrandPoints(strand, 0, pointCount, from.points.data(), IHair::Strand);
+    from.length = widthMethod == WidthMethod::Proportional || measuresLength ? GetPolylineLength(from.points) : 0;
+    if (widthMethod == WidthMethod::InputWidth) {
+        from.widths.resize(pointCount);
+        input.GetWidths(input.GetStrandFirstVertexIndex(strand), pointCount, from.widths.data());
+    }
+    if (!input.GetStrandRotationsImpl(strand, 1, &from.rotation, IHair::PerStrand)) from.rotation = 0;
+}
+
+/// Writes the points of a strand of a group placed on an input strand, and gives its rotation. A strand that hangs from
+/// another, or a reference without roots, keeps its shape at the width method's scale; a root strand takes the input
+/// strand's shape.
+float PlaceGroupStrand(const ScatterReference& reference, int strand, const InputStrand& from, WidthMethod widthMethod,
+                       float firstRotation, Span<Vector3f> target) {
+    const bool propagated = reference.IsPropagated(strand);
+    const int pointCount = target.size();
+    if (reference.hasRoots && !propagated) {
+        for (int k = 0; k < pointCount; ++k) {
+            const float t = pointCount > 1 ? static_cast<float>(k) / static_cast<float>(pointCount - 1) : 0;
+            target[k] = Interpolate<Vector3f>(from.points, t, Vector3f());
+        }
+        return firstRotation + from.rotation;
+    }
+
+    float scale = 1;
+    if (widthMethod == WidthMethod::InputWidth) {
+        const float t = propagated ? GetPositionOnBaseStrand(reference.roots[strand]) : 0;
+        scale = SafeRatio(Interpolate<float>(from.widths, t, 1), reference.size);
+    } else if (widthMethod == WidthMethod::Proportional) {
+        scale = SafeRatio(from.length, reference.length);
+    }
+    const Span<const Vector3f> points = reference.GetStrandPoints(strand);
+    for (int k = 0; k < pointCount; ++k) target[k] = points[k] * scale;
+    float rotation = 0;
+    if (!reference.hair->GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand)) rotation = 0;
+    return rotation;
+}
+
 }  // namespace
 
 bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const std::vector<const IHair*>& references,
@@ -132,15 +177,7 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
         const ScatterReference& reference = measured[group.referenceIndex];
         const IHair& hair = *reference.hair;
 
-        const int inputPointCount = std::max(input.GetStrandPointCount(strand), 0);
-        from.points.resize(inputPointCount);
-        input.GetStrandPoints(strand, 0, inputPointCount, from.points.data(), IHair::Strand);
-        from.length = widthMethod == WidthMethod::Proportional || measuresInput ? GetPolylineLength(from.points) : 0;
-        if (widthMethod == WidthMethod::InputWidth) {
-            from.widths.resize(inputPointCount);
-            input.GetWidths(input.GetStrandFirstVertexIndex(strand), inputPointCount, from.widths.data());
-        }
-        if (!input.GetStrandRotationsImpl(strand, 1, &from.rotation, IHair::PerStrand)) from.rotation = 0;
+        ReadInputStrand(input, strand, widthMethod, measuresInput, from);
         if (!data.GetInputRoot(input, strand, inputStrandCount, ScatterData::OldParentError, from.root)) return false;
         data.inputToOutputStrandIndices_[strand] = data.outputStrandIndex_;
 
@@ -160,32 +197,12 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
             if (data.hasStrandGroups_ && !data.ReadStrandGroup(input, strand, hair, s, output))
                 QV_THROW(Logic, "result");
 
-            const bool propagated = reference.IsPropagated(s);
             const Span<Vector3f> target(data.vertices_.data() + offset, pointCount);
-            float rotation = 0;
-            if (!reference.hasRoots || propagated) {
-                float scale = 1;
-                if (widthMethod == WidthMethod::InputWidth) {
-                    const float t = propagated ? GetPositionOnBaseStrand(reference.roots[s]) : 0;
-                    scale = SafeRatio(Interpolate<float>(from.widths, t, 1), reference.size);
-                } else if (widthMethod == WidthMethod::Proportional) {
-                    scale = SafeRatio(from.length, reference.length);
-                }
-                const Span<const Vector3f> points = reference.GetStrandPoints(s);
-                for (int k = 0; k < pointCount; ++k) target[k] = points[k] * scale;
-                if (!hair.GetStrandRotationsImpl(s, 1, &rotation, IHair::PerStrand)) rotation = 0;
-            } else {
-                for (int k = 0; k < pointCount; ++k) {
-                    const float t = pointCount > 1 ? static_cast<float>(k) / static_cast<float>(pointCount - 1) : 0;
-                    target[k] = Interpolate<Vector3f>(from.points, t, Vector3f());
-                }
-                rotation = firstRotation + from.rotation;
-            }
-
+            const float rotation = PlaceGroupStrand(reference, s, from, widthMethod, firstRotation, target);
             data.topologies_[output] = {offset, pointCount};
             if (data.hasStrandRotations_) data.strandRotations_[output] = rotation;
             MeshSurfacePosition root = from.root;
-            if (propagated && !reference.GetPlacedRoot(s, placedStrands, root)) return false;
+            if (reference.IsPropagated(s) && !reference.GetPlacedRoot(s, placedStrands, root)) return false;
             if (atlas) {
                 SetAtlasData(data, input, strand, output, group.referenceIndex, reference.size, reference.length,
                              from.length, true, distributionMesh);
