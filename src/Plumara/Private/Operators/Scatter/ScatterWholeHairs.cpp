@@ -114,6 +114,20 @@ private:
     std::vector<Vector3f> middles_;
 };
 
+/// The frames of an input strand's vertices, for an instance to take its shape. `inputBase` is the input, when it is
+/// a hair of the engine's own, which knows the up direction of its strands.
+void ReadInputFrames(const IHair& input, const HairBaseSA* inputBase, int strand,
+                     const IPolygonMeshSA* distributionMesh, std::vector<Vector3f>& points,
+                     std::vector<Xform3f>& frames) {
+    points.resize(std::max(input.GetStrandPointCount(strand), 0));
+    input.GetStrandPoints(strand, 0, std::ssize(points), points.data(), IHair::Strand);
+    frames.resize(points.size());
+    const Vector3f up =
+        inputBase ? inputBase->GetStrandTransformUpDirection(strand, distributionMesh) : Vector3f(0, 1, 0);
+    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), up,
+                                input.HasProperty(IHair::FixedUpAxisProperty));
+}
+
 /// The frame that an instance of a reference with roots is placed in: the input frame's axes taken one along.
 Xform3f TurnAxes(const Xform3f& frame) {
     return Xform3f::FromColumns(frame.column(1), frame.column(2), frame.column(0), frame.translation());
@@ -160,13 +174,7 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
 
         if (adoptInputShape) {
             if (!centreLines[g]) centreLines[g] = GetCentreLine(reference, envelopAverage);
-            inputPoints.resize(std::max(input.GetStrandPointCount(strand), 0));
-            input.GetStrandPoints(strand, 0, std::ssize(inputPoints), inputPoints.data(), IHair::Strand);
-            inputFrames.resize(inputPoints.size());
-            const Vector3f up =
-                inputBase ? inputBase->GetStrandTransformUpDirection(strand, distributionMesh) : Vector3f(0, 1, 0);
-            GetVertexToStrandTransforms(inputPoints.data(), static_cast<int>(inputPoints.size()), inputFrames.data(),
-                                        up, input.HasProperty(IHair::FixedUpAxisProperty));
+            ReadInputFrames(input, inputBase, strand, distributionMesh, inputPoints, inputFrames);
         }
         Xform3f toObject = Xform3f::Identity();
         if (input.HasStrandToObjectTransforms()) input.GetStrandToObjectTransforms(strand, 1, &toObject);
