@@ -88,6 +88,23 @@ protected:
         ASSERT_TRUE(Host::StartModules());
     }
 
+    // The translator reaches the plug-in's classes only through the host, so it names them by their numbers.
+    static constexpr int GuidesFromMesh = 1050342, HairFromGuides = 1050343, InputMesh = 2001;
+
+    /// A hair object on a sphere, with guides from the sphere and hair from the guides.
+    struct Groom {
+        BaseObject* object;
+        BaseObject* guides;
+        BaseObject* hair;
+    };
+    static Groom AddGroom(BaseDocument& doc) {
+        BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+        BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
+        BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
+        guides->SetParameter(InputMesh, BaseLink(sphere));
+        return {object, guides, object->InsertChild(BaseObject::Alloc(HairFromGuides), guides)};
+    }
+
     TemporaryFolder folder_;
     ScopedVariable logFolder_{"TMPDIR", folder_.Path().c_str()};
 };
@@ -102,14 +119,10 @@ TEST_F(Translator, RegistersOnlyWithItsOwnVersionOfTheIntegration) {
 }
 
 TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
-    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, GuideCount = 2005;
-    constexpr int HairFromGuides = 1050343, Distribution = 2001, CopyInput = 5;
+    constexpr int GuideCount = 2005, Distribution = 2001, CopyInput = 5;
     BaseDocument& doc = *GetActiveDocument();
-    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
-    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
-    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
-    guides->SetParameter(InputMesh, BaseLink(sphere));
-    object->InsertChild(BaseObject::Alloc(HairFromGuides), guides)->SetParameter(Distribution, CopyInput);
+    const auto [object, guides, hair] = AddGroom(doc);
+    hair->SetParameter(Distribution, CopyInput);
     object->MakeTag(ARNOLD_TAG)->SetParameter(C4DAIP_CURVES_MODE, 1);
 
     Arnold::RenderSession session;
@@ -137,13 +150,9 @@ TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
 }
 
 TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
-    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, MeshFromStrands = 1050345;
+    constexpr int MeshFromStrands = 1050345;
     BaseDocument& doc = *GetActiveDocument();
-    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
-    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
-    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
-    guides->SetParameter(InputMesh, BaseLink(sphere));
-    BaseObject* hair = object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
+    const auto [object, guides, hair] = AddGroom(doc);
     BaseObject* converter = object->InsertChild(BaseObject::Alloc(MeshFromStrands), hair);
 
     Arnold::RenderSession session;
@@ -169,14 +178,9 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
 }
 
 TEST_F(Translator, ACurvesConverterHandsArnoldTheHairObjectsOwnCurvesWithItsTag) {
-    constexpr int GuidesFromMesh = 1050342, InputMesh = 2001, HairFromGuides = 1050343, CurvesFromStrands = 1050344,
-                  InternalSplines = 2002;
+    constexpr int CurvesFromStrands = 1050344, InternalSplines = 2002;
     BaseDocument& doc = *GetActiveDocument();
-    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
-    BaseObject* object = doc.InsertObject(BaseObject::Alloc(HairObjectType));
-    BaseObject* guides = object->InsertChild(BaseObject::Alloc(GuidesFromMesh));
-    guides->SetParameter(InputMesh, BaseLink(sphere));
-    BaseObject* hair = object->InsertChild(BaseObject::Alloc(HairFromGuides), guides);
+    const auto [object, guides, hair] = AddGroom(doc);
     BaseObject* converter = object->InsertChild(BaseObject::Alloc(CurvesFromStrands), hair);
     doc.GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
     for (int pass = 0; pass < 2; ++pass) {
