@@ -401,7 +401,12 @@ TEST_F(Grooms, AClumpThatBringsNoClumpsMakesThemFromTheStrandsItMeets) {
     for (const auto& [clump, clumpCount] : cases) {
         SCOPED_TRACE(clump);
         ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack + clump), &Doc(), {}, 1, 1));
+        // A copy made before the first evaluation, as a render's is, clumps as the original does.
+        BaseObject* copy = Doc().InsertObject(Doc().GetActiveObject()->GetClone());
         Evaluate();
+        EXPECT_EQ(static_cast<ClumpModifier*>(PlModifier::FromObject(copy->GetDownLast()))->GetClumpCount(),
+                  clumpCount);
+        const std::unique_ptr<BaseObject> removed = copy->Remove();
         BaseObject* modifier = Doc().GetActiveObject()->GetDownLast();
         const auto& clumps = *static_cast<ClumpModifier*>(PlModifier::FromObject(modifier));
         EXPECT_EQ(clumps.GetClumpCount(), clumpCount);

@@ -183,8 +183,9 @@ bool ClumpModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeList
                            AliasTrans* trans) {
     if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
     auto& copy = *static_cast<ClumpModifier*>(destination);
-    // The copy reads its clumps from the parameters that came with it.
+    // The copy reads its clumps from the parameters that came with it, or makes them as this would have.
     copy.isLoadPending_ = true;
+    copy.isCreationPending_ = isCreationPending_;
     if (flags == COPYFLAGS::NONE) return true;
     copy.context_ = context_;
     copy.hairSelection_ = hairSelection_;
