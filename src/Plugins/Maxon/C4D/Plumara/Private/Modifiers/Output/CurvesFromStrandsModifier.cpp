@@ -211,13 +211,6 @@ bool CurvesFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, Base
     return true;
 }
 
-HairData* CurvesFromStrandsModifier::TakeInput(BaseObject* cacheObject, GeData& holder) {
-    if (!CheckStrandCache(cacheObject, GetObject())) return GetStrandsData(PlugId::InputStrands, holder);
-    HairData* input = GetStrandCache(cacheObject, holder);
-    if (input) SetInputStrandsData(input, false);
-    return input;
-}
-
 void CurvesFromStrandsModifier::CopyHairMaterialTag(BaseObject& child) const {
     for (const BaseObject* object = GetObject()->GetUp(); object; object = object->GetUp()) {
         const BaseTag* tag = object->GetTag(Thairmaterial);

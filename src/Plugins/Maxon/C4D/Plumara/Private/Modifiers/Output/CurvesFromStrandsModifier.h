@@ -70,8 +70,6 @@ private:
     bool IsInternal() const { return GetBool(InternalSplines); }
     /// The hair material of the hair object, or of the nearest object above it that has one, goes onto the child.
     void CopyHairMaterialTag(BaseObject& child) const;
-    /// The strands in the cache when they are new, and otherwise those of the input plug; null for none.
-    HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
     void CacheStrandColors(BaseDocument* doc, BaseThread* thread, const HairData* input);
     void CacheMaterialColors(BaseDocument* doc, const Hair& hair);
 

@@ -83,7 +83,7 @@ std::vector<int> GetDistinctIds(std::vector<int> ids) {
 
 }  // namespace
 
-bool MeshFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
+bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject* op, BaseThread* thread,
                                       BaseObject* cacheObject) {
     if (!op) return false;
     if (!IsObjectCacheCompatible(op)) {
@@ -91,12 +91,7 @@ bool MeshFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseOb
         return false;
     }
     GeData holder;
-    HairData* input = nullptr;
-    if (CheckStrandCache(cacheObject, mod)) {
-        if ((input = GetStrandCache(cacheObject, holder))) SetInputStrandsData(input, false);
-    } else {
-        input = GetStrandsData(PlugId::InputStrands, holder);
-    }
+    const HairData* input = TakeInput(cacheObject, holder);
     if (!input) {
         PlPrintf("MeshFromStrandsModifier:: Input strands is null");
         return false;

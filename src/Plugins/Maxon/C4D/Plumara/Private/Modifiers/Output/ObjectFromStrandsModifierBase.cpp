@@ -53,6 +53,13 @@ bool ObjectFromStrandsModifierBase::ComputeFromCache(BaseObject* mod, BaseDocume
     return isComputed;
 }
 
+HairData* ObjectFromStrandsModifierBase::TakeInput(BaseObject* cacheObject, GeData& holder) {
+    if (!CheckStrandCache(cacheObject, GetObject())) return GetStrandsData(PlugId::InputStrands, holder);
+    HairData* input = GetStrandCache(cacheObject, holder);
+    if (input) SetInputStrandsData(input, false);
+    return input;
+}
+
 void ObjectFromStrandsModifierBase::AnnounceOutput(BaseObject* mod, BaseDocument* doc) const {
     HairObject* hairObject = GetHairObjectData(mod);
     if (!hairObject) return;

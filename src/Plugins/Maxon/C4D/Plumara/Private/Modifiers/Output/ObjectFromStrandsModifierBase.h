@@ -20,6 +20,9 @@ protected:
     /// Writes the present output into `op`.
     virtual bool CopyObjectToCache(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread) = 0;
 
+    /// The strands in the cache when they are new, and otherwise those of the input plug; null for none.
+    HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
+
 private:
     /// Takes the strands of the cache over, computes, and closes the cache whatever the outcome.
     bool ComputeFromCache(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
