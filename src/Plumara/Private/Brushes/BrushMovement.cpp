@@ -119,7 +119,7 @@ void Base::TransformGuides(const Vector2f& previous, const Vector2f& current, Sp
             const Xform3f frameToStrand = Inverse(strandToFrame);
             ReadWeights(*editor, strand, count, weights);
             float k = parameters_.GetStrength(true) * amount * GetSelectionFactor(hair, strand);
-            k *= parameters_.AttenuateAlongStrand ? 0.7f : 0.2f;
+            k *= GetStrandShare();
             const Vector3f root = points[0];
             for (Vector3f& point : points) point = strandToFrame * point;
             StrandMoves::TurnAzimuths(points, weights, k, sign, target, smoothing);

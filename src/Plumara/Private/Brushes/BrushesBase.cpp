@@ -20,6 +20,12 @@ constexpr float OutlineStep = 0.2617994f;
 /// A coordinate beyond this is taken as a hit that went wrong, not a place to put the brush.
 constexpr float FarthestHit = 1e9f;
 constexpr float LargestBrushDepth = 100000000;
+
+/// A drag moves the guides by a fifth of its pixels; off the surface, by a fifth of that and at most 1.
+constexpr float DragPerPixel = 0.2f;
+
+// The share of the strength that a stroke gives a strand: more when its weights grow from root to tip.
+constexpr float AttenuatedStrandShare = 0.7f, WholeStrandShare = 0.2f;
 /// A ray more nearly parallel to the brush plane than this never meets it.
 constexpr float ParallelRay = 0.0001f;
 
@@ -56,8 +62,20 @@ float Base::GetSelectionFactor(const IHair& guides, int strand) const {
 }
 
 float Base::GetDragAmount(const Vector2f& a, const Vector2f& b) const {
-    const float d = 0.2f * Distance(a, b);
-    return surfaceMode_ ? d : std::min(0.2f * d, 1.0f);
+    const float d = ToDragAmount(Distance(a, b));
+    return surfaceMode_ ? d : ScaleOffSurface(d);
+}
+
+float Base::ToDragAmount(float pixels) {
+    return DragPerPixel * pixels;
+}
+
+float Base::ScaleOffSurface(float amount) {
+    return std::min(DragPerPixel * amount, 1.0f);
+}
+
+float Base::GetStrandShare() const {
+    return parameters_.AttenuateAlongStrand ? AttenuatedStrandShare : WholeStrandShare;
 }
 
 bool Base::BeginLineStroke(const Vector2f& cursor) const {

@@ -166,6 +166,12 @@ protected:
     float GetSelectionFactor(const IHair& guides, int strand) const;
     /// The drag amount of the combing and shaping brushes: a fifth of the pixels, bounded on the screen.
     float GetDragAmount(const Vector2f& a, const Vector2f& b) const;
+    /// The pixels of a drag as an amount: a fifth of them.
+    static float ToDragAmount(float pixels);
+    /// An amount as a drag off the surface moves: a fifth of it, and at most 1.
+    static float ScaleOffSurface(float amount);
+    /// The share of the strength that the turning and painting brushes give a strand.
+    float GetStrandShare() const;
     /// Starts a line stroke at the cursor when the shape is a line; true when it is.
     bool BeginLineStroke(const Vector2f& cursor) const;
     /// Moves the end of a line stroke to the cursor when the shape is a line, which is applied only at the release;

@@ -77,11 +77,11 @@ void ElasticBase::DoMove(const Vector2f& previous, const Vector2f& current) {
 
     // Dragging to the left of the press turns a fixed load the other way.
     const bool flip = BrushLinePointStart.x() > current.x();
-    float horizontal = 0.2f * (current.x() - previous.x());
+    float horizontal = ToDragAmount(current.x() - previous.x());
     if (flip) horizontal = -horizontal;
-    float forceScale = 0.2f * Distance(center, current);
+    float forceScale = ToDragAmount(Distance(center, current));
     float amount = centerMoving ? forceScale : horizontal;
-    if (!surfaceMode_) forceScale = std::min(0.2f * forceScale, 1.0f);
+    if (!surfaceMode_) forceScale = ScaleOffSurface(forceScale);
     const bool reverse = parameters_.GetReverseSign() != (flip && !centerMoving);
 
     const Vector3f planePoint = GetBrushPlanePoint(center);

@@ -70,7 +70,7 @@ void Paint::PaintGuides(const Vector2f& previous, const Vector2f& current, const
         const int count = hair.GetStrandPointCount(strand);
         if (count < 0) continue;
         float amount = parameters_.GetStrength(true) * step * GetSelectionFactor(hair, strand);
-        amount *= parameters_.AttenuateAlongStrand ? 0.7f : 0.2f;
+        amount *= GetStrandShare();
         weights.assign(count, 0.0f);
         editor->GetVertexWeights(strand, 0, count, weights.data());
         if (perStrand) {
