@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "NativeTools/Log.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
+
+constexpr float FullTurn = 2 * std::numbers::pi_v<float>;
+/// The boundary is a regular polygon with a corner at this angle below the x axis, so that a square's sides lie along
+/// the axes.
+constexpr float FirstCornerAngle = std::numbers::pi_v<float> / 4;
 
 // The 64-bit FNV-1a hash.
 constexpr std::uint64_t FnvOffsetBasis = 14695981039346656037ull;
@@ -86,7 +92,7 @@ void WeavePattern::ValidateBoundary() {
     constexpr float Largest = std::numeric_limits<float>::max();
     Vector2f minimum(Largest, Largest), maximum(-Largest, -Largest);
     for (int i = count - 1; i >= 0; --i) {
-        const float angle = static_cast<float>(i) * 6.2831855f / static_cast<float>(count) - 0.7853982f;
+        const float angle = static_cast<float>(i) * FullTurn / static_cast<float>(count) - FirstCornerAngle;
         const Vector2f vertex(std::cos(angle), std::sin(angle));
         boundaryVertices_.push_back(vertex);
         for (int axis = 0; axis < 2; ++axis) {
