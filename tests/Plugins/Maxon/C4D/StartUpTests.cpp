@@ -200,7 +200,8 @@ TEST_F(StartUp, ClassesAreRegisteredInTheOrderOfTheirIdsAsTheirKinds) {
         const auto plugin = FindPlugin(id, type);
         ASSERT_TRUE(plugin);
         EXPECT_NE(plugin->name, "StrNotFound");
-        if (HasIcon(type)) {
+        // A class that names an icon has its file; those that the artist picks by their icon name one.
+        if (HasIcon(type) || plugin->icon) {
             EXPECT_GT(plugin->icon ? plugin->icon->GetBw() : 0, 0);
         }
     }
@@ -246,6 +247,16 @@ TEST_F(StartUp, EveryDescriptionStringAndIconThatTheClassesNameExists) {
         }
     }
     EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("escription"))));
+
+    // The dialogs and tools load some icons by name.
+    const std::regex namedIcon("AutoIcon\\(\"(\\w+)\"");
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(SourcePath("src/Plugins/Maxon/C4D/Plumara/Private"))) {
+        const std::string text = ReadFile(entry.path().string());
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), namedIcon); match != std::sregex_iterator();
+             ++match)
+            EXPECT_GT(AutoIcon((*match)[1].str()).GetBitmap()->GetBw(), 0) << entry.path() << ": " << (*match)[1];
+    }
 }
 
 TEST_F(StartUp, ARefusedRegistrationEndsIt) {
