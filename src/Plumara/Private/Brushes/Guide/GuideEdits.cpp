@@ -6,6 +6,17 @@
 
 namespace Quorvel::Plumara::Brushes::GuideEdits {
 
+namespace {
+
+/// A paint step moves a per-strand value a tenth of its amount.
+constexpr float StrandPaintRate = 0.1f;
+/// A weight below this leaves a point unpainted.
+constexpr float UnpaintedWeight = 0.0001f;
+/// How far past the last painted point a painted position ends, as a share of the strand.
+constexpr float PaintedPositionMargin = 0.01f;
+
+}  // namespace
+
 bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
     const int n = points.size();
     if (n < 2) return false;
@@ -46,7 +57,7 @@ std::set<StrandId> ComposeSelection(const std::set<StrandId>& selected, Span<con
 }
 
 float PaintStrandValue(float value, float amount, bool additive, float paintValue) {
-    const float j = 0.1f * amount;
+    const float j = StrandPaintRate * amount;
     return additive ? value + j : value * (1 - j) + paintValue * j;
 }
 
@@ -57,10 +68,10 @@ float PaintVertexValue(float value, float weightedAmount, bool additive, float p
 
 float GetPaintedPosition(Span<const float> weights) {
     const int n = weights.size();
-    if (n < 2) return 0.01f;
+    if (n < 2) return PaintedPositionMargin;
     int a = 1;
-    while (a < n && !(weights[a] < 0.0001f)) ++a;
-    return static_cast<float>(a) / static_cast<float>(n - 1) + 0.01f;
+    while (a < n && !(weights[a] < UnpaintedWeight)) ++a;
+    return static_cast<float>(a) / static_cast<float>(n - 1) + PaintedPositionMargin;
 }
 
 }  // namespace Quorvel::Plumara::Brushes::GuideEdits

@@ -10,6 +10,13 @@
 
 namespace Quorvel::Plumara::Brushes {
 
+namespace {
+
+/// A paint step is a tenth of the pixels dragged: upwards when it adds, else in any direction and at most 1.
+constexpr float PaintPerPixel = 0.1f;
+
+}  // namespace
+
 Paint::Paint(Parameters& parameters) : Base(parameters) {
     changedComponents_.shape = false;
     changedComponents_.channels = true;
@@ -62,8 +69,8 @@ void Paint::PaintGuides(const Vector2f& previous, const Vector2f& current, const
     IGuidesEditor* editor = Editor();
     if (!editor) return;
     IHair& hair = editor->GetEditableGuides();
-    const float step = parameters_.PaintAdditive ? (previous.y() - current.y()) * 0.1f
-                                                 : std::min(0.1f * Distance(previous, current), 1.0f);
+    const float step = parameters_.PaintAdditive ? (previous.y() - current.y()) * PaintPerPixel
+                                                 : std::min(PaintPerPixel * Distance(previous, current), 1.0f);
     const bool perStrand = editor->IsRootChannelSelected();
     std::vector<float> weights;
     for (const int strand : strands) {

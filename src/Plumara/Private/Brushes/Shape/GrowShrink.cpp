@@ -12,6 +12,8 @@ namespace {
 
 /// The least that the length scale falls to, so that a strand never collapses or turns through its root.
 constexpr float SmallestLengthScale = 0.001f;
+/// Each pixel of an upward drag grows the strands by a hundredth.
+constexpr float GrowthPerPixel = 0.01f;
 
 }  // namespace
 
@@ -36,8 +38,9 @@ bool GrowShrink::PreCompute(const Vector2f& cursor) {
 }
 
 float GrowShrink::GetStep(const Vector2f& previous, const Vector2f& current, bool shrink) const {
-    if (parameters_.GrowShrinkAbsoluteDrag) return std::abs(previous.y() - current.y()) * (shrink ? -1 : 1) * 0.01f;
-    return (previous.y() - current.y()) * 0.01f;
+    if (parameters_.GrowShrinkAbsoluteDrag)
+        return std::abs(previous.y() - current.y()) * (shrink ? -1 : 1) * GrowthPerPixel;
+    return (previous.y() - current.y()) * GrowthPerPixel;
 }
 
 void GrowShrink::Grow(const Vector2f& previous, const Vector2f& current, bool shrink) {
