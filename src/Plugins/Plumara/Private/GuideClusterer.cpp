@@ -36,6 +36,11 @@ struct GuideClusterer::Pass {
 
 namespace {
 
+/// A twist smaller than this either way samples no twist map.
+constexpr float SmallestMappedTwist = 0.001f;
+/// Any larger twist turns the strands about the guides' vertex frames, which must then be up to date.
+constexpr float SmallestTwist = 0.00001f;
+
 /// The first guide of every strand as an index among the guides; -1 for none.
 std::vector<int> GetFirstGuideIndices(const IHair& hair, const IHair& guides) {
     const int strandCount = hair.GetStrandCount();
@@ -106,7 +111,7 @@ void GuideClusterer::SetValue(int index, int value) {
 void GuideClusterer::PrepareMaps() {
     textureCoordinates_ = hair_->GetStrandTextureCoordinates(0);
     if (isUsingWisps_) wispMap_.Initialize(textureCoordinates_);
-    isTwistActive_ = twistAmount_ > 0.001f || twistAmount_ < -0.001f;
+    isTwistActive_ = twistAmount_ > SmallestMappedTwist || twistAmount_ < -SmallestMappedTwist;
     if (isTwistActive_) twistMap_.Initialize(textureCoordinates_);
     clusterMap_.Initialize(textureCoordinates_);
 }
@@ -136,7 +141,7 @@ bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
             PrepareVertexColors(*channel, legacy->GetDistributionMesh());
     }
     const auto& guideBase = dynamic_cast<const HairBaseSA&>(*guideHair_);
-    if (std::abs(twistAmount_) > 0.00001f) guideBase.ValidateVertexToObjectTransformsSA(distributionMesh);
+    if (std::abs(twistAmount_) > SmallestTwist) guideBase.ValidateVertexToObjectTransformsSA(distributionMesh);
 
     const int strandCount = hair_->GetStrandCount();
     random_.Initialize(MakeRandomContext(OperatorType::GuideCluster, 0, strandCount), strandCount, 2);

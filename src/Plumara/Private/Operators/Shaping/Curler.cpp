@@ -19,6 +19,9 @@ constexpr float Negligible = 1e-5f;
 /// With length-dependent curls, the wave advances by this much for each unit of length.
 constexpr float WavePositionPerLength = 0.01f;
 
+// How far noise of 1 at an amount of 1 moves a wave's phase, its phase offset and its magnitude.
+constexpr float NoisePhase = 0.02f, NoisePhaseOffset = Pi, NoiseMagnitude = 3;
+
 /// The wave of one strand.
 struct Wave {
     float phase, magnitude, stretch, phaseOffset;
@@ -38,9 +41,9 @@ struct Wave {
 void Deviate(Wave& wave, const Vector3f& uvw, float scale, float amount) {
     if (amount < Negligible) return;
     const float noise = Geometry::NoiseGenerator<float>::GetInstance().GetValue(Vector2f(uvw.x(), uvw.y()) * scale);
-    wave.phase += 0.02f * noise * amount;
-    wave.phaseOffset += Pi * noise * amount;
-    wave.magnitude += 3 * noise * amount;
+    wave.phase += NoisePhase * noise * amount;
+    wave.phaseOffset += NoisePhaseOffset * noise * amount;
+    wave.magnitude += NoiseMagnitude * noise * amount;
     if (!QV_VERIFY_AS(!std::isnan(wave.phase), "state.phase == state.phase")) {
         QV_LOG_ERROR("Invalid noise value: {}, ({}, {}), {}, {}", noise, uvw.x(), uvw.y(), scale, amount);
         wave.phase = wave.phaseOffset = 0;
