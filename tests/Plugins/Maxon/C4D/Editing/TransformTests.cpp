@@ -99,6 +99,33 @@ TEST_F(TransformTest, TheAxisSitsOnTheSelectionAndMovingItSlidesOnlyTheSelectedR
     EXPECT_GE(moved, 3);
 }
 
+TEST_F(TransformTest, WithRootsKeptInPlaceAMoveBendsTheSelectedStrandsTowardsIt) {
+    groom_[1]->SetParameter(Modifier::MoveRootsOnSurface, false);
+    const StrandPoints before = GetAllStrands(*Output());
+    Drag(1, MoveTool, [](const Matrix& start, int i) { return MatrixMove(Vector(0.5 * i, 0, 0)) * start; });
+    const StrandPoints after = GetAllStrands(*Output());
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR((after[i].front() - before[i].front()).length(), 0, 1e-4);
+        EXPECT_GT(after[i].back().x() - before[i].back().x(), 0.5f);
+    }
+    EXPECT_TRUE(after[4] == before[4]);
+}
+
+TEST_F(TransformTest, TheBrushModeEndsWithTheBrushToolAndEditingEndsWithTheSelection) {
+    const auto mode = [&] { return groom_[1]->GetDataInstance()->GetInt32(Modifier::EditingMode); };
+    Testing::Edit(groom_[1], Modifier::EditingMode, 3);
+    ASSERT_EQ(Doc().GetAction(), PluginId::EditGuidesBrushTool);
+    Doc().SetAction(MoveTool);
+    Evaluate();
+    EXPECT_EQ(mode(), 0);
+
+    Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    Doc().SetActiveObject(groom_[0]);
+    Evaluate();
+    EXPECT_EQ(mode(), 0);
+}
+
 TEST_F(TransformTest, ElasticTwistsDifferFromPlainTurnsOfTheControlPoints) {
     const auto turn = [](const Matrix& start, int i) {
         return MatrixMove(start.off) * MatrixRotY(0.1 * i) * MatrixMove(-start.off) * start;
