@@ -4,6 +4,7 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
@@ -193,6 +194,40 @@ TEST_F(BrushToolTest, SelectingByGroupGivesEachGroupTheStateOfItsFirstChangedStr
         if (status.IsSelected(i)) selected.push_back(i);
     EXPECT_THAT(selected, testing::ElementsAre(0, 1, 2, 3, 8));
     editor.AbandonChanges();
+}
+
+TEST_F(BrushToolTest, TheKeysOfThePressBecomeTheBrushsButtons) {
+    struct ButtonTool : EditGuidesBrushTool {
+        using EditGuidesBrushTool::GetModifierButtons;
+    } tool;
+    using Brushes = Quorvel::Plumara::Brushes::Parameters;
+    Brushes& parameters = EditGuidesBrushTool::GetBrushParameters();
+    auto& editor = dynamic_cast<Modifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+    editor.UpdateGuides();
+    struct Case {
+        Brushes::PlumaraEditGuidesBrushType type;
+        int qualifiers;
+        bool surfaceByDefault, hasGuides;
+        int buttons;
+        bool clearsSelection;
+    };
+    const Case cases[] = {
+        {Brushes::Select, 0, false, true, 4, true},      {Brushes::Select, QSHIFT, false, true, 4, false},
+        {Brushes::Select, QCTRL, false, true, 2, false}, {Brushes::Select, QCTRL | QSHIFT, false, true, 6, false},
+        {Brushes::Move, QSHIFT, false, true, 4, false},  {Brushes::Move, QCTRL, false, true, 2, false},
+        {Brushes::Move, QCTRL, false, false, 0, false},  {Brushes::Move, QCTRL | QSHIFT, true, false, 6, false},
+    };
+    for (const Case& c : cases) {
+        parameters.SetType(c.type);
+        parameters.SurfaceBrushByDefault = c.surfaceByDefault;
+        parameters.GuidesEditor = c.hasGuides ? &editor : nullptr;
+        BaseContainer press;
+        press.SetInt32(BFM_INPUT_QUALIFIER, c.qualifiers);
+        bool clears = false;
+        EXPECT_EQ(static_cast<int>(tool.GetModifierButtons(press, &clears)), c.buttons)
+            << c.type << " " << c.qualifiers;
+        EXPECT_EQ(clears, c.clearsSelection) << c.type << " " << c.qualifiers;
+    }
 }
 
 TEST_F(BrushToolTest, KeysStepTheSizeOrWithControlTheStrength) {
