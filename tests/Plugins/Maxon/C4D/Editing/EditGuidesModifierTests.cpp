@@ -208,6 +208,31 @@ TEST_F(EditGuidesModifierTest, DeletingTheSelectionIsOneUndoStep) {
     EXPECT_EQ(GetOutput()->GetStrandCount(), count);
 }
 
+TEST_F(EditGuidesModifierTest, TheMultiResolutionButtonTogglesTheRecordedEditsInOneUndoStepEach) {
+    Stroke(1, 5);
+    Evaluate();
+    const float edited = TipHeight(1);
+    for (const bool multiResolution : {true, false}) {
+        const int undoCount = Doc().GetUndoCount();
+        Press(groom_[1], Modifier::MultiResolutionButton);
+        EXPECT_EQ(GetStoredDelta(Modifier::OutputDelta).IsMultiResolution(), multiResolution);
+        EXPECT_EQ(Edit().IsMultiResolution(), multiResolution);
+        EXPECT_EQ(Edit().GetGuidesEditor().IsMultiResolution(), multiResolution);
+        EXPECT_EQ(Doc().GetUndoCount(), undoCount + 1);
+        EXPECT_NEAR(TipHeight(1), edited, 1e-3);
+    }
+}
+
+TEST_F(EditGuidesModifierTest, PushingAwayNeedsADistance) {
+    groom_[1]->SetParameter(Modifier::PushAwayDistance, 0.0);
+    EXPECT_FALSE(Edit().PushAwayFromMesh());
+    groom_[1]->SetParameter(Modifier::PushAwayDistance, 0.5);
+    EXPECT_TRUE(Edit().PushAwayFromMesh());
+    Evaluate();
+    EXPECT_FALSE(Edit().GetGuidesEditor().IsTracking());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 TEST_F(EditGuidesModifierTest, SelectAllSelectsEveryStrandById) {
     Press(groom_[1], Modifier::SelectAllButton);
     std::vector<Quorvel::Plumara::StrandId> ids;

@@ -55,6 +55,14 @@ TEST_F(SelectAndPlantToolTest, TheSelectToolKeepsTheRootsModeAndLeavesTheBrushMo
     groom_[1]->SetParameter(Modifier::EditingMode, 3);
     tool.ConfigurePlumaraToolOperator(groom_[1]);
     EXPECT_EQ(Mode(), 2);
+
+    // A clump modifier that edits nothing is made to select guides; one that edits something else is left alone.
+    BaseObject* clump = AddObject(PluginId::ClumpModifier, groom_.hair);
+    for (const auto& [before, after] : {std::pair(1, 1), std::pair(0, 2)}) {
+        clump->SetParameter(ClumpModifier::Mode, before);
+        tool.ConfigurePlumaraToolOperator(clump);
+        EXPECT_EQ(clump->GetDataInstance()->GetInt32(ClumpModifier::Mode), after) << before;
+    }
 }
 
 TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheRootsWithinItOnRelease) {
