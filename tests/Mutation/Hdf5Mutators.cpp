@@ -281,6 +281,27 @@ void DamageName(hid_t file, const std::vector<Target>& targets, Random& random) 
     }
 }
 
+/// Puts a group where a dataset was, or a dataset of a few integers where a group was, under the same name.
+void DamageKind(hid_t file, const std::vector<Target>& targets, Random& random) {
+    std::vector<const Target*> objects;
+    for (const Target& target : targets) {
+        if (target.attribute.empty()) objects.push_back(&target);
+    }
+    if (objects.empty()) return;
+    const Target& target = *objects[random() % objects.size()];
+    if (H5Ldelete(file, target.object.c_str(), H5P_DEFAULT) < 0) return;
+    if (target.isDataset) {
+        Id(H5Gcreate2(file, target.object.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    } else {
+        const std::vector<int> values = {1, -1, 2};
+        const hsize_t count = values.size();
+        const Id space(H5Screate_simple(1, &count, nullptr));
+        const Id set(
+            H5Dcreate2(file, target.object.c_str(), H5T_STD_I32LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+        H5Dwrite(set, H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data());
+    }
+}
+
 Mutator OnHdf5(std::string name, void (*change)(hid_t, const std::vector<Target>&, Random&)) {
     return {std::move(name), [change](const std::string& path, Random& random) {
                 H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
@@ -298,7 +319,7 @@ Mutator OnHdf5(std::string name, void (*change)(hid_t, const std::vector<Target>
 
 std::vector<Mutator> Hdf5Mutators() {
     return {OnHdf5("hdf5-values", DamageValues), OnHdf5("hdf5-count", DamageCount), OnHdf5("hdf5-type", DamageType),
-            OnHdf5("hdf5-name", DamageName)};
+            OnHdf5("hdf5-name", DamageName), OnHdf5("hdf5-kind", DamageKind)};
 }
 
 }  // namespace Quorvel::Testing

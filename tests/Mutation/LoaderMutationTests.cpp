@@ -14,7 +14,10 @@
 #include "Mutators.h"
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -110,6 +113,23 @@ void WriteDelta(const std::string& path) {
     MemoryStream memory;
     ASSERT_TRUE(MakeBusyDelta().Save(*memory.Writer()));
     WriteFile(path, memory.bytes);
+}
+
+/// Guides and an edit of them as a node stores them in a scene.
+void WriteStoredGuides(const std::string& path) {
+    Plugin::GuidesData guides;
+    Fill(guides.GetHair(), MakeBusyStrands());
+    HyperFile file;
+    ASSERT_TRUE(Plugin::GuidesDataType().WriteData(&guides, &file));
+    WriteFile(path, file.GetBytes());
+}
+
+void WriteStoredDelta(const std::string& path) {
+    Plugin::GuidesDeltaData edits;
+    edits.GetDelta() = MakeBusyDelta();
+    HyperFile file;
+    ASSERT_TRUE(Plugin::GuidesDeltaDataType().WriteData(&edits, &file));
+    WriteFile(path, file.GetBytes());
 }
 
 void WriteAlembic(const std::string& path, int format) {
@@ -276,6 +296,15 @@ void ExpectSound(const IHair& hair, const char* what) {
     EXPECT_EQ(misfit, "") << what << " loaded with " << misfit << " that do not fit";
 }
 
+/// All that the host does with a delta that it has loaded.
+void Use(const GuidesDelta& delta) {
+    TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
+    GuidesDelta total = delta;
+    delta.Apply(guides, &DeltaMesh());
+    total.Compose(delta, &DeltaMesh());
+    total.ChangeToSingleResolution(guides, &DeltaMesh());
+}
+
 bool LoadGroom(const std::string& path) {
     BaseDocument& doc = *GetActiveDocument();
     const bool isBuilt = Plugin::CreateGroom(Filename(path), &doc, {}, 1, 1);
@@ -293,10 +322,8 @@ bool LoadScene(const std::string& path) {
         GeData holder;
         if (const Plugin::GuidesData* guides = Plugin::GetNodeGuidesData(object, KeptGuidesId, holder))
             ExpectSound(guides->GetHair(), "Guides in a scene");
-        if (const Plugin::GuidesDeltaData* delta = Plugin::GetNodeGuidesDeltaData(object, DeltaId, holder)) {
-            TestHair edited = TestHair::OnMesh(DeltaMesh(), 6, 5);
-            delta->GetDelta().Apply(edited, &DeltaMesh());
-        }
+        if (const Plugin::GuidesDeltaData* delta = Plugin::GetNodeGuidesDeltaData(object, DeltaId, holder))
+            Use(delta->GetDelta());
     }
     return true;
 }
@@ -313,12 +340,23 @@ bool LoadDelta(const std::string& path) {
     MemoryStream memory(ReadFile(path));
     GuidesDelta delta;
     if (!delta.Load(*memory.Reader())) return false;
-    // All that the host does with a delta that it has loaded.
-    TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
-    GuidesDelta total = delta;
-    delta.Apply(guides, &DeltaMesh());
-    total.Compose(delta, &DeltaMesh());
-    total.ChangeToSingleResolution(guides, &DeltaMesh());
+    Use(delta);
+    return true;
+}
+
+bool LoadStoredGuides(const std::string& path) {
+    HyperFile file(ReadFile(path));
+    Plugin::GuidesData guides;
+    if (!Plugin::GuidesDataType().ReadData(&guides, &file, 0)) return false;
+    ExpectSound(guides.GetHair(), "Stored guides");
+    return true;
+}
+
+bool LoadStoredDelta(const std::string& path) {
+    HyperFile file(ReadFile(path));
+    Plugin::GuidesDeltaData edits;
+    if (!Plugin::GuidesDeltaDataType().ReadData(&edits, &file, 0)) return false;
+    Use(edits.GetDelta());
     return true;
 }
 
@@ -411,10 +449,10 @@ std::string Reseal(std::string bytes) {
     return bytes;
 }
 
-/// The values of the host's scene contents: each begins with a byte that names its kind.
-std::vector<std::size_t> FindSceneFields(const std::string& bytes) {
+/// The values of what nodes store: each begins with a byte that names its kind.
+std::vector<std::size_t> FindStoredFields(const std::string& bytes, std::size_t start = 0) {
     std::vector<std::size_t> fields;
-    for (std::size_t at = SceneHeaderSize; at + 1 < bytes.size(); ++at) {
+    for (std::size_t at = start; at + 1 < bytes.size(); ++at) {
         if (std::string_view("ilbsp{d").find(bytes[at]) != std::string_view::npos) fields.push_back(at + 1);
     }
     return fields;
@@ -429,7 +467,14 @@ std::vector<Mutator> SceneMutators(const std::string& seed) {
         flip(path, random);
         return ReadFile(path) != before;  // The checksum must give it away.
     };
-    return Join(std::vector{Truncation(seed.size()), unsealed}, ByteMutators(FindSceneFields, Reseal));
+    return Join(
+        std::vector{Truncation(seed.size()), unsealed},
+        ByteMutators([](const std::string& bytes) { return FindStoredFields(bytes, SceneHeaderSize); }, Reseal));
+}
+
+std::vector<Mutator> StoredMutators(const std::string& seed) {
+    return Join(std::vector{Truncation(seed.size())},
+                ByteMutators([](const std::string& bytes) { return FindStoredFields(bytes); }));
 }
 
 // The table --------------------------------------------------------------------------------------------------------
@@ -448,6 +493,8 @@ const Row Rows[] = {
     {"Scene", "scene.c4d", WriteScene, LoadScene, SceneMutators, 500},
     {"SavedHair", "hair.chunks", WriteSavedHair, LoadSavedHair, ChunkMutators, 1500},
     {"Delta", "delta.chunks", WriteDelta, LoadDelta, ChunkMutators, 1000},
+    {"StoredGuides", "guides.hyper", WriteStoredGuides, LoadStoredGuides, StoredMutators, 600},
+    {"StoredDelta", "delta.hyper", WriteStoredDelta, LoadStoredDelta, StoredMutators, 600},
     {"Ogawa", "hair.abc", [](const std::string& path) { WriteAlembic(path, Plumara::AlembicExporter::Ogawa); },
      LoadAlembic, OgawaMutators, 600},
     {"Hdf5", "hair.abc", [](const std::string& path) { WriteAlembic(path, Plumara::AlembicExporter::Hdf5); },

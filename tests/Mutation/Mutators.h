@@ -46,7 +46,7 @@ std::vector<Mutator> XmlMutators();
 std::vector<Mutator> TextMutators();
 
 /// Through the HDF5 library: rewrites the values of datasets and attributes, changes how many there are, their
-/// types and their names, and removes them.
+/// types and their names, removes them, and swaps groups for datasets.
 std::vector<Mutator> Hdf5Mutators();
 
 }  // namespace Quorvel::Testing
