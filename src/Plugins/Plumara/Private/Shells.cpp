@@ -54,6 +54,29 @@ bool GetShellPoint(const ShellGeometry& shell, const MeshSurfacePosition& root, 
     return true;
 }
 
+/// Lays a strand from its root, which `points` starts with, through the place of the root on each shell in turn. A
+/// shell without that place repeats the point before; with `cutPenetrating`, a strand whose next step runs against the
+/// shell's normal stops at the point before it.
+void PassThroughShells(Span<Vector3f> points, Span<const ShellGeometry> shells, const MeshSurfacePosition& root,
+                       const Xform3f& worldToStrand, bool cutPenetrating) {
+    for (int k = 1; k < points.size(); ++k) {
+        const ShellGeometry& shell = shells[k - 1];
+        Vector3f shellPoint, shellNormal;
+        if (!GetShellPoint(shell, root, shellPoint, shellNormal)) {
+            points[k] = points[k - 1];
+            continue;
+        }
+        const Xform3f shellToStrand = worldToStrand * shell.objectToWorld;
+        const Vector3f candidate = shellToStrand * shellPoint;
+        const Vector3f direction = Quorvel::Plumara::GetDirectionOrXAxis(candidate - points[k - 1]);
+        if (cutPenetrating && Dot(direction, TransformVector(shellToStrand, shellNormal)) < 0) {
+            for (int rest = k; rest < points.size(); ++rest) points[rest] = points[k - 1];
+            return;
+        }
+        points[k] = candidate;
+    }
+}
+
 }  // namespace
 
 const Core::OperatorDefinition& Shells::GetOperatorDefinition() {
@@ -102,22 +125,7 @@ void Shells::Compute() {
 
         const Xform3f worldToStrand =
             strand < int(strandToObject.size()) ? Inverse(strandToObject[strand]) * worldToHair : worldToHair;
-        for (int k = 1; k < pointCount; ++k) {
-            const ShellGeometry& shell = shells[k - 1];
-            Vector3f shellPoint, shellNormal;
-            if (!GetShellPoint(shell, roots[strand], shellPoint, shellNormal)) {
-                points[k] = points[k - 1];
-                continue;
-            }
-            const Xform3f shellToStrand = worldToStrand * shell.objectToWorld;
-            const Vector3f candidate = shellToStrand * shellPoint;
-            const Vector3f direction = Quorvel::Plumara::GetDirectionOrXAxis(candidate - points[k - 1]);
-            if (cutPenetratingStrands_ && Dot(direction, TransformVector(shellToStrand, shellNormal)) < 0) {
-                for (int rest = k; rest < pointCount; ++rest) points[rest] = points[k - 1];
-                break;
-            }
-            points[k] = candidate;
-        }
+        PassThroughShells(points, shells, roots[strand], worldToStrand, cutPenetratingStrands_);
     });
     output_.InvalidateGeometryCache();
 }
