@@ -78,6 +78,40 @@ Xform3f GetRootFrame(const IPolygonMeshSA& mesh, int firstVertex, int pointCount
     return Xform3f::LookAt(root, direction, {0, 1, 0});
 }
 
+/// Gives each guide its root and its run of points, and returns the runs.
+std::vector<StrandTopology> SetRootsAndTopologies(const std::vector<GuideRecord>& records, IHair& guides) {
+    const int guideCount = int(records.size());
+    std::vector<MeshSurfacePosition> roots(guideCount);
+    std::vector<StrandTopology> topologies(guideCount);
+    for (int guide = 0, first = 0; guide < guideCount; first += records[guide++].pointCount) {
+        roots[guide] = records[guide].root;
+        topologies[guide] = {first, records[guide].pointCount};
+    }
+    guides.SetSurfaceDependencies(0, guideCount, roots.data());
+    guides.SetStrandTopologies(0, guideCount, topologies.data());
+    return topologies;
+}
+
+/// Gives each guide its frame, and returns the frames: the distribution mesh's at its root when there is one, else a
+/// frame at its first cross-section that looks along the guide.
+std::vector<Xform3f> SetGuideFrames(const IPolygonMeshSA& guideMesh, const IPolygonMeshSA* distributionMesh,
+                                    const std::vector<StrandTopology>& topologies, int crossSection, IHair& guides) {
+    const int guideCount = int(topologies.size());
+    std::vector<Xform3f> transforms(guideCount);
+    if (distributionMesh) {
+        dynamic_cast<Quorvel::Plumara::HairBaseSA&>(guides).UpdateStrandTransformationsFromDistributionMesh(
+            distributionMesh, 0, -1, true, true);
+        guides.GetStrandToObjectTransforms(0, guideCount, transforms.data());
+    } else {
+        for (int guide = 0; guide < guideCount; ++guide) {
+            transforms[guide] = GetRootFrame(guideMesh, topologies[guide].startingVertexIndex * crossSection,
+                                             topologies[guide].vertexCount, crossSection);
+        }
+        guides.SetStrandToObjectTransforms(0, guideCount, transforms.data());
+    }
+    return transforms;
+}
+
 }  // namespace
 
 bool GuidesFromGuideMeshGenerator::Apply(const IPolygonMeshSA& guideMesh, const IPolygonMeshSA* distributionMesh,
@@ -108,27 +142,9 @@ bool GuidesFromGuideMeshGenerator::Apply(const IPolygonMeshSA& guideMesh, const 
     guides.SetStrandCount(guideCount);
     guides.SetVertexCount(pointCount);
 
-    std::vector<MeshSurfacePosition> roots(guideCount);
-    std::vector<StrandTopology> topologies(guideCount);
-    for (int guide = 0, first = 0; guide < guideCount; first += (*records)[guide++].pointCount) {
-        roots[guide] = (*records)[guide].root;
-        topologies[guide] = {first, (*records)[guide].pointCount};
-    }
-    guides.SetSurfaceDependencies(0, guideCount, roots.data());
-    guides.SetStrandTopologies(0, guideCount, topologies.data());
-
-    std::vector<Xform3f> transforms(guideCount);
-    if (distributionMesh) {
-        dynamic_cast<Quorvel::Plumara::HairBaseSA&>(guides).UpdateStrandTransformationsFromDistributionMesh(
-            distributionMesh, 0, -1, true, true);
-        guides.GetStrandToObjectTransforms(0, guideCount, transforms.data());
-    } else {
-        for (int guide = 0; guide < guideCount; ++guide) {
-            transforms[guide] = GetRootFrame(guideMesh, topologies[guide].startingVertexIndex * crossSection,
-                                             topologies[guide].vertexCount, crossSection);
-        }
-        guides.SetStrandToObjectTransforms(0, guideCount, transforms.data());
-    }
+    const std::vector<StrandTopology> topologies = SetRootsAndTopologies(*records, guides);
+    const std::vector<Xform3f> transforms =
+        SetGuideFrames(guideMesh, distributionMesh, topologies, crossSection, guides);
 
     // The centres are put in their guide's frame, and stored as points in that frame.
     std::vector<Vector3f> points(pointCount);
