@@ -43,6 +43,30 @@ std::vector<int> ListStrands(const IHair& hair, Span<const int> strandIndices) {
     return all;
 }
 
+/// Each component of a strand's samples is a number of its own random stream, which the strand's index starts.
+void FillRandom(const RandomGeneratorContext& context, Span<const int> strands, const std::vector<int>& starts,
+                int componentCount, std::vector<float>& values) {
+    const int n = componentCount;
+    ParallelFor(0, static_cast<int>(strands.size()), [&](int firstStrand, int lastStrand) {
+        UniformRandomGenerator random(context);
+        for (int k = firstStrand; k < lastStrand; ++k) {
+            random.RestartWithIndex(static_cast<std::uint32_t>(strands[k]));
+            for (int i = starts[k] * n; i < starts[k + 1] * n; ++i) values[i] = random.GetNextFloatValue();
+        }
+    });
+}
+
+/// As stored grooms have it: the first entries of a strand's block, one for each sample, hold the index of its first
+/// entry.
+void FillFirstIndices(Span<const int> strands, const std::vector<int>& starts, int componentCount,
+                      std::vector<float>& values) {
+    ParallelForEach(0, static_cast<int>(strands.size()), [&](int k) {
+        const int first = starts[k] * componentCount;
+        const int count = starts[k + 1] - starts[k];
+        for (int i = 0; i < count; ++i) values[first + i] = static_cast<float>(first);
+    });
+}
+
 }  // namespace
 
 void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndices, std::vector<float>& values,
@@ -72,26 +96,11 @@ void GuideDataGenerator::GenerateSamples(IHair& hair, Span<const int> strandIndi
 
     switch (method) {
         case Method::Constant: break;
-        case Method::Random: {
-            const RandomGeneratorContext context =
-                MakeRandomContext(OperatorType::GenerateStrandData, 0, Get<int>(RandomSeed));
-            ParallelFor(0, static_cast<int>(strands.size()), [&](int firstStrand, int lastStrand) {
-                UniformRandomGenerator random(context);
-                for (int k = firstStrand; k < lastStrand; ++k) {
-                    random.RestartWithIndex(static_cast<std::uint32_t>(strands[k]));
-                    for (int i = starts[k] * n; i < starts[k + 1] * n; ++i) values[i] = random.GetNextFloatValue();
-                }
-            });
+        case Method::Random:
+            FillRandom(MakeRandomContext(OperatorType::GenerateStrandData, 0, Get<int>(RandomSeed)), strands, starts, n,
+                       values);
             break;
-        }
-        case Method::Index:
-            // As stored grooms have it: per vertex the first entries of a strand's block hold its first entry's index.
-            ParallelForEach(0, static_cast<int>(strands.size()), [&](int k) {
-                const int first = starts[k] * n;
-                const int count = isPerStrand ? 1 : pointCountOf(strands[k]);
-                for (int i = 0; i < count; ++i) values[first + i] = static_cast<float>(first);
-            });
-            break;
+        case Method::Index: FillFirstIndices(strands, starts, n, values); break;
         case Method::StrandLength:
         case Method::StrandCurviness:
         case Method::StrandDistanceToObject:
