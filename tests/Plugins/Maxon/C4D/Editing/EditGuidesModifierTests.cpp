@@ -8,6 +8,7 @@
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -21,6 +22,7 @@
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/PluginTest.h"
+#include "Support/Plugin/TestOperator.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -459,6 +461,27 @@ TEST_F(EditGuidesDescriptionTest, TheBrushToolsAskThePushAwayDistanceAndStepTheS
     EXPECT_TRUE(parameters.SurfaceBrushByDefault);
     EXPECT_GE(parameters.GetBrushRadius(), size + 1);
     EXPECT_LT(parameters.GetBrushRadius(), size + 1.01);
+}
+
+TEST_F(EditGuidesDescriptionTest, PlantingOnGuidesWithoutAMeshSaysSoAndLeavesNoEditOpen) {
+    MakeGroom(PluginId::EditGuidesModifier);
+    auto& source = TestOperator::Of(groom_[0]);
+    source.shape = [shape = source.shape](Hair& hair) {
+        shape(hair);
+        hair.SetDistributionMesh(nullptr);
+    };
+    Testing::Edit(groom_[0], TestOperator::Height, 2.0);
+    ASSERT_FALSE(GetOutput()->HasDistributionMesh());
+    Doc().SetActiveObject(modifier_);
+    Testing::Edit(modifier_, Modifier::EditingMode, 1);
+    Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
+    TakeConsole();
+    EXPECT_FALSE(Host::PressMouse({.path = {{100, 100}}}));
+    EXPECT_THAT(TakeConsole(),
+                ElementsAre("EditGuidesPlantGuideTool:: Editor guides need a distribution mesh to plane guides"));
+    EXPECT_FALSE(Edit().GetGuidesEditor().IsTracking());
+    EXPECT_FALSE(Edit().IsGuidesEditing());
+    EXPECT_EQ(Edit().GetGuidesEditor().GetTrackedComponents(), ChangedHairComponents::None);
 }
 
 TEST_F(EditGuidesDescriptionTest, GroupColoursCoverEveryGroupUpToTheHighestAndRepeatAfterAHundred) {

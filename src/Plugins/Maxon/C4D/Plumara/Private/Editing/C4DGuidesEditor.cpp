@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "NativeTools/Log.h"
 #include "Platform/Host/Application/Events.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
@@ -90,6 +91,8 @@ void C4DGuidesEditor::BeginTrackingChanges(const Quorvel::Plumara::ChangedHairCo
 
 void C4DGuidesEditor::RevertChanges() {
     if (IsOwnerMissing(__func__)) return;
+    // A verbose log marks where an edit was given up.
+    QV_LOG_VERBOSE("");
     isTracking_ = false;
     CopyGuides(editable_, beforeEditing_);
     owner_->SetGuidesEditing(false);
