@@ -16,6 +16,11 @@
 namespace Quorvel::Plumara::Brushes {
 namespace {
 
+/// The stick that stands on a brush in space is this share of its radius long.
+constexpr float StickLength = 0.5f;
+/// How many rings show the falloff.
+constexpr int FalloffRingCount = 9;
+
 /// Yellow at strength 0, turning red towards strength 1.
 Vector3f GetStrengthColor(float strength) {
     return {1, 1 - std::min(strength, 1.0f), 0.1f};
@@ -71,34 +76,40 @@ void Base::DrawBrush(Core::IDrawable& drawable, const Xform3f& frame, bool in3d)
     drawable.SetTransform(frame);
     const Vector3f color = GetStrengthColor(parameters_.GetStrength(true));
     drawable.SetLineColor(color);
-    const Parameters::PlumaraEditGuidesBrushShape shape = parameters_.GetShape();
-
     if (in3d) {
-        const auto drawCircle = [&] { drawable.DrawPolyline(BrushCirclePointsIn3d_.data(), OutlinePointCount, true); };
-        const Vector3f stick[] = {{}, {0, 0, frame.column(0).length() * radius_ * 0.5f}};
-        const auto drawStick = [&] { drawable.DrawPolyline(stick, 2, false); };
-        switch (shape) {
-            case Parameters::Circle: drawCircle(); break;
-            case Parameters::Square: drawable.DrawPolyline(BrushSquarePointsIn3d_.data(), 4, true); break;
-            case Parameters::Line:
-                if (BrushLineActive) {
-                    const Vector2f offset = BrushLinePointStart - BrushLinePointEnd;
-                    Xform3f atStart = Xform3f::Identity();
-                    atStart.setTranslation({offset.x(), offset.y(), 0});
-                    drawable.SetTransform(frame * atStart);
-                    drawCircle();
-                    drawStick();
-                    const Vector3f stroke[] = {{}, {-offset.x(), -offset.y(), 0}};
-                    drawable.DrawPolyline(stroke, 2, false);
-                    drawable.SetTransform(frame);
-                }
-                drawCircle();
-                break;
-        }
-        drawStick();
-        return;
+        DrawBrushInSpace(drawable, frame);
+    } else {
+        DrawBrushOnScreen(drawable, color);
     }
+}
 
+void Base::DrawBrushInSpace(Core::IDrawable& drawable, const Xform3f& frame) const {
+    const auto drawCircle = [&] { drawable.DrawPolyline(BrushCirclePointsIn3d_.data(), OutlinePointCount, true); };
+    const Vector3f stick[] = {{}, {0, 0, frame.column(0).length() * radius_ * StickLength}};
+    const auto drawStick = [&] { drawable.DrawPolyline(stick, 2, false); };
+    switch (parameters_.GetShape()) {
+        case Parameters::Circle: drawCircle(); break;
+        case Parameters::Square: drawable.DrawPolyline(BrushSquarePointsIn3d_.data(), 4, true); break;
+        case Parameters::Line:
+            if (BrushLineActive) {
+                const Vector2f offset = BrushLinePointStart - BrushLinePointEnd;
+                Xform3f atStart = Xform3f::Identity();
+                atStart.setTranslation({offset.x(), offset.y(), 0});
+                drawable.SetTransform(frame * atStart);
+                drawCircle();
+                drawStick();
+                const Vector3f stroke[] = {{}, {-offset.x(), -offset.y(), 0}};
+                drawable.DrawPolyline(stroke, 2, false);
+                drawable.SetTransform(frame);
+            }
+            drawCircle();
+            break;
+    }
+    drawStick();
+}
+
+void Base::DrawBrushOnScreen(Core::IDrawable& drawable, const Vector3f& color) const {
+    const Parameters::PlumaraEditGuidesBrushShape shape = parameters_.GetShape();
     const auto drawShape = [&](const Vector2f& center, float scale) {
         switch (shape) {
             case Parameters::Line: DrawLineBrush(drawable, center, scale); break;
@@ -115,8 +126,8 @@ void Base::DrawBrush(Core::IDrawable& drawable, const Xform3f& frame, bool in3d)
     // they show the linear falloff that the weights then take.
     const Vector2f center = drawable.GetDimensions() * 0.5f;
     const RampFunction* curve = parameters_.GetBrushStrengthAttenuationDiagram();
-    for (int i = 1; i <= 9; ++i) {
-        const float size = 1 - static_cast<float>(i) / 9;
+    for (int i = 1; i <= FalloffRingCount; ++i) {
+        const float size = 1 - static_cast<float>(i) / FalloffRingCount;
         const float falloff = curve ? curve->Evaluate(size) : 1 - size;
         drawable.SetLineColor(GetStrengthColor(falloff));
         drawShape(center, size);

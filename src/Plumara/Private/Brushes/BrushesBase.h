@@ -120,6 +120,10 @@ public:
     void DrawBrush(Core::IDrawable& drawable) const;
     /// The outline in a frame: in space, or on the screen at the cursor.
     void DrawBrush(Core::IDrawable& drawable, const Xform3f& frame, bool in3d) const;
+    /// The outline on the brush plane in space, with a stick along its normal.
+    void DrawBrushInSpace(Core::IDrawable& drawable, const Xform3f& frame) const;
+    /// The outline on the screen at the cursor, or rings that show the falloff.
+    void DrawBrushOnScreen(Core::IDrawable& drawable, const Vector3f& color) const;
     static void DrawCircularBrush(Core::IDrawable& drawable, const Vector2f& center, float scale);
     static void DrawSquareBrush(Core::IDrawable& drawable, const Vector2f& center, float scale);
     static void DrawLineBrush(Core::IDrawable& drawable, const Vector2f& center, float scale);
