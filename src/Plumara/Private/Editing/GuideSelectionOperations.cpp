@@ -14,6 +14,9 @@ namespace Quorvel::Plumara {
 
 namespace {
 
+/// How many of its nearest strands a strand of one ring of the soft selection can reach into the next.
+constexpr int NeighboursPerRing = 3;
+
 /// Every guide's group; all 0 when the guides have none.
 std::vector<int> GetGroups(const IHair& guides) {
     std::vector<int> groups(std::max(guides.GetStrandCount(), 0), 0);
@@ -168,13 +171,13 @@ void GuidesEditor::UpdateSoftSelection(IHair& hair, int ringCount, float reach, 
         }
         if (candidates.empty()) break;
         finder.Set(candidatePositions.data(), static_cast<unsigned>(candidatePositions.size()));
-        const int k = std::min<int>(3, candidates.size());
+        const int k = std::min<int>(NeighboursPerRing, candidates.size());
         const float weight = 1 - static_cast<float>(ring + 1) / static_cast<float>(ringCount);
 
         std::vector<int> nextSeeds;
         for (const int seed : seeds) {
-            std::size_t nearest[3];
-            float distances[3];
+            std::size_t nearest[NeighboursPerRing];
+            float distances[NeighboursPerRing];
             const int found = finder.FindClosest(positions[seed], k, nearest, distances);
             for (int n = 0; n < found; ++n) {
                 if (!(distances[n] < reach)) continue;
