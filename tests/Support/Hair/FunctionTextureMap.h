@@ -17,9 +17,11 @@ public:
     explicit FunctionTextureMap(Function function, bool isThreadSafe = true)
         : function_([function](const Vector3f& uvw) { return ToColor(function(uvw)); }), isThreadSafe_(isThreadSafe) {}
 
-    /// The same grey everywhere.
-    explicit FunctionTextureMap(float value, bool isThreadSafe = true)
-        : FunctionTextureMap([value](const Vector3f&) { return value; }, isThreadSafe) {}
+    /// The same grey everywhere, which the map may say of itself.
+    explicit FunctionTextureMap(float value, bool isThreadSafe = true, bool saysUniform = false)
+        : FunctionTextureMap([value](const Vector3f&) { return value; }, isThreadSafe) {
+        isUniform_ = saysUniform;
+    }
 
     int GetBatchCallCount() const { return batchCallCount_; }
     /// The number of calls that sampled one coordinate.
@@ -46,6 +48,7 @@ public:
     Vector3f Evaluate3(void*, const Vector3f& textureCoordinate) const override { return Evaluate3(textureCoordinate); }
     bool IsTextureMappingThreadSafe() const override { return isThreadSafe_; }
     bool HasTextureObjectCoordinateSupport() const override { return false; }
+    bool IsUniform() const override { return isUniform_; }
 
 private:
     static Vector3f ToColor(const Vector3f& color) { return color; }
@@ -53,6 +56,7 @@ private:
 
     std::function<Vector3f(const Vector3f&)> function_;
     bool isThreadSafe_;
+    bool isUniform_ = false;
     mutable std::atomic<int> batchCallCount_ = 0;
     mutable std::atomic<int> singleCallCount_ = 0;
 };

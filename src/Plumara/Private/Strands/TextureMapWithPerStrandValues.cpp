@@ -5,7 +5,10 @@
 namespace Quorvel::Plumara {
 
 void TextureMapWithPerStrandValues::InitializeTiles() {
-    if (map_) map_->Evaluate(context_);
+    if (!map_) return;
+    map_->Evaluate(context_);
+    // A uniform map has the same value everywhere, and one that is not thread-safe may then be read in parallel loops.
+    if (!context_ && map_->IsUniform()) uniformSample_ = {map_->Evaluate(Vector3f()), map_->Evaluate3(Vector3f())};
 }
 
 void TextureMapWithPerStrandValues::Initialize(BufferParameter<Vector3f> coordinates) {
@@ -29,10 +32,12 @@ void TextureMapWithPerStrandValues::Cleanup() {
 }
 
 float TextureMapWithPerStrandValues::GetValue(const Vector3f& coordinate, const Vector3f* position) const {
+    if (uniformSample_) return Invert(uniformSample_->value);
     return Invert(context_ ? map_->Evaluate(context_.get(), coordinate) : map_->Evaluate(coordinate, position));
 }
 
 Vector3f TextureMapWithPerStrandValues::GetValue3(const Vector3f& coordinate, const Vector3f* position) const {
+    if (uniformSample_) return Invert(uniformSample_->color);
     return Invert(context_ ? map_->Evaluate3(context_.get(), coordinate) : map_->Evaluate3(coordinate, position));
 }
 

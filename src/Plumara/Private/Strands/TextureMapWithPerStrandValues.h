@@ -14,7 +14,8 @@ class IHair;
 /// A borrowed texture map, optionally inverted, that parallel loops can read by strand.
 ///
 /// A thread-safe map is sampled when a value is asked for. Any other is sampled for all strands in `Initialize`, in
-/// one batch, and never from the loop. A uniform map is sampled once.
+/// one batch, and never from the loop. A uniform map is sampled once, also for sampling by coordinate once its tiles
+/// are initialised.
 class TextureMapWithPerStrandValues {
 public:
     explicit TextureMapWithPerStrandValues(const ITextureMapSA* map = nullptr, bool invert = false)
@@ -33,6 +34,9 @@ public:
 
     /// Lets the map prepare the context that sampling by coordinate then uses.
     void InitializeTiles();
+
+    /// Whether sampling by coordinate reads a value taken once, which any thread may do.
+    bool IsSampledOnce() const { return uniformSample_.has_value(); }
 
     /// Readies sampling by strand, given each strand's texture coordinate.
     void Initialize(BufferParameter<Vector3f> coordinates);
@@ -70,6 +74,11 @@ private:
     const ITextureMapSA* map_;
     bool invert_;
     std::optional<Vector3f> uniformColor_;
+    struct UniformSample {
+        float value;
+        Vector3f color;
+    };
+    std::optional<UniformSample> uniformSample_;
     std::vector<Vector3f> values_;
     std::shared_ptr<void> context_;
     std::vector<Vector3f> coordinates_;

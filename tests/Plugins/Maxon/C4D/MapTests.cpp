@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Application/BaseThread.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Registry.h"
@@ -19,6 +20,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using Geometry::Vector3f;
+using testing::Each;
 using testing::ElementsAre;
 using testing::FloatNear;
 using testing::Pointwise;
@@ -71,6 +73,28 @@ TEST_F(MapTest, AnEmptyLinkIsWhiteAndNoParameterIsNoMap) {
 
     user_ = {};
     EXPECT_THAT(Sample({{}}), ElementsAre(-1));
+}
+
+TEST_F(MapTest, AnEmptyLinkOrAColourIsSampledOnceForEveryCoordinate) {
+    const auto sampleAnywhere = [&] {
+        EXPECT_TRUE(user_.Update(node_, &Doc(), nullptr));
+        auto map = user_.GetTextureMapWithPerStrandValues();
+        map.InitializeTiles();
+        EXPECT_TRUE(map.IsSampledOnce());
+        std::vector<float> values(1000);
+        ParallelForEach(0, 1000, [&](int i) { values[i] = map.GetValue(Vector3f(i * 0.001f, 0.5f, 0)); });
+        return values;
+    };
+    EXPECT_THAT(sampleAnywhere(), Each(1));
+    SetNodeLinkShader(node_, Link, MakeColorShader(node_, Vector(0.2, 0.4, 0.6)));
+    SetNodeBool(node_, Invert, true);
+    EXPECT_THAT(sampleAnywhere(), Each(FloatNear(0.6f, 1e-6f)));
+
+    LinkShader(Xgradient);
+    EXPECT_TRUE(user_.Update(node_, &Doc(), nullptr));
+    auto gradient = user_.GetTextureMapWithPerStrandValues();
+    gradient.InitializeTiles();
+    EXPECT_FALSE(gradient.IsSampledOnce());
 }
 
 TEST_F(MapTest, AColourIsClampedAndInverted) {

@@ -102,6 +102,20 @@ TEST(Roots, OnAScannedMeshDoNotDependOnTheThreads) {
     }
 }
 
+TEST(Roots, AUniformDensityIsSampledOnceAndPlantsOnAllThreadsAsAThreadSafeOne) {
+    const auto grow = [](const ITextureMapSA& map) {
+        Planting planting(TestMesh::Sphere(10, 32, 16), RandomArea, 2000);
+        planting.generator.densityMap_.Set(&map, false);
+        return planting.Grow();
+    };
+    const FunctionTextureMap uniform(0.5f, false, true);
+    const Points planted = grow(uniform);
+    EXPECT_LE(uniform.GetSingleCallCount(), 2);
+    EXPECT_NEAR(planted.size(), 1000, 100);
+    EXPECT_EQ(planted, grow(FunctionTextureMap(0.5f)));
+    EXPECT_EQ(planted, WithThreads(1, [&] { return grow(uniform); }));
+}
+
 TEST(Roots, EvenOnesAreSpacedAndSoIsEveryPrefix) {
     const TestMesh plane = TestMesh::Plane(10, 10, 5, 5);
     const Points even = Planting(plane, Even, 1000).Grow();

@@ -130,7 +130,8 @@ void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
     const RandomGeneratorContext context = GetRandomContext(subId);
     const Core::Array<bool> passesFilters = FilterTriangles();
     const int triangleCount = static_cast<int>(passesFilters.size());
-    const bool parallel = !densityMap_.HasMap() || densityMap_.GetMap()->IsTextureMappingThreadSafe();
+    const bool parallel =
+        !densityMap_.HasMap() || densityMap_.IsSampledOnce() || densityMap_.GetMap()->IsTextureMappingThreadSafe();
 
     const auto plantTriangle = [&](int triangle, std::vector<Root>& out) {
         if (!passesFilters[triangle] || !IsInFaceSubset(triangle)) return;
