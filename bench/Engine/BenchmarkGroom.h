@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -82,10 +84,14 @@ void UseSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 /// The most memory that the process holds from its construction on, as the kernel counts resident pages: the counter
-/// of process-wide peaks would otherwise keep the peak of an earlier and larger benchmark of the same run.
+/// of process-wide peaks would otherwise keep the peak of an earlier and larger benchmark of the same run. What the
+/// allocator kept of earlier benchmarks is given back first, so that it does not count either.
 class PeakMemory {
 public:
-    PeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+    PeakMemory() {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
 
     /// In MiB, or 0 where the kernel does not say.
     static double GetMiB() {

@@ -9,11 +9,14 @@ namespace {
 
 using namespace Testing;
 
+/// The peak counts the groom's guides and mesh too.
 void TimeGeneration(benchmark::State& state, RootGenerator::RootGenerationMethod method) {
+    const PeakMemory peak;
     BenchmarkGroom groom(state);
     int seed = 0;
     for (auto _ : state) groom.Generate(++seed, method);
     state.counters["strands"] = groom.hair.GetStrandCount();
+    state.counters["peakMiB"] = PeakMemory::GetMiB();
 }
 
 void Generate(benchmark::State& state) {
@@ -47,7 +50,7 @@ void RibbonMesh(benchmark::State& state, bool intoNewMesh) {
     state.counters["faces"] = ribbons.GetPolygonCount();
 }
 
-BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(Generate)->Name("Engine/Generate")->Apply(UseSizes<10'000, 100'000, 1'000'000>);
 BENCHMARK(OnOneThread<Generate>)->Name("Engine/GenerateOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(GenerateEven)->Name("Engine/GenerateEven")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK_CAPTURE(RibbonMesh, , true)->Name("Engine/RibbonMesh")->Apply(UseSizes<100'000>);

@@ -118,7 +118,7 @@ void TimeClump(benchmark::State& state) {
     state.counters["clumps"] = clumper.GetClumpCount();
 }
 
-BENCHMARK(TimeCurl)->Name("Engine/Curl")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeCurl)->Name("Engine/Curl")->Apply(UseSizes<10'000, 100'000, 1'000'000>);
 BENCHMARK(OnOneThread<TimeCurl>)->Name("Engine/CurlOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(TimeFrizz)->Name("Engine/Frizz")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(OnOneThread<TimeFrizz>)->Name("Engine/FrizzOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);

@@ -23,14 +23,12 @@ void CurlTweak(benchmark::State& state) {
     groom.Report(state);
 }
 
-/// An evaluation in which nothing has changed, as after every click that touches no hair.
 /// The whole stack that an artist builds first: hair from the guides, a thousand clumps, a curl and a frizz, on eight
 /// threads. Each iteration plants the hair from a new seed, so that every strand has another root, another guide
 /// weighting and another clump: nothing that an evaluation keeps from the last one still holds, and every modifier
-/// computes from the start. The peak is of the whole process from the groom's making on.
+/// computes from the start.
 void FullGroom(benchmark::State& state) {
     const Testing::ThreadLimit limit(8);
-    const Testing::PeakMemory peak;
     const HostGroom groom(state, PluginId::ClumpModifier);
     groom.shaping->SetParameter(ClumpModifier::RandomClumpCount, 1000);
     DescriptionCommand create{DescID(ClumpModifier::CreateClumpsButton)};
@@ -42,9 +40,9 @@ void FullGroom(benchmark::State& state) {
     for (auto _ : state) groom.Change(groom.hair, HairFromGuidesModifier::Seed, ++seed);
     groom.Report(state);
     state.counters["clumps"] = static_cast<ClumpModifier*>(PlModifier::FromObject(groom.shaping))->GetClumpCount();
-    state.counters["peakMiB"] = Testing::PeakMemory::GetMiB();
 }
 
+/// An evaluation in which nothing has changed, as after every click that touches no hair.
 void UnchangedEvaluation(benchmark::State& state) {
     const HostGroom groom(state);
     for (auto _ : state) {

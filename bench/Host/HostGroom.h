@@ -57,10 +57,13 @@ struct HostGroom {
         return Testing::GetAllStrands(*Plugins::Plumara::GetHairInterface(object).value);
     }
 
+    /// The strands, and the most memory that the process has held since the groom was made.
     void Report(benchmark::State& state) const {
         state.counters["strands"] = Plugins::Plumara::GetHairInterface(object).value->GetStrandCount();
+        state.counters["peakMiB"] = Testing::PeakMemory::GetMiB();
     }
 
+    const Testing::PeakMemory peak;
     Host::Application application;
     BaseObject *object, *hair, *shaping;
 };
