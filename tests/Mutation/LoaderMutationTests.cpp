@@ -416,20 +416,50 @@ std::vector<Mutator> Join(Lists... lists) {
 
 std::vector<Mutator> ChunkMutators(const std::string&) {
     // A stream of chunks has no length of its own: one cut between two chunks is not to be seen.
-    return Join(std::vector{Truncation(0)},
+    return Join(std::vector{Truncation(0), ChunkOrder()},
                 ByteMutators([](const std::string& bytes) { return FindChunkFields(bytes); }));
 }
 
 std::vector<Mutator> XmlFileMutators(const std::string& seed) {
-    return Join(std::vector{Truncation(ContentLength(seed))}, ByteMutators({}), XmlMutators());
+    return Join(std::vector{Truncation(ContentLength(seed))}, ByteMutators({}),
+                XmlMutators(Core::Template::ThumbnailNodeName));
 }
 
 std::vector<Mutator> TextFileMutators(const std::string& seed) {
     return Join(std::vector{Truncation(ContentLength(seed))}, ByteMutators({}), TextMutators());
 }
 
+/// The counts, references and lengths of an Ogawa file: from the root reference in its header, groups hold a count
+/// and references to groups or, with the top bit, to data blocks, which start with their length. Each is 64 bits.
+std::vector<std::size_t> FindOgawaFields(const std::string& bytes) {
+    constexpr std::uint64_t DataBit = std::uint64_t(1) << 63;
+    constexpr std::size_t HeaderSize = 16, RootField = 8;
+    std::vector<std::size_t> fields = {RootField};
+    const auto read = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        if (at + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    std::set<std::uint64_t> seen;
+    std::vector<std::uint64_t> pending = {read(RootField)};
+    while (!pending.empty() && fields.size() < 100'000) {
+        const std::uint64_t reference = pending.back();
+        pending.pop_back();
+        const std::uint64_t offset = reference & ~DataBit;
+        if (offset < HeaderSize || offset + 8 > bytes.size() || !seen.insert(reference).second) continue;
+        fields.push_back(offset);
+        if (reference & DataBit) continue;
+        const std::uint64_t count = read(offset);
+        for (std::uint64_t child = 0; child < count && offset + 8 * (child + 2) <= bytes.size(); ++child) {
+            fields.push_back(offset + 8 * (child + 1));
+            pending.push_back(read(offset + 8 * (child + 1)));
+        }
+    }
+    return fields;
+}
+
 std::vector<Mutator> OgawaMutators(const std::string& seed) {
-    return Join(std::vector{Truncation(seed.size())}, ByteMutators({}));
+    return Join(std::vector{Truncation(seed.size())}, ByteMutators(FindOgawaFields));
 }
 
 std::vector<Mutator> Hdf5FileMutators(const std::string& seed) {

@@ -1,5 +1,6 @@
 #include "Mutators.h"
 
+#include <zlib.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "NativeTools/StringTools.h"
 #include "Support/Foundation/TemporaryFolder.h"
 
 namespace Quorvel::Testing {
@@ -116,6 +118,49 @@ std::vector<std::size_t> FindChunkFields(const std::string& bytes, std::size_t s
     if (start < bytes.size()) walk(walk, start, bytes.size());
     std::erase_if(fields, [&](std::size_t at) { return at >= bytes.size(); });
     return fields;
+}
+
+namespace {
+
+/// The runs of bytes of the chunks at the top of a stream; empty when the stream is not a run of whole chunks.
+std::vector<std::string> SplitChunks(const std::string& bytes) {
+    constexpr std::size_t HeaderSize = 6;
+    std::vector<std::string> chunks;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::int32_t size = 0;
+        if (at + HeaderSize > bytes.size()) return {};
+        std::memcpy(&size, bytes.data() + at + 2, sizeof size);
+        if (size < 0 || std::size_t(size) > bytes.size() - at - HeaderSize) return {};
+        chunks.push_back(bytes.substr(at, HeaderSize + size));
+        at += HeaderSize + size;
+    }
+    return chunks;
+}
+
+/// Repeats, removes, swaps or moves whole chunks, as a file of another version or a faulty writer might order them.
+void ReorderChunks(std::string& bytes, Random& random) {
+    std::vector<std::string> chunks = SplitChunks(bytes);
+    if (chunks.size() < 2) return;
+    for (int count = 1 + int(random() % 3); count > 0; --count) {
+        const std::size_t at = Below(chunks.size(), random), other = Below(chunks.size(), random);
+        switch (random() % 4) {
+            case 0: chunks.insert(chunks.begin() + std::ptrdiff_t(other), chunks[at]); break;
+            case 1: chunks.erase(chunks.begin() + std::ptrdiff_t(at)); break;
+            case 2: std::swap(chunks[at], chunks[other]); break;
+            default:
+                std::rotate(chunks.begin() + std::ptrdiff_t(at), chunks.begin() + std::ptrdiff_t(at) + 1, chunks.end());
+                break;
+        }
+        if (chunks.empty()) break;
+    }
+    bytes.clear();
+    for (const std::string& chunk : chunks) bytes += chunk;
+}
+
+}  // namespace
+
+Mutator ChunkOrder() {
+    return OnBytes("chunk-order", ReorderChunks, {});
 }
 
 // XML ------------------------------------------------------------------------------------------------------------
@@ -229,11 +274,61 @@ void ChangeValue(std::vector<pugi::xml_node>& elements, Random& random) {
     }
 }
 
+std::uint32_t ReadBigEndian(const bstring& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
+}
+
+void WriteBigEndian(bstring& bytes, std::size_t at, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+}
+
+/// Changes the size in the header of a PNG image, or bytes of another chunk, and gives the chunk a checksum that
+/// covers the change, so that the decoder is the one to see it.
+void DamagePng(bstring& png, Random& random) {
+    constexpr std::size_t SignatureSize = 8, ChunkHeaderSize = 8, ChecksumSize = 4;
+    std::vector<std::size_t> chunks;
+    for (std::size_t at = SignatureSize; at + ChunkHeaderSize + ChecksumSize <= png.size();) {
+        const std::size_t length = ReadBigEndian(png, at);
+        if (length > png.size() - at - ChunkHeaderSize - ChecksumSize) break;
+        chunks.push_back(at);
+        at += ChunkHeaderSize + length + ChecksumSize;
+    }
+    if (chunks.empty()) return;
+    const bool isHeader = random() % 2 == 0;
+    const std::size_t chunk = isHeader ? chunks.front() : chunks[random() % chunks.size()];
+    const std::size_t length = ReadBigEndian(png, chunk), data = chunk + ChunkHeaderSize;
+    if (isHeader && length >= 8) {
+        static const std::vector<std::uint32_t> sizes = {0, 1, 3, 16384, 16385, 65536, 1'000'000, 0x7FFFFFFF};
+        WriteBigEndian(png, data, sizes[random() % sizes.size()]);
+        WriteBigEndian(png, data + 4, sizes[random() % sizes.size()]);
+    } else if (length > 0) {
+        for (int count = 1 + int(random() % 4); count > 0; --count)
+            png[data + random() % length] ^= static_cast<unsigned char>(1 + random() % 255);
+    }
+    const auto checksum = std::uint32_t(crc32_z(0, png.data() + chunk + 4, 4 + length));
+    WriteBigEndian(png, data + length, checksum);
+}
+
+/// Damages the image that an element holds in base64.
+void ChangeImage(std::vector<pugi::xml_node>& elements, Random& random, const char* elementName) {
+    for (pugi::xml_node element : elements) {
+        if (std::string_view(element.name()) != elementName) continue;
+        bstring png;
+        FromBase64(element.text().get(), png);
+        DamagePng(png, random);
+        element.text().set(ToBase64(png.data(), std::uint32_t(png.size())).c_str());
+    }
+}
+
 }  // namespace
 
-std::vector<Mutator> XmlMutators() {
+std::vector<Mutator> XmlMutators(const char* imageElementName) {
     return {OnXml("xml-element", ChangeElement), OnXml("xml-attribute", ChangeAttribute),
-            OnXml("xml-value", ChangeValue)};
+            OnXml("xml-value", ChangeValue),
+            OnXml("xml-image", [imageElementName](std::vector<pugi::xml_node>& elements, Random& random) {
+                ChangeImage(elements, random, imageElementName);
+            })};
 }
 
 // Text -----------------------------------------------------------------------------------------------------------

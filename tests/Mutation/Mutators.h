@@ -37,9 +37,12 @@ std::vector<Mutator> ByteMutators(const FieldFinder& fields, const Sealer& seal 
 /// four, whose payloads may be further chunks. `start` is where the stream begins.
 std::vector<std::size_t> FindChunkFields(const std::string& bytes, std::size_t start = 0);
 
-/// Removes, repeats, renames and moves elements and attributes, and gives attributes values of the wrong type or
-/// huge numbers.
-std::vector<Mutator> XmlMutators();
+/// Repeats, removes and reorders the chunks at the top of a stream of chunks.
+Mutator ChunkOrder();
+
+/// Removes, repeats, renames and moves elements and attributes, gives attributes values of the wrong type or huge
+/// numbers, and damages the PNG images that the elements of a name hold in base64.
+std::vector<Mutator> XmlMutators(const char* imageElementName);
 
 /// Replaces numbers and quoted strings by others of another type or of huge size, and removes, repeats and nests
 /// lines, in a text of a few tokens a line.
