@@ -24,6 +24,14 @@ struct PngImage : png_image {
     ~PngImage() { png_image_free(this); }
 };
 
+/// Deflate packs at most 1032 bytes into one, and every row of an image holds a filter byte and at least a bit a
+/// pixel. A file too short for the size that its header declares is damaged, and gets no pixels allocated for it.
+bool CanHoldImage(std::size_t fileSize, png_uint_32 width, png_uint_32 height) {
+    constexpr std::uint64_t MaximumDeflateRatio = 1032;
+    const std::uint64_t leastRowBytes = 1 + (std::uint64_t{width} + 7) / 8;
+    return std::uint64_t{height} * leastRowBytes <= MaximumDeflateRatio * fileSize;
+}
+
 }  // namespace
 
 bool BaseBitmap::Init(int width, int height, int depth) {
@@ -42,6 +50,7 @@ bool BaseBitmap::Init(const Filename& file) {
 bool BaseBitmap::InitFromPng(std::string_view bytes) {
     PngImage image;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) &&
+        CanHoldImage(bytes.size(), image.width, image.height) &&
         Init(int(image.width), int(image.height), image.format & PNG_FORMAT_FLAG_ALPHA ? 32 : 24)) {
         image.format = PNG_FORMAT_RGBA;
         if (png_image_finish_read(&image, nullptr, pixels_.data(), 0, nullptr)) return true;
