@@ -12,6 +12,52 @@
 
 namespace Quorvel::Plumara::Brushes {
 
+namespace {
+
+/// Object space to the view's pixels.
+struct ScreenProjection {
+    Xform3f objectToView;
+    Geometry::Matrix4f projection;
+    float width, height;
+
+    Vector2f operator()(const Vector3f& objectPoint) const {
+        return IView3d::GetScreenCoordinate(objectToView * objectPoint, projection, width, height);
+    }
+};
+
+/// Where each listed strand's weights start in one buffer; the last entry is the buffer's size. A strand that the
+/// hair does not have gets no weights.
+std::vector<int> ListWeightOffsets(const StrandLayout& layout, Span<const int> strands) {
+    std::vector<int> offsets(strands.size() + 1, 0);
+    for (int k = 0; k < strands.size(); ++k) {
+        const int strand = strands[k];
+        const bool exists = strand >= 0 && strand < layout.GetStrandCount();
+        offsets[k + 1] = offsets[k] + (exists ? layout[strand].vertexCount : 0);
+    }
+    return offsets;
+}
+
+/// Weighs the listed strands in parallel as the view shows them, each into its part of `weights`, and finds the
+/// point of each nearest to the brush.
+void WeighStrands(const Falloff::BrushShape& brush, bool crossing, const ScreenProjection& toScreen,
+                  Span<const Vector3f> vertices, const StrandLayout& layout, Span<const int> strands,
+                  const std::vector<int>& offsets, std::vector<float>& weights,
+                  std::vector<Falloff::Nearest>& nearest) {
+    ParallelFor(0, strands.size(), [&](int first, int last) {
+        std::vector<Vector2f> screen;
+        for (int k = first; k < last; ++k) {
+            const int count = offsets[k + 1] - offsets[k];
+            if (count == 0) continue;
+            const Span<const Vector3f> points = layout.Slice(vertices, strands[k]);
+            screen.resize(count);
+            for (int i = 0; i < count; ++i) screen[i] = toScreen(points[i]);
+            Falloff::WeighStrand(brush, crossing, screen, Span<float>(weights).subspan(offsets[k], count), nearest[k]);
+        }
+    });
+}
+
+}  // namespace
+
 Vector3f Base::AssignWeights(bool crossing) {
     if (!Editor()) return {};
     IHair& hair = Editor()->GetEditableGuides();
@@ -31,8 +77,8 @@ Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& h
     hair.SetCoordinateSpace(IHair::Object);
 
     const IView3d& view = View();
-    const Geometry::Matrix4f projection = view.GetProjectionMatrix();
-    const auto width = static_cast<float>(view.GetWidth()), height = static_cast<float>(view.GetHeight());
+    const ScreenProjection toScreen{objectToView, view.GetProjectionMatrix(), static_cast<float>(view.GetWidth()),
+                                    static_cast<float>(view.GetHeight())};
     const Falloff::BrushShape brush{
         .shape = parameters_.GetShape(),
         .surface = surfaceMode_,
@@ -52,26 +98,10 @@ Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& h
     // that the anchor is the one that a loop in order finds.
     const Span<const Vector3f> vertices = hair.ReadVertices();
     const StrandLayout layout = hair.GetStrandLayout();
-    std::vector<int> offsets(strands.size() + 1, 0);
-    for (int k = 0; k < strands.size(); ++k) {
-        const int strand = strands[k];
-        const bool exists = strand >= 0 && strand < layout.GetStrandCount();
-        offsets[k + 1] = offsets[k] + (exists ? layout[strand].vertexCount : 0);
-    }
+    const std::vector<int> offsets = ListWeightOffsets(layout, strands);
     std::vector<float> weights(offsets.back());
     std::vector<Falloff::Nearest> nearest(strands.size());
-    ParallelFor(0, strands.size(), [&](int first, int last) {
-        std::vector<Vector2f> screen;
-        for (int k = first; k < last; ++k) {
-            const int count = offsets[k + 1] - offsets[k];
-            if (count == 0) continue;
-            const Span<const Vector3f> points = layout.Slice(vertices, strands[k]);
-            screen.resize(count);
-            for (int i = 0; i < count; ++i)
-                screen[i] = IView3d::GetScreenCoordinate(objectToView * points[i], projection, width, height);
-            Falloff::WeighStrand(brush, crossing, screen, Span<float>(weights).subspan(offsets[k], count), nearest[k]);
-        }
-    });
+    WeighStrands(brush, crossing, toScreen, vertices, layout, strands, offsets, weights, nearest);
 
     float best = Falloff::Nearest().distance;
     Vector3f anchor;
