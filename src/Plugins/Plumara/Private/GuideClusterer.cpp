@@ -135,7 +135,6 @@ bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
     if (!QV_VERIFY(guideHair_ != nullptr)) return false;
 
     PrepareMaps();
-    const auto* guides = dynamic_cast<const IGuides*>(guideHair_);
     if (const auto* legacy = dynamic_cast<const IHair__deprecated*>(guideHair_)) {
         for (const StrandChannel* channel : {&clusterChannel_, &twistChannel_, &wispChannel_})
             PrepareVertexColors(*channel, legacy->GetDistributionMesh());
@@ -150,6 +149,18 @@ bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
     tester_.Set(*hair_);
     tester_.SetAllowedGroupIndex(strandGroup_);
 
+    const Pass pass = ReadPass();
+    EditStrands(*hair_, tester_, IHair::Strand, [&](int strand, Span<Vector3f> points) {
+        const int guide = pass.strandGuides[strand];
+        if (guide >= 0) ClusterStrand(pass, strand, guide, points);
+    });
+    CleanupMaps();
+    return true;
+}
+
+GuideClusterer::Pass GuideClusterer::ReadPass() const {
+    const auto* guides = dynamic_cast<const IGuides*>(guideHair_);
+    const auto& guideBase = dynamic_cast<const HairBaseSA&>(*guideHair_);
     Pass pass;
     pass.guidePoints.resize(guideHair_->GetVertexCount());
     guideHair_->GetVertices(0, int(pass.guidePoints.size()), pass.guidePoints.data(), IHair::Strand);
@@ -161,13 +172,7 @@ bool GuideClusterer::Apply(const IPolygonMeshSA* distributionMesh) {
     pass.clusterValues = GuidePointValues(clusterChannel_, guides, *guideHair_);
     pass.twistValues = GuidePointValues(isTwistActive_ ? twistChannel_ : StrandChannel(), guides, *guideHair_);
     pass.wispValues = GuidePointValues(isUsingWisps_ ? wispChannel_ : StrandChannel(), guides, *guideHair_);
-
-    EditStrands(*hair_, tester_, IHair::Strand, [&](int strand, Span<Vector3f> points) {
-        const int guide = pass.strandGuides[strand];
-        if (guide >= 0) ClusterStrand(pass, strand, guide, points);
-    });
-    CleanupMaps();
-    return true;
+    return pass;
 }
 
 void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex, Span<Vector3f> points) const {

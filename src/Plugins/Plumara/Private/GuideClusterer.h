@@ -74,6 +74,8 @@ private:
     struct Pass;
 
     void PrepareMaps();
+    /// Reads what the loop over strands needs of the guides and the hair.
+    Pass ReadPass() const;
     /// Moves one strand, in its own space, towards its guide.
     void ClusterStrand(const Pass& pass, int strand, int guideIndex, Span<Vector3f> points) const;
     void CleanupMaps();
