@@ -55,11 +55,15 @@ void RootGenerator::ResetRandomGenerator(std::uint16_t subId) {
 }
 
 bool RootGenerator::IsAreaValid(float area) {
-    if (area > 1e10f) {
+    // A larger total is taken for a damaged mesh or one in the wrong units, a smaller one for a mesh with no surface
+    // to plant on: each triangle's share of the roots is its area over the total.
+    constexpr float LargestArea = 1e10f;
+    constexpr float SmallestArea = 1e-5f;
+    if (area > LargestArea) {
         QV_LOG_WARNING("UVW tri area is too big. Not generating...");
         return false;
     }
-    if (area <= 1e-5f) {
+    if (area <= SmallestArea) {
         QV_LOG_WARNING("Surface area is too small. Not generating...");
         return false;
     }
