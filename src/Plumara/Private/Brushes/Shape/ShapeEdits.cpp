@@ -5,6 +5,14 @@
 #include <limits>
 
 namespace Quorvel::Plumara::Brushes::ShapeEdits {
+namespace {
+
+/// A segment within about eight degrees of pointing against the pull has no clear way to turn; it is nudged by this
+/// much of `side` first.
+constexpr float AgainstPullCosine = -0.99f;
+constexpr float SideNudge = 0.01f;
+
+}  // namespace
 
 bool ScaleWholeStrand(Span<Vector3f> points, float step, const LengthLimits& limits) {
     if (points.size() < 2) return false;
@@ -62,7 +70,7 @@ void PullStrand(Span<Vector3f> points, Span<const float> weights, const Vector3f
         const Vector3f original = points[i];
         Vector3f segment = original - before;
         const float length = segment.length();
-        if (Dot(segment / length, direction) < -0.99f) segment += side * 0.01f;
+        if (Dot(segment / length, direction) < AgainstPullCosine) segment += side * SideNudge;
         const Vector3f turned = segment + direction * (weights[i] * amount);
         const float turnedLength = turned.length();
         if (turnedLength == 0 || turnedLength == std::numeric_limits<float>::infinity()) {
