@@ -24,8 +24,8 @@ const Core::OperatorDefinition& StrandRotator::GetOperatorDefinition() {
     using Units = Core::ParameterUnits;
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::RotateStrands,
-        {{GlobalAngleParameterName, Type::Float, 0.0f, Units::Angle},
-         {GlobalChaosParameterName, Type::Float, 0.0f, Units::Fraction},
+        {{GlobalAngleParameterName, Type::Float, DefaultGlobalAngleValue, Units::Angle},
+         {GlobalChaosParameterName, Type::Float, DefaultGlobalChaosValue, Units::Fraction},
          {FaceCoordinateParameterName, Type::Bool, false},
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
          {Constants::StrandGroupParameterName, Type::Int, 0},

@@ -33,6 +33,8 @@ public:
     static constexpr const char* PointIndexForStrandDirectionVectorParameterName = "pointIndexForStrandVector";
     static constexpr const char* TwistParameterName = "twist";
 
+    static constexpr float DefaultGlobalAngleValue = 0;
+    static constexpr float DefaultGlobalChaosValue = 0;
     static constexpr float TwistDefaultValue = 0;
 
     static const Core::OperatorDefinition& GetOperatorDefinition();

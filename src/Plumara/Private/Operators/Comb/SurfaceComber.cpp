@@ -173,7 +173,7 @@ const Core::OperatorDefinition& SurfaceComber::GetOperatorDefinition() {
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::SurfaceComb,
         {{AffectWholeStrandParameterName, Type::Bool, false},
-         {ChaosParameterName, Type::Float, 0.1f},
+         {ChaosParameterName, Type::Float, DefaultChaosValue},
          {Constants::RandomSeedParameterName, Type::Int, 1},
          {SlopeCurveParameterName, Type::FloatArray},
          {Constants::StrandGroupParameterName, Type::Int, 0},

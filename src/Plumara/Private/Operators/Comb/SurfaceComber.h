@@ -65,6 +65,7 @@ public:
     static constexpr const char* MaximumBendValueParameterName = "maximumBendValue";
     static constexpr const char* UseVectorOrientationMapParameterName = "useVectorOrientationMap";
 
+    static constexpr float DefaultChaosValue = 0.1f;
     /// In half turns from the root's axis.
     static constexpr float MinimumBendValueDefaultValue = 0;
     static constexpr float MaximumBendValueDefaultValue = 0.5f;

@@ -43,6 +43,15 @@ public:
     static constexpr const char* TargetStrandGroupParameterName = "resultStrandGroup";
     static constexpr const char* GroundGenStrandsParameterName = "groundGenStrands";
 
+    static constexpr float ProbabilityDefaultValue = 1;
+    static constexpr float SpreadRootDefaultValue = 0;
+    static constexpr float SpreadTipDefaultValue = 3;
+    static constexpr float FluffRootDefaultValue = 0;
+    static constexpr float FluffTipDefaultValue = 3;
+    static constexpr float ShiftRootDefaultValue = 0;
+    static constexpr float ShiftTipDefaultValue = 0;
+    static constexpr float TwistDefaultValue = 0;
+
     static const Core::OperatorDefinition& GetOperatorDefinition();
 
     /// Writes the output, which must be another hair than the input. The mesh may be null.

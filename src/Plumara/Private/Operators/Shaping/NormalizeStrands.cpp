@@ -75,14 +75,14 @@ const Core::OperatorDefinition& NormalizeStrands::GetOperatorDefinition() {
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::NormalizeStrands,
         {{Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
-         {"resolution", Type::Int, 50, Units::Count},
-         {"smoothingRadius", Type::Int, 3, Units::Count},
-         {"smoothingIterations", Type::Int, 0, Units::Count},
-         {"amount", Type::Float, 1.0f, Units::Fraction},
-         {"gridSize", Type::Float, 0.0f, Units::Distance},
-         {"version", Type::Int, 0},
-         {"radius", Type::Float, 0.1f},
-         {"nearestCount", Type::Int, 20}});
+         {"resolution", Type::Int, ResolutionDefaultValue, Units::Count},
+         {"smoothingRadius", Type::Int, SmoothingRadiusDefaultValue, Units::Count},
+         {"smoothingIterations", Type::Int, SmoothingIterationsDefaultValue, Units::Count},
+         {"amount", Type::Float, AmountDefaultValue, Units::Fraction},
+         {"gridSize", Type::Float, GridSizeInvalidValue, Units::Distance},
+         {"version", Type::Int, VersionDefaultValue},
+         {"radius", Type::Float, RadiusDefaultValue},
+         {"nearestCount", Type::Int, NearestCountDefaultValue}});
     return definition;
 }
 

@@ -24,6 +24,16 @@ public:
 
     static constexpr const char* OperatorName = "NormalizeStrands";
 
+    static constexpr int ResolutionDefaultValue = 50;
+    static constexpr int SmoothingRadiusDefaultValue = 3;
+    static constexpr int SmoothingIterationsDefaultValue = 0;
+    static constexpr float AmountDefaultValue = 1.0f;
+    /// A "gridSize" of this value asks the operator to choose one.
+    static constexpr float GridSizeInvalidValue = 0.0f;
+    static constexpr int VersionDefaultValue = 0;
+    static constexpr float RadiusDefaultValue = 0.1f;
+    static constexpr int NearestCountDefaultValue = 20;
+
     static const Core::OperatorDefinition& GetOperatorDefinition();
 
     NormalizeStrands() : ParameterContainer(GetOperatorDefinition()) {}

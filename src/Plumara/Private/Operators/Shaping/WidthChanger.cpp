@@ -16,7 +16,7 @@ const Core::OperatorDefinition& WidthChanger::GetOperatorDefinition() {
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::ChangeWidth,
         {{Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
-         {"width", Type::Float, 1.0f, Units::Distance},
+         {"width", Type::Float, DefaultWidthValue, Units::Distance},
          {"widthCurve", Type::FloatArray},
          {"randomize", Type::Float, RandomizeDefaultValue, Units::Fraction},
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},

@@ -26,6 +26,7 @@ public:
     static constexpr const char* RandomizeMultParameterName = "randomizeMultiplier";
     static constexpr const char* RandomizeChannelParameterName = "randomizeChannel";
 
+    static constexpr float DefaultWidthValue = 1;
     static constexpr float RandomizeDefaultValue = 0;
     static constexpr float AbsoluteLengthDefaultValue = 50;
 
