@@ -126,6 +126,11 @@ void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext
 
     if (!overwrites) {
         target.SetCoordinateSpace(IHair::Object);
+        // Strands without samples have nowhere to be played from.
+        if (!HasSamples()) {
+            QV_LOG_WARNING("No samples to evaluate");
+            return;
+        }
         ValidateTargetHairSampleMappings(target, context);
         ApplyToStrands(time, target, context);
     } else if (HasSamples()) {
