@@ -131,7 +131,7 @@ TEST_F(ClumpModifierTest, ClumpsMadeFromGuidesKeepTheirGuidesAfterAReload) {
     PlModifier::FromObject(modifier_)->InvalidateOperator(Invalidation::Full);
     Testing::Evaluate();
     EXPECT_TRUE(GetOutputStrands() == clumped);
-    GetModifier().ResetClumps(&Doc());
+    GetModifier().ResetClumpsCommand(&Doc());
     EXPECT_EQ(GetArray(Modifier::ClumpCenterGuideIds), guideIds);
 }
 
@@ -168,7 +168,7 @@ TEST_F(ClumpModifierTest, EditingOffSelectsNothingAndAModeOutsideTheChoicesThrow
     SetNodeInt32(modifier_, Modifier::Mode, 3);
     EXPECT_THROW(modifier.GetSubSelection(), std::logic_error);
     EXPECT_THROW(modifier.SetSelectorStrandIds(ids, true), std::logic_error);
-    EXPECT_THROW(modifier.DeleteClumps(&Doc()), std::logic_error);
+    EXPECT_THROW(modifier.DeleteClumpsCommand(&Doc()), std::logic_error);
     EXPECT_EQ(modifier.GetClumpCount(), 3);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ClumpModifierTest, ClumpStrandsLimitCreationAndDeletion) {
         EXPECT_TRUE(clumped[strand] == input_[strand]) << strand;
     EXPECT_FALSE(clumped == input_);
 
-    ASSERT_TRUE(GetModifier().DeleteClumps(&Doc()));
+    ASSERT_TRUE(GetModifier().DeleteClumpsCommand(&Doc()));
     Testing::Evaluate();
     EXPECT_TRUE(GetOutputStrands() == input_);
 }

@@ -49,7 +49,7 @@ const HairData* ClumpModifier::GetInput(GeData& holder) const {
     return input;
 }
 
-bool ClumpModifier::CreateClumps(BaseDocument* doc) {
+bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
     GeData inputHolder;
     const HairData* input = doc ? GetInput(inputHolder) : nullptr;
     if (!input) return false;
@@ -57,11 +57,11 @@ bool ClumpModifier::CreateClumps(BaseDocument* doc) {
     const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
 
     // The new clumps join those that are stored, whose settings the generation reads.
-    if (isLoadPending_) LoadClumpData();
+    if (isLoadPending_) LoadClumperDataFromAttributes();
     CopyParametersTo(clumper_, nullptr, &Clumper::GetClumpDataParameterIds());
     GetMapUser(RegionMap).Update(Get(), doc, nullptr);
     SetModulation();
-    ValidateSelections();
+    ValidateSelectionFromAttributes();
 
     const std::vector<int> selected = GetEditMode() == ClumpHairs ? GetSetIndices(hairSelection_) : std::vector<int>();
     GeData guidesHolder;
@@ -75,12 +75,12 @@ bool ClumpModifier::CreateClumps(BaseDocument* doc) {
     return true;
 }
 
-bool ClumpModifier::DeleteClumps(BaseDocument* doc) {
+bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {
     GeData inputHolder;
     const HairData* input = doc ? GetInput(inputHolder) : nullptr;
     if (!input) return false;
-    if (isLoadPending_) LoadClumpData();
-    ValidateSelections();
+    if (isLoadPending_) LoadClumperDataFromAttributes();
+    ValidateSelectionFromAttributes();
 
     switch (GetEditMode()) {
         case Off: clumper_.Clear(); break;
@@ -104,13 +104,13 @@ bool ClumpModifier::DeleteClumps(BaseDocument* doc) {
     return true;
 }
 
-bool ClumpModifier::ResetClumps(BaseDocument* doc) {
+bool ClumpModifier::ResetClumpsCommand(BaseDocument* doc) {
     if (!doc || !Get()) return false;
-    if (isLoadPending_) LoadClumpData();
-    ValidateSelections();
+    if (isLoadPending_) LoadClumperDataFromAttributes();
+    ValidateSelectionFromAttributes();
     for (const int clump : GetSelectedClumps()) clumper_.ResetClumpSettings(clump);
     SaveWithUndo(doc);
-    ShowSelectedClump();
+    UpdateOverrideGuiFromSelection();
     // The clumps that follow the global settings again look different.
     InvalidateOutput();
     return true;
@@ -141,7 +141,7 @@ bool ClumpModifier::GenerateClumps(const IHair& hair, const IHair* guides, const
 void ClumpModifier::SaveWithUndo(BaseDocument* doc) {
     doc->StartUndo();
     doc->AddUndo(UNDOTYPE::CHANGE, Get());
-    SaveClumpData();
+    SaveClumperDataToAttributes();
     doc->EndUndo();
 }
 
@@ -151,7 +151,7 @@ ClumpModifier::EditMode ClumpModifier::GetEditMode() const {
     return static_cast<EditMode>(GetInt(Mode));
 }
 
-bool ClumpModifier::ReadSelection(int parameterId, std::vector<bool>& selection) const {
+bool ClumpModifier::UpdateSelectionFromAttributes(int parameterId, std::vector<bool>& selection) const {
     GeData inputHolder, idsHolder;
     const HairData* input = GetStrandsData(PlugId::InputStrands, inputHolder);
     const IntegerArrayData* stored = GetNodeIntegerArray(Get(), parameterId, idsHolder);
@@ -170,7 +170,7 @@ bool ClumpModifier::ReadSelection(int parameterId, std::vector<bool>& selection)
     return true;
 }
 
-std::vector<bool> ClumpModifier::ToClumpSelection(const std::vector<bool>& strandSelection) const {
+std::vector<bool> ClumpModifier::ConvertHairToClumpSelection(const std::vector<bool>& strandSelection) const {
     const std::vector<int>& centers = context_.clumpHairIndices_;
     std::vector<bool> clumps(centers.size(), false);
     for (int clump = 0; clump < std::ssize(centers); ++clump)
@@ -179,15 +179,15 @@ std::vector<bool> ClumpModifier::ToClumpSelection(const std::vector<bool>& stran
     return clumps;
 }
 
-bool ClumpModifier::ValidateSelections() {
+bool ClumpModifier::ValidateSelectionFromAttributes() {
     if (!isHairSelectionValid_) {
-        if (!ReadSelection(SelectedClumpHairIds, hairSelection_)) return false;
+        if (!UpdateSelectionFromAttributes(SelectedClumpHairIds, hairSelection_)) return false;
         isHairSelectionValid_ = true;
     }
     if (!isClumpSelectionValid_) {
         std::vector<bool> strands;
-        if (!ReadSelection(SelectedClumpIds, strands)) return false;
-        clumpSelection_ = ToClumpSelection(strands);
+        if (!UpdateSelectionFromAttributes(SelectedClumpIds, strands)) return false;
+        clumpSelection_ = ConvertHairToClumpSelection(strands);
         isClumpSelectionValid_ = true;
     }
     return true;
@@ -196,8 +196,8 @@ bool ClumpModifier::ValidateSelections() {
 std::vector<bool> ClumpModifier::GetSubSelection() {
     switch (GetEditMode()) {
         case Off: return {};
-        case ClumpHairs: ValidateSelections(); return hairSelection_;
-        case Clumps: ValidateSelections(); return clumpSelection_;
+        case ClumpHairs: ValidateSelectionFromAttributes(); return hairSelection_;
+        case Clumps: ValidateSelectionFromAttributes(); return clumpSelection_;
         default: ThrowUnknownMode();
     }
 }
@@ -207,7 +207,7 @@ void ClumpModifier::SetSubSelection(const std::vector<bool>& strandSelection) {
     switch (GetEditMode()) {
         case Off: break;
         case ClumpHairs: selection = &(hairSelection_ = strandSelection); break;
-        case Clumps: selection = &(clumpSelection_ = ToClumpSelection(strandSelection)); break;
+        case Clumps: selection = &(clumpSelection_ = ConvertHairToClumpSelection(strandSelection)); break;
         default: ThrowUnknownMode();
     }
     SetNodeInt32(Get(), SelectedCount, selection ? CountSet(*selection) : 0);
@@ -229,7 +229,7 @@ void ClumpModifier::SetSelectorStrandIds(const std::vector<StrandId>& ids, bool 
 }
 
 std::vector<int> ClumpModifier::GetSelectedClumps() {
-    ValidateSelections();
+    ValidateSelectionFromAttributes();
     std::vector<int> clumps = GetSetIndices(clumpSelection_);
     std::erase_if(clumps, [&](int clump) { return clump >= clumper_.GetClumpCount(); });
     return clumps;
@@ -237,14 +237,14 @@ std::vector<int> ClumpModifier::GetSelectedClumps() {
 
 bool ClumpModifier::GetSelectedClumpHairs(std::vector<int>& strands) {
     if (GetEditMode() != ClumpHairs) return false;
-    ValidateSelections();
+    ValidateSelectionFromAttributes();
     strands = GetSetIndices(hairSelection_);
     return true;
 }
 
 void ClumpModifier::InvalidateBrushSelection() {
     InvalidateSelection();
-    ShowSelectedClump();
+    UpdateOverrideGuiFromSelection();
 }
 
 C4DGuidesEditor& ClumpModifier::GetGuidesEditor() {
@@ -260,7 +260,7 @@ HairData* ClumpModifier::GetEditorOutputStrandsData(GeData& holder) const {
     HairData* output = GetStrandsData(PlugId::OutputStrands, holder);
     if (!output) return nullptr;
     auto& self = const_cast<ClumpModifier&>(*this);
-    self.ValidateSelections();
+    self.ValidateSelectionFromAttributes();
     std::vector<bool> selection;
     switch (GetEditMode()) {
         case ClumpHairs: selection = hairSelection_; break;
@@ -288,8 +288,8 @@ void ClumpModifier::StepBrushSizeAttribute(int step) {
 
 // The override controls
 
-bool ClumpModifier::ShowSelectedClump() {
-    if (!ValidateSelections()) return false;
+bool ClumpModifier::UpdateOverrideGuiFromSelection() {
+    if (!ValidateSelectionFromAttributes()) return false;
     const bool wasShowing = std::exchange(isShowingClump_, true);
     const std::vector<int> selected = GetSelectedClumps();
     const int clump = selected.empty() ? -1 : selected.front();
@@ -357,7 +357,7 @@ DRAWRESULT ClumpModifier::Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, Ba
     const ScopedStrandDrawer drawer(view, op);
     view->SetDrawParam(DRAW_PARAMETER_LINEWIDTH, 4);
     view->SetDrawParam(DRAW_PARAMETER_SETZ, 2);
-    ValidateSelections();
+    ValidateSelectionFromAttributes();
     for (int clump = 0; clump < std::ssize(stems_); ++clump) {
         const bool isSelected = clump < std::ssize(clumpSelection_) && clumpSelection_[clump];
         const Vector color = isSelected ? Vector(1, 1, 0) : Vector(1, 0, 0);

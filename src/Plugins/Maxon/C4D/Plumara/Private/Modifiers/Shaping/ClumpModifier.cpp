@@ -228,9 +228,9 @@ bool ClumpModifier::Message(GeListNode* node, int type, void* data) {
 void ClumpModifier::OnCommand(int id) {
     BaseDocument* doc = Get()->GetDocument();
     switch (id) {
-        case CreateClumpsButton: CreateClumps(doc); break;
-        case DeleteClumpsButton: DeleteClumps(doc); break;
-        case ResetClumpsButton: ResetClumps(doc); break;
+        case CreateClumpsButton: CreateClumpsCommand(doc); break;
+        case DeleteClumpsButton: DeleteClumpsCommand(doc); break;
+        case ResetClumpsButton: ResetClumpsCommand(doc); break;
         case SelectStrandsToolButton:
         case RectangleSelectToolButton:
             if (!doc) return;
@@ -249,7 +249,8 @@ void ClumpModifier::OnParameterSet(int id) {
     if (id == SelectedClumpHairIds) isHairSelectionValid_ = false;
     if (id == SelectedClumpIds) isClumpSelectionValid_ = false;
     // An override edited with no clump selected changes no clump.
-    if (IsOverride(id) && ValidateSelections() && std::ranges::find(clumpSelection_, true) != clumpSelection_.end())
+    if (IsOverride(id) && ValidateSelectionFromAttributes() &&
+        std::ranges::find(clumpSelection_, true) != clumpSelection_.end())
         isOverrideApplied_[GetOverrideIndex(id)] = false;
 }
 
@@ -305,7 +306,7 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
     CopyParametersTo(clumper_, nullptr, &Clumper::GetClumpDataParameterIds());
     SetModulation();
     // The stored clumps come first, so that the overrides are made to them and not lost when they are read.
-    if (isLoadPending_) LoadClumpData();
+    if (isLoadPending_) LoadClumperDataFromAttributes();
 
     GeData externalHolder;
     const bool isFromExternal = GetInt(CreateMethod) == Clumper::FromExternalStrands;
@@ -337,8 +338,8 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
         PlPrintfNull("%s:: Applying Clump...", GetTable().name);
         clumper_.Apply(evaluation.hair, guides, nullptr, context_, evaluation.mesh);
     }
-    if (!ShowSelectedClump()) return false;
-    if (isSavePending_) SaveClumpData();
+    if (!UpdateOverrideGuiFromSelection()) return false;
+    if (isSavePending_) SaveClumperDataToAttributes();
 
     GetMapUser(RegionMap).Reset();
     stems_.clear();
@@ -357,7 +358,7 @@ void ClumpModifier::SetModulation() {
     clumper_.clumpSizeRamp_ = GetRamp(ClumpSizeRamp);
 }
 
-void ClumpModifier::LoadClumpData() {
+void ClumpModifier::LoadClumperDataFromAttributes() {
     PlPrintfNull("%s:: Loading Clump data...", GetTable().name);
     CopyParametersTo(clumper_, &Clumper::GetClumpDataParameterIds());
     clumper_.SetClumpDataFromParameters();
@@ -366,7 +367,7 @@ void ClumpModifier::LoadClumpData() {
     isLoadPending_ = false;
 }
 
-void ClumpModifier::SaveClumpData() {
+void ClumpModifier::SaveClumperDataToAttributes() {
     PlPrintfNull("%s:: Saving Clump data...", GetTable().name);
     clumper_.SetParametersFromClumpData();
     CopyParametersFrom(clumper_, Clumper::GetClumpDataParameterIds());

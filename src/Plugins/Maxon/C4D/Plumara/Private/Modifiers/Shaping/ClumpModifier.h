@@ -121,11 +121,11 @@ public:
     // Commands. False, with nothing changed, without input.
 
     /// Makes clumps by the creation method; in the clump-hairs mode, of the selected strands if there are any.
-    bool CreateClumps(BaseDocument* doc);
+    bool CreateClumpsCommand(BaseDocument* doc);
     /// Deletes the selected clumps, or those of the selected strands; all of them when none is selected.
-    bool DeleteClumps(BaseDocument* doc);
+    bool DeleteClumpsCommand(BaseDocument* doc);
     /// Lets the selected clumps follow the global settings again.
-    bool ResetClumps(BaseDocument* doc);
+    bool ResetClumpsCommand(BaseDocument* doc);
 
     /// A groom keeps its clumps only for the mesh it was made on. One that brings none has them made by its creation
     /// method from the first strands that reach the modifier, so that it clumps whatever it is applied to.
@@ -197,8 +197,8 @@ private:
 
     // Evaluation, in ClumpModifier.cpp
     void SetModulation();
-    void LoadClumpData();
-    void SaveClumpData();
+    void LoadClumperDataFromAttributes();
+    void SaveClumperDataToAttributes();
     /// Writes the override controls that the artist has edited into the selected clumps. False when a ramp cannot be
     /// read.
     bool ApplyOverrides();
@@ -207,12 +207,12 @@ private:
     // Editing, in ClumpEditing.cpp
     /// The common end of the commands: stores the clumps in one undo step.
     void SaveWithUndo(BaseDocument* doc);
-    bool ValidateSelections();
+    bool ValidateSelectionFromAttributes();
     /// False without input or without the parameter.
-    bool ReadSelection(int parameterId, std::vector<bool>& selection) const;
-    std::vector<bool> ToClumpSelection(const std::vector<bool>& strandSelection) const;
+    bool UpdateSelectionFromAttributes(int parameterId, std::vector<bool>& selection) const;
+    std::vector<bool> ConvertHairToClumpSelection(const std::vector<bool>& strandSelection) const;
     /// Makes the override controls show the first selected clump.
-    bool ShowSelectedClump();
+    bool UpdateOverrideGuiFromSelection();
     bool ShowRampOverride(int rampId, Quorvel::Plumara::Clumper::Parameter curve, int clump);
     const HairData* GetInput(GeData& holder) const;
     /// Makes clumps by the creation method. `guides` are those that clumps from guides or external strands are made
