@@ -223,7 +223,7 @@ bool PropagationModifier::Message(GeListNode* node, int type, void* data) {
         case MSG_DESCRIPTION_COMMAND:
             if (const auto* command = static_cast<const DescriptionCommand*>(data);
                 command && command->id[0].id == ResetSide)
-                ResetSelectedSide();
+                ResetStrandSide();
             break;
         case MSG_MULTI_RENDERNOTIFICATION:
             if (const auto* notification = static_cast<const RenderNotificationData*>(data);
@@ -251,7 +251,7 @@ void PropagationModifier::OnParameterSet(int id) {
             TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
             InvalidateOutput();
         }
-        ShowSelectedSide();
+        UpdateOverrideControls();
     } else if (IsOverrideControl(id) && !isShowingSide_) {
         editedControls_.set(id - SideTwist);
     }
@@ -285,10 +285,10 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     // The stored sides come first, so that an edit is made to them and not lost when they are read.
     const bool isLoaded = LoadSidesIfPending();
     if (editedControls_.any()) TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
-    if (isLoaded) ShowSelectedSide();
+    if (isLoaded) UpdateOverrideControls();
 
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
-    if (saveDataPending_) SaveSides();
+    if (saveDataPending_) SaveDataToAttributes();
     return true;
 }
 
@@ -310,7 +310,7 @@ bool PropagationModifier::LoadSidesIfPending() {
     return true;
 }
 
-void PropagationModifier::SaveSides() {
+void PropagationModifier::SaveDataToAttributes() {
     propagator_.SetParametersFromStrandSideData();
     CopyParametersFrom(propagator_, GetSideData());
     saveDataPending_ = false;
@@ -329,7 +329,7 @@ void PropagationModifier::TakeEditedControls(int side) {
     saveDataPending_ = true;
 }
 
-void PropagationModifier::ShowSelectedSide() {
+void PropagationModifier::UpdateOverrideControls() {
     const FlagScope showing(isShowingSide_);
     shownSide_ = GetInt(SelectedSide);
     const PerStrandSideParameters* settings = propagator_.GetStrandSideParameters(shownSide_);
@@ -346,14 +346,14 @@ void PropagationModifier::ShowSelectedSide() {
     }
 }
 
-void PropagationModifier::ResetSelectedSide() {
+void PropagationModifier::ResetStrandSide() {
     // The reset saves every side, so they must all be there first.
     LoadSidesIfPending();
     propagator_.ResetStrandSideSettings(GetInt(SelectedSide));
     // What the controls held goes with the side's settings.
     editedControls_.reset();
-    SaveSides();
-    ShowSelectedSide();
+    SaveDataToAttributes();
+    UpdateOverrideControls();
     Invalidate(Row::Output);
     EventAdd();
 }

@@ -118,12 +118,12 @@ private:
     /// Reads the settings of all sides from the arrays, unless the operator has them already. False when it had.
     bool LoadSidesIfPending();
     /// Writes the settings of all sides into the arrays.
-    void SaveSides();
+    void SaveDataToAttributes();
     /// Gives a side the values of the controls that the artist has edited since they were last taken.
     void TakeEditedControls(int side);
     /// Shows the selected side's settings in the override controls.
-    void ShowSelectedSide();
-    void ResetSelectedSide();
+    void UpdateOverrideControls();
+    void ResetStrandSide();
 
     Quorvel::Plumara::Propagator propagator_;
     /// The override controls edited since their values were last given to the side that they show, by id less
