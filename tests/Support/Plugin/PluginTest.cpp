@@ -4,6 +4,7 @@
 
 #include "NativeTools/AssertManager.h"
 #include "Platform/Host/Application/Console.h"
+#include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
 #include "Support/Foundation/TestPaths.h"
@@ -29,6 +30,13 @@ BaseObject* PluginTest::AddObject(int type, BaseObject* parent) {
     std::unique_ptr<BaseObject> object = BaseObject::Alloc(type);
     if (!object) throw std::invalid_argument("No object can be made of the type " + std::to_string(type));
     return parent ? parent->AppendChild(std::move(object)) : Doc().InsertObject(std::move(object));
+}
+
+void PluginTest::SaveAndReload(const std::string& fileName) {
+    const Filename file = folder_.File(fileName);
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+    ASSERT_TRUE(MergeDocument(&Doc(), file));
 }
 
 std::vector<std::string> PluginTest::TakeConsole() {

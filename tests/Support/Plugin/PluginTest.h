@@ -32,6 +32,10 @@ protected:
     /// The lines printed since the last call, less the prefix of `PlPrintf`.
     static std::vector<std::string> TakeConsole();
 
+    /// Saves the active document as a scene file, empties it and merges the file back in, as closing and opening the
+    /// scene would. The objects are new ones, so pointers to the old ones must be looked up again.
+    void SaveAndReload(const std::string& fileName = "scene.c4d");
+
     TemporaryFolder folder_;
 
 private:

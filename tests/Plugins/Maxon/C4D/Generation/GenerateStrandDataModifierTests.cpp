@@ -127,10 +127,7 @@ protected:
     std::vector<float> GetValues() const { return GetNewChannel(*GetPlugHair(groom_[1], PlugId::OutputStrands)); }
 
     void SaveAndLoad() {
-        const Filename file = folder_.File("scene.c4d");
-        ASSERT_TRUE(SaveDocument(&Doc(), file));
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-        ASSERT_TRUE(MergeDocument(&Doc(), file));
+        SaveAndReload();
         for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext())
             if (object->GetType() == PluginId::HairObject)
                 groom_ = {object, {object->GetDown(), object->GetDownLast()}};

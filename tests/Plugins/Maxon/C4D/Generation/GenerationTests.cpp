@@ -69,11 +69,8 @@ protected:
 
     /// Goes on with the document as a scene file gives it back.
     void SaveAndLoad() {
-        const Filename file = folder_.File("scene.c4d");
-        ASSERT_TRUE(SaveDocument(&Doc(), file));
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         mesh_ = nullptr;
-        ASSERT_TRUE(MergeDocument(&Doc(), file));
+        SaveAndReload();
         for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext())
             if (object->GetType() == PluginId::HairObject)
                 groom_ = {object, {object->GetDown(), object->GetDownLast()}};

@@ -120,10 +120,7 @@ TEST_F(AnimationModifierTest, RecordsEveryFrameOfTheRangeOnceAndReturnsToTheFram
     }
 
     // A reopened scene keeps only the name, and plays the file.
-    const Filename scene = folder_.File("cache.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-    while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-    ASSERT_TRUE(MergeDocument(&Doc(), scene));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReload("cache.c4d"));
     groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
     ASSERT_NE(groom_.hair, nullptr);
     groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext()};

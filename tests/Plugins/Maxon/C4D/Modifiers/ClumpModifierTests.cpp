@@ -95,10 +95,7 @@ TEST_F(ClumpModifierTest, ClumpsSurviveUndoCopiesAndAFreshDocument) {
     Testing::Evaluate();
     EXPECT_TRUE(GetOutputStrands() == clumped);
 
-    const Filename file = folder_.File("clumps.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), file));
-    while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-    ASSERT_TRUE(MergeDocument(&Doc(), file));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReload("clumps.c4d"));
     FindModifier(Doc());
     Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Testing::Fill(hair, Strands()); };
     Testing::Evaluate();

@@ -218,10 +218,7 @@ TEST_F(AllModifiersTest, EveryParameterReachesItsOperatorRecomputesFromThereOnAn
                 kind != DTYPE_BASELISTLINK && kind != InExcludeData::TypeId && GetOtherValue(*entry))
                 values[entry->id[0].id] = modifier_->GetParameter(entry->id[0]);
         const Testing::StrandPoints strands = GetOutputStrands();
-        const Filename file = folder_.File("scene.c4d");
-        ASSERT_TRUE(SaveDocument(&Doc(), file));
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-        ASSERT_TRUE(MergeDocument(&Doc(), file));
+        SaveAndReload();
         BaseObject* hairObject = Doc().GetFirstObject();
         while (hairObject && hairObject->GetType() != PluginId::HairObject) hairObject = hairObject->GetNext();
         ASSERT_TRUE(hairObject);

@@ -56,10 +56,7 @@ protected:
     }
 
     void SaveAndLoad() {
-        const Filename file = folder_.File("comb.c4d");
-        ASSERT_TRUE(SaveDocument(&Doc(), file));
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-        ASSERT_TRUE(MergeDocument(&Doc(), file));
+        SaveAndReload("comb.c4d");
         FindModifier();
         Testing::Evaluate();
     }
