@@ -1,6 +1,7 @@
 // Every loader of the system against damaged copies of a file that the system itself wrote. One row a kind of file:
 // how to make a sound one, how to load it, and how to damage it. Each case has a seed of its own, which a failure
-// names; PLUMARA_MUTATION_CASE=mutator:index runs that case alone, and PLUMARA_MUTATION_SCALE=N runs N times as many.
+// names; PLUMARA_MUTATION_CASE=mutator:index runs that case alone, PLUMARA_MUTATION_SCALE=N runs N times as many, and
+// PLUMARA_MUTATION_EVALUATE=1 evaluates the grooms and scenes that load.
 
 #include <gmock/gmock.h>
 #include <zlib.h>
@@ -296,6 +297,22 @@ void ExpectSound(const IHair& hair, const char* what) {
     EXPECT_EQ(misfit, "") << what << " loaded with " << misfit << " that do not fit";
 }
 
+/// Whether PLUMARA_MUTATION_EVALUATE asks for the grooms and scenes that load to be evaluated too: a longer search,
+/// for the damage that only their operators meet.
+bool IsEvaluating() {
+    static const bool isEvaluating = std::getenv("PLUMARA_MUTATION_EVALUATE") != nullptr;
+    return isEvaluating;
+}
+
+void EvaluateOpened(std::unique_ptr<BaseDocument> doc) {
+    BaseDocument* const active = GetActiveDocument();
+    BaseDocument* const opened = InsertBaseDocument(std::move(doc));
+    SetActiveDocument(opened);
+    Evaluate();
+    KillDocument(opened);
+    SetActiveDocument(active);
+}
+
 /// All that the host does with a delta that it has loaded.
 void Use(const GuidesDelta& delta) {
     TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
@@ -309,13 +326,14 @@ bool LoadGroom(const std::string& path) {
     BaseDocument& doc = *GetActiveDocument();
     const bool isBuilt = Plugin::CreateGroom(Filename(path), &doc, {}, 1, 1);
     std::ignore = Plugin::LoadThumbnail(Filename(path));
+    if (isBuilt && IsEvaluating()) Evaluate();
     while (BaseObject* object = doc.GetFirstObject()) std::ignore = object->Remove();
     return isBuilt;
 }
 
 bool LoadScene(const std::string& path) {
     String error;
-    const std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
+    std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
     if (!doc) return false;
     // What the plug-in's data types read is used as a node would use it.
     for (BaseObject* object = doc->GetFirstObject(); object; object = object->GetNext()) {
@@ -325,6 +343,7 @@ bool LoadScene(const std::string& path) {
         if (const Plugin::GuidesDeltaData* delta = Plugin::GetNodeGuidesDeltaData(object, DeltaId, holder))
             Use(delta->GetDelta());
     }
+    if (IsEvaluating()) EvaluateOpened(std::move(doc));
     return true;
 }
 
