@@ -404,6 +404,9 @@ bool LoadCapture(const std::string& path) {
         return false;  // It makes all of the objects or none.
     }
     solver.UpdateObjectsFromCapture(capture, ParticleInformation_All, ConstraintInformation_All, true, false);
+    // What was restored is simulated at once.
+    constexpr float FrameTime = 1.0f / 24;
+    solver.Step(FrameTime);
     // The meshes that it made are the caller's to let go of.
     std::set<Ruvo_PolygonMesh*> meshes;
     if (particles.Get()) {
