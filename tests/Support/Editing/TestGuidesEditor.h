@@ -36,7 +36,8 @@ public:
     void RevertChanges() override;
     using GuidesEditor::CommitChanges;
     void CommitChanges(const Plumara::GuidesDelta& delta) override;
-    void RedrawViews() override { ++redrawCount_; }
+    /// There are no views.
+    void RedrawViews() override {}
 
     bool IsRootChannelSelected() const override { return rootChannel_; }
     int GetSelectedChannelIndex() const override { return channelIndex_; }
@@ -50,7 +51,6 @@ public:
     bool IsTracking() const { return tracking_; }
     /// Every delta committed, oldest first.
     const std::vector<Plumara::GuidesDelta>& GetCommits() const { return commits_; }
-    int GetRedrawCount() const { return redrawCount_; }
 
 private:
     TestHair input_, beforeAnyChanges_, editable_, beforeEditing_, output_;
@@ -62,7 +62,6 @@ private:
     int channelIndex_ = 0;
     bool positionDisplay_ = false;
     std::vector<Plumara::GuidesDelta> commits_;
-    int redrawCount_ = 0;
 };
 
 }  // namespace Quorvel::Testing

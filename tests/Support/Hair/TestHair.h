@@ -36,8 +36,6 @@ public:
 
     IHair* Instantiate() const override { return new TestHair; }
 
-    void SetUseFixedUpAxis(bool use) { useFixedUpAxis_ = use; }
-
     // These switch a component on and give it a value for every strand or vertex.
 
     TestHair& WithIds(Span<const Plumara::StrandId> ids);
