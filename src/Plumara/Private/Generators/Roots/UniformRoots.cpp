@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::uint16_t UniformStream = 1;
 
+/// How far the weights of a point may sum from 1 before the point counts as placed wrongly.
+constexpr float WeightSumTolerance = 0.01f;
+
 /// A side of a triangle, as v over u.
 struct Side {
     /// The line through `anchor` and `other`.
@@ -91,7 +94,7 @@ void RootGenerator::GenerateUniformRootsFromTextureCoordinates(FacePlanter& face
     const auto offer = [&](float u, float v) {
         const Vector3f point(u, v, 0);
         const Vector3f weights = GetWeightsInUv(corners, point);
-        if (std::abs(weights.x() + weights.y() + weights.z() - 1) > 0.01f)
+        if (std::abs(weights.x() + weights.y() + weights.z() - 1) > WeightSumTolerance)
             QV_LOG_ERROR("Invalid barycentric coordinate: {}", weights);
         const float jitter = face.random.GetNextSignedFloatValue() * uniformJitter_;
         face.Offer(point, weights + Vector3f(jitter, -jitter, 0));

@@ -17,6 +17,9 @@
 namespace Quorvel::Plumara {
 namespace {
 
+/// A centre line whose first segment is shorter than this looks along z.
+constexpr float ShortestFirstSegment = 0.000001f;
+
 /// The line through the middle of a reference hair, which an instance that adopts a strand's shape is bent about, and
 /// the frame that looks along its first segment.
 struct CentreLine {
@@ -54,7 +57,7 @@ CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage)
     for (std::size_t k = 0; k < sums.size(); ++k)
         line.points.push_back(counts[k] > 0 ? sums[k] / static_cast<float>(counts[k]) : Vector3f());
     const Vector3f along = line.points[1] - line.points[0];
-    const Vector3f direction = along.length() < 0.000001f ? Vector3f(0, 0, 1) : along.normalized();
+    const Vector3f direction = along.length() < ShortestFirstSegment ? Vector3f(0, 0, 1) : along.normalized();
     line.frame = Xform3f::LookAt(Vector3f(), direction, Vector3f(0, 0, 1));
     return line;
 }

@@ -88,7 +88,10 @@ bool DisplaceStrand(Span<Vector3f> points, Span<const Xform3f> frames, const Str
 
 /// The same for all strands with one value in the group channel.
 Vector2d GetGroupNoiseOffsets(double group, double seed) {
-    return {10.715 * group + 50.713 + 10.171 * seed, 10.541 * group + 30.614 + 20.721 * seed};
+    // Steps through the noise for each group and each seed, and where the first group starts, along both axes: odd
+    // enough that neither groups nor seeds fall on one another.
+    constexpr double PerGroup[] = {10.715, 10.541}, First[] = {50.713, 30.614}, PerSeed[] = {10.171, 20.721};
+    return {PerGroup[0] * group + First[0] + PerSeed[0] * seed, PerGroup[1] * group + First[1] + PerSeed[1] * seed};
 }
 
 Vector2d DrawNoiseOffsets(UniformRandomGenerator& random) {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr float MinimumPointDistance = 1e-5f;
 constexpr int Cubic = 3;
+/// Smoothing to more than this share of the points averages them; to fewer, it fits a curve.
+constexpr double MostPointsFitted = 0.8;
 
 /// 0 when either has no length.
 float GetAngleBetween(const Vector3f& a, const Vector3f& b) {
@@ -56,7 +58,7 @@ void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result
     const bool keepsCount = smoothingPointCount == result.size() && distinct.size() == result.size();
     ResampleByIndex(distinct, result);
 
-    if (keepsCount || static_cast<int>(0.8 * points.size()) < smoothingPointCount) {
+    if (keepsCount || static_cast<int>(MostPointsFitted * points.size()) < smoothingPointCount) {
         std::ranges::copy(strip_.Assign(result).SmoothRunningAverage(0.5f * smoothing).GetPoints(), result.begin());
     } else if (smoothing != 0 && points.size() > 2 && FitEvenly(points, smoothingPointCount)) {
         for (int i = 1; i + 1 < result.size(); ++i)
