@@ -255,6 +255,21 @@ void WriteScene(const std::string& path) {
     ASSERT_TRUE(SaveDocument(GetActiveDocument(), Filename(path), &error)) << error.Utf8();
 }
 
+/// A mesh as other programs write it: a box of quadrangles, a pentagon for a lid, texture coordinates and groups.
+void WriteObj(const std::string& path) {
+    WriteFile(path,
+              "# box\n"
+              "o box\n"
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\nv 0.5 1.5 1\n"
+              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+              "vn 0 0 1\n"
+              "g sides\n"
+              "f 1/1 2/2 3/3 4/4\nf 1/1 5/2 6/3 2/4\nf 2/1 6/2 7/3 3/4\nf 3/1 7/2 8/3 4/4\nf 4/1 8/2 5/3 1/4\n"
+              "g lid\n"
+              "s 1\n"
+              "f 5/1/1 9/2/1 8/3/1 7/4/1 6/1/1\n");
+}
+
 // Loaders --------------------------------------------------------------------------------------------------------
 
 /// The first array of a loaded hair that is too short for its counts, or empty: a loader that takes such a hair for
@@ -345,6 +360,12 @@ bool LoadScene(const std::string& path) {
     }
     if (IsEvaluating()) EvaluateOpened(std::move(doc));
     return true;
+}
+
+bool LoadObj(const std::string& path) {
+    String error;
+    const std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
+    return doc && doc->GetFirstObject();
 }
 
 bool LoadSavedHair(const std::string& path) {
@@ -480,6 +501,11 @@ std::vector<std::size_t> FindOgawaFields(const std::string& bytes) {
     return fields;
 }
 
+std::vector<Mutator> ObjMutators(const std::string&) {
+    // A file cut at the end of a line is a smaller mesh.
+    return Join(std::vector{Truncation(0)}, ByteMutators({}), TextMutators());
+}
+
 std::vector<Mutator> OgawaMutators(const std::string& seed) {
     return Join(std::vector{Truncation(seed.size())}, ByteMutators(FindOgawaFields));
 }
@@ -547,6 +573,7 @@ const Row Rows[] = {
     {"Delta", "delta.chunks", WriteDelta, LoadDelta, ChunkMutators, 1000},
     {"StoredGuides", "guides.hyper", WriteStoredGuides, LoadStoredGuides, StoredMutators, 600},
     {"StoredDelta", "delta.hyper", WriteStoredDelta, LoadStoredDelta, StoredMutators, 600},
+    {"Obj", "mesh.obj", WriteObj, LoadObj, ObjMutators, 500},
     {"Ogawa", "hair.abc", [](const std::string& path) { WriteAlembic(path, Plumara::AlembicExporter::Ogawa); },
      LoadAlembic, OgawaMutators, 600},
     {"Hdf5", "hair.abc", [](const std::string& path) { WriteAlembic(path, Plumara::AlembicExporter::Hdf5); },
