@@ -240,7 +240,9 @@ constexpr int DeltaId = 2000;
 /// A groom on a sphere, and a null that keeps guides and an edit of them with the scene.
 void WriteScene(const std::string& path) {
     BaseObject* sphere = GetActiveDocument()->InsertObject(BaseObject::Alloc(Osphere));
-    AddGroom(sphere, {Id::GuidesFromMeshModifier, Id::HairFromGuidesModifier, Id::CurlModifier, Id::ClumpModifier});
+    AddGroom(sphere, {Id::GuidesFromMeshModifier, Id::EditGuidesModifier, Id::HairFromGuidesModifier, Id::ClumpModifier,
+                      Id::CurlModifier, Id::FrizzModifier, Id::LengthModifier, Id::GravityModifier, Id::NoiseModifier,
+                      Id::SymmetryModifier, Id::PropagationModifier, Id::GenerateStrandDataModifier});
     Evaluate();
 
     BaseObject* holder = GetActiveDocument()->InsertObject(BaseObject::Alloc(Onull));
