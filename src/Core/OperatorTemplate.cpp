@@ -9,6 +9,7 @@
 
 #include "Core/NumberText.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/StringTools.h"
 
 namespace Quorvel::Core {
 namespace {
@@ -38,6 +39,14 @@ T Scale(const T& value, float scale) {
     }
 }
 
+/// Groom files write a flag as "true" or "false"; "1" and "0" are XML's other spellings of the two. Any other text
+/// is not a flag, and is not taken for either.
+std::optional<bool> ReadFlag(std::wstring_view text) {
+    if (text == L"true" || text == L"1") return true;
+    if (text == L"false" || text == L"0") return false;
+    return std::nullopt;
+}
+
 float GetScale(ParameterUnits units, float distanceScale, float countScale) {
     return units == ParameterUnits::Distance ? distanceScale : units == ParameterUnits::Count ? countScale : 1;
 }
@@ -49,6 +58,13 @@ struct ParameterSetter {
         T scalar = value ? value->As<T>() : T{};
         if (!value && !(text && definition.GetValue(text, scalar))) return false;
         container.SetParameterValue(id, Scale(scalar, scale));
+        return true;
+    }
+
+    bool SetFlag(const wchar_t* text, const ParameterValue* value) const {
+        const std::optional<bool> flag = value ? value->As<bool>() : text ? ReadFlag(text) : std::nullopt;
+        if (!flag) return false;
+        container.SetParameterValue(id, *flag);
         return true;
     }
 
@@ -165,9 +181,7 @@ bool OperatorTemplate::SetParameterValue(IParameterContainer& container, const w
         case ParameterType::Int: return setter.SetScalar<int>(text, value, scale);
         case ParameterType::Float: return setter.SetScalar<float>(text, value, scale);
         case ParameterType::Vector3: return setter.SetScalar<Vector3f>(text, value, scale);
-        case ParameterType::Bool:
-            container.SetParameterValue(id, value ? value->As<bool>() : text && text == std::wstring_view(L"true"));
-            break;
+        case ParameterType::Bool: return setter.SetFlag(text, value);
         case ParameterType::String: container.SetParameterValue(id, value ? value->GetTextOrNull() : text); break;
         case ParameterType::IntArray: setter.SetArray<int>(text); break;
         case ParameterType::FloatArray: setter.SetArray<float>(text); break;
@@ -193,7 +207,10 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
                           parameterName))
             return false;
-        appliedAll &= SetParameterValue(container, text.c_str(), nullptr, *parameter, id, distanceScale, countScale);
+        if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, distanceScale, countScale)) {
+            QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
+            appliedAll = false;
+        }
     }
     return appliedAll;
 }

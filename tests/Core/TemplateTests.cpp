@@ -119,9 +119,10 @@ TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
 }
 
 TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {
-    EXPECT_FALSE(MakeComb({{"mode", L"hard"}, {"enabled", L"TRUE"}}).SetParameterValues(comb, library, 1, 1));
+    EXPECT_FALSE(MakeComb({{"mode", L"hard"}, {"points", L"7"}}).SetParameterValues(comb, library, 1, 1));
     EXPECT_EQ(comb.Get<int>(Mode), 0);
-    EXPECT_FALSE(comb.Get<bool>(Enabled));
+    EXPECT_EQ(comb.Get<int>(Points), 7);
+    EXPECT_TRUE(log.Contains("The value hard of the parameter mode cannot be read"));
     EXPECT_FALSE(MakeComb({{"curl", L"1"}, {"length", L"5"}}).SetParameterValues(comb, library, 1, 1));
     EXPECT_EQ(assertions.LastMessage(), "curl parameter is not supported");
     EXPECT_EQ(comb.Get<float>(Length), 2);
@@ -134,6 +135,23 @@ TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {
     EXPECT_TRUE(
         MakeComb({}).GetParameterValues(ParameterContainer(Library::GetSphereOperatorDefinition()), library, 1));
     EXPECT_TRUE(log.Contains("Parameter length is not exported for grooms"));
+}
+
+// A flag that is neither written as one nor as a digit is refused, rather than taken for false.
+TEST_F(GroomTemplate, ReadsFlagsAsXmlSpellsThem) {
+    const std::pair<std::wstring, std::optional<bool>> cases[] = {
+        {L"true", true}, {L"1", true}, {L"false", false}, {L"0", false},
+        {L"TRUE", {}},   {L"yes", {}}, {L"", {}},         {L" true", {}},
+    };
+    for (const auto& [text, flag] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (const bool before : {false, true}) {
+            comb.SetParameterValue(Enabled, before);
+            EXPECT_EQ(MakeComb({{"enabled", text}}).SetParameterValues(comb, library, 1, 1), flag.has_value());
+            EXPECT_EQ(comb.Get<bool>(Enabled), flag.value_or(before));
+        }
+    }
+    EXPECT_TRUE(log.Contains("The value yes of the parameter enabled cannot be read"));
 }
 
 TEST_F(GroomTemplate, WritesTheFileFormat) {
