@@ -12,8 +12,10 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -54,6 +56,9 @@ const Input Inputs[] = {
 constexpr double FarValue = 1000;
 /// The top of a count makes a groom of that size, which is a question of speed and memory, not of safety.
 constexpr double LargestCount = 2000;
+/// A text that no field of a modifier reads: a group, a number set or an expression that does not parse, with numbers
+/// beyond an integer's range.
+constexpr const char* UnreadableText = "-2147483649:x, 99999999999 ($(";
 /// More lines than a modifier has any reason to print for one evaluation.
 constexpr std::size_t ConsoleFlood = 20;
 
@@ -70,6 +75,20 @@ std::vector<std::shared_ptr<const BasePlugin>> GetRegisteredModifiers() {
 
 bool IsFinite(const Vector& point) {
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+/// A ramp of the same range as `ramp`, with a knot at each of `heights`, spread evenly.
+SplineData MakeRamp(const SplineData* ramp, std::initializer_list<double> heights) {
+    SplineData made;
+    if (ramp) made = *ramp;
+    std::vector<CustomSplineKnot> knots;
+    const CustomSplineRange& range = made.GetRange();
+    for (const double height : heights) {
+        const double along = heights.size() < 2 ? 0.0 : double(knots.size()) / double(heights.size() - 1);
+        knots.push_back({Vector(range.xMin + along * (range.xMax - range.xMin), height, 0)});
+    }
+    made.SetKnots(std::move(knots));
+    return made;
 }
 
 /// How many points of an object, its caches and their children are not finite.
@@ -170,7 +189,26 @@ protected:
             case DTYPE_REAL:
                 for (const double each : {low, high, 0.0}) ends.emplace_back(std::clamp(each, low, high));
                 break;
-            case DTYPE_VECTOR: ends.emplace_back(Vector()); break;
+            case DTYPE_VECTOR:
+                for (const double each : {0.0, -FarValue, FarValue}) ends.emplace_back(Vector(each));
+                break;
+            case DTYPE_STRING:
+                for (const char* text : {"", UnreadableText}) ends.emplace_back(String(text));
+                break;
+            case DTYPE_FILENAME:
+                // No file, one that is not there, and a folder where a file is expected.
+                for (const std::string& path : {std::string(), folder_.File("Missing"), folder_.Path()})
+                    ends.emplace_back(Filename(path));
+                break;
+            case SplineData::TypeId: {
+                // A ramp without knots, flat at either end of its values, and one knot alone.
+                const SplineData* ramp = value.GetCustom<SplineData>();
+                const CustomSplineRange range = ramp ? ramp->GetRange() : CustomSplineRange();
+                for (const SplineData& each : {MakeRamp(ramp, {}), MakeRamp(ramp, {range.yMin, range.yMin}),
+                                               MakeRamp(ramp, {range.yMax, range.yMax}), MakeRamp(ramp, {range.yMax})})
+                    ends.emplace_back(SplineData::TypeId, each);
+                break;
+            }
             case DTYPE_BASELISTLINK:
                 // A map, at either end of its values.
                 if (const BaseContainer* accepted = settings.GetContainerInstance(DESC_ACCEPT);
@@ -235,6 +273,7 @@ protected:
     }
 
     SplineObject* curve_ = nullptr;
+    const Testing::TemporaryFolder folder_;
 };
 
 TEST_P(ModifierSafetyTest, EveryModifierStaysFiniteAtTheEndsOfItsParameters) {
