@@ -16,9 +16,13 @@ bool IsScaled(const Xform3f& transform) {
 
 /// A unit vector across both `up` and `z`, or merely across `z` when the two are parallel.
 Vector3f GetSideAxis(const Vector3f& up, const Vector3f& z) {
+    // The sine of the angle between two unit vectors below which they are taken for parallel.
+    constexpr float ParallelSine = 1e-5f;
+    // How far `z` may lean off the z axis and still take the x axis as its side.
+    constexpr double AlongZAxis = 0.001;
     const Vector3f side = Cross(up, z);
-    if (const float length = side.length(); !(length < 1e-5f)) return side / length;
-    if (std::abs(z.x()) + std::abs(z.y()) < 0.001) return {1, 0, 0};
+    if (const float length = side.length(); !(length < ParallelSine)) return side / length;
+    if (std::abs(z.x()) + std::abs(z.y()) < AlongZAxis) return {1, 0, 0};
     return Vector3f(-z.y(), z.x(), 0).normalized();
 }
 
@@ -26,8 +30,10 @@ Vector3f GetSideAxis(const Vector3f& up, const Vector3f& z) {
 
 template <>
 Xform3f Xform3f::LookAt(const Vector3f& position, const Vector3f& direction, const Vector3f& up) {
+    // Loose enough for a direction normalized in single precision and then transformed.
+    constexpr float UnitLengthSquaredTolerance = 1e-4f;
     const float lengthSquared = direction.lengthSquared();
-    if (!(std::abs(lengthSquared - 1) < 1e-4f)) {
+    if (!(std::abs(lengthSquared - 1) < UnitLengthSquaredTolerance)) {
         QV_FAIL("Quorvel::NearEqual( directionLegnthSquared, T( 1 ), T( 1e-4 ) )",
                 "Vector [{}, {}, {}] has length squared {}, which is not close enough to 1", double{direction.x()},
                 double{direction.y()}, double{direction.z()}, double{lengthSquared});
@@ -104,8 +110,11 @@ Vector2f GetSphericalCoordinateFromCartesian(const Vector3f& vector) {
 
 Xform3f InterpolateLinear(const Xform3f* values, int count, float t) {
     QV_REQUIRE(count > 0);
-    if (count == 1 || !(t > 1e-5f)) return values[0];
-    if (t >= 0.99999f) return values[count - 1];
+    // A parameter this near an end takes that end's value, so that rounding never reads past the last one.
+    constexpr float NearStart = 1e-5f;
+    constexpr float NearEnd = 0.99999f;
+    if (count == 1 || !(t > NearStart)) return values[0];
+    if (t >= NearEnd) return values[count - 1];
     const float position = static_cast<float>(count - 1) * t;
     const int index = static_cast<int>(position);
     return Lerp(values[index], values[index + 1], position - static_cast<float>(index));
