@@ -15,6 +15,12 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr int SlotCount = GuideDependency::SlotCount;
+/// A way from a root to a guide that moves less than this along a parting's normal runs parallel to the parting.
+constexpr double ParallelToParting = 1e-8;
+/// How near, squared, a guide's root must be to a vertex to stand on it.
+constexpr float OnVertexDistanceSquared = 1e-5f;
+/// The inverse-distance weight of a guide at the root itself stays finite.
+constexpr float NearestWeighedDistance = 1e-10f;
 
 /// Where a guide that is not rooted on the mesh counts as standing, so that no strand is near it.
 constexpr Vector3f FarAway = Vector3f::Filled(9999999);
@@ -46,7 +52,7 @@ Span<GuideDependency2> GetTail(std::vector<GuideDependency2>& list, size_t first
 bool Crosses(const PartingLine& parting, const Vector3f& root, const Vector3f& guide) {
     const float approach = Dot(parting.normal, guide - root);
     const float height = Dot(parting.normal, root - parting.start);
-    if (std::abs(approach) < 1e-8) return height == 0;
+    if (std::abs(approach) < ParallelToParting) return height == 0;
     const float t = -height / approach;
     if (!(t >= 0 && t <= 1)) return false;
 
@@ -129,7 +135,7 @@ bool HairFromGuidesGenerator::GuideBinder::AreGuidesOnVertices() const {
     for (int vertex = 0; vertex < mesh_.GetVertexCount(); ++vertex) {
         float distanceSquared = 0;
         const size_t guide = finder.FindClosest(mesh_.GetVertex(vertex), &distanceSquared);
-        if (distanceSquared > 1e-5f || isTaken[guide]) return false;
+        if (distanceSquared > OnVertexDistanceSquared || isTaken[guide]) return false;
         isTaken[guide] = true;
     }
     return true;
@@ -190,9 +196,10 @@ float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordina
     float distancesSquared[SlotCount] = {};
     const int found = finder_.FindClosest(coordinate, SlotCount, guides, distancesSquared);
     for (int slot = 0; slot < SlotCount; ++slot) {
-        out.push_back(slot < found ? GuideDependency2{static_cast<std::uint32_t>(guides[slot]),
-                                                      1 / std::max(std::sqrt(distancesSquared[slot]), 1e-10f)}
-                                   : GuideDependency2{});
+        out.push_back(slot < found
+                          ? GuideDependency2{static_cast<std::uint32_t>(guides[slot]),
+                                             1 / std::max(std::sqrt(distancesSquared[slot]), NearestWeighedDistance)}
+                          : GuideDependency2{});
     }
     Normalize(GetTail(out, out.size() - SlotCount));
     return distancesSquared[0];

@@ -87,8 +87,7 @@ void HairFromGuidesGenerator::SetOldInterpolationMethod(OldInterpolationMethod m
 
 bool HairFromGuidesGenerator::CanPlantRoot(const Vector3f& textureCoordinate, const MeshSurfacePosition& position,
                                            float& value, float random) const {
-    // The margin keeps roots off places whose density is exactly 0.
-    const float threshold = random + 1e-5f;
+    const float threshold = random + DensityMargin;
     value = plantFraction_;
     if (threshold > plantFraction_) return false;
     if (HasDensity()) value = ApplyDensity(value, textureCoordinate, position);

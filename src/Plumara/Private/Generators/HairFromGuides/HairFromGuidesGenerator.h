@@ -128,6 +128,10 @@ public:
     bool UseVariableGuideDependencies() const { return guideArea >= GuideArea::Circle; }
     int RequiredGuideCount() const { return UseVariableGuideDependencies() ? 2 : guideCount_; }
 
+    /// A root is kept where its random number, raised by this, is within the density, so that none is kept where the
+    /// density is exactly 0.
+    static constexpr float DensityMargin = 1e-5f;
+
     bool CanPlantRoot(const Vector3f& textureCoordinate, const MeshSurfacePosition& position, float& value,
                       float random) const override;
 

@@ -100,7 +100,7 @@ Core::Array<int> HairFromGuidesGenerator::ThinRoots(const StrandGrower& grower) 
     const Span<const float> densities = guides_->ReadStrandChannel(IHair::PerStrand, densityChannel_.index);
     return SelectIndices(rootCount, [&](int root) {
         const int guide = grower.GetFirstGuide(root);
-        return guide >= 0 && guide < densities.size() && GetRandomReal(root) + 1e-5f <= densities[guide];
+        return guide >= 0 && guide < densities.size() && GetRandomReal(root) + DensityMargin <= densities[guide];
     });
 }
 

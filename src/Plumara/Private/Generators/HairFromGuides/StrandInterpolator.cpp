@@ -24,8 +24,10 @@ void AddGuide(Span<Vector3f> points, Span<const Vector3f> guide, float weight, c
 
 /// The frame turned about its origin, the shortest way, until its Z axis is `axis`.
 Xform3f TurnTowards(Xform3f frame, const Vector3f& axis) {
+    // A smaller turn, in radians, leaves the frame as it is: the axis of the turn would be mostly rounding.
+    constexpr double SmallestTurn = 1e-5;
     const float angle = std::acos(std::clamp(Dot(axis, frame.column(2)), -1.0f, 1.0f));
-    if (!(angle >= 1e-5)) return frame;
+    if (!(angle >= SmallestTurn)) return frame;
     // Rotations about an axis go clockwise.
     const auto rotation = Geometry::GetRotationAroundAxis(GetDirectionOrXAxis(Cross(frame.column(2), axis)), -angle);
     for (int column = 0; column < 3; ++column) frame.setColumn(column, rotation * frame.column(column));
