@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint16_t PlantingStream = 2048;
 constexpr std::uint16_t LengthStream = 2049;
+/// A smaller length randomness is taken for none.
+constexpr float NegligibleRandomness = 1e-5f;
 
 }  // namespace
 
@@ -101,7 +103,7 @@ int GuidesFromMeshGenerator::UpdateState() {
 
     const StrandKeys keys(*guides_);
     const RandomGeneratorContext lengthStream = GetRandomContext(LengthStream);
-    const float randomness = std::abs(lengthRandomness_) > 1e-5f ? lengthRandomness_ : 0;
+    const float randomness = std::abs(lengthRandomness_) > NegligibleRandomness ? lengthRandomness_ : 0;
     const float spacing = 1 / static_cast<float>(pointCount - 1);
     ParallelForEach(0, strandCount, [&](int strand) {
         if (!topologies.empty()) topologies[strand] = {strand * pointCount, pointCount};

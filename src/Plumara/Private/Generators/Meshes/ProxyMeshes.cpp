@@ -15,6 +15,8 @@ constexpr int TriangleCornerCount = 3;
 
 /// The scale of a proxy whose strand has no rendering properties.
 constexpr float DefaultProxyThickness = 2;
+/// A proxy is never thinner, so that its mesh keeps faces with an area and a normal.
+constexpr float ThinnestProxy = 1e-5f;
 
 /// What is read from a proxy mesh once, for all its copies.
 struct Proxy {
@@ -204,7 +206,7 @@ private:
             const Vector3f& root = Span(*thicknessTextureCoordinates)[strand];
             thickness *= properties.GetRadiusMap()->Evaluate(Vector3f(root.x(), root.y(), t));
         }
-        return thickness > FLT_MIN ? thickness : 1e-5f;
+        return thickness > FLT_MIN ? thickness : ThinnestProxy;
     }
 
     Xform3f GetRootTransform(int strand) const {

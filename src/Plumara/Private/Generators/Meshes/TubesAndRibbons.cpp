@@ -13,13 +13,15 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr int QuadCornerCount = 4;
+/// A shorter segment has no direction to trust, and its frame looks along Z.
+constexpr float ShortestSegment = 1e-5f;
 
 /// Frames along the strand whose Y axis, which a ribbon spans, lies across the line of sight.
 void ComputeFacingFrames(Span<const Vector3f> points, const Vector3f& viewPoint, Span<Xform3f> frames) {
     for (int i = 0; i < points.size(); ++i) {
         const int end = std::min(i + 1, points.size() - 1);
         const Vector3f segment = end > 0 ? points[end] - points[end - 1] : Vector3f();
-        const Vector3f tangent = segment.length() > 1e-5f ? GetDirectionOrXAxis(segment) : Vector3f(0, 0, 1);
+        const Vector3f tangent = segment.length() > ShortestSegment ? GetDirectionOrXAxis(segment) : Vector3f(0, 0, 1);
         const Xform3f frame = Xform3f::LookAt(points[i], tangent, GetDirectionOrXAxis(points[i] - viewPoint));
         frames[i] = Xform3f::FromColumns(frame.column(1), -frame.column(0), tangent, points[i]);
     }
