@@ -10,6 +10,8 @@ namespace {
 using Mode = GuideGeometryOptimizerMode;
 
 constexpr float Negligible = 1e-5f;
+/// A window is smoothed by `SmoothNearChords` while its chord is under five times the distance.
+constexpr float NearChordShare = 0.2f;
 
 /// The length of the segment that ends at `point`.
 float GetSegmentLength(Span<const Vector3f> points, int point) {
@@ -74,7 +76,7 @@ void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights
             while (last + 1 < points.size() && Distance(points[first], points[last]) < distance) ++last;
 
         const float chord = Distance(points[first], points[last]);
-        if (chord < Negligible || (mode == Mode::SmoothNearChords && !(0.2f * chord < distance))) continue;
+        if (chord < Negligible || (mode == Mode::SmoothNearChords && !(NearChordShare * chord < distance))) continue;
         const float pull = amount * std::min(1.0f, distance / chord);
         for (int point = first + 1; point < last; ++point) {
             const float along = static_cast<float>(point - first) / static_cast<float>(last - first);

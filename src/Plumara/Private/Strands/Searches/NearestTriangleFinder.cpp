@@ -134,8 +134,11 @@ Geometry::Vector4f NearestTriangleFinder::GetMinimumBoundingSphere(const Vector3
 
     // AB is the longest edge. Unless the angle at C is acute, it is the diameter; otherwise the sphere passes through
     // C.
+    // An angle this near a right one, in squared length, keeps AB as the diameter: the circumcentre of a nearly right
+    // triangle is found badly, and lies nearly at AB's middle anyway.
+    constexpr float RightAngleTolerance = 1e-5f;
     Vector3f center = (a + b) / 2;
-    if (ab + 1e-5f < bc + ca) {
+    if (ab + RightAngleTolerance < bc + ca) {
         const Vector3f u = a - c, v = b - c, normal = Cross(u, v);
         center = c + Cross(v * ca - u * bc, normal) / (2 * normal.lengthSquared());
     }
