@@ -177,8 +177,11 @@ private:
         return Grab({targets, count}, 1);
     }
 
-    /// Sources this close can only be pulled apart by forces that throw everything else far away.
-    bool Coincide(const Point& a, const Point& b) const { return Distance(a, b) <= 0.01f * std::abs(k_.epsilon_); }
+    /// Sources within this share of the radius can only be pulled apart by forces that throw everything else far away.
+    static constexpr float CoincidentShare = 0.01f;
+    bool Coincide(const Point& a, const Point& b) const {
+        return Distance(a, b) <= CoincidentShare * std::abs(k_.epsilon_);
+    }
 
     /// Replaces the displacement wanted at each source by the force to apply there.
     void SolveForForces(Span<Source> sources) const {

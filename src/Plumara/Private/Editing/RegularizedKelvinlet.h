@@ -119,14 +119,20 @@ private:
     /// The differences between three radii cancel the slowly decaying terms of a kernel.
     template <class Kernel>
     auto CombineScales(Kernel kernel) const {
+        // The radii grow by `RadiusStep`. The outer kernel weighs 1 / RadiusStep², the middle one 1 + 1 / RadiusStep²,
+        // so that the far fields cancel; `Gain` brings the sum at the centre back to the strength of one kernel.
+        constexpr float RadiusStep = 1.1f, RadiusStepSquared = 1.21f;
+        constexpr float MiddleWeight = 1.8264462f, OuterWeight = 0.8264462f;
+        constexpr float Gain = 44.23275f;
         if (!useMultiscale_) return kernel(epsilon_);
-        return 44.23275f *
-               (kernel(epsilon_) - 1.8264462f * kernel(1.1f * epsilon_) + 0.8264462f * kernel(1.21f * epsilon_));
+        return Gain * (kernel(epsilon_) - MiddleWeight * kernel(RadiusStep * epsilon_) +
+                       OuterWeight * kernel(RadiusStepSquared * epsilon_));
     }
 
     std::pair<Tensor<2>, Tensor<3>> pinchMatrices_;
 
-    /// The constants of the material, at first for a Poisson ratio of 0.2.
+    /// The constants of the material, at first for a Poisson ratio of 0.2: `a_` is 1 / 4π, for a unit shear modulus,
+    /// and `SetPoissonRatio` gives the other two from it.
     float a_ = 0.07957747f;
     float b_ = 0.024867959f;
     float c_ = 10.582207f;
