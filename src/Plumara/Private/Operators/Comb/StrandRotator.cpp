@@ -13,6 +13,9 @@ namespace {
 
 using Geometry::Pi;
 
+/// A smaller chaos turns no strand visibly, and draws no random number.
+constexpr float NegligibleChaos = 1e-5f;
+
 TextureMapWithPerStrandValues InvertedIf(bool invert, const TextureMapWithPerStrandValues& map) {
     return TextureMapWithPerStrandValues(map.GetMap(), map.IsInverted() != invert);
 }
@@ -77,7 +80,7 @@ void StrandRotator::Apply(IHair& hair, const IPolygonMeshSA* mesh) const {
         if (points.empty()) return;
         const Span<float> own = twist != 0 ? layout.Slice(Span(rotations), strand) : Span(rotations).subspan(strand, 1);
         own[0] = (Get<float>(GlobalAngle) + own[0]) * angleScale(strand) + GetOrientation(hair, strand, points);
-        if (const float chaos = Get<float>(GlobalChaos) * chaosScale(strand); chaos >= 1e-5f) {
+        if (const float chaos = Get<float>(GlobalChaos) * chaosScale(strand); chaos >= NegligibleChaos) {
             random.RestartWithIndex(keys[strand]);
             own[0] += chaos * Pi * random.GetNextSignedFloatValue();
         }

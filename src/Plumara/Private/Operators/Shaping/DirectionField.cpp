@@ -9,6 +9,9 @@
 namespace Quorvel::Plumara {
 namespace {
 
+/// A cell whose summed directions are shorter than this has no direction, and keeps its sum.
+constexpr float ShortestDirectionSum = 1e-7f;
+
 /// Whether a position in cells has a grid coordinate, with room to spare for the filter.
 bool IsOnGrid(const Vector3f& position) {
     return position.length() < 0x1p30f;
@@ -54,7 +57,7 @@ void DirectionField::AddSegment(const Vector3f& start, const Vector3f& segment) 
 void DirectionField::Finish(int radius, int iterations) {
     for (auto cell = grid_->cells.beginValueOn(); cell; ++cell) {
         openvdb::Vec3s direction = *cell;
-        if (direction.normalize(1e-7f)) cell.setValue(direction);
+        if (direction.normalize(ShortestDirectionSum)) cell.setValue(direction);
     }
     if (iterations > 0) openvdb::tools::Filter<openvdb::Vec3SGrid>(grid_->cells).mean(radius, iterations);
 }
