@@ -17,6 +17,11 @@ namespace Quorvel::Plumara {
 
 namespace {
 
+/// A resampled point this near one of the shape's takes it as it is.
+constexpr float OnShapePoint = 1e-5f;
+/// A smaller turn of a strand towards a direction, in radians, leaves its rotation as it is.
+constexpr float NegligibleRotation = 1e-5f;
+
 HairBaseSA& AsHairBase(IHair& guides) {
     return dynamic_cast<HairBaseSA&>(guides);
 }
@@ -108,7 +113,7 @@ std::vector<Vector3f> Resample(Span<const Vector3f> shape, int count) {
         const float x = GetPointFraction(j, count) * static_cast<float>(n - 1);
         const int k = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
         const float f = x - static_cast<float>(k);
-        points[j] = f <= 1e-5f || k + 1 >= n ? shape[k] : (1 - f) * shape[k] + f * shape[k + 1];
+        points[j] = f <= OnShapePoint || k + 1 >= n ? shape[k] : (1 - f) * shape[k] + f * shape[k + 1];
     }
     return points;
 }
@@ -304,7 +309,7 @@ void GuidesEditor::RotateSelectedRootsToDirection(const Vector3f& direction, con
     for (const int strand : GetSelectedOrAllStrandIndices(guides)) {
         const float current = GetStrandRotation(guides, strand);
         const float rotation = current + StrandRotator::GetRotationAngleFromVector(guides, strand, direction);
-        if (std::abs(rotation - current) > 1e-5f) SetStrandRotation(guides, strand, rotation);
+        if (std::abs(rotation - current) > NegligibleRotation) SetStrandRotation(guides, strand, rotation);
     }
     guides.InvalidateSurfaceTransforms();
     guides.ValidateStrandToObjectTransformsImpl(mesh, false);
