@@ -51,9 +51,11 @@ bool LengthModifier::SetDParameter(GeListNode* node, const DescID& id, const GeD
 }
 
 void LengthModifier::GetParameterValue(int index, float& value) const {
+    // The lengths are percent fields, which hold a hundredth of what they show; an absolute length is what they show.
+    constexpr float PercentFieldScale = 100;
     ShapingModifier::GetParameterValue(index, value);
     const int id = GetNodeParamId(index);
-    if ((id == Value || id == Minimum || id == Maximum) && GetBool(SetAbsoluteLength)) value *= 100;
+    if ((id == Value || id == Minimum || id == Maximum) && GetBool(SetAbsoluteLength)) value *= PercentFieldScale;
 }
 
 bool RegisterLengthModifier() {
