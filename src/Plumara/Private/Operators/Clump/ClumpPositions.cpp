@@ -99,8 +99,11 @@ std::optional<std::vector<Vector3f>> MatchingSpace::Locate(const IHair& hair) co
 
 NearestPoints::NearestPoints(Span<const Vector3f> points, Span<const Vector3f> queries, int count)
     : count_(std::max(std::min(count, points.size()), 1)), indices_(static_cast<size_t>(queries.size()) * count_, -1) {
-    // For a few queries among very many points, building the tree is all the cost, and only one thread can build it.
-    const size_t blockSize = std::max<size_t>(1 << 15, 16 * indices_.size());
+    // For a few queries among very many points, building the tree is all the cost, and only one thread can build it:
+    // the points are then searched in blocks, one tree each, of at least this many points and this many a result.
+    constexpr size_t SmallestBlock = 1 << 15;
+    constexpr size_t BlockPointsPerResult = 16;
+    const size_t blockSize = std::max<size_t>(SmallestBlock, BlockPointsPerResult * indices_.size());
     if (static_cast<size_t>(points.size()) > 2 * blockSize) {
         SearchBlocks(points, queries, static_cast<int>(blockSize));
     } else {
