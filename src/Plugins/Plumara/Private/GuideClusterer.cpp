@@ -86,6 +86,22 @@ Xform3f RotationZ(float angle) {
     return Xform3f::FromColumns(Vector3f(c, s, 0), Vector3f(-s, c, 0), Vector3f(0, 0, 1), Vector3f());
 }
 
+/// A point in strand space moved by `amount` towards its place in a wisp: `wisp` times `wispDistance` off the guide's
+/// point, on its side of the guide. A NaN amount moves it all the way.
+Vector3f MoveIntoWisp(const Vector3f& point, const Vector3f& objectPoint, const Vector3f& objectGuide,
+                      const Xform3f& objectToStrand, float wisp, float wispDistance, float amount) {
+    const Vector3f offset = wisp * Quorvel::Plumara::GetDirectionOrXAxis(objectPoint - objectGuide);
+    const float weight = std::isnan(amount) ? 1 : std::clamp(amount, 0.0f, 1.0f);
+    const Vector3f target = objectToStrand * (objectGuide + wispDistance * offset);
+    return weight * target + (1 - weight) * point;
+}
+
+/// A point in strand space turned by `angle` about the Z axis of the guide's vertex frame `frame`.
+Vector3f TurnAboutGuide(const Vector3f& point, const Xform3f& strandToGuide, const Xform3f& frame,
+                        const Xform3f& guideToStrand, float angle) {
+    return guideToStrand * (frame * (RotationZ(angle) * (Inverse(frame) * (strandToGuide * point))));
+}
+
 }  // namespace
 
 const Core::OperatorDefinition& GuideClusterer::GetOperatorDefinition() {
@@ -211,10 +227,7 @@ void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex,
         if (isUsingWisps_) {
             float w = wispScale;
             pass.wispValues.Scale(guideIndex, sample.k, w);
-            const Vector3f offset = w * Quorvel::Plumara::GetDirectionOrXAxis(objectPoint - objectGuide);
-            const float weight = std::isnan(amount) ? 1 : std::clamp(amount, 0.0f, 1.0f);
-            const Vector3f target = inverseH * (objectGuide + wispDistance * offset);
-            point = weight * target + (1 - weight) * point;
+            point = MoveIntoWisp(point, objectPoint, objectGuide, inverseH, w, wispDistance, amount);
         } else {
             point += amount * TransformVector(inverseH, objectGuide - objectPoint);
         }
@@ -225,8 +238,7 @@ void GuideClusterer::ClusterStrand(const Pass& pass, int strand, int guideIndex,
             const float c = twistCurve_ ? twistCurve_->Evaluate(t) : 0;
             float rate = twistAmount_ * twist * (1 - c);
             pass.twistValues.Scale(guideIndex, sample.k, rate);
-            const Xform3f& V = frames[sample.k];
-            point = A * (V * (RotationZ(t * rate + phase) * (Inverse(V) * (B * point))));
+            point = TurnAboutGuide(point, B, frames[sample.k], A, t * rate + phase);
         }
     }
 }
