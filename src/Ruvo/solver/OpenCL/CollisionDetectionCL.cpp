@@ -118,10 +118,16 @@ void AppendDecoded(const std::vector<Result>& results, uint64_t first, std::vect
         if (results[k] > 0) pairs.push_back(DecodePair(first + k));
 }
 
+/// The values that a scan keeps in local memory: two for each work item, spread over the banks as the kernels' `Pad`
+/// spreads them, with one more after every 16 and every 256.
+constexpr std::size_t GetScanScratchCount(std::size_t items) {
+    return 2 * items + items / 8 + items / 128;
+}
+
 /// Gives a kernel that scans its local memory, and gives the size of its one work-group.
 std::size_t PrepareScan(OpenCLKernel& kernel, unsigned scratchIndex) {
     const std::size_t items = std::bit_floor(kernel.GetMaxWorkGroupSize());
-    kernel.SetLocalArg(scratchIndex, (2 * items + items / 8 + items / 128) * sizeof(uint32_t));
+    kernel.SetLocalArg(scratchIndex, GetScanScratchCount(items) * sizeof(uint32_t));
     return items;
 }
 
