@@ -40,9 +40,11 @@ int FrameOf(const BaseTime& time, int fps) {
 
 /// A time that the exporter gives back, as the exact frame when it lies on one.
 BaseTime ToBaseTime(double seconds, int fps) {
+    // A millionth of a frame: well above the rounding of a time stored in seconds.
+    constexpr double OnFrameTolerance = 1e-6;
     const double frames = seconds * fps;
     const double frame = std::round(frames);
-    return std::abs(frames - frame) < 1e-6 ? BaseTime(frame, fps) : BaseTime(seconds);
+    return std::abs(frames - frame) < OnFrameTolerance ? BaseTime(frame, fps) : BaseTime(seconds);
 }
 
 /// The selected hair objects, or all of them when nothing is selected, each once.
