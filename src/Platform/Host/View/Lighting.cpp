@@ -21,6 +21,15 @@ constexpr int GridBorder = 2;
 constexpr float Extinction = 0.16f;
 /// The mean loss from which lines count fully as hair.
 constexpr float HairLoss = 0.08f;
+/// How far, in cosine, the light wraps round a surface, which softens the edge of the dark side.
+constexpr float DiffuseWrap = 0.25f;
+/// The highlights of surfaces and of lines: their strength and how tight they are.
+constexpr float SurfaceGloss = 0.12f, SurfaceGlossExponent = 32.0f;
+constexpr float LineGloss = 0.25f, LineGlossExponent = 60.0f;
+/// Keeps the far one of a point's eight cells inside the grid.
+constexpr float LastCellMargin = 1.001f;
+/// The least extent of a grid, so that a single point still scales to it.
+constexpr float SmallestExtent = 1e-6f;
 
 std::size_t GetCellIndex(int x, int y, int z) {
     return (std::size_t(z) * GridSize + y) * GridSize + x;
@@ -32,7 +41,7 @@ void ForEachNeighbour(const Vector32& point, Visit visit) {
     int cell[3];
     Vector32 share;
     for (int axis = 0; axis < 3; ++axis) {
-        const float coordinate = point[axis] > 0 ? std::min(point[axis], GridSize - 1.001f) : 0;
+        const float coordinate = point[axis] > 0 ? std::min(point[axis], GridSize - LastCellMargin) : 0;
         cell[axis] = int(coordinate);
         share[axis] = coordinate - cell[axis];
     }
@@ -55,7 +64,7 @@ Matrix32 FitGrid(std::span<const LineSegment> lines, const Vector32& toLight) {
         }
     }
     const Vector32 size = high - low;
-    const float scale = (GridSize - 1 - 2 * GridBorder) / std::max({size.x, size.y, size.z, 1e-6f});
+    const float scale = (GridSize - 1 - 2 * GridBorder) / std::max({size.x, size.y, size.z, SmallestExtent});
     return Matrix32(Vector32(GridBorder) - low * scale, {scale, 0, 0}, {0, scale, 0}, {0, 0, scale}) * toLightSpace;
 }
 
@@ -112,19 +121,19 @@ Lighting::Lighting(std::span<const LineSegment> lines, float pixelSize)
       hairiness_(std::min(1.0f, key_.GetMeanLoss() / HairLoss)) {}
 
 Vector32 Lighting::ShadeSurface(const Vector32& color, const Vector32& point, const Vector32& normal) const {
-    // The light wraps a little way round, which softens the edge of the dark side.
     const auto diffuse = [&](const Vector32& toLight) {
-        return std::max(0.0f, (Dot(normal, toLight) + 0.25f) / 1.25f);
+        return std::max(0.0f, (Dot(normal, toLight) + DiffuseWrap) / (1 + DiffuseWrap));
     };
     const Vector32 key = KeyColor * key_.GetTransmittance(point), fill = FillColor * fill_.GetTransmittance(point);
-    const float gloss = 0.12f * std::pow(std::max(0.0f, Dot(normal, (ToKey + ToEye).GetNormalized())), 32.0f);
+    const float gloss =
+        SurfaceGloss * std::pow(std::max(0.0f, Dot(normal, (ToKey + ToEye).GetNormalized())), SurfaceGlossExponent);
     return color * (Vector32(Ambient) + key * diffuse(ToKey) + fill * diffuse(ToFill)) + key * gloss;
 }
 
 Vector32 Lighting::ShadeLine(const Vector32& color, const Vector32& point, const Vector32& tangent) const {
     // Kajiya and Kay's model.
     const Vector32 key = KeyColor * key_.GetTransmittance(point), fill = FillColor * fill_.GetTransmittance(point);
-    const float gloss = 0.25f * std::pow(Sine(tangent, (ToKey + ToEye).GetNormalized()), 60.0f);
+    const float gloss = LineGloss * std::pow(Sine(tangent, (ToKey + ToEye).GetNormalized()), LineGlossExponent);
     const Vector32 lit =
         color * (Vector32(Ambient) + key * Sine(tangent, ToKey) + fill * Sine(tangent, ToFill)) + key * gloss;
     return color + (lit - color) * hairiness_;
