@@ -610,6 +610,37 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
 
+/// What came of one damaged file.
+struct Outcome {
+    bool mustBeRefused = false;
+    bool isLoaded = false;
+    std::string escaped;  ///< What the loader threw.
+    std::size_t refusedAllocation = 0;
+    double seconds = 0;
+};
+
+/// Damages a copy of the seed at `path` and loads it, under the guard.
+Outcome RunCase(const Row& row, const Mutator& mutator, const std::string& path, std::uint64_t caseSeed,
+                const std::string& seed, CaseGuard& guard, const std::string& label) {
+    std::filesystem::remove(path);
+    WriteFile(path, seed);
+    Outcome outcome;
+    guard.Begin(label);
+    const auto start = std::chrono::steady_clock::now();
+    Random random(caseSeed);
+    outcome.mustBeRefused = mutator.apply(path, random);
+    try {
+        outcome.isLoaded = row.load(path);
+    } catch (const std::exception& error) {
+        outcome.escaped = error.what();
+    } catch (...) {
+        outcome.escaped = "an exception of another type";
+    }
+    outcome.refusedAllocation = guard.End();
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
+}
+
 class LoaderMutation : public PluginTest, public testing::WithParamInterface<Row> {};
 
 TEST_P(LoaderMutation, DamagedFilesAreRefusedOrLoadedWithoutHarm) {
@@ -628,48 +659,30 @@ TEST_P(LoaderMutation, DamagedFilesAreRefusedOrLoadedWithoutHarm) {
     CaseGuard guard(std::chrono::seconds(20));
     std::string summary;
     for (const Mutator& mutator : row.mutators(seed)) {
-        int loadedCount = 0;
+        int loadedCount = 0, runCount = 0;
         std::pair<double, int> slowest{0, 0};
         const int caseCount = chosen ? chosen->second + 1 : GetCaseCount(row);
         for (int index = 0; index < caseCount; ++index) {
             if (chosen && (chosen->first != mutator.name || chosen->second != index)) continue;
             const std::uint64_t caseSeed = SeedOf(row, mutator, index);
-            const std::string label = fmt::format("{} {}:{} (seed {:#x}, replay with PLUMARA_MUTATION_CASE={}:{})",
-                                                  row.name, mutator.name, index, caseSeed, mutator.name, index);
-            std::filesystem::remove(path);
-            WriteFile(path, seed);
+            const std::string label =
+                fmt::format("{} {}:{} (seed {:#x}; replay with PLUMARA_MUTATION_CASE={}:{} --gtest_filter=*/{})",
+                            row.name, mutator.name, index, caseSeed, mutator.name, index, row.name);
             SCOPED_TRACE(label);
-            guard.Begin(label);
-            const auto start = std::chrono::steady_clock::now();
-            Random random(caseSeed);
-            const bool mustBeRefused = mutator.apply(path, random);
-            bool isLoaded = false;
-            std::string escaped;
-            try {
-                isLoaded = row.load(path);
-            } catch (const std::exception& error) {
-                escaped = error.what();
-            } catch (...) {
-                escaped = "an exception of another type";
+            const Outcome outcome = RunCase(row, mutator, path, caseSeed, seed, guard, label);
+            EXPECT_EQ(outcome.refusedAllocation, 0u)
+                << label << ": asked for " << outcome.refusedAllocation << " bytes at once";
+            EXPECT_EQ(outcome.escaped, "") << label << ": the loader let an exception through";
+            if (outcome.mustBeRefused) {
+                EXPECT_FALSE(outcome.isLoaded) << label << ": the damage was not seen";
             }
-            const std::size_t refused = guard.End();
-            loadedCount += isLoaded;
-            slowest = std::max(
-                slowest, {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), index});
-
-            EXPECT_EQ(refused, 0u) << label << ": asked for " << refused << " bytes at once";
-            EXPECT_EQ(escaped, "") << label << ": the loader let an exception through";
-            if (mustBeRefused) {
-                EXPECT_FALSE(isLoaded) << label << ": the damage was not seen";
-            }
-            if (::testing::Test::HasFailure()) {
-                // The damaged file stays for a look, beside the sound one.
-                std::filesystem::copy_file(path, path + ".failed", std::filesystem::copy_options::overwrite_existing);
-            }
+            loadedCount += outcome.isLoaded;
+            ++runCount;
+            slowest = std::max(slowest, {outcome.seconds, index});
             log.Clear();
             TakeConsole();
         }
-        summary += fmt::format("\n  {} {}/{}, slowest {:.2f} s at {}", mutator.name, loadedCount, caseCount,
+        summary += fmt::format("\n  {} {}/{}, slowest {:.2f} s at {}", mutator.name, loadedCount, runCount,
                                slowest.first, slowest.second);
     }
     // How many damaged files still loaded: a mutator that never gets past the first check is of little use.
