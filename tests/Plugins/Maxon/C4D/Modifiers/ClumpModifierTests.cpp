@@ -8,6 +8,7 @@
 #include "Platform/Host/View/DrawCall.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -44,10 +45,12 @@ protected:
         Press(modifier_, DescID(Modifier::CreateClumpsButton));
     }
 
-    std::vector<int> GetArray(int id) const {
+    /// Of the modifier, or of another node.
+    std::vector<int> GetArray(int id, const BaseList2D* node = nullptr) const {
         GeData holder;
         std::vector<int> values;
-        if (const IntegerArrayData* array = GetNodeIntegerArray(modifier_, id, holder)) array->GetVectorOfInt(values);
+        if (const IntegerArrayData* array = GetNodeIntegerArray(node ? node : modifier_, id, holder))
+            array->GetVectorOfInt(values);
         return values;
     }
 
@@ -100,6 +103,37 @@ TEST_F(ClumpModifierTest, ClumpsSurviveUndoCopiesAndAFreshDocument) {
     Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Testing::Fill(hair, Strands()); };
     Testing::Evaluate();
     EXPECT_EQ(GetModifier().GetClumpCount(), 4);
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+}
+
+TEST_F(ClumpModifierTest, AnUndoStepKeepsTheClumpsButNoComputedStrands) {
+    CreateClumps(4);
+    const auto countStrands = [](const BaseList2D& node, PlugId plug) {
+        GeData holder;
+        const HairData* data = GetNodeHairData(&node, ToParameterId(plug), holder);
+        return data ? data->GetHair().GetStrandCount() : -1;
+    };
+    // The history would otherwise hold a whole groom for each of its steps.
+    const std::unique_ptr<BaseList2D> snapshot = modifier_->GetClone(COPYFLAGS::PRIVATE_UNDO);
+    const std::unique_ptr<BaseList2D> copy = modifier_->GetClone();
+    for (const PlugId plug : {PlugId::InputStrands, PlugId::OutputStrands}) {
+        EXPECT_EQ(countStrands(*modifier_, plug), 24);
+        EXPECT_EQ(countStrands(*copy, plug), 24);
+        EXPECT_EQ(countStrands(*snapshot, plug), 0);
+    }
+    EXPECT_EQ(GetArray(Modifier::RootFaceIndices, snapshot.get()), GetArray(Modifier::RootFaceIndices));
+    EXPECT_EQ(GetArray(Modifier::RootFaceIndices).size(), 24u);
+
+    // Undoing a later edit brings back a node that computes its strands again.
+    const StrandPoints clumped = GetOutputStrands();
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, modifier_);
+    Doc().EndUndo();
+    Edit(modifier_, Modifier::Amount, 0.5);
+    EXPECT_FALSE(GetOutputStrands() == clumped);
+    ASSERT_TRUE(Doc().DoUndo());
+    Testing::Evaluate();
+    FindModifier(Doc());
     EXPECT_TRUE(GetOutputStrands() == clumped);
 }
 

@@ -67,6 +67,16 @@ bool PlOperator::IsDebugStackEnabled() const {
 
 // Plugs
 
+namespace {
+
+/// Gives the plug an empty value.
+void EmptyPlug(BaseContainer& container, PlugId plug) {
+    BaseContainer& home = plug == PlugId::InputMesh ? container : container.GetOrMakeContainer(ID_USERDATA);
+    home.SetData(ToParameterId(plug), GeData::Default(GetPlugDataType(plug)));
+}
+
+}  // namespace
+
 void PlOperator::InitializePlugs(BaseContainer* container, const std::vector<PlugId>& plugs) {
     plugs_ = plugs;
     if (!container) return;
@@ -76,8 +86,7 @@ void PlOperator::InitializePlugs(BaseContainer* container, const std::vector<Plu
             PlPrintf("PlOperator::InitializePlugs() Invalid plug data type %d", id);
             continue;
         }
-        BaseContainer& home = plug == PlugId::InputMesh ? *container : container->GetOrMakeContainer(ID_USERDATA);
-        home.SetData(id, GeData::Default(GetPlugDataType(plug)));
+        EmptyPlug(*container, plug);
     }
 }
 
@@ -241,8 +250,15 @@ bool PlOperator::InvalidateCache() {
 
 // The host's callbacks
 
-bool PlOperator::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLAGS flags, AliasTrans*) {
+bool PlOperator::CopyTo(NodeData* destination, GeListNode*, GeListNode* destinationNode, COPYFLAGS flags, AliasTrans*) {
     if (flags == COPYFLAGS::NONE) return true;
+    // An undo snapshot comes back into a node that computes afresh. The strands that the node computed would only keep
+    // a whole groom alive for every step of the history; what is saved with the scene stays.
+    if (HasAny(flags, COPYFLAGS::PRIVATE_UNDO) && destinationNode) {
+        for (const PlugId plug : plugs_)
+            if (plug != PlugId::InputMesh && !IsPlugStorable(plug))
+                EmptyPlug(*static_cast<BaseList2D*>(destinationNode)->GetDataInstance(), plug);
+    }
     auto& copy = static_cast<PlOperator&>(*destination);
     copy.plugs_ = plugs_;
     copy.meshHairState_ = meshHairState_;
