@@ -220,13 +220,15 @@ protected:
                     }
                     break;
                 }
-                for (BaseObject* object : {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_)})
+                for (BaseObject* object :
+                     {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_), groom_.hair})
                     if (object) ends.emplace_back(BaseLink(object));
                 break;
             default: break;
         }
         if (entry.GetType() == InExcludeData::TypeId)
-            for (BaseObject* object : {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_)}) {
+            for (BaseObject* object :
+                 {static_cast<BaseObject*>(mesh_), static_cast<BaseObject*>(curve_), groom_.hair}) {
                 if (!object) continue;
                 InExcludeData list;
                 list.InsertObject(object);

@@ -15,6 +15,14 @@ void Show(const BaseLink& link, const BaseDocument* doc) {
     if (BaseList2D* object = doc ? link.GetLink(doc) : nullptr) object->ChangeNBit(NBIT::EHIDE, NBITCONTROL::CLEAR);
 }
 
+/// The hair object and the operators of its stack change at each evaluation of the stack: a stack that watched them
+/// would evaluate itself again without end.
+bool IsInOwnStack(BaseList2D& dependency, BaseObject& hairObject) {
+    BaseObject* object = dependency.As<BaseObject>();
+    return object && PlOperator::GetHairObject(object) == &hairObject &&
+           (object == &hairObject || PlOperator::FromObject(object));
+}
+
 }  // namespace
 
 void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
@@ -33,7 +41,7 @@ void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
         int changes = 0;
         std::vector<Source>& sources = sources_[&child];
         for (BaseList2D* dependency : dependencies) {
-            if (!dependency) continue;
+            if (!dependency || IsInOwnStack(*dependency, hairObject)) continue;
             changes |= CheckForChanges(*dependency, hide);
             BaseObject* object = dependency->As<BaseObject>();
             sources.emplace_back(dependency, object && &GetEvaluatedState(*object) != object);
