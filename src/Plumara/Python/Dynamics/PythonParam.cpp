@@ -11,6 +11,12 @@ namespace py = pybind11;
 
 namespace {
 
+/// Where a parameter's tuple holds its items: its name, its type word and its value, then the limits or the names of
+/// an enum's entries. A ramp's knots follow the type word, three items each.
+constexpr size_t NameSlot = 0, TypeSlot = 1, ValueSlot = 2, MinimumSlot = 3, MaximumSlot = 4;
+constexpr size_t FirstEnumNameSlot = 3, FirstKnotSlot = 2;
+constexpr size_t KnotItemCount = 3;
+
 constexpr const char* TypeWords[] = {"int",      "float",           "bool",      "string", "DataGenerator",
                                      "enum",     "ChannelSelector", "RampCurve", "time",   "Group",
                                      "Separator"};
@@ -60,22 +66,23 @@ private:
 
 /// Limits follow the value when there are two.
 void ReadLimits(const Items& items, PythonParam& param) {
-    if (items.size() < 5) return;
+    if (items.size() <= MaximumSlot) return;
     param.limitCount = 2;
-    param.minimum = items.Float(3);
-    param.maximum = items.Float(4);
+    param.minimum = items.Float(MinimumSlot);
+    param.maximum = items.Float(MaximumSlot);
 }
 
 void ReadRamp(const Items& items, PythonParam& param) {
-    // Knots of three items each after the type word: position, value and interpolation.
-    const size_t itemCount = items.size() - 2;
-    if (itemCount < 3) return;
-    for (size_t k = 0; k < itemCount / 3; ++k) {
+    // Each knot is its position, its value and its interpolation.
+    const size_t itemCount = items.size() - FirstKnotSlot;
+    if (itemCount < KnotItemCount) return;
+    for (size_t k = 0; k < itemCount / KnotItemCount; ++k) {
+        const size_t first = FirstKnotSlot + KnotItemCount * k;
         Geometry::ControlPoint knot;
-        knot.position = items.Float(2 + 3 * k);
-        knot.value = items.Float(3 + 3 * k);
+        knot.position = items.Float(first);
+        knot.value = items.Float(first + 1);
         knot.id = static_cast<std::int32_t>(k);
-        knot.interpolation = static_cast<Geometry::Interpolation>(items.Int(4 + 3 * k));
+        knot.interpolation = static_cast<Geometry::Interpolation>(items.Int(first + 2));
         param.rampPoints.push_back(knot);
     }
 }
@@ -89,25 +96,25 @@ const char* GetTypeWord(PythonParamType type) {
 
 PythonParam CreatePythonParam(const py::tuple& entry) {
     PythonParam param;
-    if (!entry || entry.is_none() || entry.size() < 2) return param;
+    if (!entry || entry.is_none() || entry.size() <= TypeSlot) return param;
     const Items items(entry);
-    param.name = items.Text(0);
-    param.type = ParseTypeWord(items.Text(1));
+    param.name = items.Text(NameSlot);
+    param.type = ParseTypeWord(items.Text(TypeSlot));
     switch (param.type) {
         case PythonParamType::Int:
-            param.i = items.Int(2);
+            param.i = items.Int(ValueSlot);
             ReadLimits(items, param);
             break;
         case PythonParamType::Float:
-            param.f = items.Float(2);
+            param.f = items.Float(ValueSlot);
             ReadLimits(items, param);
             break;
         case PythonParamType::Bool:
-        case PythonParamType::Group: param.b = items.Bool(2); break;
-        case PythonParamType::String: param.s = items.Text(2); break;
+        case PythonParamType::Group: param.b = items.Bool(ValueSlot); break;
+        case PythonParamType::String: param.s = items.Text(ValueSlot); break;
         case PythonParamType::Enum:
-            param.i = items.Int(2);
-            for (size_t k = 3; k < items.size(); ++k) param.enumNames.push_back(items.Text(k));
+            param.i = items.Int(ValueSlot);
+            for (size_t k = FirstEnumNameSlot; k < items.size(); ++k) param.enumNames.push_back(items.Text(k));
             if (param.enumNames.empty()) return PythonParam();
             if (param.i < 0 || param.i >= static_cast<int>(param.enumNames.size())) param.i = 0;
             break;
@@ -116,7 +123,7 @@ PythonParam CreatePythonParam(const py::tuple& entry) {
             break;
         case PythonParamType::ChannelSelector: param.i = 0; break;
         case PythonParamType::RampCurve: ReadRamp(items, param); break;
-        case PythonParamType::Time: param.f = items.Float(2); break;
+        case PythonParamType::Time: param.f = items.Float(ValueSlot); break;
         case PythonParamType::Separator:
         case PythonParamType::Invalid: break;
     }
