@@ -16,6 +16,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 constexpr int PreviewWidth = StrandShaderBase::PreviewWidth;
+/// Bits a pixel of the preview: colour, without alpha.
+constexpr int PreviewDepth = 24;
 
 /// The texture coordinate of each strand's root, in the first channel.
 std::vector<Geometry::Vector3f> GetRootCoordinates(const Hair& hair) {
@@ -80,7 +82,7 @@ void StrandShaderUser::MakeShaderPreview(BaseDocument*, const C4DMapUser& map) {
     if (!shader) return;
     BaseBitmap bitmap;
     const std::unique_ptr<BaseShader> clone = shader->GetClone();
-    if (!clone || !bitmap.Init(PreviewWidth, PreviewWidth, 24)) return;
+    if (!clone || !bitmap.Init(PreviewWidth, PreviewWidth, PreviewDepth)) return;
     RenderShaderPreview(clone.get(), shader, &bitmap);
     preview_.resize(std::size_t(PreviewWidth) * PreviewWidth);
     for (int y = 0; y < PreviewWidth; ++y)
