@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <ranges>
+#include <sstream>
+
 #include "Geometry/Native/TriangleDistance.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -54,6 +58,76 @@ TEST(SignedDistance, FindsTheClosestTriangleFromAnyStart) {
             EXPECT_EQ(found->distance, sought->distance);
         }
     }
+}
+
+/// Some closed, open and nested meshes, with many ties: points straight over grid corners and edges are as far from
+/// each triangle around them, and the centre of the ball from each of its rings.
+struct ShapesToSearch {
+    ShapesToSearch() {
+        meshes = {{&box},
+                  {&ball},
+                  {&ball, {0.4f, 0, 0, 0, 0.4f, 0, 0, 0, 0.4f, 0.2f, 0, 0}},
+                  {&grid, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -2}}};
+        for (int i = 0; i < 600; ++i) {
+            const Vector3f around(std::cos(i * 0.7f), std::sin(i * 1.3f), std::cos(i * 2.1f));
+            points.push_back(around * (0.01f * static_cast<float>(i % 300)));
+            if (i % 10 == 0) points.push_back(around * 80.0f);
+        }
+        for (const auto& [mesh, transform] : meshes)
+            for (int vertex = 0; vertex < mesh->GetVertexCount(); ++vertex) {
+                const Vector3f corner = transform * mesh->GetVertex(vertex);
+                points.insert(points.end(), {corner, corner + Vector3f(0, 0, 0.3f), corner * 1.01f, corner * 0.9f});
+            }
+        for (const float x : {-0.75f, -0.5f, 0.0f, 0.25f})
+            for (const float height : {-2.5f, -2.0f, -1.7f, 4.0f}) points.emplace_back(x, 0.5f, height);
+    }
+
+    const TestMesh box = TestMesh::Box({3, 3, 3}), ball = TestMesh::Sphere(1, 24, 12),
+                   grid = TestMesh::Plane(2, 2, 4, 4);
+    std::vector<PolygonMeshWithTransform> meshes;
+    Points points;
+};
+
+TEST(SignedDistance, SearchFindsWhatTryingEveryTriangleFinds) {
+    const ShapesToSearch shapes;
+    const auto describe = [](const std::optional<SignedDistanceField::Sample>& sample) {
+        std::ostringstream text;
+        if (sample) text << sample->triangle << " at " << sample->distance << " along " << sample->normal;
+        return text.str();
+    };
+    for (const int meshCount : {1, 2, 4}) {
+        const SignedDistanceField field(Span(shapes.meshes).subspan(4 - meshCount));
+        const int triangleCount = static_cast<int>(field.GetScene().GetTriangles().size());
+        int previous = -1;
+        for (int i = 0; i < std::ssize(shapes.points); ++i) {
+            const Vector3f& point = shapes.points[i];
+            const std::string expected = describe(field.GetSampleByTryingEveryTriangle(point));
+            for (const int start : {-1, previous, (i * 7919) % triangleCount, triangleCount})
+                ASSERT_EQ(describe(field.GetSample(point, start)), expected) << point << " from " << start;
+            previous = field.GetSample(point, previous)->triangle;
+        }
+    }
+}
+
+TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {
+    const ShapesToSearch shapes;
+    std::vector<Points> strands;
+    for (int strand = 0; strand < 2000; ++strand) {
+        const Vector3f root = shapes.points[strand % 600] * 2.0f, step(0.02f * std::sin(strand * 0.3f), -0.1f, 0.05f);
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 17; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    PushAwayFromSurface pusher;
+    pusher.distance_ = 0.2f;
+    pusher.SetTargetCollisionObjects(shapes.meshes, 1);
+    const auto push = [&] {
+        TestHair hair = TestHair::FromStrands(strands);
+        EXPECT_TRUE(pusher.Apply(hair, nullptr));
+        return GetAllStrands(hair);
+    };
+    const std::vector<Points> pushed = WithThreads(1, push);
+    EXPECT_GT(std::ranges::count_if(std::views::iota(0, 2000), [&](int i) { return pushed[i] != strands[i]; }), 500);
+    EXPECT_TRUE(pushed == WithThreads(8, push));
 }
 
 class PushAway : public testing::Test {

@@ -3,6 +3,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "Geometry/Native/TriangleDistance.h"
 
@@ -18,25 +19,45 @@ std::array<Vector3d, 3> GetCorners(const CollisionScene& scene, int triangle) {
     return {Vector3d(vertices[indices[0]]), Vector3d(vertices[indices[1]]), Vector3d(vertices[indices[2]])};
 }
 
+/// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
+/// has at most `size` triangles.
+void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, int size, std::vector<int>& ends,
+                       int offset) {
+    if (triangles.size() <= size) {
+        ends.push_back(offset + static_cast<int>(triangles.size()));
+        return;
+    }
+    Vector3d low = Vector3d::Filled(INFINITY), high = Vector3d::Filled(-INFINITY);
+    for (const int triangle : triangles)
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], centres[triangle][axis]);
+            high[axis] = std::max(high[axis], centres[triangle][axis]);
+        }
+    const Vector3d extent = high - low;
+    const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0 : (extent[1] >= extent[2] ? 1 : 2);
+    // Whole clusters on the left, so that only the last one of all may be short.
+    const int half = static_cast<int>((triangles.size() / size + 1) / 2 * size);
+    std::nth_element(triangles.begin(), triangles.begin() + half, triangles.end(), [&](int left, int right) {
+        return centres[left][axis] < centres[right][axis] ||
+               (centres[left][axis] == centres[right][axis] && left < right);
+    });
+    SplitIntoClusters(centres, triangles.first(half), size, ends, offset);
+    SplitIntoClusters(centres, triangles.subspan(half), size, ends, offset + half);
+}
+
 }  // namespace
 
 /// The state of one point query.
 struct SignedDistanceField::Closest {
-    /// Embree's callback for each triangle within the query's radius; true when it has shrunk that.
-    static bool Consider(RTCPointQueryFunctionArguments* arguments) {
-        auto& self = *static_cast<Closest*>(arguments->userPtr);
-        if (!self.Consider(static_cast<int>(arguments->primID))) return false;
-        arguments->query->radius = self.GetRadius();
-        return true;
-    }
-
     /// Keeps the triangle when it is the closest so far. Ties go to the lowest triangle, whatever order the tree
     /// offers them in, so that the result does not depend on where the search starts.
     bool Consider(int triangle) {
-        // Most triangles that the tree offers are plainly farther than the closest so far. A triangle lies within a
-        // disc of its plane, and the distance to that is cheaper to find.
-        if (IsBeyondDisc(field.bounds_[triangle])) return false;
+        // Most triangles of the clusters that the tree offers are plainly farther than the closest so far. A triangle
+        // lies within a disc of its plane, and the distance to that is cheaper to find.
+        return !IsBeyondDisc(field.bounds_[triangle]) && ConsiderExactly(triangle);
+    }
 
+    bool ConsiderExactly(int triangle) {
         const auto& [a, b, c] = field.corners_[triangle];
         Geometry::Vector2d st;
         const double candidate = Geometry::GetDistanceToTriangleSquared(point, a, b, c, &st);
@@ -59,6 +80,28 @@ struct SignedDistanceField::Closest {
         if (room < 0) return true;
         const double excess = reachSquared - height * height - radiusSquared - room;
         return excess > 0 && excess * excess > 4 * radiusSquared * room;
+    }
+
+    /// Embree's callback for each cluster whose box is within the query's radius; true when it has shrunk that.
+    static bool ConsiderCluster(RTCPointQueryFunctionArguments* arguments) {
+        auto& self = *static_cast<Closest*>(arguments->userPtr);
+        const Cluster& cluster = self.field.clusters_[arguments->primID];
+        if (self.IsBeyondCylinder(cluster)) return false;
+        bool isCloser = false;
+        for (int i = cluster.first; i < cluster.end; ++i) isCloser |= self.Consider(self.field.clusteredTriangles_[i]);
+        if (isCloser) arguments->query->radius = self.GetRadius();
+        return isCloser;
+    }
+
+    /// Whether the cylinder is farther than the closest triangle so far, with as much room for rounding as the disc.
+    bool IsBeyondCylinder(const Cluster& cylinder) const {
+        const Vector3d offset = cylinder.centre - point;
+        const double height = std::abs(Dot(offset, cylinder.normal)), reachSquared = offset.lengthSquared();
+        const double above = std::max(height - cylinder.halfHeight, 0.0);
+        const double across = std::max(std::sqrt(std::max(reachSquared - height * height, 0.0)) - cylinder.radius, 0.0);
+        const double roundingAllowance =
+            1e-12 * (reachSquared + cylinder.radius * cylinder.radius + cylinder.halfHeight * cylinder.halfHeight);
+        return above * above + across * across > distanceSquared * (1 + 1e-9) + roundingAllowance;
     }
 
     /// A little beyond the closest distance so far, so that no tie is culled by rounding.
@@ -89,6 +132,74 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
         }
     }
     ComputeEdgeNormals();
+    BuildClusters();
+}
+
+void SignedDistanceField::BuildClusters() {
+    constexpr int ClusterSize = 16;
+    std::vector<Vector3d> centres;
+    for (const Bound& bound : bounds_) centres.push_back(bound.centre);
+    clusteredTriangles_.resize(centres.size());
+    std::iota(clusteredTriangles_.begin(), clusteredTriangles_.end(), 0);
+    std::vector<int> ends;
+    SplitIntoClusters(centres, clusteredTriangles_, ClusterSize, ends, 0);
+
+    for (int first = 0; const int end : ends) {
+        const Span<const int> triangles = Span<const int>(clusteredTriangles_).subspan(first, end - first);
+        Vector3d centre, normal;
+        for (const int triangle : triangles) {
+            for (const Vector3d& corner : corners_[triangle]) centre += corner;
+            normal +=
+                Cross(corners_[triangle][1] - corners_[triangle][0], corners_[triangle][2] - corners_[triangle][0]);
+        }
+        centre /= 3.0 * static_cast<double>(triangles.size());
+        normal = normal.length() > 0 ? normal.normalized() : Vector3d(0, 0, 1);
+        Cluster& cluster = clusters_.emplace_back(Cluster{centre, normal, 0, 0, first, end});
+        for (const int triangle : triangles)
+            for (const Vector3d& corner : corners_[triangle]) {
+                const Vector3d offset = corner - centre;
+                const double height = std::abs(Dot(offset, normal));
+                cluster.halfHeight = std::max(cluster.halfHeight, height);
+                cluster.radius =
+                    std::max(cluster.radius, std::sqrt(std::max(offset.lengthSquared() - height * height, 0.0)));
+            }
+        // Rounding in the sums above must not leave a corner outside.
+        cluster.halfHeight = cluster.halfHeight * (1 + 1e-9) + 1e-12 * cluster.radius;
+        cluster.radius *= 1 + 1e-9;
+        first = end;
+    }
+
+    // Asking the triangles' scene for its device counts a reference, given back at the end; the new scene keeps one.
+    const std::shared_ptr<RTCDeviceTy> device(rtcGetSceneDevice(scene_.GetScene()), rtcReleaseDevice);
+    clusterScene_.reset(rtcNewScene(device.get()), rtcReleaseScene);
+    if (!clusters_.empty()) {
+        const std::shared_ptr<RTCGeometryTy> geometry(rtcNewGeometry(device.get(), RTC_GEOMETRY_TYPE_USER),
+                                                      rtcReleaseGeometry);
+        rtcSetGeometryUserPrimitiveCount(geometry.get(), static_cast<unsigned>(clusters_.size()));
+        rtcSetGeometryUserData(geometry.get(), this);
+        rtcSetGeometryBoundsFunction(
+            geometry.get(),
+            [](const RTCBoundsFunctionArguments* arguments) {
+                const auto& field = *static_cast<const SignedDistanceField*>(arguments->geometryUserPtr);
+                const Cluster& cluster = field.clusters_[arguments->primID];
+                Vector3f low = Vector3f::Filled(INFINITY), high = Vector3f::Filled(-INFINITY);
+                for (int i = cluster.first; i < cluster.end; ++i)
+                    for (int corner = 0; corner < 3; ++corner) {
+                        const Vector3f& vertex =
+                            field.scene_
+                                .GetVertices()[field.scene_.GetTriangles()[field.clusteredTriangles_[i]][corner]];
+                        for (int axis = 0; axis < 3; ++axis) {
+                            low[axis] = std::min(low[axis], vertex[axis]);
+                            high[axis] = std::max(high[axis], vertex[axis]);
+                        }
+                    }
+                *arguments->bounds_o = {low.x(), low.y(), low.z(), 0, high.x(), high.y(), high.z(), 0};
+            },
+            this);
+        rtcCommitGeometry(geometry.get());
+        rtcAttachGeometry(clusterScene_.get(), geometry.get());
+    }
+    rtcCommitScene(clusterScene_.get());
 }
 
 void SignedDistanceField::ComputeEdgeNormals() {
@@ -130,7 +241,18 @@ auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) c
     RTCPointQuery query{point.x(), point.y(), point.z(), 0, closest.GetRadius()};
     RTCPointQueryContext context;
     rtcInitPointQueryContext(&context);
-    rtcPointQuery(scene_.GetScene(), &query, &context, Closest::Consider, &closest);
+    rtcPointQuery(clusterScene_.get(), &query, &context, Closest::ConsiderCluster, &closest);
+    return GetSample(closest);
+}
+
+auto SignedDistanceField::GetSampleByTryingEveryTriangle(const Vector3f& point) const -> std::optional<Sample> {
+    if (!point.IsFinite()) return std::nullopt;
+    Closest closest{*this, Vector3d(point)};
+    for (int triangle = 0; triangle < std::ssize(corners_); ++triangle) closest.ConsiderExactly(triangle);
+    return GetSample(closest);
+}
+
+auto SignedDistanceField::GetSample(const Closest& closest) const -> std::optional<Sample> {
     if (closest.triangle < 0) return std::nullopt;
 
     const auto& [a, b, c] = corners_[closest.triangle];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
@@ -27,12 +28,17 @@ public:
     /// `nearbyTriangle`, when it is one, only speeds the search: the nearer it is, the fewer triangles are tried.
     std::optional<Sample> GetSample(const Vector3f& point, int nearbyTriangle = -1) const;
 
+    /// The same as `GetSample`, bit for bit, by trying every triangle in turn: slow, and the measure of the search.
+    std::optional<Sample> GetSampleByTryingEveryTriangle(const Vector3f& point) const;
+
 private:
     using Vector3d = Geometry::Vector3d;
 
     struct Closest;
 
+    std::optional<Sample> GetSample(const Closest& closest) const;
     void ComputeEdgeNormals();
+    void BuildClusters();
     Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
 
     /// A disc in the plane of a triangle that holds it. The normal is zero for a triangle without an area.
@@ -42,6 +48,17 @@ private:
         double radius;
     };
 
+    /// Some neighbouring triangles in a cylinder that holds them. Far from a curved surface a sphere around the point
+    /// touches a great many boxes of triangles, but the flat cylinders of few.
+    struct Cluster {
+        Vector3d centre;
+        /// Of unit length: the cylinder's axis.
+        Vector3d normal;
+        double radius, halfHeight;
+        /// Into `clusteredTriangles_`.
+        int first, end;
+    };
+
     CollisionScene scene_;
     std::vector<std::array<Vector3d, 3>> corners_;
     std::vector<Bound> bounds_;
@@ -49,6 +66,10 @@ private:
     std::vector<Vector3d> vertexNormals_;
     /// For each triangle, at the edge opposite each corner.
     std::vector<std::array<Vector3d, 3>> edgeNormals_;
+    std::vector<Cluster> clusters_;
+    std::vector<int> clusteredTriangles_;
+    /// One user geometry whose primitives are the clusters, in their boxes.
+    std::shared_ptr<RTCSceneTy> clusterScene_;
 };
 
 }  // namespace Quorvel::Plumara
