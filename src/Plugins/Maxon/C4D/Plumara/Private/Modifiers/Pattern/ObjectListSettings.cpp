@@ -15,6 +15,32 @@ int IndexOf(const std::vector<int>& values, int value) {
     return found == values.end() ? -1 : int(found - values.begin());
 }
 
+/// Which elements of the settings no object in the list has claimed, and the objects that claim none: an object
+/// claims the first free element with the id that it carries.
+struct ElementClaims {
+    std::vector<bool> isFree;
+    std::vector<BaseList2D*> unassigned;
+};
+
+template <class GetId>
+ElementClaims MatchObjectsToElements(const InExcludeData& list, const BaseDocument* doc, const std::vector<int>& ids,
+                                     const GetId& getId) {
+    ElementClaims claims{std::vector<bool>(ids.size(), true), {}};
+    for (int index = 0; index < list.GetObjectCount(); ++index) {
+        BaseList2D* object = list.ObjectFromIndex(doc, index);
+        if (!object) continue;
+        const std::optional<int> id = getId(object);
+        int element = -1;
+        for (size_t e = 0; id && e < ids.size() && element == -1; ++e)
+            if (claims.isFree[e] && ids[e] == *id) element = int(e);
+        if (element >= 0)
+            claims.isFree[element] = false;
+        else
+            claims.unassigned.push_back(object);
+    }
+    return claims;
+}
+
 }  // namespace
 
 void ObjectListSettings::Initialize(GeListNode* node, const std::vector<ParameterArray::Description>& arrays) {
@@ -64,21 +90,8 @@ void ObjectListSettings::Validate(GeListNode* node, const BaseDocument* doc) con
 
     std::vector<int> ids;
     idArray->GetVectorOfInt(ids);
-    // Which elements no object has claimed yet.
-    std::vector<bool> isFree(ids.size(), true);
-    std::vector<BaseList2D*> unassigned;
-    for (int index = 0; index < list->GetObjectCount(); ++index) {
-        BaseList2D* object = list->ObjectFromIndex(doc, index);
-        if (!object) continue;
-        const std::optional<int> id = GetObjectId(object);
-        int element = -1;
-        for (size_t e = 0; id && e < ids.size() && element == -1; ++e)
-            if (isFree[e] && ids[e] == *id) element = int(e);
-        if (element >= 0)
-            isFree[element] = false;
-        else
-            unassigned.push_back(object);
-    }
+    const auto [isFree, unassigned] =
+        MatchObjectsToElements(*list, doc, ids, [&](const BaseList2D* object) { return GetObjectId(object); });
 
     if (unassigned.empty()) {
         bool deleted = false;
