@@ -80,15 +80,19 @@ private:
         /// Null for a sink that takes the comber's ramp.
         const SampledRamp* slope;
     };
-    using SinkShares = std::array<SinkShare, 6>;
+    static constexpr int SinksPerCorner = std::tuple_size_v<decltype(SinkField::Influence::sinks)>;
+    using SinkShares = std::array<SinkShare, 3 * SinksPerCorner>;
 
     SinkShares GetSinkShares(const Geometry::Vector3i& corners, const Vector3f& weights) const {
         SinkShares shares;
         for (int i = 0; i < std::ssize(shares); ++i) {
-            const SinkField::Influence& influence = comber_.field_.influences[corners[i / 2]];
-            const int sink = influence.sinks[i % 2];
+            const int corner = i / SinksPerCorner, nearness = i % SinksPerCorner;
+            const SinkField::Influence& influence = comber_.field_.influences[corners[corner]];
+            const int sink = influence.sinks[nearness];
             const auto own = ownSlopes_.find(sink);
-            shares[i] = {weights[i / 2] * (i % 2 ? influence.blend : 1 - influence.blend), comber_.GetSinkLength(sink),
+            // The blend is the second sink's share.
+            const float share = nearness == 1 ? influence.blend : 1 - influence.blend;
+            shares[i] = {weights[corner] * share, comber_.GetSinkLength(sink),
                          own == ownSlopes_.end() ? nullptr : &own->second};
         }
         return shares;
