@@ -16,6 +16,8 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr int FewestPoints = 2;
+/// The fewest control points that the first version's cubic fit takes.
+constexpr int FewestControlPoints = 4;
 
 }  // namespace
 
@@ -81,7 +83,8 @@ void Detailer::Resample(StrandResampler& resampler, Span<const Vector3f> points,
     if (version != 1)
         return resampler.SmoothAndResampleByThreshold__v2(points, result, smoothingPointCount, smoothing, threshold);
 
-    const int controlPointCount = std::max(TruncateOr((1 - smoothing) * static_cast<float>(points.size()), 0), 4);
+    const int controlPointCount =
+        std::max(TruncateOr((1 - smoothing) * static_cast<float>(points.size()), 0), FewestControlPoints);
     resampler.SmoothAndResampleByThreshold__v1(points, result, controlPointCount, threshold);
 }
 
