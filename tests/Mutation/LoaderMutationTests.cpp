@@ -275,14 +275,22 @@ void WriteObj(const std::string& path) {
 // Loaders --------------------------------------------------------------------------------------------------------
 
 /// The first array of a loaded hair that is too short for its counts, or empty: a loader that takes such a hair for
-/// sound hands on a fault that its users meet later. Arrays may be longer, and vertices may lie outside all strands.
+/// sound hands on a fault that its users meet later. Arrays may be longer, and vertices may lie outside all strands,
+/// but not in two.
 std::string FindMisfit(const IHair& hair) {
     const int strands = hair.GetStrandCount(), vertices = hair.GetVertexCount();
     if (strands < 0 || vertices < 0) return "counts";
+    // How many strands each vertex belongs to: a vertex of two would be reached by a change to either.
+    std::vector<int> owners(vertices);
     int points = 0;
     for (int strand = 0; strand < strands; ++strand) {
-        int count = 0;
-        if (!hair.GetStrandPointCounts(strand, 1, &count) || count < 0) return "point counts";
+        int count = 0, first = 0;
+        if (!hair.GetStrandPointCounts(strand, 1, &count) || !hair.GetStrandFirstVertexIndices(strand, 1, &first) ||
+            count < 0 || first < 0 || count > vertices - first)
+            return "point counts";
+        for (int vertex = first; vertex < first + count; ++vertex) {
+            if (++owners[vertex] > 1) return "strands that share vertices";
+        }
         points += count;
     }
     const auto misfits = [](auto size, int expected, bool isPresent) { return isPresent && size < expected; };
