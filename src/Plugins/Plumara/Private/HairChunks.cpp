@@ -2,7 +2,9 @@
 
 #include "Plugins/Plumara/Private/HairChunks.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "NativeTools/Log.h"
 #include "Plugins/Plumara/Private/CommonHair.h"
@@ -38,6 +40,27 @@ template <class T>
 bool ReadOptionalArray(IInputChunk& chunk, SharedArray<T>& array, bool& used) {
     if (!ReadArray(chunk, array)) return false;
     used |= !array.Read().empty();
+    return true;
+}
+
+/// Whether no vertex lies in two strands: deleting or reshaping one would change the other. Strands may come in any
+/// order, but mostly come in that of their vertices.
+bool AreStrandsApart(Span<const StrandTopology> strands) {
+    const auto isAhead = [](const StrandTopology& a, const StrandTopology& b) {
+        return a.startingVertexIndex < b.startingVertexIndex;
+    };
+    std::vector<StrandTopology> sorted;
+    if (!std::ranges::is_sorted(strands, isAhead)) {
+        sorted.assign(strands.begin(), strands.end());
+        std::ranges::sort(sorted, isAhead);
+        strands = sorted;
+    }
+    std::int64_t end = 0;
+    for (const StrandTopology& strand : strands) {
+        if (strand.vertexCount == 0) continue;
+        if (strand.startingVertexIndex < end) return false;
+        end = std::int64_t{strand.startingVertexIndex} + strand.vertexCount;
+    }
     return true;
 }
 
@@ -209,10 +232,14 @@ bool CommonHair::AreStrandsInsideVertices() const {
     if (!usesStrandTopology_) {
         return globalStrandPointCount_ >= 0 && std::int64_t{GetStrandCount()} * globalStrandPointCount_ <= vertexCount;
     }
-    return std::ranges::all_of(strandTopologies_.Read(), [&](const StrandTopology& strand) {
-        const std::int64_t first = strand.startingVertexIndex;
-        return first >= 0 && strand.vertexCount >= 0 && first + strand.vertexCount <= vertexCount;
-    });
+    const Span<const StrandTopology> strands = strandTopologies_.Read();
+    return std::ranges::all_of(strands,
+                               [&](const StrandTopology& strand) {
+                                   const std::int64_t first = strand.startingVertexIndex;
+                                   return first >= 0 && strand.vertexCount >= 0 &&
+                                          first + strand.vertexCount <= vertexCount;
+                               }) &&
+           AreStrandsApart(strands);
 }
 
 bool CommonHair::AreGuideListsInsideEntries() const {

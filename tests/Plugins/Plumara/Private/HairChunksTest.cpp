@@ -212,6 +212,9 @@ TEST(HairChunks, RefusesDamage) {
     return c.Value(2, true).Array<StrandTopology>(103, {{0x7fffffff, 2}});
 }
 , [](Chunks& c) -> auto& {
+    return c.Value(2, true).Array<StrandTopology>(103, {{2, 2}, {0, 3}});
+}
+, [](Chunks& c) -> auto& {
     return c.Value(5, true).Array(119, std::vector<MeshSurfacePosition>(4));
 }
 , [](Chunks& c) -> auto& {
@@ -244,6 +247,9 @@ TEST(HairChunks, RefusesDamage) {
 ,
 };  // namespace
 for (const auto& damage : damages) EXPECT_FALSE(damage(Chunks().ThreeStrands()).LoadInto(Hair())) << &damage - damages;
+
+// Strands may come in any order, and leave vertices out, as long as none shares one with another.
+EXPECT_TRUE(Chunks().ThreeStrands().Value(2, true).Array<StrandTopology>(103, {{4, 2}, {0, 2}}).LoadInto(Hair()));
 
 // What is switched off is never read.
 EXPECT_TRUE(Chunks().ThreeStrands().Array<StrandTopology>(103, {{4, 3}}).Array<unsigned>(124, {9}).LoadInto(Hair()));
