@@ -28,7 +28,8 @@ struct ScriptObjects;
 ///     }
 class PythonContext : Noncopyable {
 public:
-    /// Where a script's printed text goes, one piece at a time.
+    /// Where a script's printed text goes, a line or more with its end at a time, and at the end of a call what it
+    /// left without one.
     struct OutputRedirector {
         void (*write)(const std::string& text);
     };

@@ -14,12 +14,14 @@ constexpr const char* StreamClass = R"(
 import io
 
 class RedirectedStream(io.TextIOBase):
-    """A text stream whose text goes to the host."""
+    """A text stream whose text goes to the host in whole lines, as its console shows them: print() writes each
+    value, separator and end by itself. What follows the last line end goes at a flush."""
 
     encoding = "utf-8"
 
     def __init__(self, write):
         self._write = write
+        self._pending = []
 
     def writable(self):
         return True
@@ -27,8 +29,18 @@ class RedirectedStream(io.TextIOBase):
     def write(self, text):
         if not isinstance(text, str):
             raise TypeError(f"write() argument must be str, not {type(text).__name__}")
-        self._write(text)
+        lines, end, rest = text.rpartition("\n")
+        self._pending.append(lines + end)
+        if end:
+            self.flush()
+        self._pending.append(rest)
         return len(text)
+
+    def flush(self):
+        text = "".join(self._pending)
+        self._pending = []
+        if text:
+            self._write(text)
 )";
 
 /// A text stream whose text goes to a redirector.
@@ -45,20 +57,37 @@ py::object MakeStream(std::shared_ptr<const PythonContext::OutputRedirector> red
         py::cpp_function([redirector = std::move(redirector)](const std::string& text) { redirector->write(text); }));
 }
 
-/// Puts a stream in `sys` and gives back the one that was there; nothing happens without a redirector.
-py::object Swap(const char* name, std::shared_ptr<const PythonContext::OutputRedirector> redirector) {
+/// A stream of `sys` while an entry has put its own there.
+struct SwappedStream {
+    py::object previous;
+    py::object installed;
+};
+
+/// Puts a stream in `sys` and keeps the one that was there; nothing happens without a redirector.
+SwappedStream Swap(const char* name, std::shared_ptr<const PythonContext::OutputRedirector> redirector) {
     if (!redirector) return {};
     const py::module_ sys = py::module_::import("sys");
-    py::object previous = sys.attr(name);
-    sys.attr(name) = MakeStream(std::move(redirector));
-    return previous;
+    SwappedStream stream{sys.attr(name), MakeStream(std::move(redirector))};
+    sys.attr(name) = stream.installed;
+    return stream;
+}
+
+/// Puts the stream that was there back, and sends what is left of the last line.
+void Restore(const py::module_& sys, const char* name, const SwappedStream& stream) {
+    if (!stream.installed) return;
+    sys.attr(name) = stream.previous;
+    try {
+        stream.installed.attr("flush")();
+    } catch (const py::error_already_set&) {
+        // A line that cannot be sent does not keep the other stream from its place.
+    }
 }
 
 }  // namespace
 
 struct ScriptEntry::Streams {
-    py::object output;
-    py::object error;
+    SwappedStream output;
+    SwappedStream error;
 };
 
 ScriptEntry::ScriptEntry(std::shared_ptr<const PythonContext::OutputRedirector> output,
@@ -80,8 +109,8 @@ ScriptEntry::~ScriptEntry() {
     const py::error_scope pending;
     try {
         const py::module_ sys = py::module_::import("sys");
-        if (streams_->output) sys.attr("stdout") = streams_->output;
-        if (streams_->error) sys.attr("stderr") = streams_->error;
+        Restore(sys, "stdout", streams_->output);
+        Restore(sys, "stderr", streams_->error);
     } catch (const py::error_already_set&) {
         // Only a script that took `sys` apart gets here.
     }

@@ -19,7 +19,7 @@ private:
     struct Streams;
 
     PythonLock lock_;
-    std::unique_ptr<Streams> streams_;  // Those that were in `sys` before.
+    std::unique_ptr<Streams> streams_;  // Those that were in `sys` before, and those put there.
 };
 
 }  // namespace Quorvel::Plumara

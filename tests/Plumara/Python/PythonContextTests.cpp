@@ -112,9 +112,10 @@ TEST_F(PythonContextTest, SendsWhatTheScriptPrintsToTheRedirectors) {
     context_.SetPythonOutputRedirectors(output, error);
     printed.clear();
     ASSERT_TRUE(context_.InitFromPythonScript(script, nullptr));
-    EXPECT_EQ(printed, "[out][ ][1][\n]<err>");
+    // A line goes whole, and what is left without an end goes when the call returns.
+    EXPECT_EQ(printed, "[out 1\n]<err>");
     EXPECT_EQ(context_.Call("speak"), "");
-    EXPECT_EQ(printed, "[out][ ][1][\n]<err>[out][ ][1][\n]<err>");
+    EXPECT_EQ(printed, "[out 1\n]<err>[out 1\n]<err>");
 
     // Outside an entry the streams are those of before, and a null redirector leaves its stream alone.
     const PythonLock lock;

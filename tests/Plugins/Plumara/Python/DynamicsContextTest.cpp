@@ -159,7 +159,7 @@ TEST_F(DynamicsContext, WhatTheScriptPrintsGoesToTheRedirectors) {
              "    print('frame', arguments[1])\n    print('late', file=sys.stderr)\n    return True\n"));
     printed.clear();
     ASSERT_TRUE(context.Evaluate(2, false, false));
-    EXPECT_EQ(printed, "frame 2.0\n!late!\n");
+    EXPECT_EQ(printed, "frame 2.0\n!late\n");
 }
 
 TEST_F(DynamicsContext, AnswersTheTruthOfTheResult) {
