@@ -1,9 +1,12 @@
-// A long session of edits, evaluations and undos leaves the heap as large as it was after the first of them.
+// A long session of edits, evaluations, undos, draws and renders leaves the heap as large as it was after the first of
+// them.
 
 #include <malloc.h>
 
+#include "Platform/Arnold/Integration/RenderSession.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -49,16 +52,27 @@ const Edited Edits[] = {
     {7, P::GravityModifier::Force, [](int turn) { return GeData(1.0 + 0.5 * turn); }},
 };
 
-constexpr int PeriodRounds = TurnCount * int(std::size(Edits));
+constexpr int EditCount = int(std::size(Edits));
+/// Each run of the edits goes to the other groom, so that the one that ends in a mesh is edited as often.
+constexpr int GroomCount = 2;
+constexpr int PeriodRounds = TurnCount * EditCount * GroomCount;
+/// A render now and then, which copies the document and fetches the hair of both grooms.
+constexpr int RenderRounds = 50;
 
-/// Each round edits one parameter and evaluates; one round in ten takes its edit back.
-void EditAndEvaluate(const Groom& groom, int firstRound, int roundCount) {
+/// Each round edits one parameter, evaluates and draws the viewport; one round in ten takes its edit back.
+void EditAndEvaluate(const FullStack& stack, int firstRound, int roundCount) {
     for (int round = firstRound; round < firstRound + roundCount; ++round) {
-        const Edited& edit = Edits[round % std::size(Edits)];
-        Edit(groom[edit.op], edit.id, edit.value(round / int(std::size(Edits)) % TurnCount));
+        const Edited& edit = Edits[round % EditCount];
+        const Groom& groom = (round / EditCount) % GroomCount == 0 ? stack.strands : stack.mesh;
+        Edit(groom[edit.op], edit.id, edit.value(round / EditCount % TurnCount));
         if (round % 10 == 9) {
             EXPECT_TRUE(GetActiveDocument()->DoUndo());
             Evaluate();
+        }
+        Host::DrawDocument(Host::GetViewport());
+        if (round % RenderRounds == RenderRounds - 1) {
+            Arnold::RenderSession session;
+            EXPECT_GT(session.Update(*GetActiveDocument()), 0);
         }
     }
 }
@@ -68,7 +82,7 @@ using LongSessionTest = SystemTest;
 TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     // Past the host's hundred undo steps, so that the history no longer grows either, and whole periods, so that the
     // groom and its history end as they were when the heap was first measured.
-    constexpr int WarmUpRounds = 4 * PeriodRounds, Rounds = 20 * PeriodRounds;
+    constexpr int WarmUpRounds = 2 * PeriodRounds, Rounds = 10 * PeriodRounds;
     static_assert(Rounds == 1000);
     // The allocator's per-thread caches of freed blocks count as in use, and fill as the threads of the parallel
     // loops take turns: 100 KiB over the thousand rounds with them, 5 KiB without. A leak of a few hundred bytes in
@@ -76,9 +90,9 @@ TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     constexpr std::size_t Margin = 256 << 10;
 
     const FullStack stack;
-    EditAndEvaluate(stack.strands, 0, WarmUpRounds);
+    EditAndEvaluate(stack, 0, WarmUpRounds);
     const std::size_t before = GetLiveHeap();
-    EditAndEvaluate(stack.strands, WarmUpRounds, Rounds);
+    EditAndEvaluate(stack, WarmUpRounds, Rounds);
     const std::size_t after = GetLiveHeap();
     EXPECT_LT(after, before + Margin) << "The heap grew from " << before << " to " << after << " bytes";
 }
