@@ -107,6 +107,8 @@ TEST(SignedDistance, SearchFindsWhatTryingEveryTriangleFinds) {
             previous = field.GetSample(point, previous)->triangle;
         }
     }
+    const TestMesh empty;
+    EXPECT_FALSE(SignedDistanceField({{&empty}}).GetSample({0, 0, 0}));
 }
 
 TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {

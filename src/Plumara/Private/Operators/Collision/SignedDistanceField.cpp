@@ -20,11 +20,13 @@ std::array<Vector3d, 3> GetCorners(const CollisionScene& scene, int triangle) {
 }
 
 /// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
-/// has at most `size` triangles.
-void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, int size, std::vector<int>& ends,
-                       int offset) {
+/// has at most `sizes[level]` triangles, and splits those in turn by the next size. Each level's parts end at `ends`.
+void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, Span<const int> sizes, int level,
+                       std::vector<std::vector<int>>& ends, int offset) {
+    const int size = sizes[level];
     if (triangles.size() <= size) {
-        ends.push_back(offset + static_cast<int>(triangles.size()));
+        ends[level].push_back(offset + static_cast<int>(triangles.size()));
+        if (level + 1 < sizes.size()) SplitIntoClusters(centres, triangles, sizes, level + 1, ends, offset);
         return;
     }
     Vector3d low = Vector3d::Filled(INFINITY), high = Vector3d::Filled(-INFINITY);
@@ -35,14 +37,14 @@ void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, int si
         }
     const Vector3d extent = high - low;
     const int axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0 : (extent[1] >= extent[2] ? 1 : 2);
-    // Whole clusters on the left, so that only the last one of all may be short.
+    // Whole parts on the left, so that only the last one of all may be short.
     const int half = static_cast<int>((triangles.size() / size + 1) / 2 * size);
     std::nth_element(triangles.begin(), triangles.begin() + half, triangles.end(), [&](int left, int right) {
         return centres[left][axis] < centres[right][axis] ||
                (centres[left][axis] == centres[right][axis] && left < right);
     });
-    SplitIntoClusters(centres, triangles.first(half), size, ends, offset);
-    SplitIntoClusters(centres, triangles.subspan(half), size, ends, offset + half);
+    SplitIntoClusters(centres, triangles.first(half), sizes, level, ends, offset);
+    SplitIntoClusters(centres, triangles.subspan(half), sizes, level, ends, offset + half);
 }
 
 }  // namespace
@@ -52,8 +54,8 @@ struct SignedDistanceField::Closest {
     /// Keeps the triangle when it is the closest so far. Ties go to the lowest triangle, whatever order the tree
     /// offers them in, so that the result does not depend on where the search starts.
     bool Consider(int triangle) {
-        // Most triangles of the clusters that the tree offers are plainly farther than the closest so far. A triangle
-        // lies within a disc of its plane, and the distance to that is cheaper to find.
+        // Most triangles tried are plainly farther than the closest so far. A triangle lies within a disc of its plane,
+        // and the distance to that is cheaper to find.
         return !IsBeyondDisc(field.bounds_[triangle]) && ConsiderExactly(triangle);
     }
 
@@ -82,13 +84,20 @@ struct SignedDistanceField::Closest {
         return excess > 0 && excess * excess > 4 * radiusSquared * room;
     }
 
-    /// Embree's callback for each cluster whose box is within the query's radius; true when it has shrunk that.
-    static bool ConsiderCluster(RTCPointQueryFunctionArguments* arguments) {
+    /// Embree's callback for each group of clusters whose box is within the query's radius; true when it has shrunk
+    /// that.
+    static bool ConsiderGroup(RTCPointQueryFunctionArguments* arguments) {
         auto& self = *static_cast<Closest*>(arguments->userPtr);
-        const Cluster& cluster = self.field.clusters_[arguments->primID];
-        if (self.IsBeyondCylinder(cluster)) return false;
+        const Cluster& group = self.field.groups_[arguments->primID];
+        if (self.IsBeyondCylinder(group)) return false;
         bool isCloser = false;
-        for (int i = cluster.first; i < cluster.end; ++i) isCloser |= self.Consider(self.field.clusteredTriangles_[i]);
+        for (const Cluster& cluster : Span(self.field.clusters_).subspan(group.first, group.end - group.first)) {
+            if (self.IsBeyondCylinder(cluster)) continue;
+            // As `Consider` does, with the bounds in the order of the cluster.
+            for (int i = cluster.first; i < cluster.end; ++i)
+                isCloser |= !self.IsBeyondDisc(self.field.clusteredBounds_[i]) &&
+                            self.ConsiderExactly(self.field.clusteredTriangles_[i]);
+        }
         if (isCloser) arguments->query->radius = self.GetRadius();
         return isCloser;
     }
@@ -136,54 +145,43 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
 }
 
 void SignedDistanceField::BuildClusters() {
-    constexpr int ClusterSize = 16;
+    constexpr int Sizes[] = {GroupSize, ClusterSize};
     std::vector<Vector3d> centres;
     for (const Bound& bound : bounds_) centres.push_back(bound.centre);
     clusteredTriangles_.resize(centres.size());
     std::iota(clusteredTriangles_.begin(), clusteredTriangles_.end(), 0);
-    std::vector<int> ends;
-    SplitIntoClusters(centres, clusteredTriangles_, ClusterSize, ends, 0);
+    std::vector<std::vector<int>> ends(2);
+    if (!centres.empty()) SplitIntoClusters(centres, clusteredTriangles_, Sizes, 0, ends, 0);
 
-    for (int first = 0; const int end : ends) {
-        const Span<const int> triangles = Span<const int>(clusteredTriangles_).subspan(first, end - first);
-        Vector3d centre, normal;
-        for (const int triangle : triangles) {
-            for (const Vector3d& corner : corners_[triangle]) centre += corner;
-            normal +=
-                Cross(corners_[triangle][1] - corners_[triangle][0], corners_[triangle][2] - corners_[triangle][0]);
-        }
-        centre /= 3.0 * static_cast<double>(triangles.size());
-        normal = normal.length() > 0 ? normal.normalized() : Vector3d(0, 0, 1);
-        Cluster& cluster = clusters_.emplace_back(Cluster{centre, normal, 0, 0, first, end});
-        for (const int triangle : triangles)
-            for (const Vector3d& corner : corners_[triangle]) {
-                const Vector3d offset = corner - centre;
-                const double height = std::abs(Dot(offset, normal));
-                cluster.halfHeight = std::max(cluster.halfHeight, height);
-                cluster.radius =
-                    std::max(cluster.radius, std::sqrt(std::max(offset.lengthSquared() - height * height, 0.0)));
-            }
-        // Rounding in the sums above must not leave a corner outside.
-        cluster.halfHeight = cluster.halfHeight * (1 + 1e-9) + 1e-12 * cluster.radius;
-        cluster.radius *= 1 + 1e-9;
+    for (int first = 0; const int end : ends[1]) {
+        clusters_.push_back(GetCylinder(Span<const int>(clusteredTriangles_).subspan(first, end - first)));
+        clusters_.back().first = std::exchange(first, end);
+        clusters_.back().end = end;
+    }
+    for (const int triangle : clusteredTriangles_) clusteredBounds_.push_back(bounds_[triangle]);
+    for (int first = 0, firstCluster = 0; const int end : ends[0]) {
+        groups_.push_back(GetCylinder(Span<const int>(clusteredTriangles_).subspan(first, end - first)));
+        groups_.back().first = firstCluster;
+        while (firstCluster < std::ssize(clusters_) && clusters_[firstCluster].end <= end) ++firstCluster;
+        groups_.back().end = firstCluster;
         first = end;
     }
 
     // Asking the triangles' scene for its device counts a reference, given back at the end; the new scene keeps one.
     const std::shared_ptr<RTCDeviceTy> device(rtcGetSceneDevice(scene_.GetScene()), rtcReleaseDevice);
     clusterScene_.reset(rtcNewScene(device.get()), rtcReleaseScene);
-    if (!clusters_.empty()) {
+    if (!groups_.empty()) {
         const std::shared_ptr<RTCGeometryTy> geometry(rtcNewGeometry(device.get(), RTC_GEOMETRY_TYPE_USER),
                                                       rtcReleaseGeometry);
-        rtcSetGeometryUserPrimitiveCount(geometry.get(), static_cast<unsigned>(clusters_.size()));
+        rtcSetGeometryUserPrimitiveCount(geometry.get(), static_cast<unsigned>(groups_.size()));
         rtcSetGeometryUserData(geometry.get(), this);
         rtcSetGeometryBoundsFunction(
             geometry.get(),
             [](const RTCBoundsFunctionArguments* arguments) {
                 const auto& field = *static_cast<const SignedDistanceField*>(arguments->geometryUserPtr);
-                const Cluster& cluster = field.clusters_[arguments->primID];
+                const Cluster& group = field.groups_[arguments->primID];
                 Vector3f low = Vector3f::Filled(INFINITY), high = Vector3f::Filled(-INFINITY);
-                for (int i = cluster.first; i < cluster.end; ++i)
+                for (int i = field.clusters_[group.first].first; i < field.clusters_[group.end - 1].end; ++i)
                     for (int corner = 0; corner < 3; ++corner) {
                         const Vector3f& vertex =
                             field.scene_
@@ -200,6 +198,39 @@ void SignedDistanceField::BuildClusters() {
         rtcAttachGeometry(clusterScene_.get(), geometry.get());
     }
     rtcCommitScene(clusterScene_.get());
+}
+
+auto SignedDistanceField::GetCylinder(Span<const int> triangles) const -> Cluster {
+    Vector3d centre, normal;
+    for (const int triangle : triangles) {
+        for (const Vector3d& corner : corners_[triangle]) centre += corner;
+        normal += Cross(corners_[triangle][1] - corners_[triangle][0], corners_[triangle][2] - corners_[triangle][0]);
+    }
+    centre /= 3.0 * static_cast<double>(triangles.size());
+    normal = normal.length() > 0 ? normal.normalized() : Vector3d(0, 0, 1);
+    const auto forEachCorner = [&](auto visit) {
+        for (const int triangle : triangles)
+            for (const Vector3d& corner : corners_[triangle]) visit(corner - centre);
+    };
+    // A curved patch lies more to one side of its centre than to the other: centre the cylinder on its corners.
+    double lowest = INFINITY, highest = -INFINITY;
+    forEachCorner([&](const Vector3d& offset) {
+        lowest = std::min(lowest, Dot(offset, normal));
+        highest = std::max(highest, Dot(offset, normal));
+    });
+    centre += normal * ((lowest + highest) / 2);
+
+    Cluster cylinder{centre, normal, 0, 0, 0, 0};
+    forEachCorner([&](const Vector3d& offset) {
+        const double height = std::abs(Dot(offset, normal));
+        cylinder.halfHeight = std::max(cylinder.halfHeight, height);
+        cylinder.radius = std::max(cylinder.radius, std::sqrt(std::max(offset.lengthSquared() - height * height, 0.0)));
+    });
+    // Rounding in the sums above must not leave a corner outside.
+    const double allowance = 1e-12 * (cylinder.radius + cylinder.halfHeight);
+    cylinder.halfHeight = cylinder.halfHeight * (1 + 1e-9) + allowance;
+    cylinder.radius = cylinder.radius * (1 + 1e-9) + allowance;
+    return cylinder;
 }
 
 void SignedDistanceField::ComputeEdgeNormals() {
@@ -241,7 +272,7 @@ auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) c
     RTCPointQuery query{point.x(), point.y(), point.z(), 0, closest.GetRadius()};
     RTCPointQueryContext context;
     rtcInitPointQueryContext(&context);
-    rtcPointQuery(clusterScene_.get(), &query, &context, Closest::ConsiderCluster, &closest);
+    rtcPointQuery(clusterScene_.get(), &query, &context, Closest::ConsiderGroup, &closest);
     return GetSample(closest);
 }
 

@@ -55,9 +55,12 @@ private:
         /// Of unit length: the cylinder's axis.
         Vector3d normal;
         double radius, halfHeight;
-        /// Into `clusteredTriangles_`.
+        /// Into `clusteredTriangles_`; for a group, into `clusters_`.
         int first, end;
     };
+
+    /// The cylinder of some triangles, without its range.
+    Cluster GetCylinder(Span<const int> triangles) const;
 
     CollisionScene scene_;
     std::vector<std::array<Vector3d, 3>> corners_;
@@ -66,9 +69,14 @@ private:
     std::vector<Vector3d> vertexNormals_;
     /// For each triangle, at the edge opposite each corner.
     std::vector<std::array<Vector3d, 3>> edgeNormals_;
-    std::vector<Cluster> clusters_;
+    /// The most triangles in a cluster and in a group of clusters: groups keep the tree small, and clusters keep few
+    /// triangles tried.
+    static constexpr int ClusterSize = 16, GroupSize = 128;
+    std::vector<Cluster> clusters_, groups_;
     std::vector<int> clusteredTriangles_;
-    /// One user geometry whose primitives are the clusters, in their boxes.
+    /// The bounds of `clusteredTriangles_`, in that order, so that a cluster's are read in one go.
+    std::vector<Bound> clusteredBounds_;
+    /// One user geometry whose primitives are the groups, in their boxes.
     std::shared_ptr<RTCSceneTy> clusterScene_;
 };
 
