@@ -76,8 +76,9 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     const HairSelectionStatus status(hair, true, true, true);
     const Span<const Xform3f> transforms = hair.ReadStrandToObjectTransforms();
     const SampledRamp ramp(distanceRamp_);
-    const auto push = [&, scratch = StrandState(), strip = Geometry::LineStrip3()](int strand,
-                                                                                   Span<Vector3f> points) mutable {
+    // Strands that follow one another are mostly neighbours: each starts its search where the one before did.
+    const auto push = [&, scratch = StrandState(), strip = Geometry::LineStrip3(), nearbyTriangle = -1](
+                          int strand, Span<Vector3f> points) mutable {
         if ((affectSelectedOnly_ && !status.IsSelected(strand)) || status.IsHidden(strand) || status.IsFrozen(strand))
             return;
         scratch.points.clear();
@@ -86,7 +87,7 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
 
         for (int pass = 0; pass < iterationCount_ && points.size() > 1; ++pass) {
             if (!state.isPushed) state.Recover(recoveryRate_ / static_cast<float>(iterationCount_));
-            state.isPushed = Push(state.points, ramp);
+            state.isPushed = Push(state.points, ramp, nearbyTriangle);
             SmoothAndLimitLength(state, strip);
             if (state.isPushed) state.PlanRecovery(points, plasticity_);
             // Further passes would find the strand just as this one did.
@@ -98,16 +99,17 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     return true;
 }
 
-bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp) const {
+bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const {
     bool isPushed = false;
     Vector3f oldStart = points[0];
     // The triangle closest to a point is seldom far from the one closest to the point before.
-    int nearbyTriangle = -1;
+    int nearbyTriangle = firstTriangle;
     for (int point = 1; point < points.size(); ++point) {
         const Vector3f segment = points[point] - std::exchange(oldStart, points[point]);
         if (isPushed) points[point] = points[point - 1] + segment;
         const auto sample = data_->GetSample(points[point], nearbyTriangle);
         if (!sample) continue;
+        if (point == 1) firstTriangle = sample->triangle;
         nearbyTriangle = sample->triangle;
 
         const bool isOwnSurface =

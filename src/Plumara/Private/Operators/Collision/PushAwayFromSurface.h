@@ -84,8 +84,9 @@ private:
         bool isPushed = false;
     };
 
-    /// Tells whether any point was pushed.
-    bool Push(Span<Vector3f> points, const SampledRamp& ramp) const;
+    /// Tells whether any point was pushed. The search for the first point starts from `firstTriangle`, which becomes
+    /// the triangle that it found. That only speeds the search.
+    bool Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const;
     void SmoothAndLimitLength(StrandState& state, Geometry::LineStrip3& strip) const;
 
     std::optional<SignedDistanceField> data_;
