@@ -150,7 +150,7 @@ protected:
     /// Evaluates, and expects that every point that the groom holds is finite and that the console stays calm.
     void ExpectSafeEvaluation() {
         Testing::Evaluate();
-        if (const std::shared_ptr<Hair> output = GetOutput()) {
+        if (const std::shared_ptr<Hair> output = modifier_ ? GetOutput() : nullptr) {
             const std::vector<Geometry::Vector3f> points = Testing::GetAllVertices(*output);
             EXPECT_EQ(std::ranges::count_if(points, [](auto& p) { return !p.IsFinite(); }), 0)
                 << "points of the output are not finite";
@@ -274,6 +274,22 @@ protected:
         }
     }
 
+    /// Presses each button once, on a groom of its own: a button may bake the stack, or take the modifier away.
+    void TryButtons(int type) {
+        std::vector<int> buttons;
+        for (const DescriptionEntry& entry : GetEditableEntries())
+            if (entry.GetType() == DTYPE_BUTTON || entry.GetType() == CUSTOMDATATYPE_BITMAPBUTTON)
+                buttons.push_back(entry.id[0].id);
+        for (const int id : buttons) {
+            SCOPED_TRACE(testing::Message() << "button " << id);
+            MakeGroomOf(type);
+            Testing::Evaluate();
+            if (!Host::PressButton(*modifier_, id)) continue;
+            modifier_ = nullptr;
+            ExpectSafeEvaluation();
+        }
+    }
+
     SplineObject* curve_ = nullptr;
     const Testing::TemporaryFolder folder_;
 };
@@ -286,6 +302,7 @@ TEST_P(ModifierSafetyTest, EveryModifierStaysFiniteAtTheEndsOfItsParameters) {
         MakeGroomOf(plugin->id);
         ExpectSafeEvaluation();
         TryEnds(GetEditableEntries(), 1);
+        TryButtons(plugin->id);
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         TakeConsole();
     }

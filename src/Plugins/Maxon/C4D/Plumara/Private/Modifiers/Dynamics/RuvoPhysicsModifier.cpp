@@ -613,8 +613,9 @@ bool RuvoPhysicsModifier::SimulateRestStateNextFrame(const Hair& hair) {
     restStateTime_ = restStateTime_ + BaseTime(1, fps > 0 ? fps : 30);
     EventAdd();
 
-    bool isMoving = true;
-    if (!previousPositions_.empty()) {
+    // Hair without points has nothing that could move, and is at rest at once.
+    bool isMoving = !currentPositions_.empty();
+    if (isMoving && !previousPositions_.empty()) {
         float movement = 0;
         const std::size_t count = std::min(currentPositions_.size(), previousPositions_.size());
         for (std::size_t k = 0; k < count; ++k)
