@@ -33,6 +33,21 @@ constexpr int RootParameters[] = {ToParameterId(PlugId::InputMesh),
 constexpr int StrandParameters[] = {
     Length, PointCount, TopologyOrientation, DisplacementUvChannel, DisplacementOffset, DisplacementMap};
 
+/// How many points the generator gives a guide, how long, and how much the lengths vary.
+void SetGrowth(Quorvel::Plumara::GuidesFromMeshGenerator& generator, const BaseContainer& data) {
+    generator.pointCount_ = data.GetInt32(PointCount);
+    generator.length_ = static_cast<float>(data.GetFloat(Length));
+    generator.lengthRandomness_ = static_cast<float>(data.GetFloat(LengthRandomness));
+    generator.SetRandomSeed(data.GetInt32(Seed));
+}
+
+/// How the guides orient their roots on the mesh and lift them off it.
+void SetRootPlacement(Guides& guides, const BaseContainer& data) {
+    guides.UsesTopologyOrientation(data.GetBool(TopologyOrientation));
+    guides.SetDisplacementOffset(static_cast<float>(data.GetFloat(DisplacementOffset)));
+    guides.SetDisplacementTextureChannel(data.GetInt32(DisplacementUvChannel));
+}
+
 }  // namespace
 
 bool RegisterGuidesFromMeshModifier() {
@@ -234,14 +249,9 @@ bool GuidesFromMeshModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = guides.GetDistributionMeshSA();
     Generator generator(&guides);
     generator.SetDistributionMesh(mesh.get());
-    generator.pointCount_ = data.GetInt32(PointCount);
-    generator.length_ = static_cast<float>(data.GetFloat(Length));
-    generator.lengthRandomness_ = static_cast<float>(data.GetFloat(LengthRandomness));
-    generator.SetRandomSeed(data.GetInt32(Seed));
+    SetGrowth(generator, data);
 
-    guides.UsesTopologyOrientation(data.GetBool(TopologyOrientation));
-    guides.SetDisplacementOffset(static_cast<float>(data.GetFloat(DisplacementOffset)));
-    guides.SetDisplacementTextureChannel(data.GetInt32(DisplacementUvChannel));
+    SetRootPlacement(guides, data);
     if (!UpdateMap(displacementMapUser_, doc, thread, guides)) return false;
     guides.SetDisplacementMapShader(displacementMapUser_.GetShaderWrapper());
 
