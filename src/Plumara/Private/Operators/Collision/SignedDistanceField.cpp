@@ -60,9 +60,8 @@ struct SignedDistanceField::Closest {
     }
 
     bool ConsiderExactly(int triangle) {
-        const auto& [a, b, c] = field.corners_[triangle];
         Geometry::Vector2d st;
-        const double candidate = Geometry::GetDistanceToTriangleSquared(point, a, b, c, &st);
+        const double candidate = Geometry::GetDistanceToTriangleSquared(point, field.distanceTerms_[triangle], &st);
         if (!(candidate < distanceSquared || (candidate == distanceSquared && triangle < this->triangle))) return false;
         distanceSquared = candidate;
         this->triangle = triangle;
@@ -130,6 +129,7 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
     : scene_(meshes), vertexNormals_(scene_.GetVertices().size()) {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
+        distanceTerms_.emplace_back(corners[0], corners[1], corners[2]);
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         const Vector3d& normal = faceNormals_.emplace_back(area.length() > 0 ? area.normalized() : Vector3d());
         Bound& bound = bounds_.emplace_back(Bound{(corners[0] + corners[1] + corners[2]) / 3.0, normal, 0});

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "Geometry/Native/TriangleDistance.h"
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
 
 namespace Quorvel::Plumara {
@@ -64,6 +65,7 @@ private:
 
     CollisionScene scene_;
     std::vector<std::array<Vector3d, 3>> corners_;
+    std::vector<Geometry::TriangleDistanceTerms<double>> distanceTerms_;
     std::vector<Bound> bounds_;
     std::vector<Vector3d> faceNormals_;
     std::vector<Vector3d> vertexNormals_;
