@@ -45,6 +45,7 @@ const std::vector<int> ShapingTypes = {
     Id::OscillatorModifier,
     Id::SurfaceCombModifier,
     Id::ResolveCollisionsModifier,
+    Id::GroundStrandsModifier,
     Id::PropagationModifier,
 };
 
