@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -116,6 +121,72 @@ TEST(Detail, EveryAlgorithmFlattensAZigZagAndSurvivesDegenerateStrands) {
             EXPECT_LT(GetLargestDistance(strands[1], Points(21, {1, 2, 3})), 1e-5);
             EXPECT_EQ(strands[2], Points(21, {1, 2, 3}));
         }
+    }
+}
+
+/// Strands of every kind the detailer meets: curls and kinks of many lengths, some with repeated or nearly repeated
+/// points, some without length, and enough of them to be shared among threads.
+TestHair GetVariedStrands() {
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    StrandPoints strands;
+    for (int strand = 0; strand < 600; ++strand) {
+        const int pointCount = 2 + strand % 70;
+        const float radius = 0.1f + next(), turns = 4 * next(), height = 0.5f + 10 * next();
+        Points points;
+        for (int i = 0; i < pointCount; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(pointCount - 1), angle = 6.2831853f * turns * t;
+            Vector3f point(radius * std::cos(angle) + 0.05f * next(), height * t, radius * std::sin(angle));
+            if (strand % 7 == 3 && i % 4 == 1) point = points.back();
+            if (strand % 11 == 5 && i % 3 == 2) point = points.back() + Vector3f(1e-6f, 0, 0);
+            if (strand % 13 == 0) point = Vector3f(1, 2, 3);
+            points.push_back(point);
+        }
+        strands.push_back(points);
+    }
+    return TestHair::FromStrands(strands);
+}
+
+std::uint64_t HashVertices(const IHair& hair) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const Vector3f& point : hair.ReadVertices())
+        for (int axis = 0; axis < 3; ++axis)
+            hash = (hash ^ std::bit_cast<std::uint32_t>(point[axis])) * 1099511628211ull;
+    return hash;
+}
+
+TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
+    struct Case {
+        int version;
+        bool sampleByThreshold;
+        int smoothingPointCount;
+        float smoothing;
+        unsigned resultPointCount;
+        std::uint64_t digest;
+    };
+    // The digests of the output points, which any change to the arithmetic of these algorithms changes.
+    const Case cases[] = {
+        {2, false, 10, 0.4f, 20, 0x34804ce9d96e87eeull}, {2, false, 5, 0.9f, 7, 0xa83a2b3dc75054dfull},
+        {2, false, 30, 0.2f, 50, 0x6f522c03d9bf5af3ull}, {2, false, 4, 1.0f, 3, 0xc5046d26b5590c58ull},
+        {2, true, 10, 0.4f, 20, 0xbacf7d8cf178074bull},  {2, true, 6, 0.7f, 40, 0xd4564f2849cda7d9ull},
+        {1, false, 10, 0.4f, 20, 0xdc84f67139706c0bull}, {1, false, 10, 0.9f, 60, 0x4088867ba65cd0bfull},
+        {1, true, 10, 0.4f, 20, 0xb30c937b7c094877ull},  {1, true, 10, 0.1f, 9, 0xf19f9d84135db5c7ull},
+    };
+    const TestHair input = GetVariedStrands();
+    for (const Case& c : cases) {
+        Detailer detailer;
+        detailer.version = c.version;
+        detailer.sampleByThreshold = c.sampleByThreshold;
+        detailer.sampleSize = 0.02f;
+        detailer.smoothingPointCount = c.smoothingPointCount;
+        detailer.smoothing = c.smoothing;
+        const auto detail = [&] { return HashVertices(Detailed(detailer, input, c.resultPointCount)); };
+        const std::uint64_t digest = WithThreads(1, detail);
+        EXPECT_EQ(digest, c.digest) << c.version << " " << c.sampleByThreshold << " " << c.smoothingPointCount;
+        EXPECT_EQ(WithThreads(8, detail), digest);
     }
 }
 
