@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
+#include <cmath>
 #include <utility>
 
 #include "Geometry/Native/Dense/Solve.h"
@@ -133,6 +134,25 @@ void DeriveBasisFunction(const MatrixDyn<T>& table, int degree, int r, int maxOr
     }
 }
 
+constexpr int Cubic = 3;
+
+/// The degree + 1 basis functions that are not zero in the knot span, built up degree by degree.
+template <class T>
+[[gnu::always_inline]] inline void ComputeBasisOfDegree(const T* knots, int degree, T u, int span, T* values) {
+    values[0] = 1;
+    for (int j = 1; j <= degree; ++j) {
+        T saved = 0;
+        for (int r = 0; r < j; ++r) {
+            const T left = u - knots[span + 1 - j + r];
+            const T right = knots[span + 1 + r] - u;
+            const T share = values[r] / (right + left);
+            values[r] = saved + right * share;
+            saved = left * share;
+        }
+        values[j] = saved;
+    }
+}
+
 }  // namespace
 
 template <int N, class T>
@@ -153,18 +173,9 @@ void NurbsCurve<N, T>::RequireSpan(int span) const {
 
 template <int N, class T>
 void NurbsCurve<N, T>::ComputeBasis(T u, int span, T* values) const {
-    values[0] = 1;
-    for (int j = 1; j <= degree_; ++j) {
-        T saved = 0;
-        for (int r = 0; r < j; ++r) {
-            const T left = u - knots_[span + 1 - j + r];
-            const T right = knots_[span + 1 + r] - u;
-            const T share = values[r] / (right + left);
-            values[r] = saved + right * share;
-            saved = left * share;
-        }
-        values[j] = saved;
-    }
+    // The cubic, which strands are fitted with, gets loops of known length that the compiler unrolls.
+    if (degree_ == Cubic) return ComputeBasisOfDegree(knots_.data(), Cubic, u, span, values);
+    ComputeBasisOfDegree(knots_.data(), degree_, u, span, values);
 }
 
 template <int N, class T>
@@ -194,9 +205,15 @@ auto NurbsCurve<N, T>::operator()(T u) const -> HomogeneousPoint {
 template <int N, class T>
 auto NurbsCurve<N, T>::hpointAt(T u, int span) const -> HomogeneousPoint {
     RequireSpan(span);
+    HomogeneousPoint point;
+    if (degree_ == Cubic) {
+        T basis[Cubic + 1];
+        ComputeBasisOfDegree(knots_.data(), Cubic, u, span, basis);
+        for (int j = Cubic; j >= 0; --j) point += basis[j] * controlPoints_[span - Cubic + j];
+        return point;
+    }
     Scratch<T> basis(degree_ + 1, boost::container::default_init);
     ComputeBasis(u, span, basis.data());
-    HomogeneousPoint point;
     for (int j = degree_; j >= 0; --j) point += basis[j] * controlPoints_[span - degree_ + j];
     return point;
 }
@@ -266,13 +283,17 @@ bool NurbsCurve<N, T>::leastSquares(Span<const Vector> Q, unsigned degC, unsigne
     if (knot.data() != knots_.data()) knots_.assign(knot.begin(), knot.end());
     controlPoints_.resize(n);
 
-    const MatrixDyn<T> basis = GetBasisMatrix(ub);
-    const MatrixDyn<T> rightSide = basis.transposed() * GetResiduals(Q, basis);
+    MatrixDyn<T> rightSide, normalMatrix;
+    if (!GetBandedNormalEquations(Q, ub, rightSide, normalMatrix)) {
+        const MatrixDyn<T> basis = GetBasisMatrix(ub);
+        rightSide = basis.transposed() * GetResiduals(Q, basis);
+        const MatrixDyn<T> innerBasis = basis.get(1, 1, basis.N() - 2, n - 2);
+        normalMatrix = innerBasis.transposed() * innerBasis;
+    }
     if (HasVanishingRow(rightSide)) return false;
 
-    const MatrixDyn<T> innerBasis = basis.get(1, 1, basis.N() - 2, n - 2);
     MatrixDyn<T> solution;
-    Solve(innerBasis.transposed() * innerBasis, rightSide.get(1, 0, n - 2, N), solution);
+    Solve(normalMatrix, rightSide.get(1, 0, n - 2, N), solution);
     controlPoints_.front() = WithUnitWeight(Q.front());
     controlPoints_.back() = WithUnitWeight(Q.back());
     for (unsigned i = 1; i + 1 < n; ++i) controlPoints_[i] = WithUnitWeight(GetRow<N>(solution, i - 1));
@@ -291,6 +312,85 @@ MatrixDyn<T> NurbsCurve<N, T>::GetBasisMatrix(Span<const T> parameters) const {
         for (int j = 0; j <= degree_; ++j) basis(row, span - degree_ + j) = values[j];
     }
     return basis;
+}
+
+/// Rows stored one after another, so that a row's few values lie together.
+template <int N, class T>
+struct NurbsCurve<N, T>::BandedBasis {
+    void Reset(int rowCount, int columnCount) {
+        columns = columnCount;
+        values.assign(std::size_t(rowCount) * columnCount, T(0));
+        first.assign(rowCount, columnCount);
+        last.assign(rowCount, -1);
+        isFinite = true;
+    }
+
+    T& operator()(int row, int column) { return values[std::size_t(row) * columns + column]; }
+    T operator()(int row, int column) const { return values[std::size_t(row) * columns + column]; }
+
+    void Set(int row, int column, T value) {
+        (*this)(row, column) = value;
+        first[row] = std::min(first[row], column);
+        last[row] = std::max(last[row], column);
+        isFinite = isFinite && std::isfinite(value);
+    }
+
+    int columns = 0;
+    /// Whether every value is, those never set being zeros.
+    bool isFinite = true;
+    std::vector<T> values;
+    std::vector<int> first;
+    std::vector<int> last;
+};
+
+template <int N, class T>
+void NurbsCurve<N, T>::GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const {
+    const int rowCount = parameters.size(), columnCount = GetControlPoints().size();
+    basis.Reset(rowCount, columnCount);
+    basis.Set(0, 0, 1);
+    basis.Set(rowCount - 1, columnCount - 1, 1);
+    Scratch<T> values(degree_ + 1);
+    for (int row = 0; row < rowCount; ++row) {
+        const int span = findSpan(parameters[row]);
+        ComputeBasis(parameters[row], span, values.data());
+        for (int j = 0; j <= degree_; ++j) basis.Set(row, span - degree_ + j, values[j]);
+    }
+}
+
+template <int N, class T>
+bool NurbsCurve<N, T>::GetBandedNormalEquations(Span<const Vector> Q, Span<const T> parameters, MatrixDyn<T>& rightSide,
+                                                MatrixDyn<T>& normalMatrix) const {
+    struct FitScratch {
+        BandedBasis basis;
+        std::vector<Vector> residuals;
+    };
+    thread_local FitScratch scratch;  // Kept for its storage alone.
+    BandedBasis& basis = scratch.basis;
+    std::vector<Vector>& residuals = scratch.residuals;
+
+    GetBasisMatrix(parameters, basis);
+    if (!basis.isFinite) return false;
+    const int rowCount = Q.size(), columnCount = basis.columns, last = columnCount - 1;
+    residuals.resize(rowCount);
+    for (int k = 0; k < rowCount; ++k) {
+        residuals[k] = Q[k] - basis(k, 0) * Q.front() - basis(k, last) * Q.back();
+        if (!residuals[k].IsFinite()) return false;
+    }
+
+    // The sums run over the rows in the same order as the full products do, so that they round alike.
+    rightSide = MatrixDyn<T>(columnCount, N);
+    for (int k = 0; k < rowCount; ++k)
+        for (int j = basis.first[k]; j <= basis.last[k]; ++j)
+            for (int axis = 0; axis < N; ++axis) rightSide(j, axis) += basis(k, j) * residuals[k][axis];
+
+    normalMatrix = MatrixDyn<T>(columnCount - 2, columnCount - 2);
+    for (int k = 1; k + 1 < rowCount; ++k) {
+        const int from = std::max(basis.first[k], 1), to = std::min(basis.last[k], last - 1);
+        for (int column = from; column <= to; ++column)
+            for (int row = from; row <= to; ++row)
+                normalMatrix(row - 1, column - 1) += basis(k, row) * basis(k, column);
+    }
+    return true;
 }
 
 template <int N, class T>

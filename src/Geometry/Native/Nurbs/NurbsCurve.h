@@ -58,8 +58,16 @@ private:
     void RequireSpan(int span) const;
     /// `basisFuns` into room for degree + 1 values.
     void ComputeBasis(T u, int span, T* values) const;
+    struct BandedBasis;
+
     /// The value of every basis function, a column each, at every parameter, a row each.
     MatrixDyn<T> GetBasisMatrix(Span<const T> parameters) const;
+    /// The same matrix, with the columns that each row may hold other than zero in.
+    void GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const;
+    /// The products of the fit's normal equations, skipping the terms of basis functions that are zero there, which
+    /// adds nothing when every value is finite. False, with nothing written, where one is not.
+    bool GetBandedNormalEquations(Span<const Vector> Q, Span<const T> parameters, MatrixDyn<T>& rightSide,
+                                  MatrixDyn<T>& normalMatrix) const;
 
     std::vector<HomogeneousPoint> controlPoints_{HomogeneousPoint::Zero()};
     std::vector<T> knots_{T(0)};
