@@ -153,6 +153,28 @@ template <class T>
     }
 }
 
+/// `ComputeBasisOfDegree` for several parameters at once, so that their divisions overlap.
+template <int Degree, int Lanes, class T>
+[[gnu::always_inline]] inline void ComputeBasesOfDegree(const T* knots, const T* u, const int* span,
+                                                        T (&values)[Degree + 1][Lanes]) {
+    for (int lane = 0; lane < Lanes; ++lane) values[0][lane] = 1;
+    for (int j = 1; j <= Degree; ++j) {
+        T saved[Lanes] = {};
+        for (int r = 0; r < j; ++r) {
+            for (int lane = 0; lane < Lanes; ++lane) {
+                const T left = u[lane] - knots[span[lane] + 1 - j + r];
+                const T right = knots[span[lane] + 1 + r] - u[lane];
+                const T share = values[r][lane] / (right + left);
+                values[r][lane] = saved[lane] + right * share;
+                saved[lane] = left * share;
+            }
+        }
+        for (int lane = 0; lane < Lanes; ++lane) values[j][lane] = saved[lane];
+    }
+}
+
+constexpr int Lanes = 4;
+
 }  // namespace
 
 template <int N, class T>
@@ -216,6 +238,29 @@ auto NurbsCurve<N, T>::hpointAt(T u, int span) const -> HomogeneousPoint {
     ComputeBasis(u, span, basis.data());
     for (int j = degree_; j >= 0; --j) point += basis[j] * controlPoints_[span - degree_ + j];
     return point;
+}
+
+template <int N, class T>
+void NurbsCurve<N, T>::hpointsAt(Span<const T> parameters, Span<HomogeneousPoint> points) const {
+    QV_REQUIRE_ARGUMENT(points.size() == parameters.size());
+    int i = 0;
+    if (degree_ == Cubic) {
+        for (; i + Lanes <= parameters.size(); i += Lanes) {
+            int spans[Lanes];
+            for (int lane = 0; lane < Lanes; ++lane) {
+                spans[lane] = findSpan(parameters[i + lane]);
+                RequireSpan(spans[lane]);
+            }
+            T basis[Cubic + 1][Lanes];
+            ComputeBasesOfDegree<Cubic, Lanes>(knots_.data(), &parameters[i], spans, basis);
+            for (int lane = 0; lane < Lanes; ++lane) {
+                HomogeneousPoint point;
+                for (int j = Cubic; j >= 0; --j) point += basis[j][lane] * controlPoints_[spans[lane] - Cubic + j];
+                points[i + lane] = point;
+            }
+        }
+    }
+    for (; i < parameters.size(); ++i) points[i] = hpointAt(parameters[i], findSpan(parameters[i]));
 }
 
 template <int N, class T>
@@ -314,47 +359,52 @@ MatrixDyn<T> NurbsCurve<N, T>::GetBasisMatrix(Span<const T> parameters) const {
     return basis;
 }
 
-/// Rows stored one after another, so that a row's few values lie together.
+/// Each row's degree + 1 values that may be other than zero, and the column of the first of them.
 template <int N, class T>
 struct NurbsCurve<N, T>::BandedBasis {
-    void Reset(int rowCount, int columnCount) {
-        columns = columnCount;
-        values.assign(std::size_t(rowCount) * columnCount, T(0));
-        first.assign(rowCount, columnCount);
-        last.assign(rowCount, -1);
-        isFinite = true;
+    T operator()(int row, int column) const {
+        const int j = column - first[row];
+        return j >= 0 && j < width ? values[std::size_t(row) * width + j] : T(0);
     }
 
-    T& operator()(int row, int column) { return values[std::size_t(row) * columns + column]; }
-    T operator()(int row, int column) const { return values[std::size_t(row) * columns + column]; }
-
-    void Set(int row, int column, T value) {
-        (*this)(row, column) = value;
-        first[row] = std::min(first[row], column);
-        last[row] = std::max(last[row], column);
-        isFinite = isFinite && std::isfinite(value);
-    }
-
-    int columns = 0;
-    /// Whether every value is, those never set being zeros.
-    bool isFinite = true;
-    std::vector<T> values;
+    int width = 0;
     std::vector<int> first;
-    std::vector<int> last;
+    std::vector<T> values;
 };
 
 template <int N, class T>
-void NurbsCurve<N, T>::GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const {
-    const int rowCount = parameters.size(), columnCount = GetControlPoints().size();
-    basis.Reset(rowCount, columnCount);
-    basis.Set(0, 0, 1);
-    basis.Set(rowCount - 1, columnCount - 1, 1);
-    Scratch<T> values(degree_ + 1);
-    for (int row = 0; row < rowCount; ++row) {
-        const int span = findSpan(parameters[row]);
-        ComputeBasis(parameters[row], span, values.data());
-        for (int j = 0; j <= degree_; ++j) basis.Set(row, span - degree_ + j, values[j]);
+bool NurbsCurve<N, T>::GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const {
+    const int rowCount = parameters.size(), last = GetControlPoints().size() - 1;
+    basis.width = degree_ + 1;
+    basis.first.resize(rowCount);
+    basis.values.resize(std::size_t(rowCount) * basis.width);
+    bool isFinite = true;
+    int row = 0;
+    if (degree_ == Cubic) {
+        for (; row + Lanes <= rowCount; row += Lanes) {
+            int spans[Lanes];
+            for (int lane = 0; lane < Lanes; ++lane) spans[lane] = findSpan(parameters[row + lane]);
+            T values[Cubic + 1][Lanes];
+            ComputeBasesOfDegree<Cubic, Lanes>(knots_.data(), &parameters[row], spans, values);
+            for (int lane = 0; lane < Lanes; ++lane) {
+                basis.first[row + lane] = spans[lane] - Cubic;
+                for (int j = 0; j <= Cubic; ++j) {
+                    basis.values[std::size_t(row + lane) * basis.width + j] = values[j][lane];
+                    isFinite = isFinite && std::isfinite(values[j][lane]);
+                }
+            }
+        }
     }
+    for (; row < rowCount; ++row) {
+        const int span = findSpan(parameters[row]);
+        T* values = &basis.values[std::size_t(row) * basis.width];
+        ComputeBasis(parameters[row], span, values);
+        basis.first[row] = span - degree_;
+        for (int j = 0; j < basis.width; ++j) isFinite = isFinite && std::isfinite(values[j]);
+    }
+    // The full matrix has 1s in its first and last corners, which these bands hold when the first and last
+    // parameters are the ends of the knots.
+    return isFinite && basis.first[0] == 0 && basis.first[rowCount - 1] + degree_ == last;
 }
 
 template <int N, class T>
@@ -367,10 +417,9 @@ bool NurbsCurve<N, T>::GetBandedNormalEquations(Span<const Vector> Q, Span<const
     thread_local FitScratch scratch;  // Kept for its storage alone.
     BandedBasis& basis = scratch.basis;
     std::vector<Vector>& residuals = scratch.residuals;
+    if (!GetBasisMatrix(parameters, basis)) return false;
 
-    GetBasisMatrix(parameters, basis);
-    if (!basis.isFinite) return false;
-    const int rowCount = Q.size(), columnCount = basis.columns, last = columnCount - 1;
+    const int rowCount = Q.size(), last = GetControlPoints().size() - 1, width = basis.width;
     residuals.resize(rowCount);
     for (int k = 0; k < rowCount; ++k) {
         residuals[k] = Q[k] - basis(k, 0) * Q.front() - basis(k, last) * Q.back();
@@ -378,14 +427,16 @@ bool NurbsCurve<N, T>::GetBandedNormalEquations(Span<const Vector> Q, Span<const
     }
 
     // The sums run over the rows in the same order as the full products do, so that they round alike.
-    rightSide = MatrixDyn<T>(columnCount, N);
-    for (int k = 0; k < rowCount; ++k)
-        for (int j = basis.first[k]; j <= basis.last[k]; ++j)
-            for (int axis = 0; axis < N; ++axis) rightSide(j, axis) += basis(k, j) * residuals[k][axis];
+    rightSide = MatrixDyn<T>(last + 1, N);
+    for (int k = 0; k < rowCount; ++k) {
+        const T* values = &basis.values[std::size_t(k) * width];
+        for (int j = 0; j < width; ++j)
+            for (int axis = 0; axis < N; ++axis) rightSide(basis.first[k] + j, axis) += values[j] * residuals[k][axis];
+    }
 
-    normalMatrix = MatrixDyn<T>(columnCount - 2, columnCount - 2);
+    normalMatrix = MatrixDyn<T>(last - 1, last - 1);
     for (int k = 1; k + 1 < rowCount; ++k) {
-        const int from = std::max(basis.first[k], 1), to = std::min(basis.last[k], last - 1);
+        const int from = std::max(basis.first[k], 1), to = std::min(basis.first[k] + width - 1, last - 1);
         for (int column = from; column <= to; ++column)
             for (int row = from; row <= to; ++row)
                 normalMatrix(row - 1, column - 1) += basis(k, row) * basis(k, column);

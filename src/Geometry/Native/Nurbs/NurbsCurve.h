@@ -22,6 +22,8 @@ public:
 
     HomogeneousPoint operator()(T u) const override;
     HomogeneousPoint hpointAt(T u, int span) const override;
+    /// The homogeneous points at many parameters, as `operator()` gives them, only sooner.
+    void hpointsAt(Span<const T> parameters, Span<HomogeneousPoint> points) const;
     void deriveAtH(T u, unsigned d, std::vector<HomogeneousPoint>& ders) const override;
     void deriveAt(T u, unsigned d, std::vector<Vector>& ders) const override;
     T minKnot() const override { return GetKnots().front(); }
@@ -62,8 +64,9 @@ private:
 
     /// The value of every basis function, a column each, at every parameter, a row each.
     MatrixDyn<T> GetBasisMatrix(Span<const T> parameters) const;
-    /// The same matrix, with the columns that each row may hold other than zero in.
-    void GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const;
+    /// The same matrix as bands of the values that may be other than zero. False when a value is not finite or the
+    /// corners of the full matrix lie outside the bands.
+    bool GetBasisMatrix(Span<const T> parameters, BandedBasis& basis) const;
     /// The products of the fit's normal equations, skipping the terms of basis functions that are zero there, which
     /// adds nothing when every value is finite. False, with nothing written, where one is not.
     bool GetBandedNormalEquations(Span<const Vector> Q, Span<const T> parameters, MatrixDyn<T>& rightSide,

@@ -13,6 +13,11 @@ constexpr int Cubic = 3;
 /// Smoothing to more than this share of the points averages them; to fewer, it fits a curve.
 constexpr double MostPointsFitted = 0.8;
 
+/// The origin for a point of no weight.
+Vector3f ToPoint(const Geometry::Vector4f& point) {
+    return point.w() != 0 ? Vector3f(point.x(), point.y(), point.z()) / point.w() : Vector3f();
+}
+
 /// 0 when either has no length.
 float GetAngleBetween(const Vector3f& a, const Vector3f& b) {
     const float cosine = Dot(a, b) / (a.length() * b.length());
@@ -61,8 +66,8 @@ void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result
     if (keepsCount || static_cast<int>(MostPointsFitted * points.size()) < smoothingPointCount) {
         std::ranges::copy(strip_.Assign(result).SmoothRunningAverage(0.5f * smoothing).GetPoints(), result.begin());
     } else if (smoothing != 0 && points.size() > 2 && FitEvenly(points, smoothingPointCount)) {
-        for (int i = 1; i + 1 < result.size(); ++i)
-            result[i] = Lerp(result[i], GetCurvePoint(GetPointPosition(i, result.size())), smoothing);
+        const Span<const Geometry::Vector4f> curvePoints = GetCurvePoints(result.size());
+        for (int i = 1; i + 1 < result.size(); ++i) result[i] = Lerp(result[i], ToPoint(curvePoints[i]), smoothing);
         result.back() = points.back();
     }
 }
@@ -103,8 +108,15 @@ bool StrandResampler::FitEvenly(Points points, int controlPointCount) {
 }
 
 Vector3f StrandResampler::GetCurvePoint(float t) const {
-    const Geometry::Vector4f point = curve_(t);
-    return point.w() != 0 ? Vector3f(point.x(), point.y(), point.z()) / point.w() : Vector3f();
+    return ToPoint(curve_(t));
+}
+
+Span<const Geometry::Vector4f> StrandResampler::GetCurvePoints(int count) {
+    parameters_.resize(count);
+    for (int i = 0; i < count; ++i) parameters_[i] = GetPointPosition(i, count);
+    curvePoints_.resize(count);
+    curve_.hpointsAt(parameters_, curvePoints_);
+    return curvePoints_;
 }
 
 template <class GetSample>

@@ -38,6 +38,8 @@ private:
     /// Fits the curve to the strand after spacing its points evenly. False for a strand without length.
     bool FitEvenly(Points points, int controlPointCount);
     Vector3f GetCurvePoint(float t) const;
+    /// The curve's homogeneous points at `count` parameters spread evenly from 0 to 1.
+    Span<const Geometry::Vector4f> GetCurvePoints(int count);
 
     /// Fills `samples_` with the strand's ends and the points of `getSample(t)` between them that the walk keeps.
     template <class GetSample>
@@ -47,6 +49,8 @@ private:
     Geometry::NurbsCurve<3, float> curve_;
     std::vector<Vector3f> samples_;
     std::vector<float> arcLengths_;
+    std::vector<float> parameters_;
+    std::vector<Geometry::Vector4f> curvePoints_;
 };
 
 }  // namespace Quorvel::Plumara
