@@ -71,6 +71,18 @@ TEST(NurbsCurve, RefusesFitsThatCannotSucceed) {
     EXPECT_FALSE(curve.leastSquares(points, 3, 3));
 }
 
+TEST(NurbsCurve, EvaluatesManyParametersAsOneAtATime) {
+    // Knots, ends, parameters outside and a count that leaves some over after groups of four.
+    const std::vector<float> parameters{0, 0.1f, 0.3f, 0.31f, -0.5f, 1, 0.7f, 1.5f, 0.999f, 0.2f, 0.55f};
+    for (const int degree : {2, 3}) {
+        const Curve wave = MakeWave(degree);
+        std::vector<Vector4f> points(parameters.size());
+        wave.hpointsAt(parameters, points);
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            EXPECT_EQ(points[i], wave(parameters[i])) << degree << " " << parameters[i];
+    }
+}
+
 TEST(NurbsCurve, DerivativesMatchDifferences) {
     constexpr float Step = 1e-3f;
     const Curve wave = MakeWave(3);
