@@ -434,13 +434,19 @@ bool NurbsCurve<N, T>::GetBandedNormalEquations(Span<const Vector> Q, Span<const
             for (int axis = 0; axis < N; ++axis) rightSide(basis.first[k] + j, axis) += values[j] * residuals[k][axis];
     }
 
-    normalMatrix = MatrixDyn<T>(last - 1, last - 1);
+    // The matrix is symmetric: each sum below the diagonal has the same terms, in the same order, as its mirror.
+    const int size = last - 1;
+    normalMatrix = MatrixDyn<T>(size, size);
     for (int k = 1; k + 1 < rowCount; ++k) {
-        const int from = std::max(basis.first[k], 1), to = std::min(basis.first[k] + width - 1, last - 1);
+        const int first = basis.first[k];
+        const T* values = &basis.values[std::size_t(k) * width];
+        const int from = std::max(first, 1), to = std::min(first + width - 1, last - 1);
         for (int column = from; column <= to; ++column)
-            for (int row = from; row <= to; ++row)
-                normalMatrix(row - 1, column - 1) += basis(k, row) * basis(k, column);
+            for (int row = from; row <= column; ++row)
+                normalMatrix(row - 1, column - 1) += values[row - first] * values[column - first];
     }
+    for (int column = 0; column < size; ++column)
+        for (int row = column + 1; row < size; ++row) normalMatrix(row, column) = normalMatrix(column, row);
     return true;
 }
 
