@@ -25,6 +25,12 @@ public:
         share_ = GetLength(end_) / totalLength_;
     }
 
+    /// With the length of each segment at the index of its end, for a walk that seeks often.
+    SegmentCursor(Span<const Vector> points, Span<const T> lengths) : points_(points), lengths_(lengths.data()) {
+        for (int end = 1; end < points.size(); ++end) totalLength_ += GetLength(end);
+        share_ = GetLength(end_) / totalLength_;
+    }
+
     /// Moves on to the first segment that holds `position`. One that rounding puts past the end is in the last.
     /// False when the length is zero or not finite.
     bool Seek(T position) {
@@ -42,9 +48,10 @@ public:
     Vector GetDirection() const { return (points_[end_] - points_[end_ - 1]) / GetLength(end_); }
 
 private:
-    T GetLength(int end) const { return Distance(points_[end], points_[end - 1]); }
+    T GetLength(int end) const { return lengths_ ? lengths_[end] : Distance(points_[end], points_[end - 1]); }
 
     Span<const Vector> points_;
+    const T* lengths_ = nullptr;
     T totalLength_ = 0;
     int end_ = 1;
     T start_ = 0;
@@ -94,7 +101,9 @@ LineStrip<N, T>& LineStrip<N, T>::ResampleByLength(unsigned count) {
     points_.assign(count, source.empty() ? Vector::Zero() : source.back());
     if (count < 2 || source.size() < 2) return *this;
 
-    SegmentCursor<N, T> cursor(source);
+    boost::container::small_vector<T, InlinePointCount> lengths(source.size());
+    for (std::size_t end = 1; end < source.size(); ++end) lengths[end] = Distance(source[end], source[end - 1]);
+    SegmentCursor<N, T> cursor(source, lengths);
     for (unsigned i = 0; i < count; ++i) {
         const T position = static_cast<T>(i) / static_cast<T>(count - 1);
         if (cursor.Seek(position)) points_[i] = cursor.GetPoint(position);
