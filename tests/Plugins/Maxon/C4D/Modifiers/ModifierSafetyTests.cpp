@@ -13,6 +13,7 @@
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -59,6 +60,8 @@ constexpr double LargestCount = 2000;
 /// A text that no field of a modifier reads: a group, a number set or an expression that does not parse, with numbers
 /// beyond an integer's range.
 constexpr const char* UnreadableText = "-2147483649:x, 99999999999 ($(";
+/// A channel index beyond those of any strands of the table.
+constexpr int MissingChannel = 7;
 /// More lines than a modifier has any reason to print for one evaluation.
 constexpr std::size_t ConsoleFlood = 20;
 
@@ -148,7 +151,8 @@ protected:
     }
 
     /// Evaluates, and expects that every point that the groom holds is finite and that the console stays calm.
-    void ExpectSafeEvaluation() {
+    /// With `failedCheckAllowed`, a failed check may report what the modifier refuses.
+    void ExpectSafeEvaluation(bool failedCheckAllowed = false) {
         Testing::Evaluate();
         if (const std::shared_ptr<Hair> output = modifier_ ? GetOutput() : nullptr) {
             const std::vector<Geometry::Vector3f> points = Testing::GetAllVertices(*output);
@@ -158,7 +162,7 @@ protected:
         EXPECT_EQ(CountNonFinitePoints(groom_.hair), 0) << "points of the hair object's caches are not finite";
         const std::vector<std::string> console = TakeConsole();
         EXPECT_LE(console.size(), ConsoleFlood) << "the console is flooded";
-        EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
+        if (!failedCheckAllowed) EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
     }
 
     /// The values at the ends of a parameter's range, each of its choices, a map of either colour, or the row's mesh
@@ -269,8 +273,25 @@ protected:
                     TryEnds(shown, depth - 1);
                 }
             }
+            TryMissingChannels(entry);
             String error;
             Host::EditParameter(*modifier_, id, before, &error);
+        }
+    }
+
+    /// A choice of strand channel that a scene keeps after the strands have lost the channel, which the artist's
+    /// list no longer offers.
+    void TryMissingChannels(const DescriptionEntry& entry) {
+        const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
+        if (entry.GetType() != DTYPE_LONG || !cycle || cycle->GetCount() > 1) return;
+        const int id = entry.id[0].id;
+        for (const StrandChannelType type : {StrandChannelType::PerStrand, StrandChannelType::PerVertex}) {
+            const int value = GetStrandChannelAttributeValue(type, MissingChannel);
+            if (value == 0) continue;
+            SCOPED_TRACE(testing::Message() << "parameter " << id << " names a missing channel " << value);
+            ASSERT_TRUE(modifier_->SetParameter(DescID(id), GeData(value), DESCFLAGS_SET::NONE));
+            // Generating strand data into a channel that the strands do not have is reported as a failed check.
+            ExpectSafeEvaluation(true);
         }
     }
 
