@@ -1,5 +1,7 @@
 #include "Ruvo/Solver.h"
 
+#include <set>
+
 #include "Ruvo/IVisualizer.h"
 #include "Ruvo/SharedHandle.h"
 
@@ -17,6 +19,18 @@ auto GetHandles(const std::vector<Set>& sets, const std::shared_ptr<Ruvo_SolverM
     std::vector<const typename Set::WrappedType*> handles;
     for (const Set& set : sets) handles.push_back(set.GetFor(solver));
     return handles;
+}
+
+/// The library hands each mesh that a restore makes to its caller. The particles that use a mesh keep it alive on
+/// their own, so the caller's share goes at once, and the mesh with the last of them.
+void ReleaseRestoredMeshes(const Solver& solver, const ParticleSetHandle& restored) {
+    if (!restored.Get()) return;
+    std::set<Ruvo_PolygonMesh*> meshes;
+    for (const ParticleDescription& particle :
+         solver.GetParticleInformation(restored, ParticleInformation_PolygonMesh)) {
+        if (particle.polygonMesh) meshes.insert(particle.polygonMesh);
+    }
+    for (Ruvo_PolygonMesh* mesh : meshes) RuvoLibrary.DeleteMesh(mesh);
 }
 
 }  // namespace
@@ -166,7 +180,9 @@ std::pair<ParticleSetHandle, ConstraintSetHandle> Solver::CreateObjectsFromCaptu
     const Ruvo_ParticleSet* particles = nullptr;
     const Ruvo_ConstraintSet* constraints = nullptr;
     RuvoLibrary.Solver_CreateObjectsFromCapture(Get(), capture.Get(), &particles, &constraints);
-    return {CreateSet(particles), CreateSet(constraints)};
+    std::pair<ParticleSetHandle, ConstraintSetHandle> restored{CreateSet(particles), CreateSet(constraints)};
+    ReleaseRestoredMeshes(*this, restored.first);
+    return restored;
 }
 
 bool Solver::UpdateObjectsFromCapture(const CaptureHandle& capture, ParticleInformation particleMask,

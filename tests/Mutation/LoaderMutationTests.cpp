@@ -428,9 +428,8 @@ bool LoadCapture(const std::string& path) {
     const Ruvo::CaptureHandle capture(ToWideChar(path));
     if (capture.IsEmpty()) return false;
     Ruvo::Solver solver;
-    Ruvo::ParticleSetHandle particles;
     try {
-        particles = solver.CreateObjectsFromCapture(capture).first;
+        solver.CreateObjectsFromCapture(capture);
     } catch (const std::runtime_error&) {
         return false;  // It makes all of the objects or none.
     }
@@ -438,14 +437,6 @@ bool LoadCapture(const std::string& path) {
     // What was restored is simulated at once.
     constexpr float FrameTime = 1.0f / 24;
     solver.Step(FrameTime);
-    // The meshes that it made are the caller's to let go of.
-    std::set<Ruvo_PolygonMesh*> meshes;
-    if (particles.Get()) {
-        for (const Ruvo::ParticleDescription& particle :
-             solver.GetParticleInformation(particles, ParticleInformation_PolygonMesh))
-            meshes.insert(particle.polygonMesh);
-    }
-    for (Ruvo_PolygonMesh* mesh : meshes) Ruvo::RuvoLibrary.DeleteMesh(mesh);
     return true;
 }
 

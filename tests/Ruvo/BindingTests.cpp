@@ -244,6 +244,39 @@ TEST_F(SolverHandles, CapturesGoThroughFiles) {
                 ElementsAre(4, 5, 0, 0));
 }
 
+/// The sanitizer's leak check at the end of the run sees a mesh that a restore leaves behind.
+TEST_F(SolverHandles, RestoredMeshesGoWithTheirParticles) {
+    Solver source;
+    {
+        PolygonMeshHandle mesh;
+        mesh.SetVertices(std::vector<Ruvo_Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        mesh.SetTriangles(std::vector{0, 1, 2});
+        ParticleDescription collider = Particle({}, 0, ParticleType_CollisionMesh);
+        collider.polygonMesh = mesh.Get();
+        // Two particles on one mesh, which a restore makes once.
+        source.CreateParticles(std::vector{collider, collider, Particle({0, 0, 1})}, ParticleInformation_All);
+    }
+    const CaptureHandle capture = source.CreateCapture(true);
+    {
+        Solver target;
+        for (int restore = 0; restore < 2; ++restore) {
+            const ParticleSetHandle particles = target.CreateObjectsFromCapture(capture).first;
+            std::multiset<Ruvo_PolygonMesh*> meshes;
+            for (const ParticleDescription& particle :
+                 target.GetParticleInformation(particles, ParticleInformation_PolygonMesh))
+                meshes.insert(particle.polygonMesh);
+            ASSERT_EQ(meshes.size(), 3u);
+            Ruvo_PolygonMesh* const mesh = *meshes.rbegin();
+            EXPECT_EQ(meshes.count(mesh), 2u);
+            // Its particles keep it alive after the restore has let go of it.
+            EXPECT_THAT(PolygonMeshHandle(mesh).GetTriangles(), ElementsAre(0, 1, 2));
+        }
+        target.Step(1.0f / 24);
+        target.RemoveParticles(target.GetAllParticles());
+        target.CreateObjectsFromCapture(capture);
+    }
+}
+
 /// In a process of its own, since the devices are looked for only once.
 TEST_F(SolverHandles, WorkWithoutAnyOpenCLPlatform) {
     const auto run = [] {

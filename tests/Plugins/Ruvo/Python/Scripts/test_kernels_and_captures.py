@@ -4,7 +4,7 @@ import os
 import tempfile
 
 from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ParticleDescription, ParticleInformation,
-                          Quaternion, Solver, StateCapture, Vector3)
+                          ParticleType, PolygonMesh, Quaternion, Solver, StateCapture, Vector3)
 from scripttest import raises
 
 Position, All = ParticleInformation.Position, ParticleInformation.All
@@ -91,6 +91,25 @@ def test_a_capture_survives_a_file():
     solver.UpdateParticles_Displacement(particles, [0, 5, 0])
     assert solver.UpdateObjectsFromCapture(loaded)
     assert positions(solver, particles) == [(0, 2, 0), (1, 2, 0), (2, 2, 0)]
+
+
+def test_restored_meshes_go_with_their_particles():
+    # The sanitizer's leak check at the end of the run sees a mesh that a restore leaves behind.
+    solver = Solver()
+    mesh = PolygonMesh()
+    mesh.SetVertices([[0, 0, 0], [1, 0, 0], [0, 1, 0]])
+    mesh.SetTriangles([0, 1, 2])
+    solver.CreateParticles([ParticleDescription(type=ParticleType.CollisionMesh, polygonMesh=mesh)], All)
+    del mesh
+    capture = solver.CreateCapture(True)
+    other = Solver()
+    capture.CreateObjects(other)
+    restored, _ = other.CreateObjectsFromCapture(capture)
+    meshes = [p.polygonMesh for p in other.GetParticleInformation(other.GetAllParticles(), All)]
+    assert [m.GetTriangles() for m in meshes] == [[0, 1, 2]] * 2
+    other.RemoveParticles(restored)
+    assert len(other.GetAllParticles()) == 1
+    del meshes, restored, other
 
 
 def test_captures_of_parts_and_of_nothing():
