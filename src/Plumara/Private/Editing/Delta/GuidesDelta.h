@@ -271,7 +271,7 @@ public:
 
     /// The form that scenes store: keys, each followed by its values.
     void Save(IValueWriter& writer, Changes changes = All) const;
-    /// Takes what it can of a damaged list, and always returns true.
+    /// Takes what it can of a damaged list, and then returns false.
     bool Load(IValueReader& reader);
 
     /// A series of chunks, which holds no new channel names. False when the stream fails.

@@ -27,6 +27,8 @@ public:
 
     /// False once something was asked for that is not there.
     bool IsIntact() const { return isIntact_; }
+    /// For a reader that takes fewer values than it was told of, so that it never asks for them.
+    void MarkShort() { isIntact_ = false; }
     unsigned GetValuesLeft() const { return left_; }
 
     /// Reads a count, and calls `readRecord` that often, or until fewer than `valueCount` values are left.
@@ -102,18 +104,22 @@ class GuidesDelta::KeyedLoader {
 public:
     explicit KeyedLoader(GuidesDelta& delta) : delta_(delta) {}
 
-    void Load(IValueReader& reader) {
+    /// False when a key has fewer values than its records need.
+    bool Load(IValueReader& reader) {
         const KeyExtents extents = FindKeys(reader);
+        bool isIntact = true;
         delta_.version_ = 1;
         delta_.isMultiResolution_ = extents[static_cast<int>(Key::MultiResolution)].has_value();
         for (int key = 0; key < FlagCount; ++key) {
             if (!extents[key]) continue;
             Section in(reader, extents[key]->first, extents[key]->end);
             Read(Key(key), in);
+            isIntact &= in.IsIntact();
         }
         if (!extents[static_cast<int>(Key::DeleteVertexChannels)]) InferVertexChannelCount();
         delta_.ConvertNewGuideShapeChangeIds();
         delta_.FinishLoading();
+        return isIntact;
     }
 
 private:
@@ -196,8 +202,9 @@ private:
         const int channelCount = in.Integer();
         const int strandCount = in.Integer();
         if (channelCount <= 0 || strandCount <= 0) return;
-        const auto count =
-            static_cast<int>(std::min<std::int64_t>(std::int64_t{channelCount} * strandCount, in.GetValuesLeft()));
+        const std::int64_t stored = std::int64_t{channelCount} * strandCount;
+        if (stored > in.GetValuesLeft()) in.MarkShort();
+        const auto count = static_cast<int>(std::min<std::int64_t>(stored, in.GetValuesLeft()));
         for (int i = 0; i < count; ++i) delta_.ChangePerStandData(i % strandCount, i / strandCount, in.Float());
     }
 
@@ -267,8 +274,7 @@ private:
 };
 
 bool GuidesDelta::Load(IValueReader& reader) {
-    KeyedLoader(*this).Load(reader);
-    return true;
+    return KeyedLoader(*this).Load(reader);
 }
 
 }  // namespace Quorvel::Plumara

@@ -8,7 +8,9 @@
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Nodes/NodeStorage.h"
 #include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -16,6 +18,7 @@
 #include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
 #include "Plumara/Private/Editing/Scripts/IBrushScriptContext.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
@@ -111,6 +114,39 @@ TEST_F(EditGuidesModifierTest, ACommittedEditIsComposedReplayedAndSurvivesSaving
     EXPECT_NEAR(TipHeight(1), InputTipHeight(1) + 5, 1e-2);
     EXPECT_NEAR(TipHeight(0), InputTipHeight(0), 1e-4);
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+TEST_F(EditGuidesModifierTest, ASceneWithADamagedEditOpensWithWhatCouldBeReadAndSaysSo) {
+    const float before = TipHeight(1);
+    Stroke(1, 5);
+    Evaluate();
+    groom_.operators.back()->SetName("Edited");
+    HyperFile written;
+    ASSERT_TRUE(Host::NodeStorage(written).Write(Doc()));
+
+    // The stored shape changes claim more records than they hold, as if the list had been cut short.
+    std::string bytes = written.GetBytes();
+    const std::string key = std::string("s") + std::string("\x02\0\0\0\0\0\0\0", 8) + "eg";
+    const std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    // The key's entry id, the count's type, and then the count itself.
+    const std::size_t count = at + key.size() + 5 + 5 + 1;
+    ASSERT_EQ(bytes[count - 1], 'i');
+    const int claimed = 1000;
+    bytes.replace(count, sizeof claimed, reinterpret_cast<const char*>(&claimed), sizeof claimed);
+
+    const LogCapture log;
+    HyperFile damaged(std::move(bytes));
+    std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(Host::NodeStorage(damaged).Read());
+    ASSERT_TRUE(doc);
+    SetActiveDocument(InsertBaseDocument(std::move(doc)));
+    groom_.hair = FindFirstObjectByType(GetActiveDocument(), PluginId::HairObject);
+    ASSERT_TRUE(groom_.hair);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
+    Evaluate();
+    EXPECT_NEAR(TipHeight(1), before + 5, 1e-3);
+    EXPECT_THAT(log.Errors(), ElementsAre("EditGuidesModifier: The stored guide edits of [Edited] are damaged; only "
+                                          "what could be read of them is used"));
 }
 
 TEST_F(EditGuidesModifierTest, TwoCommitsWithoutAnEvaluationBetweenThemAreBothKept) {

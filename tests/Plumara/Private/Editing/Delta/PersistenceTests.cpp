@@ -208,6 +208,18 @@ TEST_F(DeltaPersistence, TheHostReadsItsOwnOldListsAndRootValuesWaitForTheGuides
     EXPECT_THAT(result.ReadStrandChannel(IHair::PerStrand, 1), ElementsAre(2, 0));
 }
 
+TEST_F(DeltaPersistence, ALoadSaysWhetherAKeyLacksValues) {
+    const Vector3f tip(0, 1, 0);
+    const std::pair<Values, bool> cases[] = {
+        {{L"v", 10, L"eg", 1, 7, 1, tip}, true}, {{L"eg", 2, 7, 1, tip}, false},         {{L"eg", 1, 7, 2, tip}, false},
+        {{L"eg", 1, 7, 1, L"init"}, false},      {{L"rcd", 2, 2, 1.0, 2.0, 3.0}, false},
+    };
+    for (const auto& [values, isWhole] : cases) {
+        ValueList list(values);
+        EXPECT_EQ(GuidesDelta().Load(list), isWhole) << PrintToString(values);
+    }
+}
+
 TEST_F(DeltaPersistence, DamagedValueListsAreHarmless) {
     const AssertionCounter assertions;
     const LogCapture log;

@@ -16,8 +16,13 @@ public:
     GuidesDelta& GetDelta() { return delta_; }
     const GuidesDelta& GetDelta() const { return delta_; }
 
+    /// Whether the delta was read from a damaged scene, so that its node can say so. Copies keep it; files don't.
+    bool IsDamaged() const { return isDamaged_; }
+    void SetDamaged(bool damaged) { isDamaged_ = damaged; }
+
 private:
     GuidesDelta delta_;
+    bool isDamaged_ = false;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -19,10 +19,6 @@ const GuidesDelta& DeltaOf(const CustomDataType* data) {
     return static_cast<const GuidesDeltaData*>(data)->GetDelta();
 }
 
-GuidesDelta& DeltaOf(CustomDataType* data) {
-    return static_cast<GuidesDeltaData*>(data)->GetDelta();
-}
-
 }  // namespace
 
 std::unique_ptr<CustomDataType> GuidesDeltaDataType::AllocData() const {
@@ -30,7 +26,7 @@ std::unique_ptr<CustomDataType> GuidesDeltaDataType::AllocData() const {
 }
 
 bool GuidesDeltaDataType::CopyData(const CustomDataType* source, CustomDataType* destination, AliasTrans*) const {
-    if (source) DeltaOf(destination) = DeltaOf(source);
+    if (source) *static_cast<GuidesDeltaData*>(destination) = *static_cast<const GuidesDeltaData*>(source);
     return true;
 }
 
@@ -52,7 +48,10 @@ bool GuidesDeltaDataType::ReadData(CustomDataType* data, HyperFile* file, int) c
         return false;
     }
     BaseContainerValueReader reader(values);
-    DeltaOf(data).Load(reader);
+    // What could be read of a damaged delta is kept, and the scene still opens: a false here would refuse the node
+    // and everything that follows it.
+    auto& value = static_cast<GuidesDeltaData&>(*data);
+    value.SetDamaged(!value.GetDelta().Load(reader));
     return true;
 }
 

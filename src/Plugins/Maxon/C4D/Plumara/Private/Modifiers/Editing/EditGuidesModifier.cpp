@@ -4,6 +4,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "NativeTools/Log.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/Files.h"
@@ -521,6 +522,14 @@ bool EditGuidesModifier::Init(GeListNode* node) {
 }
 
 bool EditGuidesModifier::Read(GeListNode* node, HyperFile* file, int level) {
+    // The parameters are read by now. The scene opens with what could be read of a damaged edit.
+    for (const int id : {InputDelta, OutputDelta}) {
+        GeData holder;
+        if (const GuidesDeltaData* delta = GetDelta(node, id, holder); delta && delta->IsDamaged()) {
+            QV_LOG_ERROR("{}: The stored guide edits of [{}] are damaged; only what could be read of them is used",
+                         GetTable().name, node->GetName().Utf8());
+        }
+    }
     brushArrays_.ValidateArrays(node, BrushTypeCount);
     InitializeUserBrushManager();
     return TableModifier::Read(node, file, level);
