@@ -94,7 +94,7 @@ def test_a_capture_survives_a_file():
 
 
 def test_restored_meshes_go_with_their_particles():
-    # The sanitizer's leak check at the end of the run sees a mesh that a restore leaves behind.
+    # Both ways of restoring let go of the meshes that they make, which the particles that use them keep alive.
     solver = Solver()
     mesh = PolygonMesh()
     mesh.SetVertices([[0, 0, 0], [1, 0, 0], [0, 1, 0]])
