@@ -7,6 +7,7 @@
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
@@ -156,6 +157,51 @@ std::uint64_t HashVertices(const IHair& hair) {
         for (int axis = 0; axis < 3; ++axis)
             hash = (hash ^ std::bit_cast<std::uint32_t>(point[axis])) * 1099511628211ull;
     return hash;
+}
+
+TEST(Noise, GivesTheSameBitsOnAnyNumberOfThreads) {
+    struct Case {
+        bool worldSpace;
+        bool preserveLength;
+        float timeOffset;
+        float movementSpeed;
+        std::uint64_t digest;
+    };
+    // The digests of the output points, which any change to the arithmetic of the field or of its use changes.
+    const Case cases[] = {
+        {false, true, 0, 0, 0x0b883e1adb34172full},
+        {false, false, 0.3f, 0, 0xad867d8fbe3d5a1eull},
+        {true, true, 2.5f, 4, 0x596192f4fad7edf5ull},
+        {true, false, -7, 0, 0x1de044779bc0afbbull},
+    };
+    const TestHair input = GetVariedStrands();
+    const CurveDiagramData rising = [] {
+        CurveDiagramData ramp;
+        ramp.SetRamp(true);
+        return ramp;
+    }();
+    for (const Case& c : cases) {
+        const auto displace = [&] {
+            TestHair hair = input;
+            Noise noise(hair, c.movementSpeed > 0 ? &rising : nullptr);
+            noise.SetParameterValue(Noise::RandomSeed, 7);
+            noise.SetParameterValue(Noise::Amount, 0.05f);
+            noise.SetParameterValue(Noise::NoiseScale, 30.0f);
+            noise.SetParameterValue(Noise::WorldSpace, c.worldSpace);
+            noise.SetParameterValue(Noise::PreserveStrandLength, c.preserveLength);
+            noise.SetParameterValue(Noise::TimeOffset, c.timeOffset);
+            noise.SetParameterValue(Noise::SpaceOffset, Vector3f(0.25f, -3, 11));
+            noise.SetParameterValue(Noise::MovementDirection, Vector3f(0.6f, 0, 0.8f));
+            noise.SetParameterValue(Noise::MovementSpeed, c.movementSpeed);
+            noise.SetHairObjectToWorldTransform({0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 0, -2});
+            noise.time = 1.5;
+            noise.Compute(nullptr);
+            return HashVertices(hair);
+        };
+        const std::uint64_t digest = WithThreads(1, displace);
+        EXPECT_EQ(digest, c.digest) << c.worldSpace << " " << c.preserveLength << " " << c.timeOffset;
+        EXPECT_EQ(WithThreads(8, displace), digest);
+    }
 }
 
 TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
