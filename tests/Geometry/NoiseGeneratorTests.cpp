@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "Geometry/Native/NoiseGenerator.h"
@@ -52,6 +55,19 @@ TEST(Noise, RepeatsEverywhereAndIsZeroWhereItHasNoValue) {
         EXPECT_EQ(wide.GetValue(1234.25 + 512 * periods), wide.GetValue(1234.25));
     EXPECT_EQ(Noise().GetValue(Vector2f(0.25f - 512 * 40, 0.5f)), Noise().GetValue(Vector2f(0.25f, 0.5f)));
     for (const float x : {NAN, INFINITY, -INFINITY, 3e38f, -3e38f}) EXPECT_EQ(Noise().GetValue(Vector2f(x, 0)), 0);
+}
+
+TEST(Noise, ACellCacheGivesTheSameBitsAcrossCellsAndWraps) {
+    // Small steps that stay in a cell and leap across it, past the wrap of the lattice, out of range and back.
+    const Vector4f walk[] = {{0.1f, 0.2f, 0.3f, 5.5f},     {0.4f, 0.25f, 0.9f, 5.5f},  {1.1f, 0.2f, 0.3f, 5.5f},
+                             {1.1f, 0.2f, 0.3f, 6.5f},     {513.1f, 0.2f, 0.3f, 6.5f}, {-9e3f, 0.2f, 0.3f, 6.5f},
+                             {-2e4f, 7.75f, -0.5f, 6.5f},  {NAN, 0.2f, 0.3f, 6.5f},    {3e38f, 0.2f, 0.3f, 6.5f},
+                             {-2e4f, 7.75f, -0.25f, 6.5f}, {0.1f, 0.2f, 0.3f, 5.5f}};
+    NoiseCellCache<4> cache;
+    for (const Vector4f& point : walk)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(Noise().GetValue(point, cache)),
+                  std::bit_cast<std::uint32_t>(Noise().GetValue(point)))
+            << point[0] << " " << point[1] << " " << point[2] << " " << point[3];
 }
 
 // Saved grooms depend on these values.

@@ -1,6 +1,9 @@
 #include "Geometry/Native/NoiseGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "NativeTools/Random.h"
@@ -79,33 +82,86 @@ struct LatticeCell {
     T fade;
 };
 
-/// The noise at one point, from the gradients at the 2^N corners of its cell.
+/// The 16 corner values of a 4D cell, four corners at a time. Each lane multiplies and adds in the order that `Dot`
+/// does, so the results are the same bits as corner by corner.
+template <class Gradients>
+void DotFourCorners(const Gradients& gradients, const int (&hashes)[16], const Matrix<4, 1, float>& fractions,
+                    float (&values)[16]) {
+    using Lanes = float __attribute__((vector_size(16)));
+    const float f0 = fractions[0], f1 = fractions[1], f2 = fractions[2], f3 = fractions[3];
+    // Bits 0 and 1 of a corner's number vary within a group of four, bits 2 and 3 from group to group.
+    const Lanes d0{f0, f0 - 1, f0, f0 - 1}, d1{f1, f1, f1 - 1, f1 - 1};
+#pragma GCC unroll 4
+    for (int group = 0; group < 4; ++group) {
+        Lanes rows[4];
+        for (int lane = 0; lane < 4; ++lane) std::memcpy(&rows[lane], &gradients[hashes[4 * group + lane]], 16);
+        // Transposed, so that each vector holds one component of the four gradients.
+        const Lanes low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+        const Lanes low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+        const Lanes high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+        const Lanes high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+        const Lanes g0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+        const Lanes g1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+        const Lanes g2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+        const Lanes g3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+        const float d2 = (group & 1) ? f2 - 1 : f2, d3 = (group & 2) ? f3 - 1 : f3;
+        Lanes sum = g0 * d0;
+        sum += g1 * d1;
+        sum += g2 * d2;
+        sum += g3 * d3;
+        std::memcpy(&values[4 * group], &sum, 16);
+    }
+}
+
+/// The hashes of the 2^N corners of the cell whose lower corner is at `lows`.
+template <int N, class Permutation>
+void HashCorners(const int (&lows)[N], const Permutation& p, int (&hashes)[1 << N]) {
+    // Bit k of a corner's number tells its side on axis k. Each axis doubles the corners that are known.
+#pragma GCC unroll 4
+    for (int axis = 0; axis < N; ++axis) {
+        const int low = lows[axis], high = (low + 1) & (Period - 1);
+#pragma GCC unroll 8
+        for (int corner = 0; corner < 1 << axis; ++corner) {
+            const int hash = axis == 0 ? 0 : hashes[corner];
+            hashes[corner] = p[hash + low];
+            hashes[corner + (1 << axis)] = p[hash + high];
+        }
+    }
+}
+
+/// The noise at one point, from the gradients at the 2^N corners of its cell. A cache, when given, keeps the corner
+/// hashes of the last cell, which the next point often shares.
 template <int N, class T, class Gradients, class Permutation>
-T Evaluate(const Matrix<N, 1, T>& point, const Gradients& gradients, const Permutation& p) {
+T Evaluate(const Matrix<N, 1, T>& point, const Gradients& gradients, const Permutation& p,
+           NoiseCellCache<N>* cache = nullptr) {
     if (!point.IsFinite()) return 0;
 
-    // Bit k of a corner's number tells its side on axis k. Each axis doubles the corners that are known.
     constexpr int CornerCount = 1 << N;
-    int hashes[CornerCount];
+    int lows[N];
     Matrix<N, 1, T> fractions, fades;
 #pragma GCC unroll 4
     for (int axis = 0; axis < N; ++axis) {
         const LatticeCell<T> cell(point[axis]);
+        lows[axis] = cell.low;
         fractions[axis] = cell.fraction;
         fades[axis] = cell.fade;
-#pragma GCC unroll 8
-        for (int corner = 0; corner < 1 << axis; ++corner) {
-            const int hash = axis == 0 ? 0 : hashes[corner];
-            hashes[corner] = p[hash + cell.low];
-            hashes[corner + (1 << axis)] = p[hash + cell.high];
-        }
+    }
+    int ownHashes[CornerCount];
+    int(&hashes)[CornerCount] = cache ? cache->hashes : ownHashes;
+    if (!cache || !std::equal(lows, lows + N, cache->lows)) {
+        HashCorners(lows, p, hashes);
+        if (cache) std::copy(lows, lows + N, cache->lows);
     }
 
     T values[CornerCount];
+    if constexpr (N == 4 && std::is_same_v<T, float>) {
+        DotFourCorners(gradients, hashes, fractions, values);
+    } else {
 #pragma GCC unroll 16
-    for (int corner = 0; corner < CornerCount; ++corner) {
-        const auto sides = Matrix<N, 1, T>::Generate([&](int axis) { return (corner >> axis) & 1; });
-        values[corner] = Dot(gradients[hashes[corner]], fractions - sides);
+        for (int corner = 0; corner < CornerCount; ++corner) {
+            const auto sides = Matrix<N, 1, T>::Generate([&](int axis) { return (corner >> axis) & 1; });
+            values[corner] = Dot(gradients[hashes[corner]], fractions - sides);
+        }
     }
 #pragma GCC unroll 4
     for (int axis = 0; axis < N; ++axis) {
@@ -142,6 +198,11 @@ T NoiseGenerator<T>::GetValue(const Matrix<2, 1, T>& point) const {
 template <class T>
 T NoiseGenerator<T>::GetValue(const Matrix<4, 1, T>& point) const {
     return Evaluate(point, tables_.g4, tables_.p);
+}
+
+template <class T>
+T NoiseGenerator<T>::GetValue(const Matrix<4, 1, T>& point, NoiseCellCache<4>& cache) const {
+    return Evaluate(point, tables_.g4, tables_.p, &cache);
 }
 
 template class NoiseGenerator<float>;

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "Geometry/Native/Matrix.h"
 
 namespace Quorvel::Geometry {
+
+/// The corners of the last cell that a run of lookups met, which the next lookup reuses when it falls in the same
+/// cell. Each thread keeps its own.
+template <int N>
+struct NoiseCellCache {
+    /// The cell's lower corner on the lattice, or -1 before the first lookup.
+    int lows[N] = {};
+    int hashes[1 << N] = {};
+    NoiseCellCache() { std::fill_n(lows, N, -1); }
+};
 
 /// Classic Perlin gradient noise, the same in every run. Built for `float` and `double`.
 /// It is 0 at whole-number coordinates, and where a coordinate is not finite.
@@ -40,6 +51,8 @@ public:
     T GetValue(T x) const;
     T GetValue(const Matrix<2, 1, T>& point) const;
     T GetValue(const Matrix<4, 1, T>& point) const;
+    /// The same value as without the cache, faster where neighbouring lookups share a cell.
+    T GetValue(const Matrix<4, 1, T>& point, NoiseCellCache<4>& cache) const;
 
     const Tables& GetTables() const { return tables_; }
 

@@ -1,5 +1,7 @@
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 
+#include <array>
+
 #include "Geometry/Native/NoiseGenerator.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
@@ -34,11 +36,16 @@ public:
         for (int axis = 0; axis < 3; ++axis) axisOffsets_[axis] = AxisOffsetRange * random.GetNextFloatValue();
     }
 
-    Vector3f operator()(const Vector3f& position) const {
+    /// One cache for each axis's part of the noise.
+    using Cells = std::array<Geometry::NoiseCellCache<4>, 3>;
+
+    /// The cells are a thread's own, and along a strand they rarely change from point to point.
+    Vector3f operator()(const Vector3f& position, Cells& cells) const {
         const Vector3f moved = position + spaceOffset_;
         const Vector4f base(moved.x(), moved.y(), moved.z(), timeOffset_);
         return Vector3f::Generate([&](int axis) {
-            return noise_.GetValue((base + Vector4f::Filled(axisOffsets_[axis])) * frequency_) * amplitude_[axis];
+            const Vector4f point = (base + Vector4f::Filled(axisOffsets_[axis])) * frequency_;
+            return noise_.GetValue(point, cells[axis]) * amplitude_[axis];
         });
     }
 
@@ -84,12 +91,13 @@ void Noise::Compute(const IPolygonMeshSA* mesh) {
     const StrandFactor factor(hair_, mesh, amountMap_, amountChannel, amountCurve_);
     const bool inWorldSpace = Get<bool>(WorldSpace), preserveLength = Get<bool>(PreserveStrandLength);
     const StrandGroupApplicationTester groups(hair_, GetText(StrandGroupPattern));
-    const auto displace = [&, before = std::vector<Vector3f>()](int strand, Span<Vector3f> points) mutable {
+    const auto displace = [&, before = std::vector<Vector3f>(), cells = NoiseField::Cells()](
+                              int strand, Span<Vector3f> points) mutable {
         if (preserveLength) before.assign(points.begin(), points.end());
         const float map = factor.Map(strand);
         for (int point = 1; point < points.size(); ++point) {
             const float weight = map * factor.Ramp(point, points.size()) * factor.Channel(strand, point);
-            points[point] += field(inWorldSpace ? objectToWorld_ * points[point] : points[point]) * weight;
+            points[point] += field(inWorldSpace ? objectToWorld_ * points[point] : points[point], cells) * weight;
         }
         if (preserveLength) GuideGeometryOptimizer::PreserveLengths(before, points, true);
     };
