@@ -18,7 +18,7 @@ void SetBuffer(RTCGeometry geometry, RTCBufferType type, RTCFormat format, const
 
 }  // namespace
 
-CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes) {
+CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes, RayTree rayTree) {
     for (const auto& [mesh, transform] : meshes) {
         const int firstVertex = static_cast<int>(vertices_.size());
         for (int vertex = 0; vertex < mesh->GetVertexCount(); ++vertex)
@@ -27,6 +27,7 @@ CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes) {
             triangles_.push_back(mesh->GetTriangleVertexIndices(triangle) + Geometry::Vector3i::Filled(firstVertex));
         firstTriangles_.push_back(static_cast<int>(triangles_.size()));
     }
+    if (rayTree == RayTree::Skip) return;
 
     const std::shared_ptr<RTCDeviceTy> device(rtcNewDevice(nullptr), rtcReleaseDevice);
     QV_REQUIRE(device, "Embree cannot run on this processor");

@@ -126,7 +126,7 @@ struct SignedDistanceField::Closest {
 };
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
-    : scene_(meshes), vertexNormals_(scene_.GetVertices().size()) {
+    : scene_(meshes, CollisionScene::RayTree::Skip), vertexNormals_(scene_.GetVertices().size()) {
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
         distanceTerms_.emplace_back(corners[0], corners[1], corners[2]);
@@ -167,8 +167,9 @@ void SignedDistanceField::BuildClusters() {
         first = end;
     }
 
-    // Asking the triangles' scene for its device counts a reference, given back at the end; the new scene keeps one.
-    const std::shared_ptr<RTCDeviceTy> device(rtcGetSceneDevice(scene_.GetScene()), rtcReleaseDevice);
+    // The new scene keeps a reference to its device.
+    const std::shared_ptr<RTCDeviceTy> device(rtcNewDevice(nullptr), rtcReleaseDevice);
+    QV_REQUIRE(device, "Embree cannot run on this processor");
     clusterScene_.reset(rtcNewScene(device.get()), rtcReleaseScene);
     if (!groups_.empty()) {
         const std::shared_ptr<RTCGeometryTy> geometry(rtcNewGeometry(device.get(), RTC_GEOMETRY_TYPE_USER),
