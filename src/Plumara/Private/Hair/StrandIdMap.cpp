@@ -1,5 +1,8 @@
 #include "Plumara/Private/Hair/StrandIdMap.h"
 
+#include "Plumara/Private/Hair/ArrayTools.h"
+
+#include <atomic>
 #include <bit>
 
 namespace Quorvel::Plumara {
@@ -88,6 +91,48 @@ void StrandIdMap::Reserve(int count) {
     }
 }
 
+bool StrandIdMap::SetUnique(Span<const StrandId> ids, int firstIndex) {
+    QV_REQUIRE_ARGUMENT(empty());
+    const int count = ids.size();
+    if (count == 0) return true;
+
+    // Each thread fills the pages of the table that its part of the range clears, rather than the caller all of them.
+    const size_t slotCount = std::bit_ceil(2 * static_cast<size_t>(count));
+    slots_ = Core::Array<Slot>::Uninitialized(slotCount);
+    shift_ = 64 - std::countr_zero(slotCount);
+    constexpr int ClearBlock = 1 << 14;
+    ParallelForBlocks(0, static_cast<int>(slotCount), ClearBlock, [&](int, int first, int last) {
+        std::uninitialized_fill(slots_.data() + first, slots_.data() + last, Slot{});
+    });
+
+    static_assert(sizeof(Slot) == sizeof(std::uint64_t) && alignof(Slot) <= alignof(std::uint64_t));
+    std::atomic<bool> unique = true;
+    ForEachElement(count, [&](int k) {
+        const StrandId id = ids[k];
+        if (id == StrandIdInvalid) {
+            unique.store(false, std::memory_order_relaxed);
+            return;
+        }
+        if (k + PrefetchDistance < count) Prefetch(ids[k + PrefetchDistance]);
+        const auto filled = std::bit_cast<std::uint64_t>(Slot{id, firstIndex + k});
+        for (size_t slot = GetHomeSlot(id);; slot = GetNextSlot(slot)) {
+            std::atomic_ref<std::uint64_t> entry(*reinterpret_cast<std::uint64_t*>(&slots_[slot]));
+            auto expected = std::bit_cast<std::uint64_t>(Slot{});
+            if (entry.compare_exchange_strong(expected, filled, std::memory_order_relaxed)) return;
+            if (std::bit_cast<Slot>(expected).id == id) {
+                unique.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    if (!unique.load()) {
+        *this = {};
+        return false;
+    }
+    size_ = count;
+    return true;
+}
+
 void ResizeStrandIds(Core::Array<StrandId>& strandIds, StrandIdMap& strandIdsToIndices, int count) {
     QV_REQUIRE_ARGUMENT(count >= 0);
     if (count == 0) strandIdsToIndices = {};
@@ -106,6 +151,14 @@ void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& st
     const int count = newIds.size();
     if (firstStrandIndex < 0 || count > std::ssize(strandIds) - firstStrandIndex) {
         QV_THROW(Logic, "firstStrandIndex + count <= int( strandIds.size() )");
+    }
+
+    // A list without ids takes valid and unique ones as they stand, since none has to move. An empty map means that no
+    // strand holds an id.
+    if (strandIdsToIndices.empty() && count >= MinimumParallelCount &&
+        strandIdsToIndices.SetUnique(newIds, firstStrandIndex)) {
+        CopyElements(newIds.data(), count, strandIds.data() + firstStrandIndex);
+        return;
     }
 
     strandIdsToIndices.Reserve(count);

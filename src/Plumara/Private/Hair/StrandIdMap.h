@@ -24,6 +24,11 @@ public:
     /// Makes room for `count` entries.
     void Reserve(int count);
 
+    /// Maps `ids[k]` to `firstIndex + k` on many threads, when the map is empty and the ids are valid and unique. Where
+    /// they are not, leaves the map empty and returns false. Finding an id gives the same index as with `Set`; only the
+    /// order of the entries within the table may differ, which nothing can see.
+    bool SetUnique(Span<const StrandId> ids, int firstIndex);
+
     /// A hint that the id is about to be used.
     void Prefetch(StrandId id) const {
         if (!slots_.empty()) __builtin_prefetch(&slots_[GetHomeSlot(id)]);

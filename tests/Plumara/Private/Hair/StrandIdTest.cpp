@@ -112,6 +112,33 @@ TEST(StrandIdTest, ResizingAndDeletingKeepTheMapInStep) {
     EXPECT_TRUE(list.map.empty());
 }
 
+/// A long range on a list without ids is mapped on many threads when its ids are unique; any repeat or missing id must
+/// give what the one-at-a-time rule gives, which ranges too short for threads still follow.
+TEST(StrandIdTest, LongRangesOnAListWithoutIdsFollowTheRule) {
+    constexpr int Count = 40'000;
+    constexpr int ShortRange = 4'000;
+    std::vector<StrandId> unique(Count);
+    for (int k = 0; k < Count; ++k) unique[k] = HashMix32(k);
+    std::vector<StrandId> repeated = unique;
+    repeated[Count - 1] = repeated[5];
+    repeated[20'000] = repeated[30'000];
+    std::vector<StrandId> missing = unique;
+    missing[1'000] = StrandIdInvalid;
+    for (const auto& newIds : {unique, repeated, missing}) {
+        IdList list(Count);
+        list.Set(0, newIds);
+        IdList expected(Count);
+        for (int first = 0; first < Count; first += ShortRange)
+            expected.Set(first, Span(newIds).subspan(first, ShortRange));
+        EXPECT_THAT(list.ids, testing::ElementsAreArray(expected.ids));
+        EXPECT_EQ(list.map.size(), Count);
+        EXPECT_TRUE(list.IsConsistent());
+    }
+    IdList list(Count);
+    list.Set(0, unique);
+    EXPECT_THAT(list.ids, testing::ElementsAreArray(unique));
+}
+
 TEST(StrandIdMapTest, AgreesWithAnOrderedMap) {
     std::mt19937 random(1);
     StrandIdMap map;
