@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -114,6 +119,64 @@ TEST_F(MeshFromHair, EveryMappingGivesFacesTheirOwnStrandsCoordinatesAmongHidden
     generator.MapChannelTypes({Generator::MappingCoordinatesMethod{6}});
     EXPECT_THAT(log.Warnings(),
                 ElementsAre("Mapping channel 0 did not have a valid value (6). Changing it to per-vertex."));
+}
+
+/// A digest of a mesh's vertices, faces, materials and first mapping channel, which changes with any of their bits.
+std::uint64_t HashMesh(const TestMesh& mesh) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto add = [&](std::uint32_t word) { hash = (hash ^ word) * 1099511628211ull; };
+    const auto addPoint = [&](const Vector3f& point) {
+        for (int axis = 0; axis < 3; ++axis) add(std::bit_cast<std::uint32_t>(point[axis]));
+    };
+    for (int vertex = 0; vertex < mesh.GetVertexCount(); ++vertex) addPoint(mesh.GetVertex(vertex));
+    for (int polygon = 0; polygon < mesh.GetPolygonCount(); ++polygon) {
+        const int cornerCount = mesh.GetPolygonVertexCount(polygon);
+        std::vector<int> corners(cornerCount);
+        mesh.GetPolygonVertexIndices(polygon, 0, cornerCount, corners.data());
+        for (const int corner : corners) add(static_cast<std::uint32_t>(corner));
+        add(static_cast<std::uint32_t>(mesh.GetFaceMaterialId(polygon)));
+        if (mesh.GetTextureChannelCount() > 0)
+            for (const Vector3f& coordinate : mesh.GetPolygonTextureCoordinates(0, polygon)) addPoint(coordinate);
+    }
+    return hash;
+}
+
+TEST_F(MeshFromHair, GivesTheSameBitsOnAnyNumberOfThreads) {
+    const TestMesh sphere = TestMesh::Sphere(5);
+    TestHair hair = TestHair::OnMesh(sphere, 400, 9, 3);
+    // Bent, with some repeated points, so that frames turn and meet segments without length.
+    const Span<Vector3f> vertices = hair.WriteVertices();
+    for (int vertex = 0; vertex < vertices.size(); ++vertex) {
+        if (vertex % 9 == 0) continue;
+        const float phase = 0.37f * static_cast<float>(vertex);
+        vertices[vertex] += Vector3f(std::sin(phase), std::cos(1.7f * phase), std::sin(0.3f * phase)) * 0.4f;
+        if (vertex % 23 == 5) vertices[vertex] = vertices[vertex - 1];
+    }
+    struct Case {
+        Generator::MeshType type;
+        bool facesView;
+        bool conforms;
+        std::uint64_t digest;
+    };
+    // The digests of the output meshes, which any change to the arithmetic of the generator changes.
+    const Case cases[] = {
+        {Generator::Ribbon, false, false, 0x05f8c81b4100d53bull},
+        {Generator::Ribbon, true, false, 0x42c2832f50b2bac9ull},
+        {Generator::Ribbon, false, true, 0x89e5a57113afe61aull},
+        {Generator::Cylindrical, false, false, 0x3eff1c22cd9aa322ull},
+    };
+    const Vector3f eye(20, -7, 12);
+    for (const Case& c : cases) {
+        generator.ResultGeometryType(c.type);
+        generator.ribbonProfileCurve_ = c.type == Generator::Ribbon ? &flat : nullptr;
+        generator.crossSectionSegmentCount_ = c.type == Generator::Ribbon ? 2 : 5;
+        generator.isCrossSectionClosed_ = c.type == Generator::Cylindrical;
+        generator.ConformToSurface(c.conforms ? Generator::SurfaceNormal : Generator::IgnoreSurface);
+        const auto generate = [&] { return HashMesh(Generate(hair, &sphere, c.facesView ? &eye : nullptr)); };
+        const std::uint64_t digest = WithThreads(1, generate);
+        EXPECT_EQ(digest, c.digest) << c.type << " " << c.facesView << " " << c.conforms;
+        EXPECT_EQ(WithThreads(8, generate), digest);
+    }
 }
 
 TEST_F(MeshFromHair, EveryWayToTheVerticesLeavesOutTheSameStrands) {
