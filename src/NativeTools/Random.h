@@ -81,6 +81,9 @@ public:
     void RestartWithIndex(std::uint32_t index) { engine_.RestartWithObjectIndex(index); }
     void RestartWithIndex64(std::uint64_t index) { engine_.RestartWithObjectIndex(index); }
 
+    /// Goes to a word of the current stream, so that threads can each draw their own part of it.
+    void SkipToWord(std::uint64_t word) { engine_.SkipToWord(word); }
+
     std::uint32_t GetEngineNextValue() { return engine_.GetNext(); }
 
     /// In [0, 1], both ends included.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "NativeTools/Random.h"
 #include "NativeTools/StringTools.h"
@@ -63,6 +64,22 @@ TEST(Random, StreamIsTheEncryptedCounterUnderTheContextsKey) {
         const Block block = AES128Software::encrypt(schedule, {counter, 0, 9, 5});
         for (const std::uint32_t word : block) EXPECT_EQ(generator.GetEngineNextValue(), word);
         EXPECT_EQ(firstWords.GetNext(), block[0]);
+    }
+}
+
+TEST(Random, SkippingToAWordContinuesTheStreamFromThere) {
+    const KeySchedule schedule = AES128Software::loadKey(FromHex("51564c03 00000000 1a000100 07000000"));
+    std::vector<std::uint32_t> words, firstWords;
+    AutoGenerator<AllWords> all(schedule, 3);
+    AutoGenerator<FirstWord> first(schedule, 3);
+    for (int k = 0; k < 13; ++k) words.push_back(all.GetNext()), firstWords.push_back(first.GetNext());
+    for (std::uint64_t skip = 0; skip < 13; ++skip) {
+        all.SkipToWord(skip);
+        first.SkipToWord(skip);
+        for (std::uint64_t k = skip; k < 13; ++k) {
+            EXPECT_EQ(all.GetNext(), words[k]) << skip << " " << k;
+            EXPECT_EQ(first.GetNext(), firstWords[k]) << skip << " " << k;
+        }
     }
 }
 

@@ -27,6 +27,20 @@ public:
         nextWord_ = WordCount;
     }
 
+    /// Goes to a word of the current object's stream, as if that many had been taken since its start.
+    void SkipToWord(std::uint64_t word) {
+        if constexpr (Mode == FirstWord) {
+            blockCounter_ = word;
+        } else {
+            blockCounter_ = word / WordCount;
+            nextWord_ = WordCount;
+            if (word % WordCount != 0) {
+                buffer_ = NextState();
+                nextWord_ = word % WordCount;
+            }
+        }
+    }
+
     std::uint32_t GetNext() {
         if constexpr (Mode == FirstWord) return NextState()[0];
         if (nextWord_ == WordCount) {

@@ -1,5 +1,7 @@
 #include "Plumara/Private/Strands/RandomRealArray.h"
 
+#include "NativeTools/ParallelFor.h"
+
 #include <algorithm>
 
 #include "NativeTools/Assert.h"
@@ -10,9 +12,17 @@ void RandomRealArray::Initialize(const RandomGeneratorContext& context, int chun
     const bool isSameShape = chunkSize == 1 && chunkSize_ == 1 && std::ssize(data_) == chunkCount;
     if (isSameShape && effectiveSeed_ == context.GetEffectiveSeed()) return;
 
-    UniformRandomGenerator generator(context);
     data_.resize(static_cast<size_t>(std::max(chunkCount, 0)) * std::max(chunkSize, 0));
-    for (float& value : data_) value = generator.GetNextFloatValue();
+    // One stream, drawn in blocks that each start where the one before ends.
+    const std::int64_t size = std::ssize(data_);
+    constexpr std::int64_t BlockSize = 1 << 14;
+    ParallelForEach(0, static_cast<int>((size + BlockSize - 1) / BlockSize), [&](int block) {
+        UniformRandomGenerator generator(context);
+        const std::int64_t first = block * BlockSize;
+        generator.SkipToWord(first);
+        for (std::int64_t i = first; i < std::min(first + BlockSize, size); ++i)
+            data_[i] = generator.GetNextFloatValue();
+    });
     chunkSize_ = chunkSize;
     effectiveSeed_ = context.GetEffectiveSeed();
 }

@@ -11,6 +11,7 @@
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -117,6 +118,20 @@ TEST(RandomRealArray, RefillsUnlessItHoldsSingleValuesOfTheSameSeed) {
     table.Initialize(MakeRandomContext(OperatorType::Clump, 0, 1), 5, 2);
     table.Initialize(MakeRandomContext(OperatorType::Clump, 0, 1), 10, 2);
     EXPECT_GT(table.GetNumber(9, 1), 0);
+}
+
+TEST(RandomRealArray, LongTablesAreOneStreamOnAnyThreads) {
+    const RandomGeneratorContext context = MakeRandomContext(OperatorType::Clump, 0, 4);
+    constexpr int ChunkCount = 20'001;
+    UniformRandomGenerator generator(context);
+    std::vector<float> expected(3 * ChunkCount);
+    for (float& value : expected) value = generator.GetNextFloatValue();
+    for (const int threads : {1, 8}) {
+        const RandomRealArray table =
+            Testing::WithThreads(threads, [&] { return RandomRealArray(context, ChunkCount, 3); });
+        for (int i = 0; i < 3 * ChunkCount; ++i)
+            ASSERT_EQ(table.GetNumber(i / 3, i % 3), expected[i]) << threads << " " << i;
+    }
 }
 
 TEST(StrandUtilities, CurvesBecomeStrandsAfterThoseAlreadyThere) {
