@@ -459,8 +459,7 @@ std::vector<Mutator> Join(Lists... lists) {
 }
 
 std::vector<Mutator> ChunkMutators(const std::string&) {
-    // A stream of chunks has no length of its own: one cut between two chunks is not to be seen.
-    return Join(std::vector{Truncation(0), ChunkOrder()},
+    return Join(std::vector{ChunkTruncation(), ChunkOrder()},
                 ByteMutators([](const std::string& bytes) { return FindChunkFields(bytes); }));
 }
 

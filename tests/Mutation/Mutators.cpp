@@ -159,6 +159,18 @@ void ReorderChunks(std::string& bytes, Random& random) {
 
 }  // namespace
 
+Mutator ChunkTruncation() {
+    return {"truncate", [](const std::string& path, Random& random) {
+                const std::string bytes = ReadFile(path);
+                std::vector<std::size_t> wholeLengths = {0};
+                for (const std::string& chunk : SplitChunks(bytes))
+                    wholeLengths.push_back(wholeLengths.back() + chunk.size());
+                const std::size_t length = Below(bytes.size(), random);
+                std::filesystem::resize_file(path, length);
+                return !std::ranges::binary_search(wholeLengths, length);
+            }};
+}
+
 Mutator ChunkOrder() {
     return OnBytes("chunk-order", ReorderChunks, {});
 }

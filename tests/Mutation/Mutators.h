@@ -37,6 +37,10 @@ std::vector<Mutator> ByteMutators(const FieldFinder& fields, const Sealer& seal 
 /// four, whose payloads may be further chunks. `start` is where the stream begins.
 std::vector<std::size_t> FindChunkFields(const std::string& bytes, std::size_t start = 0);
 
+/// Cuts a stream of chunks short at any length. A stream has no length of its own, so that a cut between two chunks
+/// at its top cannot be seen; any other cut leaves a chunk shorter than its size, and must be refused.
+Mutator ChunkTruncation();
+
 /// Repeats, removes and reorders the chunks at the top of a stream of chunks.
 Mutator ChunkOrder();
 

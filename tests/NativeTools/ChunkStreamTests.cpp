@@ -145,6 +145,21 @@ TEST(ChunkStreams, ChildThatRunsPastItsParentIsAnError) {
     EXPECT_TRUE(reader->HasError());
 }
 
+TEST(ChunkStreams, OnlyACutBetweenChunksIsACleanEnd) {
+    MemoryStream memory;
+    const auto writer = memory.Writer();
+    WriteValue(*writer, 1, 7);
+    const std::size_t firstEnd = memory.bytes.size();
+    WriteValue(*writer, 2, 8);
+    // From the end of the first chunk, through the second's header, to the last byte of its value.
+    for (std::size_t cut = firstEnd; cut < memory.bytes.size(); ++cut) {
+        MemoryStream shortened(memory.bytes.substr(0, cut));
+        const auto reader = shortened.Reader();
+        for (int chunk = 0; chunk < 2; ++chunk) std::ignore = reader->OpenChunk();
+        EXPECT_EQ(reader->HasError(), cut != firstEnd) << "cut at " << cut;
+    }
+}
+
 TEST(Persistent, ListRoundTripsAndEveryTruncationFails) {
     MemoryStream memory;
     ASSERT_TRUE(Write(*memory.Writer(), 1, MakeObjects()));

@@ -84,7 +84,8 @@ ChunkId ChunkInputStreamStl::ReadChunkHeader(int& size) {
     if (!HasPosition() || !IsWithinLimit(HeaderSize)) return ChunkIdEnd;
     ChunkId id = ChunkIdEnd;
     if (ReadBytes(&id, sizeof id) && ReadBytes(&size, sizeof size)) return id;
-    hasError_ |= !input_.IsEndOfStream();
+    // Some bytes were left, but fewer than a header: the stream was cut, which is no clean end.
+    hasError_ = true;
     size = 0;
     return ChunkIdEnd;
 }
