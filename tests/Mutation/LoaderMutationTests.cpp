@@ -651,12 +651,19 @@ TEST_P(LoaderMutation, DamagedFilesAreRefusedOrLoadedWithoutHarm) {
     TakeConsole();
 
     const std::optional<std::pair<std::string, int>> chosen = GetChosenCase();
+    const std::vector<Mutator> mutators = row.mutators(seed);
+    // A replay that names no case here must not pass as though the case had.
+    if (chosen && (chosen->second < 0 || std::ranges::none_of(mutators, [&](const Mutator& mutator) {
+                       return mutator.name == chosen->first;
+                   })))
+        GTEST_SKIP() << "PLUMARA_MUTATION_CASE=" << chosen->first << ":" << chosen->second << " names no case of "
+                     << row.name;
     // Checks that fail on damaged data are reports of it; they are kept out of the output.
     LogCapture log;
     const AssertionCounter assertions;
     CaseGuard guard(std::chrono::seconds(20));
     std::string summary;
-    for (const Mutator& mutator : row.mutators(seed)) {
+    for (const Mutator& mutator : mutators) {
         int loadedCount = 0, runCount = 0;
         std::pair<double, int> slowest{0, 0};
         const int caseCount = chosen ? chosen->second + 1 : GetCaseCount(row);
