@@ -687,8 +687,8 @@ TEST_P(LoaderMutation, DamagedFilesAreRefusedOrLoadedWithoutHarm) {
             log.Clear();
             TakeConsole();
         }
-        summary += fmt::format("\n  {} {}/{}, slowest {:.2f} s at {}", mutator.name, loadedCount, runCount,
-                               slowest.first, slowest.second);
+        summary += fmt::format("\n  {} {}/{}, slowest {:.1f} ms at {}", mutator.name, loadedCount, runCount,
+                               slowest.first * 1000, slowest.second);
     }
     // How many damaged files still loaded: a mutator that never gets past the first check is of little use.
     std::cout << row.name << " loaded:" << summary << '\n';
