@@ -162,7 +162,9 @@ protected:
         EXPECT_EQ(CountNonFinitePoints(groom_.hair), 0) << "points of the hair object's caches are not finite";
         const std::vector<std::string> console = TakeConsole();
         EXPECT_LE(console.size(), ConsoleFlood) << "the console is flooded";
-        if (!failedCheckAllowed) EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
+        if (!failedCheckAllowed) {
+            EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
+        }
     }
 
     /// The values at the ends of a parameter's range, each of its choices, a map of either colour, or the row's mesh
