@@ -4,6 +4,7 @@
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Plumara/Private/Strands/Rendering/HairRenderingProperties.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
+#include "Support/Foundation/AssertionCounter.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -87,15 +88,18 @@ TEST(WidthProperties, MultiplyRadiusRampMapAndChannelInTheirGroups) {
     EXPECT_THAT(ToVector(hair.ReadWidths()), Pointwise(FloatEq(), {1.0f, 1.0f, 12.0f, 10.0f}));
 }
 
+/// Serves its one settings object to strand group 1 alone.
+struct FirstGroupOnly final : IHairRenderingPropertiesContainer {
+    const IHairRenderingProperties2* GetPropertiesForStrandGroup(uint16_t group) const override {
+        return group == 1 ? &properties : nullptr;
+    }
+    uint32_t GetPropertiesCount() const override { return 1; }
+    const IHairRenderingProperties2* GetPropertiesAt(uint32_t) const override { return &properties; }
+    HairRenderingProperties properties;
+};
+
 TEST(WidthProperties, AContainerServesEachGroupItsOwn) {
-    struct FirstGroupOnly final : IHairRenderingPropertiesContainer {
-        const IHairRenderingProperties2* GetPropertiesForStrandGroup(uint16_t group) const override {
-            return group == 1 ? &properties : nullptr;
-        }
-        uint32_t GetPropertiesCount() const override { return 1; }
-        const IHairRenderingProperties2* GetPropertiesAt(uint32_t) const override { return &properties; }
-        HairRenderingProperties properties;
-    } container;
+    FirstGroupOnly container;
     TestHair hair = TestHair::Uniform(2, 1).WithGroups({1, 2}).WithWidths({7, 8});
     hair.ApplyWidthProperties(container, nullptr);
     EXPECT_THAT(ToVector(hair.ReadWidths()), testing::ElementsAre(1, 8));
@@ -104,6 +108,25 @@ TEST(WidthProperties, AContainerServesEachGroupItsOwn) {
         container.properties.SetStrandGroupPattern(pattern);
         EXPECT_EQ(container.properties.GetStrandGroupIndex(), index);
     }
+}
+
+TEST(WidthProperties, AMapWithoutTextureCoordinatesIsReportedOnlyForASingleSettingsObject) {
+    const FunctionTextureMap map([](const Vector3f& uvw) { return 1 + uvw.x(); });
+    FirstGroupOnly container;
+    container.properties.SetGlobalStrandRadius(2);
+    container.properties.SetRadiusMap(&map);
+    container.properties.SetStrandGroupIndex(1);
+    TestHair hair = TestHair::Uniform(2, 1).WithGroups({1, 2});
+
+    AssertionCounter failures;
+    hair.ApplyWidthProperties(container, nullptr);
+    EXPECT_EQ(failures.Count(), 0);
+    EXPECT_THAT(ToVector(hair.ReadWidths()), testing::ElementsAre(4, 1));
+
+    hair.ApplyWidthProperties(container.properties, nullptr);
+    EXPECT_EQ(failures.Count(), 1);
+    EXPECT_THAT(failures.LastMessage(), testing::HasSubstr("texture coordinates"));
+    EXPECT_THAT(ToVector(hair.ReadWidths()), testing::ElementsAre(4, 1));
 }
 
 }  // namespace

@@ -28,10 +28,16 @@ void ComputeWidths(const HairBaseSA& hair, const IPolygonMeshSA* mesh, const IHa
     }
 }
 
+/// What a strand's radius map reads when the hair has no texture coordinates for it.
+enum class MissingCoordinates {
+    Report,  ///< a failed check; the map then reads zero coordinates
+    Ignore,  ///< the map reads zero coordinates and nothing is said
+};
+
 /// Writes the widths of the strands for which `getProperties(strand)` gives settings that are in use.
 template <class GetProperties>
 void ApplyWidths(HairBaseSA& hair, const IPolygonMeshSA* mesh, const StrandGroupApplicationTester& groups,
-                 GetProperties getProperties) {
+                 MissingCoordinates missing, GetProperties getProperties) {
     hair.SetUseWidths(true);
     hair.ValidateVertexStrandIndices();
     const Span<float> widths = hair.WriteWidths();
@@ -42,7 +48,9 @@ void ApplyWidths(HairBaseSA& hair, const IPolygonMeshSA* mesh, const StrandGroup
         if (properties->GetRadiusMap()) {
             const auto [firstVertex, pointCount] = layout[strand];
             coordinates.assign(pointCount, {});
-            QV_ASSERT(hair.GetTextureCoordinates(0, firstVertex, pointCount, coordinates.data(), IHair::PerVertex));
+            const bool isRead =
+                hair.GetTextureCoordinates(0, firstVertex, pointCount, coordinates.data(), IHair::PerVertex);
+            QV_ASSERT(isRead || missing == MissingCoordinates::Ignore, "no texture coordinates for the radius map");
         }
         ComputeWidths(hair, mesh, *properties, strand, coordinates, layout.Slice(widths, strand));
     });
@@ -54,7 +62,7 @@ void HairBaseSA::ApplyWidthProperties(const IHairRenderingProperties2& propertie
                                       const IPolygonMeshSA* distributionMesh) {
     if (distributionMesh) GetRadiusChannel(properties).PrepareVertexColors(*distributionMesh);
     const StrandGroupApplicationTester groups(*this, properties.GetStrandGroupPattern());
-    ApplyWidths(*this, distributionMesh, groups, [&](int) { return &properties; });
+    ApplyWidths(*this, distributionMesh, groups, MissingCoordinates::Report, [&](int) { return &properties; });
 }
 
 void HairBaseSA::ApplyWidthProperties(const IHairRenderingPropertiesContainer& container,
@@ -64,7 +72,8 @@ void HairBaseSA::ApplyWidthProperties(const IHairRenderingPropertiesContainer& c
             GetRadiusChannel(*properties).PrepareVertexColors(*distributionMesh);
 
     const StrandGroupApplicationTester groups(*this);
-    ApplyWidths(*this, distributionMesh, groups, [&](int strand) {
+    // A container serves several groups, some of which may need no coordinates: a strand without them is not a fault.
+    ApplyWidths(*this, distributionMesh, groups, MissingCoordinates::Ignore, [&](int strand) {
         return container.GetPropertiesForStrandGroup(static_cast<std::uint16_t>(groups.GetStrandGroup(strand)));
     });
 }
