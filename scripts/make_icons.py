@@ -143,7 +143,6 @@ ICONS = {
     "PlumaraLength": GROUND + strands([5], length=10) + strands([12]) + arrow(26, 24, 26, 5),
     "PlumaraMeshFromStrands": convert(LEFT_HAIR, box(SURFACE, 22, 5, 29, 27) + box(SURFACE, 22, 12, 29, 20)),
     "PlumaraMultiplier": GROUND + tuft(16, 11, 1) + tuft(16, 5.5, 0.5),
-    "PlumaraNoise": GROUND + strands((9, 16, 23), lambda t: wave(2, 1.3)(t) + wave(1, 3.7)(t)),
     "PlumaraNormalizeStrands": GROUND + strands((8, 16, 24), lambda t: 0) + line(MARK, 4, 5, 28, 5),
     "PlumaraOscillator": GROUND + strands([16], lambda t: -9 * t * t) + strands([16], lambda t: 9 * t * t) + arrow(16, 5, 21, 5) + arrow(16, 5, 11, 5),
     "PlumaraPropagation": GROUND + line(GUIDE, 16, 27, 16, 4) + [s for y in (12, 18, 24) for s in line(HAIR, 8, y - 6, 16, y, 24, y - 6)],

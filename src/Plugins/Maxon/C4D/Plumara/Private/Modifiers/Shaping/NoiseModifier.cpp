@@ -106,7 +106,7 @@ bool NoiseModifier::IsParameterEnabled(int id) const {
 
 bool RegisterNoiseModifier() {
     return RegisterModifier<NoiseModifier>(
-        {PluginId::NoiseModifier, StringId::NoiseModifier, "ONoiseModifier", "PlumaraNoise"});
+        {PluginId::NoiseModifier, StringId::NoiseModifier, "ONoiseModifier", "PlumaraLogo"});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
