@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/BaseMaterial.h"
@@ -64,14 +66,22 @@ TEST_F(StrandShaderTest, StrandsWrapAroundTheValuesAndEachShaderKeepsItsOwn) {
     EXPECT_FALSE(others->GetEnabling(StrandShaderBase::Source));
 }
 
-TEST_F(StrandShaderTest, ThePreviewIsReadWithinItsSquareAndTheLogoStandsInForNone) {
+TEST_F(StrandShaderTest, ThePreviewIsReadByItsCellsWhiteOutsideAndTheLogoStandsInForNone) {
     std::vector<Vector> preview(StrandShaderBase::PreviewWidth * StrandShaderBase::PreviewWidth);
     for (std::size_t i = 0; i < preview.size(); ++i) preview[i] = Vector(double(i));
     BaseShader* shader = AddShader(RootShader, {}, preview);
-    EXPECT_EQ(SampleAt(*shader, 0.5, 0.25), Vector(25 * 100 + 50));
-    EXPECT_EQ(SampleAt(*shader, 1, 1), Vector(99 * 100 + 99));
-    EXPECT_EQ(SampleAt(*shader, -2, NAN), Vector(0));
-    EXPECT_EQ(SampleAt(*shader, 0.999, 1e30), Vector(99 * 100 + 99));
+    const Vector white(1);
+    const std::tuple<double, double, Vector> cases[] = {
+        {0.5, 0.25, Vector(25 * 100 + 50)},
+        {0.999, 0.999, Vector(99 * 100 + 99)},
+        {-0.004, 0, Vector(0)},      // the integer part of a fraction of a cell below
+        {1, 0.5, Vector(51 * 100)},  // the cells count on into the next row
+        {1, 0.995, white},           // and past the last one
+        {0, -0.01, white},
+        {-2, NAN, white},
+        {0.999, 1e30, white},
+    };
+    for (const auto& [u, v, expected] : cases) EXPECT_EQ(SampleAt(*shader, u, v), expected) << u << ", " << v;
 
     // The logo's transparent corner lies over dark grey; its inside is its own.
     BaseShader* empty = AddShader(RootShader, {});

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Shaders/StrandShaderBase.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Plugins/Module.h"
@@ -24,6 +25,16 @@ constexpr double Backdrop = 20;
 int GetCell(double coordinate, int count) {
     if (!(coordinate > 0)) return 0;
     return static_cast<int>(std::min(coordinate * count, count - 1.0));
+}
+
+/// The index in the preview of a texture coordinate: its cell, rows of `PreviewWidth` cells each counted from the
+/// integer parts. Coordinates outside the square may still land in it, a row on or back; none where no store could hold
+/// it.
+std::optional<std::size_t> GetPreviewIndex(double u, double v) {
+    constexpr double width = StrandShaderBase::PreviewWidth;
+    const double index = std::trunc(u * width) + width * std::trunc(v * width);
+    if (!(index >= 0 && index < 0x1p52)) return std::nullopt;
+    return static_cast<std::size_t>(index);
 }
 
 /// Lays the pixels that are not opaque over dark grey.
@@ -104,8 +115,8 @@ void StrandShaderBase::FreeRender(BaseShader*) {
 Vector StrandShaderBase::Output(BaseShader*, const ChannelData* where) {
     const double u = where ? where->p.x : 0, v = where ? where->p.y : 0;
     if (!preview_.empty()) {
-        const std::size_t index = GetCell(u, PreviewWidth) + std::size_t(PreviewWidth) * GetCell(v, PreviewWidth);
-        return index < preview_.size() ? preview_[index] : Vector(1);
+        const std::optional<std::size_t> index = GetPreviewIndex(u, v);
+        return index && *index < preview_.size() ? preview_[*index] : Vector(1);
     }
     const int width = fallback_.GetBw(), height = fallback_.GetBh();
     if (width > 0 && height > 0) return fallback_.GetColor(GetCell(u, width), GetCell(v, height));
