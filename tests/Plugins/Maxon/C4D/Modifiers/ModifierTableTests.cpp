@@ -65,10 +65,7 @@ const Modifier Modifiers[] = {
     {PluginId::NoiseModifier, Noise::GetOperatorDefinition()},
     {PluginId::NormalizeModifier, NormalizeStrands::GetOperatorDefinition()},
     {PluginId::OscillatorModifier, Oscillator::GetOperatorDefinition()},
-    {PluginId::PropagationModifier,
-     Propagator::GetOperatorDefinition(),
-     std::nullopt,
-     {PropagationModifier::SelectedSide}},
+    {PluginId::PropagationModifier, Propagator::GetOperatorDefinition()},
     {PluginId::PushAwayFromSurfaceModifier, PushAwayFromSurface::GetOperatorDefinition()},
     {PluginId::ResolveCollisionsModifier, ResolveCollisions::GetOperatorDefinition(),
      std::pair{ResolveCollisionsModifier::Mode, GeData(ResolveCollisions::Soft)}},
@@ -124,7 +121,10 @@ protected:
                     for (const auto& [choice, label] : *cycle)
                         if (choice != value.GetInt32() && label.GetString().Utf8().find("--") == std::string::npos)
                             return GeData(choice);
-                return GeData(static_cast<int>(within(value.GetInt32() + 1, 1)));
+                const int other = static_cast<int>(within(value.GetInt32() + 1, 1));
+                // A range of one value, as the side selector's of a single side, has no other.
+                if (settings.Contains(DESC_MIN) && other < settings.GetFloat(DESC_MIN)) return std::nullopt;
+                return GeData(other);
             }
             case DTYPE_REAL: return GeData(within(value.GetFloat() + 0.25, 0.25));
             case DTYPE_VECTOR: return GeData(value.GetVector() + Vector(0.5, 0.25, 0.125));

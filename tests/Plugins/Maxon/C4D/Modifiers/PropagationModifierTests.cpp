@@ -157,10 +157,11 @@ TEST_F(PropagationModifierTest, EachSideKeepsItsOverridesThroughSwitchingSidesSa
     ExpectOutput(sides);
     EXPECT_NE(GetPoints(*GetOutput()), plain);
 
-    // A side without overrides shows the global settings, and showing one is no edit.
+    // A side without overrides shows the global settings. Showing one computes again, to the same strands.
     HasComputed();
     Edit(modifier_, Modifier::SelectedSide, 1);
-    EXPECT_FALSE(HasComputed());
+    EXPECT_TRUE(HasComputed());
+    ExpectOutput(sides);
     ExpectControls(GlobalSide(), globalFanning);
     Edit(modifier_, Modifier::SelectedSide, 3);
     ExpectControls(sides.at(3), globalFanning);

@@ -125,7 +125,7 @@ const ModifierTable& PropagationModifier::Table() {
                     shape(Row::Of(LengthRelativeToBaseStrand, Propagator::IsLengthRelativeToBaseStrand)),
                     shape(Row::Of(FaceSurface, Propagator::IsFacingSurface)),
                     Row::Of(SideCount, Propagator::SideCount),
-                    Row::Value(SelectedSide, 1).Invalidates(Row::Nothing),
+                    Row::Value(SelectedSide, 1),
                     shape(Row::Of(ResultStrandGroup, Propagator::TargetStrandGroup)),
                     shape(Row::Of(Twist, Propagator::TwistValue)),
                     shape(Row::Of(TwistRandomness, Propagator::TwistRandomness)),
