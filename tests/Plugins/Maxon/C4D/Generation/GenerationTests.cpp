@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/User.h"
@@ -256,6 +258,28 @@ TEST_F(Generation, StoredFacesAndGuidesThatDoNotExistAreNeverRead) {
         EXPECT_GT(hair->GetStrandCount(), 30);
         for (const auto& points : GetAllStrands(*hair)) ASSERT_LT(points.back().length(), 100);
     }
+}
+
+TEST_F(Generation, ALoadedPartingCountGrowsTheArraysToItUnlessItIsDamaged) {
+    auto& modifier = *groom_[1]->GetNodeData<FromGuides>();
+    modifier.SurfaceToolAddComponent(&Doc(), {}, {}, 0);
+    modifier.SurfaceToolUpdateComponent(&Doc(), 0, {3, 0, 0.5}, {3, 0, 2.5}, 0);
+    const auto sizes = [&] {
+        return std::vector{GetNodeIntegerArraySize(groom_[1], FromGuides::PartingFaces),
+                           GetNodeArraySize(groom_[1], VectorArrayData::TypeId, FromGuides::PartingCenters),
+                           GetNodeArraySize(groom_[1], VectorArrayData::TypeId, FromGuides::PartingHalves)};
+    };
+    // A count above the arrays adds unplaced partings; one that no artist could draw is taken for the arrays'.
+    const std::tuple<int, int, unsigned> cases[] = {{1, 1, 1}, {2'000'000'000, 1, 1}, {-5, 1, 1}, {3, 3, 3}};
+    for (const auto& [stored, count, size] : cases) {
+        SCOPED_TRACE(stored);
+        SetNodeInt32(groom_[1], FromGuides::PartingCount, stored);
+        SaveAndLoad();
+        EXPECT_EQ(GetNodeInt32(groom_[1], FromGuides::PartingCount), count);
+        EXPECT_THAT(sizes(), testing::Each(testing::Ge(size)));
+        EXPECT_EQ(TakeConsole().empty(), stored == count);
+    }
+    EXPECT_THAT(ReadIntegers(groom_[1], FromGuides::PartingFaces), testing::ElementsAre(testing::Ge(0), -1, -1));
 }
 
 TEST_F(Generation, ParametersAreEnabledByWhatTheyDependOn) {

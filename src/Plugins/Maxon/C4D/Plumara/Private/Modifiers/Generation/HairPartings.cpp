@@ -3,6 +3,7 @@
 
 #include "Platform/Host/Application/Events.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -16,6 +17,9 @@ using enum HairFromGuidesModifier::Parameter;
 using Geometry::Vector3f;
 
 enum Handle { Center, PlusEnd, MinusEnd, HandlesPerParting };
+
+/// More partings than a scene can have been drawn with: a stored count above it is damaged.
+constexpr int MaxPartingCount = 1 << 16;
 
 struct PartingArray {
     int id;
@@ -50,12 +54,21 @@ void HairFromGuidesModifier::InitializePartings(GeListNode* node) {
 }
 
 bool HairFromGuidesModifier::Read(GeListNode* node, HyperFile*, int) {
-    // The count comes from a file, so it may only make the arrays as long as the longest of them.
+    BaseContainer& data = *node->GetDataInstance();
+    const int count = data.GetInt32(PartingCount);
+    if (count >= 0 && count <= MaxPartingCount) {
+        // Partings past the end of an array start unplaced, as new ones do.
+        GrowPartingArrays(node, static_cast<unsigned>(count));
+        return true;
+    }
+    // No artist draws so many: the count is damaged, and the partings are those that the arrays hold.
     unsigned longest = 0;
     for (const PartingArray& array : PartingArrays)
         longest = std::max(longest, GetNodeArraySize(node, array.typeId, array.id));
+    PlPrintf("HairFromGuidesModifier:: The stored parting count %d is damaged; the %u stored partings are kept", count,
+             longest);
     GrowPartingArrays(node, longest);
-    node->GetDataInstance()->SetInt32(PartingCount, static_cast<int>(longest));
+    data.SetInt32(PartingCount, static_cast<int>(longest));
     return true;
 }
 
