@@ -193,7 +193,7 @@ TEST_F(SolverHandles, KernelsUpdateAndSelect) {
             selected[get_global_id(0)] = p[get_global_id(0)].x[1] > limit;
         })";
     Solver solver;
-    ASSERT_TRUE(solver.GetParameters().hasOpenCL);
+    if (!solver.GetParameters().hasOpenCL) GTEST_SKIP() << "No OpenCL device";
     const ParticleSetHandle row = AddRow(solver, 3);
     KernelHandle lift = solver.CreateKernel(source, "Lift", true), above = solver.CreateKernel(source, "Above", true);
     SetKernelArg(lift, 1, 2.f);

@@ -15,7 +15,9 @@ using namespace testing;
 /// Has an adapter of its own, whose memory a test may cut down.
 class Device : public Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(adapter.IsInitialized()); }
+    void SetUp() override {
+        if (!adapter.IsInitialized()) GTEST_SKIP() << "No OpenCL device: " << PrintToString(log.Messages());
+    }
 
     LogCapture log;
     OpenCLAdapter adapter{{OpenCLAdapter::DeviceType::Gpu, OpenCLAdapter::DeviceType::Cpu}, {"none such", ""}, true};

@@ -36,9 +36,13 @@ TEST_P(RuvoScripts, Pass) {
     ProbeContext context;
     ASSERT_TRUE(context.InitFromPythonScript(script.c_str(), path.c_str())) << PrintToString(log.Errors());
     // On a thread of its own, as the host evaluates scenes.
-    std::string failures;
-    std::thread([&] { failures = context.Execute("import scripttest\nscripttest.run(globals())"); }).join();
+    std::string failures, skipped;
+    std::thread([&] {
+        failures = context.Execute("import scripttest\nskipped = scripttest.run(globals())");
+        skipped = context.Global("skipped");
+    }).join();
     EXPECT_EQ(failures, "");
+    if (failures.empty() && !skipped.empty()) GTEST_SKIP() << "The others passed; skipped:\n" << skipped;
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, RuvoScripts,

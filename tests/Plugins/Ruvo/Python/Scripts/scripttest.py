@@ -3,16 +3,29 @@
 import traceback
 
 
+class Skipped(Exception):
+    """Raised by a test that cannot run here, with the reason."""
+
+
+def skip_unless(condition, reason):
+    if not condition:
+        raise Skipped(reason)
+
+
 def run(scope):
-    failures = []
+    """Runs the tests; the lines that name those skipped and why, empty when none was."""
+    failures, skipped = [], []
     for name, function in sorted(scope.items()):
         if name.startswith("test_") and callable(function):
             try:
                 function()
+            except Skipped as reason:
+                skipped.append(f"{name}: {reason}")
             except Exception:
                 failures.append(f"{name}:\n{traceback.format_exc()}")
     if failures:
         raise AssertionError("\n".join(failures))
+    return "\n".join(skipped)
 
 
 def raises(kind, function, *arguments, **keywords):

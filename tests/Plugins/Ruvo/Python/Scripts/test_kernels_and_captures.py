@@ -5,7 +5,7 @@ import tempfile
 
 from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ParticleDescription, ParticleInformation,
                           ParticleType, PolygonMesh, Quaternion, Solver, StateCapture, Vector3)
-from scripttest import raises
+from scripttest import raises, skip_unless
 
 Position, All = ParticleInformation.Position, ParticleInformation.All
 
@@ -31,9 +31,13 @@ def positions(solver, particles):
     return [tuple(p.x) for p in solver.GetParticleInformation(particles, Position)]
 
 
+def needs_device(solver):
+    skip_unless(solver.GetParameters().hasOpenCL, "no OpenCL device")
+
+
 def test_a_kernel_sees_the_arguments_that_a_script_sets():
     solver = Solver()
-    assert solver.GetParameters().hasOpenCL
+    needs_device(solver)
     particles = row(solver, 3)
     place = solver.CreateKernel(SOURCE, "Place")
     place.SetArgs(["none", "INT", "Float", "bool"], [None, 10, 0.5, True])
@@ -52,6 +56,7 @@ def test_a_kernel_sees_the_arguments_that_a_script_sets():
 
 def test_kernel_argument_errors():
     solver = Solver()
+    needs_device(solver)
     kernel = solver.CreateKernel(SOURCE, "Place")
     first = "First kernel argument contains ParticleDescription data and cannot be set explicitly"
     assert str(raises(RuntimeError, kernel.SetArg, 0, 1)) == first
