@@ -37,7 +37,8 @@ TEST(Noise, BlendsTheGradientsAtTheCornersOfTheCell) {
         Vector4f offset;
         for (int axis = 0; axis < 4; ++axis) {
             const int plane = int(std::floor(point[axis])) + (corner >> axis & 1);
-            hash = tables.p[hash + (plane + 10000) % 512];
+            const int index = hash + (plane + 10000) % 512;
+            hash = axis < 3 ? tables.p[index] : index;
             offset[axis] = point[axis] - plane;
             const float nearness = 1 - std::abs(offset[axis]);
             weight *= nearness * nearness * (3 - 2 * nearness);
@@ -74,7 +75,8 @@ TEST(Noise, ACellCacheGivesTheSameBitsAcrossCellsAndWraps) {
 TEST(Noise, IsTheSameInEveryRun) {
     EXPECT_NEAR(Noise().GetValue(0.3f), 0.191757f, 1e-6f);
     EXPECT_NEAR(Noise().GetValue(Vector2f(0.3f, 1.6f)), -0.122645f, 1e-6f);
-    EXPECT_NEAR(Noise().GetValue(Vector4f(0.3f, 1.6f, -2.2f, 9.9f)), -0.004332f, 1e-6f);
+    EXPECT_NEAR(Noise().GetValue(Vector4f(0.3f, 1.6f, -2.2f, 9.9f)), 0.135391f, 1e-6f);
+    EXPECT_NEAR(Noise().GetValue(Vector4f(0.3f, 1.7f, -2.2f, 0.45f)), -0.109752f, 1e-6f);
 }
 
 }  // namespace

@@ -113,18 +113,21 @@ void DotFourCorners(const Gradients& gradients, const int (&hashes)[16], const M
     }
 }
 
-/// The hashes of the 2^N corners of the cell whose lower corner is at `lows`.
+/// The hashes of the 2^N corners of the cell whose lower corner is at `lows`: the permutation of the sum of an axis's
+/// plane and the hash of the axes before it. In four dimensions the fourth plane is added to the hash of the first
+/// three as it is, g4[p[p[p[x] + y] + z] + w]; the tables repeat, so the sum stays within them.
 template <int N, class Permutation>
 void HashCorners(const int (&lows)[N], const Permutation& p, int (&hashes)[1 << N]) {
     // Bit k of a corner's number tells its side on axis k. Each axis doubles the corners that are known.
 #pragma GCC unroll 4
     for (int axis = 0; axis < N; ++axis) {
         const int low = lows[axis], high = (low + 1) & (Period - 1);
+        const bool isPermuted = N < 4 || axis < 3;
 #pragma GCC unroll 8
         for (int corner = 0; corner < 1 << axis; ++corner) {
             const int hash = axis == 0 ? 0 : hashes[corner];
-            hashes[corner] = p[hash + low];
-            hashes[corner + (1 << axis)] = p[hash + high];
+            hashes[corner] = isPermuted ? p[hash + low] : hash + low;
+            hashes[corner + (1 << axis)] = isPermuted ? p[hash + high] : hash + high;
         }
     }
 }

@@ -169,10 +169,10 @@ TEST(Noise, GivesTheSameBitsOnAnyNumberOfThreads) {
     };
     // The digests of the output points, which any change to the arithmetic of the field or of its use changes.
     const Case cases[] = {
-        {false, true, 0, 0, 0x0b883e1adb34172full},
-        {false, false, 0.3f, 0, 0xad867d8fbe3d5a1eull},
-        {true, true, 2.5f, 4, 0x596192f4fad7edf5ull},
-        {true, false, -7, 0, 0x1de044779bc0afbbull},
+        {false, true, 0, 0, 0x51f9c54dfa51e1f8ull},
+        {false, false, 0.3f, 0, 0x8c2a40d47d9967fdull},
+        {true, true, 2.5f, 4, 0x617c8cbdca67f0c3ull},
+        {true, false, -7, 0, 0xcdb63656c48e9983ull},
     };
     const TestHair input = GetVariedStrands();
     const CurveDiagramData rising = [] {
