@@ -39,12 +39,14 @@ T Scale(const T& value, float scale) {
     }
 }
 
-/// Groom files write a flag as "true" or "false"; "1" and "0" are XML's other spellings of the two. Any other text
-/// is not a flag, and is not taken for either.
-std::optional<bool> ReadFlag(std::wstring_view text) {
+/// Groom files write a flag as "true" or "false"; "1" and "0" are XML's other spellings of the two. Any other text is
+/// false, as stored grooms have always read it, and the reader is told of it.
+bool ReadFlag(std::wstring_view text, const char* parameterName) {
     if (text == L"true" || text == L"1") return true;
-    if (text == L"false" || text == L"0") return false;
-    return std::nullopt;
+    if (text != L"false" && text != L"0")
+        QV_LOG_WARNING("The value {} of the flag {} is neither true nor false, and is taken for false",
+                       ToMultiByteChar(std::wstring(text)), parameterName);
+    return false;
 }
 
 float GetScale(ParameterUnits units, float distanceScale, float countScale) {
@@ -62,9 +64,8 @@ struct ParameterSetter {
     }
 
     bool SetFlag(const wchar_t* text, const ParameterValue* value) const {
-        const std::optional<bool> flag = value ? value->As<bool>() : text ? ReadFlag(text) : std::nullopt;
-        if (!flag) return false;
-        container.SetParameterValue(id, *flag);
+        if (!value && !text) return false;
+        container.SetParameterValue(id, value ? value->As<bool>() : ReadFlag(text, definition.name));
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "Core/NumberText.h"
 #include "Core/OperatorDefinitionLibraryBase.h"
 #include "Core/ParameterContainer.h"
@@ -137,21 +139,24 @@ TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {
     EXPECT_TRUE(log.Contains("Parameter length is not exported for grooms"));
 }
 
-// A flag that is neither written as one nor as a digit is refused, rather than taken for false.
-TEST_F(GroomTemplate, ReadsFlagsAsXmlSpellsThem) {
-    const std::pair<std::wstring, std::optional<bool>> cases[] = {
-        {L"true", true}, {L"1", true}, {L"false", false}, {L"0", false},
-        {L"TRUE", {}},   {L"yes", {}}, {L"", {}},         {L" true", {}},
+// A flag is true only as "true" or "1". Any other text is applied as false, and all but XML's spellings of false are
+// named in the log.
+TEST_F(GroomTemplate, ReadsFlagsAsXmlSpellsThemAndAnyOtherTextAsFalse) {
+    const std::tuple<std::wstring, bool, bool> cases[] = {
+        {L"true", true, false}, {L"1", true, false},   {L"false", false, false}, {L"0", false, false},
+        {L"TRUE", false, true}, {L"yes", false, true}, {L"", false, true},       {L" true", false, true},
     };
-    for (const auto& [text, flag] : cases) {
+    for (const auto& [text, flag, isWarned] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         for (const bool before : {false, true}) {
+            log.Clear();
             comb.SetParameterValue(Enabled, before);
-            EXPECT_EQ(MakeComb({{"enabled", text}}).SetParameterValues(comb, library, 1, 1), flag.has_value());
-            EXPECT_EQ(comb.Get<bool>(Enabled), flag.value_or(before));
+            EXPECT_TRUE(MakeComb({{"enabled", text}}).SetParameterValues(comb, library, 1, 1));
+            EXPECT_EQ(comb.Get<bool>(Enabled), flag);
+            EXPECT_EQ(log.Contains("of the flag enabled is neither true nor false, and is taken for false"), isWarned);
         }
     }
-    EXPECT_TRUE(log.Contains("The value yes of the parameter enabled cannot be read"));
+    EXPECT_TRUE(log.Contains("The value  true of the flag enabled"));
 }
 
 TEST_F(GroomTemplate, WritesTheFileFormat) {
