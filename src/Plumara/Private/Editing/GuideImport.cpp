@@ -87,21 +87,31 @@ void ReplaceShape(IHair& guides, int guide, const CurveSource& source) {
     guides.SetStrandPoints(guide, 0, count, points.data(), IHair::Strand);
 }
 
+/// Gives each guide a stored topology, the one that the guides' common point count gave it, so that guides of other
+/// lengths can follow.
+void StoreTopologies(HairBaseSA& guides) {
+    const int count = guides.GetStrandCount();
+    std::vector<StrandTopology> topologies(count);
+    guides.GetStrandTopologies(0, count, topologies.data());
+    guides.SetUsesStrandTopology(true);
+    guides.SetStrandCount(count);
+    guides.SetStrandTopologies(0, count, topologies.data());
+}
+
 /// Appends a guide rooted where the curve strand is, with its shape.
 void AddGuide(HairBaseSA& guides, const IHair& curveHair, int curve, const MeshSurfacePosition& root,
               const IPolygonMeshSA* mesh) {
     std::vector<Vector3f> points = curveHair.GetStrandPoints(curve, IHair::Strand);
+    const int pointCount = static_cast<int>(points.size());
+    if (!guides.HasStrandTopology() && guides.GetGlobalStrandPointCount() != pointCount) StoreTopologies(guides);
     const int strand = guides.GetStrandCount();
     const int firstVertex = guides.GetVertexCount();
     guides.SetStrandCount(strand + 1);
     if (guides.HasStrandTopology()) {
-        const StrandTopology topology{firstVertex, static_cast<int>(points.size())};
+        const StrandTopology topology{firstVertex, pointCount};
         guides.SetStrandTopologies(strand, 1, &topology);
-    } else if (guides.GetGlobalStrandPointCount() != static_cast<int>(points.size())) {
-        guides.SetStrandCount(strand);  // Guides of one length take no curve of another.
-        return;
     }
-    guides.SetVertexCount(firstVertex + static_cast<int>(points.size()));
+    guides.SetVertexCount(firstVertex + pointCount);
     if (guides.HasStrandIds()) {
         const StrandId unassigned = StrandIdInvalid;
         guides.SetStrandIds(strand, 1, &unassigned);
@@ -109,7 +119,7 @@ void AddGuide(HairBaseSA& guides, const IHair& curveHair, int curve, const MeshS
     // The root first, so that the frame and the points in it are those of the place the guide grows from.
     guides.SetSurfaceDependencies(strand, 1, &root);
     guides.UpdateStrandTransformationsFromDistributionMesh(mesh, strand, 1, true, true);
-    guides.SetStrandPoints(strand, 0, static_cast<int>(points.size()), points.data(), IHair::Strand);
+    guides.SetStrandPoints(strand, 0, pointCount, points.data(), IHair::Strand);
 }
 
 }  // namespace

@@ -91,6 +91,36 @@ TEST(ImportCurves, TakesThePointCountOfTheFirstGuideAndAtLeastThree) {
     EXPECT_EQ(empty.GetOutputGuides().GetStrandPointCount(0), 3);
 }
 
+TEST(ImportCurves, GuidesOfOneLengthTakeACurveOfAnotherAsANewGuide) {
+    const TestMesh mesh = TestMesh::Plane(4, 4, 4, 4);
+    TestHair guides = TestHair::OnMesh(mesh, 2, 5, 1);
+    guides.SetUsesStrandTopology(false);
+    guides.SetGlobalStrandPointCount(5);
+    ASSERT_EQ(guides.GetStrandCount(), 2);
+    const Testing::StrandPoints before = Testing::GetAllStrands(guides);
+    for (const int pointCount : {5, 7}) {
+        SCOPED_TRACE(pointCount);
+        TestGuidesEditor editor(guides);
+        editor.SetDistributionMesh(&mesh);
+        TestHair scratch;
+        const Vector3f far(1.3f, 1.4f, 0);
+        const Lines lines({{far, {0, 0, 1}}});
+        const GuidesEditor::CurvesWithTransform curves[] = {{&lines, Xform3f::Identity()}};
+        editor.ImportCurves(scratch, &mesh, curves, Xform3f::Identity(), 0.01f, pointCount, nullptr);
+
+        // Replayed on the input, the new guide has the guides' point count, along the curve.
+        const IHair& output = editor.GetOutputGuides();
+        ASSERT_EQ(output.GetStrandCount(), 3);
+        EXPECT_EQ(output.GetStrandPoints(0, IHair::Object), before[0]);
+        EXPECT_EQ(output.GetStrandPoints(1, IHair::Object), before[1]);
+        const std::vector<Vector3f> added = output.GetStrandPoints(2, IHair::Object);
+        ASSERT_EQ(added.size(), 5u);
+        EXPECT_THAT(added[0], IsNear(far, 1e-4));
+        EXPECT_THAT(added[2] - added[0], IsNear(Vector3f(0, 0, 0.5f), 1e-4));
+        EXPECT_THAT(added.back() - added[0], IsNear(Vector3f(0, 0, 1), 1e-4));
+    }
+}
+
 TEST(ImportCurves, PlacesCurvesByTheirTransformInTheGuidesSpace) {
     ImportFixture f;
     const Lines lines({{{0, 0, 0}, {0, 0, 1}}});
