@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrushFixture.h"
+#include "Plumara/Private/Brushes/Elastic/ElasticBase.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -95,6 +96,27 @@ TEST_F(CombingBrushes, AnElasticGrabHoldsTheRootsAndMovesEveryGuide) {
     parameters.GetBrush()->BrushMoved(At({0.5f, 1, 0}), At({0, 1, 0}), NoButtons);
     for (int strand = 0; strand < 5; ++strand)
         EXPECT_THAT(Editable()[strand][4], IsNear(Input()[strand][4], 1e-6)) << strand;
+    Release();
+}
+
+TEST_F(CombingBrushes, TheElasticAffectListTakesEveryGuideOrTheSelectedOnesWhateverTheSetting) {
+    Testing::TestHair guides = Row();
+    const StrandId selected[] = {1, 3};
+    guides.SetSelectedStrandIds(selected, 2);
+    editor.SetOutputGuides(guides);
+    auto& brush = dynamic_cast<ElasticBase&>(Use(Parameters::Grab));
+    ASSERT_FALSE(parameters.GetUseElasticBrush());
+    const Vector2f middle = At({0, 1, 0});
+    PressAndDrag({middle, middle + Vector2f(4, 0)});
+    EXPECT_THAT(brush.GetAffectedStrands(), ElementsAre(2)) << "the classic brush takes what it covers";
+
+    EXPECT_TRUE(brush.ElasticUpdateAffectList(middle, middle, false));
+    EXPECT_THAT(brush.GetAffectedStrands(), ElementsAre(0, 1, 2, 3, 4));
+    parameters.SetAffectSelectedOnly(true);
+    EXPECT_TRUE(brush.ElasticUpdateAffectList(middle, middle, false));
+    EXPECT_THAT(brush.GetAffectedStrands(), ElementsAre(1, 3));
+    EXPECT_TRUE(brush.ElasticUpdateAffectList(middle, middle, true));
+    EXPECT_THAT(brush.GetAffectedStrands(), ElementsAre(0, 1, 2, 3, 4));
     Release();
 }
 

@@ -48,6 +48,10 @@ ElasticBase::ElasticBase(Parameters& parameters) : Base(parameters) {
 
 bool ElasticBase::UpdateAffectList(const Vector2f& previous, const Vector2f& current, bool ignoreSelection) {
     if (!IsElastic()) return Base::UpdateAffectList(previous, current, ignoreSelection);
+    return ElasticUpdateAffectList(previous, current, ignoreSelection);
+}
+
+bool ElasticBase::ElasticUpdateAffectList(const Vector2f&, const Vector2f&, bool ignoreSelection) {
     return UpdateAffectListAllOrSelected(!ignoreSelection && parameters_.GetAffectSelectedOnly());
 }
 

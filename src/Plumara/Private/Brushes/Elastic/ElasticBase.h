@@ -14,6 +14,9 @@ public:
 
     /// With the elastic setting every visible, unfrozen guide is affected, wherever the cursor is.
     bool UpdateAffectList(const Vector2f& previous, const Vector2f& current, bool ignoreSelection) override;
+    /// The elastic rule whatever the setting: every visible, unfrozen guide, and only the selected ones where the
+    /// brush affects only those and the selection is not ignored. The cursors do not matter.
+    bool ElasticUpdateAffectList(const Vector2f& previous, const Vector2f& current, bool ignoreSelection);
 
 protected:
     /// Starts an elastic stroke; false when the press picked no depth for the brush plane.
