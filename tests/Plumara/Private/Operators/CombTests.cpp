@@ -101,6 +101,47 @@ TEST_F(SurfaceComb, SinksSurviveANewMeshAndCanComeFromCurves) {
     comber.DeleteSink(0);
     comber.SetSinkCurves({&line});
     EXPECT_THAT(Combed({0, 5, 0}), IsNear(Vector3f(-1, 0, 0)));
+    EXPECT_EQ(comber.GetCurvedSinkPositionsArray().size(), 5u);
+
+    // The sampled sinks can be handed to another comber, which combs the same without the curves.
+    SurfaceComber copy;
+    copy.SetMeshAccesshandle(&mesh);
+    copy.SetParameterValue(SurfaceComber::Chaos, 0.0f);
+    copy.SetCurvedSinkPositionsArray(comber.GetCurvedSinkPositionsArray());
+    copy.SetCurvedSinkDirectionsArray(comber.GetCurvedSinkDirectionsArray());
+    copy.SetCurvedSinkCoordinatesArray(comber.GetCurvedSinkCoordinatesArray());
+    copy.SetCurvedSinkAssociationsArray(comber.GetCurvedSinkAssociationsArray());
+    std::swap(comber, copy);
+    EXPECT_THAT(Combed({0, 5, 0}), IsNear(Vector3f(-1, 0, 0)));
+    // Arrays of different lengths comb with the sinks that all of them hold.
+    comber.SetCurvedSinkAssociationsArray({comber.GetCurvedSinkAssociationsArray().front()});
+    EXPECT_THAT(Combed({0, 5, 0}), IsNear(Vector3f(-1, 0, 0)));
+}
+
+TEST_F(SurfaceComb, AFieldThatNamesATriangleOutsideTheMeshIsComputedAgain) {
+    AddSink({4, 6, 0}, SinkType::Inward);
+    const Vector3f expected = Combed({4, 0, 0});
+    const std::vector<int> faces = comber.GetCachedVertexFaceAssociations();
+    ASSERT_EQ(faces.size(), static_cast<size_t>(mesh.GetVertexCount()));
+    ASSERT_EQ(comber.GetCachedVertexSinkDirections().size(), faces.size());
+
+    // A field kept by the host comes back as it was, and is used as it is.
+    comber.SetCachedVertexSinkDirections(comber.GetCachedVertexSinkDirections());
+    comber.SetCachedVertexFaceAssociations(faces);
+    EXPECT_EQ(Combed({4, 0, 0}), expected);
+    EXPECT_FALSE(changed);
+
+    for (const int outside : {-1, mesh.GetTriangleCount()}) {
+        std::vector<int> damaged = faces;
+        damaged[7] = outside;
+        comber.SetCachedVertexFaceAssociations(damaged);
+        EXPECT_EQ(Combed({4, 0, 0}), expected) << outside;
+        EXPECT_TRUE(changed) << outside;
+        EXPECT_EQ(comber.GetCachedVertexFaceAssociations(), faces);
+    }
+    comber.SetCachedVertexSinkDirections({});
+    EXPECT_EQ(Combed({4, 0, 0}), expected);
+    EXPECT_TRUE(changed);
 }
 
 TEST_F(SurfaceComb, ObeysRestrictionsAndOrientationMaps) {

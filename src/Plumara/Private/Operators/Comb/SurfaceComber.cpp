@@ -199,7 +199,7 @@ void SurfaceComber::Apply(bool& changed) {
     ValidateInternalArrays();
     hair_->ValidateStrandToObjectTransforms(mesh_, true);
 
-    if (!sinkCurves_.empty() && curvedSinks_.positions.empty()) SampleSinkCurves();
+    if (!sinkCurves_.empty() && curvedSinks_.IsEmpty()) SampleSinkCurves();
     changed = !areMirroredSinksValid_ || !field_.Fits(*mesh_);
     if (changed) ComputeField();
 

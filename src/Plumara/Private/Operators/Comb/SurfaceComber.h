@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 
 #include "Core/OperatorDefinition.h"
@@ -45,12 +46,6 @@ public:
     enum class OrientationType { Absolute, Relative };
 
     enum UpdateSinkType { Plain = 1, Mirrored = 2, All = Plain | Mirrored };
-
-    /// Directional sinks that were sampled along curves.
-    struct CurvedSinks {
-        std::vector<Vector3f> positions, directions, coordinates;
-        std::vector<int> faceAssociations;
-    };
 
     static constexpr const char* OperatorName = "SurfaceComb";
     static constexpr const char* AffectWholeStrandParameterName = "affectWholeStrand";
@@ -175,14 +170,31 @@ public:
 
     void InvalidateVertexSinkDirections() { field_.directions.clear(); }
 
+    // The field at the mesh's vertices, whole, which the host may keep between operators. A field whose arrays do not
+    // fit the mesh, or that associates a vertex with a triangle outside it, is stale: the next `Apply` computes it.
+
+    const std::vector<Vector3f>& GetCachedVertexSinkDirections() const { return field_.directions; }
+    void SetCachedVertexSinkDirections(std::vector<Vector3f> directions) { field_.directions = std::move(directions); }
+    const std::vector<int>& GetCachedVertexFaceAssociations() const { return field_.faceAssociations; }
+    void SetCachedVertexFaceAssociations(std::vector<int> faces) { field_.faceAssociations = std::move(faces); }
+
     // Curved sinks. The next `Apply` samples the curves, which lie in world space, once.
 
     void SetSinkCurves(Span<const ICurves* const> curves);
     void SetSinkCurvesSampleCount(unsigned count);
     void SetMeshXfrom(const Xform3f& meshToWorld);
     void InvalidateCurvedSinks();
-    const CurvedSinks& GetCurvedSinks() const { return curvedSinks_; }
-    void SetCurvedSinks(CurvedSinks sinks);
+
+    /// The curved sinks, each array whole: positions and directions in object space, the directions in the frames of
+    /// their triangles. Setting one computes the field again; sinks past the end of the shortest array are left out.
+    const std::vector<Vector3f>& GetCurvedSinkPositionsArray() const { return curvedSinks_.positions; }
+    void SetCurvedSinkPositionsArray(std::vector<Vector3f> positions);
+    const std::vector<Vector3f>& GetCurvedSinkDirectionsArray() const { return curvedSinks_.directions; }
+    void SetCurvedSinkDirectionsArray(std::vector<Vector3f> directions);
+    const std::vector<Vector3f>& GetCurvedSinkCoordinatesArray() const { return curvedSinks_.coordinates; }
+    void SetCurvedSinkCoordinatesArray(std::vector<Vector3f> coordinates);
+    const std::vector<int>& GetCurvedSinkAssociationsArray() const { return curvedSinks_.faceAssociations; }
+    void SetCurvedSinkAssociationsArray(std::vector<int> faces);
 
 protected:
     void OnParameterChanged(int id) override;
@@ -225,6 +237,20 @@ private:
     /// By triangle: the frame of the last sink that was placed on it.
     std::map<int, Xform3f> faceTransforms_;
     SinkField field_;
+
+    /// Directional sinks that were sampled along curves.
+    struct CurvedSinks {
+        std::vector<Vector3f> positions, directions, coordinates;
+        std::vector<int> faceAssociations;
+
+        /// The sinks that every array has an entry for.
+        size_t GetCount() const {
+            return std::min({positions.size(), directions.size(), coordinates.size(), faceAssociations.size()});
+        }
+        bool IsEmpty() const {
+            return positions.empty() && directions.empty() && coordinates.empty() && faceAssociations.empty();
+        }
+    };
 
     std::vector<const ICurves*> sinkCurves_;
     unsigned curveSampleCount_ = 5;

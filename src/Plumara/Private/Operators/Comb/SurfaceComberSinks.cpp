@@ -223,7 +223,7 @@ void SurfaceComber::UpdateSinkObjectSpacePositions(UpdateSinkType which) {
                 UpdateFaceTransform(GetInteger(index, FaceField), GetVector(index, CoordinateField), normals.get()))
             EditArray<Vector3f>(Vector3SinkData)[index * VectorsPerSink + PositionField] = frame->translation();
     }
-    for (size_t i = 0; i < curvedSinks_.positions.size(); ++i)
+    for (size_t i = 0; i < curvedSinks_.GetCount(); ++i)
         if (const Xform3f* frame =
                 UpdateFaceTransform(curvedSinks_.faceAssociations[i], curvedSinks_.coordinates[i], normals.get()))
             curvedSinks_.positions[i] = frame->translation();
@@ -299,13 +299,28 @@ void SurfaceComber::SetMeshXfrom(const Xform3f& meshToWorld) {
 }
 
 void SurfaceComber::InvalidateCurvedSinks() {
-    if (!curvedSinks_.positions.empty()) SetCurvedSinks({});
+    if (curvedSinks_.IsEmpty()) return;
+    curvedSinks_ = {};
+    InvalidateVertexSinkDirections();
 }
 
-void SurfaceComber::SetCurvedSinks(CurvedSinks sinks) {
-    curvedSinks_ = std::move(sinks);
-    curvedSinks_.positions.resize(std::min({curvedSinks_.positions.size(), curvedSinks_.directions.size(),
-                                            curvedSinks_.coordinates.size(), curvedSinks_.faceAssociations.size()}));
+void SurfaceComber::SetCurvedSinkPositionsArray(std::vector<Vector3f> positions) {
+    curvedSinks_.positions = std::move(positions);
+    InvalidateVertexSinkDirections();
+}
+
+void SurfaceComber::SetCurvedSinkDirectionsArray(std::vector<Vector3f> directions) {
+    curvedSinks_.directions = std::move(directions);
+    InvalidateVertexSinkDirections();
+}
+
+void SurfaceComber::SetCurvedSinkCoordinatesArray(std::vector<Vector3f> coordinates) {
+    curvedSinks_.coordinates = std::move(coordinates);
+    InvalidateVertexSinkDirections();
+}
+
+void SurfaceComber::SetCurvedSinkAssociationsArray(std::vector<int> faces) {
+    curvedSinks_.faceAssociations = std::move(faces);
     InvalidateVertexSinkDirections();
 }
 
@@ -332,7 +347,8 @@ void SurfaceComber::SampleSinkCurves() {
         sinks.faceAssociations.push_back(face);
         sinks.coordinates.push_back(barycentric);
     }
-    SetCurvedSinks(std::move(sinks));
+    curvedSinks_ = std::move(sinks);
+    InvalidateVertexSinkDirections();
 }
 
 void SurfaceComber::ComputeField() {
@@ -343,7 +359,7 @@ void SurfaceComber::ComputeField() {
     for (int index = 0; index < GetSinkCount() && !isDetached_; ++index)
         sinks.push_back(
             {GetSinkPosition(index), GetSinkType(index), GetSinkDirectionInObjectCoordinates(index, false)});
-    for (size_t i = 0; i < curvedSinks_.positions.size(); ++i) {
+    for (size_t i = 0; i < curvedSinks_.GetCount(); ++i) {
         sinks.push_back(
             {curvedSinks_.positions[i], SinkType::Directional,
              GetSinkDirectionInObjectCoordinates(curvedSinks_.directions[i], curvedSinks_.faceAssociations[i], false)});
