@@ -1,5 +1,6 @@
 #include "Plugins/CollisionMesh.h"
 
+#include <array>
 #include <vector>
 
 #include "NativeTools/System/FloatingPointExceptionsScope.h"
@@ -9,6 +10,7 @@ namespace Quorvel::Plugins {
 void CollisionMesh::Init() {
     model_.emplace();
     built_ = false;
+    lastTriangle_ = CollisionMeshContext::NoTriangle;
 }
 
 const Geometry::ProximityModel* CollisionMesh::GetQueryModel() const {
@@ -22,9 +24,10 @@ bool CollisionMesh::Close(Span<const Vector3f> vertices, Span<const int> indices
     return true;
 }
 
-bool CollisionMesh::InitFromData(Span<const Vector3f> vertices, Span<const int> indices) {
+bool CollisionMesh::InitFromData(Span<const Vector3f> vertices, Span<const int> indices, int triangleCount) {
     if (built_ || !model_) return true;
-    return Close(vertices, indices);
+    if (triangleCount < 0 || indices.size() / 3 < triangleCount) return false;
+    return Close(vertices, indices.first(3 * triangleCount));
 }
 
 bool CollisionMesh::InitFromMesh(HostTriangleMeshAccessHandle mesh) {
@@ -63,13 +66,21 @@ bool CollisionMesh::DistTolerance(const CollisionMesh& other, float tolerance, V
     return true;
 }
 
-float CollisionMesh::GetDistance(const CollisionMesh& other, bool* separated, Vector3f* point, Vector3f* otherPoint,
-                                 int* triangle, int* otherTriangle) const {
+void CollisionMesh::InitializeContext(CollisionMeshContext& context) const {
+    context.lastTriangle = GetQueryModel() ? lastTriangle_ : CollisionMeshContext::NoTriangle;
+}
+
+float CollisionMesh::GetDistance(const CollisionMesh& other, CollisionMeshContext context,
+                                 CollisionMeshContext otherContext, bool* separated, Vector3f* point,
+                                 Vector3f* otherPoint, int* triangle, int* otherTriangle) const {
     const Geometry::ProximityModel *model = GetQueryModel(), *otherModel = other.GetQueryModel();
     if (!model || !otherModel) return 0;
     const FloatingPointExceptionsScope noTraps(false);
-    const auto separation = model->GetSeparation(placement, *otherModel, other.placement, 0.01f, 0.001f);
+    const auto separation = model->GetSeparation(placement, *otherModel, other.placement, 0.01f, 0.001f,
+                                                 std::array{context.lastTriangle, otherContext.lastTriangle});
     if (!separation) return 0;
+    lastTriangle_ = separation->triangles[0];
+    other.lastTriangle_ = separation->triangles[1];
     if (separated) *separated = separation->distance != 0;
     if (point) *point = separation->points[0];
     if (otherPoint) *otherPoint = separation->points[1];

@@ -19,7 +19,7 @@ CollisionMesh Square(const Xform3f& placement) {
     CollisionMesh mesh;
     mesh.Init();
     const Vector3f corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
-    EXPECT_TRUE(mesh.InitFromData(corners, std::vector{0, 1, 2, 0, 2, 3}));
+    EXPECT_TRUE(mesh.InitFromData(corners, std::vector{0, 1, 2, 0, 2, 3}, 2));
     mesh.placement = placement;
     return mesh;
 }
@@ -53,7 +53,7 @@ TEST(CollisionMeshTest, QueriesAnswerInWorldSpace) {
 
     bool separated = false;
     int closest = -1, otherClosest = -1;
-    EXPECT_NEAR(floor.GetDistance(lid, &separated, &point, &otherPoint, &closest, &otherClosest), 0.5f, 0.006f);
+    EXPECT_NEAR(floor.GetDistance(lid, {}, {}, &separated, &point, &otherPoint, &closest, &otherClosest), 0.5f, 0.006f);
     EXPECT_TRUE(separated);
     EXPECT_THAT(closest, AnyOf(0, 1));
     EXPECT_THAT(otherClosest, AnyOf(0, 1));
@@ -65,8 +65,66 @@ TEST(CollisionMeshTest, QueriesAnswerInWorldSpace) {
     EXPECT_TRUE(floor.Collide(lid, triangle, otherTriangle));
     EXPECT_LT(triangle, 2u);
     EXPECT_LT(otherTriangle, 2u);
-    EXPECT_EQ(floor.GetDistance(lid, &separated, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(floor.GetDistance(lid, {}, {}, &separated, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_FALSE(separated);
+}
+
+/// A strip of `count` unit squares along X, two triangles each, at a placement.
+CollisionMesh Strip(int count, const Xform3f& placement) {
+    std::vector<Vector3f> vertices;
+    std::vector<int> indices;
+    for (int i = 0; i <= count; ++i) vertices.insert(vertices.end(), {Vector3f(i, 0, 0), Vector3f(i, 1, 0)});
+    for (int i = 0; i < count; ++i)
+        indices.insert(indices.end(), {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1});
+    CollisionMesh mesh;
+    mesh.Init();
+    EXPECT_TRUE(mesh.InitFromData(vertices, indices, 2 * count));
+    mesh.placement = placement;
+    return mesh;
+}
+
+TEST(CollisionMeshTest, ADistanceQueryStartsWhereTheContextsSayAndEndsWhereTheNextOneStarts) {
+    // A long strip on the floor, and a short one 0.5 above its far end and turned across it.
+    const CollisionMesh floor = Strip(20, Xform3f::Identity());
+    const CollisionMesh lid = Strip(2, Xform3f::FromColumns(Vector3f(0, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1),
+                                                            Vector3f(19.5f, -0.5f, 0.5f)));
+    CollisionMeshContext context, lidContext;
+    floor.InitializeContext(context);
+    EXPECT_EQ(context.lastTriangle, CollisionMeshContext::NoTriangle);
+
+    // From no start, from where a search ended, from the far side, from the other end and from triangles that do
+    // not exist: the same distance within its error, and the next context starts at the closest triangle found.
+    int closest = -1, lidClosest = -1;
+    const float expected =
+        floor.GetDistance(lid, context, lidContext, nullptr, nullptr, nullptr, &closest, &lidClosest);
+    EXPECT_NEAR(expected, 0.5f, 0.006f);
+    EXPECT_GE(closest, 36) << "under the lid";
+    const std::pair<int, int> starts[] = {{-1, -1}, {closest, lidClosest}, {0, 3}, {39, 0}, {40, 4}, {-7, 99}};
+    for (const auto& [start, lidStart] : starts) {
+        SCOPED_TRACE(testing::PrintToString(std::pair(start, lidStart)));
+        Vector3f point, lidPoint;
+        bool separated = false;
+        const float distance =
+            floor.GetDistance(lid, {start}, {lidStart}, &separated, &point, &lidPoint, &closest, &lidClosest);
+        EXPECT_NEAR(distance, expected, 0.006f);
+        EXPECT_TRUE(separated);
+        EXPECT_NEAR((lidPoint - point).length(), distance, 1e-5f);
+        EXPECT_GT(point.x(), 18.4f) << "in world space";
+        floor.InitializeContext(context);
+        lid.InitializeContext(lidContext);
+        EXPECT_EQ(context.lastTriangle, closest);
+        EXPECT_EQ(lidContext.lastTriangle, lidClosest);
+    }
+
+    // Started at a pair that touches, the query ends there, with its points in world space.
+    const CollisionMesh raised = Strip(20, Moved({0, 0, 3}));
+    const CollisionMesh through = Strip(
+        1, Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(5.25f, 0.5f, 2.5f)));
+    Vector3f point(9, 9, 9), throughPoint(9, 9, 9);
+    EXPECT_EQ(raised.GetDistance(through, {10}, {0}, nullptr, &point, &throughPoint, nullptr, nullptr), 0);
+    EXPECT_NEAR(point.z(), 3, 1e-5f);
+    EXPECT_NEAR(throughPoint.y(), 0.5f, 1e-5f);
+    EXPECT_NEAR(throughPoint.z(), 3, 0.51f);
 }
 
 TEST(CollisionMeshTest, MeshesThatAreNotBuiltAnswerNeutrallyAndWriteNothing) {
@@ -74,7 +132,7 @@ TEST(CollisionMeshTest, MeshesThatAreNotBuiltAnswerNeutrallyAndWriteNothing) {
     CollisionMesh never, open, empty, freed = Square(Xform3f::Identity());
     open.Init();
     empty.Init();
-    EXPECT_TRUE(empty.InitFromData({}, {}));
+    EXPECT_TRUE(empty.InitFromData({}, {}, 0));
     EXPECT_TRUE(empty.IsBuilt());
     freed.Free();
 
@@ -87,29 +145,35 @@ TEST(CollisionMeshTest, MeshesThatAreNotBuiltAnswerNeutrallyAndWriteNothing) {
             int closest = 7;
             EXPECT_FALSE(a->Collide(*b, triangle, otherTriangle));
             EXPECT_FALSE(a->DistTolerance(*b, 100, &point, &point, &distance));
-            EXPECT_EQ(a->GetDistance(*b, &separated, &point, &point, &closest, &closest), 0);
+            EXPECT_EQ(a->GetDistance(*b, {}, {}, &separated, &point, &point, &closest, &closest), 0);
             EXPECT_EQ(triangle, 7u);
             EXPECT_EQ(otherTriangle, 7u);
             EXPECT_EQ(point, Vector3f(9, 9, 9));
             EXPECT_EQ(distance, 9);
             EXPECT_EQ(closest, 7);
         }
+        CollisionMeshContext context{3};
+        mesh->InitializeContext(context);
+        EXPECT_EQ(context.lastTriangle, CollisionMeshContext::NoTriangle);
     }
 }
 
 TEST(CollisionMeshTest, ABuiltMeshIsNotFilledAgainAndBadIndicesBuildNothing) {
     CollisionMesh mesh = Square(Xform3f::Identity());
     const Vector3f far[] = {{0, 0, 100}, {1, 0, 100}, {0, 1, 100}};
-    EXPECT_TRUE(mesh.InitFromData(far, std::vector{0, 1, 2}));
+    EXPECT_TRUE(mesh.InitFromData(far, std::vector{0, 1, 2}, 1));
     const CollisionMesh other = Square(Moved({0, 0, 2}));
-    EXPECT_NEAR(mesh.GetDistance(other, nullptr, nullptr, nullptr, nullptr, nullptr), 2, 0.03f);
+    EXPECT_NEAR(mesh.GetDistance(other, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr), 2, 0.03f);
 
     mesh.Init();
     EXPECT_FALSE(mesh.IsBuilt());
-    EXPECT_FALSE(mesh.InitFromData(far, std::vector{0, 1, 3}));
+    EXPECT_FALSE(mesh.InitFromData(far, std::vector{0, 1, 3}, 1));
     EXPECT_FALSE(mesh.IsBuilt());
-    EXPECT_TRUE(mesh.InitFromData(far, std::vector{0, 1, 2}));
-    EXPECT_NEAR(mesh.GetDistance(other, nullptr, nullptr, nullptr, nullptr, nullptr), 98, 1);
+    EXPECT_FALSE(mesh.InitFromData(far, std::vector{0, 1, 2}, 2)) << "more triangles than indices";
+    EXPECT_FALSE(mesh.InitFromData(far, std::vector{0, 1, 2}, -1));
+    EXPECT_FALSE(mesh.IsBuilt());
+    EXPECT_TRUE(mesh.InitFromData(far, std::vector{0, 1, 2, 7}, 1)) << "indices past the count are not read";
+    EXPECT_NEAR(mesh.GetDistance(other, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr), 98, 1);
 }
 
 class CollisionMeshFromHostTest : public PluginTest {};

@@ -34,10 +34,13 @@ public:
     std::optional<TrianglePair> FindContact(const Xform3f& placement, const ProximityModel& other,
                                             const Xform3f& otherPlacement) const;
 
-    /// Where the models come closest. The distance may be too large by the given errors.
+    /// Where the models come closest. The distance may be too large by the given errors. A pair of triangles to start
+    /// from, such as where the last search ended, bounds the search from its first step; one that names no triangle
+    /// is left out.
     std::optional<Separation> GetSeparation(const Xform3f& placement, const ProximityModel& other,
                                             const Xform3f& otherPlacement, float relativeError = 0,
-                                            float absoluteError = 0) const;
+                                            float absoluteError = 0,
+                                            std::optional<TrianglePair> start = std::nullopt) const;
 
 private:
     struct Tree;
