@@ -120,10 +120,15 @@ TEST_F(TransformTest, TheBrushModeEndsWithTheBrushToolAndEditingEndsWithTheSelec
     Evaluate();
     EXPECT_EQ(mode(), 0);
 
+    // Leaving a mode when the operator is no longer selected is a mode change as any other: the operator computes
+    // again, without the mode's display.
     Testing::Edit(groom_[1], Modifier::EditingMode, 2);
+    const std::uint32_t stamp = Output()->GetDirty();
     Doc().SetActiveObject(groom_[0]);
     Evaluate();
     EXPECT_EQ(mode(), 0);
+    Evaluate();
+    EXPECT_NE(Output()->GetDirty(), stamp);
 }
 
 TEST_F(TransformTest, ElasticTwistsDifferFromPlainTurnsOfTheControlPoints) {

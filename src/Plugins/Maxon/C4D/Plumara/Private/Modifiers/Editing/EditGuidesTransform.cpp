@@ -107,11 +107,13 @@ EXECUTIONRESULT EditGuidesModifier::Execute(BaseObject* op, BaseDocument* doc, B
                                             EXECUTIONFLAGS flags) {
     if (!HasAny(flags, EXECUTIONFLAGS::EXPRESSION)) return EXECUTIONRESULT::OK;
     if (priority == LastPassPriority) {
+        // As a parameter change, so that leaving the mode lets go of its tool and shows the strands as they are.
+        const auto leaveMode = [&] { Get()->SetParameter(DescID(EditingMode), 0, DESCFLAGS_SET::NONE); };
         if (resetMode_) {
-            WriteInt(EditingMode, 0);
             resetMode_ = false;
+            leaveMode();
         } else if (GetInt(EditingMode) == 3 && GetTool(doc) != PluginId::EditGuidesBrushTool) {
-            WriteInt(EditingMode, 0);
+            leaveMode();
         }
         AddEventNotification(op, op, NOTIFY_EVENT::SELECTIONBIT);
         return EXECUTIONRESULT::OK;
