@@ -96,14 +96,15 @@ bool HasTopology(const AtNode* node, const CurveLayout& layout) {
                               getStrand);
 }
 
-/// What a strand's first frame is set up against.
+/// What a strand's first frame is set up against. The hair's own frames are turned by the strand's rotation already,
+/// so only a strand without one is turned by it here.
 Vector3f GetUpVector(const IHair& hair, int strand) {
     Xform3f frame = Xform3f::Identity();
-    if (hair.HasStrandToObjectTransforms()) hair.GetStrandToObjectTransforms(strand, 1, &frame);
+    const bool hasOwnFrame = hair.HasStrandToObjectTransforms() && hair.GetStrandToObjectTransforms(strand, 1, &frame);
     if (!hair.HasStrandRotations()) return frame.column(1);
 
     float rotation = 0;
-    hair.GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand);
+    if (!hasOwnFrame) hair.GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand);
     return Geometry::GetVectorRotatedAroundAnother(frame.column(1), frame.column(2),
                                                    rotation - std::numbers::pi_v<float> / 2);
 }

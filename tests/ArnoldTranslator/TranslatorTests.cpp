@@ -12,6 +12,8 @@
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Host/HostTest.h"
 
@@ -71,6 +73,35 @@ TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
     Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
     EXPECT_THAT(Read<AtVector>(node_, "orientations"),
                 AllOf(SizeIs(11), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))));
+}
+
+TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {
+    // Two strands on one root, turned by 0 and by a quarter turn: their ribbons lie a quarter turn apart, clockwise as
+    // the hair's frames turn. The same without frames, where the rotation turns the ribbon alone.
+    const TestMesh mesh = TestMesh::Plane();
+    const Geometry::MeshSurfacePosition root{1, {0.2f, 0.3f, 0.5f}};
+    const std::vector<Vector3f> straight = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
+    for (TestHair hair : {TestHair::OnRoots(mesh, {root, root}), TestHair::FromStrands({straight, straight})}) {
+        SCOPED_TRACE(hair.HasStrandToObjectTransforms() ? "with frames" : "without frames");
+        hair.SetUseStrandRotations(true);
+        const float rotations[] = {0, std::numbers::pi_v<float> / 2};
+        hair.SetStrandRotationsImpl(0, 2, rotations, IHair::PerStrand);
+        ASSERT_TRUE(hair.UpdateStrandTransformationsFromDistributionMesh(&mesh));
+
+        exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+        exporter_.ExportMotionData(node_, hair, &mesh, 0, 1);
+        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        ASSERT_EQ(orientations.size(), 14u);
+        const auto axis = [&](int entry) {
+            return Vector3f(orientations[entry].x, orientations[entry].y, orientations[entry].z);
+        };
+        const Vector3f along =
+            hair.HasStrandToObjectTransforms() ? hair.ReadStrandToObjectTransforms()[0].column(2) : Vector3f(0, 0, 1);
+        for (const int point : {0, 3, 6}) {
+            EXPECT_NEAR(Dot(axis(point), axis(7 + point)), 0, 1e-5f) << point;
+            EXPECT_THAT(Cross(axis(point), axis(7 + point)), IsNear(-along, 1e-5f)) << point;
+        }
+    }
 }
 
 TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {

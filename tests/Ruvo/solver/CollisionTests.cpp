@@ -246,6 +246,29 @@ TEST(Contacts, FrictionRollsAnElastonByItsInverseInertia) {
     EXPECT_THAT(scene.solver.GetAngularVelocity(0), IsNear(Vector3r(0, 0, -5)));
 }
 
+TEST(Contacts, AnElastonOnAPlaneStaysOnItWhileItTouchesASphere) {
+    // Pressed down and towards a sphere that sits low on the plane. Each contact adds its correction to what the
+    // others did, so in either order neither lets the egg in.
+    for (const bool sphereFirst : {false, true}) {
+        SCOPED_TRACE(sphereFirst ? "sphere first" : "plane first");
+        Scene scene;
+        const ParticleDescription plane = Body(ParticleType_CollisionPlane, {}),
+                                  sphere = Body(ParticleType_CollisionSphere, {-1.6f, 0.1f, 0});
+        scene.Add(sphereFirst ? sphere : plane);
+        scene.Add(sphereFirst ? plane : sphere);
+        ParticleDescription egg = Body(Egg, {0, 1, 0});
+        egg.inertiaMoment = Vector3r::Filled(0.4f);
+        const GlobalId id = scene.Add(egg);
+        for (int step = 0; step < 200; ++step) {
+            scene.solver.SetVelocity(id, scene.solver.GetVelocity(id) + Vector3r(-0.01f, -0.02f, 0));
+            scene.solver.Step(0.04f);
+        }
+        const Vector3r x = scene.solver.GetPosition(id);
+        EXPECT_GT(x.y(), 0.95f) << x;
+        EXPECT_GT(x.x(), -0.1f) << x;
+    }
+}
+
 TEST(Contacts, ASpinThatOverflowsIsNotAppliedThoughItsPushIsFinite) {
     const LogCapture log;
     Scene scene;

@@ -200,12 +200,14 @@ TEST_F(Constraints, ExperimentalElastonRodsFollowTheirFormulas) {
         q(0) = Turn(0.3f, {0, 1, 1});
         wq(1) = 2;
 
+        // The pair's turn is weighed as the Cosserat rods weigh it, or, in the second, by the inertia of each
+        // orientation about its own angle, which a quaternion correction turns twice as far.
         Q q0 = read(0), q1 = read(1);
         const Q frame = toSegment * q0.conjugate() * q1;
-        const V step = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (4 * 3 * 2 + 1);
+        const V step = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (cosserat ? 4 * 3 * 2 + 1 : 3 * 2 + 1);
         const Q g = toSegment.conjugate() * pure(step) * frame * pure(-V::UnitZ());
-        std::tie(q0, q1) =
-            cosserat ? std::pair(add(q0, -4, q1 * g), add(q1, 8, q0 * g)) : std::pair(add(q0, 4, g), add(q1, 8, g));
+        std::tie(q0, q1) = cosserat ? std::pair(add(q0, -4, q1 * g), add(q1, 8, q0 * g))
+                                    : std::pair(add(q0, 1, q1 * g.conjugate()), add(q1, 2, q0 * g));
         if (cosserat) {
             const Q strain = pure(0.5f * ((q0.conjugate() * q1).vec() - rest.vec()) / 3);
             std::tie(q0, q1) = std::pair(add(q0, 1, q1 * strain), add(q1, -2, q0 * strain));
@@ -251,7 +253,7 @@ TEST_F(Constraints, ShapeMatchingIsAnchoredByFixedParticles) {
     EXPECT_THAT(x(2), IsNear(Vector3r(100, 1.5, 0), 1e-3));
 }
 
-TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnFurtherByItsRotation) {
+TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnOnlyAsFarAsItFromRest) {
     const std::vector<Vector3r> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     for (const auto type : {ConstraintType_PBD_ShapeMatching, ConstraintType_PBD_ElastonShapeMatching}) {
         Place(square);
@@ -264,7 +266,78 @@ TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnFurtherByItsRotation) {
     for (int i = 0; i < 4; ++i) x(i) = turn.Rotate(1.5f * x(i)), q(i) = turn;
     Project(1);
     EXPECT_THAT(x(2), IsNear(turn.Rotate(square[2])));
-    EXPECT_THAT(q(2).ToMatrix(), IsNear((turn * turn).ToMatrix()));
+    EXPECT_THAT(q(2).ToMatrix(), IsNear(turn.ToMatrix()));
+}
+
+/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s.
+TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
+    const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
+                                rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
+                                bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
+                                tetrahedron = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const Vector3r across = Vector3r(1, 0.3f, 0.1f).normalized(), along(0, 0, 1);
+    const struct {
+        ConstraintType type;
+        const std::vector<Vector3r>& body;
+        Real inertia;  ///< 0 for plain particles.
+        const Vector3r& axis;
+    } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
+                 {ConstraintType_PBD_Bending, bent, 0, across},
+                 {ConstraintType_PBD_StretchShear, rod, 0, across},
+                 {ConstraintType_PBD_BendTwist, rod4, 0, across},
+                 {ConstraintType_XPBD_Distance, pair, 0, across},
+                 {ConstraintType_XPBD_Bending, bent, 0, across},
+                 {ConstraintType_XPBD_StretchShear, rod, 0, across},
+                 {ConstraintType_XPBD_BendTwist, rod4, 0, across},
+                 {ConstraintType_XPBD_DistanceX, pair, 0, across},
+                 {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
+                 // Its frame is the relative rotation of the two, turned onto the segment at rest, so it holds the
+                 // segment to its first direction: only a twist about the segment is free.
+                 {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
+                 {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
+                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const int count = static_cast<int>(c.body.size());
+        Vector3r centre;
+        for (const Vector3r& point : c.body) centre += point / static_cast<Real>(count);
+        Place(c.body, c.inertia);
+        Vector3r* const v = model.getParticles().velocities.data();
+        Vector3r* const spin = model.getOrientations().angularVelocities.data();
+        for (int i = 0; i < count; ++i) {
+            v[i] = 3 * Cross(c.axis, x(i) - centre);
+            if (c.inertia > 0) spin[i] = 3 * c.axis;
+        }
+        Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
+
+        const auto measure = [&] {
+            Real energy = 0;
+            Vector3r momentum;
+            for (int i = 0; i < count; ++i) {
+                energy += v[i].lengthSquared() / 2;
+                momentum += Cross(x(i) - centre, v[i]);
+                if (c.inertia == 0) continue;
+                energy += c.inertia * spin[i].lengthSquared() / 2;
+                momentum += c.inertia * spin[i];
+            }
+            return std::pair(energy, Dot(momentum, c.axis));
+        };
+        const auto [startEnergy, startMomentum] = measure();
+        Real highestEnergy = startEnergy, lowestMomentum = startMomentum;
+        for (int step = 0; step < 1000; ++step) {
+            TimeStepParticleController().Step(model, 0.01f);
+            const auto [energy, momentum] = measure();
+            highestEnergy = std::max(highestEnergy, energy);
+            lowestMomentum = std::min(lowestMomentum, momentum);
+        }
+        EXPECT_LT(highestEnergy, startEnergy * 1.001f);
+        EXPECT_GT(lowestMomentum, 0);
+    }
 }
 
 }  // namespace

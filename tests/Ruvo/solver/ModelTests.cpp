@@ -89,7 +89,7 @@ TEST_F(Model, RodFramesAreCarriedAlongWithoutTwist) {
     EXPECT_THAT(orientations.rotations[0].ToMatrix(), IsNear(first.ToMatrix()));
     EXPECT_THAT(orientations.rotations[1].ToMatrix(), IsNear(second.ToMatrix()));
     EXPECT_THAT(orientations.inverseInertias, ElementsAre(0, testing::FloatNear(0.125, 1e-6)));
-    EXPECT_THAT(orientations.angularVelocities[1], IsNear(second.Rotate({0, 0, -2})));
+    EXPECT_THAT(orientations.angularVelocities[1], IsNear(Vector3r(0, 0, -0.5f)));
 
     particles.positions[1] = {0, 0, -1};
     EXPECT_EQ(model.AddRodSegmentFromParticles(0, 0, 1, true), 0u);

@@ -17,7 +17,9 @@ bool ElastonCosseratConstraint::solvePositionConstraint(Bodies& bodies) const {
     const auto [a, b] = particles;
     const auto [o0, o1] = orientations;
     const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
-    const Quaternionr frame = restRotation_ * DarbouxVector(q0, q1, restDarbouxVector_);
+    // With the sign that the orientations give it, so that the turns below go the right way however far they are from
+    // rest; the frame it names is the same with either sign.
+    const Quaternionr frame = restRotation_ * (q0.Conjugate() * q1);
     const Vector3r correction =
         GetStretchShearCorrection(bodies, a, b, frame, bodies.wq(o0) + bodies.wq(o1), restLength_);
     bodies.Push(a, 1, correction);

@@ -4,7 +4,9 @@
 
 namespace Quorvel::Ruvo::PBD {
 
-/// Experimental: stretch-shear, then bend-twist, between two elastons.
+/// Experimental: stretch-shear, then bend-twist, between two elastons. Its frame is their relative rotation turned onto
+/// the segment as it was at rest, so it holds the segment to that direction: a pair does not turn freely, only twist
+/// about the segment.
 class ElastonCosseratConstraint : public VectorConstraint<ConstraintType_PBD_ElastonCosserat, 2> {
 public:
     bool initConstraint(const Bodies& bodies);

@@ -15,20 +15,29 @@ public:
     bool solvePositionConstraint(Bodies& bodies) const {
         const auto [a, b] = particles;
         const auto [o0, o1] = orientations;
-        const Quaternionr frame = DarbouxVector(bodies.q(o0), bodies.q(o1));
-        const Vector3r correction =
-            GetStretchShearCorrection(bodies, a, b, frame, bodies.wq(o0) + bodies.wq(o1), restLength_);
+        const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
+        const Quaternionr frame = q0.Conjugate() * q1;
+        const Vector3r correction = GetStretchShearCorrection(
+            bodies, a, b, frame, (bodies.wq(o0) + bodies.wq(o1)) / QuaternionInertiaRatio, restLength_);
         bodies.Push(a, 1, correction);
         bodies.Push(b, -1, correction);
 
-        // Both elastons turn the same way.
+        // The frame is the second orientation seen from the first, so the two turn against each other. It keeps the
+        // sign that the orientations give it: the other sign names the same frame, but would turn them the wrong way.
         const Quaternionr gradient = correction * TimesConjugateZ(frame);
-        bodies.Turn(o0, 2 * restLength_, gradient);
-        bodies.Turn(o1, 2 * restLength_, gradient);
+        const Real scale = 2 * restLength_ / QuaternionInertiaRatio;
+        bodies.Turn(o0, scale, q1 * gradient.Conjugate());
+        bodies.Turn(o1, scale, q0 * gradient);
         return true;
     }
 
 private:
+    /// A change of a unit quaternion turns it by twice as much, so as a quaternion an orientation weighs four times its
+    /// inertia. Weighed so, the correction costs the least motion there is, and the constraint never makes the pair
+    /// faster: unlike the segment's own frame, the relative rotation does not turn with the pair, so a pair that
+    /// spins is not at rest with respect to the constraint.
+    static constexpr Real QuaternionInertiaRatio = 4;
+
     Real restLength_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <Eigen/SVD>
 
 #include "Ruvo/solver/Constraints/Constraint.h"
+#include "Ruvo/solver/Constraints/RodMath.h"
 
 namespace Quorvel::Ruvo::PBD {
 namespace {
@@ -30,6 +31,9 @@ bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Spa
 
     const Vector3d center = GetCenter(bodies, particles);
     for (int i = 0; i < 4; ++i) restOffsets_[i] = Vector3d(bodies.x(particles[i])) - center;
+    for (int i = 0; i < orientations.size(); ++i) {
+        if (orientations[i] != NoOrientation) restRotations_[i] = bodies.q(orientations[i]);
+    }
 
     const Eigen::Matrix3d moment(GetMoment(bodies, particles, orientations, center).data());
     if (std::abs(moment.determinant()) < Epsilon) return false;
@@ -51,7 +55,8 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
 
         if (orientations.empty() || orientations[i] == NoOrientation) continue;
         Quaternionr& q = bodies.orientations.rotations[orientations[i]];
-        q = (q + share * (turn * q - q)).Normalized();
+        const Quaternionr goal = turn * restRotations_[i];
+        q = (q + share * ((IsOpposite(goal, q) ? -goal : goal) - q)).Normalized();
     }
 }
 

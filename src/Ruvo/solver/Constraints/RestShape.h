@@ -18,7 +18,9 @@ public:
     /// Takes the present positions and masses for good. False when the shape is too flat to tell a rotation by.
     bool Initialize(const Bodies& bodies, const Particles& particles, Span<const LocalId> orientations);
 
-    /// Moves the free particles, and turns their orientations, the given share of the way to the best rigid fit.
+    /// Moves the free particles, and turns their orientations, the given share of the way to the best rigid fit: each
+    /// to where the fit's rotation takes it from its rest state. Only the way to that goal is taken, never a whole
+    /// rotation again on top of the present one, so a shape that turns freely keeps its spin.
     void Match(Bodies& bodies, const Particles& particles, Span<const LocalId> orientations, Real share) const;
 
 private:
@@ -31,6 +33,7 @@ private:
 
     std::array<Real, 4> inverseMasses_{};
     std::array<Geometry::Vector3d, 4> restOffsets_;  ///< From the centre of mass.
+    std::array<Quaternionr, 4> restRotations_;       ///< Of the orientations that take part.
     Matrix3d inverseRestMoment_;
 };
 

@@ -22,10 +22,11 @@ bool ElastonContactConstraintBase::Initialize(const SolverManager& solver, Real 
                                                   restitution);
 }
 
-void ElastonContactConstraintBase::ApplyCorrection(SolverManager& solver, int body, const Vector3r&, const Vector3r&) {
+void ElastonContactConstraintBase::ApplyCorrection(SolverManager& solver, int body, const Vector3r& linear,
+                                                   const Vector3r& angular) {
     const GlobalId particle = body == 0 ? contact_.objectId1 : contact_.objectId2;
-    solver.SetVelocity(particle, bodies_[body].velocity);
-    solver.SetAngularVelocity(particle, bodies_[body].angularVelocity);
+    solver.SetVelocity(particle, solver.GetVelocity(particle) + linear);
+    solver.SetAngularVelocity(particle, solver.GetAngularVelocity(particle) + angular);
 }
 
 bool ElastonElastonContactConstraint::initConstraint(const SolverManager& solver) {

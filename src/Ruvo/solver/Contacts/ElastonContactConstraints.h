@@ -4,8 +4,8 @@
 
 namespace Quorvel::Ruvo {
 
-/// A contact between two oriented particles. It writes its own idea of their velocities, and so replaces what other
-/// contacts have done to them.
+/// A contact between two oriented particles. It adds its corrections to their present velocities, so that the other
+/// contacts of the same bodies keep theirs.
 class ElastonContactConstraintBase : public RigidContactConstraintBase {
 protected:
     bool Initialize(const SolverManager& solver, Real friction, Real restitution);

@@ -131,7 +131,8 @@ LocalId ParticleSimulationModel::AddRodSegmentFromParticles(LocalId previous, Lo
     const Real lengthSquared = edge.lengthSquared() + Epsilon;
     const Quaternionr rotation = GetRodSegmentRotation(previous, a, NormalizedOrZero(edge));
     const Vector3r relativeVelocity = getParticles().velocities[b] - getParticles().velocities[a];
-    const Vector3r angularVelocity = rotation.Rotate((4 / lengthSquared) * Cross(edge, relativeVelocity));
+    // The spin of the segment as its ends move, in world space like every angular velocity of the model.
+    const Vector3r angularVelocity = Cross(edge, relativeVelocity) / lengthSquared;
     const Real mass = InverseOrZero(bodies_.w(a)) + InverseOrZero(bodies_.w(b));
     const Real inertia = mass != 0 ? lengthSquared / (bodies_.w(a) + bodies_.w(b)) : 0;
 

@@ -304,7 +304,7 @@ TEST(PropagatorApply, SideStrandsTurnBySideAndTwistAndGrowToTheirLength) {
     const StrandPoints strands = GetAllStrands(hair, IHair::Strand);
     for (int side = 0; side < 4; ++side) {
         const float angle = 0.5f * Pi + static_cast<float>(side) * Pi / 2;
-        const Vector3f tip = 2.0f * Vector3f(std::sin(angle), 0, std::cos(angle));
+        const Vector3f tip = 2.0f * Vector3f(std::cos(angle), std::sin(angle), 0);
         EXPECT_THAT(strands[4 + side], ElementsAre(IsNear(Vector3f()), IsNear(tip / 2), IsNear(tip))) << side;
     }
     EXPECT_THAT(GetRoots(hair)[6], testing::FieldsAre(2, Vector3f(0.5f, 2, -1)));
@@ -317,6 +317,26 @@ TEST(PropagatorApply, SideStrandsTurnBySideAndTwistAndGrowToTheirLength) {
     EXPECT_NEAR((inObjectSpace[6][2] - inObjectSpace[6][0]).length(), 2, 1e-5);
 }
 
+TEST(PropagatorApply, AtItsDefaultsTwoSidesGrowOppositeEachOtherSquareToTheBaseStrand) {
+    Propagator propagator;
+    propagator.SetParameterValue(Propagator::OperatorId, 7);
+    TestHair hair = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {2, 0, 2}}});
+    propagator.Apply(&hair, nullptr);
+    const StrandPoints strands = GetAllStrands(hair);
+    ASSERT_EQ(strands.size(), 51u);
+    for (int root = 0; root < 50; ++root) {
+        int lower = 0, upper = 0;
+        Propagator::GetPointOnStrand(propagator.rootPositions_[root], strands[0].data(), 5, &lower, &upper);
+        const Vector3f along = (strands[0][upper] - strands[0][lower]).normalized();
+        const Vector3f out = strands[1 + root].back() - strands[1 + root].front();
+        EXPECT_GT(out.length(), 7.9f) << root;
+        EXPECT_NEAR(Dot(out.normalized(), along), 0, 1e-5f) << root;
+        // On the first segment the frame's X axis is X: side 0 grows along it and side 1 the other way.
+        if (propagator.rootPositions_[root] < 0.25f)
+            EXPECT_THAT(out.normalized(), IsNear(Vector3f(root % 2 == 0 ? 1 : -1, 0, 0))) << root;
+    }
+}
+
 TEST(PropagatorApply, SideStrandsFollowABentBaseStrand) {
     Propagator propagator = MakePlain(2, 1);
     propagator.SetParameterValue(Propagator::Length, 1.0f);
@@ -324,11 +344,12 @@ TEST(PropagatorApply, SideStrandsFollowABentBaseStrand) {
     propagator.Apply(&hair, nullptr);
     const StrandPoints strands = GetAllStrands(hair);
     ASSERT_EQ(strands.size(), 3u);
-    // Side 0 of one side, untwisted, grows along the base strand's own direction at its root.
+    // Side 0 of one side, untwisted, grows square to the base strand along its frame's X axis: X at the root, and Y
+    // at the tip, where the strand runs along X.
     EXPECT_THAT(strands[1].front(), IsNear(Vector3f(0, 0, 0)));
-    EXPECT_THAT(strands[1].back(), IsNear(Vector3f(0, 0, 1)));
+    EXPECT_THAT(strands[1].back(), IsNear(Vector3f(1, 0, 0)));
     EXPECT_THAT(strands[2].front(), IsNear(Vector3f(2, 0, 2)));
-    EXPECT_THAT(strands[2].back(), IsNear(Vector3f(3, 0, 2)));
+    EXPECT_THAT(strands[2].back(), IsNear(Vector3f(2, 1, 2)));
 }
 
 TEST(PropagatorApply, SideStrandsOfHairOnAMeshStartOnTheirBaseStrands) {
@@ -355,8 +376,8 @@ TEST(PropagatorApply, LengthFanningAndRandomnessShapeEachSideStrand) {
     propagator.SetParameterValue(Propagator::VerticesPerRootCount, 2);
     TestHair hair = TestHair::Uniform(1, 3);
     propagator.Apply(&hair, nullptr);
-    EXPECT_THAT(GetAllStrands(hair, IHair::Strand)[1].back(), IsNear(Vector3f(0, -10, 0), 1e-4))
-        << "Full fanning tilts a side strand by a right angle";
+    EXPECT_THAT(GetAllStrands(hair, IHair::Strand)[1].back(), IsNear(Vector3f(0, 0, -10), 1e-4))
+        << "Full fanning tilts a side strand by a right angle, back along its base strand";
 
     // Relative to a base strand of one point, side strands have no length.
     Propagator relative = MakePlain(1, 1);

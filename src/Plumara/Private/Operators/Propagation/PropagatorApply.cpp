@@ -87,13 +87,14 @@ float GetLength(Span<const Vector3f> points) {
     return length;
 }
 
-/// The direction in which a side strand leaves its base strand, in the base strand's frame: turned about the Z axis
-/// by `angle` from +Z towards +X, and tilted by `fan` towards -Y.
+/// The direction in which a side strand leaves its base strand, in the frame of the base strand there, whose Z axis
+/// runs along it: turned about that axis by `angle` from +X towards +Y, so that it leaves sideways, and tilted by `fan`
+/// back towards the base strand's root.
 Vector3f GetSideDirection(float angle, float fan) {
     const float sinAngle = std::sin(angle), cosAngle = std::cos(angle);
-    if (fan == 0) return {sinAngle, 0, cosAngle};
+    if (fan == 0) return {cosAngle, sinAngle, 0};
     const float cosFan = std::cos(fan);
-    return {sinAngle * cosFan, -std::sin(fan), cosAngle * cosFan};
+    return {cosAngle * cosFan, sinAngle * cosFan, -std::sin(fan)};
 }
 
 /// A root on a base strand as a polygon root: the side in the whole part, the place along the strand in the fraction,
