@@ -1,9 +1,9 @@
 #include "ArnoldTranslator/PlumaraHairTranslator.h"
 
-#include "ArnoldTranslator/Console.h"
 #include "Platform/Arnold/Integration/ArnoldTag.h"
 #include "Platform/Arnold/Integration/Conversions.h"
 #include "Platform/Arnold/Integration/RenderContext.h"
+#include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 
 namespace Quorvel::Plugins::Plumara {
@@ -14,7 +14,7 @@ constexpr int OutputMode = 2505;
 
 template <class Interface>
 std::shared_ptr<Interface> ReportFailure(InterfaceResult<Interface> result, const char* name) {
-    if (!result.value) GePrintF("--- Plumara: ArnoldTranslator: %s Interface error [%s]", name, result.error.c_str());
+    if (!result.value) Maxon::C4D::PlPrintf("ArnoldTranslator: %s Interface error [%s]", name, result.error.c_str());
     return std::move(result.value);
 }
 
@@ -49,9 +49,9 @@ void PlumaraHairTranslator::CreateTranslators() {
 
 void PlumaraHairTranslator::CheckModified() {
     ObjectGeneratorTranslator::CheckModified();
-    // In cache mode nobody fetches the hair, so it would count as new for ever.
-    if (GetObject() && !IsObjectCacheMode() && ContainsNewInterfaceHairData(GetObject()))
-        AddModificationFlag(MODIFIED_GEOMETRY);
+    // In object cache mode too: the generated objects change with the hair. Nothing there fetches the hair, so once
+    // it has been computed, every update exports the objects again.
+    if (GetObject() && ContainsNewInterfaceHairData(GetObject())) AddModificationFlag(MODIFIED_GEOMETRY);
 }
 
 void PlumaraHairTranslator::InitSteps(int steps) {
@@ -59,9 +59,11 @@ void PlumaraHairTranslator::InitSteps(int steps) {
     if (!GetC4DNode() || !GetAiNode()) return;
     AbstractGeometryTranslator::InitSteps(steps);
 
-    // Fetching the hair counts as having seen it, so a pass that exports none must not.
+    // Fetching the hair counts as having seen it, so a pass that exports none must not. The mesh is fetched as in
+    // every pass, so that a missing one is reported; the topology does not need it.
     const auto hair = ExportsGeometry() ? GetHair() : nullptr;
     if (!hair) return;
+    [[maybe_unused]] const auto mesh = GetDistributionMesh();
     const BaseContainer* tag = GetArnoldTagDataInstance(GetC4DNode());
     exporter_.Export(GetAiNode(), *hair, C4DArnoldExport::CatmullRom,
                      tag ? static_cast<float>(tag->GetFloat(C4DAIP_CURVES_MIN_PIXEL_WIDTH)) : 0,

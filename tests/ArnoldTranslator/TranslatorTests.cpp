@@ -192,7 +192,9 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
         EventAdd();
         Host::PumpEvents();
         EXPECT_GT(session.Update(doc), 0);
-        EXPECT_EQ(session.Update(doc), 0);
+        // Nothing fetches the hair of a stack that ends in a mesh, so it stays new: every update exports the mesh
+        // again. Strands are exported again only when they change.
+        EXPECT_EQ(session.Update(doc), endsInMesh ? 1 : 0);
         const AbstractTranslator* translator = session.FindTranslator(object);
         ASSERT_EQ(translator->GetAiNode() == nullptr, endsInMesh);
         if (!endsInMesh) {
