@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "Core/NumberText.h"
 #include "NativeTools/Log.h"
@@ -96,7 +97,11 @@ struct ParameterGetter {
     Text GetArrayText() const {
         std::vector<T> elements;
         container.GetParameterValue(id, elements);
-        return elements.empty() ? Text() : Concatenate(elements, L' ');
+        if (elements.empty()) return Text();
+        if constexpr (std::is_same_v<T, int>)
+            return Concatenate(elements, L' ');
+        else
+            return ConcatenateExactly(elements, L' ');
     }
 
     Text GetStringText() const {
