@@ -108,8 +108,19 @@ TEST_F(GroomTemplate, RecordsListsExactly) {
     EXPECT_THAT(recorded.parameterValues,
                 testing::Contains(testing::Pair("widths", L"0.1 0.33333334 1234567 1e-07 -2.5e-20")));
 
+    // A scalar keeps its short text where that brings it back.
+    comb.SetParameterValue(Length, 123456.79f);
+    const Vector3f offset(1e-7f, 0.25f, 1.0f / 3);
+    comb.SetParameterValue(Offset, offset);
+    recorded = MakeComb({});
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 1));
+    EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("length", L"123456.789062")));
+    EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("offset", L"1e-07 0.25 0.33333334")));
+
     ParameterContainer applied{*library.GetDefinition(CombType)};
     ASSERT_TRUE(recorded.SetParameterValues(applied, library, 1, 1));
+    EXPECT_EQ(applied.Get<float>(Length), 123456.79f);
+    EXPECT_EQ(applied.Get<Vector3f>(Offset), offset);
     EXPECT_EQ(applied.GetArray<float>(Widths), widths);
     EXPECT_EQ(applied.GetArray<Vector3f>(Sinks), sinks);
 }
