@@ -43,7 +43,8 @@ std::vector<Vector3f> GetStrandPoints(BaseObject* hair) {
 
 class GroomSaving : public PluginTest {
 protected:
-    /// A small stack on a sphere of radius 30, selected.
+    /// A small stack on a sphere of radius 30, selected. The clumps are made by hand: a clump without any would make
+    /// its own in the new groom.
     Groom AddSmallGroom() {
         BaseObject* sphere = AddObject(Osphere);
         SetNodeFloat(sphere, PRIM_SPHERE_RAD, 30);
@@ -53,6 +54,8 @@ protected:
         SetNodeFloat(groom[0], FromMesh::Length, 8);
         SetNodeInt32(groom[1], FromGuides::RenderCount, 2000);
         SetNodeInt32(groom[1], FromGuides::ViewCount, 2000);
+        Evaluate();
+        Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
         Doc().SetActiveObject(groom.hair);
         return groom;
     }
@@ -155,9 +158,6 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
 TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     const Groom groom = AddSmallGroom();
     SetNodeFloat(groom[2], ClumpModifier::Amount, 0.75);
-    Evaluate();
-    // Clumps made by hand are kept; a clump without any would make its own in the new groom.
-    Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
     const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(GetStrandPoints(groom.hair), made);
@@ -175,6 +175,29 @@ TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     BaseObject* picked = Doc().GetActiveObject();
     ASSERT_NE(picked, groom.hair);
     EXPECT_EQ(picked->GetName(), "Small");
+    EXPECT_EQ(GetStrandPoints(picked), made);
+}
+
+// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on.
+TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+    const Groom groom = AddSmallGroom();
+    BaseObject* sphere = groom.hair->GetNext();
+    sphere->SetRelScale(Vector(2));
+    const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
+                AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+
+    BaseObject* other = AddObject(Osphere);
+    SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
+    other->SetRelScale(Vector(2));
+    Doc().SetActiveObject(other);
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+    ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Scaled")));
+    BaseObject* picked = Doc().GetActiveObject();
+    ASSERT_EQ(picked->GetName(), "Scaled");
     EXPECT_EQ(GetStrandPoints(picked), made);
 }
 

@@ -49,13 +49,20 @@ BaseObject* FindBaseObject(BaseObject& hair) {
     return nullptr;
 }
 
+/// The mean of an object's own scale, which the picker divides a groom's lengths by; 1 for none.
+double GetMeanScale(const BaseObject& object) {
+    const Vector scale = object.GetRelScale();
+    const double mean = (scale.x + scale.y + scale.z) / 3;
+    return mean != 0 ? mean : 1;
+}
+
 void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry) {
     entry.type = BaseType::Sphere;
-    const auto radius = static_cast<float>(GetNodeFloat(&sphere, PRIM_SPHERE_RAD));
+    const auto radius = static_cast<float>(GetNodeFloat(&sphere, PRIM_SPHERE_RAD) * GetMeanScale(sphere));
     entry.parameterValues.emplace_back("radius", Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius));
 }
 
-void RecordCurves(const SplineObject& spline, Core::OperatorTemplate& entry) {
+void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
     entry.curves = std::make_unique<Geometry::SplineMesh>();
     const std::span<const Vector> points = spline.GetPointR();
@@ -71,16 +78,16 @@ void RecordCurves(const SplineObject& spline, Core::OperatorTemplate& entry) {
         entry.curves->SetKnotCount(curve, static_cast<unsigned>(count));
         for (int knot = 0; knot < count; ++knot, ++point) {
             const Tangent tangent = point < std::ssize(tangents) ? tangents[point] : Tangent{};
-            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl),
-                                  GetCommonValue(points[point]), GetCommonValue(tangent.vr));
+            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
+                                  GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
         }
     }
 }
 
-void RecordPolygons(const PolygonObject& mesh, Core::OperatorTemplate& entry) {
+void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::OperatorTemplate& entry) {
     entry.type = BaseType::PolygonMesh;
     std::vector<Vector3f> vertices;
-    for (const Vector& point : mesh.GetPointR()) vertices.push_back(GetCommonValue(point));
+    for (const Vector& point : mesh.GetPointR()) vertices.push_back(GetCommonValue(point * scale));
     std::vector<int> counts, corners;
     for (const CPolygon& polygon : mesh.GetPolygonR()) {
         counts.push_back(polygon.GetCornerCount());
@@ -93,15 +100,17 @@ void RecordPolygons(const PolygonObject& mesh, Core::OperatorTemplate& entry) {
         throw std::runtime_error("The mesh " + GetName(mesh) + " that the hair grows on has no valid polygons");
 }
 
-/// A sphere keeps its radius, and another object its points: in its own space, as they are.
+/// A sphere keeps its radius, and another object its points in its own space. Both take on the object's own scale, as
+/// the lengths of the stack do, since a groom is made at the size that it is seen.
 void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry) {
     entry.optional = isOptional;
     if (base.GetType() == Osphere) return RecordSphere(base, entry);
-    if (const SplineObject* spline = base.GetRealSpline()) return RecordCurves(*spline, entry);
+    const Vector scale = base.GetRelScale();
+    if (const SplineObject* spline = base.GetRealSpline()) return RecordCurves(*spline, scale, entry);
     const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
     if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());
     if (!mesh) throw std::runtime_error("A groom cannot keep the object " + GetName(base) + " that the hair grows on");
-    RecordPolygons(*mesh, entry);
+    RecordPolygons(*mesh, scale, entry);
 }
 
 // What a template leaves out
@@ -171,13 +180,12 @@ std::string GetReasonToLeaveOut(BaseObject& child, const Core::OperatorDefinitio
 }
 
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
-                    RecordedGroom& recorded) {
+                    float distanceScale, RecordedGroom& recorded) {
     PlModifier& modifier = *PlModifier::FromObject(&child);
     Core::OperatorTemplate& entry = recorded.groom.AddOperator();
     entry.type = definition.type;
     entry.name = ToWString(child.GetName());
     modifier.SaveToGroom();
-    const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale());
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     ListLinks(child, base, recorded.leftOut);
@@ -205,13 +213,15 @@ RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBas
         recorded.groom.SetThumbnail(ToBase64(reinterpret_cast<const unsigned char*>(thumbnailPng.data()),
                                              static_cast<std::uint32_t>(thumbnailPng.size())));
     RecordBase(*base, isBaseOptional, recorded.groom.AddOperator());
+    // The inverse of what the picker does to a groom that grows on a scaled object.
+    const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale() * GetMeanScale(*base));
 
     for (BaseObject* child = hair.GetDown(); child; child = child->GetNext()) {
         const Core::OperatorDefinition* definition = FindDefinition(child->GetType());
         if (std::string reason = GetReasonToLeaveOut(*child, definition); !reason.empty())
             recorded.leftOut.push_back(std::move(reason));
         else
-            RecordOperator(*child, *definition, *base, recorded);
+            RecordOperator(*child, *definition, *base, distanceScale, recorded);
     }
     return recorded;
 }
