@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Plugin/GroomScene.h"
@@ -222,16 +223,24 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
     GeData holder;
     SetNodeVector(GetNodeLinkShader(groom[2], ClumpModifier::AmountMap, holder, &Doc()), COLORSHADER_COLOR,
                   Vector(0.5));
-    BaseObject* off = groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurlModifier), groom[2]);
+    // The choice of a strand channel is the modifier's, not the engine operator's; frizz passes its choice on only as
+    // a switch.
+    SetNodeInt32(groom[2], ClumpModifier::TwistChannel, 2);
+    BaseObject* frizz = groom.hair->InsertChild(BaseObject::Alloc(PluginId::FrizzModifier), groom[2]);
+    SetNodeInt32(frizz, FrizzModifier::AmountChannel, 2);
+    BaseObject* off = groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurlModifier), frizz);
     off->SetName("Off");
     off->SetDeformMode(false);
     groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurvesFromStrandsModifier), off)->SetName("Curves");
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
-    EXPECT_THAT(TakeConsole(), UnorderedElementsAre("The groom Small does not keep the map Amount Map of Clump",
-                                                    "The groom Small does not keep Off, which is switched off",
-                                                    "The groom Small does not keep Curves, which a groom cannot hold"));
+    EXPECT_THAT(TakeConsole(),
+                UnorderedElementsAre("The groom Small does not keep the map Amount Map of Clump",
+                                     "The groom Small does not keep the channel choice Twist Channel of Clump",
+                                     "The groom Small does not keep the channel choice Amount Channel of Frizz",
+                                     "The groom Small does not keep Off, which is switched off",
+                                     "The groom Small does not keep Curves, which a groom cannot hold"));
 }
 
 // The grooms that ship, created through the picker and generated again, grow the same strands from the new file; and
@@ -249,7 +258,10 @@ TEST_F(GroomSaving, EveryShippedGroomSurvivesTheWayRound) {
             Doc().DoUndo();
             return points;
         };
+        TakeConsole();
         const std::vector<Vector3f> shipped = createAndGenerate(Filename(entry.path().string()), name + "1");
+        // A shipped groom holds nothing that a template cannot.
+        EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("does not keep"))));
         ASSERT_FALSE(shipped.empty());
         const std::vector<Vector3f> generated = createAndGenerate(folder_.File(name + "1.plgroom"), name + "2");
         EXPECT_TRUE(generated == shipped);

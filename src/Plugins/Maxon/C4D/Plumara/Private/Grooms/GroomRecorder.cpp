@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "NativeTools/PendingFile.h"
@@ -156,6 +157,24 @@ void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::st
     }
 }
 
+/// Names the channel choices that a new operator does not take on from the entry: most are the modifier's own and
+/// not the engine operator's, and one may reach the engine only as a switch.
+void ListChannelChoices(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
+                        float distanceScale, std::vector<std::string>& leftOut) {
+    const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
+    PlModifier* freshModifier = PlModifier::FromObject(fresh.get());
+    Description description;
+    if (!freshModifier || !const_cast<BaseObject&>(op).GetDescription(&description)) return;
+    entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(),
+                             1 / distanceScale, 1);
+    for (const int id : modifier.GetChannelChoiceIds()) {
+        if (op.GetParameter(DescID(id)) == fresh->GetParameter(DescID(id))) continue;
+        const auto found = std::ranges::find_if(description, [id](const auto& e) { return e.id.GetLast().id == id; });
+        const String label = found != description.end() ? found->settings.GetString(DESC_NAME) : String();
+        leftOut.push_back("the channel choice " + label.Utf8() + " of " + GetName(op));
+    }
+}
+
 bool HasHandEdits(const BaseObject& op) {
     for (const int id : {EditGuidesModifier::InputDelta, EditGuidesModifier::OutputDelta}) {
         GeData holder;
@@ -189,6 +208,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     ListLinks(child, base, recorded.leftOut);
+    ListChannelChoices(child, modifier, entry, distanceScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
 }
