@@ -47,6 +47,8 @@ guides["Distribution Mesh"], guides["Count"], guides["Length"], guides["Point Co
 host.add_object("Hair from Guides", parent=hair)["Render Count"] = 1500
 clump = host.add_object("Clump", parent=hair)
 clump["Amount"] = 0.75
+# A channel made without a map: the clump writes each strand's clump into it.
+clump["Add Clump Index Channel"] = True
 curl = host.add_object("Curl", parent=hair)
 curl["Waveform"], curl["Magnitude"] = "Helix", 1.5
 curl["Magnitude Ramp"] = [(0, 0.25), (0.5, 1), (1, 0.5)]
