@@ -33,4 +33,17 @@ std::wstring Concatenate(Span<const Geometry::Vector3f> vectors, wchar_t separat
     return text;
 }
 
+std::wstring ConcatenateExactly(Span<const float> numbers, wchar_t separator) {
+    std::wstring text;
+    for (const float number : numbers) Append(text, "{}", number, separator);
+    return text;
+}
+
+std::wstring ConcatenateExactly(Span<const Geometry::Vector3f> vectors, wchar_t separator) {
+    std::wstring text;
+    for (const Geometry::Vector3f& vector : vectors)
+        for (int axis = 0; axis < 3; ++axis) Append(text, "{}", vector[axis], separator);
+    return text;
+}
+
 }  // namespace Quorvel::Core

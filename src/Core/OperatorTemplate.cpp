@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "Core/NumberText.h"
 #include "NativeTools/Log.h"
@@ -81,6 +83,19 @@ struct ParameterSetter {
     int id;
 };
 
+/// The short text of a float where that reads back as the same float, and otherwise one with all the digits that it
+/// needs: six decimals would turn a small or finely set value into another.
+std::wstring GetExactText(float value) {
+    const std::wstring text = OperatorTemplate::GetStringWithoutTrailingZeroes(value);
+    const std::string narrow(text.begin(), text.end());
+    // Read as templates read a scalar: as a double, then narrowed.
+    double read = 0;
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), read);
+    if (error == std::errc() && static_cast<float>(read) == value) return text;
+    const std::string exact = fmt::format("{}", value);
+    return {exact.begin(), exact.end()};
+}
+
 /// One parameter of a container, to be recorded. Each function gives no text for a value that needs no recording.
 struct ParameterGetter {
     using Text = std::optional<std::wstring>;
@@ -97,7 +112,11 @@ struct ParameterGetter {
     Text GetArrayText() const {
         std::vector<T> elements;
         container.GetParameterValue(id, elements);
-        return elements.empty() ? Text() : Concatenate(elements, L' ');
+        if (elements.empty()) return Text();
+        if constexpr (std::is_same_v<T, int>)
+            return Concatenate(elements, L' ');
+        else
+            return ConcatenateExactly(elements, L' ');
     }
 
     Text GetStringText() const {
@@ -120,7 +139,7 @@ struct ParameterGetter {
     }
 
     bool GetText(Text& text) const {
-        constexpr auto toText = OperatorTemplate::GetStringWithoutTrailingZeroes;
+        constexpr auto toText = GetExactText;
         switch (definition.type) {
             case ParameterType::Int: return GetIntText(text);
             case ParameterType::Float:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "Core/NumberText.h"
 #include "Core/Split.h"
@@ -138,7 +139,12 @@ void LoadOperatorParameters(pugi::xml_node node, OperatorTemplate& entry) {
 
 template <class Number>
 bool AppendNumbers(pugi::xml_node parent, const char* name, Span<const Number> numbers) {
-    return parent.append_child(name).text().set(ToMultiByteChar(Concatenate(numbers, L' ')).c_str());
+    std::wstring text;
+    if constexpr (std::is_same_v<Number, int>)
+        text = Concatenate(numbers, L' ');
+    else
+        text = ConcatenateExactly(numbers, L' ');
+    return parent.append_child(name).text().set(ToMultiByteChar(text).c_str());
 }
 
 // A mesh without vertices is written as an element without lists, which is how it is read.

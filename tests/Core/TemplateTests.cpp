@@ -99,6 +99,34 @@ TEST_F(GroomTemplate, AppliesAndRecordsEveryKindOfValue) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// What a template records of a container must set the same values again, however many digits they take.
+TEST_F(GroomTemplate, RecordsListsExactly) {
+    const std::vector<float> widths = {0.1f, 1.0f / 3, 1234567.0f, 1e-7f, -2.5e-20f};
+    const std::vector<Vector3f> sinks = {{0.1234567f, 1.0f / 7, 98765.43f}};
+    comb.SetParameterValue(Widths, Span<const float>(widths));
+    comb.SetParameterValue(Sinks, Span<const Vector3f>(sinks));
+    OperatorTemplate recorded = MakeComb({});
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 1));
+    EXPECT_THAT(recorded.parameterValues,
+                testing::Contains(testing::Pair("widths", L"0.1 0.33333334 1234567 1e-07 -2.5e-20")));
+
+    // A scalar keeps its short text where that brings it back.
+    comb.SetParameterValue(Length, 123456.79f);
+    const Vector3f offset(1e-7f, 0.25f, 1.0f / 3);
+    comb.SetParameterValue(Offset, offset);
+    recorded = MakeComb({});
+    ASSERT_TRUE(recorded.GetParameterValues(comb, library, 1));
+    EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("length", L"123456.789062")));
+    EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("offset", L"1e-07 0.25 0.33333334")));
+
+    ParameterContainer applied{*library.GetDefinition(CombType)};
+    ASSERT_TRUE(recorded.SetParameterValues(applied, library, 1, 1));
+    EXPECT_EQ(applied.Get<float>(Length), 123456.79f);
+    EXPECT_EQ(applied.Get<Vector3f>(Offset), offset);
+    EXPECT_EQ(applied.GetArray<float>(Widths), widths);
+    EXPECT_EQ(applied.GetArray<Vector3f>(Sinks), sinks);
+}
+
 TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
     const OperatorTemplate entry =
         MakeComb({{"name", L"ignored"}, {"length", L"9"}, {"length", L"3"}, {"points", L"7"}});
@@ -200,7 +228,8 @@ TEST_F(GroomTemplate, KeepsAPolygonMesh) {
     EXPECT_TRUE(base.referenced && !base.optional);
     ASSERT_EQ(base.polygonMesh->GetFaceCount(), 2);
     EXPECT_THAT(base.polygonMesh->GetFaceVertexIndices(1), ElementsAre(1, 4, 2));
-    EXPECT_EQ(base.polygonMesh->GetVertex(4), Vector3f(2, 0.123457f, 0));
+    // Saved with every digit that a float needs.
+    EXPECT_EQ(base.polygonMesh->GetVertex(4), Vector3f(2, 0.1234567f, 0));
 
     ASSERT_TRUE(LoadStack(L"<PolygonMesh><Vertices>0 0 0</Vertices></PolygonMesh>"));
     EXPECT_EQ(SaveAndLoadBase().polygonMesh->GetVertexCount(), 0);

@@ -101,6 +101,7 @@ constexpr std::pair<int, PLUGINTYPE> ExpectedClasses[] = {
     {PluginId::AboutPlumaraDialogCommand, PLUGINTYPE::COMMAND},
     {PluginId::SelectGroomDialogCommand, PLUGINTYPE::COMMAND},
     {PluginId::SelectGroomCommand, PLUGINTYPE::COMMAND},
+    {PluginId::GenerateGroomCommand, PLUGINTYPE::COMMAND},
     {PluginId::SdkExampleCommand, PLUGINTYPE::COMMAND},
     {PluginId::OperatorsMenuCommand, PLUGINTYPE::COMMAND},
     {PluginId::AnimationProgressDialogCommand, PLUGINTYPE::COMMAND},

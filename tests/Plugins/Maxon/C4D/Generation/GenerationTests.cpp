@@ -15,7 +15,6 @@
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
@@ -359,23 +358,6 @@ TEST_F(Grooms, AFailureIsReportedAndLeavesNothingThatCannotBeUndone) {
     EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
     Doc().DoUndo();
     EXPECT_EQ(Doc().GetFirstObject(), nullptr);
-}
-
-TEST_F(Grooms, TheGenerateDialogStaysOpenUntilItsPathsExist) {
-    GenerateGroomDialog dialog;
-    dialog.Open(DLG_TYPE::ASYNC, PluginId::GenerateGroomCommand, 0, 0, 400, 160);
-    const auto generate = [&](const String& directory, const String& thumbnail) {
-        Host::EnterValue(dialog, GenerateGroomDialog::Directory, directory);
-        Host::EnterValue(dialog, GenerateGroomDialog::Thumbnail, thumbnail);
-        Host::Click(dialog, GenerateGroomDialog::Generate);
-        const std::vector<Host::Prompt> prompts = Host::TakePrompts();
-        EXPECT_EQ(dialog.IsOpen(), !prompts.empty());
-        return prompts.empty() ? String() : prompts.front().text;
-    };
-    const String folder(folder_.Path()), missing = folder + "/missing";
-    EXPECT_EQ(generate(missing, {}), "Directory is invalid");
-    EXPECT_EQ(generate(folder, missing), "Thumbnail is invalid");
-    EXPECT_EQ(generate(folder, {}), "");
 }
 
 TEST_F(Grooms, TheSphereIgnoresTheScaleAndOperatorsThatTheHostLacksAreSkipped) {

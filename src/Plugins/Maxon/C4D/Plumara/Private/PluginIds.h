@@ -15,6 +15,7 @@ enum : int {
     AboutPlumaraDialogCommand = 1050488,
     SelectGroomDialogCommand = 1050483,
     SelectGroomCommand = 1050484,
+    GenerateGroomCommand = 1050485,
     SdkExampleCommand = 1050886,
     OperatorsMenuCommand = 1050495,
     AnimationProgressDialogCommand = 1050904,
@@ -97,9 +98,6 @@ enum : int {
     GenerateStrandDataModifier = 1052896,
     AdoptExternalGuidesModifier = 1052945,
     NoiseModifier = 1053665,
-
-    // Not registered at start-up
-    GenerateGroomCommand = 1050485,
 };
 }  // namespace PluginId
 

@@ -1,4 +1,5 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SdkExampleCommand.h"
@@ -81,6 +82,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterAboutPlumaraDialogCommand),
     ROW(RegisterSelectGroomDialogCommand),
     ROW(RegisterSelectGroomCommand),
+    ROW(RegisterGenerateGroomDialogCommand),
     ROW(RegisterPlumaraPlumaraSdkExampleCommand),
     ROW(RegisterOperatorsMenuCommand),
     ROW(RegisterAnimationProgressDialogCommand),

@@ -17,6 +17,8 @@ public:
 
     bool RestoreLayout(void*) override { return dialog_.RestoreLayout(Id); }
 
+    Dialog& GetDialog() { return dialog_; }
+
 private:
     Dialog dialog_;
 };

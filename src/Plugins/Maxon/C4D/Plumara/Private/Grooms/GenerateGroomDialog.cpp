@@ -1,11 +1,16 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 
+#include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Bitmaps/BaseBitmap.h"
+#include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
+#include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -61,20 +66,95 @@ bool GenerateGroomDialog::Command(int id, const BaseContainer& message) {
     return GeDialog::Command(id, message);
 }
 
-void GenerateGroomDialog::Confirm() {
-    if (!GeFExist(directory_, true)) {
-        ShowMessageBox("Directory is invalid");
-    } else if (thumbnail_ != Filename() && !GeFExist(thumbnail_)) {
-        ShowMessageBox("Thumbnail is invalid");
-    } else {
-        Close();
+std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
+    String name;
+    GetString(Name, name);
+    // The name becomes the file's, in the chosen folder and nowhere else.
+    const std::string& text = name.Utf8();
+    if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos) {
+        ShowMessageBox("Name is invalid");
+        return std::nullopt;
     }
+    const wchar_t* extension = Plugins::Plumara::OperatorDefinitionLibraryInstance().GetFileExtension();
+    return directory_ + Filename(ToMaxonString(Core::Template::AppendFileExtension(ToWString(name), extension)));
 }
 
+std::optional<std::string> GenerateGroomDialog::ReadThumbnail() {
+    if (thumbnail_ == Filename()) return std::string();
+    BaseFile file;
+    std::string bytes;
+    char buffer[1 << 16];
+    if (file.Open(thumbnail_, FILEOPEN::READ))
+        for (std::size_t count; (count = file.ReadBytes(buffer, sizeof buffer)) > 0;) bytes.append(buffer, count);
+    if (BaseBitmap bitmap; !bitmap.InitFromPng(bytes)) {
+        ShowMessageBox("Thumbnail is not a PNG image");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void GenerateGroomDialog::Confirm() {
+    if (!GeFExist(directory_, true)) return ShowMessageBox("Directory is invalid");
+    if (thumbnail_ != Filename() && !GeFExist(thumbnail_)) return ShowMessageBox("Thumbnail is invalid");
+    BaseDocument* doc = GetActiveDocument();
+    auto* hair = static_cast<BaseObject*>(hair_.GetLink(doc, PluginId::HairObject));
+    if (!hair) return ShowMessageBox("The hair object is gone");
+    const std::optional<Filename> path = GetTargetPath();
+    const std::optional<std::string> thumbnail = path ? ReadThumbnail() : std::nullopt;
+    if (!thumbnail) return;
+
+    RecordedGroom recorded;
+    String name;
+    bool isBaseOptional = false;
+    GetString(Name, name);
+    GetBool(BaseIsOptional, isBaseOptional);
+    try {
+        recorded = RecordGroom(*hair, ToWString(name), isBaseOptional, *thumbnail);
+    } catch (const std::runtime_error& error) {
+        return ShowMessageBox(error.what());
+    }
+    if (GeFExist(*path) && !AskUser(L"The groom " + ToWString(path->GetFileString()) + L" exists. Replace it?")) return;
+    try {
+        WriteGroom(recorded.groom, *path);
+    } catch (const std::runtime_error& error) {
+        return ShowMessageBox((std::string("The groom cannot be written: ") + error.what()).c_str());
+    }
+
+    for (const std::string& what : recorded.leftOut)
+        PlPrintf("The groom %s does not keep %s", name.Utf8().c_str(), what.c_str());
+    ShowGroomInPicker(*path);
+    Close();
+}
+
+namespace {
+
+/// Opens the dialog on the selected hair object, or says that there is none.
+class GenerateGroomDialogCommand : public CommandData {
+public:
+    bool Execute(BaseDocument* doc, GeDialog*) override {
+        constexpr int Centered = -2, Width = 400, Height = 160;
+        const BaseObject* hair = FindSelectedHairObject(doc);
+        if (!hair) {
+            ShowMessageBox("Select the hair object to generate a groom from");
+            return true;
+        }
+        dialog_.SetHairObject(hair);
+        if (!dialog_.IsOpen())
+            dialog_.Open(DLG_TYPE::ASYNC, PluginId::GenerateGroomCommand, Centered, Centered, Width, Height);
+        return true;
+    }
+
+    bool RestoreLayout(void*) override { return dialog_.RestoreLayout(PluginId::GenerateGroomCommand); }
+
+private:
+    GenerateGroomDialog dialog_;
+};
+
+}  // namespace
+
 bool RegisterGenerateGroomDialogCommand() {
-    using Command = DialogCommand<GenerateGroomDialog, PluginId::GenerateGroomCommand, 400, 160>;
     return RegisterCommandPlugin(PluginId::GenerateGroomCommand, GeLoadString(StringId::GenerateGroomCommand), 0,
-                                 AutoIcon("PlumaraGenerateGroom"), {}, std::make_unique<Command>());
+                                 AutoIcon("PlumaraGenerateGroom"), {}, std::make_unique<GenerateGroomDialogCommand>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -7,6 +7,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
@@ -141,6 +142,12 @@ void SelectGroomDialog::SetDirectory(const Filename& directory) {
     UpdateDialog();
 }
 
+void SelectGroomDialog::ShowGroom(const Filename& path) {
+    directory_ = path.GetDirectory();
+    selectedFile_ = path.GetFileString();
+    if (IsOpen()) UpdateDialog();
+}
+
 bool SelectGroomDialog::Command(int id, const BaseContainer& message) {
     switch (id) {
         case Directory:
@@ -171,8 +178,16 @@ void SelectGroomDialog::CreateSelected() {
     Close();
 }
 
+using SelectGroomDialogCommand = DialogCommand<SelectGroomDialog, PluginId::SelectGroomDialogCommand, 600, 300>;
+
+void ShowGroomInPicker(const Filename& path) {
+    const auto plugin = FindPlugin(PluginId::SelectGroomDialogCommand, PLUGINTYPE::COMMAND);
+    if (auto* command = plugin ? dynamic_cast<SelectGroomDialogCommand*>(plugin->instance.get()) : nullptr)
+        command->GetDialog().ShowGroom(path);
+}
+
 bool RegisterSelectGroomDialogCommand() {
-    using Command = DialogCommand<SelectGroomDialog, PluginId::SelectGroomDialogCommand, 600, 300>;
+    using Command = SelectGroomDialogCommand;
     return RegisterCommandPlugin(PluginId::SelectGroomDialogCommand, GeLoadString(StringId::SelectGroomDialogCommand),
                                  0, AutoIcon("PlumaraGroomPicker"), {}, std::make_unique<Command>());
 }

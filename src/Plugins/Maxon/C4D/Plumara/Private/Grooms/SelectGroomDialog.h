@@ -29,6 +29,8 @@ public:
 
     /// Another folder clears the choice.
     void SetDirectory(const Filename& directory);
+    /// Shows the folder of a groom file and chooses that file.
+    void ShowGroom(const Filename& path);
 
 private:
     void UpdateDialog();
@@ -43,6 +45,9 @@ private:
     /// The folder's entries, in the order of their buttons.
     std::vector<Filename> files_;
 };
+
+/// Has the picker show a groom that has just been written, in its folder, whether the picker is open or not.
+void ShowGroomInPicker(const Filename& path);
 
 bool RegisterSelectGroomDialogCommand();
 bool RegisterSelectGroomCommand();

@@ -48,6 +48,7 @@ void CreatePlumaraMenu() {
     };
     menu.InsData(MENURESOURCE_SUBTITLE, String("Plumara"));
     add(PluginId::SelectGroomDialogCommand);
+    add(PluginId::GenerateGroomCommand);
     for (const int id : GetPlumaraOperatorsList()) add(id);
     add(OperatorListSeparator);
     add(PluginId::AboutPlumaraDialogCommand);

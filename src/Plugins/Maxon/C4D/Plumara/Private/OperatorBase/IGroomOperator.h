@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "Core/IParameterContainer.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -13,6 +15,9 @@ public:
     virtual void SaveToGroom() {}
     /// Called after a template has written them.
     virtual void LoadFromGroom() {}
+    /// The parameters that choose a strand or UV channel. A template keeps one only where the engine's operator
+    /// carries it.
+    virtual std::vector<int> GetChannelChoiceIds() const { return {}; }
 
 protected:
     ~IGroomOperator() = default;

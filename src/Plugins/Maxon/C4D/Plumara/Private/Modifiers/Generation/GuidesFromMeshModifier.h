@@ -71,6 +71,9 @@ public:
 
     const ParameterIds& GetParameters() const override;
     const std::map<int, int>& GetParamPlugs() const override;
+    std::vector<int> GetChannelChoiceIds() const override {
+        return {DistributionChannel, DistributionUvChannel, DisplacementUvChannel};
+    }
 
 protected:
     bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,

@@ -110,6 +110,9 @@ public:
     bool IsUsingRenderCount() const override;
     const ParameterIds& GetParameters() const override;
     const std::map<int, int>& GetParamPlugs() const override;
+    std::vector<int> GetChannelChoiceIds() const override {
+        return {DistributionChannel, PartingChannel, GuideWeightChannel, DistributionUvChannel, DisplacementUvChannel};
+    }
 
     // Partings. Each has three handles: its centre, and its two ends.
     DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;

@@ -87,6 +87,13 @@ void TableModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     PlModifier::CheckDirty(op, doc);
 }
 
+std::vector<int> TableModifier::GetChannelChoiceIds() const {
+    std::vector<int> ids;
+    for (const Row& row : GetTable().parameters)
+        if (row.kind == Row::Kind::StrandChannel || row.kind == Row::Kind::UvChannel) ids.push_back(row.id);
+    return ids;
+}
+
 // The interface
 
 bool TableModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {

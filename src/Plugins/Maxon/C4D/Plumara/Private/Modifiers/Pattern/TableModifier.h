@@ -27,6 +27,7 @@ public:
 
     const ParameterIds& GetParameters() const override { return table_.GetCoreIndices(); }
     const std::map<int, int>& GetParamPlugs() const override { return table_.GetNodeIds(); }
+    std::vector<int> GetChannelChoiceIds() const override;
 
     // The host's callbacks
 

@@ -1,0 +1,260 @@
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+#include "NativeTools/PendingFile.h"
+#include "NativeTools/StringTools.h"
+#include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Shaders/ColorShader.h"
+#include "Plugins/HostServices.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+namespace BaseType = Core::StandardOperatorType;
+using Geometry::Vector3f;
+using Plugins::Plumara::OperatorDefinitionLibraryInstance;
+
+std::string GetName(const BaseList2D& node) {
+    return node.GetName().Utf8();
+}
+
+/// The operator type of a modifier's plug-in id; none for a modifier that templates do not know.
+const Core::OperatorDefinition* FindDefinition(int pluginId) {
+    for (const auto& [type, id] : GetOperatorTypeIdMap())
+        if (id == pluginId) return OperatorDefinitionLibraryInstance().GetDefinition(Core::OperatorTypeId(type));
+    return nullptr;
+}
+
+// The base entry
+
+/// The object that the first operator that is switched on and links one grows on.
+BaseObject* FindBaseObject(BaseObject& hair) {
+    for (BaseObject* child = hair.GetDown(); child; child = child->GetNext())
+        if (const PlModifier* modifier = PlModifier::FromObject(child))
+            if (BaseObject* input = modifier->GetInputObject()) return input;
+    return nullptr;
+}
+
+/// The mean of an object's own scale, which the picker divides a groom's lengths by; 1 for none.
+double GetMeanScale(const BaseObject& object) {
+    const Vector scale = object.GetRelScale();
+    const double mean = (scale.x + scale.y + scale.z) / 3;
+    return mean != 0 ? mean : 1;
+}
+
+void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry) {
+    entry.type = BaseType::Sphere;
+    const auto radius = static_cast<float>(GetNodeFloat(&sphere, PRIM_SPHERE_RAD) * GetMeanScale(sphere));
+    entry.parameterValues.emplace_back("radius", Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius));
+}
+
+void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
+    entry.type = BaseType::Curves;
+    entry.curves = std::make_unique<Geometry::SplineMesh>();
+    const std::span<const Vector> points = spline.GetPointR();
+    const std::span<const Tangent> tangents = spline.GetTangentR();
+    // Without segments, all points form one curve.
+    std::vector<Segment> segments(spline.GetSegmentR().begin(), spline.GetSegmentR().end());
+    if (segments.empty()) segments.push_back({spline.GetPointCount(), false});
+
+    entry.curves->SetSplineCount(static_cast<unsigned>(segments.size()));
+    int point = 0;
+    for (unsigned curve = 0; curve < segments.size(); ++curve) {
+        const int count = std::clamp(segments[curve].count, 0, static_cast<int>(points.size()) - point);
+        entry.curves->SetKnotCount(curve, static_cast<unsigned>(count));
+        for (int knot = 0; knot < count; ++knot, ++point) {
+            const Tangent tangent = point < std::ssize(tangents) ? tangents[point] : Tangent{};
+            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
+                                  GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
+        }
+    }
+}
+
+void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::OperatorTemplate& entry) {
+    entry.type = BaseType::PolygonMesh;
+    std::vector<Vector3f> vertices;
+    for (const Vector& point : mesh.GetPointR()) vertices.push_back(GetCommonValue(point * scale));
+    std::vector<int> counts, corners;
+    for (const CPolygon& polygon : mesh.GetPolygonR()) {
+        counts.push_back(polygon.GetCornerCount());
+        for (int corner = 0; corner < polygon.GetCornerCount(); ++corner) corners.push_back(polygon[corner]);
+    }
+    entry.polygonMesh = std::make_unique<Geometry::PolygonMesh>();
+    if (vertices.empty() ||
+        !entry.polygonMesh->Set(vertices.data(), static_cast<unsigned>(vertices.size()), counts.data(),
+                                static_cast<unsigned>(counts.size()), corners.data(), nullptr, 0, nullptr))
+        throw std::runtime_error("The mesh " + GetName(mesh) + " that the hair grows on has no valid polygons");
+}
+
+/// A sphere keeps its radius, and another object its points in its own space. Both take on the object's own scale, as
+/// the lengths of the stack do, since a groom is made at the size that it is seen.
+void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry) {
+    entry.optional = isOptional;
+    if (base.GetType() == Osphere) return RecordSphere(base, entry);
+    const Vector scale = base.GetRelScale();
+    if (const SplineObject* spline = base.GetRealSpline()) return RecordCurves(*spline, scale, entry);
+    const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
+    if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());
+    if (!mesh) throw std::runtime_error("A groom cannot keep the object " + GetName(base) + " that the hair grows on");
+    RecordPolygons(*mesh, scale, entry);
+}
+
+// What a template leaves out
+
+/// Whether a map is still what a new modifier has: a colour shader of the same colour.
+bool IsUntouchedMap(const BaseShader* shader, const BaseShader* fresh) {
+    const auto colorOf = [](const BaseShader* map) {
+        return std::pair(GetNodeVector(map, COLORSHADER_COLOR), GetNodeFloat(map, COLORSHADER_BRIGHTNESS));
+    };
+    return shader && fresh && shader->GetType() == Xcolor && fresh->GetType() == Xcolor &&
+           colorOf(shader) == colorOf(fresh);
+}
+
+/// Names the links, maps and lists of an operator that lead elsewhere in the scene: a template keeps no links. The
+/// link to the object that the hair grows on is the base entry.
+void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::string>& leftOut) {
+    const BaseDocument* doc = op.GetDocument();
+    const bool isLinkedToBase = PlOperator::FromObject(&op)->HasPlug(PlugId::InputMesh);
+    const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
+    Description description;
+    if (!const_cast<BaseObject&>(op).GetDescription(&description)) return;
+    for (const DescriptionEntry& entry : description) {
+        const int id = entry.id.GetLast().id;
+        const std::string what = entry.settings.GetString(DESC_NAME).Utf8() + " of " + GetName(op);
+        GeData holder;
+        if (entry.GetType() == CUSTOMDATATYPE_INEXCLUDE_LIST) {
+            const InExcludeData* list = GetNodeInExcludeData(&op, id, holder);
+            if (list && list->GetObjectCount() > 0) leftOut.push_back("the list " + what);
+        } else if (entry.GetType() == DTYPE_BASELISTLINK) {
+            const BaseList2D* target = GetNodeLink(&op, id, holder, doc);
+            if (!target) continue;
+            // A new groom links the mesh plug of each operator that has one to its base, but not to a selection.
+            if (isLinkedToBase && target == &base) continue;
+            if (const auto* shader = dynamic_cast<const BaseShader*>(target)) {
+                GeData freshHolder;
+                if (IsUntouchedMap(shader, fresh ? GetNodeLinkShader(fresh.get(), id, freshHolder, nullptr) : nullptr))
+                    continue;
+                leftOut.push_back("the map " + what);
+            } else {
+                leftOut.push_back("the link " + what + " to " + GetName(*target));
+            }
+        }
+    }
+}
+
+/// Names the channel choices that a new operator does not take on from the entry: most are the modifier's own and
+/// not the engine operator's, and one may reach the engine only as a switch.
+void ListChannelChoices(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
+                        float distanceScale, std::vector<std::string>& leftOut) {
+    const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
+    PlModifier* freshModifier = PlModifier::FromObject(fresh.get());
+    Description description;
+    if (!freshModifier || !const_cast<BaseObject&>(op).GetDescription(&description)) return;
+    entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(),
+                             1 / distanceScale, 1);
+    for (const int id : modifier.GetChannelChoiceIds()) {
+        if (op.GetParameter(DescID(id)) == fresh->GetParameter(DescID(id))) continue;
+        const auto found = std::ranges::find_if(description, [id](const auto& e) { return e.id.GetLast().id == id; });
+        const String label = found != description.end() ? found->settings.GetString(DESC_NAME) : String();
+        leftOut.push_back("the channel choice " + label.Utf8() + " of " + GetName(op));
+    }
+}
+
+bool HasHandEdits(const BaseObject& op) {
+    for (const int id : {EditGuidesModifier::InputDelta, EditGuidesModifier::OutputDelta}) {
+        GeData holder;
+        const GuidesDeltaData* data = EditGuidesModifier::GetDelta(&op, id, holder);
+        if (!data) continue;
+        const Quorvel::Plumara::GuidesDelta& delta = data->GetDelta();
+        if (!delta.GetGuideShapeChanges().empty() || !delta.GetRootModifications().empty() ||
+            !delta.GetDeletedStrands().empty() || delta.GetCreatedGuidesCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+/// The reason why a child of the hair object has no entry; empty when it has one.
+std::string GetReasonToLeaveOut(BaseObject& child, const Core::OperatorDefinition* definition) {
+    const int type = child.GetType();
+    if (type == PluginId::BakedGuidesModifier || type == PluginId::BakedHairModifier)
+        return "the baked strands of " + GetName(child);
+    if (!PlModifier::FromObject(&child) || !definition) return GetName(child) + ", which a groom cannot hold";
+    if (!PlOperator::IsEnabled(&child)) return GetName(child) + ", which is switched off";
+    return {};
+}
+
+void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
+                    float distanceScale, RecordedGroom& recorded) {
+    PlModifier& modifier = *PlModifier::FromObject(&child);
+    Core::OperatorTemplate& entry = recorded.groom.AddOperator();
+    entry.type = definition.type;
+    entry.name = ToWString(child.GetName());
+    modifier.SaveToGroom();
+    if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
+        throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
+    ListLinks(child, base, recorded.leftOut);
+    ListChannelChoices(child, modifier, entry, distanceScale, recorded.leftOut);
+    if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
+        recorded.leftOut.push_back("the hand edits of " + GetName(child));
+}
+
+}  // namespace
+
+BaseObject* FindSelectedHairObject(const BaseDocument* doc) {
+    if (!doc) return nullptr;
+    for (BaseList2D* node : doc->GetActiveObjects())
+        if (auto* object = dynamic_cast<BaseObject*>(node))
+            if (BaseObject* hair = PlOperator::GetHairObject(object)) return hair;
+    return nullptr;
+}
+
+RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBaseOptional,
+                          std::string_view thumbnailPng) {
+    BaseObject* base = FindBaseObject(hair);
+    if (!base) throw std::runtime_error("The hair object " + GetName(hair) + " grows on nothing");
+    RecordedGroom recorded;
+    recorded.groom.SetName(name);
+    if (!thumbnailPng.empty())
+        recorded.groom.SetThumbnail(ToBase64(reinterpret_cast<const unsigned char*>(thumbnailPng.data()),
+                                             static_cast<std::uint32_t>(thumbnailPng.size())));
+    RecordBase(*base, isBaseOptional, recorded.groom.AddOperator());
+    // The inverse of what the picker does to a groom that grows on a scaled object.
+    const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale() * GetMeanScale(*base));
+
+    for (BaseObject* child = hair.GetDown(); child; child = child->GetNext()) {
+        const Core::OperatorDefinition* definition = FindDefinition(child->GetType());
+        if (std::string reason = GetReasonToLeaveOut(*child, definition); !reason.empty())
+            recorded.leftOut.push_back(std::move(reason));
+        else
+            RecordOperator(*child, *definition, *base, distanceScale, recorded);
+    }
+    return recorded;
+}
+
+void WriteGroom(const Core::Template& groom, const Filename& path) {
+    const std::string xml = groom.GetXML(OperatorDefinitionLibraryInstance());
+    if (xml.empty()) throw std::runtime_error("The groom holds an operator that templates do not know");
+    PendingFile file(path.Utf8());
+    std::ofstream stream(file.GetPath(), std::ios::binary);
+    stream << xml;
+    stream.close();
+    if (!stream) throw std::runtime_error(std::string("The file cannot be written: ") + std::strerror(errno));
+    file.Commit();
+}
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

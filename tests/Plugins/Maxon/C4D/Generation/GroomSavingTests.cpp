@@ -1,0 +1,276 @@
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Shaders/ColorShader.h"
+#include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+using Geometry::Vector3f;
+using FromMesh = GuidesFromMeshModifier;
+using FromGuides = HairFromGuidesModifier;
+using Testing::Evaluate;
+
+/// The points of the hair that a hair object hands on, in object space.
+std::vector<Vector3f> GetStrandPoints(BaseObject* hair) {
+    Evaluate();
+    const std::shared_ptr<Quorvel::Plumara::IHair> published = GetPublishedHair(hair);
+    if (!published) return {};
+    std::vector<Vector3f> points(published->GetVertexCount());
+    published->GetVertices(0, published->GetVertexCount(), points.data(), Quorvel::Plumara::IHair::Object);
+    return points;
+}
+
+class GroomSaving : public PluginTest {
+protected:
+    /// A small stack on a sphere of radius 30, selected. The clumps are made by hand: a clump without any would make
+    /// its own in the new groom.
+    Groom AddSmallGroom() {
+        BaseObject* sphere = AddObject(Osphere);
+        SetNodeFloat(sphere, PRIM_SPHERE_RAD, 30);
+        Groom groom = AddGroom(
+            sphere, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::ClumpModifier});
+        SetNodeInt32(groom[0], FromMesh::Count, 40);
+        SetNodeFloat(groom[0], FromMesh::Length, 8);
+        SetNodeInt32(groom[1], FromGuides::RenderCount, 2000);
+        SetNodeInt32(groom[1], FromGuides::ViewCount, 2000);
+        Evaluate();
+        Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
+        Doc().SetActiveObject(groom.hair);
+        return groom;
+    }
+
+    /// Opens the dialog on the selected hair object.
+    GeDialog& OpenDialog() {
+        CallCommand(PluginId::GenerateGroomCommand);
+        GeDialog* dialog = Host::FindDialog("Generate Groom");
+        if (!dialog || !dialog->IsOpen()) throw std::runtime_error("The dialog did not open");
+        Host::EnterValue(*dialog, GenerateGroomDialog::Directory, String(folder_.Path()));
+        return *dialog;
+    }
+
+    /// Generates with these values, and gives the texts of the prompts that it showed.
+    std::vector<String> Generate(GeDialog& dialog, const String& name, const String& thumbnail = {},
+                                 bool isBaseOptional = false) {
+        Host::EnterValue(dialog, GenerateGroomDialog::Name, name);
+        Host::EnterValue(dialog, GenerateGroomDialog::Thumbnail, thumbnail);
+        Host::EnterValue(dialog, GenerateGroomDialog::BaseIsOptional, isBaseOptional);
+        Host::Click(dialog, GenerateGroomDialog::Generate);
+        std::vector<String> texts;
+        for (const Host::Prompt& prompt : Host::TakePrompts())
+            if (prompt.kind != Host::Prompt::Kind::File) texts.push_back(prompt.text);
+        return texts;
+    }
+
+    /// The files of the test's folder, scratch files included.
+    std::vector<std::string> ListFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+            if (entry.path().extension() != ".log") names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        return names;
+    }
+};
+
+TEST_F(GroomSaving, TheCommandIsInTheMenuAndOpensOnlyOnAHairObject) {
+    CreatePlumaraMenu();
+    // The commands of the product menu, in order.
+    std::string commands;
+    for (const BaseContainer::Entry& menu : *GetMenuResource("M_EDITOR"))
+        if (const BaseContainer* entries = menu.data.GetContainer())
+            for (const BaseContainer::Entry& entry : *entries)
+                if (entry.id == MENURESOURCE_COMMAND) commands += entry.data.GetString().Utf8() + " ";
+    EXPECT_THAT(commands, HasSubstr("PLUGIN_CMD_1050483 PLUGIN_CMD_1050485 PLUGIN_CMD_1052958 "));
+
+    AddObject(Osphere);
+    Doc().SetActiveObject(Doc().GetFirstObject());
+    EXPECT_TRUE(CallCommand(PluginId::GenerateGroomCommand));
+    const std::vector<Host::Prompt> prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_THAT(prompts[0].text.Utf8(), HasSubstr("Select the hair object"));
+    EXPECT_FALSE(Host::FindDialog("Generate Groom"));
+
+    // An operator of the stack stands for its hair object.
+    const Groom groom = AddSmallGroom();
+    Doc().SetActiveObject(groom[2]);
+    EXPECT_TRUE(OpenDialog().IsOpen());
+}
+
+TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) {
+    AddSmallGroom();
+    GeDialog& dialog = OpenDialog();
+    WriteFile(folder_.File("Kept.plgroom"), "kept");
+    WriteFile(folder_.File("picture.txt"), "no picture");
+    std::filesystem::create_directory(folder_.File("Folder.plgroom"));
+    const String folder(folder_.Path());
+
+    struct Case {
+        const char* name;
+        String directory;
+        String thumbnail;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"Small", folder + "/missing", {}, "Directory is invalid"},
+        {"Small", folder, folder + "/missing.png", "Thumbnail is invalid"},
+        {"Small", folder, folder + "/picture.txt", "Thumbnail is not a PNG image"},
+        {"", folder, {}, "Name is invalid"},
+        {"../Small", folder, {}, "Name is invalid"},
+        // Answered no, as nothing is queued.
+        {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
+        {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Host::EnterValue(dialog, GenerateGroomDialog::Directory, test.directory);
+        EXPECT_THAT(Generate(dialog, test.name, test.thumbnail), ElementsAre(String(test.prompt)));
+        EXPECT_TRUE(dialog.IsOpen());
+    }
+    EXPECT_EQ(ReadFile(folder_.File("Kept.plgroom")), "kept");
+    EXPECT_THAT(ListFolder(), ElementsAre("Folder.plgroom", "Kept.plgroom", "picture.txt"));
+
+    Host::QueueAnswer(true);
+    EXPECT_THAT(Generate(dialog, "Kept.plgroom"), SizeIs(1));
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_THAT(ReadFile(folder_.File("Kept.plgroom")), StartsWith("<?xml"));
+}
+
+TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
+    const Groom groom = AddSmallGroom();
+    SetNodeFloat(groom[2], ClumpModifier::Amount, 0.75);
+    const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(GetStrandPoints(groom.hair), made);
+
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    const std::string thumbnail = SourcePath("res/icons/PlumaraCurl.png");
+    EXPECT_THAT(Generate(OpenDialog(), "Small", String(thumbnail)), IsEmpty());
+    EXPECT_TRUE(LoadThumbnail(folder_.File("Small.plgroom")));
+    // The picker follows the selection: nothing selected, every groom suits.
+    Doc().SetActiveObject(nullptr);
+    EventAdd();
+    Evaluate();
+    ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Small")));
+    BaseObject* picked = Doc().GetActiveObject();
+    ASSERT_NE(picked, groom.hair);
+    EXPECT_EQ(picked->GetName(), "Small");
+    EXPECT_EQ(GetStrandPoints(picked), made);
+}
+
+// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on.
+TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+    const Groom groom = AddSmallGroom();
+    BaseObject* sphere = groom.hair->GetNext();
+    sphere->SetRelScale(Vector(2));
+    const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
+                AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+
+    BaseObject* other = AddObject(Osphere);
+    SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
+    other->SetRelScale(Vector(2));
+    Doc().SetActiveObject(other);
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+    ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Scaled")));
+    BaseObject* picked = Doc().GetActiveObject();
+    ASSERT_EQ(picked->GetName(), "Scaled");
+    EXPECT_EQ(GetStrandPoints(picked), made);
+}
+
+TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
+    AddSmallGroom();
+    EXPECT_THAT(Generate(OpenDialog(), "Fixed"), IsEmpty());
+    EXPECT_THAT(Generate(OpenDialog(), "Optional", {}, true), IsEmpty());
+    PolygonObject* strip = AddQuadStrip(4);
+    const AtomArray selection{strip};
+    EXPECT_FALSE(CreateGroomFileFilter(folder_.File("Fixed.plgroom"), selection));
+    ASSERT_TRUE(CreateGroomFileFilter(folder_.File("Optional.plgroom"), selection));
+    ASSERT_TRUE(CreateGroom(folder_.File("Optional.plgroom"), &Doc(), selection, 1, 1));
+    BaseObject* hair = Doc().GetActiveObject();
+    GeData holder;
+    EXPECT_EQ(GetNodeLink(hair->GetDown(), ToParameterId(PlugId::InputMesh), holder, &Doc()), strip);
+    EXPECT_FALSE(GetStrandPoints(hair).empty());
+}
+
+TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
+    const Groom groom = AddSmallGroom();
+    // A map that is no longer the white one that a new clump has.
+    GeData holder;
+    SetNodeVector(GetNodeLinkShader(groom[2], ClumpModifier::AmountMap, holder, &Doc()), COLORSHADER_COLOR,
+                  Vector(0.5));
+    // The choice of a strand channel is the modifier's, not the engine operator's; frizz passes its choice on only as
+    // a switch.
+    SetNodeInt32(groom[2], ClumpModifier::TwistChannel, 2);
+    BaseObject* frizz = groom.hair->InsertChild(BaseObject::Alloc(PluginId::FrizzModifier), groom[2]);
+    SetNodeInt32(frizz, FrizzModifier::AmountChannel, 2);
+    BaseObject* off = groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurlModifier), frizz);
+    off->SetName("Off");
+    off->SetDeformMode(false);
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurvesFromStrandsModifier), off)->SetName("Curves");
+    TakeConsole();
+
+    EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
+    EXPECT_THAT(TakeConsole(),
+                UnorderedElementsAre("The groom Small does not keep the map Amount Map of Clump",
+                                     "The groom Small does not keep the channel choice Twist Channel of Clump",
+                                     "The groom Small does not keep the channel choice Amount Channel of Frizz",
+                                     "The groom Small does not keep Off, which is switched off",
+                                     "The groom Small does not keep Curves, which a groom cannot hold"));
+}
+
+// The grooms that ship, created through the picker and generated again, grow the same strands from the new file; and
+// generating a groom created from that file gives the same file again.
+TEST_F(GroomSaving, EveryShippedGroomSurvivesTheWayRound) {
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const auto createAndGenerate = [&](const Filename& from, const std::string& as) {
+            Doc().SetActiveObject(nullptr);
+            EXPECT_TRUE(CreateGroom(from, &Doc(), {}, 1, 1));
+            BaseObject* hair = Doc().GetActiveObject();
+            const std::vector<Vector3f> points = GetStrandPoints(hair);
+            EXPECT_THAT(Generate(OpenDialog(), String(as)), IsEmpty());
+            Doc().DoUndo();
+            return points;
+        };
+        TakeConsole();
+        const std::vector<Vector3f> shipped = createAndGenerate(Filename(entry.path().string()), name + "1");
+        // A shipped groom holds nothing that a template cannot.
+        EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("does not keep"))));
+        ASSERT_FALSE(shipped.empty());
+        const std::vector<Vector3f> generated = createAndGenerate(folder_.File(name + "1.plgroom"), name + "2");
+        EXPECT_TRUE(generated == shipped);
+        // The files differ only in the name.
+        std::string first = ReadFile(folder_.File(name + "1.plgroom"));
+        first.replace(first.find(name + "1"), name.size() + 1, name + "2");
+        EXPECT_EQ(ReadFile(folder_.File(name + "2.plgroom")), first);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
