@@ -378,6 +378,12 @@ def make_page():
         "a first one such as \"None\", gets the others at run time. The Bake group that most modifiers show replaces "
         "the stack up to that modifier by a baked hair or baked guides modifier.",
         "",
+        "A Strand Groups field names the groups that a modifier works on; left empty, it works on all of them. It is "
+        "a list of entries separated by commas: a group (\"3\"), a range written with colons (\"1:5\", and "
+        "\"1:9:2\" for every other group of it), \"5+\" for 5 and above, or \"5-\" for 5 and below. A \"^\" "
+        "before an entry leaves its groups out instead. A reader may take \"1-5\" for a range, but it is group 1 "
+        "only. A text that is none of these is named in a warning, and the modifier then works on no strand.",
+        "",
     ]
     for folder, heading in KINDS:
         members = [modifier for modifier in modifiers if modifier.kind == folder]
