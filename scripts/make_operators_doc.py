@@ -381,8 +381,10 @@ def make_page():
         "A Strand Groups field names the groups that a modifier works on; left empty, it works on all of them. It is "
         "a list of entries separated by commas: a group (\"3\"), a range written with colons (\"1:5\", and "
         "\"1:9:2\" for every other group of it), \"5+\" for 5 and above, or \"5-\" for 5 and below. A \"^\" "
-        "before an entry leaves its groups out instead. A reader may take \"1-5\" for a range, but it is group 1 "
-        "only. A text that is none of these is named in a warning, and the modifier then works on no strand.",
+        "before an entry takes every group outside it (\"^3\" is all groups but 3). The entries add up, so an "
+        "exclusion never takes back what another entry names: \"1:5,^3\" is every group. \"-1\" is every group too. "
+        "A reader may take \"1-5\" for a range, but it is group 1 only. An entry that is none of these is named in "
+        "a warning with the whole text, and the entries after it are left out: \"2,x,4\" works on group 2 alone.",
         "",
     ]
     for folder, heading in KINDS:
