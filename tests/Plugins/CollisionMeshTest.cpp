@@ -125,6 +125,22 @@ TEST(CollisionMeshTest, ADistanceQueryStartsWhereTheContextsSayAndEndsWhereTheNe
     EXPECT_NEAR(point.z(), 3, 1e-5f);
     EXPECT_NEAR(throughPoint.y(), 0.5f, 1e-5f);
     EXPECT_NEAR(throughPoint.z(), 3, 0.51f);
+
+    // The crossing strip touches four pairs of triangles. Each one that the contexts name is the pair that the query
+    // ends on, so the search does start there, and the next contexts start there again.
+    const std::pair<int, int> touching[] = {{10, 0}, {13, 0}, {10, 1}, {11, 1}};
+    for (const auto& [start, throughStart] : touching) {
+        SCOPED_TRACE(testing::PrintToString(std::pair(start, throughStart)));
+        int closest = -1, throughClosest = -1;
+        EXPECT_EQ(
+            raised.GetDistance(through, {start}, {throughStart}, nullptr, nullptr, nullptr, &closest, &throughClosest),
+            0);
+        EXPECT_EQ(std::pair(closest, throughClosest), std::pair(start, throughStart));
+        CollisionMeshContext context, throughContext;
+        raised.InitializeContext(context);
+        through.InitializeContext(throughContext);
+        EXPECT_EQ(std::pair(context.lastTriangle, throughContext.lastTriangle), std::pair(start, throughStart));
+    }
 }
 
 TEST(CollisionMeshTest, MeshesThatAreNotBuiltAnswerNeutrallyAndWriteNothing) {
