@@ -46,7 +46,7 @@ T Scale(const T& value, float scale) {
 bool ReadFlag(std::wstring_view text, const char* parameterName) {
     if (text == L"true" || text == L"1") return true;
     if (text != L"false" && text != L"0")
-        QV_LOG_WARNING("The value {} of the flag {} is neither true nor false, and is taken for false",
+        QV_LOG_WARNING("The value \"{}\" of the flag {} is neither \"true\" nor \"false\", and is taken for false",
                        ToMultiByteChar(std::wstring(text)), parameterName);
     return false;
 }

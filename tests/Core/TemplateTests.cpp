@@ -6,6 +6,7 @@
 #include "Core/OperatorDefinitionLibraryBase.h"
 #include "Core/ParameterContainer.h"
 #include "Core/Template.h"
+#include "NativeTools/StringTools.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/TemporaryFolder.h"
 
@@ -181,10 +182,13 @@ TEST_F(GroomTemplate, ReadsFlagsAsXmlSpellsThemAndAnyOtherTextAsFalse) {
             comb.SetParameterValue(Enabled, before);
             EXPECT_TRUE(MakeComb({{"enabled", text}}).SetParameterValues(comb, library, 1, 1));
             EXPECT_EQ(comb.Get<bool>(Enabled), flag);
-            EXPECT_EQ(log.Contains("of the flag enabled is neither true nor false, and is taken for false"), isWarned);
+            // The text is quoted, so that an empty one or one with a space shows as it is.
+            const std::string warning =
+                "The value \"" + ToMultiByteChar(text) +
+                "\" of the flag enabled is neither \"true\" nor \"false\", and is taken for false";
+            EXPECT_EQ(log.Contains(warning), isWarned);
         }
     }
-    EXPECT_TRUE(log.Contains("The value  true of the flag enabled"));
 }
 
 TEST_F(GroomTemplate, WritesTheFileFormat) {
