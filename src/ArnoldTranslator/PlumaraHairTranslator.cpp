@@ -49,13 +49,18 @@ void PlumaraHairTranslator::CreateTranslators() {
 
 void PlumaraHairTranslator::CheckModified() {
     ObjectGeneratorTranslator::CheckModified();
-    // In object cache mode too: the generated objects change with the hair. Nothing there fetches the hair, so once
-    // it has been computed, every update exports the objects again.
+    // In object cache mode too: the generated objects change with the hair.
     if (GetObject() && ContainsNewInterfaceHairData(GetObject())) AddModificationFlag(MODIFIED_GEOMETRY);
 }
 
 void PlumaraHairTranslator::InitSteps(int steps) {
-    if (IsObjectCacheMode()) return ObjectGeneratorTranslator::InitSteps(steps);
+    if (IsObjectCacheMode()) {
+        ObjectGeneratorTranslator::InitSteps(steps);
+        // The objects go out as the hair is now, so it has been seen: unless it changes, the next update does not
+        // export them again. Nothing is reported, as nothing of the hair is exported.
+        [[maybe_unused]] const auto seen = GetHairInterface(GetObject());
+        return;
+    }
     if (!GetC4DNode() || !GetAiNode()) return;
     AbstractGeometryTranslator::InitSteps(steps);
 

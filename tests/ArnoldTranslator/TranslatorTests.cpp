@@ -186,15 +186,22 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
     const auto [object, guides, hair] = AddGroom(doc);
     BaseObject* converter = object->InsertChild(BaseObject::Alloc(MeshFromStrands), hair);
 
+    constexpr int GuideCount = 2005;
     Arnold::RenderSession session;
-    for (const bool endsInMesh : {true, false, true}) {
-        converter->SetDeformMode(endsInMesh);
+    const auto update = [&] {
         EventAdd();
         Host::PumpEvents();
-        EXPECT_GT(session.Update(doc), 0);
-        // Nothing fetches the hair of a stack that ends in a mesh, so it stays new: every update exports the mesh
-        // again. Strands are exported again only when they change.
-        EXPECT_EQ(session.Update(doc), endsInMesh ? 1 : 0);
+        return session.Update(doc);
+    };
+    int guideCount = 31;
+    for (const bool endsInMesh : {true, false, true}) {
+        converter->SetDeformMode(endsInMesh);
+        EXPECT_GT(update(), 0);
+        // Strands, and a mesh made of them, are exported again only when the hair changes.
+        EXPECT_EQ(update(), 0);
+        guides->SetParameter(GuideCount, guideCount += 6);
+        EXPECT_GT(update(), 0);
+        EXPECT_EQ(update(), 0);
         const AbstractTranslator* translator = session.FindTranslator(object);
         ASSERT_EQ(translator->GetAiNode() == nullptr, endsInMesh);
         if (!endsInMesh) {
