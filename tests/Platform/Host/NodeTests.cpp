@@ -1,8 +1,11 @@
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Nodes/NodeStorage.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Values/CustomDataTypeClass.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "SampleStack.h"
 #include "Support/Host/HostShapes.h"
@@ -11,6 +14,7 @@ namespace Quorvel::Testing {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Pair;
 
@@ -18,7 +22,8 @@ using HostNodes = SampleStack;
 
 constexpr int WasSet = MSG_DESCRIPTION_POSTSETPARAMETER;
 
-/// A custom type whose values all compare equal, and whose part 1 can be read.
+/// A custom type whose values all compare equal, and whose part 1 can be read. A negative count reads back, but as
+/// damaged.
 struct Counter : CustomDataType {
     static constexpr int TypeId = 2000020;
     int count = 0;
@@ -33,8 +38,13 @@ struct CounterClass : CustomDataTypeClass {
         return true;
     }
     int Compare(const CustomDataType*, const CustomDataType*) const override { return 0; }
-    bool WriteData(const CustomDataType*, HyperFile*) const override { return true; }
-    bool ReadData(CustomDataType*, HyperFile*, int) const override { return true; }
+    bool WriteData(const CustomDataType* data, HyperFile* file) const override {
+        return file->WriteInt32(static_cast<const Counter*>(data)->count);
+    }
+    bool ReadData(CustomDataType* data, HyperFile* file, int) const override {
+        int& count = static_cast<Counter*>(data)->count;
+        return file->ReadInt32(count) && count >= 0;
+    }
     bool GetParameter(const CustomDataType* data, const DescID& id, GeData& value,
                       DESCFLAGS_GET& flags) const override {
         value = static_cast<const Counter*>(data)->count;
@@ -74,6 +84,30 @@ TEST_F(HostNodes, ACustomValueIsReadAsACopyAndForcedPastItsComparison) {
     EXPECT_EQ(sheet->GetParameter(count), GeData(4));
     EXPECT_THAT(SheetData().messages, ElementsAre(Pair(WasSet, 9), Pair(WasSet, 9)));
     EXPECT_FALSE(sheet->SetParameter(count, 5));
+}
+
+TEST_F(HostNodes, AValueThatItsTypeCannotReadWholeKeepsWhatWasReadAndTheSceneOpensWithTheRest) {
+    ASSERT_TRUE(RegisterCustomDataTypePlugin("Counter", 0, std::make_unique<CounterClass>(), 0));
+    const DescID id = DescID::UserData(9, Counter::TypeId), count(id[0], id[1], DescLevel(1));
+    GeData value = GeData::Default(Counter::TypeId);
+    value.GetCustom<Counter>()->count = -3;
+    sheet->SetParameter(id, value);
+    sheet->SetParameter(Sheet::Size, 2.0);
+    HyperFile written;
+    ASSERT_TRUE(Host::NodeStorage(written).Write(Doc()));
+    Host::TakeConsoleLines();
+
+    HyperFile file(written.GetBytes());
+    const auto doc = NodeCast<BaseDocument>(Host::NodeStorage(file).Read());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(file.GetDamagedValueCount(), 1);
+    const BaseObject* loaded = doc->GetFirstObject();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetParameter(count), GeData(-3));
+    EXPECT_EQ(loaded->GetParameter(Sheet::Size), GeData(2.0));
+    EXPECT_EQ(loaded->GetDown()->GetName(), "Double");
+    EXPECT_THAT(Host::TakeConsoleLines(),
+                ElementsAre(HasSubstr("\"" + loaded->GetName().Utf8() + "\" has values that could not be read whole")));
 }
 
 TEST_F(HostNodes, DeepAddressesReachIntoContainersAndVectors) {

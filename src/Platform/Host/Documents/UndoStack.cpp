@@ -23,6 +23,14 @@ void InvalidateCachesAbove(BaseList2D* node) {
         if (BaseObject* object = node->As<BaseObject>()) object->InvalidateCache();
 }
 
+/// A modifier goes into the deformed copy of the object above it and not into that object's cache, so taking back
+/// its change works as the change did: the copy is deformed again, and only what holds that object is built afresh.
+void InvalidateCachesAboveChange(BaseList2D& node) {
+    const BaseObject* object = node.As<BaseObject>();
+    const bool isModifier = object && (object->GetInfo() & OBJECT_MODIFIER) && object->GetUp();
+    InvalidateCachesAbove(isModifier ? object->GetUp()->GetMain() : &node);
+}
+
 }  // namespace
 
 UndoStack::UndoStack() = default;
@@ -92,12 +100,17 @@ void UndoStack::ClaimIdentities(BaseList2D& root) {
 
 void UndoStack::TakeBack(Entry& entry) {
     BaseList2D* node = entry.node.ForceGetLink();
-    if (node) InvalidateCachesAbove(node);
+    if (node && !IsChange(entry.type)) InvalidateCachesAbove(node);
 
     if (entry.type == UNDOTYPE::NEWOBJ) {
         if (node && node->list_) Retire(*node);
     } else if (IsChange(entry.type)) {
-        if (node) Restore(*node, entry);
+        if (node) {
+            InvalidateCachesAboveChange(*node);
+            Restore(*node, entry);
+            // What depends on the node sees a change, as it saw the one that is undone.
+            node->SetDirty(DIRTYFLAGS::DATA);
+        }
     } else if (NodeList* list = FindList(entry.place); list && !(node && node->list_)) {
         // Whoever still holds the removed node no longer holds the one that links mean.
         if (node) node->ForEachNode([](BaseList2D& removed) { removed.identity_->node = nullptr; });

@@ -1,5 +1,6 @@
 #include "Platform/Host/Nodes/NodeStorage.h"
 
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Plugins/NodeData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Values/HyperFile.h"
@@ -67,9 +68,12 @@ bool NodeStorage::WriteState(const BaseList2D& node) {
 bool NodeStorage::ReadState(BaseList2D& node) {
     std::vector<int> setNBits;
     BaseContainer stored;
+    const int damagedValueCount = file_.GetDamagedValueCount();
     if (!file_.ReadString(node.name_) || !file_.ReadInt32(node.bits_) || !file_.ReadArray(setNBits) ||
         !file_.ReadContainer(stored) || !node.dynamicDescription_.Read(file_))
         return false;
+    if (file_.GetDamagedValueCount() != damagedValueCount)
+        GePrint("\"" + node.name_ + "\" has values that could not be read whole; what could be read of them is kept");
     for (const int bit : setNBits) {
         if (bit < 0 || bit >= BaseList2D::NBitCount) return false;
         node.nBits_[bit] = true;

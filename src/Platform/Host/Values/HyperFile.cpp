@@ -281,8 +281,15 @@ bool HyperFile::ReadContents(int type, GeData& data) {
     }
     GeData custom = GeData::Default(type);
     const CustomDataTypeClass* dataClass = custom.GetCustomDataTypeClass();
-    const auto read = [&](int level) { return dataClass->ReadData(custom.GetCustomDataType(type), this, level); };
+    // The chunk bounds the value, so a value that its type cannot read whole keeps what was read of it, and the file
+    // is read on past it.
+    bool isWhole = true;
+    const auto read = [&](int level) {
+        isWhole = dataClass->ReadData(custom.GetCustomDataType(type), this, level);
+        return true;
+    };
     if (!dataClass || !ReadChunk(read)) return false;
+    if (!isWhole) ++damagedValueCount_;
     data = std::move(custom);
     return true;
 }

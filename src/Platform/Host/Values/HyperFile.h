@@ -64,6 +64,9 @@ public:
         return true;
     }
 
+    /// How many custom values their types could not read whole so far. Each keeps what was read of it.
+    int GetDamagedValueCount() const { return damagedValueCount_; }
+
     /// Fences in what `write` writes, with a disk level: its reader cannot run past it and need not read all of it.
     bool WriteChunk(int level, const std::function<bool()>& write);
     bool ReadChunk(const std::function<bool(int level)>& read);
@@ -84,6 +87,7 @@ private:
     std::size_t readPosition_ = 0;
     std::size_t readEnd_ = std::string::npos;
     int chunkDepth_ = 0;
+    int damagedValueCount_ = 0;
     /// Link targets are numbered from 1 in the order in which they first appear.
     std::map<const Host::NodeIdentity*, int> linkNumbers_;
     std::map<int, BaseLink> links_;

@@ -80,7 +80,10 @@ public:
     bool GetStrandRotationsImpl(int firstIndex, int count, float* result, StrandDataType type) const override;
     bool SetStrandRotationsImpl(int firstIndex, int count, const float* values, StrandDataType type) override;
     Span<const float> ReadStrandRotations() const override { return ReadIf(HasStrandRotations(), strandRotations_); }
-    Span<float> WriteStrandRotations() override { return WriteIf(HasStrandRotations(), strandRotations_); }
+    Span<float> WriteStrandRotations() override {
+        KeepRotationsOfStoredFrames();
+        return WriteIf(HasStrandRotations(), strandRotations_);
+    }
 
     void SetUseWidths(bool use) override;
     bool GetWidths(int firstIndex, int count, float* result) const override;

@@ -287,6 +287,12 @@ protected:
     /// Keeps other readers from validating the transforms, which may replace their array.
     std::unique_lock<std::mutex> LockTransforms() const { return std::unique_lock(transformsMutex_); }
 
+    /// Call before the rotations change: without roots to make them again, the frames are then turned by as much as
+    /// the rotations have changed.
+    void KeepRotationsOfStoredFrames();
+    /// After the frames were turned by the present rotations, or the strands changed.
+    void ForgetRotationsOfStoredFrames() const;
+
     const ITextureMapSA* displacementMap_ = nullptr;
     bool invertDisplacementMap_ = false;
     float displacementOffset_ = 0;
@@ -316,6 +322,11 @@ protected:
     mutable CoordinateSpace coordinateSpace_ = Strand;
     mutable StrandDataType strandRotationsDataType_ = None;
     mutable Box3f boundingBox_;
+    /// For a hair without roots whose rotations have changed since its frames were turned, the rotation of each strand
+    /// that its frame is turned by. Empty while the frames are turned by the present rotations, as they are when they
+    /// were made from roots, loaded or copied from turned ones.
+    mutable SharedArray<float> rotationsOfStoredFrames_;
+    mutable std::atomic<bool> hasRotationsOfStoredFrames_ = false;
 
 private:
     class TransformUpdate;

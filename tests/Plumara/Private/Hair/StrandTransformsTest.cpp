@@ -162,9 +162,50 @@ TEST_F(StrandTransformsTest, RotationsTurnFramesClockwise) {
         EXPECT_EQ(FrameOf(hair, 2), rootless);
     }
 
+    // Without roots, the frames stay as the rotations have turned them.
     hair.SetUseSurfaceDependency(false);
     hair.UpdateStrandTransformationsFromDistributionMesh(nullptr);
-    EXPECT_THAT(FrameOf(hair, 0).column(1), IsNear(-unturned.column(1))) << "Without roots the rotations add up";
+    EXPECT_THAT(FrameOf(hair, 0).column(1), IsNear(unturned.column(0)));
+}
+
+TEST_F(StrandTransformsTest, WithoutRootsAFrameIsTurnedOnceByItsRotationWhateverValidatesIt) {
+    TestHair hair = TestHair::OnRoots(mesh, {OnFirstTriangle, OnFirstTriangle, OnFirstTriangle}, 3, 2);
+    hair.SetUseSurfaceDependency(false);
+    hair.SetCoordinateSpace(IHair::Strand);
+    const Xform3f unturned = FrameOf(hair, 1);
+    const float angles[] = {0, Pi / 2, Pi / 4};
+    hair.SetUseStrandRotations(true);
+    hair.SetStrandRotations(0, 3, angles);
+    hair.InvalidateSurfaceTransforms();
+
+    const auto expectTurnedBy = [&](float angle) {
+        const Xform3f turned = HairBaseSA::GetTransformWithZRotation(unturned, angle);
+        EXPECT_THAT(FrameOf(hair, 1), IsNear(turned));
+        EXPECT_THAT(FrameOf(hair, 0), IsNear(unturned));
+    };
+    expectTurnedBy(Pi / 2);
+    const Xform3f turned = FrameOf(hair, 1);
+    const StrandPoints points = GetAllStrands(hair);
+    // Nothing that validates the frames again turns them again: a new offset, new geometry, a copy or a deletion.
+    hair.SetDisplacementOffset(1);
+    EXPECT_EQ(FrameOf(hair, 1), turned);
+    hair.InvalidateGeometryCache();
+    EXPECT_EQ(FrameOf(hair, 1), turned);
+    EXPECT_EQ(GetAllStrands(hair), points);
+    TestHair copy = hair;
+    copy.InvalidateSurfaceTransforms();
+    EXPECT_EQ(FrameOf(copy, 1), turned);
+
+    // A new rotation turns from the unturned frame, also after a deletion and with a copy that is still to turn.
+    const float angle = -Pi / 3;
+    hair.SetStrandRotations(1, 1, &angle);
+    copy = hair;
+    const StrandId first = 0;
+    ASSERT_TRUE(hair.DeleteStrands(&first, 1));
+    hair.InvalidateSurfaceTransforms();
+    EXPECT_THAT(FrameOf(hair, 0), IsNear(HairBaseSA::GetTransformWithZRotation(unturned, angle)));
+    copy.InvalidateSurfaceTransforms();
+    EXPECT_THAT(FrameOf(copy, 1), IsNear(HairBaseSA::GetTransformWithZRotation(unturned, angle)));
 }
 
 TEST_F(StrandTransformsTest, PolygonRootsTakePrecedence) {

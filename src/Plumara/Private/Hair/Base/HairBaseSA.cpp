@@ -48,6 +48,8 @@ void HairBaseSA::CopyFrom(const IHair& source, bool copyGeometry, bool copyTopol
         usesWidths_ = other.usesWidths_;
         strandTransformsValid_ = other.strandTransformsValid_.load();
         surfaceTransformsValid_ = other.surfaceTransformsValid_.load();
+        rotationsOfStoredFrames_ = other.rotationsOfStoredFrames_;
+        hasRotationsOfStoredFrames_ = other.hasRotationsOfStoredFrames_.load();
         boundingBox_ = other.boundingBox_;
         if (!other.boundingBoxValid_) boundingBoxValid_ = false;
 

@@ -114,6 +114,7 @@ private:
 
         const Generations generations = SortIntoGenerations(roots, first_, last_);
         for (const std::vector<int>& strands : generations.strands) PlaceOnBaseStrands(roots, strands);
+        if (recomputeSurface && mesh_) hair_.ForgetRotationsOfStoredFrames();
         if (!generations.isComplete) {
             QV_LOG_ERROR("Strand transform dependency is too deep, cannot calculate all transforms");
         }
@@ -170,16 +171,27 @@ private:
         ParallelFor(0, strands.size(), place, strands.size() >= MinimumParallelStrandCount);
     }
 
-    /// Without roots there is nothing to start from, so the rotations go on top of the stored frames every time.
+    /// Without roots the frames cannot be made again, so each is turned by as much as its rotation has changed since
+    /// it was turned: once turned, a frame stays as it is however often it is validated, saved and loaded.
     void RotateStoredFrames() {
+        if (!hair_.hasRotationsOfStoredFrames_) return;
         const Span<Xform3f> transforms = hair_.WriteStrandToObjectTransforms();
-        ForEachElement(transforms.size(), [&](int strand) { transforms[strand] = Rotate(transforms[strand], strand); });
+        const Core::Array<float>& turned = hair_.rotationsOfStoredFrames_.Read();
+        ForEachElement(transforms.size(), [&](int strand) {
+            const float turnedBy = strand < std::ssize(turned) ? turned[strand] : 0;
+            transforms[strand] = GetTransformWithZRotation(transforms[strand], GetAngle(strand) - turnedBy);
+        });
+        hair_.ForgetRotationsOfStoredFrames();
+    }
+
+    float GetAngle(int strand) const {
+        float angle = 0;
+        if (hair_.HasStrandRotations()) hair_.GetStrandRotationsImpl(strand, 1, &angle, PerStrand);
+        return angle;
     }
 
     Xform3f Rotate(const Xform3f& frame, int strand) const {
-        float angle = 0;
-        if (hair_.HasStrandRotations()) hair_.GetStrandRotationsImpl(strand, 1, &angle, PerStrand);
-        return GetTransformWithZRotation(frame, angle);
+        return GetTransformWithZRotation(frame, GetAngle(strand));
     }
 
     /// Samples the map in one batch, as it may not be thread-safe.
@@ -246,6 +258,26 @@ Span<const Xform3f> HairBaseSA::ReadStrandToObjectTransforms() const {
 void HairBaseSA::InvalidateSurfaceTransforms() {
     surfaceTransformsValid_ = false;
     boundingBoxValid_ = false;
+}
+
+void HairBaseSA::KeepRotationsOfStoredFrames() {
+    // Frames that roots make again need no record, and the first record of a change holds.
+    if (!usesStrandToObjectTransforms_ || usesSurfaceDependency_ || usesSurfaceDependency2_) return;
+    if (hasRotationsOfStoredFrames_.load(std::memory_order_acquire)) return;
+    const auto lock = LockTransforms();
+    if (hasRotationsOfStoredFrames_) return;
+    const int count = GetStrandCount();
+    auto angles = Core::Array<float>::Uninitialized(count);
+    if (!HasStrandRotations() || !GetStrandRotationsImpl(0, count, angles.data(), PerStrand))
+        FillElements(angles.data(), count, 0.0f);
+    rotationsOfStoredFrames_.Replace(std::move(angles));
+    hasRotationsOfStoredFrames_.store(true, std::memory_order_release);
+}
+
+void HairBaseSA::ForgetRotationsOfStoredFrames() const {
+    if (!hasRotationsOfStoredFrames_) return;
+    rotationsOfStoredFrames_.Reset();
+    hasRotationsOfStoredFrames_ = false;
 }
 
 void HairBaseSA::SetDisplacementOffset(float offset) {

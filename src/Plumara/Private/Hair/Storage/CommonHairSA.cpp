@@ -91,6 +91,8 @@ void CommonHairSA::SetStrandCount(int count) {
     if (usesStrandTopology_ || usesStrandToObjectTransforms_) {
         Resize(strandToObjectTransforms_, count, Xform3f::Identity());
     }
+    // New strands have frames that no rotation has turned.
+    if (!rotationsOfStoredFrames_.Read().empty()) Resize(rotationsOfStoredFrames_, count, 0.0f);
     if (usesStrandTopology_) Resize(strandTopologies_, count);
     if (usesSurfaceDependency_) Resize(surfaceDependencies_, count, {NoRootFace, {}});
     if (usesSurfaceDependency2_) Resize(surfaceDependencies2_, count);

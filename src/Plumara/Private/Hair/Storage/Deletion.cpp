@@ -38,6 +38,7 @@ public:
         vertices_.Apply(hair_.vertices_);
         vertices_.Apply(hair_.widths_);
         strands_.Apply(hair_.strandToObjectTransforms_);
+        CompactRotationsOfStoredFrames();
         strands_.Apply(hair_.strandGroups_);
         CompactTopologies();
         CompactRoots(hair_.surfaceDependencies_);
@@ -61,6 +62,13 @@ private:
         for (TextureCoordinatesChannel& channel : hair_.textureCoordinates_.Write()) {
             if (channel.dataType == type) compaction.Apply(channel.coordinates);
         }
+    }
+
+    /// The rotations by which the frames have been turned stay with their frames.
+    void CompactRotationsOfStoredFrames() {
+        SharedArray<float>& turned = hair_.rotationsOfStoredFrames_;
+        if (std::ssize(turned.Read()) == strandCount_) return strands_.Apply(turned);
+        hair_.ForgetRotationsOfStoredFrames();
     }
 
     void CompactTopologies() {

@@ -91,6 +91,7 @@ bool SetValues(const IHair& hair, int firstIndex, int count, const T* values, Sh
 }  // namespace
 
 void CommonHairSA::SetUseStrandRotations(bool use) {
+    if (use != HasStrandRotations()) KeepRotationsOfStoredFrames();
     HairBaseSA::SetUseStrandRotations(use);
     Resize(strandRotations_, use ? GetStrandCount() : 0);
 }
@@ -101,6 +102,7 @@ bool CommonHairSA::GetStrandRotations(int firstIndex, int count, float* result) 
 }
 
 bool CommonHairSA::SetStrandRotations(int firstIndex, int count, const float* values) {
+    KeepRotationsOfStoredFrames();
     return WriteRange(strandRotations_, firstIndex, count, values);
 }
 
@@ -109,6 +111,7 @@ bool CommonHairSA::GetStrandRotationsImpl(int firstIndex, int count, float* resu
 }
 
 bool CommonHairSA::SetStrandRotationsImpl(int firstIndex, int count, const float* values, StrandDataType type) {
+    KeepRotationsOfStoredFrames();
     if (!SetValues(*this, firstIndex, count, values, strandRotations_, strandRotationsDataType_, type)) return false;
     // Threads that write ranges of one type must not race on storing it.
     if (type != strandRotationsDataType_) SetStrandRotationsDataTypeImpl(type);

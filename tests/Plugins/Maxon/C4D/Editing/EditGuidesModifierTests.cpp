@@ -139,6 +139,10 @@ TEST_F(EditGuidesModifierTest, ASceneWithADamagedEditOpensWithWhatCouldBeReadAnd
     HyperFile damaged(std::move(bytes));
     std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(Host::NodeStorage(damaged).Read());
     ASSERT_TRUE(doc);
+    // The delta's type answers that it could not read the value whole, and the host keeps what it read.
+    EXPECT_EQ(damaged.GetDamagedValueCount(), 1);
+    EXPECT_THAT(TakeConsole(), ElementsAre("\"Edited\" has values that could not be read whole; what could be read "
+                                           "of them is kept"));
     SetActiveDocument(InsertBaseDocument(std::move(doc)));
     groom_.hair = FindFirstObjectByType(GetActiveDocument(), PluginId::HairObject);
     ASSERT_TRUE(groom_.hair);

@@ -6,6 +6,8 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Attributes/RampAttributeFunction.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -181,6 +183,67 @@ TEST_F(SelectAndPlantToolTest, ARectangleSelectsTheClumpsOfAClumpModifier) {
     auto& clump = dynamic_cast<ClumpModifier&>(*PlModifier::FromObject(groom[1]));
     EXPECT_EQ(clump.GetSelectedClumps(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(groom[1]->GetDataInstance()->GetInt32(ClumpModifier::SelectedCount), 4);
+}
+
+TEST_F(SelectAndPlantToolTest, TheClumpOverridesShowTheClumpThatTheSelectToolHasJustChosen) {
+    const Groom groom = AddGroom(AddQuadStrip(2), {PluginId::GuidesFromMeshModifier, PluginId::ClumpModifier});
+    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    groom[1]->SetParameter(ClumpModifier::RandomClumpCount, 4);
+    groom[1]->SetParameter(ClumpModifier::BrushRadius, 2);
+    Evaluate();
+    Press(groom[1], DescID(ClumpModifier::CreateClumpsButton));
+    Doc().SetActiveObject(groom[1]);
+    Testing::Edit(groom[1], ClumpModifier::Mode, int(ClumpModifier::Clumps));
+    ASSERT_EQ(Doc().GetAction(), PluginId::EditGuidesSelectStrandsTool);
+    view_->LookAt(Vector(1, 12, 0.5), Vector(1, 0, 0.5));
+    auto& clump = dynamic_cast<ClumpModifier&>(*PlModifier::FromObject(groom[1]));
+
+    // Where the clumps' centre strands stand, found by selecting one strand at a time.
+    const std::shared_ptr<Hair> output = GetPlugHair(groom[1], PlugId::OutputStrands);
+    const std::vector<Quorvel::Plumara::StrandId> ids = output->GetStrandIds();
+    std::vector<Vector> centres(clump.GetClumpCount());
+    for (int strand = 0; strand < std::ssize(ids); ++strand) {
+        clump.SetSelectorStrandIds({ids[strand]}, true);
+        if (const std::vector<int> selected = clump.GetSelectedClumps(); selected.size() == 1)
+            centres[selected[0]] = GetHostValue(output->GetStrandPoints(strand, IHair::Object).back());
+    }
+    clump.SetSelectorStrandIds({}, true);
+    Evaluate();
+
+    const auto click = [&](const Vector& world) {
+        const Vector pixel = Pixel(world);
+        Host::MouseGesture gesture;
+        gesture.path = {{pixel.x, pixel.y}, {pixel.x + 1, pixel.y}};
+        ASSERT_TRUE(Host::DragMouse(gesture));
+        Evaluate();
+    };
+    // The amount, and the amount ramp at the root and at the tip.
+    const auto shown = [&] {
+        RampAttributeFunction ramp;
+        ramp.Set(groom[1], ClumpModifier::SelectedAmountRamp);
+        return std::tuple(GetNodeFloat(groom[1], ClumpModifier::SelectedAmount), ramp.Evaluate(0), ramp.Evaluate(1));
+    };
+    const auto global = std::tuple(1.0, 0.0f, 1.0f), overridden = std::tuple(0.5, 0.25f, 0.25f);
+
+    click(centres[0]);
+    ASSERT_EQ(clump.GetSelectedClumps(), std::vector<int>{0});
+    EXPECT_EQ(shown(), global);
+    Testing::Edit(groom[1], ClumpModifier::SelectedAmount, 0.5);
+    GeData flat;
+    const double x = 0, y = 0.25;
+    ASSERT_TRUE(InitializeSplineData(flat, 1, &x, &y));
+    Testing::Edit(groom[1], ClumpModifier::SelectedAmountRamp, flat);
+    EXPECT_EQ(shown(), overridden);
+
+    click(centres[1]);
+    ASSERT_EQ(clump.GetSelectedClumps(), std::vector<int>{1});
+    EXPECT_EQ(shown(), global);
+    click(centres[0]);
+    ASSERT_EQ(clump.GetSelectedClumps(), std::vector<int>{0});
+    EXPECT_EQ(shown(), overridden);
+    click(Vector(1, 0, 4));
+    ASSERT_THAT(clump.GetSelectedClumps(), IsEmpty());
+    EXPECT_EQ(shown(), global);
 }
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -197,6 +203,130 @@ TEST_F(GroundStrandsModifierTest, AStoredGroundingThatNoLongerFitsIsMadeAnew) {
             ExpectGroundedAnew(Testing::GetAllStrands(*output), test.strands.GetStrandCount());
         }
     }
+}
+
+/// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
+class GroundedGroomTest : public Testing::PluginTest {
+protected:
+    /// How the ground mesh moves: by its matrix, which the hair object follows, or by its points.
+    struct Motion {
+        const char* name;
+        Matrix change;
+        bool isByPoints;
+    };
+
+    /// Builds the groom anew in an empty document; with `isBaked`, hair grows from the guides and is baked with its
+    /// grounding.
+    void MakeGroom(bool hasUvs, bool isBaked) {
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        std::unique_ptr<PolygonObject> moving = Host::MakeSphere(20, 8);
+        if (!hasUvs) moving->KillTag(Tuvw);
+        ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, hasUvs);
+        ground_ = Doc().InsertObject(std::move(moving));
+
+        std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier};
+        if (isBaked) types.insert(types.begin() + 1, PluginId::HairFromGuidesModifier);
+        groom_ = Testing::AddGroom(rest, types);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+        if (isBaked) {
+            groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+            groom_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+        }
+        BaseObject* grounding = groom_.operators.back();
+        PlOperator::FromObject(grounding)->SetInputMesh(ground_);
+        Evaluate();
+        Edit(grounding, GroundStrandsBase::Ungrounded, false);
+        if (!isBaked) return;
+
+        Testing::Press(grounding, BakeableInterface::BakeButton);
+        BaseObject* baked = groom_.hair->GetDown();
+        ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+        ASSERT_FALSE(GetNodeBool(baked, GroundStrandsBase::Ungrounded));
+        Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    }
+
+    /// Moves, turns or scales the ground mesh about its origin.
+    void Move(const Motion& motion) {
+        if (motion.isByPoints) {
+            for (Vector& point : ground_->GetPointW()) point = motion.change * point;
+            ground_->Message(MSG_UPDATE);
+            Evaluate();
+        } else {
+            const Matrix path[] = {motion.change * ground_->GetMg()};
+            ASSERT_TRUE(Host::DragObject(*ground_, path));
+        }
+    }
+
+    /// The output of the hair object's last operator, in world space.
+    static StrandPoints GetWorldStrands(const BaseObject* hairObject) {
+        const BaseObject* last = hairObject->GetDownLast();
+        const auto output = Testing::GetPlugHair(
+            last, last->GetType() == PluginId::BakedHairModifier ? PlugId::OutputHair : PlugId::OutputStrands);
+        if (!output) return {};
+        StrandPoints strands = Testing::GetAllStrands(*output);
+        const Matrix toWorld = hairObject->GetMg();
+        for (auto& strand : strands)
+            for (Vector3f& point : strand) point = GetCommonValue(toWorld * GetHostValue(point));
+        return strands;
+    }
+
+    static void ExpectNear(const StrandPoints& actual, const StrandPoints& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        float largest = 0;
+        for (std::size_t strand = 0; strand < actual.size(); ++strand) {
+            ASSERT_EQ(actual[strand].size(), expected[strand].size());
+            for (std::size_t point = 0; point < actual[strand].size(); ++point)
+                largest = std::max(largest, (actual[strand][point] - expected[strand][point]).length());
+        }
+        EXPECT_LT(largest, 1e-4f);
+    }
+
+    PolygonObject* ground_ = nullptr;
+    Testing::Groom groom_;
+};
+
+TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyOfTheHairObject) {
+    const Motion motions[] = {
+        {"moved", MatrixMove(Vector(6, -3, 2)), false},
+        {"turned", MatrixRotX(0.5) * MatrixRotY(0.2), false},
+        {"scaled", MatrixScale(Vector(1.5)), false},
+        {"points moved", MatrixMove(Vector(6, -3, 2)), true},
+        {"points turned", MatrixRotX(0.5) * MatrixRotY(0.2), true},
+        {"points scaled", MatrixScale(Vector(1.5)), true},
+    };
+    for (const bool isBaked : {false, true}) {
+        for (const bool hasUvs : {true, false}) {
+            for (const Motion& motion : motions) {
+                SCOPED_TRACE(std::string(isBaked ? "baked, " : "") + (hasUvs ? "with UVs, " : "without UVs, ") +
+                             motion.name);
+                MakeGroom(hasUvs, isBaked);
+                if (HasFatalFailure()) return;
+                const StrandPoints before = GetWorldStrands(groom_.hair);
+                ASSERT_FALSE(before.empty());
+                Move(motion);
+                const StrandPoints followed = GetWorldStrands(groom_.hair);
+                ASSERT_EQ(followed.size(), before.size());
+                EXPECT_GT((followed[0].back() - before[0].back()).length(), 0.1f);
+
+                // Applying the grounding again on the moved mesh, as a change of the mesh's points would.
+                PlOperator::FromObject(groom_.hair->GetDownLast())->InvalidateOperator(Invalidation::Light);
+                Evaluate();
+                ExpectNear(GetWorldStrands(groom_.hair), followed);
+
+                BaseObject* copy = Doc().InsertObject(groom_.hair->GetClone());
+                Evaluate();
+                ExpectNear(GetWorldStrands(copy), followed);
+                copy->Delete();
+
+                SaveAndReload();
+                Evaluate();
+                ExpectNear(GetWorldStrands(FindFirstObjectByType(&Doc(), PluginId::HairObject)), followed);
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 }  // namespace

@@ -6,11 +6,17 @@
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairCacheTag.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/DirtyHairChecker.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
 #include "StackTest.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Hair/TestHair.h"
 #include "Support/Host/HostShapes.h"
+#include "Support/Plugin/GroomScene.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -49,6 +55,13 @@ TEST_F(StackTest, AnEditComputesFromItsOperatorDownAndAnUnchangedSceneNothing) {
     Edit(groom_[2], TestOperator::Height, 20.0);
     EXPECT_THAT(TakeComputeCounts(), ElementsAre(0, 0, 1, 1));
     EXPECT_EQ(TipHeight(), 121);
+    // Undoing the edit costs what the edit did.
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_THAT(TakeComputeCounts(), ElementsAre(0, 0, 1, 1));
+    EXPECT_EQ(TipHeight(), 111);
+    Edit(groom_[2], TestOperator::Height, 20.0);
+    TakeComputeCounts();
     EXPECT_THAT(TakeConsole(), IsEmpty());
 
     Vector center, radius;
@@ -387,6 +400,47 @@ TEST_F(StackTest, TheCacheTagGivesItsStrandsOnlyToLaterOperators) {
     EXPECT_EQ(GetNodeString(tag.Get(), HairCacheTag::GuidesWriterName), "Guides");
     EXPECT_FALSE(tag.Get()->GetEnabling(HairCacheTag::Closed));
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// The benchmark's groom, small: hair from guides on a sphere, clumps, a curl and a frizz, all of them real.
+using FullGroomTest = Testing::PluginTest;
+
+TEST_F(FullGroomTest, UndoingACurlEditComputesOnlyTheCurlAndWhatFollows) {
+    BaseObject* sphere = GetActiveDocument()->InsertObject(BaseObject::Alloc(Osphere));
+    Testing::Groom groom = AddGroom(sphere, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                             PluginId::ClumpModifier, PluginId::CurlModifier, PluginId::FrizzModifier});
+    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 50);
+    groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, 2000);
+    groom[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+    groom[2]->SetParameter(ClumpModifier::RandomClumpCount, 20);
+    Evaluate();
+    Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
+
+    // Each compute stamps its output anew.
+    auto takeComputed = [&, stamps = std::vector<std::uint32_t>(groom.operators.size())]() mutable {
+        std::vector<int> computed;
+        for (std::size_t index = 0; index < stamps.size(); ++index) {
+            const PlOperator* op = PlOperator::FromObject(groom[int(index)]);
+            std::shared_ptr<Hair> output;
+            for (const PlugId plug : {PlugId::OutputStrands, PlugId::OutputHair, PlugId::OutputGuides})
+                if (!output && op->HasPlug(plug)) output = Testing::GetPlugHair(groom[int(index)], plug);
+            const std::uint32_t stamp = output ? output->GetDirty() : 0;
+            computed.push_back(std::exchange(stamps[index], stamp) != stamp);
+        }
+        return computed;
+    };
+    const auto output = [&] { return Testing::GetAllStrands(*Testing::GetPlugHair(groom[4], PlugId::OutputStrands)); };
+    takeComputed();
+    const Testing::StrandPoints before = output();
+    ASSERT_GT(before.size(), 1000u);
+
+    Edit(groom[3], CurlModifier::Magnitude, 3.0);
+    EXPECT_THAT(takeComputed(), ElementsAre(0, 0, 0, 1, 1));
+    EXPECT_FALSE(output() == before);
+    ASSERT_TRUE(GetActiveDocument()->DoUndo());
+    Evaluate();
+    EXPECT_THAT(takeComputed(), ElementsAre(0, 0, 0, 1, 1));
+    EXPECT_TRUE(output() == before);
 }
 
 }  // namespace

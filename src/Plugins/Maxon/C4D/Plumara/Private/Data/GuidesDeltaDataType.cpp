@@ -48,11 +48,11 @@ bool GuidesDeltaDataType::ReadData(CustomDataType* data, HyperFile* file, int) c
         return false;
     }
     BaseContainerValueReader reader(values);
-    // What could be read of a damaged delta is kept, and the scene still opens: a false here would refuse the node
-    // and everything that follows it.
+    // What could be read of a damaged delta is kept, as the host keeps the value, and its node says so.
     auto& value = static_cast<GuidesDeltaData&>(*data);
-    value.SetDamaged(!value.GetDelta().Load(reader));
-    return true;
+    const bool isWhole = value.GetDelta().Load(reader);
+    value.SetDamaged(!isWhole);
+    return isWhole;
 }
 
 bool GuidesDeltaDataType::GetParameter(const CustomDataType* data, const DescID& id, GeData& value,

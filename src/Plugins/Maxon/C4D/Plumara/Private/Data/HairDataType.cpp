@@ -71,6 +71,8 @@ bool HairDataType::ReadData(CustomDataType* data, HyperFile* file, int) const {
     BaseContainer chunks;
     if (!file->ReadContainer(chunks) || !value.GetHair().Load(*ChunkInputStreamBaseContainer::Create(chunks, 0))) {
         PlPrintf("%s::ReadData ERROR", GetClassName());
+        // The host keeps the value; a hair that did not load whole need not fit together, so it keeps an empty one.
+        value.SetValue(Hair());
         return false;
     }
     value.SetKeepWithScene(value.GetHair().GetStrandCount() > 0);

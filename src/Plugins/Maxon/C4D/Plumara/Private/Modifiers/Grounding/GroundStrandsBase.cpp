@@ -188,7 +188,11 @@ bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
     grounder_.rootOffsetFunction_ = GetRamp(BlendRamp);
     PlPrintfNull("GroundStrandsBase:: Applying...");
     const PolygonMeshC4D mesh(access);
-    return grounder_.Apply(grounding, hair, ToXform(GetObjectToWorldTransform(op)), mesh);
+    // The grounder lays the strands on the mesh in the mesh's own space and turns their shapes by the transform it is
+    // given, which must therefore take the hair into that space. It does not change while the hair object follows
+    // the mesh; the hair's world matrix would turn the strands once more for every turn or scale of the mesh.
+    const Matrix hairToSurface = GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op);
+    return grounder_.Apply(grounding, hair, ToXform(hairToSurface), mesh);
 }
 
 // The stored grounding

@@ -226,6 +226,10 @@ void ClumpModifier::SetSelectorStrandIds(const std::vector<StrandId>& ids, bool 
     std::vector<int> values(ids.size());
     std::ranges::transform(ids, values.begin(), [](StrandId id) { return static_cast<int>(id); });
     SetNodeIntegerArray(Get(), parameterId, values);
+    // A stroke commits its selection after it has asked for the panel to be refreshed, so the panel is refreshed
+    // again from the selection just written.
+    InvalidateSelection();
+    UpdateOverrideGuiFromSelection();
 }
 
 std::vector<int> ClumpModifier::GetSelectedClumps() {

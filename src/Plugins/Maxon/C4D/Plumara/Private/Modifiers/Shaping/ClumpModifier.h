@@ -139,8 +139,8 @@ public:
     std::vector<bool> GetSubSelection();
     /// Takes a selection of the input's strands; in the clumps mode a clump is selected with its centre strand.
     void SetSubSelection(const std::vector<bool>& strandSelection);
-    /// Stores the ids of the selected strands for the present mode, so that undo and the scene keep them. With editing
-    /// off nothing is written.
+    /// Stores the ids of the selected strands for the present mode, so that undo and the scene keep them, and shows
+    /// the overrides of the first selected clump. With editing off nothing is written.
     void SetSelectorStrandIds(const std::vector<Quorvel::Plumara::StrandId>& ids, bool apply) override;
     void SetSelectorSelection(const std::vector<bool>& selection) override { SetSubSelection(selection); }
     std::vector<int> GetSelectedClumps();
