@@ -319,6 +319,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const std::vector<Vector3r>& body;
         Real inertia;  ///< 0 for plain particles.
         const Vector3r& axis;
+        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -332,9 +333,9 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
                  {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
-                 // Its frame is the relative rotation of the two, turned onto the segment at rest, so it holds the
-                 // segment to its first direction: only a twist about the segment is free.
+                 {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
+                 {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
                  {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
@@ -350,6 +351,11 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         for (int i = 0; i < count; ++i) {
             v[i] = 3 * Cross(c.axis, x(i) - centre);
             if (c.inertia > 0) spin[i] = 3 * c.axis;
+        }
+        if (c.turnedApart) {
+            Quaternionr* const old = model.getOrientations().oldRotations.data();
+            old[0] = q(0) = Turn(0.5f, {0, 1, 1});
+            old[1] = q(1) = Turn(-0.4f, {1, 2, 0});
         }
         Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
 
