@@ -191,33 +191,71 @@ TEST_F(Constraints, ExperimentalElastonRodsFollowTheirFormulas) {
 
     for (const auto type : {ConstraintType_PBD_ElastonCosserat, ConstraintType_PBD_ElastonStretchShear2}) {
         Place({{0, 0, 0}, {2, 0, 0}}, 1);
+        q(0) = Turn(-0.5f, {1, 0, 0});
         q(1) = Turn(0.4f, {1, 2, 0});
         Add(type, {0.5, 0, 0});
-        const Q rest = read(1);
+        const Q rest = read(0).conjugate() * read(1);
         const bool cosserat = type == ConstraintType_PBD_ElastonCosserat;
-        const Q toSegment = cosserat ? Q::FromTwoVectors(rest * V::UnitZ(), V::UnitX()) : Q::Identity();
+        const Q toSegment = Q::FromTwoVectors(rest * V::UnitZ(), read(0).conjugate() * V::UnitX());
         x(1) = {2.5, 0.5, -0.25};
         q(0) = Turn(0.3f, {0, 1, 1});
         wq(1) = 2;
 
-        // The pair's turn is weighed as the Cosserat rods weigh it, or, in the second, by the inertia of each
-        // orientation about its own angle, which a quaternion correction turns twice as far.
+        // Each orientation is weighed by its inertia about its own angle, which a quaternion correction turns twice
+        // as far.
         Q q0 = read(0), q1 = read(1);
-        const Q frame = toSegment * q0.conjugate() * q1;
-        const V step = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (cosserat ? 4 * 3 * 2 + 1 : 3 * 2 + 1);
-        const Q g = toSegment.conjugate() * pure(step) * frame * pure(-V::UnitZ());
-        std::tie(q0, q1) = cosserat ? std::pair(add(q0, -4, q1 * g), add(q1, 8, q0 * g))
-                                    : std::pair(add(q0, 1, q1 * g.conjugate()), add(q1, 2, q0 * g));
+        V push;
         if (cosserat) {
+            // Seen from the first elaston.
+            const Q relative = q0.conjugate() * q1;
+            const V director = toSegment * relative * V::UnitZ(), segment = q0.conjugate() * V(x(1).data());
+            const V step = 0.5f * (segment / 2 - director) / (2.f / 2 + 3 * 2);
+            const V second = toSegment.conjugate() * director.cross(step) * 2;
+            push = q0 * step;
+            std::tie(q0, q1) = std::pair(add(q0, 0.5f, q0 * pure(segment.cross(step) - second)),
+                                         add(q1, 1, q0 * pure(second) * relative));
             const Q strain = pure(0.5f * ((q0.conjugate() * q1).vec() - rest.vec()) / 3);
             std::tie(q0, q1) = std::pair(add(q0, 1, q1 * strain), add(q1, -2, q0 * strain));
+        } else {
+            const Q frame = q0.conjugate() * q1;
+            push = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (3 * 2 + 1);
+            const Q g = pure(push) * frame * pure(-V::UnitZ());
+            std::tie(q0, q1) = std::pair(add(q0, 1, q1 * g.conjugate()), add(q1, 2, q0 * g));
         }
 
         Project(1);
-        EXPECT_THAT(x(0), IsNear(Vector3r(step.x(), step.y(), step.z())));
+        EXPECT_THAT(x(0), IsNear(Vector3r(push.x(), push.y(), push.z())));
         EXPECT_THAT(x(0) + x(1), IsNear(Vector3r(2.5, 0.5, -0.25)));
         EXPECT_TRUE(read(0).isApprox(q0, 1e-5f) && read(1).isApprox(q1, 1e-5f)) << type;
     }
+}
+
+TEST_F(Constraints, TheCosseratPairKeepsItsShapeWhereverItPoints) {
+    Place({{0, 0, 0}, {0, 0.5f, 1}}, 1);
+    q(0) = Turn(0.6f, {1, 0, 0});
+    q(1) = Turn(0.9f, {0, 1, 1});
+    Add(ConstraintType_PBD_ElastonCosserat, Vector3r::Filled(Stiff));
+    const Quaternionr rest = DarbouxVector(q(0), q(1));
+    const Vector3r segment = q(0).Conjugate().Rotate(x(1) - x(0));
+
+    // Turned as one, it is at rest.
+    const Quaternionr turn = Turn(2, {1, 2, 3});
+    for (int i = 0; i < 2; ++i) x(i) = turn.Rotate(x(i)), q(i) = turn * q(i);
+    const Vector3r end = x(1);
+    const Quaternionr turned = q(1);
+    Project(10);
+    EXPECT_THAT(x(0), IsNear(Vector3r(), 1e-5));
+    EXPECT_THAT(x(1), IsNear(end, 1e-5));
+    EXPECT_THAT(q(1).ToMatrix(), IsNear(turned.ToMatrix(), 1e-5));
+
+    // Bent, it returns to its shape, seen from the first elaston, about its centre of mass.
+    q(1) = Turn(0.5f, {1, 0, 0}) * q(1);
+    x(1) += Vector3r(0.3f, -0.2f, 0.1f);
+    const Vector3r sum = x(0) + x(1);
+    Project(200);
+    EXPECT_THAT(DarbouxVector(q(0), q(1), rest).ToMatrix(), IsNear(rest.ToMatrix(), 1e-3));
+    EXPECT_THAT(q(0).Conjugate().Rotate(x(1) - x(0)), IsNear(segment, 1e-3));
+    EXPECT_THAT(x(0) + x(1), IsNear(sum, 1e-4));
 }
 
 const std::vector<Vector3r> Tetrahedron = {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}, {100, 0, 1}};
@@ -281,6 +319,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const std::vector<Vector3r>& body;
         Real inertia;  ///< 0 for plain particles.
         const Vector3r& axis;
+        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -294,9 +333,9 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
                  {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
-                 // Its frame is the relative rotation of the two, turned onto the segment at rest, so it holds the
-                 // segment to its first direction: only a twist about the segment is free.
+                 {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
+                 {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
                  {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
@@ -312,6 +351,11 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         for (int i = 0; i < count; ++i) {
             v[i] = 3 * Cross(c.axis, x(i) - centre);
             if (c.inertia > 0) spin[i] = 3 * c.axis;
+        }
+        if (c.turnedApart) {
+            Quaternionr* const old = model.getOrientations().oldRotations.data();
+            old[0] = q(0) = Turn(0.5f, {0, 1, 1});
+            old[1] = q(1) = Turn(-0.4f, {1, 2, 0});
         }
         Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
 

@@ -5,8 +5,7 @@
 namespace Quorvel::Ruvo::PBD {
 
 /// Experimental: stretch-shear, then bend-twist, between two elastons. Its frame is their relative rotation turned onto
-/// the segment as it was at rest, so it holds the segment to that direction: a pair does not turn freely, only twist
-/// about the segment.
+/// the segment as the first elaston saw it at rest, so the pair keeps its shape but turns freely.
 class ElastonCosseratConstraint : public VectorConstraint<ConstraintType_PBD_ElastonCosserat, 2> {
 public:
     bool initConstraint(const Bodies& bodies);
@@ -15,7 +14,8 @@ public:
 private:
     Real restLength_ = 0;
     Quaternionr restDarbouxVector_;
-    Quaternionr restRotation_;  ///< Takes the Z axis of the rest Darboux vector onto the segment at rest.
+    /// Takes the Z axis of the rest Darboux vector onto the segment at rest, seen from the first elaston.
+    Quaternionr restRotation_;
 };
 
 }  // namespace Quorvel::Ruvo::PBD
