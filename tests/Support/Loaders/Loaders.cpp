@@ -90,7 +90,10 @@ std::string FindMisfit(const IHair& hair) {
     if (misfits(hair.ReadStrandIds().size(), strands, hair.HasStrandIds())) return "ids";
     if (misfits(hair.ReadStrandGroups().size(), strands, hair.HasStrandGroups())) return "groups";
     if (misfits(hair.ReadWidths().size(), vertices, hair.HasWidths())) return "widths";
-    if (misfits(hair.ReadStrandRotations().size(), strands, hair.HasStrandRotations())) return "rotations";
+    // A hair keeps one rotation a strand, a vertex or for all strands; the loader takes the type from their number.
+    const auto rotationType = hair.GetStrandRotationsDataTypeImpl();
+    const int rotations = rotationType == IHair::PerHair ? 1 : hair.GetElementCount(rotationType);
+    if (misfits(hair.ReadStrandRotations().size(), rotations, hair.HasStrandRotations())) return "rotations";
     if (misfits(hair.ReadStrandToObjectTransforms().size(), strands, hair.HasStrandToObjectTransforms()))
         return "transforms";
     if (misfits(hair.ReadSurfaceDependencies().size(), strands, hair.HasSurfaceDependency())) return "roots";

@@ -1,0 +1,66 @@
+// Files that fuzzing found to harm a loader, replayed through the loaders as the product calls them: each must be
+// refused or load as sound, without an exception, a crash or a report of the sanitizers. They are the reproducers
+// kept with the harnesses' seeds, and the collection of damaged files beside the checkout where it is present.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Loaders/Loaders.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+struct Collection {
+    const char* harness;  ///< The folder of the harness's seeds.
+    const char* damaged;  ///< The folder of the shared collection, or null.
+    bool (*load)(const std::string& path);
+};
+
+const Collection Collections[] = {
+    {"saved_hair", "review/damaged/saved-hair", LoadSavedHair},
+    {"chunks", nullptr, LoadSavedHair},
+    {"delta", nullptr, LoadDelta},
+    {"stored_guides", nullptr, LoadStoredGuides},
+    {"stored_delta", nullptr, LoadStoredDelta},
+    {"scene", nullptr, LoadScene},
+};
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    if (folder.empty() || !std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::ranges::sort(files);
+    return files;
+}
+
+class DamagedFiles : public PluginTest, public testing::WithParamInterface<Collection> {};
+
+TEST_P(DamagedFiles, AreRefusedOrLoadedAsSound) {
+    const Collection& collection = GetParam();
+    std::vector<std::string> files = ListFiles(SourcePath(std::string("tests/Fuzz/seeds/") + collection.harness));
+    if (collection.damaged) {
+        const std::string shared = SharedPath(collection.damaged);
+        if (shared.empty()) std::cout << "No " << collection.damaged << " beside the checkout: only our own\n";
+        std::ranges::copy(ListFiles(shared), std::back_inserter(files));
+    }
+    if (files.empty()) GTEST_SKIP() << "No damaged files for " << collection.harness;
+    LogCapture log;
+    const AssertionCounter assertions;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_NO_THROW(collection.load(file));
+        TakeConsole();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, DamagedFiles, testing::ValuesIn(Collections),
+                         [](const testing::TestParamInfo<Collection>& info) { return info.param.harness; });
+
+}  // namespace
+}  // namespace Quorvel::Testing
