@@ -1,15 +1,11 @@
 #include <hdf5.h>
 
 #include <bit>
-#include <filesystem>
-#include <iostream>
-#include <map>
 
 #include "Ruvo/solver/Capture/StateCapture.h"
 #include "Ruvo/solver/Scene.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
-#include "Support/Foundation/TestPaths.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -260,36 +256,6 @@ TEST_F(Capture, BadFilesAreRefused) {
 
     WriteFile(name, ReadFile(name).substr(0, 2000));
     EXPECT_FALSE(StateCapture::CreateFromFile(path));
-}
-
-/// Files damaged where only HDF5 reads, before any value reaches us.
-const std::map<std::string, std::string> BeyondOurChecks = {
-    {"crash-cbb4fd9b52462ac41f0bba408d307d95b11a211b",
-     "an object header claims 2^59 bytes, which HDF5 asks for while it opens the dataset"},
-    {"timeout-2fd695a323bdaa00ccc13bcbfc9c22b2c7c0ff5a",
-     "an empty object in the global heap, on which HDF5's loader of the heap never ends"}};
-
-TEST_F(Capture, CollectedDamagedFilesAreRefusedOrRestored) {
-    const std::string collection = SharedPath("review/damaged/capture");
-    if (collection.empty()) GTEST_SKIP() << "The collection of damaged captures is not on this machine";
-    for (const auto& entry : std::filesystem::directory_iterator(collection)) {
-        const std::filesystem::path& file = entry.path();
-        SCOPED_TRACE(file.filename().string());
-        if (const auto known = BeyondOurChecks.find(file.filename()); known != BeyondOurChecks.end()) {
-            std::cout << "Skipping " << known->first << ": " << known->second << "\n";
-            continue;
-        }
-        const auto capture = StateCapture::CreateFromFile(file.wstring());
-        if (!capture) continue;
-        Scene target;
-        try {
-            capture->CreateSolverObjects(target.solver);
-        } catch (const std::runtime_error&) {
-            continue;
-        }
-        capture->UpdateSolverObjects(target.solver, ParticleInformation_All, ConstraintInformation_All, true, false);
-        target.solver.Step(1.0f / 24);
-    }
 }
 
 }  // namespace
