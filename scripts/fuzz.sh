@@ -19,8 +19,14 @@ export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp:print_suppressions=0
 bin=build/fuzz/bin
 seeds=build/fuzz/seeds
-rm -rf "$seeds"
-"$bin/plumara-fuzz-seeds" "$seeds" >/dev/null
+# Written aside and moved into place, so that another run of this script may be reading them meanwhile.
+fresh=$(mktemp -d build/fuzz/seeds.XXXXXX)
+"$bin/plumara-fuzz-seeds" "$fresh" >/dev/null
+(cd "$fresh" && find . -type f) | while read -r file; do
+    mkdir -p "$(dirname "$seeds/$file")"
+    mv "$fresh/$file" "$seeds/$file"
+done
+rm -rf "$fresh"
 
 # A case may take 20 s and ask for 384 MB at once, as in the mutation test.
 limits=(-timeout=20 -malloc_limit_mb=384 -rss_limit_mb=4096)
