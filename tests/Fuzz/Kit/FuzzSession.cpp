@@ -19,6 +19,8 @@ FuzzSession& FuzzSession::Get() {
 
 FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != nullptr) {
     if (!PluginTest::StartPlugin()) throw std::runtime_error("The plug-in does not start");
+    log_.emplace();
+    assertions_.emplace();
     SetMisfitHandler([](const std::string& message) {
         std::fprintf(stderr, "*** %s\n", message.c_str());
         std::abort();
@@ -46,12 +48,12 @@ void FuzzSession::Report(bool isLoaded) {
     const std::vector<std::string> console = Host::TakeConsoleLines();
     if (isVerbose_) {
         std::fprintf(stderr, "%s\n", isLoaded ? "Loaded" : "Refused");
-        for (const std::string& message : log_.Messages()) std::fprintf(stderr, "  log: %s\n", message.c_str());
+        for (const std::string& message : log_->Messages()) std::fprintf(stderr, "  log: %s\n", message.c_str());
         for (const std::string& line : console) std::fprintf(stderr, "  console: %s\n", line.c_str());
-        if (assertions_.Count() > 0) std::fprintf(stderr, "  failed checks: %d\n", assertions_.Count());
+        if (assertions_->Count() > 0) std::fprintf(stderr, "  failed checks: %d\n", assertions_->Count());
     }
-    log_.Clear();
-    assertions_.Reset();
+    log_->Clear();
+    assertions_->Reset();
 }
 
 }  // namespace Quorvel::Testing

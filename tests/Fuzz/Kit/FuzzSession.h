@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Platform/Host/Application/Application.h"
@@ -33,8 +34,9 @@ private:
     TemporaryFolder folder_;
     ScopedVariable temporaryPath_{"TMPDIR", folder_.Path().c_str()};
     Host::Application application_;
-    LogCapture log_;
-    AssertionCounter assertions_;
+    // Made once the plug-in has set up its own logging, which they stand in for.
+    std::optional<LogCapture> log_;
+    std::optional<AssertionCounter> assertions_;
     const bool isVerbose_;
 };
 

@@ -154,6 +154,7 @@ bool WriteDelta(const std::string& path) {
 bool WriteStoredGuides(const std::string& path) {
     Plugin::GuidesData guides;
     Fill(guides.GetHair(), MakeBusyStrands());
+    guides.SetKeepWithScene(true);  // Otherwise only an empty container is written.
     HyperFile file;
     if (!Plugin::GuidesDataType().WriteData(&guides, &file)) return false;
     WriteFile(path, file.GetBytes());

@@ -7,6 +7,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -74,7 +75,7 @@ void GenerateGroomDialog::Confirm() {
 bool RegisterGenerateGroomDialogCommand() {
     using Command = DialogCommand<GenerateGroomDialog, PluginId::GenerateGroomCommand, 400, 160>;
     return RegisterCommandPlugin(PluginId::GenerateGroomCommand, GeLoadString(StringId::GenerateGroomCommand), 0,
-                                 AutoIcon("PlumaraGenerateGroom"), {}, std::make_unique<Command>());
+                                 AutoIcon("PlumaraGenerateGroom"), {}, std::make_unique<GuardedCommand<Command>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -174,13 +175,13 @@ void SelectGroomDialog::CreateSelected() {
 bool RegisterSelectGroomDialogCommand() {
     using Command = DialogCommand<SelectGroomDialog, PluginId::SelectGroomDialogCommand, 600, 300>;
     return RegisterCommandPlugin(PluginId::SelectGroomDialogCommand, GeLoadString(StringId::SelectGroomDialogCommand),
-                                 0, AutoIcon("PlumaraGroomPicker"), {}, std::make_unique<Command>());
+                                 0, AutoIcon("PlumaraGroomPicker"), {}, std::make_unique<GuardedCommand<Command>>());
 }
 
 bool RegisterSelectGroomCommand() {
     const String name = GeLoadString(StringId::SelectGroomCommand);
     return RegisterCommandPlugin(PluginId::SelectGroomCommand, name, PLUGINFLAG_HIDEPLUGINMENU, nullptr, name,
-                                 std::make_unique<SelectGroomCommand>());
+                                 std::make_unique<GuardedCommand<SelectGroomCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
