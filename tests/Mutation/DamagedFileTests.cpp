@@ -50,8 +50,10 @@ const std::map<std::string, std::string> BeyondOurChecks = {
     {"crash-09950ae8bf8596e06e3aede84af6991ca5d169ed", "HDF5 decodes an attribute beyond its message"},
     {"crash-2394ae2dc89b2130c177bd8f265d9070e7cedb2f", "HDF5 decodes an attribute beyond its message"},
     {"crash-e19f004edb176aae1db70d99ad7985eb7bea314f", "HDF5 decodes an attribute beyond its message"},
+    {"crash-56737851589928f530bc812ca1cdfb2f44767b1b", "HDF5 decodes an attribute beyond its message"},
     {"crash-2ec32d0d6e5b37a2f4eb7738420a6231524ae77f", "a group's header asks HDF5 for exabytes as it opens it"},
     {"crash-fac5a8d140ab3b92b9b2423e168d66657a4b22f1", "a group's header asks HDF5 for exabytes as it opens it"},
+    {"crash-ed912455bcb57be9f8a8be8dca0e9ad4eb823799", "a group's header asks HDF5 for 160 GB as it opens it"},
     {"crash-ba3ccf8123a3727efa64d22b0d6a773284fb7a1f", "the root's header asks HDF5 for exabytes as it opens the file"},
 };
 

@@ -1,3 +1,4 @@
+#include <H5Cpp.h>
 #include <hdf5.h>
 
 #include <bit>
@@ -273,6 +274,21 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
                     ElementsAre("Capture dataset has more records than the file holds; filePath: " + name));
         EXPECT_FALSE(log.Contains("trying v3"));
     }
+
+    // HDF5 makes room for a sequence by the length in its record, before it reads it from where it is stored.
+    ForeignFile().Write(name);
+    haddr_t meshes = HADDR_UNDEF;
+    {
+        const H5::H5File file(name, H5F_ACC_RDONLY);
+        meshes = H5Dget_offset(file.openDataSet("/RuvoCaptureV3/PolygonMeshes").getId());
+    }
+    std::string bytes = ReadFile(name);
+    constexpr std::size_t FacesLength = 16;
+    bytes.replace(meshes + FacesLength, 4, std::string("\0\0\0\1", 4));
+    WriteFile(name, bytes);
+    log.Clear();
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
 }
 
 TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {

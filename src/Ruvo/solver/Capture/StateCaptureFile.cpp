@@ -90,6 +90,9 @@ std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name,
                                 const H5::DSetMemXferPropList& transfer = H5::DSetMemXferPropList::DEFAULT) {
     const H5::DataSet dataSet = file.openDataSet(name);
     const hsize_t count = CountStoredRecords(dataSet, file.getFileSize());
+    // The sequences lie in the file whole, with our elements.
+    if (type.detectClass(H5T_VLEN) && MeasureStoredSequences(dataSet, file.getFileName(), count) > file.getFileSize())
+        throw std::runtime_error("Capture meshes claim more than the file holds");
 
     // HDF5 wants a buffer even for no records.
     std::vector<Record> records(std::max<hsize_t>(count, 1), blank);
@@ -157,7 +160,6 @@ std::vector<ConstraintDescription> ReadConstraints(const H5::H5File& file, const
 }
 
 std::vector<MeshDescription> ReadMeshes(const H5::H5File& file, const H5DataTypes& types) {
-    // The stored sequences have our elements, and lie in the file whole.
     SequenceArena arena(file.getFileSize());
     std::vector<MeshDescription> meshes;
     for (const MeshRecord& mesh :

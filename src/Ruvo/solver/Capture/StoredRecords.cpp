@@ -1,6 +1,7 @@
 #include "Ruvo/solver/Capture/StoredRecords.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -54,6 +55,13 @@ bool IsFiltered(const H5::DSetCreatPropList& settings) {
     return filterCount > 0;
 }
 
+/// A stored sequence begins with its length, as 32 bits in little-endian order.
+hsize_t ReadSequenceLength(const char* stored) {
+    hsize_t length = 0;
+    for (int k = 3; k >= 0; --k) length = length << 8 | static_cast<unsigned char>(stored[k]);
+    return length;
+}
+
 }  // namespace
 
 bool HasShapeOf(hid_t stored, hid_t expected) {
@@ -97,6 +105,30 @@ hsize_t CountStoredRecords(const H5::DataSet& dataSet, hsize_t fileSize) {
             throw std::runtime_error("Capture dataset's chunks are damaged");
     }
     return count;
+}
+
+hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count) {
+    if (count == 0) return 0;
+    const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
+    const haddr_t offset = H5Dget_offset(dataSet.getId());
+    if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF)
+        throw std::runtime_error("Capture dataset's sequences are stored in an unknown way");
+
+    const H5::CompType type(dataSet);
+    const std::size_t recordSize = type.getSize();
+    std::string records(count * recordSize, '\0');
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file.seekg(static_cast<std::streamoff>(offset)) || !file.read(records.data(), std::ssize(records)))
+        throw std::runtime_error("Capture dataset's records lie beyond the file");
+
+    hsize_t bytes = 0;
+    for (int member = 0; member < type.getNmembers(); ++member) {
+        if (type.getMemberClass(member) != H5T_VLEN) continue;
+        const std::size_t elementSize = type.getMemberVarLenType(member).getSuper().getSize();
+        for (hsize_t record = 0; record < count; ++record)
+            bytes += ReadSequenceLength(&records[record * recordSize + type.getMemberOffset(member)]) * elementSize;
+    }
+    return bytes;
 }
 
 void CheckStoredInteger(const H5::Attribute& attribute) {
