@@ -1,5 +1,6 @@
 # Settings that every target shares.
 option(PLUMARA_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
+option(PLUMARA_FUZZ "Build the fuzzing harnesses, with clang's coverage and the sanitizers" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -18,10 +19,18 @@ add_compile_options(-Wall -Wextra -ffp-contract=off -fno-math-errno)
 # __FILE__ starts below src/, whether the compiler is given absolute paths or the cache's relative ones.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/= -fmacro-prefix-map=../../src/=)
 
-if(PLUMARA_SANITIZE)
+if(PLUMARA_SANITIZE OR PLUMARA_FUZZ)
     set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=vptr -fno-sanitize-recover=all)
     add_compile_options(${sanitizers} -fno-omit-frame-pointer)
     add_link_options(${sanitizers})
+endif()
+
+# Everything is instrumented for coverage; only the harnesses link libFuzzer itself, which brings its own main.
+if(PLUMARA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzzing harnesses need clang and its libFuzzer")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Paths are made relative to the checkout, so that checkouts share one cache.

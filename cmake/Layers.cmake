@@ -35,7 +35,11 @@ function(plumara_add_module name)
     cmake_path(ABSOLUTE_PATH ARG_EXPORTS)
     add_library(${name} MODULE $<TARGET_OBJECTS:${ARG_LAYER}>)
     target_link_libraries(${name} PRIVATE ${ARG_LAYER})
-    target_link_options(${name} PRIVATE LINKER:--version-script=${ARG_EXPORTS} LINKER:--no-undefined)
+    target_link_options(${name} PRIVATE LINKER:--version-script=${ARG_EXPORTS})
+    # clang's sanitizers live in the program, so that a module leaves their names for it to give.
+    if(NOT PLUMARA_FUZZ)
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    endif()
     set_target_properties(${name} PROPERTIES
         PREFIX "${ARG_PREFIX}" LIBRARY_OUTPUT_DIRECTORY ${ARG_FOLDER} LINK_DEPENDS ${ARG_EXPORTS} LINKER_LANGUAGE CXX)
 endfunction()

@@ -2,6 +2,12 @@
 find_package(Threads REQUIRED)
 find_package(TBB REQUIRED)
 find_package(fmt REQUIRED)
+# clang names one of fmt's templates otherwise than the GCC that built the library, so a clang build compiles fmt in.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(PLUMARA_FMT fmt::fmt-header-only)
+else()
+    set(PLUMARA_FMT fmt::fmt)
+endif()
 find_package(pugixml REQUIRED)
 find_package(Boost REQUIRED)
 find_package(Eigen3 REQUIRED)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Geometry/Native/TriangleDistance.h"
 
@@ -28,11 +29,14 @@ Vector3f GetTrianglePoint(const Vector3f& a, const Vector3f& b, const Vector3f& 
 
 Vector2f GetClosestEdgeParameters(const Vector3f& point, const Vector3f& a, const Vector3f& b, const Vector3f& c) {
     const float alongBC = GetClosestFraction(point, b, c);
-    return std::ranges::min({Vector2f(GetClosestFraction(point, a, b), 0), Vector2f(0, GetClosestFraction(point, a, c)),
-                             Vector2f(1 - alongBC, alongBC)},
-                            {}, [&](const Vector2f& parameters) {
-                                return (GetTrianglePoint(a, b, c, parameters) - point).lengthSquared();
-                            });
+    const Vector2f candidates[] = {Vector2f(GetClosestFraction(point, a, b), 0),
+                                   Vector2f(0, GetClosestFraction(point, a, c)), Vector2f(1 - alongBC, alongBC)};
+    const auto isNearer = [&](const Vector2f& first, const Vector2f& second) {
+        return (GetTrianglePoint(a, b, c, first) - point).lengthSquared() <
+               (GetTrianglePoint(a, b, c, second) - point).lengthSquared();
+    };
+    // The first of the nearest.
+    return *std::min_element(std::begin(candidates), std::end(candidates), isNearer);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Alembic/Hdf5/Groups.h"
 
+#include "Alembic/Hdf5/Attributes.h"
+
 namespace Quorvel::Alembic::Hdf5 {
 namespace {
 
@@ -18,6 +20,11 @@ H5_index_t GetBestOrder(hid_t group, herr_t (*getOrderFlags)(hid_t, unsigned*)) 
     Checked(getOrderFlags(Handle(H5Gget_create_plist(group)), &flags));
     return flags & H5P_CRT_ORDER_TRACKED ? H5_INDEX_CRT_ORDER : H5_INDEX_NAME;
 }
+
+/// HDF5 frees memory that it never allocated when a damaged link or attribute stops it while it lists them, and again
+/// when it closes the file; it fails soundly when it meets one while it looks a name up. So a group's names are looked
+/// up before they are listed: this one, which no archive gives, makes it decode them all.
+constexpr const char* UnusedName = "\x7f";
 
 }  // namespace
 
@@ -41,6 +48,7 @@ Handle OpenAt(hid_t location, haddr_t address, H5I_type_t kind) {
 std::vector<std::string> ListLinks(hid_t group) {
     std::vector<std::string> names;
     const H5_index_t order = GetBestOrder(group, H5Pget_link_creation_order);
+    HasLink(group, UnusedName);
     Checked(H5Literate(group, order, H5_ITER_INC, nullptr, CollectName<H5L_info_t>, &names));
     return names;
 }
@@ -48,6 +56,7 @@ std::vector<std::string> ListLinks(hid_t group) {
 std::vector<std::string> ListAttributes(hid_t group) {
     std::vector<std::string> names;
     const H5_index_t order = GetBestOrder(group, H5Pget_attr_creation_order);
+    HasAttribute(group, UnusedName);
     Checked(H5Aiterate2(group, order, H5_ITER_INC, nullptr, CollectName<H5A_info_t>, &names));
     return names;
 }

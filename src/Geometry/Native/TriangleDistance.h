@@ -30,7 +30,11 @@ template <class T>
 inline T GetDistanceToTriangleSquared(const Matrix<3, 1, T>& point, const TriangleDistanceTerms<T>& triangle,
                                       std::type_identity_t<Matrix<2, 1, T>>* parameters = nullptr) {
     using Parameters = Matrix<2, 1, T>;
-    const auto& [v0, edge0, edge1, a, b, c, det] = triangle;
+    // Named one by one: lambdas cannot capture structured bindings in every compiler that builds this.
+    const auto& v0 = triangle.v0;
+    const auto& edge0 = triangle.edge0;
+    const auto& edge1 = triangle.edge1;
+    const T a = triangle.a, b = triangle.b, c = triangle.c, det = triangle.det;
     const Matrix<3, 1, T> offset = v0 - point;
     const T d = Dot(edge0, offset), e = Dot(edge1, offset);
     const T s = b * e - c * d, t = b * d - a * e;

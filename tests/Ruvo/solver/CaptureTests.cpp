@@ -1,8 +1,11 @@
+#include <H5Cpp.h>
 #include <hdf5.h>
 
 #include <bit>
 
+#include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
+#include "Ruvo/solver/Capture/StoredRecords.h"
 #include "Ruvo/solver/Scene.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -256,6 +259,85 @@ TEST_F(Capture, BadFilesAreRefused) {
 
     WriteFile(name, ReadFile(name).substr(0, 2000));
     EXPECT_FALSE(StateCapture::CreateFromFile(path));
+}
+
+// HDF5 is not safe on a file after a failed read, and fills in records that a file claims but does not store.
+TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
+    ForeignFile unstored, huge;
+    unstored.claimedParticles = 2;
+    huge.claimedParticles = 1ull << 33;
+    for (ForeignFile* file : {&unstored, &huge}) {
+        file->Write(name);
+        log.Clear();
+        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        EXPECT_THAT(log.Errors(),
+                    ElementsAre("Capture dataset has more records than the file holds; filePath: " + name));
+        EXPECT_FALSE(log.Contains("trying v3"));
+    }
+
+    // HDF5 makes room for a sequence by the length in its record, before it reads it from where it is stored.
+    ForeignFile().Write(name);
+    haddr_t meshes = HADDR_UNDEF;
+    {
+        const H5::H5File file(name, H5F_ACC_RDONLY);
+        meshes = H5Dget_offset(file.openDataSet("/RuvoCaptureV3/PolygonMeshes").getId());
+    }
+    std::string bytes = ReadFile(name);
+    constexpr std::size_t FacesLength = 16;
+    bytes.replace(meshes + FacesLength, 4, std::string("\0\0\0\1", 4));
+    WriteFile(name, bytes);
+    log.Clear();
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
+}
+
+TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {
+    const H5::CompType particle = H5DataTypes(4).ParticleDescriptionType();
+    const H5::CompType olderParticle = H5DataTypes(3).ParticleDescriptionType();
+    const auto owned = [](hid_t type) {
+        return std::shared_ptr<const hid_t>(new hid_t(type), [](const hid_t* id) {
+            H5Tclose(*id);
+            delete id;
+        });
+    };
+    const auto compound = [&](std::size_t size, std::vector<std::tuple<const char*, std::size_t, hid_t>> members) {
+        auto type = owned(H5Tcreate(H5T_COMPOUND, size));
+        for (const auto& [memberName, offset, member] : members) H5Tinsert(*type, memberName, offset, member);
+        return type;
+    };
+    const auto halfPrecision = owned(H5Tcopy(H5T_NATIVE_FLOAT));
+    H5Tset_fields(*halfPrecision, 15, 10, 5, 0, 10);
+    H5Tset_precision(*halfPrecision, 16);
+    const auto bytes = owned(H5Tvlen_create(H5T_NATIVE_UINT8)), words = owned(H5Tvlen_create(H5T_NATIVE_UINT32));
+    const auto text = owned(H5Tcopy(H5T_C_S1));
+    H5Tset_size(*text, H5T_VARIABLE);
+    const auto vector =
+        compound(12, {{"x", 0, H5T_NATIVE_FLOAT}, {"y", 4, H5T_NATIVE_FLOAT}, {"z", 8, H5T_NATIVE_FLOAT}});
+
+    const struct {
+        const char* name;
+        hid_t stored, expected;
+        bool fits;
+    } cases[] = {
+        {"our particle record", particle.getId(), particle.getId(), true},
+        {"a record of another version", olderParticle.getId(), particle.getId(), false},
+        {"numbers in the other byte order", H5T_IEEE_F32BE, H5T_NATIVE_FLOAT, true},
+        {"an unsigned for a signed number", H5T_NATIVE_UINT, H5T_NATIVE_INT, true},
+        {"a double for a float", H5T_NATIVE_DOUBLE, H5T_NATIVE_FLOAT, false},
+        {"an integer for a float", H5T_NATIVE_INT, H5T_NATIVE_FLOAT, false},
+        {"a float of fewer bits", *halfPrecision, H5T_NATIVE_FLOAT, false},
+        {"sequences of bytes for sequences of words", *bytes, *words, false},
+        {"a text for a sequence", *text, *words, false},
+        {"a vector of two members", *compound(12, {{"x", 0, H5T_NATIVE_FLOAT}, {"y", 4, H5T_NATIVE_FLOAT}}), *vector,
+         false},
+        {"a vector with its members swapped",
+         *compound(12, {{"x", 4, H5T_NATIVE_FLOAT}, {"y", 0, H5T_NATIVE_FLOAT}, {"z", 8, H5T_NATIVE_FLOAT}}), *vector,
+         false},
+        {"a vector in a larger record",
+         *compound(16, {{"x", 0, H5T_NATIVE_FLOAT}, {"y", 4, H5T_NATIVE_FLOAT}, {"z", 8, H5T_NATIVE_FLOAT}}), *vector,
+         false},
+    };
+    for (const auto& test : cases) EXPECT_EQ(HasShapeOf(test.stored, test.expected), test.fits) << test.name;
 }
 
 }  // namespace

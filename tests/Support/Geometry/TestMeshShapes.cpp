@@ -98,8 +98,8 @@ TestMesh TestMesh::Sphere(float radius, int segments, int rings) {
         return 1 + (ring - 1) * segments + (ring == rings ? 0 : segment % segments);
     };
     for (std::vector<int>& corners : sphere.texturePolygons) {
-        const auto repeated = std::ranges::unique(corners, {}, vertexAt);
-        corners.erase(repeated.begin(), repeated.end());
+        const auto isRepeated = [&](int first, int second) { return vertexAt(first) == vertexAt(second); };
+        corners.erase(std::unique(corners.begin(), corners.end(), isRepeated), corners.end());
         std::ranges::transform(corners, std::back_inserter(sphere.polygons.emplace_back()), vertexAt);
     }
     return sphere.ToMesh();

@@ -15,13 +15,14 @@ namespace Quorvel::Testing {
 /// A fresh host with the plug-in started inside the test program, so that tests can use its classes directly.
 /// The temporary folder, where the plug-in keeps its log, is the test's own.
 class PluginTest : public testing::Test {
+public:
+    /// Starts the plug-in inside this program, in the running host; false when it refuses.
+    static bool StartPlugin();
+
 protected:
     /// Starts the plug-in. A test of start-up itself overrides this to do nothing.
     void SetUp() override;
     ~PluginTest() override;
-
-    /// False when it refuses.
-    static bool StartPlugin();
 
     /// The active document.
     static BaseDocument& Doc() { return *GetActiveDocument(); }

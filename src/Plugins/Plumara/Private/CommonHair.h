@@ -90,6 +90,11 @@ private:
     bool AreStrandsInsideVertices() const;
     bool AreGuideListsInsideEntries() const;
     bool DoComponentsCoverStrands() const;
+    /// The first component whose values are not finite, or so large that what is made of them would not be; null
+    /// when there is none.
+    const char* FindImmoderateComponent() const;
+    /// Gives each texture channel a coordinate for each of its elements.
+    void SizeTextureCoordinates();
 
     /// Older scenes may store guide lists before the vertices that give the strand count, so they wait for the end.
     std::vector<GuideDependency> legacyGuideDependencies_;

@@ -3,6 +3,8 @@
 #include "Plugins/Plumara/Private/HairChunks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,28 @@ bool AreStrandsApart(Span<const StrandTopology> strands) {
         end = std::int64_t{strand.startingVertexIndex} + strand.vertexCount;
     }
     return true;
+}
+
+/// The largest magnitude of a stored coordinate, angle, weight or width. It lies far beyond any groom, yet is small
+/// enough that what later code makes of such values (squared lengths, points carried by frames, frames of frames)
+/// stays finite.
+constexpr float MaximumStoredMagnitude = 1e9f;
+
+/// False for NaN too.
+bool IsModest(float value) {
+    return std::abs(value) <= MaximumStoredMagnitude;
+}
+
+/// Whether every float of records made of floats alone is modest.
+template <class Record>
+bool AreModest(const Core::Array<Record>& records) {
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(float) == 0);
+    const auto* floats = reinterpret_cast<const float*>(records.data());
+    return std::all_of(floats, floats + records.size() * (sizeof(Record) / sizeof(float)), IsModest);
+}
+
+bool AreFinite(Span<const float> values) {
+    return std::ranges::all_of(values, [](float value) { return std::isfinite(value); });
 }
 
 }  // namespace
@@ -142,9 +166,10 @@ bool HairBase::LoadChunk(IInputChunk& chunk, int) {
             return true;
         }
         case HairChunk::LegacyTextureChannelCount: {
-            std::uint8_t count = 0;
-            if (!ReadValue(chunk, count)) return false;
-            SetTextureCoordinateChannelCount(count);
+            // A switch for custom coordinates, read as every switch is: a byte of 200 is one channel, not 200.
+            bool used = false;
+            if (!ReadValue(chunk, used)) return false;
+            SetTextureCoordinateChannelCount(used ? 1 : 0);
             return true;
         }
         case HairChunk::LegacyIgnoredValue: return true;
@@ -224,7 +249,39 @@ bool CommonHair::FinishLoading() {
             strandRotationsDataType_ = PerHair;
         }
     }
-    return AreStrandsInsideVertices() && AreGuideListsInsideEntries() && DoComponentsCoverStrands();
+    if (!AreStrandsInsideVertices() || !AreGuideListsInsideEntries() || !DoComponentsCoverStrands()) return false;
+    if (const char* component = FindImmoderateComponent()) {
+        QV_LOG_WARNING("The hair holds {} that are not finite or beyond {}", component, MaximumStoredMagnitude);
+        return false;
+    }
+    SizeTextureCoordinates();
+    return true;
+}
+
+const char* CommonHair::FindImmoderateComponent() const {
+    if (!AreModest(vertices_.Read())) return "vertices";
+    if (!AreModest(strandToObjectTransforms_.Read())) return "strand transforms";
+    if (!AreModest(strandRotations_.Read())) return "rotations";
+    if (!AreModest(widths_.Read())) return "widths";
+    if (!std::ranges::all_of(surfaceDependencies_.Read(), [](const MeshSurfacePosition& root) {
+            const Vector3f& weights = root.barycentricCoordinate;
+            return IsModest(weights.x()) && IsModest(weights.y()) && IsModest(weights.z());
+        }))
+        return "root positions";
+    if (!std::ranges::all_of(ReadGuideLists().entries,
+                             [](const Quorvel::Plumara::GuideDependency2& guide) { return IsModest(guide.weight); }))
+        return "guide weights";
+    if (!IsModest(displacementOffset_)) return "a displacement offset";
+    if (!AreFinite(strandChannelData_.Read()) || !AreFinite(vertexChannelData_.Read())) return "channel values";
+    return nullptr;
+}
+
+void CommonHair::SizeTextureCoordinates() {
+    // Files keep how many channels there are, but not their coordinates, which start at zero as in a new strand.
+    for (int channel = 0; channel < GetTextureCoordinateChannelCount(); ++channel) {
+        const StrandDataType type = GetTextureCoordinateDataType(channel);
+        if (ReadTextureCoordinates(channel).size() < GetElementCount(type)) WriteTextureCoordinates(channel, type);
+    }
 }
 
 bool CommonHair::AreStrandsInsideVertices() const {

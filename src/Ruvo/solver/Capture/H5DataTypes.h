@@ -29,6 +29,7 @@ public:
     /// An unknown version stands for the latest.
     explicit H5DataTypes(int version) : version_(version >= First && version <= Latest ? version : Latest) {}
 
+    int GetVersion() const { return version_; }
     bool Has(Version feature) const { return version_ >= feature; }
 
     std::string RuvoCaptureDatasetName() const;

@@ -56,12 +56,15 @@ public:
     /// Writes the latest version. After false, a file that was at the path is as it was.
     bool WriteToFile(std::wstring_view path) const;
 
-    /// Tries each version, from the latest down; null when none fits.
+    /// Reads the latest version whose records the file holds; null when none fits or the file is damaged.
     static std::unique_ptr<StateCapture> CreateFromFile(std::wstring_view path);
     static std::unique_ptr<StateCapture> CreateFromFileVersion(std::wstring_view path, int version);
 
 private:
     StateCapture() = default;
+
+    /// Reads the newest version from `newest` down to `oldest` that fits.
+    static std::unique_ptr<StateCapture> ReadFromFile(std::wstring_view path, int newest, int oldest);
 
     void CopyMeshes();
     const PolygonMeshDescription* FindMesh(const ParticleDescription& particle) const;

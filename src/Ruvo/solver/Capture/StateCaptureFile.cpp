@@ -8,6 +8,7 @@
 #include "NativeTools/SystemTools.h"
 #include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
+#include "Ruvo/solver/Capture/StoredRecords.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -81,19 +82,19 @@ std::string MakeFileImage(const StateCapture& capture) {
     return image;
 }
 
-/// Reads records over copies of `blank`, which supplies the members that the file lacks.
+/// Reads records over copies of `blank`, which supplies the members that the file lacks. The dataset's type must have
+/// the shape of `type`.
 template <class Record>
 std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name, const H5::DataType& type,
                                 const Record& blank,
                                 const H5::DSetMemXferPropList& transfer = H5::DSetMemXferPropList::DEFAULT) {
     const H5::DataSet dataSet = file.openDataSet(name);
-    const H5::DataSpace space = dataSet.getSpace();
-    if (space.getSimpleExtentNdims() != 1) throw std::runtime_error("Capture dataset is not one-dimensional");
-    hsize_t count = 0;
-    space.getSimpleExtentDims(&count);
-    if (count > file.getFileSize()) throw std::runtime_error("Capture dataset has more records than the file can hold");
+    const hsize_t count = CountStoredRecords(dataSet, file.getFileSize());
+    // The sequences lie in the file whole, with our elements.
+    if (type.detectClass(H5T_VLEN) && MeasureStoredSequences(dataSet, file.getFileName(), count) > file.getFileSize())
+        throw std::runtime_error("Capture meshes claim more than the file holds");
 
-    // HDF5 wants a buffer even for no records, and only reading tells whether the types convert.
+    // HDF5 wants a buffer even for no records.
     std::vector<Record> records(std::max<hsize_t>(count, 1), blank);
     dataSet.read(records.data(), type, H5::DataSpace::ALL, H5::DataSpace::ALL, transfer);
     records.resize(count);
@@ -142,8 +143,7 @@ std::vector<ParticleDescription> ReadParticles(const H5::H5File& file, const H5D
 bool ReadCopyMeshData(const H5::H5File& file, const H5DataTypes& types) {
     const H5::Attribute attribute =
         file.openDataSet(types.ParticleDatasetName()).openAttribute(H5DataTypes::CopyMeshDataName);
-    if (attribute.getSpace().getSimpleExtentNpoints() != 1)
-        throw std::runtime_error("Capture attribute is not a single value");
+    CheckStoredInteger(attribute);
     int value = 0;
     attribute.read(H5::PredType::NATIVE_INT, &value);
     return value != 0;
@@ -160,8 +160,7 @@ std::vector<ConstraintDescription> ReadConstraints(const H5::H5File& file, const
 }
 
 std::vector<MeshDescription> ReadMeshes(const H5::H5File& file, const H5DataTypes& types) {
-    // An index that a file stores in one byte takes four here.
-    SequenceArena arena(sizeof(unsigned) * file.getFileSize());
+    SequenceArena arena(file.getFileSize());
     std::vector<MeshDescription> meshes;
     for (const MeshRecord& mesh :
          ReadRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), MeshRecord(), arena.transfer)) {
@@ -169,6 +168,31 @@ std::vector<MeshDescription> ReadMeshes(const H5::H5File& file, const H5DataType
                           FromSequence<Vector3r>(mesh.vertexVelocities)});
     }
     return meshes;
+}
+
+bool HasLink(const H5::H5File& file, const std::string& name) {
+    const htri_t exists = H5Lexists(file.getId(), name.c_str(), H5P_DEFAULT);
+    if (exists < 0) throw std::runtime_error("Capture file's groups are damaged");
+    return exists > 0;
+}
+
+/// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
+std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
+    if (!HasLink(file, types.RuvoCaptureDatasetName()))
+        return "Capture file has no group " + types.RuvoCaptureDatasetName();
+    const std::pair<std::string, H5::CompType> datasets[] = {
+        {types.ParticleDatasetName(), types.ParticleDescriptionType()},
+        {types.ConstraintDatasetName(), types.ConstraintDescriptionType()},
+        {types.PolygonMeshDatasetName(), types.PolygonMeshType()}};
+    for (const auto& [name, type] : datasets) {
+        if (!HasLink(file, name)) return "Capture file has no dataset " + name;
+        if (!HasShapeOf(file.openDataSet(name).getDataType().getId(), type.getId()))
+            return "Capture dataset " + name + " does not hold records of version " +
+                   std::to_string(types.GetVersion());
+    }
+    if (!file.openDataSet(types.ParticleDatasetName()).attrExists(H5DataTypes::CopyMeshDataName))
+        return "Capture file has no attribute " + std::string(H5DataTypes::CopyMeshDataName);
+    return {};
 }
 
 }  // namespace
@@ -190,25 +214,35 @@ std::unique_ptr<StateCapture> StateCapture::CreateFromFile(std::wstring_view pat
         QV_LOG_ERROR("Capture file does not exist: {}", path);
         return nullptr;
     }
-    for (int version = H5DataTypes::Latest; version > H5DataTypes::First; --version) {
-        if (auto capture = CreateFromFileVersion(path, version)) return capture;
-        QV_LOG_INFO("v{} capture load from file {} failed, trying v{}", version, path, version - 1);
-    }
-    return CreateFromFileVersion(path, H5DataTypes::First);
+    return ReadFromFile(path, H5DataTypes::Latest, H5DataTypes::First);
 }
 
 std::unique_ptr<StateCapture> StateCapture::CreateFromFileVersion(std::wstring_view path, int version) {
+    const int known = H5DataTypes(version).GetVersion();
+    return ReadFromFile(path, known, known);
+}
+
+std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path, int newest, int oldest) {
     const std::string name = FileNameToMultiByteChar(path);
     try {
         H5::Exception::dontPrint();
         const H5::H5File file(name, H5F_ACC_RDONLY);
-        const H5DataTypes types(version);
-        std::unique_ptr<StateCapture> capture(new StateCapture);
-        capture->particles_ = ReadParticles(file, types);
-        capture->copyMeshData_ = ReadCopyMeshData(file, types);
-        capture->constraints_ = ReadConstraints(file, types);
-        capture->meshes_ = ReadMeshes(file, types);
-        return capture;
+        // The version is told from the types alone, and read once: HDF5 is not safe on a file after a failed read.
+        for (int version = newest; version >= oldest; --version) {
+            const H5DataTypes types(version);
+            if (const std::string misfit = FindMisfit(file, types); !misfit.empty()) {
+                LogFailure(misfit.c_str(), name);
+                if (version > oldest)
+                    QV_LOG_INFO("v{} capture load from file {} failed, trying v{}", version, path, version - 1);
+                continue;
+            }
+            std::unique_ptr<StateCapture> capture(new StateCapture);
+            capture->particles_ = ReadParticles(file, types);
+            capture->copyMeshData_ = ReadCopyMeshData(file, types);
+            capture->constraints_ = ReadConstraints(file, types);
+            capture->meshes_ = ReadMeshes(file, types);
+            return capture;
+        }
     } catch (const H5::Exception& error) {
         LogFailure(error.getCDetailMsg(), name);
     } catch (const std::exception& error) {

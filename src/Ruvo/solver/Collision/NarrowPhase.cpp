@@ -184,7 +184,8 @@ private:
     std::array<PairTest, GetTriangularIndex(CollisionObjectTypeCount, 0)> tests_{};
 };
 
-constexpr CollisionPairsTables Tables;
+// Made at start-up: clang 14 cannot evaluate the member templates of the constructor as constants.
+const CollisionPairsTables Tables;
 
 }  // namespace
 

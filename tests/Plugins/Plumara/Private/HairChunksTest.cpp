@@ -257,3 +257,67 @@ EXPECT_TRUE(Chunks().ThreeStrands().Array<StrandTopology>(103, {{4, 3}}).Array<u
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Plumara
+
+namespace Quorvel::Plugins::Plumara {
+namespace {
+
+TEST(HairChunks, RefusesValuesThatAreNotFiniteOrTooLarge) {
+    constexpr float Infinity = std::numeric_limits<float>::infinity(), NaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3f> points(6);
+    for (const float bad : {NaN, Infinity, -Infinity, 1e32f}) {
+        const auto vertices = [&] {
+            std::vector<Vector3f> damaged = points;
+            damaged[3].y() = bad;
+            return damaged;
+        };
+        const std::function<void(Chunks&)> damages[] = {
+            [&](Chunks& c) { c.Array(110, vertices()); },
+            [&](Chunks& c) {
+                c.Value(4, true).Array(
+                    111, std::vector(3, Xform3f::FromColumns(Vector3f(bad, 0, 0), Vector3f(), Vector3f(), Vector3f())));
+            },
+            [&](Chunks& c) {
+                c.Value(11, true).Array<float>(108, {0, bad, 0});
+            },
+            [&](Chunks& c) {
+                c.Array<float>(123, {1, 1, 1, 1, bad, 1});
+            },
+            [&](Chunks& c) {
+                c.Value(5, true).Array(119, std::vector<MeshSurfacePosition>(3, {0, {1, bad, 0}}));
+            },
+            [&](Chunks& c) {
+                c.Value(6, true)
+                    .Array<unsigned>(124, {0, 1, 1})
+                    .Array<Quorvel::Plumara::GuideDependency2>(125, {{0, bad}});
+            },
+            [&](Chunks& c) { c.Value(14, bad); },
+        };
+        for (const auto& damage : damages) {
+            Chunks chunks;
+            damage(chunks.ThreeStrands());
+            const LogCapture log;
+            EXPECT_FALSE(chunks.LoadInto(Hair())) << bad << ", damage " << &damage - damages;
+            EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("that are not finite or beyond"))) << &damage - damages;
+        }
+    }
+    // Channels hold what an artist paints, which may be large, but never infinite.
+    using Channels = std::vector<Quorvel::Plumara::StrandChannelInformation>;
+    EXPECT_TRUE(Chunks().ThreeStrands().Array(121, Channels(1)).Array<float>(113, {1e30f, 0, 0}).LoadInto(Hair()));
+    EXPECT_FALSE(Chunks().ThreeStrands().Array(121, Channels(1)).Array<float>(113, {NaN, 0, 0}).LoadInto(Hair()));
+    EXPECT_FALSE(Chunks().ThreeStrands().Array(122, Channels(1)).Array(115, std::vector(6, Infinity)).LoadInto(Hair()));
+}
+
+TEST(HairChunks, OlderTextureChannelsHaveACoordinateForEachStrand) {
+    for (const std::uint8_t used : {1, 200}) {
+        Hair hair;
+        ASSERT_TRUE(Chunks().Value(9, used).ThreeStrands().LoadInto(hair));
+        ASSERT_EQ(hair.GetTextureCoordinateChannelCount(), 1);
+        EXPECT_THAT(ToVector(hair.ReadTextureCoordinates(0)), ElementsAre(Vector3f(), Vector3f(), Vector3f()));
+    }
+    Hair hair;
+    ASSERT_TRUE(Chunks().Value(9, false).ThreeStrands().LoadInto(hair));
+    EXPECT_EQ(hair.GetTextureCoordinateChannelCount(), 0);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Plumara

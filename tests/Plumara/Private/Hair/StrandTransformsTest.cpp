@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Geometry/TestMesh.h"
@@ -103,14 +105,20 @@ TEST_F(StrandTransformsTest, BasesThatCannotBeReachedFail) {
     }
 }
 
-TEST_F(StrandTransformsTest, ABaseStrandThatHasBlownUpThrowsOnce) {
-    const AssertionCounter assertions;
+TEST_F(StrandTransformsTest, ABaseStrandThatHasBlownUpIsReportedOnceAndLeavesItsOwnFrame) {
+    AssertionCounter assertions;
     TestHair hair = TestHair::OnRoots(mesh, {OnFirstTriangle, MakeRootOnStrand(0, 0.5f)}, 2);
-    hair.WriteVertices()[1] = {0, 0, 1e6f};
-    hair.InvalidateGeometryCache();
-    EXPECT_THROW(FrameOf(hair, 1), std::logic_error);
-    EXPECT_EQ(assertions.LastMessage(), "First vertex: 0, Second vertex: 1, baseStrandIndex: 0");
-    EXPECT_NO_THROW(FrameOf(hair, 1));
+    for (const float far : {1e6f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        hair.WriteVertices()[1] = {0, 0, far};
+        hair.InvalidateGeometryCache();
+        assertions.Reset();
+        Xform3f frame;
+        ASSERT_NO_THROW(frame = FrameOf(hair, 1)) << far;
+        EXPECT_EQ(assertions.Count(), 1) << far;
+        EXPECT_EQ(assertions.LastMessage(), "First vertex: 0, Second vertex: 1, baseStrandIndex: 0");
+        EXPECT_EQ(frame, FrameOf(hair, 0)) << far;
+        EXPECT_EQ(assertions.Count(), 1) << far;
+    }
 }
 
 TEST_F(StrandTransformsTest, DisplacementLiftsTheRoots) {

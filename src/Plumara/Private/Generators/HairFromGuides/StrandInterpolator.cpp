@@ -57,7 +57,7 @@ StrandInterpolator::StrandInterpolator(const IHair& guides, Interpolation type, 
       inStrandSpace_(guides.GetVertexCount()),
       inObjectSpace_(guides.GetVertexCount()),
       segmentOffsets_(type == Interpolation::Segment ? guides.GetVertexCount() : 0) {
-    using enum Interpolation;
+    using enum HairFromGuidesGenerator::Interpolation;
     QV_REQUIRE_ARGUMENT(type == Polar || type == Affine || type == Segment || type == Direct);
     guides.GetVertices(0, guides.GetVertexCount(), inStrandSpace_.data(), IHair::Strand);
     guides.GetVertices(0, guides.GetVertexCount(), inObjectSpace_.data(), IHair::Object);

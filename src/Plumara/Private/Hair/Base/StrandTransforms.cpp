@@ -71,11 +71,15 @@ Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int 
     const int point = std::min(static_cast<int>(scaled), segmentCount);
     const int nextPoint = point < segmentCount ? point + 1 : 0;
 
+    // A base strand this far out has been damaged, and its frames no longer mean anything. It is reported, and the
+    // strand keeps the base strand's own frame: a throw here would end whatever read the transforms, which may be the
+    // host's drawing of a scene that was just opened.
     constexpr float MaximumDistanceSquared = 9999999999.0f;
-    if (!(frames[nextPoint].translation().lengthSquared() < MaximumDistanceSquared)) {
-        QV_THROW(Logic, "secondTransformTranslation.lengthSquared() < 9999999999.0f",
-                 "First vertex: {}, Second vertex: {}, baseStrandIndex: {}", firstVertex + point,
-                 firstVertex + nextPoint, baseStrand);
+    if (!QV_VERIFY_AS(frames[nextPoint].translation().lengthSquared() < MaximumDistanceSquared,
+                      "secondTransformTranslation.lengthSquared() < 9999999999.0f",
+                      "First vertex: {}, Second vertex: {}, baseStrandIndex: {}", firstVertex + point,
+                      firstVertex + nextPoint, baseStrand)) {
+        return Xform3f::Identity();
     }
 
     Xform3f frame = Lerp(frames[point], frames[nextPoint], scaled - static_cast<float>(point));

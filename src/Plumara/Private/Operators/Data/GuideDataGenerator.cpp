@@ -31,7 +31,7 @@ Integer TruncateToInteger(float value) {
     if (std::isnan(value)) return 0;
     constexpr auto lowest = static_cast<double>(std::numeric_limits<Integer>::min());
     // The largest double below the integer's top, so that the cast is always defined.
-    constexpr double highest = std::nextafter(static_cast<double>(std::numeric_limits<Integer>::max()) + 1.0, 0.0);
+    const double highest = std::nextafter(static_cast<double>(std::numeric_limits<Integer>::max()) + 1.0, 0.0);
     return static_cast<Integer>(std::clamp(std::trunc(static_cast<double>(value)), lowest, highest));
 }
 

@@ -146,7 +146,7 @@ void WeavePattern::BuildRotation(int rotation, PerBoundaryCurveData& data) {
     const int curveCount = static_cast<int>(curves_.GetStripCount());
     data.boundaryEndPoints.assign(count, {});
     data.sortedEndPointIndices.assign(count, {});
-    data.endPointsByCurve.assign(curveCount, {});
+    data.endPointsByCurve.assign(curveCount, std::pair(EndPointIndex{}, EndPointIndex{}));
     std::vector<EndPointIndex> firstEnds(curveCount);
     for (int curve = 0; curve < curveCount; ++curve) {
         const unsigned pointCount = curves_.GetPointCount(curve);

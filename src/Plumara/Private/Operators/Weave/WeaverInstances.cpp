@@ -238,7 +238,8 @@ void Weaver::ValidateConnectedBoundaryEdges() {
 
     // Of two edges that each run along the other, the one with the longer list keeps the pair.
     std::vector<int> removed;
-    for (const auto& [edgeA, entryA] : connectedBoundaryEdges_) {
+    for (const auto& [edgeOfA, entryA] : connectedBoundaryEdges_) {
+        const int edgeA = edgeOfA;  // A lambda below needs it, and not every compiler captures a bound name.
         if (std::ranges::find(removed, edgeA) != removed.end()) continue;
         for (const auto& [edgeB, entryB] : connectedBoundaryEdges_) {
             if (edgeA == edgeB || std::ranges::find(removed, edgeB) != removed.end()) continue;

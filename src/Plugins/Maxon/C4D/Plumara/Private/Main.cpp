@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Diagnostics/ScriptWriter.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/CommandLine.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Registration.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -74,17 +75,21 @@ using namespace Quorvel::Plugins::Maxon::C4D::Plumara;
 
 bool PluginStart() {
     InitializeLogging(GeGetPluginPath());
-    if (!RegisterClasses()) return false;
-    InitializeProfiler();
-    return true;
+    return GuardCallback(nullptr, __func__, false, [] {
+        if (!RegisterClasses()) return false;
+        InitializeProfiler();
+        return true;
+    });
 }
 
 bool PluginMessage(int id, void* data) {
-    switch (id) {
-        case C4DMSG_PRIORITY: *static_cast<int*>(data) = LoadPriority; return true;
-        case C4DPL_INIT_SYS: return GeResource::Init();
-        case C4DPL_BUILDMENU: CreatePlumaraMenu(); return false;
-        case C4DPL_COMMANDLINEARGS: CommandLineRendering(static_cast<C4DPL_CommandLineArgs*>(data)); return false;
-        default: return false;
-    }
+    return GuardCallback(nullptr, __func__, false, [&] {
+        switch (id) {
+            case C4DMSG_PRIORITY: *static_cast<int*>(data) = LoadPriority; return true;
+            case C4DPL_INIT_SYS: return GeResource::Init();
+            case C4DPL_BUILDMENU: CreatePlumaraMenu(); return false;
+            case C4DPL_COMMANDLINEARGS: CommandLineRendering(static_cast<C4DPL_CommandLineArgs*>(data)); return false;
+            default: return false;
+        }
+    });
 }

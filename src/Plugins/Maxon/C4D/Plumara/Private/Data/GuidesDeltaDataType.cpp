@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/BaseContainerValueReader.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/BaseContainerValueWriter.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -83,7 +84,7 @@ bool GuidesDeltaDataType::_GetDescription(const CustomDataType* data, Descriptio
 bool RegisterGuidesDeltaDataType() {
     RegisterDescription(PluginId::GuidesDeltaDataType, "DGuidesDeltaDataType");
     return RegisterCustomDataTypePlugin(GeLoadString(StringId::GuidesDeltaDataType), StrandDataTypeFlags,
-                                        std::make_unique<GuidesDeltaDataType>(), 0);
+                                        std::make_unique<GuardedDataType<GuidesDeltaDataType>>(), 0);
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -6,7 +6,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Tells the host how to handle `GuidesDeltaData`. All values count as equal, so they have to be force-set.
-class GuidesDeltaDataType final : public CustomDataTypeClass {
+class GuidesDeltaDataType : public CustomDataTypeClass {
 public:
     /// The parts of a value that scripts can read: the counts of the edited guides.
     enum SubId : int {

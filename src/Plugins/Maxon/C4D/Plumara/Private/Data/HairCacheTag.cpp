@@ -7,6 +7,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTag.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -59,8 +60,8 @@ void HairCacheTag::SetCacheClosed(bool closed) {
 bool RegisterHairCacheTag() {
     return RegisterTagPlugin(
         PluginId::HairCacheTag, GeLoadString(StringId::HairCacheTag),
-        TAG_VISIBLE | PLUGINFLAG_HIDEPLUGINMENU | PLUGINFLAG_HIDE, [] { return std::make_unique<HairCacheTag>(); },
-        "THairCacheTag", AutoIcon("PlumaraLogo"));
+        TAG_VISIBLE | PLUGINFLAG_HIDEPLUGINMENU | PLUGINFLAG_HIDE,
+        [] { return std::make_unique<GuardedTag<HairCacheTag>>(); }, "THairCacheTag", AutoIcon("PlumaraLogo"));
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/ChunkInputStreamBaseContainer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/ChunkOutputStreamBaseContainer.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -90,12 +91,12 @@ bool HairDataType::GetParameter(const CustomDataType* data, const DescID& id, Ge
 
 bool RegisterHairDataType() {
     return RegisterCustomDataTypePlugin(GeLoadString(StringId::HairDataType), StrandDataTypeFlags,
-                                        std::make_unique<HairDataType>(), 0);
+                                        std::make_unique<GuardedDataType<HairDataType>>(), 0);
 }
 
 bool RegisterGuidesDataType() {
     return RegisterCustomDataTypePlugin(GeLoadString(StringId::GuidesDataType), StrandDataTypeFlags,
-                                        std::make_unique<GuidesDataType>(), 0);
+                                        std::make_unique<GuardedDataType<GuidesDataType>>(), 0);
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

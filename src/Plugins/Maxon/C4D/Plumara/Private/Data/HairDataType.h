@@ -35,7 +35,7 @@ protected:
 };
 
 /// The same for `GuidesData`.
-class GuidesDataType final : public HairDataType {
+class GuidesDataType : public HairDataType {
 public:
     int GetId() const override { return PluginId::GuidesDataType; }
     const char* GetResourceSym() const override { return "GUIDESDATA"; }

@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -154,7 +155,8 @@ private:
 
 bool RegisterGenerateGroomDialogCommand() {
     return RegisterCommandPlugin(PluginId::GenerateGroomCommand, GeLoadString(StringId::GenerateGroomCommand), 0,
-                                 AutoIcon("PlumaraGenerateGroom"), {}, std::make_unique<GenerateGroomDialogCommand>());
+                                 AutoIcon("PlumaraGenerateGroom"), {},
+                                 std::make_unique<GuardedCommand<GenerateGroomDialogCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -189,13 +190,13 @@ void ShowGroomInPicker(const Filename& path) {
 bool RegisterSelectGroomDialogCommand() {
     using Command = SelectGroomDialogCommand;
     return RegisterCommandPlugin(PluginId::SelectGroomDialogCommand, GeLoadString(StringId::SelectGroomDialogCommand),
-                                 0, AutoIcon("PlumaraGroomPicker"), {}, std::make_unique<Command>());
+                                 0, AutoIcon("PlumaraGroomPicker"), {}, std::make_unique<GuardedCommand<Command>>());
 }
 
 bool RegisterSelectGroomCommand() {
     const String name = GeLoadString(StringId::SelectGroomCommand);
     return RegisterCommandPlugin(PluginId::SelectGroomCommand, name, PLUGINFLAG_HIDEPLUGINMENU, nullptr, name,
-                                 std::make_unique<SelectGroomCommand>());
+                                 std::make_unique<GuardedCommand<SelectGroomCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

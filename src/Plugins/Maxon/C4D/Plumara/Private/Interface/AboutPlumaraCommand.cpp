@@ -4,6 +4,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -26,7 +27,7 @@ bool AboutPlumaraCommand::Execute(BaseDocument*, GeDialog*) {
 bool RegisterAboutPlumaraCommand() {
     const String name = GeLoadString(StringId::AboutPlumaraCommand);
     return RegisterCommandPlugin(PluginId::AboutPlumaraCommand, name, PLUGINFLAG_HIDEPLUGINMENU, nullptr, name,
-                                 std::make_unique<AboutPlumaraCommand>());
+                                 std::make_unique<GuardedCommand<AboutPlumaraCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -4,6 +4,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AboutPlumaraCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -72,7 +73,7 @@ bool AboutPlumaraDialogCommand::RestoreLayout(void*) {
 bool RegisterAboutPlumaraDialogCommand() {
     const String name = GeLoadString(StringId::AboutPlumaraDialogCommand);
     return RegisterCommandPlugin(PluginId::AboutPlumaraDialogCommand, name, 0, AutoIcon("PlumaraLogo"), name,
-                                 std::make_unique<AboutPlumaraDialogCommand>());
+                                 std::make_unique<GuardedCommand<AboutPlumaraDialogCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -5,6 +5,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorList.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -61,7 +62,7 @@ void CreatePlumaraMenu() {
 bool RegisterOperatorsMenuCommand() {
     const String name = GeLoadString(StringId::OperatorsMenuCommand);
     return RegisterCommandPlugin(PluginId::OperatorsMenuCommand, name, 0, nullptr, name,
-                                 std::make_unique<OperatorsMenuCommand>());
+                                 std::make_unique<GuardedCommand<OperatorsMenuCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -6,6 +6,7 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Hair/IHair.h"
 
@@ -85,7 +86,7 @@ bool PlumaraSdkExampleCommand::ExecuteSubID(BaseDocument* doc, int subId, GeDial
 bool RegisterPlumaraPlumaraSdkExampleCommand() {
     return RegisterCommandPlugin(PluginId::SdkExampleCommand, "Plumara Sdk Example", PLUGINFLAG_HIDEPLUGINMENU, nullptr,
                                  "Call this command with a Plumara Hair Object selected",
-                                 std::make_unique<PlumaraSdkExampleCommand>());
+                                 std::make_unique<GuardedCommand<PlumaraSdkExampleCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

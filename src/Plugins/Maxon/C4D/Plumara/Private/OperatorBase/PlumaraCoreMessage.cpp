@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/IOperatorTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorInsertion.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
@@ -195,7 +196,7 @@ BaseObject* PlumaraCoreMessage::FindToolOperator(const BaseDocument* doc, const 
 
 bool RegisterPlumaraCoreMessage() {
     return RegisterMessagePlugin(PluginId::CoreMessage, "Plumara Core Message", 0,
-                                 std::make_unique<PlumaraCoreMessage>());
+                                 std::make_unique<GuardedMessage<PlumaraCoreMessage>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -3,6 +3,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedSceneLoader.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Strings.h"
@@ -59,7 +60,7 @@ FILEERROR AlembicLoader::Load(BaseSceneLoader*, const Filename& file, BaseDocume
 bool RegisterAlembicLoader() {
     return RegisterSceneLoaderPlugin(
         PluginId::AlembicLoader, GeLoadString(StringId::AlembicLoader), 0x4000000,
-        [] { return std::make_unique<AlembicLoader>(); }, String());
+        [] { return std::make_unique<GuardedSceneLoader<AlembicLoader>>(); }, String());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -18,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedSceneSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorInsertion.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaverDialog.h"
@@ -297,7 +298,7 @@ AlembicExporter::AlembicNodeState Evaluator(void* userData, double time, float p
 bool RegisterAlembicSaver() {
     return RegisterSceneSaverPlugin(
         PluginId::AlembicSaver, GeLoadString(StringId::AlembicSaver), 0,
-        [] { return std::make_unique<AlembicSaver>(); }, "FAlembicSaver", "abc");
+        [] { return std::make_unique<GuardedSceneSaver<AlembicSaver>>(); }, "FAlembicSaver", "abc");
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

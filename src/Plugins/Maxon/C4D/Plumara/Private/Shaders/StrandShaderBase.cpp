@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedShader.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Strings.h"
 
@@ -59,7 +60,8 @@ void ReadValues(const BaseShader* shader, int id, std::vector<Vector>& values) {
 
 bool RegisterStrandShader(int id, int nameId, const char* description) {
     return RegisterShaderPlugin(
-        id, GeLoadString(nameId), ShaderInfo, [] { return std::make_unique<StrandShaderBase>(); }, description);
+        id, GeLoadString(nameId), ShaderInfo, [] { return std::make_unique<GuardedShader<StrandShaderBase>>(); },
+        description);
 }
 
 }  // namespace

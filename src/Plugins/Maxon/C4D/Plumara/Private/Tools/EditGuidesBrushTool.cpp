@@ -19,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/IBrushUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Strings.h"
@@ -372,7 +373,7 @@ bool EditGuidesBrushTool::Message(BaseDocument* doc, BaseContainer& data, int ty
 bool RegisterEditGuidesBrushTool() {
     return RegisterToolPlugin(PluginId::EditGuidesBrushTool, GeLoadString(StringId::EditGuidesBrushTool), 0x10000000,
                               AutoIcon("EditGuidesBrushModeTool"), GeLoadString(StringId::EditGuidesBrushToolHelp),
-                              std::make_unique<EditGuidesBrushTool>());
+                              std::make_unique<GuardedTool<EditGuidesBrushTool>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -83,7 +84,7 @@ bool RegisterEditGuidesPlantGuideTool() {
     return RegisterToolPlugin(PluginId::EditGuidesPlantGuideTool, GeLoadString(StringId::EditGuidesPlantGuideTool),
                               0x10000000, AutoIcon("EditGuidesPlantGuideTool"),
                               GeLoadString(StringId::EditGuidesPlantGuideToolHelp),
-                              std::make_unique<EditGuidesPlantGuideTool>());
+                              std::make_unique<GuardedTool<EditGuidesPlantGuideTool>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -6,6 +6,7 @@
 #include "Platform/Host/Tools/Input.h"
 #include "Plugins/Maxon/C4D/Nodes/Notifications.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedSceneHook.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -45,7 +46,7 @@ bool EditGuidesSceneHook::Draw(BaseSceneHook*, BaseDocument* doc, BaseDraw* view
 bool RegisterEditGuidesSceneHook() {
     return RegisterSceneHookPlugin(
         PluginId::EditGuidesSceneHook, GeLoadString(StringId::EditGuidesSceneHook), 0x20000004,
-        [] { return std::make_unique<EditGuidesSceneHook>(); }, 5000, 0);
+        [] { return std::make_unique<GuardedSceneHook<EditGuidesSceneHook>>(); }, 5000, 0);
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -8,6 +8,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/IBrushUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -94,14 +95,14 @@ bool RegisterEditGuidesSelectStrandsTool() {
     return RegisterToolPlugin(
         PluginId::EditGuidesSelectStrandsTool, GeLoadString(StringId::EditGuidesSelectStrandsTool), 0x10000000,
         AutoIcon("EditGuidesSelectStrandTool"), GeLoadString(StringId::EditGuidesSelectStrandsToolHelp),
-        std::make_unique<EditGuidesSelectStrandsTool>());
+        std::make_unique<GuardedTool<EditGuidesSelectStrandsTool>>());
 }
 
 bool RegisterEditGuidesSelectStrandsRectTool() {
     return RegisterToolPlugin(
         PluginId::EditGuidesSelectStrandsRectTool, GeLoadString(StringId::EditGuidesSelectStrandsRectTool), 0x10000000,
         AutoIcon("EditGuidesSelectStrandRectTool"), GeLoadString(StringId::EditGuidesSelectStrandsRectToolHelp),
-        std::make_unique<EditGuidesSelectStrandsRectTool>());
+        std::make_unique<GuardedTool<EditGuidesSelectStrandsRectTool>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

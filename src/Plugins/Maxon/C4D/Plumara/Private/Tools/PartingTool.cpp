@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -19,7 +20,7 @@ const std::vector<int>& PartingTool::GetOperatorPluginIds() const {
 bool RegisterPartingTool() {
     return RegisterToolPlugin(PluginId::PartingTool, GeLoadString(StringId::PartingTool), 0x10000000,
                               AutoIcon("EditPartingsMode"), GeLoadString(StringId::PartingToolHelp),
-                              std::make_unique<PartingTool>());
+                              std::make_unique<GuardedTool<PartingTool>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -19,7 +20,7 @@ const std::vector<int>& SurfaceCombSinkTool::GetOperatorPluginIds() const {
 bool RegisterSurfaceCombSinkTool() {
     return RegisterToolPlugin(PluginId::SurfaceCombSinkTool, GeLoadString(StringId::SurfaceCombSinkTool), 0x10000000,
                               AutoIcon("EditSinksMode"), GeLoadString(StringId::SurfaceCombSinkToolHelp),
-                              std::make_unique<SurfaceCombSinkTool>());
+                              std::make_unique<GuardedTool<SurfaceCombSinkTool>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -9,6 +9,7 @@
 #include "Platform/Host/Values/CustomDataTypeClass.h"
 #include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -84,7 +85,8 @@ private:
 template <class Array>
 bool RegisterArrayDataType(int nameStringId, const char* resourceSymbol) {
     return RegisterCustomDataTypePlugin(GeLoadString(nameStringId), RegistrationFlags,
-                                        std::make_unique<ArrayDataType<Array>>(resourceSymbol), DiskLevel);
+                                        std::make_unique<GuardedDataType<ArrayDataType<Array>>>(resourceSymbol),
+                                        DiskLevel);
 }
 
 }  // namespace

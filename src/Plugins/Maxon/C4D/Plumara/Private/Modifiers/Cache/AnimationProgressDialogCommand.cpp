@@ -4,6 +4,7 @@
 
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -47,7 +48,7 @@ bool RegisterAnimationProgressDialogCommand() {
     const String name = GeLoadString(StringId::AnimationProgressDialogCommand);
     return RegisterCommandPlugin(PluginId::AnimationProgressDialogCommand, name, PLUGINFLAG_HIDEPLUGINMENU,
                                  AutoIcon("PlumaraAnimationCache", false), name,
-                                 AnimationProgressDialogCommand::Alloc());
+                                 std::make_unique<GuardedCommand<AnimationProgressDialogCommand>>());
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

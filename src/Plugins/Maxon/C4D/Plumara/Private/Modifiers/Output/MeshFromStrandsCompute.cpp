@@ -77,7 +77,7 @@ bool HasNamesake(const BaseObject& mesh, const BaseTag& tag) {
 /// The material ids that the faces of a mesh have, each once and in ascending order.
 std::vector<int> GetDistinctIds(std::vector<int> ids) {
     std::ranges::sort(ids);
-    ids.erase(std::ranges::unique(ids).begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the fuzzing harnesses, replays every seed through its harness, then fuzzes each harness from its seeds.
+# Usage: scripts/fuzz.sh [SECONDS] [HARNESS...]
+#   SECONDS for each harness (default 5; 0 only replays the seeds), and all harnesses unless some are named.
+# New inputs go to build/fuzz/corpus/<harness>, and an input that shows a fault to build/fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/build.sh
+
+seconds=${1:-5}
+shift || true
+harnesses=("$@")
+((${#harnesses[@]})) ||
+    harnesses=(groom parameters chunks saved_hair delta stored_guides stored_delta alembic scene obj capture)
+
+build fuzz
+export ASAN_OPTIONS=use_sigaltstack=0:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp:print_suppressions=0
+bin=build/fuzz/bin
+seeds=build/fuzz/seeds
+# Written aside and moved into place, so that another run of this script may be reading them meanwhile.
+fresh=$(mktemp -d build/fuzz/seeds.XXXXXX)
+"$bin/plumara-fuzz-seeds" "$fresh" >/dev/null
+(cd "$fresh" && find . -type f) | while read -r file; do
+    mkdir -p "$(dirname "$seeds/$file")"
+    mv "$fresh/$file" "$seeds/$file"
+done
+rm -rf "$fresh"
+
+# A case may take 20 s and ask for 384 MB at once, as in the mutation test.
+limits=(-timeout=20 -malloc_limit_mb=384 -rss_limit_mb=4096)
+mkdir -p build/fuzz/findings
+
+for harness in "${harnesses[@]}"; do
+    inputs=("$seeds/$harness")
+    [[ -d tests/Fuzz/seeds/$harness ]] && inputs+=("tests/Fuzz/seeds/$harness")
+    echo "== $harness: replaying $(find "${inputs[@]}" -type f | wc -l) seeds"
+    "$bin/fuzz_$harness" "${limits[@]}" -runs=0 "${inputs[@]}" 2>"build/fuzz/$harness.log" ||
+        { tail -n 40 "build/fuzz/$harness.log"; exit 1; }
+    ((seconds > 0)) || continue
+    echo "== $harness: fuzzing for $seconds s"
+    mkdir -p "build/fuzz/corpus/$harness"
+    "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
+        2>"build/fuzz/$harness.log" || { tail -n 40 "build/fuzz/$harness.log"; exit 1; }
+    grep -E '^stat::number_of_executed_units' "build/fuzz/$harness.log" || true
+done

@@ -1,0 +1,142 @@
+#include "Ruvo/solver/Capture/StoredRecords.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace Quorvel::Ruvo {
+namespace {
+
+/// The most that deflate can shrink data by.
+constexpr hsize_t MaximumCompression = 1032;
+
+/// Owns an identifier that an HDF5 query returned; a failed query leaves it negative.
+class Owned {
+public:
+    explicit Owned(hid_t id) : id_(id) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() {
+        if (id_ >= 0) H5Idec_ref(id_);
+    }
+
+    bool IsValid() const { return id_ >= 0; }
+    operator hid_t() const { return id_; }
+
+private:
+    hid_t id_;
+};
+
+bool IsFullWidth(hid_t type) {
+    return H5Tget_offset(type) == 0 && H5Tget_precision(type) == 8 * H5Tget_size(type);
+}
+
+bool HaveSameMember(hid_t stored, hid_t expected, unsigned member) {
+    const std::unique_ptr<char, herr_t (*)(void*)> name(H5Tget_member_name(expected, member), H5free_memory);
+    const int index = name ? H5Tget_member_index(stored, name.get()) : -1;
+    if (index < 0 || H5Tget_member_offset(stored, index) != H5Tget_member_offset(expected, member)) return false;
+    const Owned storedMember(H5Tget_member_type(stored, index)), expectedMember(H5Tget_member_type(expected, member));
+    return storedMember.IsValid() && expectedMember.IsValid() && HasShapeOf(storedMember, expectedMember);
+}
+
+/// Refuses what would make HDF5 open other files or load a filter plug-in; tells whether there is a filter at all.
+bool IsFiltered(const H5::DSetCreatPropList& settings) {
+    const H5D_layout_t layout = H5Pget_layout(settings.getId());
+    if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT && layout != H5D_CHUNKED)
+        throw std::runtime_error("Capture dataset is stored in an unknown way");
+    if (H5Pget_external_count(settings.getId()) != 0) throw std::runtime_error("Capture dataset is in another file");
+    const int filterCount = H5Pget_nfilters(settings.getId());
+    for (int i = 0; i < filterCount; ++i) {
+        const H5Z_filter_t filter = H5Pget_filter2(settings.getId(), i, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+        if (filter != H5Z_FILTER_DEFLATE && filter != H5Z_FILTER_SHUFFLE && filter != H5Z_FILTER_FLETCHER32)
+            throw std::runtime_error("Capture dataset is compressed in an unknown way");
+    }
+    return filterCount > 0;
+}
+
+/// A stored sequence begins with its length, as 32 bits in little-endian order.
+hsize_t ReadSequenceLength(const char* stored) {
+    hsize_t length = 0;
+    for (int k = 3; k >= 0; --k) length = length << 8 | static_cast<unsigned char>(stored[k]);
+    return length;
+}
+
+}  // namespace
+
+bool HasShapeOf(hid_t stored, hid_t expected) {
+    const H5T_class_t kind = H5Tget_class(expected);
+    if (H5Tget_class(stored) != kind || H5Tget_size(stored) != H5Tget_size(expected)) return false;
+    switch (kind) {
+        case H5T_INTEGER:
+        case H5T_FLOAT: return IsFullWidth(stored);
+        case H5T_VLEN: {
+            const Owned storedElement(H5Tget_super(stored)), expectedElement(H5Tget_super(expected));
+            return storedElement.IsValid() && HasShapeOf(storedElement, expectedElement);
+        }
+        case H5T_COMPOUND: {
+            const int count = H5Tget_nmembers(expected);
+            if (H5Tget_nmembers(stored) != count) return false;
+            for (int member = 0; member < count; ++member)
+                if (!HaveSameMember(stored, expected, member)) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+hsize_t CountStoredRecords(const H5::DataSet& dataSet, hsize_t fileSize) {
+    const H5::DataSpace space = dataSet.getSpace();
+    if (!space.isSimple() || space.getSimpleExtentNdims() != 1)
+        throw std::runtime_error("Capture dataset is not one-dimensional");
+    hsize_t count = 0;
+    space.getSimpleExtentDims(&count);
+
+    // A dataset can claim any length, and any chunk length, while it stores nothing.
+    const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
+    const hsize_t limit =
+        std::min<hsize_t>(dataSet.getStorageSize(), fileSize) * (IsFiltered(settings) ? MaximumCompression : 1);
+    const hsize_t recordSize = dataSet.getDataType().getSize();
+    if (recordSize == 0 || count > limit / recordSize)
+        throw std::runtime_error("Capture dataset has more records than the file holds");
+    if (count > 0 && settings.getLayout() == H5D_CHUNKED) {
+        hsize_t chunkLength = 0;
+        if (settings.getChunk(1, &chunkLength) != 1 || chunkLength > limit / recordSize)
+            throw std::runtime_error("Capture dataset's chunks are damaged");
+    }
+    return count;
+}
+
+hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count) {
+    if (count == 0) return 0;
+    const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
+    const haddr_t offset = H5Dget_offset(dataSet.getId());
+    if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF)
+        throw std::runtime_error("Capture dataset's sequences are stored in an unknown way");
+
+    const H5::CompType type(dataSet);
+    const std::size_t recordSize = type.getSize();
+    std::string records(count * recordSize, '\0');
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file.seekg(static_cast<std::streamoff>(offset)) || !file.read(records.data(), std::ssize(records)))
+        throw std::runtime_error("Capture dataset's records lie beyond the file");
+
+    hsize_t bytes = 0;
+    for (int member = 0; member < type.getNmembers(); ++member) {
+        if (type.getMemberClass(member) != H5T_VLEN) continue;
+        const std::size_t elementSize = type.getMemberVarLenType(member).getSuper().getSize();
+        for (hsize_t record = 0; record < count; ++record)
+            bytes += ReadSequenceLength(&records[record * recordSize + type.getMemberOffset(member)]) * elementSize;
+    }
+    return bytes;
+}
+
+void CheckStoredInteger(const H5::Attribute& attribute) {
+    const H5::DataType type = attribute.getDataType();
+    const H5::DataSpace space = attribute.getSpace();
+    if (type.getClass() != H5T_INTEGER || !IsFullWidth(type.getId()) || type.getSize() > sizeof(long long) ||
+        space.getSimpleExtentNpoints() != 1 || attribute.getStorageSize() < type.getSize())
+        throw std::runtime_error("Capture attribute is not a single value");
+}
+
+}  // namespace Quorvel::Ruvo

@@ -1,0 +1,59 @@
+#include "FuzzSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include "Platform/Host/Application/Console.h"
+#include "Support/Loaders/Loaders.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Testing {
+
+FuzzSession& FuzzSession::Get() {
+    static FuzzSession session;
+    return session;
+}
+
+FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != nullptr) {
+    if (!PluginTest::StartPlugin()) throw std::runtime_error("The plug-in does not start");
+    log_.emplace();
+    assertions_.emplace();
+    SetMisfitHandler([](const std::string& message) {
+        std::fprintf(stderr, "*** %s\n", message.c_str());
+        std::abort();
+    });
+    Host::TakeConsoleLines();
+}
+
+void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::string& fileName, Loader load) {
+    const std::string path = folder_.File(fileName);
+    WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    bool isLoaded = false;
+    try {
+        isLoaded = load(path);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "*** The loader let an exception through: %s\n", error.what());
+        std::abort();
+    } catch (...) {
+        std::fprintf(stderr, "*** The loader let an exception of another type through\n");
+        std::abort();
+    }
+    Report(isLoaded);
+}
+
+void FuzzSession::Report(bool isLoaded) {
+    const std::vector<std::string> console = Host::TakeConsoleLines();
+    if (isVerbose_) {
+        std::fprintf(stderr, "%s\n", isLoaded ? "Loaded" : "Refused");
+        for (const std::string& message : log_->Messages()) std::fprintf(stderr, "  log: %s\n", message.c_str());
+        for (const std::string& line : console) std::fprintf(stderr, "  console: %s\n", line.c_str());
+        if (assertions_->Count() > 0) std::fprintf(stderr, "  failed checks: %d\n", assertions_->Count());
+    }
+    log_->Clear();
+    assertions_->Reset();
+}
+
+}  // namespace Quorvel::Testing

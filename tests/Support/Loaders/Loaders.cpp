@@ -1,0 +1,218 @@
+#include "Support/Loaders/Loaders.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "NativeTools/StringTools.h"
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Values/HyperFile.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plumara/Private/Editing/Delta/GuidesDelta.h"
+#include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Ruvo/Solver.h"
+#include "Support/Alembic/ArchiveTools.h"
+#include "Support/Foundation/MemoryStream.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Loaders/LoaderSeeds.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/HostHair.h"
+#include "Support/Python/SolverLibrary.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+using Plugin::Hair;
+using Plumara::GuidesDelta;
+using Plumara::IHair;
+
+MisfitHandler& GetMisfitHandler() {
+    static MisfitHandler handler = [](const std::string& message) { ADD_FAILURE() << message; };
+    return handler;
+}
+
+/// Whether PLUMARA_MUTATION_EVALUATE asks for the grooms and scenes that load to be evaluated too: a longer search,
+/// for the damage that only their operators meet.
+bool IsEvaluating() {
+    static const bool isEvaluating = std::getenv("PLUMARA_MUTATION_EVALUATE") != nullptr;
+    return isEvaluating;
+}
+
+void EvaluateOpened(std::unique_ptr<BaseDocument> doc) {
+    BaseDocument* const active = GetActiveDocument();
+    BaseDocument* const opened = InsertBaseDocument(std::move(doc));
+    SetActiveDocument(opened);
+    Evaluate();
+    KillDocument(opened);
+    SetActiveDocument(active);
+}
+
+void ExpectSound(const IHair& hair, const char* what) {
+    const std::string misfit = FindMisfit(hair);
+    if (!misfit.empty()) GetMisfitHandler()(fmt::format("{} loaded with {} that do not fit", what, misfit));
+}
+
+}  // namespace
+
+void SetMisfitHandler(MisfitHandler handler) {
+    GetMisfitHandler() = std::move(handler);
+}
+
+// Arrays may be longer, and vertices may lie outside all strands, but not in two.
+std::string FindMisfit(const IHair& hair) {
+    const int strands = hair.GetStrandCount(), vertices = hair.GetVertexCount();
+    if (strands < 0 || vertices < 0) return "counts";
+    // How many strands each vertex belongs to: a vertex of two would be reached by a change to either.
+    std::vector<int> owners(vertices);
+    int points = 0;
+    for (int strand = 0; strand < strands; ++strand) {
+        int count = 0, first = 0;
+        if (!hair.GetStrandPointCounts(strand, 1, &count) || !hair.GetStrandFirstVertexIndices(strand, 1, &first) ||
+            count < 0 || first < 0 || count > vertices - first)
+            return "point counts";
+        for (int vertex = first; vertex < first + count; ++vertex) {
+            if (++owners[vertex] > 1) return "strands that share vertices";
+        }
+        points += count;
+    }
+    const auto misfits = [](auto size, int expected, bool isPresent) { return isPresent && size < expected; };
+    if (points > vertices || hair.ReadVertices().size() < vertices)
+        return fmt::format("vertices ({} in strands, {} counted, {} stored)", points, vertices,
+                           hair.ReadVertices().size());
+    if (misfits(hair.ReadStrandIds().size(), strands, hair.HasStrandIds())) return "ids";
+    if (misfits(hair.ReadStrandGroups().size(), strands, hair.HasStrandGroups())) return "groups";
+    if (misfits(hair.ReadWidths().size(), vertices, hair.HasWidths())) return "widths";
+    // A hair keeps one rotation a strand, a vertex or for all strands; the loader takes the type from their number.
+    const auto rotationType = hair.GetStrandRotationsDataTypeImpl();
+    const int rotations = rotationType == IHair::PerHair ? 1 : hair.GetElementCount(rotationType);
+    if (misfits(hair.ReadStrandRotations().size(), rotations, hair.HasStrandRotations())) return "rotations";
+    if (misfits(hair.ReadStrandToObjectTransforms().size(), strands, hair.HasStrandToObjectTransforms()))
+        return "transforms";
+    if (misfits(hair.ReadSurfaceDependencies().size(), strands, hair.HasSurfaceDependency())) return "roots";
+    for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel) {
+        const int elements = hair.GetElementCount(hair.GetTextureCoordinateDataType(channel));
+        if (misfits(hair.ReadTextureCoordinates(channel).size(), elements, true)) return "texture coordinates";
+    }
+    for (const auto type : {IHair::PerStrand, IHair::PerVertex}) {
+        for (int channel = 0; channel < hair.GetStrandChannelCount(type); ++channel) {
+            if (misfits(hair.ReadStrandChannel(type, channel).size(), hair.GetElementCount(type), true))
+                return "channels";
+        }
+    }
+    return "";
+}
+
+void UseDelta(const GuidesDelta& delta) {
+    TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
+    GuidesDelta total = delta;
+    delta.Apply(guides, &DeltaMesh());
+    total.Compose(delta, &DeltaMesh());
+    total.ChangeToSingleResolution(guides, &DeltaMesh());
+}
+
+bool LoadGroom(const std::string& path) {
+    BaseDocument& doc = *GetActiveDocument();
+    const bool isBuilt = Plugin::CreateGroom(Filename(path), &doc, {}, 1, 1);
+    std::ignore = Plugin::LoadThumbnail(Filename(path));
+    if (isBuilt && IsEvaluating()) Evaluate();
+    while (BaseObject* object = doc.GetFirstObject()) std::ignore = object->Remove();
+    return isBuilt;
+}
+
+bool LoadScene(const std::string& path) {
+    String error;
+    std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
+    if (!doc) return false;
+    // What the plug-in's data types read is used as a node would use it.
+    for (BaseObject* object = doc->GetFirstObject(); object; object = object->GetNext()) {
+        GeData holder;
+        if (const Plugin::GuidesData* guides = Plugin::GetNodeGuidesData(object, KeptGuidesId, holder))
+            ExpectSound(guides->GetHair(), "Guides in a scene");
+        if (const Plugin::GuidesDeltaData* delta = Plugin::GetNodeGuidesDeltaData(object, DeltaId, holder))
+            UseDelta(delta->GetDelta());
+    }
+    if (IsEvaluating()) EvaluateOpened(std::move(doc));
+    return true;
+}
+
+bool LoadObj(const std::string& path) {
+    String error;
+    const std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
+    return doc && doc->GetFirstObject();
+}
+
+bool LoadSavedHair(const std::string& path) {
+    MemoryStream memory(ReadFile(path));
+    Hair hair;
+    if (!hair.Load(*memory.Reader())) return false;
+    ExpectSound(hair, "Saved hair");
+    return true;
+}
+
+bool LoadDelta(const std::string& path) {
+    MemoryStream memory(ReadFile(path));
+    GuidesDelta delta;
+    if (!delta.Load(*memory.Reader())) return false;
+    UseDelta(delta);
+    return true;
+}
+
+bool LoadStoredGuides(const std::string& path) {
+    HyperFile file(ReadFile(path));
+    Plugin::GuidesData guides;
+    if (!Plugin::GuidesDataType().ReadData(&guides, &file, 0)) return false;
+    ExpectSound(guides.GetHair(), "Stored guides");
+    return true;
+}
+
+bool LoadStoredDelta(const std::string& path) {
+    HyperFile file(ReadFile(path));
+    Plugin::GuidesDeltaData edits;
+    if (!Plugin::GuidesDeltaDataType().ReadData(&edits, &file, 0)) return false;
+    UseDelta(edits.GetDelta());
+    return true;
+}
+
+bool LoadAlembic(const std::string& path) {
+    try {
+        ListArchive(path);
+    } catch (const Alembic::ArchiveError&) {
+        TestHair().LoadFromFile(ToWideChar(path).c_str(), {});
+        return false;
+    }
+    TestHair hair;
+    if (!hair.LoadFromFile(ToWideChar(path).c_str(), {})) return false;
+    ExpectSound(hair, "Alembic hair");
+    return true;
+}
+
+bool LoadCapture(const std::string& path) {
+    LoadSolverLibrary();
+    const Ruvo::CaptureHandle capture(ToWideChar(path));
+    if (capture.IsEmpty()) return false;
+    Ruvo::Solver solver;
+    try {
+        solver.CreateObjectsFromCapture(capture);
+    } catch (const std::runtime_error&) {
+        return false;  // It makes all of the objects or none.
+    }
+    solver.UpdateObjectsFromCapture(capture, ParticleInformation_All, ConstraintInformation_All, true, false);
+    // What was restored is simulated at once.
+    constexpr float FrameTime = 1.0f / 24;
+    solver.Step(FrameTime);
+    return true;
+}
+
+bool LoadParameters(const std::string& path) {
+    return GetDynamicsParameters().LoadParameterValues(path.c_str());
+}
+
+}  // namespace Quorvel::Testing
