@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Ruvo/Solver.h"
 #include "Support/Alembic/ArchiveTools.h"
@@ -55,9 +56,24 @@ void EvaluateOpened(std::unique_ptr<BaseDocument> doc) {
     SetActiveDocument(active);
 }
 
+/// Reads what later code derives from a sound hair: its points in both spaces, its bounds, its frames and its hash.
+/// An exception from any of them leaves the loader and is reported as such.
+void Derive(const IHair& hair) {
+    std::vector<Geometry::Vector3f> points(hair.GetVertexCount());
+    for (const auto space : {IHair::Strand, IHair::Object})
+        std::ignore = hair.GetVertices(0, hair.GetVertexCount(), points.data(), space);
+    std::ignore = hair.GetBoundingBox();
+    std::ignore = hair.GetTopologyHash();
+    std::ignore = dynamic_cast<const Plumara::HairBaseSA&>(hair).ReadVertexToObjectTransforms();
+}
+
 void ExpectSound(const IHair& hair, const char* what) {
     const std::string misfit = FindMisfit(hair);
-    if (!misfit.empty()) GetMisfitHandler()(fmt::format("{} loaded with {} that do not fit", what, misfit));
+    if (!misfit.empty()) {
+        GetMisfitHandler()(fmt::format("{} loaded with {} that do not fit", what, misfit));
+        return;
+    }
+    Derive(hair);
 }
 
 }  // namespace
