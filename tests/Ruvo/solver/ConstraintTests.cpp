@@ -320,6 +320,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Real inertia;  ///< 0 for plain particles.
         const Vector3r& axis;
         bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
+        Real spin = 3;
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -338,6 +339,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
                  {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
+                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across}};
     for (const auto& c : cases) {
@@ -349,13 +351,14 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Vector3r* const v = model.getParticles().velocities.data();
         Vector3r* const spin = model.getOrientations().angularVelocities.data();
         for (int i = 0; i < count; ++i) {
-            v[i] = 3 * Cross(c.axis, x(i) - centre);
-            if (c.inertia > 0) spin[i] = 3 * c.axis;
+            v[i] = c.spin * Cross(c.axis, x(i) - centre);
+            if (c.inertia > 0) spin[i] = c.spin * c.axis;
         }
         if (c.turnedApart) {
             Quaternionr* const old = model.getOrientations().oldRotations.data();
-            old[0] = q(0) = Turn(0.5f, {0, 1, 1});
-            old[1] = q(1) = Turn(-0.4f, {1, 2, 0});
+            const Quaternionr turns[] = {Turn(0.5f, {0, 1, 1}), Turn(-0.4f, {1, 2, 0}), Turn(1.2f, {2, 0, 1}),
+                                         Turn(1.9f, {1, 3, 2})};
+            for (int i = 0; i < count; ++i) old[i] = q(i) = turns[i];
         }
         Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
 

@@ -80,9 +80,13 @@ RestShape::Matrix3d RestShape::GetMoment(const Bodies& bodies, const Particles& 
     for (int i = 0; i < 4; ++i) {
         moment += GetMass(i) * (Vector3d(bodies.x(particles[i])) - center) * restOffsets_[i].transposed();
     }
-    for (const LocalId o : orientations) {
+    // An orientation adds its turn from its rest state, as points along its axes would. Its own rotation in that place
+    // would, for an elaston that starts turned, pull the fit off the particles' rotation and make a free spin faster.
+    for (int i = 0; i < orientations.size(); ++i) {
+        const LocalId o = orientations[i];
         if (o != NoOrientation)
-            moment += OrientationWeight / (bodies.wq(o) + Epsilon) * Matrix3d(bodies.q(o).ToMatrix());
+            moment += OrientationWeight / (bodies.wq(o) + Epsilon) *
+                      Matrix3d((bodies.q(o) * restRotations_[i].Conjugate()).ToMatrix());
     }
     return moment;
 }
