@@ -232,6 +232,8 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
     off->SetName("Off");
     off->SetDeformMode(false);
     groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurvesFromStrandsModifier), off)->SetName("Curves");
+    // Without edits, an edit guides modifier leaves nothing out, and says nothing.
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), frizz);
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
