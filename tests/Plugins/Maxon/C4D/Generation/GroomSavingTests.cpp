@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TestPaths.h"
@@ -232,15 +233,29 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
     off->SetName("Off");
     off->SetDeformMode(false);
     groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurvesFromStrandsModifier), off)->SetName("Curves");
+    // Values and a ramp of the modifier's own, which no parameter of the engine's operator carries, and a ramp whose
+    // knots are joined by straight lines, which a template holds as smooth ones.
+    SetNodeInt32(groom[1], FromGuides::Seed, 5);
+    SetNodeBool(groom[1], FromGuides::KeepSegmentLengths, true);
+    const double xs[] = {0, 1}, ys[] = {0.5, 1};
+    ASSERT_TRUE(SetNodeSplinePositions(groom[2], ClumpModifier::AmountRamp, 2, xs, ys, nullptr));
+    BaseObject* curl = groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurlModifier), frizz);
+    const CustomSplineKnotInterpolation straight[] = {CustomSplineKnotInterpolation::Linear,
+                                                      CustomSplineKnotInterpolation::Linear};
+    ASSERT_TRUE(SetNodeSplinePositions(curl, CurlModifier::MagnitudeRamp, 2, xs, ys, straight));
     // Without edits, an edit guides modifier leaves nothing out, and says nothing.
-    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), frizz);
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
     EXPECT_THAT(TakeConsole(),
-                UnorderedElementsAre("The groom Small does not keep the map Amount Map of Clump",
+                UnorderedElementsAre("The groom Small does not keep the value Random Seed of Hair from Guides",
+                                     "The groom Small does not keep the value Keep Segment Lengths of Hair from Guides",
+                                     "The groom Small does not keep the map Amount Map of Clump",
+                                     "The groom Small does not keep the ramp Amount Ramp of Clump",
                                      "The groom Small does not keep the channel choice Twist Channel of Clump",
                                      "The groom Small does not keep the channel choice Amount Channel of Frizz",
+                                     "The groom Small does not keep the ramp Magnitude Ramp of Curl",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
@@ -13,6 +14,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Shaders/ColorShader.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -157,21 +159,50 @@ void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::st
     }
 }
 
-/// Names the channel choices that a new operator does not take on from the entry: most are the modifier's own and
-/// not the engine operator's, and one may reach the engine only as a switch.
-void ListChannelChoices(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
-                        float distanceScale, std::vector<std::string>& leftOut) {
+/// Whether two values of a parameter give the same strands: the engine takes numbers and ramps in single precision.
+bool IsSameValue(const GeData& value, const GeData& other) {
+    if (value.GetType() != other.GetType()) return false;
+    if (value.GetType() == DA_REAL) return static_cast<float>(value.GetFloat()) == static_cast<float>(other.GetFloat());
+    if (value.GetType() == DA_VECTOR) return GetCommonValue(value.GetVector()) == GetCommonValue(other.GetVector());
+    if (value.GetType() != CUSTOMDATATYPE_SPLINE) return value == other;
+    const auto knotsOf = [](const GeData& ramp) {
+        std::vector<std::tuple<float, float, CustomSplineKnotInterpolation>> knots;
+        if (const auto* spline = ramp.GetCustom<SplineData>())
+            for (const CustomSplineKnot& knot : spline->GetKnots())
+                knots.emplace_back(knot.position.x, knot.position.y, knot.interpolation);
+        return knots;
+    };
+    return knotsOf(value) == knotsOf(other);
+}
+
+/// Names the values that a new operator does not take on from the entry: those of the modifier's own that shape the
+/// strands, the choices of a channel, most of which are the modifier's and not the engine operator's, and ramps whose
+/// knots a template holds only as positions and values.
+void ListOwnValues(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
+                   float distanceScale, std::vector<std::string>& leftOut) {
+    constexpr int FirstOwnId = 2000, LastOwnId = 999999;
     const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
     PlModifier* freshModifier = PlModifier::FromObject(fresh.get());
     Description description;
     if (!freshModifier || !const_cast<BaseObject&>(op).GetDescription(&description)) return;
     entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(),
                              1 / distanceScale, 1);
-    for (const int id : modifier.GetChannelChoiceIds()) {
-        if (op.GetParameter(DescID(id)) == fresh->GetParameter(DescID(id))) continue;
-        const auto found = std::ranges::find_if(description, [id](const auto& e) { return e.id.GetLast().id == id; });
-        const String label = found != description.end() ? found->settings.GetString(DESC_NAME) : String();
-        leftOut.push_back("the channel choice " + label.Utf8() + " of " + GetName(op));
+    const std::vector<int> channelIds = modifier.GetChannelChoiceIds();
+    std::set<int> keptIds;
+    for (const auto& [index, id] : modifier.GetParamPlugs()) keptIds.insert(id);
+
+    for (const DescriptionEntry& parameter : description) {
+        const int id = parameter.id.GetLast().id, type = parameter.GetType();
+        const bool isChannel = std::ranges::count(channelIds, id) > 0, isRamp = type == CUSTOMDATATYPE_SPLINE;
+        const bool isPlain = type == DTYPE_BOOL || type == DTYPE_LONG || type == DTYPE_REAL || type == DTYPE_VECTOR ||
+                             type == DTYPE_STRING || type == DTYPE_FILENAME || type == DTYPE_TIME;
+        // A plain value that the engine's operator carries is in the entry.
+        const bool isOwn = (isPlain || isRamp) && id >= FirstOwnId && id <= LastOwnId && modifier.IsShaping(id) &&
+                           (isRamp || keptIds.count(id) == 0);
+        if (!isChannel && !isOwn) continue;
+        if (IsSameValue(op.GetParameter(DescID(id)), fresh->GetParameter(DescID(id)))) continue;
+        const std::string kind = isChannel ? "the channel choice " : isRamp ? "the ramp " : "the value ";
+        leftOut.push_back(kind + parameter.settings.GetString(DESC_NAME).Utf8() + " of " + GetName(op));
     }
 }
 
@@ -208,7 +239,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     ListLinks(child, base, recorded.leftOut);
-    ListChannelChoices(child, modifier, entry, distanceScale, recorded.leftOut);
+    ListOwnValues(child, modifier, entry, distanceScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
 }
