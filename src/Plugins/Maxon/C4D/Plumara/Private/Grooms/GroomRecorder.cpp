@@ -65,8 +65,20 @@ void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry) {
     entry.parameterValues.emplace_back("radius", Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius));
 }
 
+/// The handles of a point of a linear spline as a Bezier spline's: a third of the way to each neighbour on its curve,
+/// which runs along the same straight segments at the same pace.
+Tangent GetLinearHandles(std::span<const Vector> curve, int knot) {
+    Tangent handles;
+    if (knot > 0) handles.vl = (curve[knot - 1] - curve[knot]) / 3;
+    if (knot + 1 < std::ssize(curve)) handles.vr = (curve[knot + 1] - curve[knot]) / 3;
+    return handles;
+}
+
+/// Bezier splines keep their handles, and linear ones take handles that keep them straight; a template holds no other
+/// kind of spline, so the caller names it.
 void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
+    const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR;
     entry.curves = std::make_unique<Geometry::SplineMesh>();
     const std::span<const Vector> points = spline.GetPointR();
     const std::span<const Tangent> tangents = spline.GetTangentR();
@@ -79,8 +91,11 @@ void RecordCurves(const SplineObject& spline, const Vector& scale, Core::Operato
     for (unsigned curve = 0; curve < segments.size(); ++curve) {
         const int count = std::clamp(segments[curve].count, 0, static_cast<int>(points.size()) - point);
         entry.curves->SetKnotCount(curve, static_cast<unsigned>(count));
+        const std::span<const Vector> curvePoints = points.subspan(point, count);
         for (int knot = 0; knot < count; ++knot, ++point) {
-            const Tangent tangent = point < std::ssize(tangents) ? tangents[point] : Tangent{};
+            const Tangent tangent = isLinear                       ? GetLinearHandles(curvePoints, knot)
+                                    : point < std::ssize(tangents) ? tangents[point]
+                                                                   : Tangent{};
             entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
                                   GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
         }
@@ -105,11 +120,18 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
 
 /// A sphere keeps its radius, and another object its points in its own space. Both take on the object's own scale, as
 /// the lengths of the stack do, since a groom is made at the size that it is seen.
-void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry) {
+void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
     entry.optional = isOptional;
     if (base.GetType() == Osphere) return RecordSphere(base, entry);
     const Vector scale = base.GetRelScale();
-    if (const SplineObject* spline = base.GetRealSpline()) return RecordCurves(*spline, scale, entry);
+    if (const SplineObject* spline = base.GetRealSpline()) {
+        const SPLINETYPE type = spline->GetInterpolationType();
+        if (type != SPLINETYPE::BEZIER && type != SPLINETYPE::LINEAR)
+            leftOut.push_back("the kind of the spline " + GetName(base) + ", which grows again as a Bezier spline");
+        if (std::ranges::any_of(spline->GetSegmentR(), &Segment::closed))
+            leftOut.push_back("the closed segments of the spline " + GetName(base) + ", which grow again open");
+        return RecordCurves(*spline, scale, entry);
+    }
     const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
     if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());
     if (!mesh) throw std::runtime_error("A groom cannot keep the object " + GetName(base) + " that the hair grows on");
@@ -141,7 +163,10 @@ void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::st
         GeData holder;
         if (entry.GetType() == CUSTOMDATATYPE_INEXCLUDE_LIST) {
             const InExcludeData* list = GetNodeInExcludeData(&op, id, holder);
-            if (list && list->GetObjectCount() > 0) leftOut.push_back("the list " + what);
+            // A list of the base alone, such as the curves that guides grow from, is the base entry.
+            const bool isBaseAlone =
+                isLinkedToBase && list && list->GetObjectCount() == 1 && list->ObjectFromIndex(doc, 0) == &base;
+            if (list && list->GetObjectCount() > 0 && !isBaseAlone) leftOut.push_back("the list " + what);
         } else if (entry.GetType() == DTYPE_BASELISTLINK) {
             const BaseList2D* target = GetNodeLink(&op, id, holder, doc);
             if (!target) continue;
@@ -263,7 +288,7 @@ RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBas
     if (!thumbnailPng.empty())
         recorded.groom.SetThumbnail(ToBase64(reinterpret_cast<const unsigned char*>(thumbnailPng.data()),
                                              static_cast<std::uint32_t>(thumbnailPng.size())));
-    RecordBase(*base, isBaseOptional, recorded.groom.AddOperator());
+    RecordBase(*base, isBaseOptional, recorded.groom.AddOperator(), recorded.leftOut);
     // The inverse of what the picker does to a groom that grows on a scaled object.
     const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale() * GetMeanScale(*base));
 
