@@ -9,9 +9,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Foundation/TestPaths.h"
@@ -39,6 +41,16 @@ std::vector<Vector3f> GetStrandPoints(BaseObject* hair) {
     if (!published) return {};
     std::vector<Vector3f> points(published->GetVertexCount());
     published->GetVertices(0, published->GetVertexCount(), points.data(), Quorvel::Plumara::IHair::Object);
+    return points;
+}
+
+/// The points of the guides that the first operator of a hair object makes, in object space.
+std::vector<Vector3f> GetGuidePoints(BaseObject* hair) {
+    Evaluate();
+    const std::shared_ptr<Plugin::Hair> guides = GetPlugHair(hair->GetDown(), PlugId::OutputGuides);
+    if (!guides) return {};
+    std::vector<Vector3f> points(guides->GetVertexCount());
+    guides->GetVertices(0, guides->GetVertexCount(), points.data(), Quorvel::Plumara::IHair::Object);
     return points;
 }
 
@@ -232,15 +244,79 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
     off->SetName("Off");
     off->SetDeformMode(false);
     groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurvesFromStrandsModifier), off)->SetName("Curves");
+    // Values and a ramp of the modifier's own, which no parameter of the engine's operator carries, and a ramp whose
+    // knots are joined by straight lines, which a template holds as smooth ones.
+    SetNodeInt32(groom[1], FromGuides::Seed, 5);
+    SetNodeBool(groom[1], FromGuides::KeepSegmentLengths, true);
+    const double xs[] = {0, 1}, ys[] = {0.5, 1};
+    ASSERT_TRUE(SetNodeSplinePositions(groom[2], ClumpModifier::AmountRamp, 2, xs, ys, nullptr));
+    BaseObject* curl = groom.hair->InsertChild(BaseObject::Alloc(PluginId::CurlModifier), frizz);
+    const CustomSplineKnotInterpolation straight[] = {CustomSplineKnotInterpolation::Linear,
+                                                      CustomSplineKnotInterpolation::Linear};
+    ASSERT_TRUE(SetNodeSplinePositions(curl, CurlModifier::MagnitudeRamp, 2, xs, ys, straight));
+    // Without edits, an edit guides modifier leaves nothing out, and says nothing.
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
     EXPECT_THAT(TakeConsole(),
-                UnorderedElementsAre("The groom Small does not keep the map Amount Map of Clump",
+                UnorderedElementsAre("The groom Small does not keep the value Random Seed of Hair from Guides",
+                                     "The groom Small does not keep the value Keep Segment Lengths of Hair from Guides",
+                                     "The groom Small does not keep the map Amount Map of Clump",
+                                     "The groom Small does not keep the ramp Amount Ramp of Clump",
                                      "The groom Small does not keep the channel choice Twist Channel of Clump",
                                      "The groom Small does not keep the channel choice Amount Channel of Frizz",
+                                     "The groom Small does not keep the ramp Magnitude Ramp of Curl",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
+}
+
+// Curves keep their points, and grow the same guides again: Bezier curves with their handles, and linear ones as
+// Bezier curves whose handles lie a third of the way along each segment. Other kinds are named.
+TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
+    struct Case {
+        SPLINETYPE type;
+        const char* name;
+        std::vector<std::string> console;
+    };
+    const Case cases[] = {
+        {SPLINETYPE::BEZIER, "Bezier", {}},
+        {SPLINETYPE::LINEAR, "Linear", {}},
+        {SPLINETYPE::AKIMA,
+         "Akima",
+         {"The groom Akima does not keep the kind of the spline Spline, which grows again as a Bezier spline"}},
+        {SPLINETYPE::BEZIER,
+         "Closed",
+         {"The groom Closed does not keep the closed segments of the spline Spline, which grow again open"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto* spline = AddObject(Ospline)->As<SplineObject>();
+        SetNodeInt32(spline, SPLINEOBJECT_TYPE, static_cast<int>(test.type));
+        ASSERT_TRUE(spline->ResizeObject(5, 2));
+        spline->GetSegmentW()[0] = Segment{3};
+        spline->GetSegmentW()[1] = Segment{2, test.name == std::string("Closed")};
+        for (int i = 0; i < 5; ++i) {
+            spline->GetPointW()[i] = Vector(i % 3, 4 * i, 0.5 * i);
+            spline->GetTangentW()[i] = {Vector(0, -1, 0.25 * i), Vector(0, 1, -0.25 * i)};
+        }
+        spline->Message(MSG_UPDATE);
+        const Groom groom = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier});
+        InExcludeData list;
+        list.InsertObject(spline, IN_EXCLUDE_ENABLED);
+        groom[0]->SetParameter(DescID(GuidesFromCurvesModifier::Curves), GeData(InExcludeData::TypeId, list));
+        Doc().SetActiveObject(groom.hair);
+        const std::vector<Vector3f> made = GetGuidePoints(groom.hair);
+        ASSERT_FALSE(made.empty());
+        TakeConsole();
+
+        EXPECT_THAT(Generate(OpenDialog(), test.name), IsEmpty());
+        // The list of curves is what the base entry keeps.
+        EXPECT_EQ(TakeConsole(), test.console);
+        Doc().SetActiveObject(nullptr);
+        ASSERT_TRUE(CreateGroom(folder_.File(std::string(test.name) + ".plgroom"), &Doc(), {}, 1, 1));
+        if (test.console.empty()) EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+    }
 }
 
 // The grooms that ship, created through the picker and generated again, grow the same strands from the new file; and

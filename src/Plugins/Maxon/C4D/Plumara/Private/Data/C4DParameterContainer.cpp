@@ -27,6 +27,10 @@ GeData C4DParameterContainer::ReadValue(int index) const {
     return id > 0 ? GetNode()->GetParameter(id) : GeData();
 }
 
+bool C4DParameterContainer::HoldsList(int index) const {
+    return ReadValue(index).GetType() == DA_NIL;
+}
+
 void C4DParameterContainer::WriteIfSameType(int index, GeData value) {
     if (ReadValue(index).GetType() == value.GetType()) GetNode()->SetParameter(GetNodeParamId(index), std::move(value));
 }
@@ -106,7 +110,7 @@ void C4DParameterContainer::SetParameterValue(int index, Span<const Vector3f> va
 void C4DParameterContainer::GetParameterValue(int index, std::vector<int>& values) const {
     const int id = GetNodeParamId(index);
     GeData holder;
-    if (const auto* array = id > 0 ? GetNodeIntegerArray(GetNode(), id, holder) : nullptr)
+    if (const auto* array = id > 0 && HoldsList(index) ? GetNodeIntegerArray(GetNode(), id, holder) : nullptr)
         array->GetVectorOfInt(values);
 }
 
@@ -114,14 +118,14 @@ void C4DParameterContainer::GetParameterValue(int index, std::vector<float>& val
     GeData holder = ReadValue(index);
     if (holder.GetType() == CUSTOMDATATYPE_SPLINE) return GetRampValues(holder, values);
     const int id = GetNodeParamId(index);
-    if (const auto* array = id > 0 ? GetNodeFloatArray(GetNode(), id, holder) : nullptr)
+    if (const auto* array = id > 0 && holder.GetType() == DA_NIL ? GetNodeFloatArray(GetNode(), id, holder) : nullptr)
         array->GetVectorOfFloat(values);
 }
 
 void C4DParameterContainer::GetParameterValue(int index, std::vector<Vector3f>& values) const {
     const int id = GetNodeParamId(index);
     GeData holder;
-    if (const auto* array = id > 0 ? GetNodeVectorArray(GetNode(), id, holder) : nullptr)
+    if (const auto* array = id > 0 && HoldsList(index) ? GetNodeVectorArray(GetNode(), id, holder) : nullptr)
         array->GetVectorOfVector3(values);
 }
 

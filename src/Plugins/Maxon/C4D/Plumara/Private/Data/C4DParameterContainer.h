@@ -46,6 +46,9 @@ public:
 private:
     /// No value for a parameter that is not mapped.
     GeData ReadValue(int index) const;
+    /// Whether the node keeps a list for the parameter. Lists are user data, so the plain parameter of that id is
+    /// empty; one that holds a value of another kind, such as stored edits, has no list to read.
+    bool HoldsList(int index) const;
     void WriteIfSameType(int index, GeData value);
 };
 

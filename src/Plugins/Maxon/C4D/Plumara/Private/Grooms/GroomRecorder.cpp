@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
@@ -13,6 +14,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Shaders/ColorShader.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -63,8 +65,20 @@ void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry) {
     entry.parameterValues.emplace_back("radius", Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius));
 }
 
+/// The handles of a point of a linear spline as a Bezier spline's: a third of the way to each neighbour on its curve,
+/// which runs along the same straight segments at the same pace.
+Tangent GetLinearHandles(std::span<const Vector> curve, int knot) {
+    Tangent handles;
+    if (knot > 0) handles.vl = (curve[knot - 1] - curve[knot]) / 3;
+    if (knot + 1 < std::ssize(curve)) handles.vr = (curve[knot + 1] - curve[knot]) / 3;
+    return handles;
+}
+
+/// Bezier splines keep their handles, and linear ones take handles that keep them straight; a template holds no other
+/// kind of spline, so the caller names it.
 void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
+    const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR;
     entry.curves = std::make_unique<Geometry::SplineMesh>();
     const std::span<const Vector> points = spline.GetPointR();
     const std::span<const Tangent> tangents = spline.GetTangentR();
@@ -77,8 +91,11 @@ void RecordCurves(const SplineObject& spline, const Vector& scale, Core::Operato
     for (unsigned curve = 0; curve < segments.size(); ++curve) {
         const int count = std::clamp(segments[curve].count, 0, static_cast<int>(points.size()) - point);
         entry.curves->SetKnotCount(curve, static_cast<unsigned>(count));
+        const std::span<const Vector> curvePoints = points.subspan(point, count);
         for (int knot = 0; knot < count; ++knot, ++point) {
-            const Tangent tangent = point < std::ssize(tangents) ? tangents[point] : Tangent{};
+            const Tangent tangent = isLinear                       ? GetLinearHandles(curvePoints, knot)
+                                    : point < std::ssize(tangents) ? tangents[point]
+                                                                   : Tangent{};
             entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
                                   GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
         }
@@ -103,11 +120,18 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
 
 /// A sphere keeps its radius, and another object its points in its own space. Both take on the object's own scale, as
 /// the lengths of the stack do, since a groom is made at the size that it is seen.
-void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry) {
+void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
     entry.optional = isOptional;
     if (base.GetType() == Osphere) return RecordSphere(base, entry);
     const Vector scale = base.GetRelScale();
-    if (const SplineObject* spline = base.GetRealSpline()) return RecordCurves(*spline, scale, entry);
+    if (const SplineObject* spline = base.GetRealSpline()) {
+        const SPLINETYPE type = spline->GetInterpolationType();
+        if (type != SPLINETYPE::BEZIER && type != SPLINETYPE::LINEAR)
+            leftOut.push_back("the kind of the spline " + GetName(base) + ", which grows again as a Bezier spline");
+        if (std::ranges::any_of(spline->GetSegmentR(), &Segment::closed))
+            leftOut.push_back("the closed segments of the spline " + GetName(base) + ", which grow again open");
+        return RecordCurves(*spline, scale, entry);
+    }
     const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
     if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());
     if (!mesh) throw std::runtime_error("A groom cannot keep the object " + GetName(base) + " that the hair grows on");
@@ -139,7 +163,10 @@ void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::st
         GeData holder;
         if (entry.GetType() == CUSTOMDATATYPE_INEXCLUDE_LIST) {
             const InExcludeData* list = GetNodeInExcludeData(&op, id, holder);
-            if (list && list->GetObjectCount() > 0) leftOut.push_back("the list " + what);
+            // A list of the base alone, such as the curves that guides grow from, is the base entry.
+            const bool isBaseAlone =
+                isLinkedToBase && list && list->GetObjectCount() == 1 && list->ObjectFromIndex(doc, 0) == &base;
+            if (list && list->GetObjectCount() > 0 && !isBaseAlone) leftOut.push_back("the list " + what);
         } else if (entry.GetType() == DTYPE_BASELISTLINK) {
             const BaseList2D* target = GetNodeLink(&op, id, holder, doc);
             if (!target) continue;
@@ -157,21 +184,50 @@ void ListLinks(const BaseObject& op, const BaseObject& base, std::vector<std::st
     }
 }
 
-/// Names the channel choices that a new operator does not take on from the entry: most are the modifier's own and
-/// not the engine operator's, and one may reach the engine only as a switch.
-void ListChannelChoices(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
-                        float distanceScale, std::vector<std::string>& leftOut) {
+/// Whether two values of a parameter give the same strands: the engine takes numbers and ramps in single precision.
+bool IsSameValue(const GeData& value, const GeData& other) {
+    if (value.GetType() != other.GetType()) return false;
+    if (value.GetType() == DA_REAL) return static_cast<float>(value.GetFloat()) == static_cast<float>(other.GetFloat());
+    if (value.GetType() == DA_VECTOR) return GetCommonValue(value.GetVector()) == GetCommonValue(other.GetVector());
+    if (value.GetType() != CUSTOMDATATYPE_SPLINE) return value == other;
+    const auto knotsOf = [](const GeData& ramp) {
+        std::vector<std::tuple<float, float, CustomSplineKnotInterpolation>> knots;
+        if (const auto* spline = ramp.GetCustom<SplineData>())
+            for (const CustomSplineKnot& knot : spline->GetKnots())
+                knots.emplace_back(knot.position.x, knot.position.y, knot.interpolation);
+        return knots;
+    };
+    return knotsOf(value) == knotsOf(other);
+}
+
+/// Names the values that a new operator does not take on from the entry: those of the modifier's own that shape the
+/// strands, the choices of a channel, most of which are the modifier's and not the engine operator's, and ramps whose
+/// knots a template holds only as positions and values.
+void ListOwnValues(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
+                   float distanceScale, std::vector<std::string>& leftOut) {
+    constexpr int FirstOwnId = 2000, LastOwnId = 999999;
     const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
     PlModifier* freshModifier = PlModifier::FromObject(fresh.get());
     Description description;
     if (!freshModifier || !const_cast<BaseObject&>(op).GetDescription(&description)) return;
     entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(),
                              1 / distanceScale, 1);
-    for (const int id : modifier.GetChannelChoiceIds()) {
-        if (op.GetParameter(DescID(id)) == fresh->GetParameter(DescID(id))) continue;
-        const auto found = std::ranges::find_if(description, [id](const auto& e) { return e.id.GetLast().id == id; });
-        const String label = found != description.end() ? found->settings.GetString(DESC_NAME) : String();
-        leftOut.push_back("the channel choice " + label.Utf8() + " of " + GetName(op));
+    const std::vector<int> channelIds = modifier.GetChannelChoiceIds();
+    std::set<int> keptIds;
+    for (const auto& [index, id] : modifier.GetParamPlugs()) keptIds.insert(id);
+
+    for (const DescriptionEntry& parameter : description) {
+        const int id = parameter.id.GetLast().id, type = parameter.GetType();
+        const bool isChannel = std::ranges::count(channelIds, id) > 0, isRamp = type == CUSTOMDATATYPE_SPLINE;
+        const bool isPlain = type == DTYPE_BOOL || type == DTYPE_LONG || type == DTYPE_REAL || type == DTYPE_VECTOR ||
+                             type == DTYPE_STRING || type == DTYPE_FILENAME || type == DTYPE_TIME;
+        // A plain value that the engine's operator carries is in the entry.
+        const bool isOwn = (isPlain || isRamp) && id >= FirstOwnId && id <= LastOwnId && modifier.IsShaping(id) &&
+                           (isRamp || keptIds.count(id) == 0);
+        if (!isChannel && !isOwn) continue;
+        if (IsSameValue(op.GetParameter(DescID(id)), fresh->GetParameter(DescID(id)))) continue;
+        const std::string kind = isChannel ? "the channel choice " : isRamp ? "the ramp " : "the value ";
+        leftOut.push_back(kind + parameter.settings.GetString(DESC_NAME).Utf8() + " of " + GetName(op));
     }
 }
 
@@ -208,7 +264,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     ListLinks(child, base, recorded.leftOut);
-    ListChannelChoices(child, modifier, entry, distanceScale, recorded.leftOut);
+    ListOwnValues(child, modifier, entry, distanceScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
 }
@@ -232,7 +288,7 @@ RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBas
     if (!thumbnailPng.empty())
         recorded.groom.SetThumbnail(ToBase64(reinterpret_cast<const unsigned char*>(thumbnailPng.data()),
                                              static_cast<std::uint32_t>(thumbnailPng.size())));
-    RecordBase(*base, isBaseOptional, recorded.groom.AddOperator());
+    RecordBase(*base, isBaseOptional, recorded.groom.AddOperator(), recorded.leftOut);
     // The inverse of what the picker does to a groom that grows on a scaled object.
     const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale() * GetMeanScale(*base));
 

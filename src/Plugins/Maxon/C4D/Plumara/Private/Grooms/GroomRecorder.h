@@ -13,8 +13,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// A hair object's stack as a template, and what of the scene the template cannot keep.
 struct RecordedGroom {
     Core::Template groom;
-    /// One line for each thing that the template leaves out: a link to another object, hand edits, baked strands, an
-    /// operator that is switched off or that templates do not know.
+    /// One line for each thing that the template leaves out: a link to another object, a value or ramp of a
+    /// modifier's own, hand edits, baked strands, an operator that is switched off or that templates do not know.
     std::vector<std::string> leftOut;
 };
 

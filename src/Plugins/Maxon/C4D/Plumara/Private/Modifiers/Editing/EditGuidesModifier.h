@@ -224,6 +224,8 @@ public:
     bool IsMultiResolution() const override;
 
     bool UsesModelingAxis() const override { return true; }
+    /// Its own values are settings of the editing tools and of the display; the edits themselves are named apart.
+    bool IsShaping(int /*id*/) const override { return false; }
 
     // The strand display: the selection, the roots or control points by mode, group colours and the channel edited
     int GetHairDrawFlags() override;

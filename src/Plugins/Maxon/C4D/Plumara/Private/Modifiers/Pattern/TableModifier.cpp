@@ -94,6 +94,12 @@ std::vector<int> TableModifier::GetChannelChoiceIds() const {
     return ids;
 }
 
+bool TableModifier::IsShaping(int id) const {
+    const auto& rows = GetTable().parameters;
+    const auto row = std::ranges::find(rows, id, &Row::id);
+    return row != rows.end() && row->invalidation != Row::Nothing;
+}
+
 // The interface
 
 bool TableModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {

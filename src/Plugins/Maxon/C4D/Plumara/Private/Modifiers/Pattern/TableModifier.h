@@ -28,6 +28,8 @@ public:
     const ParameterIds& GetParameters() const override { return table_.GetCoreIndices(); }
     const std::map<int, int>& GetParamPlugs() const override { return table_.GetNodeIds(); }
     std::vector<int> GetChannelChoiceIds() const override;
+    /// A parameter shapes the strands when its row invalidates something.
+    bool IsShaping(int id) const override;
 
     // The host's callbacks
 

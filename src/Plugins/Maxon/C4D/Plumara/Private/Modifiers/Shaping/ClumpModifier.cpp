@@ -166,6 +166,10 @@ void ClumpModifier::Invalidate(int level) {
     InvalidateClumps();
 }
 
+bool ClumpModifier::IsShaping(int id) const {
+    return !IsOverride(id) && ShapingModifier::IsShaping(id);
+}
+
 void ClumpModifier::LoadFromGroom() {
     isLoadPending_ = true;
     isCreationPending_ = true;

@@ -130,6 +130,8 @@ public:
     /// A groom keeps its clumps only for the mesh it was made on. One that brings none has them made by its creation
     /// method from the first strands that reach the modifier, so that it clumps whatever it is applied to.
     void LoadFromGroom() override;
+    /// The override controls only show and edit the selected clumps, whose settings the clump lists keep.
+    bool IsShaping(int id) const override;
 
     // Selections, for the brushes
 

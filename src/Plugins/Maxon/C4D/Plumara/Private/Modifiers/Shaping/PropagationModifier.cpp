@@ -188,6 +188,10 @@ PropagationModifier::PropagationModifier() : ShapingModifier(Table()) {}
 
 // Invalidation
 
+bool PropagationModifier::IsShaping(int id) const {
+    return !IsOverrideControl(id) && id != SelectedSide && ShapingModifier::IsShaping(id);
+}
+
 void PropagationModifier::InvalidateOperator(int flags) {
     propagator_.InvalidateTopologyCache();
     ShapingModifier::InvalidateOperator(flags);

@@ -97,6 +97,8 @@ public:
 
     /// Also finds the roots again.
     void InvalidateOperator(int flags) override;
+    /// The override controls show and edit the selected side, whose settings the side arrays keep.
+    bool IsShaping(int id) const override;
 
     // The host's callbacks
 
