@@ -289,6 +289,31 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     log.Clear();
     EXPECT_FALSE(StateCapture::CreateFromFile(path));
     EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
+
+    // Copied into a file of narrower addresses, a record keeps its size but its sequences lie closer together than in
+    // memory, so that their lengths cannot be measured where ours lie: there the faces would claim as many words as
+    // the address of their elements, which lies early in the file when the meshes come first. Here the velocities
+    // claim 100 MB, which HDF5 would make room for and clear.
+    const std::string wide = folder.File("wide.h5");
+    ForeignFile().Write(wide);
+    {
+        H5::FileCreatPropList narrowAddresses;
+        narrowAddresses.setSizes(4, 8);
+        const H5::H5File source(wide, H5F_ACC_RDONLY), file(name, H5F_ACC_TRUNC, narrowAddresses);
+        file.createGroup("/RuvoCaptureV3");
+        for (const char* dataset :
+             {"/RuvoCaptureV3/PolygonMeshes", "/RuvoCaptureV3/Particles", "/RuvoCaptureV3/Constraints"})
+            ASSERT_GE(H5Ocopy(source.getId(), dataset, file.getId(), dataset, H5P_DEFAULT, H5P_DEFAULT), 0);
+        meshes = H5Dget_offset(file.openDataSet("/RuvoCaptureV3/PolygonMeshes").getId());
+    }
+    bytes = ReadFile(name);
+    constexpr std::size_t NarrowVelocitiesLength = 24;
+    bytes.replace(meshes + NarrowVelocitiesLength, 4, std::string("\0\0\x80\0", 4));
+    WriteFile(name, bytes);
+    log.Clear();
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    EXPECT_THAT(log.Errors(),
+                ElementsAre("Capture dataset's sequences are stored in an unknown way; filePath: " + name));
 }
 
 TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {

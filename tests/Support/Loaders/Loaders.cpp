@@ -56,14 +56,22 @@ void EvaluateOpened(std::unique_ptr<BaseDocument> doc) {
     SetActiveDocument(active);
 }
 
-/// Reads what later code derives from a sound hair: its points in both spaces, its bounds, its frames and its hash.
+/// Reads what later code derives from a sound hair: its points in both spaces, its roots, its texture coordinates and
+/// rotations at each vertex, its bounds, its frames and its hash.
 /// An exception from any of them leaves the loader and is reported as such.
 void Derive(const IHair& hair) {
-    std::vector<Geometry::Vector3f> points(hair.GetVertexCount());
+    const int strands = hair.GetStrandCount(), vertices = hair.GetVertexCount();
+    std::vector<Geometry::Vector3f> points(std::max(strands, vertices));
     for (const auto space : {IHair::Strand, IHair::Object})
-        std::ignore = hair.GetVertices(0, hair.GetVertexCount(), points.data(), space);
+        std::ignore = hair.GetVertices(0, vertices, points.data(), space);
+    std::ignore = hair.GetRootPositionsInObjectSpace(0, strands, points.data());
+    for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel)
+        std::ignore = hair.GetTextureCoordinates(channel, 0, vertices, points.data(), IHair::PerVertex);
+    std::vector<float> rotations(vertices);
+    std::ignore = hair.GetStrandRotationsImpl(0, vertices, rotations.data(), IHair::PerVertex);
     std::ignore = hair.GetBoundingBox();
     std::ignore = hair.GetTopologyHash();
+    std::ignore = hair.ReadStrandToObjectTransforms();
     std::ignore = dynamic_cast<const Plumara::HairBaseSA&>(hair).ReadVertexToObjectTransforms();
 }
 

@@ -55,6 +55,18 @@ bool IsFiltered(const H5::DSetCreatPropList& settings) {
     return filterCount > 0;
 }
 
+/// Whether the sequences of a record lie in the file where they lie in memory. A stored sequence is its length, the
+/// address of its elements and their index there, so it takes the room of HDF5's descriptor in memory only when the
+/// file's addresses are 8 bytes wide; with any other width the members of a record lie elsewhere.
+bool AreSequencesStoredAsInMemory(const H5::DataSet& dataSet) {
+    constexpr std::size_t LengthSize = 4, IndexSize = 4;
+    const Owned file(H5Iget_file_id(dataSet.getId()));
+    const Owned settings(file.IsValid() ? H5Fget_create_plist(file) : H5I_INVALID_HID);
+    std::size_t addressSize = 0;
+    return settings.IsValid() && H5Pget_sizes(settings, &addressSize, nullptr) >= 0 &&
+           LengthSize + addressSize + IndexSize == sizeof(hvl_t);
+}
+
 /// A stored sequence begins with its length, as 32 bits in little-endian order.
 hsize_t ReadSequenceLength(const char* stored) {
     hsize_t length = 0;
@@ -111,7 +123,8 @@ hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fi
     if (count == 0) return 0;
     const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
     const haddr_t offset = H5Dget_offset(dataSet.getId());
-    if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF)
+    if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF ||
+        !AreSequencesStoredAsInMemory(dataSet))
         throw std::runtime_error("Capture dataset's sequences are stored in an unknown way");
 
     const H5::CompType type(dataSet);

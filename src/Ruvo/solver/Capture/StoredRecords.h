@@ -20,7 +20,7 @@ hsize_t CountStoredRecords(const H5::DataSet& dataSet, hsize_t fileSize);
 
 /// The bytes that the sequences of a dataset's records claim, read from the stored records. HDF5 allocates and clears
 /// a buffer of that size for each sequence before it reads any, so this must be known first. Throws unless the
-/// records are stored whole, where HDF5 puts them unless it is told otherwise.
+/// records are stored whole and laid out as in memory, as HDF5 stores them unless it is told otherwise.
 hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count);
 
 /// Throws unless an attribute is one whole integer.
