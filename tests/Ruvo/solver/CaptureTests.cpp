@@ -290,6 +290,19 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     EXPECT_FALSE(StateCapture::CreateFromFile(path));
     EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
 
+    // HDF5 copies a stored sequence whole into a buffer that it sizes by the length in the record, so a length made
+    // shorter overruns it. Where the lengths depend on each other, they are held against each other first.
+    constexpr std::size_t VerticesLength = 0;
+    for (const auto& [member, length] : {std::pair{VerticesLength, '\0'}, std::pair{FacesLength, '\2'}}) {
+        ForeignFile().Write(name);
+        bytes = ReadFile(name);
+        bytes[meshes + member] = length;
+        WriteFile(name, bytes);
+        log.Clear();
+        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
+    }
+
     // Copied into a file of narrower addresses, a record keeps its size but its sequences lie closer together than in
     // memory, so that their lengths cannot be measured where ours lie: there the faces would claim as many words as
     // the address of their elements, which lies early in the file when the meshes come first. Here the velocities

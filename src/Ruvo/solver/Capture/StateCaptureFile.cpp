@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/PendingFile.h"
@@ -82,6 +83,17 @@ std::string MakeFileImage(const StateCapture& capture) {
     return image;
 }
 
+/// A mesh is stored as triangles, with a velocity for each vertex or fewer (the missing ones are at rest). Lengths that
+/// disagree are damaged, and one of them may be shorter than what HDF5 is about to copy.
+void CheckMeshSequences(const StoredSequences& sequences) {
+    for (std::size_t mesh = 0; mesh + 3 <= sequences.lengths.size(); mesh += 3) {
+        const hsize_t vertexCount = sequences.lengths[mesh], indexCount = sequences.lengths[mesh + 1];
+        const hsize_t velocityCount = sequences.lengths[mesh + 2];
+        if (indexCount % 3 != 0 || velocityCount > vertexCount)
+            throw std::runtime_error("Capture mesh's arrays do not agree in length");
+    }
+}
+
 /// Reads records over copies of `blank`, which supplies the members that the file lacks. The dataset's type must have
 /// the shape of `type`.
 template <class Record>
@@ -90,9 +102,13 @@ std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name,
                                 const H5::DSetMemXferPropList& transfer = H5::DSetMemXferPropList::DEFAULT) {
     const H5::DataSet dataSet = file.openDataSet(name);
     const hsize_t count = CountStoredRecords(dataSet, file.getFileSize());
-    // The sequences lie in the file whole, with our elements.
-    if (type.detectClass(H5T_VLEN) && MeasureStoredSequences(dataSet, file.getFileName(), count) > file.getFileSize())
-        throw std::runtime_error("Capture meshes claim more than the file holds");
+    if (type.detectClass(H5T_VLEN)) {
+        const StoredSequences sequences = MeasureStoredSequences(dataSet, file.getFileName(), count);
+        // The sequences lie in the file whole, with our elements.
+        if (sequences.bytes > file.getFileSize())
+            throw std::runtime_error("Capture meshes claim more than the file holds");
+        if constexpr (std::is_same_v<Record, MeshRecord>) CheckMeshSequences(sequences);
+    }
 
     // HDF5 wants a buffer even for no records.
     std::vector<Record> records(std::max<hsize_t>(count, 1), blank);

@@ -119,8 +119,8 @@ hsize_t CountStoredRecords(const H5::DataSet& dataSet, hsize_t fileSize) {
     return count;
 }
 
-hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count) {
-    if (count == 0) return 0;
+StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count) {
+    if (count == 0) return {};
     const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
     const haddr_t offset = H5Dget_offset(dataSet.getId());
     if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF ||
@@ -134,14 +134,21 @@ hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fi
     if (!file.seekg(static_cast<std::streamoff>(offset)) || !file.read(records.data(), std::ssize(records)))
         throw std::runtime_error("Capture dataset's records lie beyond the file");
 
-    hsize_t bytes = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> sequences;  // Offset and element size of each.
     for (int member = 0; member < type.getNmembers(); ++member) {
-        if (type.getMemberClass(member) != H5T_VLEN) continue;
-        const std::size_t elementSize = type.getMemberVarLenType(member).getSuper().getSize();
-        for (hsize_t record = 0; record < count; ++record)
-            bytes += ReadSequenceLength(&records[record * recordSize + type.getMemberOffset(member)]) * elementSize;
+        if (type.getMemberClass(member) == H5T_VLEN)
+            sequences.emplace_back(type.getMemberOffset(member), type.getMemberVarLenType(member).getSuper().getSize());
     }
-    return bytes;
+    StoredSequences stored;
+    stored.lengths.reserve(count * sequences.size());
+    for (hsize_t record = 0; record < count; ++record) {
+        for (const auto& [memberOffset, elementSize] : sequences) {
+            const hsize_t length = ReadSequenceLength(&records[record * recordSize + memberOffset]);
+            stored.lengths.push_back(length);
+            stored.bytes += length * elementSize;
+        }
+    }
+    return stored;
 }
 
 void CheckStoredInteger(const H5::Attribute& attribute) {

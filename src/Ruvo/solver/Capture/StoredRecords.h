@@ -3,6 +3,7 @@
 #include <H5Cpp.h>
 
 #include <string>
+#include <vector>
 
 namespace Quorvel::Ruvo {
 
@@ -18,10 +19,21 @@ bool HasShapeOf(hid_t stored, hid_t expected);
 /// file can hold, stored in the file itself.
 hsize_t CountStoredRecords(const H5::DataSet& dataSet, hsize_t fileSize);
 
-/// The bytes that the sequences of a dataset's records claim, read from the stored records. HDF5 allocates and clears
-/// a buffer of that size for each sequence before it reads any, so this must be known first. Throws unless the
-/// records are stored whole and laid out as in memory, as HDF5 stores them unless it is told otherwise.
-hsize_t MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count);
+/// What the sequences of a dataset's records claim, read from the stored records.
+struct StoredSequences {
+    /// HDF5 allocates and clears a buffer of this size for each sequence before it reads any.
+    hsize_t bytes = 0;
+    /// The length of every sequence, record after record, each record's in the order of the type's members.
+    std::vector<hsize_t> lengths;
+};
+
+/// Reads what the sequences of a dataset's records claim, which must be known before HDF5 reads any. Throws unless
+/// the records are stored whole and laid out as in memory, as HDF5 stores them unless it is told otherwise.
+///
+/// HDF5 sizes the buffer that it copies a stored sequence into by the length that the record gives and not by what is
+/// stored, so a length made shorter overruns it. Nothing but the stored data itself tells that length wrong: where a
+/// record's lengths depend on each other, its reader holds them against each other too.
+StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::string& fileName, hsize_t count);
 
 /// Throws unless an attribute is one whole integer.
 void CheckStoredInteger(const H5::Attribute& attribute);
