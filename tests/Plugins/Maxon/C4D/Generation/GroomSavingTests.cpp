@@ -138,7 +138,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     const String folder(folder_.Path());
 
     struct Case {
-        const char* name;
+        String name;
         String directory;
         String thumbnail;
         const char* prompt;
@@ -149,12 +149,18 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"Small", folder, folder + "/picture.txt", "Thumbnail is not a PNG image"},
         {"", folder, {}, "Name is invalid"},
         {"../Small", folder, {}, "Name is invalid"},
+        // A blank name is as good as none, and a control character has no place in a file name: a null one would end
+        // the path before its extension.
+        {"   ", folder, {}, "Name is invalid"},
+        {"\n", folder, {}, "Name is invalid"},
+        {String(std::string("Small\0", 6)), folder, {}, "Name is invalid"},
+        {"Sm\001all", folder, {}, "Name is invalid"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+        SCOPED_TRACE(test.name.Utf8());
         Host::EnterValue(dialog, GenerateGroomDialog::Directory, test.directory);
         EXPECT_THAT(Generate(dialog, test.name, test.thumbnail), ElementsAre(String(test.prompt)));
         EXPECT_TRUE(dialog.IsOpen());
@@ -166,6 +172,11 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     EXPECT_THAT(Generate(dialog, "Kept.plgroom"), SizeIs(1));
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_THAT(ReadFile(folder_.File("Kept.plgroom")), StartsWith("<?xml"));
+
+    // Odd names that are still names of a file in the folder.
+    for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
+    EXPECT_THAT(ListFolder(), ElementsAre(" Spaced .plgroom", "....plgroom", "Folder.plgroom", "Kept.plgroom",
+                                          "a\\b.plgroom", "picture.txt"));
 }
 
 TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
