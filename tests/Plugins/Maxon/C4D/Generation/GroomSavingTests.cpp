@@ -266,7 +266,10 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                                       CustomSplineKnotInterpolation::Linear};
     ASSERT_TRUE(SetNodeSplinePositions(curl, CurlModifier::MagnitudeRamp, 2, xs, ys, straight));
     // Without edits, an edit guides modifier leaves nothing out, and says nothing.
-    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
+    BaseObject* edit = groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
+    // A clump without clumps leaves the strands as they come; the groom's will make clumps of its own.
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::ClumpModifier), edit)->SetName("Unmade");
+    Evaluate();
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
@@ -278,6 +281,8 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                      "The groom Small does not keep the channel choice Twist Channel of Clump",
                                      "The groom Small does not keep the channel choice Amount Channel of Frizz",
                                      "The groom Small does not keep the ramp Magnitude Ramp of Curl",
+                                     "The groom Small does not keep that Unmade has no clumps yet: the groom makes "
+                                     "clumps of its own",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
 }

@@ -20,6 +20,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -267,6 +268,8 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     ListOwnValues(child, modifier, entry, distanceScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
+    if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())
+        recorded.leftOut.push_back("that " + GetName(child) + " has no clumps yet: the groom makes clumps of its own");
 }
 
 }  // namespace
