@@ -208,9 +208,18 @@ TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
     BaseObject* sphere = groom.hair->GetNext();
     sphere->SetRelScale(Vector(2));
     const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    TakeConsole();
     EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
     EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
                 AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    // A sphere that is scaled unevenly grows again round, at the mean of its scale.
+    sphere->SetRelScale(Vector(1, 2, 3));
+    EXPECT_THAT(Generate(OpenDialog(), "Uneven"), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("Uneven.plgroom")), HasSubstr("radius=\"60\""));
+    EXPECT_THAT(TakeConsole(),
+                ElementsAre("The groom Uneven does not keep the uneven scale of the sphere Sphere, which "
+                            "grows again round, of radius 60"));
 
     BaseObject* other = AddObject(Osphere);
     SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
