@@ -191,6 +191,10 @@ TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     const std::string thumbnail = SourcePath("res/icons/PlumaraCurl.png");
     EXPECT_THAT(Generate(OpenDialog(), "Small", String(thumbnail)), IsEmpty());
     EXPECT_TRUE(LoadThumbnail(folder_.File("Small.plgroom")));
+    // The hair object is still selected, and a groom whose base is not optional makes its own base, so it suits only
+    // an empty selection.
+    ASSERT_EQ(Doc().GetActiveObject(), groom.hair);
+    EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, "Small")));
     // The picker follows the selection: nothing selected, every groom suits.
     Doc().SetActiveObject(nullptr);
     EventAdd();
@@ -340,7 +344,9 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
         EXPECT_EQ(TakeConsole(), test.console);
         Doc().SetActiveObject(nullptr);
         ASSERT_TRUE(CreateGroom(folder_.File(std::string(test.name) + ".plgroom"), &Doc(), {}, 1, 1));
-        if (test.console.empty()) EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        if (test.console.empty()) {
+            EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        }
     }
 }
 
