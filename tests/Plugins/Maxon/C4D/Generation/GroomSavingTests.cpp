@@ -138,7 +138,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     const String folder(folder_.Path());
 
     struct Case {
-        const char* name;
+        String name;
         String directory;
         String thumbnail;
         const char* prompt;
@@ -149,12 +149,18 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"Small", folder, folder + "/picture.txt", "Thumbnail is not a PNG image"},
         {"", folder, {}, "Name is invalid"},
         {"../Small", folder, {}, "Name is invalid"},
+        // A blank name is as good as none, and a control character has no place in a file name: a null one would end
+        // the path before its extension.
+        {"   ", folder, {}, "Name is invalid"},
+        {"\n", folder, {}, "Name is invalid"},
+        {String(std::string("Small\0", 6)), folder, {}, "Name is invalid"},
+        {"Sm\001all", folder, {}, "Name is invalid"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+        SCOPED_TRACE(test.name.Utf8());
         Host::EnterValue(dialog, GenerateGroomDialog::Directory, test.directory);
         EXPECT_THAT(Generate(dialog, test.name, test.thumbnail), ElementsAre(String(test.prompt)));
         EXPECT_TRUE(dialog.IsOpen());
@@ -166,6 +172,11 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     EXPECT_THAT(Generate(dialog, "Kept.plgroom"), SizeIs(1));
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_THAT(ReadFile(folder_.File("Kept.plgroom")), StartsWith("<?xml"));
+
+    // Odd names that are still names of a file in the folder.
+    for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
+    EXPECT_THAT(ListFolder(), ElementsAre(" Spaced .plgroom", "....plgroom", "Folder.plgroom", "Kept.plgroom",
+                                          "a\\b.plgroom", "picture.txt"));
 }
 
 TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
@@ -180,6 +191,10 @@ TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     const std::string thumbnail = SourcePath("res/icons/PlumaraCurl.png");
     EXPECT_THAT(Generate(OpenDialog(), "Small", String(thumbnail)), IsEmpty());
     EXPECT_TRUE(LoadThumbnail(folder_.File("Small.plgroom")));
+    // The hair object is still selected, and a groom whose base is not optional makes its own base, so it suits only
+    // an empty selection.
+    ASSERT_EQ(Doc().GetActiveObject(), groom.hair);
+    EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, "Small")));
     // The picker follows the selection: nothing selected, every groom suits.
     Doc().SetActiveObject(nullptr);
     EventAdd();
@@ -197,9 +212,18 @@ TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
     BaseObject* sphere = groom.hair->GetNext();
     sphere->SetRelScale(Vector(2));
     const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    TakeConsole();
     EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
     EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
                 AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    // A sphere that is scaled unevenly grows again round, at the mean of its scale.
+    sphere->SetRelScale(Vector(1, 2, 3));
+    EXPECT_THAT(Generate(OpenDialog(), "Uneven"), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("Uneven.plgroom")), HasSubstr("radius=\"60\""));
+    EXPECT_THAT(TakeConsole(),
+                ElementsAre("The groom Uneven does not keep the uneven scale of the sphere Sphere, which "
+                            "grows again round, of radius 60"));
 
     BaseObject* other = AddObject(Osphere);
     SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
@@ -255,7 +279,10 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                                       CustomSplineKnotInterpolation::Linear};
     ASSERT_TRUE(SetNodeSplinePositions(curl, CurlModifier::MagnitudeRamp, 2, xs, ys, straight));
     // Without edits, an edit guides modifier leaves nothing out, and says nothing.
-    groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
+    BaseObject* edit = groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
+    // A clump without clumps leaves the strands as they come; the groom's will make clumps of its own.
+    groom.hair->InsertChild(BaseObject::Alloc(PluginId::ClumpModifier), edit)->SetName("Unmade");
+    Evaluate();
     TakeConsole();
 
     EXPECT_THAT(Generate(OpenDialog(), "Small"), IsEmpty());
@@ -267,6 +294,8 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                      "The groom Small does not keep the channel choice Twist Channel of Clump",
                                      "The groom Small does not keep the channel choice Amount Channel of Frizz",
                                      "The groom Small does not keep the ramp Magnitude Ramp of Curl",
+                                     "The groom Small does not keep that Unmade has no clumps yet: the groom makes "
+                                     "clumps of its own",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
 }
@@ -315,7 +344,9 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
         EXPECT_EQ(TakeConsole(), test.console);
         Doc().SetActiveObject(nullptr);
         ASSERT_TRUE(CreateGroom(folder_.File(std::string(test.name) + ".plgroom"), &Doc(), {}, 1, 1));
-        if (test.console.empty()) EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        if (test.console.empty()) {
+            EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        }
     }
 }
 

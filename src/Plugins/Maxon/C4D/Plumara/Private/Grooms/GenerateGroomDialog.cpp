@@ -17,7 +17,22 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// Whether a groom's name can be the name of its file in the chosen folder and nowhere else: not blank, no folder of
+/// its own, and no control character, which a one-line field never means and of which a null one would end the path.
+bool IsValidGroomName(std::string_view name) {
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    const bool isBlank = name.find_first_not_of(' ') == std::string_view::npos;
+    return !isBlank && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           std::ranges::none_of(name, isControl);
+}
+
+}  // namespace
 
 Filename GenerateGroomDialog::GetDefaultDirectory() {
     const Filename shared = ToMaxonString(Plugins::Plumara::OperatorDefinitionLibraryInstance().GetDefaultGroomsPath());
@@ -70,9 +85,7 @@ bool GenerateGroomDialog::Command(int id, const BaseContainer& message) {
 std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
     String name;
     GetString(Name, name);
-    // The name becomes the file's, in the chosen folder and nowhere else.
-    const std::string& text = name.Utf8();
-    if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos) {
+    if (!IsValidGroomName(name.Utf8())) {
         ShowMessageBox("Name is invalid");
         return std::nullopt;
     }

@@ -20,6 +20,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -59,10 +60,16 @@ double GetMeanScale(const BaseObject& object) {
     return mean != 0 ? mean : 1;
 }
 
-void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry) {
+/// A template's sphere is round, so one that its scale stretches grows again at its mean radius, which is named.
+void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
     entry.type = BaseType::Sphere;
     const auto radius = static_cast<float>(GetNodeFloat(&sphere, PRIM_SPHERE_RAD) * GetMeanScale(sphere));
-    entry.parameterValues.emplace_back("radius", Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius));
+    const std::wstring text = Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius);
+    entry.parameterValues.emplace_back("radius", text);
+    const Vector scale = sphere.GetRelScale();
+    if (scale.x != scale.y || scale.y != scale.z)
+        leftOut.push_back("the uneven scale of the sphere " + GetName(sphere) +
+                          ", which grows again round, of radius " + ToMultiByteChar(text));
 }
 
 /// The handles of a point of a linear spline as a Bezier spline's: a third of the way to each neighbour on its curve,
@@ -122,7 +129,7 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
 /// the lengths of the stack do, since a groom is made at the size that it is seen.
 void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
     entry.optional = isOptional;
-    if (base.GetType() == Osphere) return RecordSphere(base, entry);
+    if (base.GetType() == Osphere) return RecordSphere(base, entry, leftOut);
     const Vector scale = base.GetRelScale();
     if (const SplineObject* spline = base.GetRealSpline()) {
         const SPLINETYPE type = spline->GetInterpolationType();
@@ -267,6 +274,8 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     ListOwnValues(child, modifier, entry, distanceScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
+    if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())
+        recorded.leftOut.push_back("that " + GetName(child) + " has no clumps yet: the groom makes clumps of its own");
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ void ClumpModifier::LoadFromGroom() {
     isCreationPending_ = true;
 }
 
+bool ClumpModifier::HasNoClumps() const {
+    // The stored clumps, which are those that a groom records, and which the clumper may not have read yet.
+    return !isCreationPending_ && GetNodeIntegerArraySize(Get(), ClumpFaceIndices) == 0 &&
+           GetNodeIntegerArraySize(Get(), RootFaceIndices) == 0;
+}
+
 // The host's callbacks
 
 bool ClumpModifier::Read(GeListNode* node, HyperFile* file, int level) {

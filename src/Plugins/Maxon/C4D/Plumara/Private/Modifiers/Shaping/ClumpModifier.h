@@ -130,6 +130,9 @@ public:
     /// A groom keeps its clumps only for the mesh it was made on. One that brings none has them made by its creation
     /// method from the first strands that reach the modifier, so that it clumps whatever it is applied to.
     void LoadFromGroom() override;
+    /// Whether it has no clumps and is to make none, so that it leaves the strands as they come: a groom of it brings
+    /// no clumps either, and makes them when it grows.
+    bool HasNoClumps() const;
     /// The override controls only show and edit the selected clumps, whose settings the clump lists keep.
     bool IsShaping(int id) const override;
 
