@@ -171,6 +171,25 @@ TEST_F(Generation, DetachedRootsLandOnTheClosestPointsWithTheirIdsAndDirections)
     }
 }
 
+TEST_F(Generation, DetachedRootsComeBackWhereTheyWereOnMeshesOfAnySize) {
+    for (const double radius : {0.05, 0.5, 50.0}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        PolygonObject* sphere = Doc().InsertObject(Host::MakeSphere(radius, 24));
+        Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(sphere));
+        const std::shared_ptr<Hair> before = GetGuides();
+        Edit(groom_[0], FromMesh::DetachRootsSwitch, true);
+        Edit(groom_[0], FromMesh::DetachRootsSwitch, false);
+        const std::shared_ptr<Hair> after = GetGuides();
+        ASSERT_EQ(after->GetStrandIds(), before->GetStrandIds());
+        for (int guide = 0; guide < 40; ++guide) {
+            const Geometry::Xform3f was = before->ReadStrandToObjectTransforms()[guide],
+                                    is = after->ReadStrandToObjectTransforms()[guide];
+            EXPECT_LT(Distance(is.translation(), was.translation()), 1e-5f * 2 * radius) << guide;
+            EXPECT_LT(Distance(is.column(2), was.column(2)), 1e-3f) << guide;
+        }
+    }
+}
+
 TEST_F(Generation, APartingKeepsGuidesApartUntilItIsDeleted) {
     const auto countCrossings = [&] {
         const std::shared_ptr<Hair> guides = GetGuides(), hair = GetHair();
