@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ranges>
+#include <string_view>
 #include <type_traits>
 
 #include "Core/NumberText.h"
@@ -43,8 +45,12 @@ T Scale(const T& value, float scale) {
 
 /// Groom files write a flag as "true" or "false"; "1" and "0" are XML's other spellings of the two. Any other text is
 /// false, as stored grooms have always read it, and the reader is told of it.
+bool IsTrueText(std::wstring_view text) {
+    return text == L"true" || text == L"1";
+}
+
 bool ReadFlag(std::wstring_view text, const char* parameterName) {
-    if (text == L"true" || text == L"1") return true;
+    if (IsTrueText(text)) return true;
     if (text != L"false" && text != L"0")
         QV_LOG_WARNING("The value \"{}\" of the flag {} is neither \"true\" nor \"false\", and is taken for false",
                        ToMultiByteChar(std::wstring(text)), parameterName);
@@ -52,7 +58,31 @@ bool ReadFlag(std::wstring_view text, const char* parameterName) {
 }
 
 float GetScale(ParameterUnits units, float distanceScale, float countScale) {
-    return units == ParameterUnits::Distance ? distanceScale : units == ParameterUnits::Count ? countScale : 1;
+    switch (units) {
+        case ParameterUnits::Distance: return distanceScale;
+        case ParameterUnits::InverseDistance: return 1 / distanceScale;
+        case ParameterUnits::InverseSquareDistance: return 1 / (distanceScale * distanceScale);
+        case ParameterUnits::Count: return countScale;
+        default: return 1;
+    }
+}
+
+using ParameterValues = decltype(OperatorTemplate::parameterValues);
+
+/// Whether a parameter's units hold. Those that hang on a flag hold while the flag has their value: the one that
+/// `values` give it last, or else the container's.
+bool AreUnitsInForce(const ParameterDefinition& parameter, const IParameterContainer& container,
+                     const ParameterValues& values) {
+    if (!parameter.unitsFlag) return true;
+    const auto given = std::ranges::find(values | std::views::reverse, std::string_view(parameter.unitsFlag),
+                                         [](const auto& pair) { return std::string_view(pair.first); });
+    bool flag = false;
+    if (given != values.rend()) {
+        flag = IsTrueText(given->second);
+    } else if (const int id = container.GetParameterId(parameter.unitsFlag); id != InvalidParameterId) {
+        container.GetParameterValue(id, flag);
+    }
+    return flag == parameter.unitsFlagValue;
 }
 
 /// One parameter of a container, to be set from a template.
@@ -73,9 +103,12 @@ struct ParameterSetter {
 
     /// Arrays have no default to go back to, so without a text they stay as they are.
     template <class T>
-    void SetArray(const wchar_t* text) const {
+    void SetArray(const wchar_t* text, float scale = 1) const {
         std::vector<T> elements;
-        if (text && definition.GetValue(text, elements)) container.SetParameterValue(id, Span<const T>(elements));
+        if (!text || !definition.GetValue(text, elements)) return;
+        if (scale != 1)
+            for (T& element : elements) element = Scale(element, scale);
+        container.SetParameterValue(id, Span<const T>(elements));
     }
 
     IParameterContainer& container;
@@ -113,6 +146,8 @@ struct ParameterGetter {
         std::vector<T> elements;
         container.GetParameterValue(id, elements);
         if (elements.empty()) return Text();
+        if (const float scale = GetScale(definition.units, distanceScale, 1); scale != 1)
+            for (T& element : elements) element = Scale(element, scale);
         if constexpr (std::is_same_v<T, int>)
             return Concatenate(elements, L' ');
         else
@@ -169,13 +204,14 @@ struct ParameterGetter {
 };
 
 bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition& operatorDefinition,
-                       float distanceScale, float countScale) {
+                       const ParameterValues& values, float distanceScale, float countScale) {
     for (const ParameterDefinition& parameter : operatorDefinition.GetParameters()) {
         if (parameter.units == ParameterUnits::None) continue;
         const int id = container.GetParameterId(parameter.name);
         if (!QV_VERIFY_AS(id != InvalidParameterId, "parameterId != -1")) return false;
-        OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id, distanceScale,
-                                            countScale);
+        const bool isMeasured = AreUnitsInForce(parameter, container, values);
+        OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id,
+                                            isMeasured ? distanceScale : 1, isMeasured ? countScale : 1);
     }
     return true;
 }
@@ -204,8 +240,8 @@ bool OperatorTemplate::SetParameterValue(IParameterContainer& container, const w
         case ParameterType::Bool: return setter.SetFlag(text, value);
         case ParameterType::String: container.SetParameterValue(id, value ? value->GetTextOrNull() : text); break;
         case ParameterType::IntArray: setter.SetArray<int>(text); break;
-        case ParameterType::FloatArray: setter.SetArray<float>(text); break;
-        case ParameterType::Vector3Array: setter.SetArray<Vector3f>(text); break;
+        case ParameterType::FloatArray: setter.SetArray<float>(text, scale); break;
+        case ParameterType::Vector3Array: setter.SetArray<Vector3f>(text, scale); break;
         case ParameterType::BoolArray:
         case ParameterType::Invalid: break;
     }
@@ -217,7 +253,8 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
     const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
-    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, distanceScale, countScale)) return false;
+    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
+        return false;
 
     bool appliedAll = true;
     for (const auto& [parameterName, text] : parameterValues) {
@@ -227,7 +264,9 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
                           parameterName))
             return false;
-        if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, distanceScale, countScale)) {
+        const bool isMeasured = AreUnitsInForce(*parameter, container, parameterValues);
+        if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, isMeasured ? distanceScale : 1,
+                               isMeasured ? countScale : 1)) {
             QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
             appliedAll = false;
         }
@@ -248,7 +287,8 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
             continue;
         }
         ParameterGetter::Text text;
-        if (!ParameterGetter{container, parameter, id, distanceScale}.GetText(text)) return false;
+        const float scale = AreUnitsInForce(parameter, container, {}) ? distanceScale : 1;
+        if (!ParameterGetter{container, parameter, id, scale}.GetText(text)) return false;
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }
     return true;

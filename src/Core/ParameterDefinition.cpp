@@ -40,6 +40,12 @@ ParameterDefinition& ParameterDefinition::AddEntry(std::wstring text) {
     return *this;
 }
 
+ParameterDefinition& ParameterDefinition::MeasuredWhile(const char* flag, bool value) {
+    unitsFlag = flag;
+    unitsFlagValue = value;
+    return *this;
+}
+
 bool ParameterDefinition::GetValue(const wchar_t* text, int& value) const {
     const std::vector<std::wstring>& entries = valueEnumerationEntries;
     if (entries.empty()) return TryConvert([&] { value = StringToInt(ToAscii(text)); });

@@ -19,7 +19,23 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr OperatorTypeId CombType = 7;
-enum CombParameter { Length, Points, Mode, Offset, Enabled, Group, Ids, Widths, Sinks, Angle };
+enum CombParameter {
+    Length,
+    Points,
+    Mode,
+    Offset,
+    Enabled,
+    Group,
+    Ids,
+    Widths,
+    Sinks,
+    Angle,
+    Retired,
+    Frequency,
+    Stretch,
+    Reach,
+    Relative
+};
 
 class Library : public OperatorDefinitionLibraryBase {
 public:
@@ -40,7 +56,12 @@ public:
                         {"widths", ParameterType::FloatArray, {}, ParameterUnits::Distance},
                         {"sinks", ParameterType::Vector3Array},
                         {"angle", ParameterType::Float, 1.0f, ParameterUnits::Angle},
-                        {}}});
+                        {},
+                        {"frequency", ParameterType::Float, 4.0f, ParameterUnits::InverseDistance},
+                        {"stretch", ParameterType::Float, 8.0f, ParameterUnits::InverseSquareDistance},
+                        ParameterDefinition("reach", ParameterType::Float, 2.0f, ParameterUnits::Distance)
+                            .MeasuredWhile("relative", false),
+                        {"relative", ParameterType::Bool, false}}});
     }
 };
 
@@ -143,10 +164,40 @@ TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
 
     OperatorTemplate recorded = MakeComb({});
     ASSERT_TRUE(recorded.GetParameterValues(comb, library, 0.1f));
-    EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}}));
+    EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}, {"stretch", L"7.999999"}}))
+        << "a scale that is no power of two rounds";
 
     ASSERT_TRUE(entry.SetParameterValues(comb, library, 1, 1e30f));
     EXPECT_EQ(comb.Get<int>(Points), std::numeric_limits<int>::max());
+}
+
+// A length scales with the groom, a frequency by the inverse, and a length that can be a share of another only while
+// it is a length: as the template sets the flag, or else as the container has it.
+TEST_F(GroomTemplate, ScalesEverythingMeasuredInLengthsAsTheirUnitsSay) {
+    const struct {
+        const wchar_t* relative;
+        bool containerRelative;
+        float reach;
+    } cases[] = {{nullptr, false, 12}, {nullptr, true, 3}, {L"true", false, 3}, {L"false", true, 12}};
+    for (const auto& [relative, containerRelative, reach] : cases) {
+        SCOPED_TRACE(testing::Message() << (relative ? "relative " : "no flag, ") << containerRelative);
+        ParameterContainer scaled{*library.GetDefinition(CombType)};
+        scaled.SetParameterValue(Relative, containerRelative);
+        Values values{{"frequency", L"2"}, {"widths", L"0.5 2"}, {"reach", L"3"}};
+        if (relative) values.emplace_back("relative", relative);
+        ASSERT_TRUE(MakeComb(values).SetParameterValues(scaled, library, 4, 1));
+        EXPECT_EQ(scaled.Get<float>(Frequency), 0.5f);
+        EXPECT_EQ(scaled.Get<float>(Stretch), 0.5f) << "a default, scaled";
+        EXPECT_THAT(scaled.GetArray<float>(Widths), ElementsAre(2, 8));
+        EXPECT_EQ(scaled.Get<float>(Reach), reach);
+
+        // Recorded at the inverse scale, the values come back as they were written.
+        OperatorTemplate recorded = MakeComb({});
+        ASSERT_TRUE(recorded.GetParameterValues(scaled, library, 0.25f));
+        Values expected{{"widths", L"0.5 2"}, {"frequency", L"2"}, {"reach", L"3"}};
+        if (scaled.Get<bool>(Relative)) expected.emplace_back("relative", L"true");
+        EXPECT_EQ(recorded.parameterValues, expected);
+    }
 }
 
 TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {
