@@ -50,7 +50,7 @@ const Core::OperatorDefinition& HairClusterer::GetOperatorDefinition() {
         {{ClusterCountParameterName, Type::Int, 500},
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
          {ClusterCurveParameterName, Type::FloatArray},
-         {DistanceThresholdParameterName, Type::Float, DistanceThresholdDefaultValue},
+         {DistanceThresholdParameterName, Type::Float, DistanceThresholdDefaultValue, Core::ParameterUnits::Distance},
          {UseUvParameterName, Type::Bool, false},
          {Constants::StrandGroupParameterName, Type::Int, 0}});
     return definition;

@@ -30,6 +30,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -473,6 +474,62 @@ TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
         ASSERT_TRUE(published);
         EXPECT_GT(published->GetStrandCount(), 5000);
         Doc().DoUndo();
+    }
+}
+
+// A groom grown at a scale on a mesh of that size is the groom at its own size, scaled: every length of every
+// operator follows the scale, and nothing else does. Strands are matched by their ids, which come from the same
+// random streams at any scale.
+TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
+    using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
+    const std::string folder = SourcePath("res/grooms");
+    const auto grow = [&](const std::string& name, double scale) {
+        std::unique_ptr<PolygonObject> sphere = Host::MakeSphere(50, 24);
+        for (Vector& point : sphere->GetPointW()) point *= scale;
+        sphere->Message(MSG_UPDATE);
+        BaseObject* mesh = Doc().InsertObject(std::move(sphere));
+        EXPECT_TRUE(CreateGroom(Filename(folder + "/" + name + ".plgroom"), &Doc(), {mesh}, scale, 1));
+        Evaluate();
+        Strands strands;
+        if (const auto published = GetPublishedHair(Doc().GetActiveObject())) {
+            const StrandPoints points = GetAllStrands(*published);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids.at(strand)] = points[strand];
+        }
+        Doc().DoUndo();
+        const std::unique_ptr<BaseObject> removed = mesh->Remove();
+        return strands;
+    };
+    // The share of the strands that are missing at the scale or stray from the scaled ones by more than 1e-4 of the
+    // groom's size.
+    const auto getStrayShare = [](const Strands& whole, const Strands& small, float scale) {
+        Geometry::Box3f bounds;
+        for (const auto& [id, points] : whole)
+            for (const Vector3f& point : points) bounds += point;
+        const float tolerance = 1e-4f * scale * bounds.dim().length();
+        int strayCount = 0;
+        for (const auto& [id, points] : whole) {
+            const auto found = small.find(id);
+            bool isStray = found == small.end() || found->second.size() != points.size();
+            for (std::size_t point = 0; !isStray && point < points.size(); ++point)
+                isStray = !(Distance(found->second[point], points[point] * scale) <= tolerance);
+            strayCount += isStray;
+        }
+        return static_cast<double>(strayCount) / static_cast<double>(whole.size());
+    };
+    for (const char* name : {"Curly", "Feathers", "Fur", "LongHair", "WetFur"}) {
+        SCOPED_TRACE(name);
+        const Strands whole = grow(name, 1);
+        ASSERT_GT(whole.size(), 5000u);
+        // At a power of two every product scales exactly, so nothing but a length that does not scale can stray.
+        const Strands exact = grow(name, 1.0 / 128);
+        EXPECT_EQ(exact.size(), whole.size());
+        EXPECT_EQ(getStrayShare(whole, exact, 1.0f / 128), 0);
+        // At other scales the mesh rounds otherwise, and now and then a root crosses from one triangle to the next or
+        // wins a tie in the thinning of the roots, and the strands near it follow.
+        const Strands small = grow(name, 0.01);
+        EXPECT_EQ(small.size(), whole.size());
+        EXPECT_LT(getStrayShare(whole, small, 0.01f), 0.1);
     }
 }
 
