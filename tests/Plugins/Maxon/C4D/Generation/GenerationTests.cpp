@@ -1,5 +1,6 @@
 #include <tuple>
 
+#include "Core/OperatorTemplate.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/User.h"
@@ -21,7 +22,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -473,6 +478,31 @@ TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
         const auto published = GetPublishedHair(hair);
         ASSERT_TRUE(published);
         EXPECT_GT(published->GetStrandCount(), 5000);
+        Doc().DoUndo();
+    }
+}
+
+// Every parameter that a groom scales has a place in its modifier, or the groom could not be made at a scale.
+TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
+    const auto& library = Quorvel::Plugins::Plumara::OperatorDefinitionLibraryInstance();
+    for (const auto& [type, pluginId] : GetOperatorTypeIdMap()) {
+        const Core::OperatorDefinition* definition = library.GetDefinition(static_cast<Core::OperatorTypeId>(type));
+        if (!definition || pluginId <= 0) continue;
+        SCOPED_TRACE(definition->GetName());
+        const Testing::AssertionCounter assertions;
+        const Filename path = WriteGroom("Scaled", std::string("<Sphere/><") + definition->GetName() + "/>");
+        ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 0.5, 1));
+        EXPECT_EQ(assertions.Count(), 0) << assertions.LastExpression();
+        BaseObject* node = Doc().GetActiveObject()->GetDown();
+        ASSERT_EQ(node->GetType(), pluginId);
+        // Recorded back at the inverse scale, every parameter with units is at its default again: the node kept it.
+        Core::OperatorTemplate recorded;
+        recorded.type = definition->type;
+        const Testing::LogCapture log;
+        ASSERT_TRUE(recorded.GetParameterValues(PlModifier::FromObject(node)->GetParameterContainer(), library, 2));
+        for (const auto& [name, text] : recorded.parameterValues)
+            EXPECT_EQ(definition->GetDefinition(name.c_str())->units, Core::ParameterUnits::None) << name;
+        EXPECT_FALSE(log.Contains("is not exported for grooms"));
         Doc().DoUndo();
     }
 }
