@@ -512,13 +512,12 @@ TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
 // random streams at any scale.
 TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
     using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
-    const std::string folder = SourcePath("res/grooms");
-    const auto grow = [&](const std::string& name, double scale) {
+    const auto grow = [&](const std::filesystem::path& path, double scale) {
         std::unique_ptr<PolygonObject> sphere = Host::MakeSphere(50, 24);
         for (Vector& point : sphere->GetPointW()) point *= scale;
         sphere->Message(MSG_UPDATE);
         BaseObject* mesh = Doc().InsertObject(std::move(sphere));
-        EXPECT_TRUE(CreateGroom(Filename(folder + "/" + name + ".plgroom"), &Doc(), {mesh}, scale, 1));
+        EXPECT_TRUE(CreateGroom(Filename(path.string()), &Doc(), {mesh}, scale, 1));
         Evaluate();
         Strands strands;
         if (const auto published = GetPublishedHair(Doc().GetActiveObject())) {
@@ -530,37 +529,49 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
         const std::unique_ptr<BaseObject> removed = mesh->Remove();
         return strands;
     };
-    // The share of the strands that are missing at the scale or stray from the scaled ones by more than 1e-4 of the
-    // groom's size.
-    const auto getStrayShare = [](const Strands& whole, const Strands& small, float scale) {
+    // The strands that are missing at the scale, have other points, or stray from the scaled ones by more than
+    // `tolerance` of the groom's size.
+    const auto countStrays = [](const Strands& whole, const Strands& scaled, float scale, float tolerance) {
         Geometry::Box3f bounds;
         for (const auto& [id, points] : whole)
             for (const Vector3f& point : points) bounds += point;
-        const float tolerance = 1e-4f * scale * bounds.dim().length();
+        const float reach = tolerance * scale * bounds.dim().length();
         int strayCount = 0;
         for (const auto& [id, points] : whole) {
-            const auto found = small.find(id);
-            bool isStray = found == small.end() || found->second.size() != points.size();
+            const auto found = scaled.find(id);
+            bool isStray = found == scaled.end() || found->second.size() != points.size();
             for (std::size_t point = 0; !isStray && point < points.size(); ++point)
-                isStray = !(Distance(found->second[point], points[point] * scale) <= tolerance);
+                isStray = !(Distance(found->second[point], points[point] * scale) <= reach);
             strayCount += isStray;
         }
-        return static_cast<double>(strayCount) / static_cast<double>(whole.size());
+        return strayCount;
     };
-    for (const char* name : {"Curly", "Feathers", "Fur", "LongHair", "WetFur"}) {
-        SCOPED_TRACE(name);
-        const Strands whole = grow(name, 1);
+
+    int groomCount = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
+        SCOPED_TRACE(file.path().stem().string());
+        ++groomCount;
+        const Strands whole = grow(file.path(), 1);
         ASSERT_GT(whole.size(), 5000u);
-        // At a power of two every product scales exactly, so nothing but a length that does not scale can stray.
-        const Strands exact = grow(name, 1.0 / 128);
-        EXPECT_EQ(exact.size(), whole.size());
-        EXPECT_EQ(getStrayShare(whole, exact, 1.0f / 128), 0);
-        // At other scales the mesh rounds otherwise, and now and then a root crosses from one triangle to the next or
-        // wins a tie in the thinning of the roots, and the strands near it follow.
-        const Strands small = grow(name, 0.01);
+
+        // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
+        // numbers scaled, to the last bit.
+        for (const float scale : {1.0f / 128, 64.0f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            const Strands scaled = grow(file.path(), scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(countStrays(whole, scaled, scale, 0), 0);
+        }
+
+        // By 0.01 the mesh's points and every sum round otherwise, by a part in ten million. The strands match to
+        // within 1e-4 of the groom's size, but for a few choices between values that tie to within that rounding:
+        // the whole candidate roots that a face gets from its running share of the area, the candidates that the
+        // thinning of the roots keeps, and the strands that grow from or near those roots.
+        const Strands small = grow(file.path(), 0.01);
         EXPECT_EQ(small.size(), whole.size());
-        EXPECT_LT(getStrayShare(whole, small, 0.01f), 0.1);
+        EXPECT_LT(countStrays(whole, small, 0.01f, 1e-4f), 0.1 * static_cast<double>(whole.size()));
     }
+    EXPECT_EQ(groomCount, 5);
 }
 
 TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {
