@@ -69,20 +69,32 @@ float GetScale(ParameterUnits units, float distanceScale, float countScale) {
 
 using ParameterValues = decltype(OperatorTemplate::parameterValues);
 
-/// Whether a parameter's units hold. Those that hang on a flag hold while the flag has their value: the one that
-/// `values` give it last, or else the container's.
-bool AreUnitsInForce(const ParameterDefinition& parameter, const IParameterContainer& container,
-                     const ParameterValues& values) {
+/// Whether a parameter's units hold. Those that hang on a flag or a choice hold while it has one of their values: the
+/// one that `values` give it last, or else the container's.
+bool AreUnitsInForce(const ParameterDefinition& parameter, const OperatorDefinition& operatorDefinition,
+                     const IParameterContainer& container, const ParameterValues& values) {
     if (!parameter.unitsFlag) return true;
+    const ParameterDefinition* flag = operatorDefinition.GetDefinition(parameter.unitsFlag);
+    if (!flag) return false;
+    const bool isBool = flag->type == ParameterType::Bool;
     const auto given = std::ranges::find(values | std::views::reverse, std::string_view(parameter.unitsFlag),
                                          [](const auto& pair) { return std::string_view(pair.first); });
-    bool flag = false;
+    int value = isBool ? 0 : flag->defaultValue.As<int>();
     if (given != values.rend()) {
-        flag = IsTrueText(given->second);
+        if (isBool)
+            value = IsTrueText(given->second) ? 1 : 0;
+        else if (!flag->GetValue(given->second.c_str(), value))
+            value = flag->defaultValue.As<int>();
     } else if (const int id = container.GetParameterId(parameter.unitsFlag); id != InvalidParameterId) {
-        container.GetParameterValue(id, flag);
+        if (isBool) {
+            bool isSet = false;
+            container.GetParameterValue(id, isSet);
+            value = isSet ? 1 : 0;
+        } else {
+            container.GetParameterValue(id, value);
+        }
     }
-    return flag == parameter.unitsFlagValue;
+    return std::ranges::find(parameter.unitsFlagValues, value) != parameter.unitsFlagValues.end();
 }
 
 /// One parameter of a container, to be set from a template.
@@ -209,7 +221,7 @@ bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition&
         if (parameter.units == ParameterUnits::None) continue;
         const int id = container.GetParameterId(parameter.name);
         if (!QV_VERIFY_AS(id != InvalidParameterId, "parameterId != -1")) return false;
-        const bool isMeasured = AreUnitsInForce(parameter, container, values);
+        const bool isMeasured = AreUnitsInForce(parameter, operatorDefinition, container, values);
         OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id,
                                             isMeasured ? distanceScale : 1, isMeasured ? countScale : 1);
     }
@@ -264,7 +276,7 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
                           parameterName))
             return false;
-        const bool isMeasured = AreUnitsInForce(*parameter, container, parameterValues);
+        const bool isMeasured = AreUnitsInForce(*parameter, *operatorDefinition, container, parameterValues);
         if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, isMeasured ? distanceScale : 1,
                                isMeasured ? countScale : 1)) {
             QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
@@ -287,7 +299,7 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
             continue;
         }
         ParameterGetter::Text text;
-        const float scale = AreUnitsInForce(parameter, container, {}) ? distanceScale : 1;
+        const float scale = AreUnitsInForce(parameter, *operatorDefinition, container, {}) ? distanceScale : 1;
         if (!ParameterGetter{container, parameter, id, scale}.GetText(text)) return false;
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }

@@ -41,8 +41,12 @@ ParameterDefinition& ParameterDefinition::AddEntry(std::wstring text) {
 }
 
 ParameterDefinition& ParameterDefinition::MeasuredWhile(const char* flag, bool value) {
-    unitsFlag = flag;
-    unitsFlagValue = value;
+    return MeasuredWhileOneOf(flag, {value ? 1 : 0});
+}
+
+ParameterDefinition& ParameterDefinition::MeasuredWhileOneOf(const char* choice, std::vector<int> entries) {
+    unitsFlag = choice;
+    unitsFlagValues = std::move(entries);
     return *this;
 }
 

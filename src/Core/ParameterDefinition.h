@@ -58,6 +58,10 @@ public:
     /// length.
     ParameterDefinition& MeasuredWhile(const char* flag, bool value);
 
+    /// Has the units hold only while the choice `choice` of the same operator is one of `entries`, given by their
+    /// indices: so a range is scaled only while it ranges over lengths.
+    ParameterDefinition& MeasuredWhileOneOf(const char* choice, std::vector<int> entries);
+
     ParameterType GetType() const override { return type; }
 
     /// Parses a value; a choice is read by the text of its entry. False for a text that is no such value, but a
@@ -76,9 +80,10 @@ public:
     std::vector<std::wstring> valueEnumerationEntries;
     ParameterValue defaultValue;
     ParameterUnits units = ParameterUnits::None;
-    /// The flag that the units hang on, and the value for which they hold; null when they always hold.
+    /// The flag or choice that the units hang on, and the values for which they hold, a flag's as 0 or 1; null when
+    /// they always hold.
     const char* unitsFlag = nullptr;
-    bool unitsFlagValue = true;
+    std::vector<int> unitsFlagValues;
 };
 
 /// Compares the names of definitions, where a null name counts as empty.

@@ -34,7 +34,8 @@ enum CombParameter {
     Frequency,
     Stretch,
     Reach,
-    Relative
+    Relative,
+    Spread
 };
 
 class Library : public OperatorDefinitionLibraryBase {
@@ -61,7 +62,9 @@ public:
                         {"stretch", ParameterType::Float, 8.0f, ParameterUnits::InverseSquareDistance},
                         ParameterDefinition("reach", ParameterType::Float, 2.0f, ParameterUnits::Distance)
                             .MeasuredWhile("relative", false),
-                        {"relative", ParameterType::Bool, false}}});
+                        {"relative", ParameterType::Bool, false},
+                        ParameterDefinition("spread", ParameterType::Float, 1.0f, ParameterUnits::Distance)
+                            .MeasuredWhileOneOf("mode", {1})}});
     }
 };
 
@@ -172,30 +175,42 @@ TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
 }
 
 // A length scales with the groom, a frequency by the inverse, and a length that can be a share of another only while
-// it is a length: as the template sets the flag, or else as the container has it.
+// it is a length: while a flag or a choice says so, as the template sets it, or else as the container has it.
 TEST_F(GroomTemplate, ScalesEverythingMeasuredInLengthsAsTheirUnitsSay) {
     const struct {
         const wchar_t* relative;
         bool containerRelative;
         float reach;
-    } cases[] = {{nullptr, false, 12}, {nullptr, true, 3}, {L"true", false, 3}, {L"false", true, 12}};
-    for (const auto& [relative, containerRelative, reach] : cases) {
+        const wchar_t* mode;
+        int containerMode;
+        float spread;
+    } cases[] = {{nullptr, false, 12, nullptr, 0, 5},
+                 {nullptr, true, 3, nullptr, 1, 20},
+                 {L"true", false, 3, L"Hard", 0, 20},
+                 {L"false", true, 12, L"Soft", 1, 5}};
+    for (const auto& [relative, containerRelative, reach, mode, containerMode, spread] : cases) {
         SCOPED_TRACE(testing::Message() << (relative ? "relative " : "no flag, ") << containerRelative);
         ParameterContainer scaled{*library.GetDefinition(CombType)};
         scaled.SetParameterValue(Relative, containerRelative);
-        Values values{{"frequency", L"2"}, {"widths", L"0.5 2"}, {"reach", L"3"}};
+        scaled.SetParameterValue(Mode, containerMode);
+        Values values{{"frequency", L"2"}, {"widths", L"0.5 2"}, {"reach", L"3"}, {"spread", L"5"}};
         if (relative) values.emplace_back("relative", relative);
+        if (mode) values.emplace_back("mode", mode);
         ASSERT_TRUE(MakeComb(values).SetParameterValues(scaled, library, 4, 1));
         EXPECT_EQ(scaled.Get<float>(Frequency), 0.5f);
         EXPECT_EQ(scaled.Get<float>(Stretch), 0.5f) << "a default, scaled";
         EXPECT_THAT(scaled.GetArray<float>(Widths), ElementsAre(2, 8));
         EXPECT_EQ(scaled.Get<float>(Reach), reach);
+        EXPECT_EQ(scaled.Get<float>(Spread), spread);
 
         // Recorded at the inverse scale, the values come back as they were written.
         OperatorTemplate recorded = MakeComb({});
         ASSERT_TRUE(recorded.GetParameterValues(scaled, library, 0.25f));
-        Values expected{{"widths", L"0.5 2"}, {"frequency", L"2"}, {"reach", L"3"}};
+        Values expected;
+        if (scaled.Get<int>(Mode) == 1) expected.emplace_back("mode", L"Hard");
+        expected.insert(expected.end(), {{"widths", L"0.5 2"}, {"frequency", L"2"}, {"reach", L"3"}});
         if (scaled.Get<bool>(Relative)) expected.emplace_back("relative", L"true");
+        expected.emplace_back("spread", L"5");
         EXPECT_EQ(recorded.parameterValues, expected);
     }
 }

@@ -38,8 +38,10 @@ const Core::OperatorDefinition& HairFromGuidesGenerator::GetOperatorDefinition()
           int(Triangulation::DistributionMesh),
           {L"DistributionMesh", L"NearestNeighbourTriangulation", L"ManualTriangulation"}},
          {GuideAreaCircleThroughNearestParameterName, Type::Bool, true},
-         {GuideAreaCircleRadiusParameterName, Type::Float, DefaultGuideAreaCircleRadiusValue,
-          Core::ParameterUnits::Distance},
+         // The circles lie in the texture's space while the guides are interpolated there.
+         Core::ParameterDefinition(GuideAreaCircleRadiusParameterName, Type::Float, DefaultGuideAreaCircleRadiusValue,
+                                   Core::ParameterUnits::Distance)
+             .MeasuredWhile(InterpolateGuidesInUvSpaceParameterName, false),
          {InterpolationTypeParameterName, int(Interpolation::Affine), {L"Polar", L"Affine", L"Segment"}},
          {OldInterpolationTypeParameterName,
           int(OldInterpolationMethod::Barycentric),
