@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cstdint>
 #include <tuple>
 
 #include "Core/NumberText.h"
@@ -165,10 +167,11 @@ TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
     EXPECT_EQ(comb.Get<Vector3f>(Offset), Vector3f(0, 10, 0));
     EXPECT_EQ(comb.Get<float>(Angle), 1);
 
+    // A scale that is no power of two rounds, but what is recorded reads back as it was: the stretch is its scaled
+    // default again, and needs no text.
     OperatorTemplate recorded = MakeComb({});
     ASSERT_TRUE(recorded.GetParameterValues(comb, library, 0.1f));
-    EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}, {"stretch", L"7.999999"}}))
-        << "a scale that is no power of two rounds";
+    EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}}));
 
     ASSERT_TRUE(entry.SetParameterValues(comb, library, 1, 1e30f));
     EXPECT_EQ(comb.Get<int>(Points), std::numeric_limits<int>::max());
@@ -212,6 +215,47 @@ TEST_F(GroomTemplate, ScalesEverythingMeasuredInLengthsAsTheirUnitsSay) {
         if (scaled.Get<bool>(Relative)) expected.emplace_back("relative", L"true");
         expected.emplace_back("spread", L"5");
         EXPECT_EQ(recorded.parameterValues, expected);
+    }
+}
+
+// The reader multiplies by its own factor, which is the saver's scale inverted and rounded: each length is written as
+// the shortest text that this turns back into the value, to the last bit.
+TEST_F(GroomTemplate, RecordsScaledValuesAsTheTextsThatReadBackExactly) {
+    const struct {
+        double scale;
+        float value;
+        const wchar_t* length;
+    } cases[] = {{3, 0.1f, L"0.3"},       {3, 1.0f / 3, L"1"},  {1.5, 0.1f, L"0.15"},
+                 {1.5, 1.0f / 3, L"0.5"}, {0.7, 0.1f, L"0.07"}, {0.7, 1.0f / 3, L"0.23333333"},
+                 {3, 20, L"60"}};
+    // Every number of the container, bit for bit.
+    const auto bitsOf = [](const ParameterContainer& container) {
+        std::vector<std::uint32_t> bits;
+        const auto add = [&](float number) { bits.push_back(std::bit_cast<std::uint32_t>(number)); };
+        for (const int id : {Length, Frequency, Stretch, Reach, Spread}) add(container.Get<float>(id));
+        for (int axis = 0; axis < 3; ++axis) add(container.Get<Vector3f>(Offset)[axis]);
+        for (const float width : container.GetArray<float>(Widths)) add(width);
+        return bits;
+    };
+    for (const auto& [scale, value, length] : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << ", value " << value);
+        // As a host reads a groom back on an object of that scale.
+        const auto readScale = static_cast<float>(1 / scale);
+        ParameterContainer made{*library.GetDefinition(CombType)};
+        ASSERT_TRUE(MakeComb({}).SetParameterValues(made, library, readScale, 1));
+        made.SetParameterValue(Length, value);
+        made.SetParameterValue(Frequency, value);
+        made.SetParameterValue(Stretch, value);
+        made.SetParameterValue(Offset, Vector3f(value, -value, 7 * value));
+        const std::vector<float> widths = {value, 3 * value, 1e-7f * value};
+        made.SetParameterValue(Widths, Span<const float>(widths));
+
+        OperatorTemplate recorded = MakeComb({});
+        ASSERT_TRUE(recorded.GetParameterValues(made, library, static_cast<float>(scale), readScale));
+        EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("length", length)));
+        ParameterContainer applied{*library.GetDefinition(CombType)};
+        ASSERT_TRUE(recorded.SetParameterValues(applied, library, readScale, 1));
+        EXPECT_EQ(bitsOf(applied), bitsOf(made));
     }
 }
 

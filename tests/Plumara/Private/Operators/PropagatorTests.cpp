@@ -332,8 +332,9 @@ TEST(PropagatorApply, AtItsDefaultsTwoSidesGrowOppositeEachOtherSquareToTheBaseS
         EXPECT_GT(out.length(), 7.9f) << root;
         EXPECT_NEAR(Dot(out.normalized(), along), 0, 1e-5f) << root;
         // On the first segment the frame's X axis is X: side 0 grows along it and side 1 the other way.
-        if (propagator.rootPositions_[root] < 0.25f)
+        if (propagator.rootPositions_[root] < 0.25f) {
             EXPECT_THAT(out.normalized(), IsNear(Vector3f(root % 2 == 0 ? 1 : -1, 0, 0))) << root;
+        }
     }
 }
 

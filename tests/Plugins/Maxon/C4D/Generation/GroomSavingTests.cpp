@@ -191,19 +191,32 @@ TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     EXPECT_EQ(GetStrandPoints(picked), made);
 }
 
-// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on.
-TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+struct ScaledGroom {
+    double scale;
+    float length;
+};
+
+class GroomSavingAtScale : public GroomSaving, public WithParamInterface<ScaledGroom> {};
+
+// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on: to the last
+// bit, also where the picker's factor is no power of two and rounds.
+TEST_P(GroomSavingAtScale, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+    const auto [scale, length] = GetParam();
     const Groom groom = AddSmallGroom();
+    SetNodeFloat(groom[0], FromMesh::Length, length);
     BaseObject* sphere = groom.hair->GetNext();
-    sphere->SetRelScale(Vector(2));
+    sphere->SetRelScale(Vector(scale));
     const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    ASSERT_FALSE(made.empty());
     EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
-    EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
-                AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+    if (scale == 2) {
+        EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
+                    AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+    }
 
     BaseObject* other = AddObject(Osphere);
     SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
-    other->SetRelScale(Vector(2));
+    other->SetRelScale(Vector(scale));
     Doc().SetActiveObject(other);
     CallCommand(PluginId::SelectGroomDialogCommand);
     GeDialog& picker = *Host::FindDialog("Select Groom");
@@ -211,8 +224,13 @@ TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
     ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Scaled")));
     BaseObject* picked = Doc().GetActiveObject();
     ASSERT_EQ(picked->GetName(), "Scaled");
-    EXPECT_EQ(GetStrandPoints(picked), made);
+    EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom grows other strands";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, GroomSavingAtScale,
+                         Values(ScaledGroom{2, 8}, ScaledGroom{3, 0.1f}, ScaledGroom{3, 1.0f / 3},
+                                ScaledGroom{1.5, 0.1f}, ScaledGroom{1.5, 1.0f / 3}, ScaledGroom{0.7, 0.1f},
+                                ScaledGroom{0.7, 1.0f / 3}));
 
 TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     AddSmallGroom();
@@ -315,7 +333,9 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
         EXPECT_EQ(TakeConsole(), test.console);
         Doc().SetActiveObject(nullptr);
         ASSERT_TRUE(CreateGroom(folder_.File(std::string(test.name) + ".plgroom"), &Doc(), {}, 1, 1));
-        if (test.console.empty()) EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        if (test.console.empty()) {
+            EXPECT_EQ(GetGuidePoints(Doc().GetActiveObject()), made);
+        }
     }
 }
 
