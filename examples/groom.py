@@ -12,8 +12,6 @@ import arnold_dump
 import host
 
 GROOM_PICKER = 1050483
-CURL = 1050520
-GRAVITY = 1050531
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
@@ -64,17 +62,6 @@ def create_groom(groom, scale, detail):
     picker.click("Create")
 
 
-def scale_by_hand(hair, scale):
-    """A groom's scale does not reach the curl modifier, so its size is set by hand. The gravity modifier's force is
-    a weight against each segment's own direction, which the scale should leave as it is."""
-    for modifier in hair.children:
-        if modifier.type == CURL:
-            modifier["Magnitude"] *= scale
-            modifier["Noise Amount"] *= scale
-        elif modifier.type == GRAVITY:
-            modifier["Force"] /= scale
-
-
 def show_render_strands(hair):
     """The viewport shows a share of the strands while an artist works; the picture shows all of them."""
     for modifier in hair.children:
@@ -89,7 +76,6 @@ def main():
     scale = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
     create_groom(arguments.groom, scale, arguments.detail)
     hair = host.active_object()
-    scale_by_hand(hair, scale)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)

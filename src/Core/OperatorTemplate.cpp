@@ -3,13 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
+#include <string_view>
 #include <type_traits>
 
 #include "Core/NumberText.h"
+#include "Core/Split.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 
@@ -22,6 +27,9 @@ template <class T>
 std::unique_ptr<T> Copy(const std::unique_ptr<T>& object) {
     return object ? std::make_unique<T>(*object) : nullptr;
 }
+
+/// How lists and vectors separate their numbers in a template.
+constexpr wchar_t ListSeparator = L' ';
 
 bool IsUnitScale(float scale) {
     constexpr float Tolerance = 1e-6f;
@@ -41,10 +49,20 @@ T Scale(const T& value, float scale) {
     }
 }
 
+/// A number read from a text at the precision of its text, scaled and then rounded once to the float that is kept, so
+/// that a saver can write a text that comes back as any float. For a float this is its product with the scale.
+float ScaleRead(double number, float scale) {
+    return static_cast<float>(number * scale);
+}
+
 /// Groom files write a flag as "true" or "false"; "1" and "0" are XML's other spellings of the two. Any other text is
 /// false, as stored grooms have always read it, and the reader is told of it.
+bool IsTrueText(std::wstring_view text) {
+    return text == L"true" || text == L"1";
+}
+
 bool ReadFlag(std::wstring_view text, const char* parameterName) {
-    if (text == L"true" || text == L"1") return true;
+    if (IsTrueText(text)) return true;
     if (text != L"false" && text != L"0")
         QV_LOG_WARNING("The value \"{}\" of the flag {} is neither \"true\" nor \"false\", and is taken for false",
                        ToMultiByteChar(std::wstring(text)), parameterName);
@@ -52,7 +70,43 @@ bool ReadFlag(std::wstring_view text, const char* parameterName) {
 }
 
 float GetScale(ParameterUnits units, float distanceScale, float countScale) {
-    return units == ParameterUnits::Distance ? distanceScale : units == ParameterUnits::Count ? countScale : 1;
+    switch (units) {
+        case ParameterUnits::Distance: return distanceScale;
+        case ParameterUnits::InverseDistance: return 1 / distanceScale;
+        case ParameterUnits::InverseSquareDistance: return 1 / (distanceScale * distanceScale);
+        case ParameterUnits::Count: return countScale;
+        default: return 1;
+    }
+}
+
+using ParameterValues = decltype(OperatorTemplate::parameterValues);
+
+/// Whether a parameter's units hold. Those that hang on a flag or a choice hold while it has one of their values: the
+/// one that `values` give it last, or else the container's.
+bool AreUnitsInForce(const ParameterDefinition& parameter, const OperatorDefinition& operatorDefinition,
+                     const IParameterContainer& container, const ParameterValues& values) {
+    if (!parameter.unitsFlag) return true;
+    const ParameterDefinition* flag = operatorDefinition.GetDefinition(parameter.unitsFlag);
+    if (!flag) return false;
+    const bool isBool = flag->type == ParameterType::Bool;
+    const auto given = std::ranges::find(values | std::views::reverse, std::string_view(parameter.unitsFlag),
+                                         [](const auto& pair) { return std::string_view(pair.first); });
+    int value = isBool ? 0 : flag->defaultValue.As<int>();
+    if (given != values.rend()) {
+        if (isBool)
+            value = IsTrueText(given->second) ? 1 : 0;
+        else if (!flag->GetValue(given->second.c_str(), value))
+            value = flag->defaultValue.As<int>();
+    } else if (const int id = container.GetParameterId(parameter.unitsFlag); id != InvalidParameterId) {
+        if (isBool) {
+            bool isSet = false;
+            container.GetParameterValue(id, isSet);
+            value = isSet ? 1 : 0;
+        } else {
+            container.GetParameterValue(id, value);
+        }
+    }
+    return std::ranges::find(parameter.unitsFlagValues, value) != parameter.unitsFlagValues.end();
 }
 
 /// One parameter of a container, to be set from a template.
@@ -61,8 +115,23 @@ struct ParameterSetter {
     bool SetScalar(const wchar_t* text, const ParameterValue* value, float scale) const {
         T scalar = value ? value->As<T>() : T{};
         if (!value && !(text && definition.GetValue(text, scalar))) return false;
-        container.SetParameterValue(id, Scale(scalar, scale));
+        if constexpr (std::is_same_v<T, int>)
+            container.SetParameterValue(id, Scale(scalar, scale));
+        else
+            container.SetParameterValue(id, value || scale == 1 ? Scale(scalar, scale) : ReadScaled<T>(text, scale));
         return true;
+    }
+
+    /// A text that reads as a `T`, its numbers each scaled from the text.
+    template <class T>
+    static T ReadScaled(const wchar_t* text, float scale) {
+        if constexpr (std::is_same_v<T, float>) {
+            return ScaleRead(StringToDouble(ToAscii(text)), scale);
+        } else {
+            std::vector<double> numbers;
+            Split(text, ListSeparator, numbers);
+            return T(ScaleRead(numbers.at(0), scale), ScaleRead(numbers.at(1), scale), ScaleRead(numbers.at(2), scale));
+        }
     }
 
     bool SetFlag(const wchar_t* text, const ParameterValue* value) const {
@@ -73,9 +142,22 @@ struct ParameterSetter {
 
     /// Arrays have no default to go back to, so without a text they stay as they are.
     template <class T>
-    void SetArray(const wchar_t* text) const {
+    void SetArray(const wchar_t* text, float scale = 1) const {
         std::vector<T> elements;
-        if (text && definition.GetValue(text, elements)) container.SetParameterValue(id, Span<const T>(elements));
+        if (!text || !definition.GetValue(text, elements)) return;
+        if constexpr (std::is_same_v<T, int>) {
+            if (scale != 1)
+                for (int& element : elements) element = Scale(element, scale);
+        } else if (scale != 1) {
+            std::vector<double> numbers;
+            Split(text, ListSeparator, numbers);
+            for (size_t i = 0; i < elements.size(); ++i)
+                if constexpr (std::is_same_v<T, float>)
+                    elements[i] = ScaleRead(numbers[i], scale);
+                else
+                    for (int axis = 0; axis < 3; ++axis) elements[i][axis] = ScaleRead(numbers[3 * i + axis], scale);
+        }
+        container.SetParameterValue(id, Span<const T>(elements));
     }
 
     IParameterContainer& container;
@@ -96,16 +178,76 @@ std::wstring GetExactText(float value) {
     return {exact.begin(), exact.end()};
 }
 
+bool IsSameNumber(float value, float other) {
+    return std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(other);
+}
+
+/// The text of a float in a list, as `ConcatenateExactly` writes it.
+std::wstring GetListText(float value) {
+    const std::string text = fmt::format("{}", value);
+    return {text.begin(), text.end()};
+}
+
+/// The text of a float that a reader, scaling by its own factor `readScale`, turns back into `value`, the same to the
+/// last bit: the shortest decimal that does, and of equal ones the nearest to the exact quotient. The reader scales a
+/// number at the precision of its text and rounds once, so such a decimal is found within nine significant digits;
+/// only where the quotient does not fit a double does the text of `scaled`, the value at the saver's scale, stand in.
+std::wstring GetReadBackText(float value, float scaled, float readScale, std::wstring (*write)(float)) {
+    const double target = static_cast<double>(value) / readScale;
+    if (!std::isfinite(value) || !std::isfinite(target)) return write(scaled);
+    const auto comesBack = [&](double number) { return IsSameNumber(ScaleRead(number, readScale), value); };
+    const auto toText = [](double number) {
+        const std::string text = fmt::format("{}", number);
+        return std::wstring(text.begin(), text.end());
+    };
+    if (target == 0) return toText(target);
+    for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
+        // The decimals of this many significant digits on either side of the quotient, the nearer first.
+        const std::string nearest = fmt::format("{:.{}e}", std::abs(target), digits - 1);
+        const size_t exponentAt = nearest.find('e');
+        std::string mantissa = nearest.substr(0, exponentAt);
+        std::erase(mantissa, '.');
+        const long long units = std::stoll(mantissa);
+        const int exponent = std::stoi(nearest.substr(exponentAt + 1)) - (digits - 1);
+        const auto decimal = [&](long long count) {
+            return std::copysign(StringToDouble(fmt::format("{}e{}", count, exponent)), target);
+        };
+        const double below = decimal(units - 1), above = decimal(units + 1);
+        const bool isBelowNearer = std::abs(below - target) <= std::abs(above - target);
+        for (const double candidate : {decimal(units), isBelowNearer ? below : above, isBelowNearer ? above : below})
+            if (comesBack(candidate)) return toText(candidate);
+    }
+    return write(scaled);
+}
+
 /// One parameter of a container, to be recorded. Each function gives no text for a value that needs no recording.
+/// A length is written at the saver's scale, as the text that the reader, at its own scale, turns back into the
+/// container's value.
 struct ParameterGetter {
     using Text = std::optional<std::wstring>;
 
+    /// The factors by which the saver and the reader multiply this parameter.
+    float GetSaveFactor() const { return GetScale(definition.units, distanceScale, 1); }
+    float GetReadFactor() const { return GetScale(definition.units, readScale, 1); }
+
+    /// The container's value where it is not what the reader sets when the template leaves it out: the default,
+    /// scaled when the reader scales anything.
     template <class T>
     std::optional<T> GetChanged() const {
-        T value = definition.defaultValue.As<T>();
+        const T fallback = definition.defaultValue.As<T>();
+        T value = fallback;
         container.GetParameterValue(id, value);
-        if constexpr (!std::is_same_v<T, bool>) value = Scale(value, GetScale(definition.units, distanceScale, 1));
-        return value == definition.defaultValue.As<T>() ? std::nullopt : std::optional(value);
+        T unmentioned = fallback;
+        if constexpr (!std::is_same_v<T, bool>)
+            if (isReadScaled) unmentioned = Scale(fallback, GetReadFactor());
+        return value == unmentioned ? std::nullopt : std::optional(value);
+    }
+
+    /// One number of the value, written by `write` where neither side scales it.
+    std::wstring GetNumberText(float value, std::wstring (*write)(float)) const {
+        const float save = GetSaveFactor(), read = GetReadFactor();
+        if (save == 1 && read == 1) return write(value);
+        return GetReadBackText(value, Scale(value, save), read, write);
     }
 
     template <class T>
@@ -113,10 +255,25 @@ struct ParameterGetter {
         std::vector<T> elements;
         container.GetParameterValue(id, elements);
         if (elements.empty()) return Text();
-        if constexpr (std::is_same_v<T, int>)
+        if constexpr (std::is_same_v<T, int>) {
+            if (const float scale = GetSaveFactor(); scale != 1)
+                for (int& element : elements) element = Scale(element, scale);
             return Concatenate(elements, L' ');
-        else
-            return ConcatenateExactly(elements, L' ');
+        } else {
+            if (GetSaveFactor() == 1 && GetReadFactor() == 1) return ConcatenateExactly(elements, L' ');
+            std::wstring text;
+            const auto append = [&](float number) {
+                if (!text.empty()) text += L' ';
+                text += GetNumberText(number, GetListText);
+            };
+            for (const T& element : elements) {
+                if constexpr (std::is_same_v<T, float>)
+                    append(element);
+                else
+                    for (int axis = 0; axis < 3; ++axis) append(element[axis]);
+            }
+            return text;
+        }
     }
 
     Text GetStringText() const {
@@ -127,30 +284,31 @@ struct ParameterGetter {
 
     /// False for a choice that has no entry.
     bool GetIntText(Text& text) const {
-        const std::optional<int> value = GetChanged<int>();
-        if (!value) return true;
+        const std::optional<int> changed = GetChanged<int>();
+        if (!changed) return true;
+        const int value = Scale(*changed, GetSaveFactor());
         const auto& entries = definition.valueEnumerationEntries;
-        if (!QV_VERIFY_AS(entries.empty() || (*value >= 0 && *value < std::ssize(entries)),
+        if (!QV_VERIFY_AS(entries.empty() || (value >= 0 && value < std::ssize(entries)),
                           "value >= 0 && value < int( parameterDefinition.valueEnumerationEntries.size() )",
-                          "Parameter {}, value {}, size {}", definition.name, *value, entries.size()))
+                          "Parameter {}, value {}, size {}", definition.name, value, entries.size()))
             return false;
-        text = entries.empty() ? std::to_wstring(*value) : entries[*value];
+        text = entries.empty() ? std::to_wstring(value) : entries[value];
         return true;
     }
 
     bool GetText(Text& text) const {
-        constexpr auto toText = GetExactText;
         switch (definition.type) {
             case ParameterType::Int: return GetIntText(text);
             case ParameterType::Float:
-                if (const auto value = GetChanged<float>()) text = toText(*value);
+                if (const auto value = GetChanged<float>()) text = GetNumberText(*value, GetExactText);
                 break;
             case ParameterType::Bool:
                 if (const auto value = GetChanged<bool>()) text = *value ? L"true" : L"false";
                 break;
             case ParameterType::Vector3:
                 if (const auto value = GetChanged<Vector3f>())
-                    text = toText(value->x()) + L' ' + toText(value->y()) + L' ' + toText(value->z());
+                    text = GetNumberText(value->x(), GetExactText) + L' ' + GetNumberText(value->y(), GetExactText) +
+                           L' ' + GetNumberText(value->z(), GetExactText);
                 break;
             case ParameterType::String: text = GetStringText(); break;
             case ParameterType::IntArray: text = GetArrayText<int>(); break;
@@ -165,17 +323,22 @@ struct ParameterGetter {
     const IParameterContainer& container;
     const ParameterDefinition& definition;
     int id;
+    /// Of this parameter: 1 while its units do not hold.
     float distanceScale;
+    float readScale;
+    /// Whether the reader scales the operator's defaults.
+    bool isReadScaled;
 };
 
 bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition& operatorDefinition,
-                       float distanceScale, float countScale) {
+                       const ParameterValues& values, float distanceScale, float countScale) {
     for (const ParameterDefinition& parameter : operatorDefinition.GetParameters()) {
         if (parameter.units == ParameterUnits::None) continue;
         const int id = container.GetParameterId(parameter.name);
         if (!QV_VERIFY_AS(id != InvalidParameterId, "parameterId != -1")) return false;
-        OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id, distanceScale,
-                                            countScale);
+        const bool isMeasured = AreUnitsInForce(parameter, operatorDefinition, container, values);
+        OperatorTemplate::SetParameterValue(container, nullptr, &parameter.defaultValue, parameter, id,
+                                            isMeasured ? distanceScale : 1, isMeasured ? countScale : 1);
     }
     return true;
 }
@@ -204,8 +367,8 @@ bool OperatorTemplate::SetParameterValue(IParameterContainer& container, const w
         case ParameterType::Bool: return setter.SetFlag(text, value);
         case ParameterType::String: container.SetParameterValue(id, value ? value->GetTextOrNull() : text); break;
         case ParameterType::IntArray: setter.SetArray<int>(text); break;
-        case ParameterType::FloatArray: setter.SetArray<float>(text); break;
-        case ParameterType::Vector3Array: setter.SetArray<Vector3f>(text); break;
+        case ParameterType::FloatArray: setter.SetArray<float>(text, scale); break;
+        case ParameterType::Vector3Array: setter.SetArray<Vector3f>(text, scale); break;
         case ParameterType::BoolArray:
         case ParameterType::Invalid: break;
     }
@@ -217,7 +380,8 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
     const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
-    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, distanceScale, countScale)) return false;
+    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
+        return false;
 
     bool appliedAll = true;
     for (const auto& [parameterName, text] : parameterValues) {
@@ -227,7 +391,9 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
                           parameterName))
             return false;
-        if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, distanceScale, countScale)) {
+        const bool isMeasured = AreUnitsInForce(*parameter, *operatorDefinition, container, parameterValues);
+        if (!SetParameterValue(container, text.c_str(), nullptr, *parameter, id, isMeasured ? distanceScale : 1,
+                               isMeasured ? countScale : 1)) {
             QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
             appliedAll = false;
         }
@@ -236,9 +402,11 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
 }
 
 bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
-                                          const IOperatorDefinitionLibrary& library, float distanceScale) {
+                                          const IOperatorDefinitionLibrary& library, float distanceScale,
+                                          std::optional<float> readScale) {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
+    const float reader = readScale.value_or(1 / distanceScale);
 
     for (const ParameterDefinition& parameter : operatorDefinition->GetParameters()) {
         if (!parameter.name) continue;
@@ -248,7 +416,10 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
             continue;
         }
         ParameterGetter::Text text;
-        if (!ParameterGetter{container, parameter, id, distanceScale}.GetText(text)) return false;
+        const bool isMeasured = AreUnitsInForce(parameter, *operatorDefinition, container, {});
+        const ParameterGetter getter{
+            container, parameter, id, isMeasured ? distanceScale : 1, isMeasured ? reader : 1, !IsUnitScale(reader)};
+        if (!getter.GetText(text)) return false;
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }
     return true;

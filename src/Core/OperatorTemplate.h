@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,10 +37,12 @@ public:
     bool SetParameterValues(IParameterContainer& container, const IOperatorDefinitionLibrary& library,
                             float distanceScale, float countScale) const;
 
-    /// Appends the container's values that, with distances scaled, differ from their defaults.
-    /// False for an unknown type, or a choice that has no entry.
+    /// Appends the container's values that differ from what `SetParameterValues` at `readScale` sets without them:
+    /// their defaults, scaled. Distances are written at `distanceScale`, each as the text that `SetParameterValues` at
+    /// `readScale` turns back into the container's value wherever one does; the reader's scale is by default the
+    /// inverse of `distanceScale`. False for an unknown type, or a choice that has no entry.
     bool GetParameterValues(const IParameterContainer& container, const IOperatorDefinitionLibrary& library,
-                            float distanceScale);
+                            float distanceScale, std::optional<float> readScale = std::nullopt);
 
     /// Up to six decimals, and never an exponent.
     static std::wstring GetStringWithoutTrailingZeroes(float value);

@@ -40,6 +40,16 @@ ParameterDefinition& ParameterDefinition::AddEntry(std::wstring text) {
     return *this;
 }
 
+ParameterDefinition& ParameterDefinition::MeasuredWhile(const char* flag, bool value) {
+    return MeasuredWhileOneOf(flag, {value ? 1 : 0});
+}
+
+ParameterDefinition& ParameterDefinition::MeasuredWhileOneOf(const char* choice, std::vector<int> entries) {
+    unitsFlag = choice;
+    unitsFlagValues = std::move(entries);
+    return *this;
+}
+
 bool ParameterDefinition::GetValue(const wchar_t* text, int& value) const {
     const std::vector<std::wstring>& entries = valueEnumerationEntries;
     if (entries.empty()) return TryConvert([&] { value = StringToInt(ToAscii(text)); });

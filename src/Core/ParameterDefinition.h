@@ -10,8 +10,21 @@ namespace Quorvel::Core {
 
 enum class ParameterType { Int, IntArray, Float, FloatArray, String, Bool, BoolArray, Vector3, Vector3Array, Invalid };
 
-/// What a parameter measures. Groom templates scale distances and counts; the others only describe.
-enum class ParameterUnits { None, Distance, Angle, Fraction, Time, Count = 6, Seed, FilePath };
+/// What a parameter measures. A groom grown at a scale scales what is measured in lengths: a distance by the scale,
+/// a spatial frequency (so much per unit of length) by its inverse, and a rate that grows along a length, so much per
+/// unit of length squared, by the inverse of its square. Its detail factor scales counts. The others only describe.
+enum class ParameterUnits {
+    None,
+    Distance,
+    Angle,
+    Fraction,
+    Time,
+    InverseDistance,
+    Count,
+    Seed,
+    FilePath,
+    InverseSquareDistance,
+};
 
 class IParameterDefinition {
 public:
@@ -40,6 +53,15 @@ public:
     /// Appends an entry to a choice.
     ParameterDefinition& AddEntry(std::wstring text);
 
+    /// Has the units hold only while the `Bool` parameter `flag` of the same operator is `value`; otherwise the
+    /// parameter is a plain number. So a length that can also be given as a share of another is scaled only as a
+    /// length.
+    ParameterDefinition& MeasuredWhile(const char* flag, bool value);
+
+    /// Has the units hold only while the choice `choice` of the same operator is one of `entries`, given by their
+    /// indices: so a range is scaled only while it ranges over lengths.
+    ParameterDefinition& MeasuredWhileOneOf(const char* choice, std::vector<int> entries);
+
     ParameterType GetType() const override { return type; }
 
     /// Parses a value; a choice is read by the text of its entry. False for a text that is no such value, but a
@@ -58,6 +80,10 @@ public:
     std::vector<std::wstring> valueEnumerationEntries;
     ParameterValue defaultValue;
     ParameterUnits units = ParameterUnits::None;
+    /// The flag or choice that the units hang on, and the values for which they hold, a flag's as 0 or 1; null when
+    /// they always hold.
+    const char* unitsFlag = nullptr;
+    std::vector<int> unitsFlagValues;
 };
 
 /// Compares the names of definitions, where a null name counts as empty.

@@ -29,6 +29,11 @@ void Split(std::wstring_view text, wchar_t separator, std::vector<float>& values
     });
 }
 
+void Split(std::wstring_view text, wchar_t separator, std::vector<double>& values) {
+    values.clear();
+    ForEachPiece(text, separator, [&](std::wstring_view piece) { values.push_back(StringToDouble(ToAscii(piece))); });
+}
+
 void Split(std::wstring_view text, wchar_t separator, std::vector<int>& values) {
     values.clear();
     ForEachPiece(text, separator, [&](std::wstring_view piece) { values.push_back(StringToInt(ToAscii(piece))); });

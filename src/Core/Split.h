@@ -11,6 +11,7 @@ void Split(std::wstring_view text, wchar_t separator, std::vector<std::wstring>&
 
 /// Replaces `values` by the number in each piece. Throws on a piece that is not a number, or is out of range.
 void Split(std::wstring_view text, wchar_t separator, std::vector<float>& values);
+void Split(std::wstring_view text, wchar_t separator, std::vector<double>& values);
 void Split(std::wstring_view text, wchar_t separator, std::vector<int>& values);
 
 }  // namespace Quorvel::Core

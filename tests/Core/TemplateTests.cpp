@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cstdint>
 #include <tuple>
 
 #include "Core/NumberText.h"
@@ -19,7 +21,24 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr OperatorTypeId CombType = 7;
-enum CombParameter { Length, Points, Mode, Offset, Enabled, Group, Ids, Widths, Sinks, Angle };
+enum CombParameter {
+    Length,
+    Points,
+    Mode,
+    Offset,
+    Enabled,
+    Group,
+    Ids,
+    Widths,
+    Sinks,
+    Angle,
+    Retired,
+    Frequency,
+    Stretch,
+    Reach,
+    Relative,
+    Spread
+};
 
 class Library : public OperatorDefinitionLibraryBase {
 public:
@@ -40,7 +59,14 @@ public:
                         {"widths", ParameterType::FloatArray, {}, ParameterUnits::Distance},
                         {"sinks", ParameterType::Vector3Array},
                         {"angle", ParameterType::Float, 1.0f, ParameterUnits::Angle},
-                        {}}});
+                        {},
+                        {"frequency", ParameterType::Float, 4.0f, ParameterUnits::InverseDistance},
+                        {"stretch", ParameterType::Float, 8.0f, ParameterUnits::InverseSquareDistance},
+                        ParameterDefinition("reach", ParameterType::Float, 2.0f, ParameterUnits::Distance)
+                            .MeasuredWhile("relative", false),
+                        {"relative", ParameterType::Bool, false},
+                        ParameterDefinition("spread", ParameterType::Float, 1.0f, ParameterUnits::Distance)
+                            .MeasuredWhileOneOf("mode", {1})}});
     }
 };
 
@@ -141,12 +167,96 @@ TEST_F(GroomTemplate, ScalesDistancesAndCountsWithTheirDefaults) {
     EXPECT_EQ(comb.Get<Vector3f>(Offset), Vector3f(0, 10, 0));
     EXPECT_EQ(comb.Get<float>(Angle), 1);
 
+    // A scale that is no power of two rounds, but what is recorded reads back as it was: the stretch is its scaled
+    // default again, and needs no text.
     OperatorTemplate recorded = MakeComb({});
     ASSERT_TRUE(recorded.GetParameterValues(comb, library, 0.1f));
     EXPECT_EQ(recorded.parameterValues, (Values{{"length", L"3"}, {"points", L"3"}}));
 
     ASSERT_TRUE(entry.SetParameterValues(comb, library, 1, 1e30f));
     EXPECT_EQ(comb.Get<int>(Points), std::numeric_limits<int>::max());
+}
+
+// A length scales with the groom, a frequency by the inverse, and a length that can be a share of another only while
+// it is a length: while a flag or a choice says so, as the template sets it, or else as the container has it.
+TEST_F(GroomTemplate, ScalesEverythingMeasuredInLengthsAsTheirUnitsSay) {
+    const struct {
+        const wchar_t* relative;
+        bool containerRelative;
+        float reach;
+        const wchar_t* mode;
+        int containerMode;
+        float spread;
+    } cases[] = {{nullptr, false, 12, nullptr, 0, 5},
+                 {nullptr, true, 3, nullptr, 1, 20},
+                 {L"true", false, 3, L"Hard", 0, 20},
+                 {L"false", true, 12, L"Soft", 1, 5}};
+    for (const auto& [relative, containerRelative, reach, mode, containerMode, spread] : cases) {
+        SCOPED_TRACE(testing::Message() << (relative ? "relative " : "no flag, ") << containerRelative);
+        ParameterContainer scaled{*library.GetDefinition(CombType)};
+        scaled.SetParameterValue(Relative, containerRelative);
+        scaled.SetParameterValue(Mode, containerMode);
+        Values values{{"frequency", L"2"}, {"widths", L"0.5 2"}, {"reach", L"3"}, {"spread", L"5"}};
+        if (relative) values.emplace_back("relative", relative);
+        if (mode) values.emplace_back("mode", mode);
+        ASSERT_TRUE(MakeComb(values).SetParameterValues(scaled, library, 4, 1));
+        EXPECT_EQ(scaled.Get<float>(Frequency), 0.5f);
+        EXPECT_EQ(scaled.Get<float>(Stretch), 0.5f) << "a default, scaled";
+        EXPECT_THAT(scaled.GetArray<float>(Widths), ElementsAre(2, 8));
+        EXPECT_EQ(scaled.Get<float>(Reach), reach);
+        EXPECT_EQ(scaled.Get<float>(Spread), spread);
+
+        // Recorded at the inverse scale, the values come back as they were written.
+        OperatorTemplate recorded = MakeComb({});
+        ASSERT_TRUE(recorded.GetParameterValues(scaled, library, 0.25f));
+        Values expected;
+        if (scaled.Get<int>(Mode) == 1) expected.emplace_back("mode", L"Hard");
+        expected.insert(expected.end(), {{"widths", L"0.5 2"}, {"frequency", L"2"}, {"reach", L"3"}});
+        if (scaled.Get<bool>(Relative)) expected.emplace_back("relative", L"true");
+        expected.emplace_back("spread", L"5");
+        EXPECT_EQ(recorded.parameterValues, expected);
+    }
+}
+
+// The reader multiplies by its own factor, which is the saver's scale inverted and rounded: each length is written as
+// the shortest text that this turns back into the value, to the last bit.
+TEST_F(GroomTemplate, RecordsScaledValuesAsTheTextsThatReadBackExactly) {
+    const struct {
+        double scale;
+        float value;
+        const wchar_t* length;
+    } cases[] = {{3, 0.1f, L"0.3"},       {3, 1.0f / 3, L"1"},  {1.5, 0.1f, L"0.15"},
+                 {1.5, 1.0f / 3, L"0.5"}, {0.7, 0.1f, L"0.07"}, {0.7, 1.0f / 3, L"0.23333333"},
+                 {3, 20, L"60"}};
+    // Every number of the container, bit for bit.
+    const auto bitsOf = [](const ParameterContainer& container) {
+        std::vector<std::uint32_t> bits;
+        const auto add = [&](float number) { bits.push_back(std::bit_cast<std::uint32_t>(number)); };
+        for (const int id : {Length, Frequency, Stretch, Reach, Spread}) add(container.Get<float>(id));
+        for (int axis = 0; axis < 3; ++axis) add(container.Get<Vector3f>(Offset)[axis]);
+        for (const float width : container.GetArray<float>(Widths)) add(width);
+        return bits;
+    };
+    for (const auto& [scale, value, length] : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << ", value " << value);
+        // As a host reads a groom back on an object of that scale.
+        const auto readScale = static_cast<float>(1 / scale);
+        ParameterContainer made{*library.GetDefinition(CombType)};
+        ASSERT_TRUE(MakeComb({}).SetParameterValues(made, library, readScale, 1));
+        made.SetParameterValue(Length, value);
+        made.SetParameterValue(Frequency, value);
+        made.SetParameterValue(Stretch, value);
+        made.SetParameterValue(Offset, Vector3f(value, -value, 7 * value));
+        const std::vector<float> widths = {value, 3 * value, 1e-7f * value};
+        made.SetParameterValue(Widths, Span<const float>(widths));
+
+        OperatorTemplate recorded = MakeComb({});
+        ASSERT_TRUE(recorded.GetParameterValues(made, library, static_cast<float>(scale), readScale));
+        EXPECT_THAT(recorded.parameterValues, testing::Contains(testing::Pair("length", length)));
+        ParameterContainer applied{*library.GetDefinition(CombType)};
+        ASSERT_TRUE(recorded.SetParameterValues(applied, library, readScale, 1));
+        EXPECT_EQ(bitsOf(applied), bitsOf(made));
+    }
 }
 
 TEST_F(GroomTemplate, ReportsValuesThatDoNotFit) {

@@ -15,6 +15,7 @@ USE_RENDER_COUNT, MAKE_SPLINE = 2006, (1050886, 1)
 GROOM = """<Groom name="Small"><Stack>
     <Sphere optional="true" radius="50"/>
     <GuidesFromMesh count="50" length="20" lengthRandomness="0" pointCount="12"/>
+    <Gravity force="2"/>
     <HairFromGuides renderCount="400" guideArea="NClosestGuides" interpolation2="Polar"/>
     <Curl magnitude="3"/>
 </Stack></Groom>"""
@@ -40,7 +41,7 @@ with tempfile.TemporaryDirectory() as name:
     assert curves["num_points"] == [14] * 400, len(curves["num_points"])
 
     hair = host.find("Small")
-    hair.children[1][USE_RENDER_COUNT] = True
+    hair.children[2][USE_RENDER_COUNT] = True
     hair.select()
     host.call_command(*MAKE_SPLINE)
     strands = host.find("Small as Spline").points
@@ -49,6 +50,22 @@ with tempfile.TemporaryDirectory() as name:
     assert all(math.dist((x, y, -z), point) < 1e-4 for (x, y, z), point in zip(strands, exported))
     # Straight hair would be exactly as long as the way from its root to its tip.
     assert sum(map(math.dist, exported[:11], exported[1:12])) > 1.05 * math.dist(exported[0], exported[11])
+
+    # On a box and on one of half the size, at half the scale, the example grows the same groom at half the size:
+    # nothing is set by hand.
+    def grow_on_box(side, scale):
+        faces = "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n"
+        corners = "".join(f"v {x} {y} {z}\n" for x in (-side, side) for y in (-side, side) for z in (-side, side))
+        (folder / "box.obj").write_text(corners + faces)
+        options = ("--mesh", folder / "box.obj", "--groom", folder / "Small.plgroom", "--scale", scale)
+        assert run_example(*options, "--out", folder) is None
+        (grown,) = [node for node in arnold_dump.read(folder / "groom.arnold.txt") if node.entry == "curves"]
+        return grown
+
+    whole, half = grow_on_box(50, 1), grow_on_box(25, 0.5)
+    assert half["num_points"] == whole["num_points"] == [14] * 400, len(half["num_points"])
+    worst = max(math.dist(point, [0.5 * x for x in full]) for point, full in zip(half["points"], whole["points"]))
+    assert worst < 1e-4 * 100, f"half the groom is off by {worst}"
 
     (folder / "Bad.plgroom").write_text("<Groom")
     (folder / "bad.obj").write_text("f 1 2 3\n")

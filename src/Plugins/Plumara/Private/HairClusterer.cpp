@@ -50,7 +50,10 @@ const Core::OperatorDefinition& HairClusterer::GetOperatorDefinition() {
         {{ClusterCountParameterName, Type::Int, 500},
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
          {ClusterCurveParameterName, Type::FloatArray},
-         {DistanceThresholdParameterName, Type::Float, DistanceThresholdDefaultValue},
+         // Over the texture coordinates when it clusters by them.
+         Core::ParameterDefinition(DistanceThresholdParameterName, Type::Float, DistanceThresholdDefaultValue,
+                                   Units::Distance)
+             .MeasuredWhile(UseUvParameterName, false),
          {UseUvParameterName, Type::Bool, false},
          {Constants::StrandGroupParameterName, Type::Int, 0}});
     return definition;

@@ -32,7 +32,7 @@ const Core::OperatorDefinition& GuidesFromMeshGenerator::GetOperatorDefinition()
          {"randomSeed", Type::Int, 1, Units::Seed},
          {"topologyBasedOrientation", Type::Int, 1},
          {"detachRoots", Type::Int, 0},
-         {"detachedRootPositions", Type::Vector3Array},
+         {"detachedRootPositions", Type::Vector3Array, {}, Units::Distance},
          {"detachedRootDirections", Type::Vector3Array},
          {"rememberRoots", Type::Int, 0}});
     return definition;

@@ -164,34 +164,54 @@ TEST_F(Meshes, MixedPolygonsBecomeTrianglesWithTheirOwnNormals) {
     EXPECT_EQ(mesh.GetVertexNormal(4), Vector(0, 1, 0));
 }
 
-TEST_F(Meshes, ClosestPointsAreThoseOfAScanInOrder) {
-    PolygonObjectWrapper wrapper;
-    wrapper.Make(Host::MakeSphere(1, 12).get(), nullptr);
-    const HostTriangleMeshAccess access(wrapper);
-    const PolygonMeshC4D mesh(*access.GetAccessHandle());
+Vector3f GetPoint(const PolygonMeshC4D& mesh, const Geometry::MeshSurfacePosition& position) {
+    const auto [a, b, c] = mesh.GetTriangleVertices(position.faceIndex);
+    const Vector3f& weights = position.barycentricCoordinate;
+    return a * weights.x() + b * weights.y() + c * weights.z();
+}
 
-    // Vertices touch several triangles, and points above them are equally far from several.
-    std::vector<Vector3f> points = {Vector3f()};
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> coordinate(-2, 2);
-    for (int v = 0; v < mesh.GetVertexCount(); ++v) {
-        for (const float scale : {1.f, 1.005f, 3.f}) points.push_back(mesh.GetVertex(v) * scale);
-        points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
-    }
-    std::vector<Geometry::MeshSurfacePosition> found;
-    mesh.GetSurfaceDependenciesFromPositions(points, found, nullptr);
+TEST_F(Meshes, ClosestPointsAreThoseOfAScanInOrderOnMeshesOfAnySize) {
+    for (const float radius : {0.05f, 0.5f, 50.f}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        PolygonObjectWrapper wrapper;
+        wrapper.Make(Host::MakeSphere(radius, 12).get(), nullptr);
+        const HostTriangleMeshAccess access(wrapper);
+        const PolygonMeshC4D mesh(*access.GetAccessHandle());
 
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        Geometry::MeshSurfacePosition expected;
-        float best = INFINITY;
-        for (int t = 0; t < mesh.GetTriangleCount() && best >= 1e-4f; ++t) {
-            const auto [a, b, c] = mesh.GetTriangleVertices(t);
-            Geometry::Vector2f st;
-            const float distance = GetDistanceToTriangleSquared(points[i], a, b, c, &st);
-            if (distance < best) expected = {t, {1 - st.x() - st.y(), st.x(), st.y()}};
-            best = std::min(best, distance);
+        // Vertices touch several triangles, and points above them are equally far from several. Points on the
+        // triangles, anywhere, must come back to where they are.
+        std::vector<Vector3f> points = {Vector3f()};
+        std::vector<Geometry::MeshSurfacePosition> onSurface;
+        std::mt19937 random(1);
+        std::uniform_real_distribution<float> coordinate(-2 * radius, 2 * radius), share(0, 1);
+        for (int v = 0; v < mesh.GetVertexCount(); ++v) {
+            for (const float scale : {1.f, 1.005f, 3.f}) points.push_back(mesh.GetVertex(v) * scale);
+            points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
         }
-        ASSERT_EQ(found[i], expected) << points[i];
+        for (int t = 0; t < mesh.GetTriangleCount(); ++t) {
+            const float s = share(random), u = share(random) * (1 - s);
+            onSurface.push_back({t, {1 - s - u, s, u}});
+        }
+        const std::size_t firstOnSurface = points.size();
+        for (const auto& position : onSurface) points.push_back(GetPoint(mesh, position));
+        std::vector<Geometry::MeshSurfacePosition> found;
+        mesh.GetSurfaceDependenciesFromPositions(points, found, nullptr);
+
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Geometry::MeshSurfacePosition expected;
+            float best = INFINITY;
+            for (int t = 0; t < mesh.GetTriangleCount(); ++t) {
+                const auto [a, b, c] = mesh.GetTriangleVertices(t);
+                Geometry::Vector2f st;
+                const float distance = GetDistanceToTriangleSquared(points[i], a, b, c, &st);
+                if (distance < best) expected = {t, {1 - st.x() - st.y(), st.x(), st.y()}};
+                best = std::min(best, distance);
+            }
+            ASSERT_EQ(found[i], expected) << points[i];
+            if (i >= firstOnSurface) {
+                ASSERT_LT(Distance(GetPoint(mesh, found[i]), points[i]), 2e-5f * radius) << points[i];
+            }
+        }
     }
 }
 

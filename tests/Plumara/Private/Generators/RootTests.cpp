@@ -80,6 +80,16 @@ TEST(Roots, EachMethodPlantsItsNumberOnTheAllowedFacesOnly) {
     }
 }
 
+TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
+    // The centre of this quad lies on its second triangle, and near its first.
+    for (const float size : {0.01f, 1.0f, 100.0f}) {
+        const TestMesh quad({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, 2 * size, 0}}, {{0, 1, 2, 3}});
+        const Points roots = Planting(quad, FaceCenter, 1).Grow();
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_LT(Distance(roots[0], Vector3f(0.5f, 0.75f, 0) * size), 1e-5f * size) << size;
+    }
+}
+
 TEST(Roots, UniformOnesLieOnTheTextureGrid) {
     for (const Vector3f& root : Planting(TestMesh::Plane(10, 10, 3, 3), Uniform, 100).Grow()) {
         EXPECT_NEAR(root.x(), std::round(root.x()), 1e-3f);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "Core/OperatorDefinitionLibraryBase.h"
+#include "Core/OperatorTemplate.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Gravity.h"
@@ -31,11 +33,16 @@ StrandPoints Curled(const Curler& curler, TestHair hair) {
 
 TEST(Curl, GeneratesItsDefinitionAndValidatesValues) {
     const auto& parameters = Curler::GetOperatorDefinition().GetParameters();
-    ASSERT_EQ(parameters.size(), 11u);
+    ASSERT_EQ(parameters.size(), 13u);
     EXPECT_THAT(parameters[0].valueEnumerationEntries, ElementsAre(L"Sine", L"Helix"));
     EXPECT_EQ(parameters[2].defaultValue.As<float>(), 2);
-    EXPECT_EQ(parameters[1].units, Core::ParameterUnits::None);
+    EXPECT_EQ(parameters[1].units, Core::ParameterUnits::Distance);
+    EXPECT_EQ(parameters[2].units, Core::ParameterUnits::InverseDistance);
+    EXPECT_STREQ(parameters[2].unitsFlag, "isLengthDependent");
+    EXPECT_EQ(parameters[6].units, Core::ParameterUnits::None) << "a frequency over the texture";
     EXPECT_STREQ(parameters[9].name, "axis");
+    EXPECT_STREQ(parameters[11].name, Curler::NoiseMagnitudeParameterName);
+    EXPECT_EQ(parameters[11].units, Core::ParameterUnits::Distance);
 
     Curler curler;
     EXPECT_THAT([&] { curler.Get<P::Waveform>().SetValue(P::WaveformType{2}); },
@@ -90,6 +97,63 @@ TEST(Curl, NoiseCurlsWithoutMagnitudeAndABadPhaseIsReported) {
     curler.Get<P::Stretch>().SetValue(INFINITY);
     EXPECT_EQ(GetLargestDistance(Curled(curler, hair)[0], GetAllStrands(hair)[0]), 0);
     EXPECT_TRUE(log.Contains("Invalid values inf"));
+}
+
+// Hair and lengths scaled by a power of two scale every product exactly, so the scaled result is the result scaled.
+TEST(ShapingOperators, CurlAndFrizzAtAScaleAreTheirResultsScaled) {
+    constexpr float Scale = 1.0f / 128;
+    const TestHair whole = TestHair::OnMesh(TestMesh::Sphere(), 40, 12);
+    const TestHair small = TestHair::OnMesh(TestMesh::Sphere(Scale), 40, 12, Scale);
+    const auto expectScaled = [&](const StrandPoints& scaled, const StrandPoints& unscaled) {
+        ASSERT_EQ(scaled.size(), unscaled.size());
+        for (std::size_t strand = 0; strand < scaled.size(); ++strand)
+            for (std::size_t point = 0; point < scaled[strand].size(); ++point)
+                ASSERT_LT(Distance(scaled[strand][point], unscaled[strand][point] * Scale), 1e-5f * Scale)
+                    << strand << ", " << point;
+        EXPECT_GT(GetLargestDistance(unscaled[0], GetAllStrands(whole)[0]), 0.01f) << "nothing moved";
+    };
+
+    // Length-dependent curls count their turns over lengths, the others over each strand.
+    for (const bool isLengthDependent : {false, true}) {
+        SCOPED_TRACE(isLengthDependent);
+        const float wave = isLengthDependent ? 100 : 1;
+        const auto makeCurler = [&](float lengthScale) {
+            Curler curler;
+            curler.Get<P::IsLengthDependent>().SetValue(isLengthDependent);
+            curler.Get<P::Magnitude>().SetValue(0.25f * lengthScale);
+            curler.SetNoiseMagnitude(Curler::NoiseMagnitudeDefaultValue * lengthScale);
+            curler.Get<P::NoiseAmount>().SetValue(0.1f);
+            const float perLength = isLengthDependent ? 1 / lengthScale : 1;
+            curler.Get<P::Phase>().SetValue(1.5f * wave * perLength);
+            curler.SetNoisePhase(Curler::NoisePhaseDefaultValue * perLength);
+            curler.Get<P::Stretch>().SetValue(0.5f * wave * wave * perLength * perLength);
+            return curler;
+        };
+        expectScaled(Curled(makeCurler(Scale), small), Curled(makeCurler(1), whole));
+    }
+
+    // The frizz's units are those that groom templates scale it by.
+    class Library : public Core::OperatorDefinitionLibraryBase {
+    public:
+        Library() : OperatorDefinitionLibraryBase(L".plgroom", "Groom", L"Plumara", L"Grooms", "PLUMARA_GROOMS_DIR") {
+            AddDefinition(Frizzer::GetOperatorDefinition());
+        }
+    } library;
+    for (const bool isLengthDependent : {false, true}) {
+        SCOPED_TRACE(isLengthDependent);
+        Core::OperatorTemplate entry;
+        entry.type = Frizzer::GetOperatorDefinition().type;
+        entry.parameterValues = {{"amount", isLengthDependent ? L"2" : L"0.1"},
+                                 {"scale", isLengthDependent ? L"100" : L"2"},
+                                 {"isLengthDependent", isLengthDependent ? L"true" : L"false"}};
+        const auto frizz = [&](TestHair hair, float lengthScale) {
+            Frizzer frizzer(hair, nullptr);
+            EXPECT_TRUE(entry.SetParameterValues(frizzer, library, lengthScale, 1));
+            frizzer.Compute(nullptr);
+            return GetAllStrands(hair);
+        };
+        expectScaled(frizz(small, Scale), frizz(whole, 1));
+    }
 }
 
 TEST(ShapingOperators, CurlFrizzAndGravityObeyMapsChannelsAndGroups) {

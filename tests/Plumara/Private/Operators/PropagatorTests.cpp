@@ -477,6 +477,21 @@ TEST(PropagatorApply, FlatMapGivesEachSideItsStripe) {
                     IsNear(Vector3f(0.5f, 0.5f, 0)), IsNear(Vector3f(0.75f, 0.5f, 0)), IsNear(Vector3f(1, 0.5f, 0))))
         << "An even side runs down its stripe, an odd one up";
 
+    // A side strand as long as its share of the base strand spans its stripe too, however long the base strand.
+    for (const float length : {0.01f, 1.0f, 100.0f}) {
+        Propagator relative = MakePlain(1, 2);
+        relative.SetParameterValue(Propagator::IsLengthRelativeToBaseStrand, true);
+        relative.SetParameterValue(Propagator::Length, 0.5f);
+        relative.SetParameterValue(Propagator::VerticesPerRootCount, 3);
+        relative.SetParameterValue(Propagator::TextureMappingMethod,
+                                   static_cast<int>(Propagator::TextureMapping::FlatMap));
+        TestHair sized = TestHair::Uniform(2, 3, length);
+        relative.Apply(&sized, nullptr);
+        const std::vector<Vector3f> spanned = ToVector(sized.ReadTextureCoordinates(0));
+        ASSERT_EQ(spanned.size(), coordinates.size());
+        for (std::size_t i = 6; i < spanned.size(); ++i) EXPECT_THAT(spanned[i], IsNear(coordinates[i])) << length;
+    }
+
     // Without a length to compare with, a side strand still spans its stripe.
     Propagator zero = MakePlain(1, 2);
     zero.SetParameterValue(Propagator::Length, 0.0f);

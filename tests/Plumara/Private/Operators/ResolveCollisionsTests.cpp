@@ -240,6 +240,34 @@ TEST_F(Resolve, SearchesThatCannotAdvanceEnd) {
         }
 }
 
+TEST_F(Resolve, ATinyStepSearchesInABoundedNumberOfSteps) {
+    constexpr int MaxSteps = ResolveCollisions::MaxSearchSteps;
+    EXPECT_EQ(ResolveCollisions::GetSearchStep(1e-30f, Pi), Pi / MaxSteps);
+    EXPECT_EQ(ResolveCollisions::GetSearchStep(0.01f, Pi), 0.01f);
+    for (const float step : {0.0f, -0.1f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(ResolveCollisions::GetSearchStep(step, Pi) > 0) << "a search that cannot advance stays so";
+
+    // A step far below rounding once took hours; it now searches as the smallest step that it is held to does.
+    const Points input = Leaning(9, 2.8f, 1);
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    const float angleMax = ResolveCollisions::AngleMaxDefaultValue;
+    for (const int mode : {ResolveCollisions::Stiff, ResolveCollisions::Bend, ResolveCollisions::Soft}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        const auto resolve = [&](float step) {
+            resolver = ResolveCollisions();
+            resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+            resolver.SetParameterValue(ResolveCollisions::AngleStep, step);
+            return Resolved(input, boxCentre);
+        };
+        const Points tiny = resolve(1e-30f);
+        for (const Vector3f& point : tiny) EXPECT_TRUE(std::isfinite(point.x()) && std::isfinite(point.z()));
+        if (mode != ResolveCollisions::Soft) {
+            EXPECT_FALSE(EntersBox(tiny, boxCentre, boxSize));
+            EXPECT_EQ(tiny, resolve(angleMax / MaxSteps));
+        }
+    }
+}
+
 TEST_F(Resolve, CountsCrossingsFarFromTheOrigin) {
     // Past a distance of 2048 a fixed step along the ray is lost in rounding.
     const Points input = Leaning(5, 1, 0.2f);

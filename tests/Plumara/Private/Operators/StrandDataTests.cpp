@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "Core/OperatorDefinitionLibraryBase.h"
+#include "Core/OperatorTemplate.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Geometry/TestMesh.h"
@@ -335,6 +337,47 @@ TEST(GenerateStrandData, SamplesTheTextureMapAtTheRoots) {
     D expression = MakeExpressionGenerator(L"texture(u, v, 0)[1]");
     expression.textureMap_ = TextureMapWithPerStrandValues(&map);
     EXPECT_THAT(Generated(expression, hair), ElementsAre(0.5f, 1));
+}
+
+// A groom grown at a scale scales the source range while it ranges over lengths, and the target range while it ranges
+// over widths: strands of another size get the same values, or the same widths scaled.
+TEST(GenerateStrandData, ScalesItsRangesWithAGroomOnlyWhereTheyMeasureLengths) {
+    class Library : public Core::OperatorDefinitionLibraryBase {
+    public:
+        Library() : OperatorDefinitionLibraryBase(L".plgroom", "Groom", L"Plumara", L"Grooms", "PLUMARA_GROOMS_DIR") {
+            AddDefinition(D::GetOperatorDefinition());
+        }
+    } library;
+    const struct {
+        const wchar_t* method;
+        const wchar_t* target;
+        bool isScaled;
+    } cases[] = {{L"Index", L"Widths", true},
+                 {L"StrandLength", L"NewStrandDataChannel", false},
+                 {L"Index", L"NewStrandDataChannel", false}};
+    constexpr float Scale = 1.0f / 128;
+    for (const auto& [method, target, isScaled] : cases) {
+        SCOPED_TRACE(testing::Message() << method << " to " << target);
+        Core::OperatorTemplate entry;
+        entry.type = D::GetOperatorDefinition().type;
+        entry.parameterValues = {{"generationMethod", method},     {"targetData", target},
+                                 {"useSourceValueRange", L"true"}, {"minimumSourceValue", L"1"},
+                                 {"maximumSourceValue", L"3"},     {"minimumTargetValue", L"0.1"},
+                                 {"maximumTargetValue", L"0.3"}};
+        const auto generate = [&](float scale) {
+            D generator;
+            EXPECT_TRUE(entry.SetParameterValues(generator, library, scale, 1));
+            TestHair hair = TestHair::FromStrands(
+                {{{0, 0, 0}, {0, 0, 1.5f * scale}}, {{0, 0, 0}, {0, 0, 2.5f * scale}}, {{0, 0, 0}, {0, 0, 4 * scale}}});
+            bool changed = false;
+            generator.Evaluate(hair, changed, Xform3f::Identity(), 0);
+            return target == std::wstring(L"Widths") ? ToVector(hair.ReadWidths()) : Channel(hair, IHair::PerStrand, 0);
+        };
+        const std::vector<float> whole = generate(1), scaled = generate(Scale);
+        ASSERT_EQ(scaled.size(), whole.size());
+        EXPECT_NE(whole.front(), whole.back());
+        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(scaled[i], isScaled ? whole[i] * Scale : whole[i]);
+    }
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ const Core::OperatorDefinition& HairFromGuidesGenerator::GetOperatorDefinition()
           int(Triangulation::DistributionMesh),
           {L"DistributionMesh", L"NearestNeighbourTriangulation", L"ManualTriangulation"}},
          {GuideAreaCircleThroughNearestParameterName, Type::Bool, true},
-         {GuideAreaCircleRadiusParameterName, Type::Float, DefaultGuideAreaCircleRadiusValue},
+         // The circles lie in the texture's space while the guides are interpolated there.
+         Core::ParameterDefinition(GuideAreaCircleRadiusParameterName, Type::Float, DefaultGuideAreaCircleRadiusValue,
+                                   Core::ParameterUnits::Distance)
+             .MeasuredWhile(InterpolateGuidesInUvSpaceParameterName, false),
          {InterpolationTypeParameterName, int(Interpolation::Affine), {L"Polar", L"Affine", L"Segment"}},
          {OldInterpolationTypeParameterName,
           int(OldInterpolationMethod::Barycentric),
@@ -46,7 +49,8 @@ const Core::OperatorDefinition& HairFromGuidesGenerator::GetOperatorDefinition()
          {OldInterpolationGuideCountParameterName, Type::Int, 3},
          {TopologyBasedOrientationParameterName, Type::Bool, true},
          {UseGuideProximityParameterName, Type::Bool, false},
-         {GuideProximityDistanceParameterName, Type::Float, GuideProximityDistanceDefaultValue},
+         {GuideProximityDistanceParameterName, Type::Float, GuideProximityDistanceDefaultValue,
+          Core::ParameterUnits::Distance},
          {UseGuideFacesParameterName, Type::Bool, false},
          {GuideFacesIterationCountParameterName, Type::Int, 1},
          {InterpolateGuidesInUvSpaceParameterName, Type::Bool, false},

@@ -184,7 +184,6 @@ void RootGenerator::GenRootsFaceCenter(Roots& roots) const {
     const bool noFacesSelected = mesh.GetSelectedFaceCount() == 0;
     const bool hasCoordinates = mesh.HasTextureChannel(mappingChannel_);
 
-    constexpr float CloseEnoughSquared = 1e-4f;
     std::vector<int> triangles;
     for (int polygon = 0; polygon < mesh.GetPolygonCount(); ++polygon) {
         triangles.resize(mesh.GetPolygonTriangleCount(polygon));
@@ -192,8 +191,8 @@ void RootGenerator::GenRootsFaceCenter(Roots& roots) const {
         mesh.GetPolygonTriangleIndices(polygon, 0, static_cast<int>(triangles.size()), triangles.data());
         if (!std::ranges::all_of(triangles, [&](int triangle) { return IsInFaceSubset(triangle); })) continue;
 
-        Root root{static_cast<StrandId>(polygon),
-                  GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon), CloseEnoughSquared), 0};
+        Root root{static_cast<StrandId>(polygon), GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon)),
+                  0};
         const Vector3f coordinate =
             hasCoordinates ? GetMean(mesh.GetPolygonTextureCoordinates(mappingChannel_, polygon)) : Vector3f();
         if (CanPlantRoot(coordinate, root.position, root.value, GetRandomReal(polygon))) roots.push_back(root);

@@ -8,11 +8,10 @@
 
 namespace Quorvel::Plumara {
 
-MeshSurfacePosition GetNearestPosition(const IPolygonMeshSA& mesh, int polygon, const Vector3f& point,
-                                       float closeEnoughSquared) {
+MeshSurfacePosition GetNearestPosition(const IPolygonMeshSA& mesh, int polygon, const Vector3f& point) {
     MeshSurfacePosition nearest{NoRootFace, {1, 0, 0}};
     float nearestDistance = std::numeric_limits<float>::max();
-    for (int i = 0; i < mesh.GetPolygonTriangleCount(polygon) && nearestDistance >= closeEnoughSquared; ++i) {
+    for (int i = 0; i < mesh.GetPolygonTriangleCount(polygon); ++i) {
         int triangle = 0;
         mesh.GetPolygonTriangleIndices(polygon, i, 1, &triangle);
         if (i == 0) nearest.faceIndex = triangle;

@@ -8,10 +8,11 @@ namespace Quorvel::Plumara {
 
 const Core::OperatorDefinition& Cacher::GetOperatorDefinition() {
     using Core::ParameterType;
-    static const Core::OperatorDefinition definition(OperatorName, OperatorType::Cache,
-                                                     {{StrandCountParameterName, ParameterType::Int, -1},
-                                                      {PointsPerStrandCountsParameterName, ParameterType::IntArray},
-                                                      {VerticesParameterName, ParameterType::FloatArray}});
+    static const Core::OperatorDefinition definition(
+        OperatorName, OperatorType::Cache,
+        {{StrandCountParameterName, ParameterType::Int, -1},
+         {PointsPerStrandCountsParameterName, ParameterType::IntArray},
+         {VerticesParameterName, ParameterType::FloatArray, {}, Core::ParameterUnits::Distance}});
     return definition;
 }
 

@@ -37,7 +37,7 @@ const Core::OperatorDefinition& ClumpParameters::GetOperatorDefinition() {
          {RootBlendingPositionParameterName, Type::Float, RootBlendingPositionDefaultValue},
          {RoundClumpsParameterName, Type::Bool, false},
          {SetClumpSizeParameterName, Type::Bool, false},
-         {ClumpSizeParameterName, Type::Float, ClumpSizeDefaultValue},
+         {ClumpSizeParameterName, Type::Float, ClumpSizeDefaultValue, Units::Distance},
          {ClumpCreateMethodParameterName, Type::Int, 0},
          {ClumpCenterGuideIdsParameterName, Type::IntArray},
          {AddClumpIndexChannelParameterName, Type::Bool, false},

@@ -10,9 +10,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-/// A point this much too close is left where it is.
-constexpr float Slack = 1e-4f;
-
 /// The way that a vector leans across a unit normal; failing that the way of X, or of Y.
 Vector3f GetSlideDirection(const Vector3f& vector, const Vector3f& normal) {
     for (const Vector3f& candidate : {vector, Vector3f(1, 0, 0)}) {
@@ -42,7 +39,8 @@ const Core::OperatorDefinition& PushAwayFromSurface::GetOperatorDefinition() {
         OperatorName, OperatorType::PushAwayFromSurface,
         {{Constants::StrandGroupParameterName, Core::ParameterType::Int, 0},
          {DistanceParameterName, Core::ParameterType::Float, DistanceDefaultValue, Core::ParameterUnits::Distance},
-         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue}});
+         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
+         {ToleranceParameterName, Core::ParameterType::Float, ToleranceDefaultValue, Core::ParameterUnits::Distance}});
     return definition;
 }
 
@@ -115,7 +113,7 @@ bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, i
         const bool isOwnSurface =
             sample->triangle >= distributionMeshFaces_.first && sample->triangle < distributionMeshFaces_.second;
         const float wanted = forceZeroDistanceToDistMesh_ && isOwnSurface ? 0 : distance_ * ramp(point, points.size());
-        if (!(wanted > sample->distance + Slack)) continue;
+        if (!(wanted > sample->distance + tolerance_)) continue;
 
         isPushed = true;
         points[point] += sample->normal * (wanted - sample->distance);

@@ -23,6 +23,7 @@ public:
     static constexpr const char* RecoveryRateParameterName = "recoveryRate";
     static constexpr const char* PlasticityParameterName = "plasticity";
     static constexpr const char* ForceZeroDistanceToDistMeshParameterName = "forceZeroDistanceToDistMesh";
+    static constexpr const char* ToleranceParameterName = "tolerance";
 
     static constexpr float DistanceDefaultValue = 0.1f;
     static constexpr bool AffectSelectedOnlyDefaultValue = false;
@@ -34,6 +35,7 @@ public:
     static constexpr float RecoveryRateDefaultValue = 0.02f;
     static constexpr float PlasticityDefaultValue = 0;
     static constexpr bool ForceZeroDistanceToDistMeshDefaultValue = false;
+    static constexpr float ToleranceDefaultValue = 1e-4f;
 
     static const Core::OperatorDefinition& GetOperatorDefinition();
 
@@ -47,6 +49,9 @@ public:
     bool Apply(IHair& hair, const IPolygonMeshSA* distributionMesh);
 
     float distance_ = DistanceDefaultValue;
+    /// How much nearer than the distance a point may be and be left where it is: a length, so that a groom grown at
+    /// a scale leaves the same points alone.
+    float tolerance_ = ToleranceDefaultValue;
     /// Scales the distance along each strand. Borrowed, and may be null.
     const RampFunction* distanceRamp_ = nullptr;
     /// Only pushes points back onto the distribution mesh, not away from it.

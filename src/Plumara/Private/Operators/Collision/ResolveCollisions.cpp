@@ -192,7 +192,8 @@ void ResolveCollisions::LayDownFromInside(const Vector3f& normal, Span<const Vec
         if (state.axis == Vector3f()) state.axis = Vector3f(1, 0, 0);
     }
     // Turn until the tip dips under the plane across the normal, then take the last turn back.
-    const float step = Get<float>(AngleStep), angleMax = Get<float>(AngleMax);
+    const float angleMax = Get<float>(AngleMax);
+    const float step = GetSearchStep(Get<float>(AngleStep), angleMax - state.angle);
     while (step > 0) {
         const float next = state.angle + step;
         if (!(next > state.angle)) break;
@@ -209,9 +210,9 @@ void ResolveCollisions::LayDownFromInside(const Vector3f& normal, Span<const Vec
 
 void ResolveCollisions::SearchFreeAngle(const CollisionRays& rays, const Vector3f& normal, Span<const Vector3f> input,
                                         Span<Vector3f> output, StrandState& state) const {
-    const float step = Get<float>(AngleStep), angleMax = Get<float>(AngleMax);
-    const float angleMaxBackward = Get<float>(AngleMaxBackward);
+    const float angleMax = Get<float>(AngleMax), angleMaxBackward = Get<float>(AngleMaxBackward);
     const float start = state.angle;
+    const float step = GetSearchStep(Get<float>(AngleStep), angleMax - start);
     const auto isFreeAt = [&](float angle) {
         Turn(input, state.axis, angle, output);
         return IsTipAboveRoot(output, normal) &&
@@ -249,6 +250,12 @@ void ResolveCollisions::SearchFreeAngle(const CollisionRays& rays, const Vector3
     state.recoveryStartAngle = state.angle;
 }
 
+float ResolveCollisions::GetSearchStep(float step, float range) {
+    if (!(step > 0)) return step;
+    const float smallest = range / MaxSearchSteps;
+    return smallest > step ? smallest : step;
+}
+
 float ResolveCollisions::GetRecoveryShare(float progress) const {
     return recoveryCurve_ ? recoveryCurve_->Evaluate(progress) : progress;
 }
@@ -261,7 +268,7 @@ void ResolveCollisions::RecoverAngle(const CollisionRays& rays, Span<const Vecto
     state.recoveryProgress = std::min(state.recoveryProgress + rate, 1.0f);
     const float target =
         state.recoveryStartAngle + (kept - state.recoveryStartAngle) * GetRecoveryShare(state.recoveryProgress);
-    const float step = Get<float>(AngleStep);
+    const float step = GetSearchStep(Get<float>(AngleStep), state.angle - target);
     while (step > 0 && state.angle > target) {
         const float next = std::max(state.angle - step, target);
         if (!(next < state.angle)) break;

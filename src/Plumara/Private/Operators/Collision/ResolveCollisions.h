@@ -92,6 +92,14 @@ public:
     /// The length factor of a strand turned by `angle`: 1 at 0, falling linearly to "scaleMinimum" at "scaleAngle".
     float GetStrandScale(float angle) const;
 
+    /// The most steps that one search for a clear angle takes, whatever "angleStep" says.
+    static constexpr int MaxSearchSteps = 1 << 15;
+
+    /// The step of a search over `range`: `step`, but no smaller than `MaxSearchSteps` steps over the range need, so
+    /// that no step, however small, keeps a strand searching for hours. A step that is not positive stays: such a
+    /// search does not advance at all.
+    static float GetSearchStep(float step, float range);
+
 private:
     /// What one strand was turned or bent by, in object space.
     struct StrandState {

@@ -133,6 +133,9 @@ bool ResolveCollisions::BendSoftSegments(const CollisionRays& rays, Span<Vector3
         for (int segment = first; segment <= hit; ++segment)
             weightSum += weights[segment - first] = std::pow(falloff, static_cast<float>(hit - segment));
         if (!(weightSum > 0)) weightSum = 1;
+        // The hit segment turns by its share of the step at each try, and reaches its limit in no more tries than
+        // a search may take.
+        const float segmentStep = GetSearchStep(step, angleSegmentMax * weightSum);
 
         // Each try turns the hit segment a step further, and those before it a falloff's share of the step more
         // than the hit segment's new angle.
@@ -142,7 +145,8 @@ bool ResolveCollisions::BendSoftSegments(const CollisionRays& rays, Span<Vector3
             for (int segment = hit; segment >= first; --segment) {
                 SegmentTurn& turn = turns[segment];
                 if (turn.angle == 0) turn.axis = turns[hit].axis;
-                turn.angle = std::min(turns[hit].angle + weights[segment - first] * step / weightSum, angleSegmentMax);
+                turn.angle =
+                    std::min(turns[hit].angle + weights[segment - first] * segmentStep / weightSum, angleSegmentMax);
             }
             if (!(turns[hit].angle > previous)) return true;  // The step is too small to turn anything.
             RebuildTurned<SegmentTurn>(state.currentShape, turns, shape);

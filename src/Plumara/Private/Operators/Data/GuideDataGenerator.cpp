@@ -262,36 +262,53 @@ private:
 const Core::OperatorDefinition& GuideDataGenerator::GetOperatorDefinition() {
     using Type = Core::ParameterType;
     using Units = Core::ParameterUnits;
-    static const Core::OperatorDefinition definition(
-        OperatorName, OperatorType::GenerateStrandData,
-        {{Constants::StrandGroupParameterName, Type::Int, 0},
-         {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
-         {GenerationMethodParameterName,
-          0,
-          {L"Constant", L"Random", L"Index", L"StrandLength", L"StrandCurviness", L"StrandDistanceToObject",
-           L"IsInsideObject", L"WorldSpacePosition", L"ObjectSpacePosition", L"SeExpr", L"TextureMap"}},
-         {NewChannelNameParameterName, NewChannelNameDefaultValue},
-         {UseTargetValueRangeParameterName, Type::Bool, true},
-         {MinimumTargetValueParameterName, Type::Float, MinimumTargetValueDefaultValue},
-         {MaximumTargetValueParameterName, Type::Float, MaximumTargetValueDefaultValue},
-         {UseSourceValueRangeParameterName, Type::Bool, false},
-         {MinimumSourceValueParameterName, Type::Float, MinimumSourceValueDefaultValue},
-         {MaximumSourceValueParameterName, Type::Float, MaximumSourceValueDefaultValue},
-         {NewChannelTypeParameterName, Type::Int, 0},
-         {PreviousValueMultiplierParameterName, Type::Float, PreviousValueMultiplierDefaultValue},
-         {CurrentValueMultiplierParameterName, Type::Float, CurrentValueMultiplierDefaultValue},
-         {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
-         {IsStoringValuesParameterName, Type::Bool, false},
-         {StoredValuesParameterName, Type::FloatArray},
-         {SampleValueCountParameterName, Type::Int, 1},
-         {SeExprValueParameterName, SeExpValueDefaultValue},
-         {TargetDataParameterName,
-          1,
-          {L"ExistingStrandDataChannel", L"NewStrandDataChannel", L"StrandGroups", L"StrandIds", L"Widths",
-           L"TextureCoordinates", L"StrandRotations"}},
-         {StoredValueStrandIdsParameterName, Type::IntArray},
-         {StoredValueFirstVertexIndicesParameterName, Type::IntArray},
-         {TargetChannelIndexParameterName, Type::Int, 0}});
+    static const Core::OperatorDefinition definition = [] {
+        const std::vector<int> widthTargets = {static_cast<int>(TargetData::Widths)};
+        const std::vector<int> lengthMethods = {static_cast<int>(GenerationMethod::StrandLength),
+                                                static_cast<int>(GenerationMethod::StrandDistanceToObject),
+                                                static_cast<int>(GenerationMethod::WorldSpacePosition),
+                                                static_cast<int>(GenerationMethod::ObjectSpacePosition)};
+        return Core::OperatorDefinition(
+            OperatorName, OperatorType::GenerateStrandData,
+            {{Constants::StrandGroupParameterName, Type::Int, 0},
+             {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
+             {GenerationMethodParameterName,
+              0,
+              {L"Constant", L"Random", L"Index", L"StrandLength", L"StrandCurviness", L"StrandDistanceToObject",
+               L"IsInsideObject", L"WorldSpacePosition", L"ObjectSpacePosition", L"SeExpr", L"TextureMap"}},
+             {NewChannelNameParameterName, NewChannelNameDefaultValue},
+             {UseTargetValueRangeParameterName, Type::Bool, true},
+             // The target range is one of widths while the values become widths, and the source range one of lengths
+             // while the values are lengths or positions.
+             Core::ParameterDefinition(MinimumTargetValueParameterName, Type::Float, MinimumTargetValueDefaultValue,
+                                       Units::Distance)
+                 .MeasuredWhileOneOf(TargetDataParameterName, widthTargets),
+             Core::ParameterDefinition(MaximumTargetValueParameterName, Type::Float, MaximumTargetValueDefaultValue,
+                                       Units::Distance)
+                 .MeasuredWhileOneOf(TargetDataParameterName, widthTargets),
+             {UseSourceValueRangeParameterName, Type::Bool, false},
+             Core::ParameterDefinition(MinimumSourceValueParameterName, Type::Float, MinimumSourceValueDefaultValue,
+                                       Units::Distance)
+                 .MeasuredWhileOneOf(GenerationMethodParameterName, lengthMethods),
+             Core::ParameterDefinition(MaximumSourceValueParameterName, Type::Float, MaximumSourceValueDefaultValue,
+                                       Units::Distance)
+                 .MeasuredWhileOneOf(GenerationMethodParameterName, lengthMethods),
+             {NewChannelTypeParameterName, Type::Int, 0},
+             {PreviousValueMultiplierParameterName, Type::Float, PreviousValueMultiplierDefaultValue},
+             {CurrentValueMultiplierParameterName, Type::Float, CurrentValueMultiplierDefaultValue},
+             {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
+             {IsStoringValuesParameterName, Type::Bool, false},
+             {StoredValuesParameterName, Type::FloatArray},
+             {SampleValueCountParameterName, Type::Int, 1},
+             {SeExprValueParameterName, SeExpValueDefaultValue},
+             {TargetDataParameterName,
+              1,
+              {L"ExistingStrandDataChannel", L"NewStrandDataChannel", L"StrandGroups", L"StrandIds", L"Widths",
+               L"TextureCoordinates", L"StrandRotations"}},
+             {StoredValueStrandIdsParameterName, Type::IntArray},
+             {StoredValueFirstVertexIndicesParameterName, Type::IntArray},
+             {TargetChannelIndexParameterName, Type::Int, 0}});
+    }();
     return definition;
 }
 

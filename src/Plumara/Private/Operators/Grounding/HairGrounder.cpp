@@ -360,7 +360,7 @@ const Core::OperatorDefinition& HairGrounder::GetOperatorDefinition() {
          {StrandFaceIndicesParameterName, Type::IntArray},
          {StrandFaceBarycentricCoordinatesParameterName, Type::Vector3Array},
          {FirstSegmentDirectionsParameterName, Type::Vector3Array},
-         {InitialRootOffsetsInFaceSpaceParameterName, Type::Vector3Array},
+         {InitialRootOffsetsInFaceSpaceParameterName, Type::Vector3Array, {}, Core::ParameterUnits::Distance},
          {FlipStrandsParameterName, Type::BoolArray},
          {StrandIdsParameterName, Type::IntArray},
          {IsSettingTextureCoordinatesParameterName, Type::Bool, true}});

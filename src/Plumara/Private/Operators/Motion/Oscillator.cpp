@@ -46,7 +46,8 @@ const Core::OperatorDefinition& Oscillator::GetOperatorDefinition() {
          {DampingParameterName, Type::Float, DampingDefaultValue},
          {TimeScaleParameterName, Type::Float, TimeScaleDefaultValue},
          {StiffnessParameterName, Type::Float, StiffnessDefaultValue},
-         {InertiaParameterName, Type::Float, InertiaDefaultValue},
+         // The bend for each unit of length that the tip moves by.
+         {InertiaParameterName, Type::Float, InertiaDefaultValue, Core::ParameterUnits::InverseDistance},
          {GravityParameterName, Type::Vector3, GravityDefaultValue},
          {IterationCountParameterName, Type::Int, IterationCountDefaultValue}});
     return definition;

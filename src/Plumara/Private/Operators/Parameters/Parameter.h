@@ -26,8 +26,18 @@ public:
         value_ = value;
     }
 
-    /// The parameter as groom templates see it. Its units are not passed on, so templates do not scale it.
+    /// The parameter as groom templates see it, with the units of its `UnitsTrait`, by which they scale it.
     static Core::ParameterDefinition GetDefinition() {
+        Core::ParameterDefinition definition = GetUnmeasuredDefinition();
+        Descriptor.traits.template ForEachOfType<UnitsTrait>([&](const UnitsTrait& trait) {
+            definition.units = trait.units;
+            if (trait.whileFlag) definition.MeasuredWhile(trait.whileFlag, trait.whileValue);
+        });
+        return definition;
+    }
+
+private:
+    static Core::ParameterDefinition GetUnmeasuredDefinition() {
         if constexpr (std::is_enum_v<Stored>) {
             const auto& entries = Descriptor.traits.entries;
             return {Descriptor.name, static_cast<int>(Descriptor.defaultValue), {entries.begin(), entries.end()}};
@@ -40,7 +50,6 @@ public:
         }
     }
 
-private:
     Stored value_ = Descriptor.defaultValue;
 };
 

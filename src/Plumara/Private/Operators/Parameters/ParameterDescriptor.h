@@ -50,8 +50,12 @@ struct EnumerableTrait : ValidatorTrait {
     std::array<const wchar_t*, N> entries;
 };
 
+/// What the parameter measures, as groom templates scale it: while the `Bool` parameter `whileFlag` is `whileValue`,
+/// when a flag is named.
 struct UnitsTrait {
     Core::ParameterUnits units;
+    const char* whileFlag = nullptr;
+    bool whileValue = true;
 };
 
 /// The values that are allowed, and those that a slider should offer.

@@ -74,7 +74,9 @@ const Core::OperatorDefinition& Propagator::GetOperatorDefinition() {
          {FanningParameterName, Type::Float, FanningDefaultValue},
          {FanningRandomnessParameterName, Type::Float, FanningRandomnessDefaultValue},
          {FanningCurveParameterName, Type::FloatArray},
-         {LengthParameterName, Type::Float, LengthDefaultValue},
+         // A length, unless it is a share of the base strand's.
+         Core::ParameterDefinition(LengthParameterName, Type::Float, LengthDefaultValue, Units::Distance)
+             .MeasuredWhile(IsLengthRelativeToBaseStrandParameterName, false),
          {LengthRandomnessParameterName, Type::Float, LengthRandomnessDefaultValue},
          {LengthCurveParameterName, Type::FloatArray},
          {DistributionCurveParameterName, Type::FloatArray},
@@ -102,7 +104,8 @@ const Core::OperatorDefinition& Propagator::GetOperatorDefinition() {
          {PerStrandSideTwistsRandomnessParameterName, Type::FloatArray},
          {PerStrandSideFanningsParameterName, Type::FloatArray},
          {PerStrandSideFanningsRandomnessParameterName, Type::FloatArray},
-         {PerStrandSideLengthsParameterName, Type::FloatArray},
+         Core::ParameterDefinition(PerStrandSideLengthsParameterName, Type::FloatArray, {}, Units::Distance)
+             .MeasuredWhile(IsLengthRelativeToBaseStrandParameterName, false),
          {PerStrandSideLengthsRandomnessParameterName, Type::FloatArray},
          {DistributionChannelParameterName, Type::Int, 0},
          {TextureMappingMethodParameterName,

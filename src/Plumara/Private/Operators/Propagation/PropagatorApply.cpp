@@ -186,7 +186,11 @@ private:
         roots_[strand] = {base, Vector3f(t, static_cast<float>(side), -1)};
         if (!polygonRoots_.empty()) polygonRoots_[strand] = MakePolygonRootOnStrand(base, t, side);
         groups_[strand] = resultGroup_;
-        if (!coordinates_.empty()) WriteTextureCoordinates(root, base, side, t, length, shape.length);
+        // A side strand reaches across its stripe as far as it reaches of its side's length, which is a share of the
+        // base strand's when the lengths are relative.
+        if (!coordinates_.empty())
+            WriteTextureCoordinates(root, base, side, t, length,
+                                    relativeLength_ ? shape.length * baseLength_ : shape.length);
     }
 
     /// Keeps the slot of a root without a base strand from holding stale points.

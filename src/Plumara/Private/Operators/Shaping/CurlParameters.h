@@ -40,7 +40,14 @@ private:
     using Channel = Parameters::StrandChannelFactor;
 
     static constexpr Parameters::UnitsTrait Distance{Core::ParameterUnits::Distance};
+    static constexpr Parameters::UnitsTrait Angle{Core::ParameterUnits::Angle};
     static constexpr Parameters::UnitsTrait Fraction{Core::ParameterUnits::Fraction};
+    static constexpr Parameters::UnitsTrait NoUnits{Core::ParameterUnits::None};
+    // Along a length-dependent strand the wave runs over lengths, so that its turns are so many per unit of length and
+    // its further turns so many per unit of length squared; otherwise both count over the whole strand.
+    static constexpr Parameters::UnitsTrait TurnsPerLength{Core::ParameterUnits::InverseDistance, "isLengthDependent"};
+    static constexpr Parameters::UnitsTrait TurnsPerSquareLength{Core::ParameterUnits::InverseSquareDistance,
+                                                                 "isLengthDependent"};
 
 public:
     static constexpr Choice<WaveformType, 2> Waveform{
@@ -51,19 +58,22 @@ public:
         Id::Magnitude, "magnitude", 1, {Distance, Range::Suggest(0, 10)}};
 
     /// The number of turns.
-    static constexpr Slider<Map, Channel> Phase{Id::Phase, "phase", 2, {Distance, Range::Suggest(-5, 5)}};
+    static constexpr Slider<Map, Channel> Phase{Id::Phase, "phase", 2, {TurnsPerLength, Range::Suggest(-5, 5)}};
 
     /// The angle at the root, in radians.
-    static constexpr Slider<> PhaseOffset{Id::PhaseOffset, "phaseOffset", 0, {Distance, Range::Suggest(-5, 5)}};
+    static constexpr Slider<> PhaseOffset{Id::PhaseOffset, "phaseOffset", 0, {Angle, Range::Suggest(-5, 5)}};
 
     /// Further turns, which crowd towards the tip.
-    static constexpr Slider<Map, Channel> Stretch{Id::Stretch, "stretch", 0, {Distance, Range::Suggest(-2, 2)}};
+    static constexpr Slider<Map, Channel> Stretch{
+        Id::Stretch, "stretch", 0, {TurnsPerSquareLength, Range::Suggest(-2, 2)}};
 
     /// Counts the turns per hundred units of length instead of per strand.
     static constexpr Descriptor<bool> IsLengthDependent{Id::IsLengthDependent, "isLengthDependent", false};
 
+    /// The frequency of the noise over the texture coordinates, not over lengths.
     static constexpr Descriptor<float, List<Parameters::UnitsTrait>> NoiseScale{
-        Id::NoiseScale, "noiseScale", 3, {Distance}};
+        Id::NoiseScale, "noiseScale", 3, {NoUnits}};
+    /// How much the noise moves the phase, the phase offset and, by "noiseMagnitude", the magnitude.
     static constexpr Slider<> NoiseAmount{Id::NoiseAmount, "noiseAmount", 1, {Fraction, Range::Suggest(0, 5)}};
 
     static constexpr Descriptor<std::string, List<>, List<>, const char*> StrandGroupPattern{

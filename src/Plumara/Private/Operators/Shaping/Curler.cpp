@@ -19,8 +19,14 @@ constexpr float Negligible = 1e-5f;
 /// With length-dependent curls, the wave advances by this much for each unit of length.
 constexpr float WavePositionPerLength = 0.01f;
 
-// How far noise of 1 at an amount of 1 moves a wave's phase, its phase offset and its magnitude.
-constexpr float NoisePhase = 0.02f, NoisePhaseOffset = Pi, NoiseMagnitude = 3;
+// How far noise of 1 at an amount of 1 moves a wave's phase offset; "noisePhase" and "noiseMagnitude" say how far it
+// moves the phase and the magnitude.
+constexpr float NoisePhaseOffset = Pi;
+
+/// How far noise moves a wave.
+struct NoiseReach {
+    float phase, magnitude;
+};
 
 /// The wave of one strand.
 struct Wave {
@@ -38,12 +44,12 @@ struct Wave {
 };
 
 /// Varies a wave by noise over the texture, so that neighbouring strands curl alike.
-void Deviate(Wave& wave, const Vector3f& uvw, float scale, float amount) {
+void Deviate(Wave& wave, const Vector3f& uvw, float scale, float amount, const NoiseReach& reach) {
     if (amount < Negligible) return;
     const float noise = Geometry::NoiseGenerator<float>::GetInstance().GetValue(Vector2f(uvw.x(), uvw.y()) * scale);
-    wave.phase += NoisePhase * noise * amount;
+    wave.phase += reach.phase * noise * amount;
     wave.phaseOffset += NoisePhaseOffset * noise * amount;
-    wave.magnitude += NoiseMagnitude * noise * amount;
+    wave.magnitude += reach.magnitude * noise * amount;
     if (!QV_VERIFY_AS(!std::isnan(wave.phase), "state.phase == state.phase")) {
         QV_LOG_ERROR("Invalid noise value: {}, ({}, {}), {}, {}", noise, uvw.x(), uvw.y(), scale, amount);
         wave.phase = wave.phaseOffset = 0;
@@ -86,6 +92,12 @@ const Core::OperatorDefinition& Curler::GetOperatorDefinition() {
     static const Core::OperatorDefinition definition = [] {
         auto generated = P::Container::CreateOperatorDefinition(OperatorName, OperatorType::Curl);
         generated.AddParameterDefinition({MagnitudeCurveParameterName, Core::ParameterType::FloatArray});
+        generated.AddParameterDefinition({NoiseMagnitudeParameterName, Core::ParameterType::Float,
+                                          NoiseMagnitudeDefaultValue, Core::ParameterUnits::Distance});
+        generated.AddParameterDefinition(Core::ParameterDefinition(NoisePhaseParameterName, Core::ParameterType::Float,
+                                                                   NoisePhaseDefaultValue,
+                                                                   Core::ParameterUnits::InverseDistance)
+                                             .MeasuredWhile(P::IsLengthDependent.name, true));
         return generated;
     }();
     return definition;
@@ -114,7 +126,7 @@ void Curler::Compute(IHair& hair) const {
                               parameters_.GetValue<P::Stretch>() * stretch.Map(strand, 1) * stretch.Channel(strand),
                               parameters_.GetValue<P::PhaseOffset>()};
                     Deviate(wave, noiseCoordinates[strand], parameters_.GetValue<P::NoiseScale>(),
-                            parameters_.GetValue<P::NoiseAmount>());
+                            parameters_.GetValue<P::NoiseAmount>(), NoiseReach{noisePhase_, noiseMagnitude_});
 
                     frames.resize(pointCount);
                     base.ComputeVertexFrames(strand, points, frames, mesh_);

@@ -9,6 +9,13 @@ class Curler {
 public:
     static constexpr const char* OperatorName = "Curl";
     static constexpr const char* MagnitudeCurveParameterName = "magnitudeCurve";
+    /// Not a descriptor: how far noise of 1 at an amount of 1 moves the magnitude. A length, so that a groom grown
+    /// at a scale varies its curls by as much of their size.
+    static constexpr const char* NoiseMagnitudeParameterName = "noiseMagnitude";
+    static constexpr float NoiseMagnitudeDefaultValue = 3;
+    /// Not a descriptor either: how far noise of 1 at an amount of 1 moves the phase, in the phase's own units.
+    static constexpr const char* NoisePhaseParameterName = "noisePhase";
+    static constexpr float NoisePhaseDefaultValue = 0.02f;
 
     static const Core::OperatorDefinition& GetOperatorDefinition();
 
@@ -18,6 +25,9 @@ public:
         return parameters_.Get<Descriptor>();
     }
 
+    void SetNoiseMagnitude(float length) { noiseMagnitude_ = length; }
+    void SetNoisePhase(float turns) { noisePhase_ = turns; }
+
     /// Borrowed, and may be null. It serves vertex-colour channels and hair without frames.
     void SetDistributionMesh(const IPolygonMeshSA* mesh) { mesh_ = mesh; }
 
@@ -26,6 +36,8 @@ public:
 
 private:
     CurlParameters::Container parameters_;
+    float noiseMagnitude_ = NoiseMagnitudeDefaultValue;
+    float noisePhase_ = NoisePhaseDefaultValue;
     const IPolygonMeshSA* mesh_ = nullptr;
 };
 

@@ -35,7 +35,8 @@ const Core::OperatorDefinition& Detailer::GetOperatorDefinition() {
          {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
          {SmoothingPointCountParameterName, Type::Int, 10},
          {IsSamplingByLengthParameterName, Type::Bool, false},
-         {SamplingByLengthDistanceParameterName, Type::Float, DefaultSamplingByLengthDistanceValue}});
+         {SamplingByLengthDistanceParameterName, Type::Float, DefaultSamplingByLengthDistanceValue,
+          Core::ParameterUnits::Distance}});
     return definition;
 }
 

@@ -116,11 +116,16 @@ const Core::OperatorDefinition& Frizzer::GetOperatorDefinition() {
     using Units = Core::ParameterUnits;
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::Frizz,
-        {{AmountParameterName, Type::Float, AmountDefaultValue, Units::Fraction},
+        // Along a length-dependent strand the amounts are shares of the longest strand's length and the scale is the
+        // noise's frequency along the strand; otherwise the amounts are lengths and the scale counts along each strand.
+        {Core::ParameterDefinition(AmountParameterName, Type::Float, AmountDefaultValue, Units::Distance)
+             .MeasuredWhile(IsLengthDependentParameterName, false),
          {AmountCurveParameterName, Type::FloatArray},
-         {ScaleParameterName, Type::Float, ScaleDefaultValue, Units::Distance},
+         Core::ParameterDefinition(ScaleParameterName, Type::Float, ScaleDefaultValue, Units::InverseDistance)
+             .MeasuredWhile(IsLengthDependentParameterName, true),
          {OutlierPercentParameterName, Type::Float, OutlierPercentDefaultValue, Units::Fraction},
-         {OutlierAmountParameterName, Type::Float, OutlierAmountDefaultValue, Units::Fraction},
+         Core::ParameterDefinition(OutlierAmountParameterName, Type::Float, OutlierAmountDefaultValue, Units::Distance)
+             .MeasuredWhile(IsLengthDependentParameterName, false),
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
          {Constants::StrandGroupParameterName, Type::Int, 0},
          {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},

@@ -38,8 +38,9 @@ const Core::OperatorDefinition& Gravity::GetOperatorDefinition() {
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::Gravity,
         {{Constants::StrandGroupParameterName, Type::Int, 0},
-         {ForceParameterName, Type::Float, DefaultForceValue, Units::Distance},
-         {RepelParameterName, Type::Float, DefaultRepelValue, Units::Distance},
+         // Weights of the force against each segment's own direction, the same at any size.
+         {ForceParameterName, Type::Float, DefaultForceValue, Units::Fraction},
+         {RepelParameterName, Type::Float, DefaultRepelValue, Units::Fraction},
          {AmountCurveParameterName, Type::FloatArray},
          {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue}});
     return definition;

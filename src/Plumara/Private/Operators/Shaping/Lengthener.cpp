@@ -37,12 +37,16 @@ const Core::OperatorDefinition& Lengthener::GetOperatorDefinition() {
     using Units = Core::ParameterUnits;
     static const Core::OperatorDefinition definition(
         OperatorName, OperatorType::Length,
-        {{ValueParameterName, Type::Float, ValueDefaultValue, Units::Fraction},
+        // The value and its limits are factors of each strand's length, or lengths when they set it.
+        {Core::ParameterDefinition(ValueParameterName, Type::Float, ValueDefaultValue, Units::Distance)
+             .MeasuredWhile(SetAbsoluteLengthParameterName, true),
          {RandomizeParameterName, Type::Float, RandomizeDefaultValue, Units::Fraction},
          {Constants::RandomSeedParameterName, Type::Int, 1, Units::Seed},
          {Constants::StrandGroupParameterName, Type::Int, 0},
-         {MinimumValueParameterName, Type::Float, MinimumValueDefaultValue, Units::Fraction},
-         {MaximumValueParameterName, Type::Float, MaximumValueDefaultValue, Units::Fraction},
+         Core::ParameterDefinition(MinimumValueParameterName, Type::Float, MinimumValueDefaultValue, Units::Distance)
+             .MeasuredWhile(SetAbsoluteLengthParameterName, true),
+         Core::ParameterDefinition(MaximumValueParameterName, Type::Float, MaximumValueDefaultValue, Units::Distance)
+             .MeasuredWhile(SetAbsoluteLengthParameterName, true),
          {Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
          {UseScalingParameterName, Type::Bool, false},
          {SetAbsoluteLengthParameterName, Type::Bool, false},

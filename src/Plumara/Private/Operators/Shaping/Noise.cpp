@@ -66,16 +66,16 @@ const Core::OperatorDefinition& Noise::GetOperatorDefinition() {
         OperatorName, OperatorType::Noise,
         {{Constants::StrandGroupPatternParameterName, Constants::StrandGroupPatternDefaultValue},
          {Constants::RandomSeedParameterName, Type::Int, 1, Core::ParameterUnits::Seed},
-         {"amount", Type::Float, DefaultAmountValue},
+         {"amount", Type::Float, DefaultAmountValue, Core::ParameterUnits::Distance},
          {"amountVector", Type::Vector3, DefaultAmountVectorValue},
          {"amountCurve", Type::FloatArray},
-         {"noiseScale", Type::Float, DefaultNoiseScaleValue},
+         {"noiseScale", Type::Float, DefaultNoiseScaleValue, Core::ParameterUnits::InverseDistance},
          {"worldSpace", Type::Bool, DefaultWorldSpaceValue},
          {"preserveStrandLength", Type::Bool, DefaultPreserveStrandLengthValue},
-         {"spaceOffset", Type::Vector3, DefaultSpaceOffsetValue},
+         {"spaceOffset", Type::Vector3, DefaultSpaceOffsetValue, Core::ParameterUnits::Distance},
          {"timeOffset", Type::Float, DefaultTimeOffsetValue},
          {"movementDirection", Type::Vector3, DefaultMovementDirectionValue},
-         {"movementSpeed", Type::Float, DefaultMovementSpeedValue}});
+         {"movementSpeed", Type::Float, DefaultMovementSpeedValue, Core::ParameterUnits::Distance}});
     return definition;
 }
 

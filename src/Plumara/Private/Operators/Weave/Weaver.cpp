@@ -24,7 +24,7 @@ const Core::OperatorDefinition& Weaver::GetOperatorDefinition() {
          {PerFaceDataPatternIndicesParameterName, Type::IntArray},
          {PerEdgeDataVertexIndicesParameterName, Type::IntArray},
          {PerEdgeDataDivisionMethodsParameterName, Type::IntArray},
-         {PerEdgeDataDivisionLengthsParameterName, Type::FloatArray},
+         {PerEdgeDataDivisionLengthsParameterName, Type::FloatArray, {}, Units::Distance},
          {PerEdgeDataDivisionCountsParameterName, Type::IntArray}});
     return definition;
 }

@@ -1,5 +1,6 @@
 #include <tuple>
 
+#include "Core/OperatorTemplate.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/User.h"
@@ -21,7 +22,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -30,6 +35,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -168,6 +174,25 @@ TEST_F(Generation, DetachedRootsLandOnTheClosestPointsWithTheirIdsAndDirections)
                                 is = after->ReadStrandToObjectTransforms()[guide];
         EXPECT_LT(Distance(is.translation(), was.translation() - Vector3f(0, 1, 0)), 1e-4f);
         EXPECT_LT(Distance(is.column(1), was.column(1)), 1e-3f);
+    }
+}
+
+TEST_F(Generation, DetachedRootsComeBackWhereTheyWereOnMeshesOfAnySize) {
+    for (const double radius : {0.05, 0.5, 50.0}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        PolygonObject* sphere = Doc().InsertObject(Host::MakeSphere(radius, 24));
+        Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(sphere));
+        const std::shared_ptr<Hair> before = GetGuides();
+        Edit(groom_[0], FromMesh::DetachRootsSwitch, true);
+        Edit(groom_[0], FromMesh::DetachRootsSwitch, false);
+        const std::shared_ptr<Hair> after = GetGuides();
+        ASSERT_EQ(after->GetStrandIds(), before->GetStrandIds());
+        for (int guide = 0; guide < 40; ++guide) {
+            const Geometry::Xform3f was = before->ReadStrandToObjectTransforms()[guide],
+                                    is = after->ReadStrandToObjectTransforms()[guide];
+            EXPECT_LT(Distance(is.translation(), was.translation()), 1e-5f * 2 * radius) << guide;
+            EXPECT_LT(Distance(is.column(2), was.column(2)), 1e-3f) << guide;
+        }
     }
 }
 
@@ -455,6 +480,98 @@ TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
         EXPECT_GT(published->GetStrandCount(), 5000);
         Doc().DoUndo();
     }
+}
+
+// Every parameter that a groom scales has a place in its modifier, or the groom could not be made at a scale.
+TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
+    const auto& library = Quorvel::Plugins::Plumara::OperatorDefinitionLibraryInstance();
+    for (const auto& [type, pluginId] : GetOperatorTypeIdMap()) {
+        const Core::OperatorDefinition* definition = library.GetDefinition(static_cast<Core::OperatorTypeId>(type));
+        if (!definition || pluginId <= 0) continue;
+        SCOPED_TRACE(definition->GetName());
+        const Testing::AssertionCounter assertions;
+        const Filename path = WriteGroom("Scaled", std::string("<Sphere/><") + definition->GetName() + "/>");
+        ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 0.5, 1));
+        EXPECT_EQ(assertions.Count(), 0) << assertions.LastExpression();
+        BaseObject* node = Doc().GetActiveObject()->GetDown();
+        ASSERT_EQ(node->GetType(), pluginId);
+        // Recorded back at the inverse scale, every parameter with units is at its default again: the node kept it.
+        Core::OperatorTemplate recorded;
+        recorded.type = definition->type;
+        const Testing::LogCapture log;
+        ASSERT_TRUE(recorded.GetParameterValues(PlModifier::FromObject(node)->GetParameterContainer(), library, 2));
+        for (const auto& [name, text] : recorded.parameterValues)
+            EXPECT_EQ(definition->GetDefinition(name.c_str())->units, Core::ParameterUnits::None) << name;
+        EXPECT_FALSE(log.Contains("is not exported for grooms"));
+        Doc().DoUndo();
+    }
+}
+
+// A groom grown at a scale on a mesh of that size is the groom at its own size, scaled: every length of every
+// operator follows the scale, and nothing else does. Strands are matched by their ids, which come from the same
+// random streams at any scale.
+TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
+    using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
+    const auto grow = [&](const std::filesystem::path& path, double scale) {
+        std::unique_ptr<PolygonObject> sphere = Host::MakeSphere(50, 24);
+        for (Vector& point : sphere->GetPointW()) point *= scale;
+        sphere->Message(MSG_UPDATE);
+        BaseObject* mesh = Doc().InsertObject(std::move(sphere));
+        EXPECT_TRUE(CreateGroom(Filename(path.string()), &Doc(), {mesh}, scale, 1));
+        Evaluate();
+        Strands strands;
+        if (const auto published = GetPublishedHair(Doc().GetActiveObject())) {
+            const StrandPoints points = GetAllStrands(*published);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids.at(strand)] = points[strand];
+        }
+        Doc().DoUndo();
+        const std::unique_ptr<BaseObject> removed = mesh->Remove();
+        return strands;
+    };
+    // The strands that are missing at the scale, have other points, or stray from the scaled ones by more than
+    // `tolerance` of the groom's size.
+    const auto countStrays = [](const Strands& whole, const Strands& scaled, float scale, float tolerance) {
+        Geometry::Box3f bounds;
+        for (const auto& [id, points] : whole)
+            for (const Vector3f& point : points) bounds += point;
+        const float reach = tolerance * scale * bounds.dim().length();
+        int strayCount = 0;
+        for (const auto& [id, points] : whole) {
+            const auto found = scaled.find(id);
+            bool isStray = found == scaled.end() || found->second.size() != points.size();
+            for (std::size_t point = 0; !isStray && point < points.size(); ++point)
+                isStray = !(Distance(found->second[point], points[point] * scale) <= reach);
+            strayCount += isStray;
+        }
+        return strayCount;
+    };
+
+    int groomCount = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
+        SCOPED_TRACE(file.path().stem().string());
+        ++groomCount;
+        const Strands whole = grow(file.path(), 1);
+        ASSERT_GT(whole.size(), 5000u);
+
+        // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
+        // numbers scaled, to the last bit.
+        for (const float scale : {1.0f / 128, 64.0f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            const Strands scaled = grow(file.path(), scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(countStrays(whole, scaled, scale, 0), 0);
+        }
+
+        // By 0.01 the mesh's points and every sum round otherwise, by a part in ten million. The strands match to
+        // within 1e-4 of the groom's size, but for a few choices between values that tie to within that rounding:
+        // the whole candidate roots that a face gets from its running share of the area, the candidates that the
+        // thinning of the roots keeps, and the strands that grow from or near those roots.
+        const Strands small = grow(file.path(), 0.01);
+        EXPECT_EQ(small.size(), whole.size());
+        EXPECT_LT(countStrays(whole, small, 0.01f, 1e-4f), 0.1 * static_cast<double>(whole.size()));
+    }
+    EXPECT_EQ(groomCount, 5);
 }
 
 TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {

@@ -206,28 +206,41 @@ TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {
     EXPECT_EQ(GetStrandPoints(picked), made);
 }
 
-// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on.
-TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+struct ScaledGroom {
+    double scale;
+    float length;
+};
+
+class GroomSavingAtScale : public GroomSaving, public WithParamInterface<ScaledGroom> {};
+
+// A groom is kept at the size that it is seen, and the picker makes up for the scale of what it grows on: to the last
+// bit, also where the picker's factor is no power of two and rounds.
+TEST_P(GroomSavingAtScale, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
+    const auto [scale, length] = GetParam();
     const Groom groom = AddSmallGroom();
+    SetNodeFloat(groom[0], FromMesh::Length, length);
     BaseObject* sphere = groom.hair->GetNext();
-    sphere->SetRelScale(Vector(2));
+    sphere->SetRelScale(Vector(scale));
     const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    ASSERT_FALSE(made.empty());
     TakeConsole();
     EXPECT_THAT(Generate(OpenDialog(), "Scaled", {}, true), IsEmpty());
-    EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
-                AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
     EXPECT_THAT(TakeConsole(), IsEmpty());
-    // A sphere that is scaled unevenly grows again round, at the mean of its scale.
-    sphere->SetRelScale(Vector(1, 2, 3));
-    EXPECT_THAT(Generate(OpenDialog(), "Uneven"), IsEmpty());
-    EXPECT_THAT(ReadFile(folder_.File("Uneven.plgroom")), HasSubstr("radius=\"60\""));
-    EXPECT_THAT(TakeConsole(),
-                ElementsAre("The groom Uneven does not keep the uneven scale of the sphere Sphere, which "
-                            "grows again round, of radius 60"));
+    if (scale == 2) {
+        EXPECT_THAT(ReadFile(folder_.File("Scaled.plgroom")),
+                    AllOf(HasSubstr("radius=\"60\""), HasSubstr("length=\"16\"")));
+        // A sphere that is scaled unevenly grows again round, at the mean of its scale.
+        sphere->SetRelScale(Vector(1, 2, 3));
+        EXPECT_THAT(Generate(OpenDialog(), "Uneven"), IsEmpty());
+        EXPECT_THAT(ReadFile(folder_.File("Uneven.plgroom")), HasSubstr("radius=\"60\""));
+        EXPECT_THAT(TakeConsole(),
+                    ElementsAre("The groom Uneven does not keep the uneven scale of the sphere Sphere, which "
+                                "grows again round, of radius 60"));
+    }
 
     BaseObject* other = AddObject(Osphere);
     SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
-    other->SetRelScale(Vector(2));
+    other->SetRelScale(Vector(scale));
     Doc().SetActiveObject(other);
     CallCommand(PluginId::SelectGroomDialogCommand);
     GeDialog& picker = *Host::FindDialog("Select Groom");
@@ -235,8 +248,13 @@ TEST_F(GroomSaving, AGroomOnAScaledObjectGrowsTheSameOnAnotherOfThatScale) {
     ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Scaled")));
     BaseObject* picked = Doc().GetActiveObject();
     ASSERT_EQ(picked->GetName(), "Scaled");
-    EXPECT_EQ(GetStrandPoints(picked), made);
+    EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom grows other strands";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, GroomSavingAtScale,
+                         Values(ScaledGroom{2, 8}, ScaledGroom{3, 0.1f}, ScaledGroom{3, 1.0f / 3},
+                                ScaledGroom{1.5, 0.1f}, ScaledGroom{1.5, 1.0f / 3}, ScaledGroom{0.7, 0.1f},
+                                ScaledGroom{0.7, 1.0f / 3}));
 
 TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     AddSmallGroom();

@@ -244,6 +244,30 @@ TEST_F(MotionModifierTest, ResolvedCollisionsRecoverFromFrameToFrameAndStartAfre
     EXPECT_EQ(play(0, 1), free);
 }
 
+TEST_F(MotionModifierTest, ResolveCollisionsHoldsAStoredAngleStepWithinItsLimits) {
+    MakeGroom(PluginId::ResolveCollisionsModifier);
+    const StrandPoints free = GetOutputStrands();
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+    ball->SetMg(MatrixMove(Vector(0.5, 10, 0.5)));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    Edit(modifier_, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+    Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    Edit(modifier_, ResolveCollisionsModifier::PreserveRotations, false);
+
+    // A script or a scene can store what the artist cannot enter; the modifier searches with the smallest step
+    // that the description allows.
+    const auto resolveWith = [&](double step) {
+        modifier_->SetParameter(ResolveCollisionsModifier::AngleStep, step);
+        Testing::Evaluate();
+        return GetOutputStrands();
+    };
+    const StrandPoints smallest = resolveWith(0.01 * Geometry::Pi / 180);
+    EXPECT_NE(smallest, free);
+    for (const double step : {1e-30, 0.0, -1.0}) EXPECT_EQ(resolveWith(step), smallest) << step;
+}
+
 TEST_F(MotionModifierTest, ResolveCollisionsShowsTheLimitsOfItsModeAndDependsOnEnabledObstaclesOnly) {
     using Modifier = ResolveCollisionsModifier;
     MakeGroom(PluginId::ResolveCollisionsModifier);

@@ -19,6 +19,7 @@
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
@@ -211,14 +212,13 @@ bool IsSameValue(const GeData& value, const GeData& other) {
 /// strands, the choices of a channel, most of which are the modifier's and not the engine operator's, and ramps whose
 /// knots a template holds only as positions and values.
 void ListOwnValues(const BaseObject& op, const PlModifier& modifier, const Core::OperatorTemplate& entry,
-                   float distanceScale, std::vector<std::string>& leftOut) {
+                   float readScale, std::vector<std::string>& leftOut) {
     constexpr int FirstOwnId = 2000, LastOwnId = 999999;
     const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(op.GetType());
     PlModifier* freshModifier = PlModifier::FromObject(fresh.get());
     Description description;
     if (!freshModifier || !const_cast<BaseObject&>(op).GetDescription(&description)) return;
-    entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(),
-                             1 / distanceScale, 1);
+    entry.SetParameterValues(freshModifier->GetParameterContainer(), OperatorDefinitionLibraryInstance(), readScale, 1);
     const std::vector<int> channelIds = modifier.GetChannelChoiceIds();
     std::set<int> keptIds;
     for (const auto& [index, id] : modifier.GetParamPlugs()) keptIds.insert(id);
@@ -261,17 +261,19 @@ std::string GetReasonToLeaveOut(BaseObject& child, const Core::OperatorDefinitio
     return {};
 }
 
+/// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
-                    float distanceScale, RecordedGroom& recorded) {
+                    float distanceScale, float readScale, RecordedGroom& recorded) {
     PlModifier& modifier = *PlModifier::FromObject(&child);
     Core::OperatorTemplate& entry = recorded.groom.AddOperator();
     entry.type = definition.type;
     entry.name = ToWString(child.GetName());
     modifier.SaveToGroom();
-    if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale))
+    if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale,
+                                  readScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
     ListLinks(child, base, recorded.leftOut);
-    ListOwnValues(child, modifier, entry, distanceScale, recorded.leftOut);
+    ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
     if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())
@@ -298,15 +300,17 @@ RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBas
         recorded.groom.SetThumbnail(ToBase64(reinterpret_cast<const unsigned char*>(thumbnailPng.data()),
                                              static_cast<std::uint32_t>(thumbnailPng.size())));
     RecordBase(*base, isBaseOptional, recorded.groom.AddOperator(), recorded.leftOut);
-    // The inverse of what the picker does to a groom that grows on a scaled object.
+    // The inverse of what the picker does to a groom that grows on a scaled object, and what the picker does at its
+    // own scale 1 on an object of this scale: the lengths are written to come back as they are, to the last bit.
     const auto distanceScale = static_cast<float>(GetSceneToCentimeterScale() * GetMeanScale(*base));
+    const float readScale = GetGroomDistanceScale(1 / GetMeanScale(*base));
 
     for (BaseObject* child = hair.GetDown(); child; child = child->GetNext()) {
         const Core::OperatorDefinition* definition = FindDefinition(child->GetType());
         if (std::string reason = GetReasonToLeaveOut(*child, definition); !reason.empty())
             recorded.leftOut.push_back(std::move(reason));
         else
-            RecordOperator(*child, *definition, *base, distanceScale, recorded);
+            RecordOperator(*child, *definition, *base, distanceScale, readScale, recorded);
     }
     return recorded;
 }

@@ -167,14 +167,17 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
     bool isComplete = false;
     doc->StartUndo();
     try {
-        isComplete = BuildGroom(groom, *doc, selection, static_cast<float>(scale / GetSceneToCentimeterScale()),
-                                static_cast<float>(detail));
+        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail));
     } catch (const std::exception& error) {
         QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
     }
     doc->EndUndo();
     EventAdd();
     return isComplete;
+}
+
+float GetGroomDistanceScale(double scale) {
+    return static_cast<float>(scale / GetSceneToCentimeterScale());
 }
 
 std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path) {

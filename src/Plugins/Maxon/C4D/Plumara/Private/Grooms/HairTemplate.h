@@ -17,6 +17,9 @@ bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection);
 /// False when it made nothing, or a parameter could not be set; in that case what it made stays, and can be undone.
 bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail);
 
+/// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
+float GetGroomDistanceScale(double scale);
+
 /// Null when the template has no thumbnail, or a damaged one.
 std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path);
 std::unique_ptr<BaseBitmap> CreateBitmapFromPngData(std::string_view base64, double pixelRatio);

@@ -27,22 +27,20 @@ float DistanceSquaredToBox(const Vector3f& point, const Box3f& box) {
 struct ClosestTriangleTree::Query {
     void Consider(int triangle, const Corners& corners) {
         Geometry::Vector2f st;
-        const float measured = GetDistanceToTriangleSquared(point, corners[0], corners[1], corners[2], &st);
-        const float rank = measured < TouchDistanceSquared ? 0 : measured;
-        if (!(rank < bestRank || (best && rank == bestRank && triangle < best->faceIndex))) return;
+        const float distance = GetDistanceToTriangleSquared(point, corners[0], corners[1], corners[2], &st);
+        if (!(distance < bestDistance || (best && distance == bestDistance && triangle < best->faceIndex))) return;
         best = {triangle, {1 - st.x() - st.y(), st.x(), st.y()}};
-        bestRank = rank;
+        bestDistance = distance;
     }
 
-    /// Whether a triangle this far off could still win.
-    bool Reaches(float distanceSquared) const {
-        return distanceSquared <= std::max(bestRank, TouchDistanceSquared) * ReachAllowance;
-    }
+    /// Whether a triangle this far off could still win. A point that touches a triangle still looks at the boxes
+    /// that it touches too, for one of them may hold a triangle of a lower index at the same distance.
+    bool Reaches(float distanceSquared) const { return distanceSquared <= bestDistance * ReachAllowance; }
 
     Vector3f point;
     std::optional<Geometry::MeshSurfacePosition> best = {};
-    /// The squared distance, with all touching triangles equal at 0.
-    float bestRank = FLT_MAX;
+    /// The squared distance of `best`.
+    float bestDistance = FLT_MAX;
 };
 
 ClosestTriangleTree::ClosestTriangleTree(std::vector<Corners> triangles) : triangles_(std::move(triangles)) {

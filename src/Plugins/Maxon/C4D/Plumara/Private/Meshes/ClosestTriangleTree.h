@@ -11,14 +11,12 @@ namespace Quorvel::Plugins {
 
 /// Finds the triangle that a point lies on or closest to, from any number of threads.
 ///
-/// A root on an edge must always get the same triangle, so the answer is that of a scan in index order: the first
-/// triangle that the point touches, or else the first of the nearest. A tree of boxes only spares most of the scan.
+/// A root on an edge must always get the same triangle, so the answer is that of a scan in index order: the first of
+/// the nearest triangles. The nearest, however small the mesh: no distance counts as touching and ends the search
+/// early. A tree of boxes only spares most of the scan.
 class ClosestTriangleTree {
 public:
     using Corners = std::array<Geometry::Vector3f, 3>;
-
-    /// Below this squared distance a point touches a triangle.
-    static constexpr float TouchDistanceSquared = 1e-4f;
 
     explicit ClosestTriangleTree(std::vector<Corners> triangles);
 

@@ -31,6 +31,8 @@ const ModifierTable& CurlModifier::Table() {
                 Row::Of(IsLengthDependent, Curl::IsLengthDependent.name),
                 Row::Of(NoiseScale, Curl::NoiseScale.name),
                 Row::Of(NoiseAmount, Curl::NoiseAmount.name),
+                Row::Of(NoiseMagnitude, Curler::NoiseMagnitudeParameterName),
+                Row::Of(NoisePhase, Curler::NoisePhaseParameterName),
                 Row::Value(StrandGroup, 0),
                 Row::Of(StrandGroupPattern, Curl::StrandGroupPattern.name),
                 Row::Of(Axis, Curl::WindingAxis.name),
@@ -62,6 +64,8 @@ bool CurlModifier::Apply(const Evaluation& evaluation) {
     curler.Get<Curl::IsLengthDependent>().SetValue(GetBool(IsLengthDependent));
     curler.Get<Curl::NoiseScale>().SetValue(GetFloat(NoiseScale));
     curler.Get<Curl::NoiseAmount>().SetValue(GetFloat(NoiseAmount));
+    curler.SetNoiseMagnitude(GetFloat(NoiseMagnitude));
+    curler.SetNoisePhase(GetFloat(NoisePhase));
     curler.Get<Curl::StrandGroupPattern>().SetValue(GetText(StrandGroupPattern).c_str());
     curler.Get<Curl::WindingAxis>().SetValue(static_cast<Curl::Axis>(GetInt(Axis)));
 

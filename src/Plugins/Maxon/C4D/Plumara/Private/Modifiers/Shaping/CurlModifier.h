@@ -28,6 +28,10 @@ public:
         /// Kept for the scenes that store it; the pattern decides.
         StrandGroup = 2016,
         StrandGroupPattern = 2017,
+        /// How far the noise moves the magnitude and the phase. Not shown: a groom gives them its size, and the
+        /// amount its share.
+        NoiseMagnitude = 2018,
+        NoisePhase = 2019,
         SineButton = 3000,
         HelixButton = 3001,
         Axis = 3002,

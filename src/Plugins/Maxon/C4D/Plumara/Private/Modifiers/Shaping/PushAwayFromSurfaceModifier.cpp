@@ -22,6 +22,7 @@ const ModifierTable& PushAwayFromSurfaceModifier::Table() {
             {
                 Row::Of(StrandGroupPattern, "strandGroupPattern"),
                 Row::Of(Distance, Pusher::DistanceParameterName),
+                Row::Of(Tolerance, Pusher::ToleranceParameterName),
                 Row::Custom(CollisionObjects, InExcludeData::TypeId),
                 Row::Value(CollideWithDistributionMesh, true),
                 // Editing the ramp is a change like any other.
@@ -59,6 +60,7 @@ void PushAwayFromSurfaceModifier::SetSettings(PushAwayFromSurface& pusher) {
     pusher.distanceRamp_ = GetRamp(DistanceRamp);
     pusher.strandGroupPattern_ = GetText(StrandGroupPattern);
     pusher.distance_ = GetFloat(Distance);
+    pusher.tolerance_ = GetFloat(Tolerance);
     pusher.preserveState_ = GetBool(PreserveState);
     pusher.iterationCount_ = GetInt(IterationCount);
     pusher.smoothing_ = GetFloat(Smoothing);

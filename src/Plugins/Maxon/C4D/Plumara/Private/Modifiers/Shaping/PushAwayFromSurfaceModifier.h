@@ -31,6 +31,8 @@ public:
         RecoveryRate = 2011,
         Plasticity = 2012,
         ForceZeroDistanceToDistributionMesh = 2013,
+        /// How much nearer than the distance a point may be and be left alone. Not shown: a groom gives it its size.
+        Tolerance = 2014,
     };
 
     PushAwayFromSurfaceModifier();

@@ -1,5 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 
+#include <algorithm>
+
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
@@ -16,6 +18,14 @@ namespace {
 
 /// The entries of the obstacle list that collide: those whose first flag is set.
 constexpr int EnabledObstacles = 1;
+
+/// The limits of "Angle Step" in the description, 0.01 and 45 degrees. A script or a scene may store any value; held
+/// within these, a search over half a turn takes at most 18,000 steps.
+constexpr float SmallestAngleStep = 0.01f * Geometry::Pi / 180, LargestAngleStep = 45 * Geometry::Pi / 180;
+
+float LimitAngleStep(float step) {
+    return step >= SmallestAngleStep ? std::min(step, LargestAngleStep) : SmallestAngleStep;
+}
 
 }  // namespace
 
@@ -52,6 +62,7 @@ ResolveCollisionsModifier::~ResolveCollisionsModifier() = default;
 bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
     if (!resolver_) resolver_ = std::make_unique<ResolveCollisions>();
     CopyParametersTo(*resolver_);
+    resolver_->SetParameterValue(ResolveCollisions::AngleStep, LimitAngleStep(GetFloat(AngleStep)));
     resolver_->SetRecoveryCurve(GetRamp(RecoveryRamp));
 
     std::vector<PolygonMeshWithTransform> obstacles;
