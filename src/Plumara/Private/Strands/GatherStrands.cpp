@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "NativeTools/ParallelFor.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 
@@ -114,6 +115,8 @@ private:
         if (type == IHair::PerVertex) ForEachStrandPair<float>(rotations, gathered, ResampleTwists);
         output_.SetStrandRotationsDataTypeImpl(type);
         output_.SetStrandRotationsImpl(0, static_cast<int>(gathered.size()), gathered.data(), type);
+        // The frames went over as the input's rotations have turned them, and so did those rotations.
+        if (const auto* hair = dynamic_cast<const HairBaseSA*>(&output_)) hair->ForgetRotationsOfStoredFrames();
     }
 
     /// Per-vertex rotations add up along a strand, so each goes whole to the first point at or after its place.

@@ -226,7 +226,9 @@ protected:
         std::unique_ptr<PolygonObject> moving = Host::MakeSphere(20, 8);
         if (surface == Surface::WithoutUvs) moving->KillTag(Tuvw);
         // As most meshes are: their normals are the host's smoothed ones.
-        if (surface == Surface::Smoothed) ASSERT_TRUE(moving->MakeTag(Tphong));
+        if (surface == Surface::Smoothed) {
+            ASSERT_TRUE(moving->MakeTag(Tphong));
+        }
         ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, surface != Surface::WithoutUvs);
         ground_ = Doc().InsertObject(std::move(moving));
 
