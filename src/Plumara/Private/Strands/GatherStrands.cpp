@@ -23,8 +23,10 @@ public:
         const std::int64_t vertexCount = std::accumulate(pointCounts.begin(), pointCounts.end(), std::int64_t{0});
         QV_REQUIRE_ARGUMENT(std::in_range<int>(vertexCount), "A hair cannot hold {} points", vertexCount);
 
-        // Validated now, the frames are shared as they are and nothing recomputes them from unwritten points.
+        // Validated now, the frames are shared as they are and nothing recomputes them from unwritten points; turned
+        // now by rotations that have yet to turn them, they go over as the rotations that go with them turn them.
         input_.ReadStrandToObjectTransforms();
+        if (const auto* hair = dynamic_cast<const HairBaseSA*>(&input_)) hair->TurnFramesByChangedRotations();
         output_.CopyFrom(input_);
         output_.SetStrandChannelCount(IHair::PerStrand, 0);
         output_.SetStrandChannelCount(IHair::PerVertex, 0);

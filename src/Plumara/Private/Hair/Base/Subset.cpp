@@ -139,6 +139,7 @@ private:
 void HairBaseSA::GetSubset(IHair& target, const int* strandIndices, int count, const IPolygonMeshSA* mesh) const {
     auto& targetHair = dynamic_cast<HairBaseSA&>(target);
     ValidateStrandToObjectTransformsImpl(mesh, false);
+    TurnFramesByChangedRotations();
 
     std::unique_ptr<IHair> snapshot;
     if (&targetHair == this) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Plugins/Registry.h"
@@ -20,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Strands/GatherStrands.h"
 #include "Support/Foundation/MemoryStream.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
@@ -289,8 +291,19 @@ TEST_F(TurnedFramesTest, RotationsNotYetTurnedIntoTheFramesAreSavedTurned) {
     };
     for (const bool isMarkedStale : {true, false}) {
         SCOPED_TRACE(isMarkedStale ? "frames marked stale" : "frames not yet marked stale");
-        const std::unique_ptr<Hair> hair = rotated(0.7f);
-        if (isMarkedStale) hair->InvalidateSurfaceTransforms();
+        const std::unique_ptr<Hair> hair = rotated(0.7f), copied = rotated(0.7f);
+        if (isMarkedStale) {
+            hair->InvalidateSurfaceTransforms();
+            copied->InvalidateSurfaceTransforms();
+        }
+        // Copies of the strands of a twin made now, of some and of each one twice, hold them turned as well.
+        std::vector<int> some(hair->GetStrandCount() / 2);
+        std::iota(some.begin(), some.end(), 0);
+        Hair subset, repeated;
+        copied->GetSubset(subset, some.data(), std::ssize(some), nullptr);
+        std::vector<int> twice(2 * hair->GetStrandCount());
+        for (int i = 0; i < std::ssize(twice); ++i) twice[i] = i / 2;
+        Quorvel::Plumara::RepeatStrands(*copied, twice, repeated);
         Testing::MemoryStream saved;
         ASSERT_TRUE(hair->Save(*saved.Writer()));
         hair->InvalidateSurfaceTransforms();
@@ -306,6 +319,12 @@ TEST_F(TurnedFramesTest, RotationsNotYetTurnedIntoTheFramesAreSavedTurned) {
             loaded->InvalidateSurfaceTransforms();
             EXPECT_TRUE(std::ranges::equal(loaded->ReadStrandToObjectTransforms(), turned)) << (loaded == &fresh);
         }
+        subset.InvalidateSurfaceTransforms();
+        EXPECT_TRUE(std::ranges::equal(subset.ReadStrandToObjectTransforms(), turned.first(some.size())));
+        repeated.InvalidateSurfaceTransforms();
+        const Span<const Geometry::Xform3f> copies = repeated.ReadStrandToObjectTransforms();
+        ASSERT_EQ(copies.size(), twice.size());
+        for (int i = 0; i < std::ssize(twice); ++i) ASSERT_EQ(copies[i], turned[twice[i]]) << i;
     }
 }
 
