@@ -67,7 +67,7 @@ protected:
     }
 
     static std::shared_ptr<Hair> Output(const BaseObject* op) {
-        for (const PlugId plug : {PlugId::OutputStrands, PlugId::OutputHair})
+        for (const PlugId plug : {PlugId::OutputStrands, PlugId::OutputHair, PlugId::OutputGuides})
             if (PlOperator::FromObject(op)->HasPlug(plug)) return Testing::GetPlugHair(op, plug);
         return nullptr;
     }
@@ -202,7 +202,9 @@ TEST_F(TurnedFramesTest, EveryModifierMakesHairThatSavesLoadsAndSavesAgainToTheS
         const bool takesStrands =
             op.HasPlug(PlugId::InputStrands) || op.HasPlug(PlugId::InputHair) || op.HasPlug(PlugId::InputGuides);
         for (const bool isRooted : {false, true}) {
-            SCOPED_TRACE(probe->GetName().Utf8() + (isRooted ? ", with roots" : ", without roots"));
+            SCOPED_TRACE(probe->GetName().Utf8() + (!takesStrands ? ", on a sphere"
+                                                    : isRooted    ? ", with roots"
+                                                                  : ", without roots"));
             if (!takesStrands && !isRooted) continue;
             while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
             PolygonObject* mesh = Testing::AddQuadStrip(3);
