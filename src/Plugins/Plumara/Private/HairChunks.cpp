@@ -91,6 +91,9 @@ bool AreFinite(Span<const float> values) {
 }  // namespace
 
 bool HairBase::Save(IChunkOutputStream& stream) const {
+    // Frames still to be turned by changed rotations are saved turned: a loaded hair takes its frames as turned by
+    // the rotations that it loads with.
+    TurnFramesByChangedRotations();
     return WriteValue(stream, HairChunk::Version, HairChunk::CurrentVersion) &&
            WriteValue(stream, HairChunk::UsesStrandTopology, usesStrandTopology_) &&
            WriteValue(stream, HairChunk::UsesVertexLookupTable, usesVertexLookupTable_) &&
@@ -129,6 +132,8 @@ bool CommonHair::Save(IChunkOutputStream& stream) const {
 
 bool HairBase::Load(IChunkInputStream& stream) {
     BeginLoading();
+    // The frames that are loaded are turned by the rotations that are loaded with them.
+    ForgetRotationsOfStoredFrames();
     std::int32_t version = 0;
     while (const auto chunk = stream.OpenChunk()) {
         const bool loaded = chunk->Id() == HairChunk::Version ? ReadValue(*chunk, version) : LoadChunk(*chunk, version);

@@ -123,6 +123,13 @@ public:
     /// Call after changing roots or rotations, or when the mesh has moved: marks its frames and the bounds as stale.
     void InvalidateSurfaceTransforms();
 
+    /// After the frames were turned by the present rotations, or were copied with their rotations from strands whose
+    /// frames were current: only a later change of the rotations turns them again.
+    void ForgetRotationsOfStoredFrames() const;
+    /// Turns the frames now by as much as the rotations have changed since they were turned, even where the frames
+    /// are not yet marked stale: what is saved then holds the rotations that are saved with it.
+    void TurnFramesByChangedRotations() const;
+
     /// The frame turned about its own Z axis; the frame itself for angles of at most 1e-5.
     static Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle);
 
@@ -290,8 +297,6 @@ protected:
     /// Call before the rotations change: without roots to make them again, the frames are then turned by as much as
     /// the rotations have changed.
     void KeepRotationsOfStoredFrames();
-    /// After the frames were turned by the present rotations, or the strands changed.
-    void ForgetRotationsOfStoredFrames() const;
 
     const ITextureMapSA* displacementMap_ = nullptr;
     bool invertDisplacementMap_ = false;

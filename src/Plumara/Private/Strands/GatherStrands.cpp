@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "NativeTools/ParallelFor.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 
@@ -22,8 +23,10 @@ public:
         const std::int64_t vertexCount = std::accumulate(pointCounts.begin(), pointCounts.end(), std::int64_t{0});
         QV_REQUIRE_ARGUMENT(std::in_range<int>(vertexCount), "A hair cannot hold {} points", vertexCount);
 
-        // Validated now, the frames are shared as they are and nothing recomputes them from unwritten points.
+        // Validated now, the frames are shared as they are and nothing recomputes them from unwritten points; turned
+        // now by rotations that have yet to turn them, they go over as the rotations that go with them turn them.
         input_.ReadStrandToObjectTransforms();
+        if (const auto* hair = dynamic_cast<const HairBaseSA*>(&input_)) hair->TurnFramesByChangedRotations();
         output_.CopyFrom(input_);
         output_.SetStrandChannelCount(IHair::PerStrand, 0);
         output_.SetStrandChannelCount(IHair::PerVertex, 0);
@@ -114,6 +117,8 @@ private:
         if (type == IHair::PerVertex) ForEachStrandPair<float>(rotations, gathered, ResampleTwists);
         output_.SetStrandRotationsDataTypeImpl(type);
         output_.SetStrandRotationsImpl(0, static_cast<int>(gathered.size()), gathered.data(), type);
+        // The frames went over as the input's rotations have turned them, and so did those rotations.
+        if (const auto* hair = dynamic_cast<const HairBaseSA*>(&output_)) hair->ForgetRotationsOfStoredFrames();
     }
 
     /// Per-vertex rotations add up along a strand, so each goes whole to the first point at or after its place.

@@ -113,6 +113,28 @@ TEST_F(Meshes, DeformedAndGeneratedObjectsGiveTheirPresentShape) {
     EXPECT_THAT(ChannelNames(Wrap(sphere)), ElementsAre("Projection"));
 }
 
+TEST_F(Meshes, SmoothedNormalsAreThoseOfTheObjectInItsOwnSpaceWhateverItsMatrix) {
+    BaseObject* sphere = AddObject(Osphere);
+    SetNodeFloat(sphere, PRIM_SPHERE_RAD, 5);
+    ASSERT_TRUE(sphere->MakeTag(Tphong));
+    sphere->SetMl(placement_);
+    const PolygonObjectWrapper placed = Wrap(sphere);
+    const TriangleMesh& expected = *placed.GetTriangleMesh();
+    ASSERT_THAT(expected.vertexNormals_, Not(IsEmpty()));
+    for (std::size_t i = 0; i < expected.vertices_.size(); ++i)
+        ASSERT_NEAR(Dot(expected.vertices_[i], expected.vertexNormals_[i]), 5, 0.05);
+
+    // A scale that differs between axes changes the normals in the world, but not on the sphere itself.
+    for (const Matrix& scale : {MatrixScale(Vector(2)), MatrixScale(Vector(1.5, 0.8, 1))}) {
+        sphere->SetMl(placement_ * scale);
+        const PolygonObjectWrapper scaled = Wrap(sphere);
+        const TriangleMesh& mesh = *scaled.GetTriangleMesh();
+        ASSERT_EQ(mesh.vertexNormals_.size(), expected.vertexNormals_.size());
+        for (std::size_t i = 0; i < mesh.vertexNormals_.size(); ++i)
+            ASSERT_THAT(mesh.vertexNormals_[i], IsNearVector(expected.vertexNormals_[i])) << i;
+    }
+}
+
 TEST_F(Meshes, ASelectionKeepsItsPolygonsAndTheirCoordinates) {
     PolygonObject* strip = AddPlacedStrip(8);
     strip->SetName("Scalp");

@@ -284,6 +284,12 @@ void HairBaseSA::ForgetRotationsOfStoredFrames() const {
     hasRotationsOfStoredFrames_ = false;
 }
 
+void HairBaseSA::TurnFramesByChangedRotations() const {
+    if (!hasRotationsOfStoredFrames_) return;
+    strandTransformsValid_ = false;
+    ValidateStrandToObjectTransformsImpl(nullptr, false);
+}
+
 void HairBaseSA::SetDisplacementOffset(float offset) {
     constexpr float SmallestChange = 1e-6f;
     if (std::abs(offset - displacementOffset_) < SmallestChange) return;

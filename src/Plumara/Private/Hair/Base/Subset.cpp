@@ -139,6 +139,7 @@ private:
 void HairBaseSA::GetSubset(IHair& target, const int* strandIndices, int count, const IPolygonMeshSA* mesh) const {
     auto& targetHair = dynamic_cast<HairBaseSA&>(target);
     ValidateStrandToObjectTransformsImpl(mesh, false);
+    TurnFramesByChangedRotations();
 
     std::unique_ptr<IHair> snapshot;
     if (&targetHair == this) {
@@ -149,6 +150,8 @@ void HairBaseSA::GetSubset(IHair& target, const int* strandIndices, int count, c
     SubsetCopy copy(*source, target, {strandIndices, count});
     targetHair.usesTopologyOrientation_ = usesTopologyOrientation_;
     copy.Run();
+    // The frames went over as the rotations that went with them have turned them.
+    targetHair.ForgetRotationsOfStoredFrames();
 }
 
 void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* mesh) const {

@@ -215,14 +215,21 @@ protected:
         bool isByPoints;
     };
 
+    /// What the ground mesh carries beside its points.
+    enum class Surface { WithUvs, WithoutUvs, Smoothed };
+
     /// Builds the groom anew in an empty document; with `isBaked`, hair grows from the guides and is baked with its
     /// grounding.
-    void MakeGroom(bool hasUvs, bool isBaked) {
+    void MakeGroom(Surface surface, bool isBaked) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
         std::unique_ptr<PolygonObject> moving = Host::MakeSphere(20, 8);
-        if (!hasUvs) moving->KillTag(Tuvw);
-        ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, hasUvs);
+        if (surface == Surface::WithoutUvs) moving->KillTag(Tuvw);
+        // As most meshes are: their normals are the host's smoothed ones.
+        if (surface == Surface::Smoothed) {
+            ASSERT_TRUE(moving->MakeTag(Tphong));
+        }
+        ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, surface != Surface::WithoutUvs);
         ground_ = Doc().InsertObject(std::move(moving));
 
         std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier};
@@ -280,7 +287,7 @@ protected:
             for (std::size_t point = 0; point < actual[strand].size(); ++point)
                 largest = std::max(largest, (actual[strand][point] - expected[strand][point]).length());
         }
-        EXPECT_LT(largest, 1e-4f);
+        EXPECT_LT(largest, 1e-5f);
     }
 
     PolygonObject* ground_ = nullptr;
@@ -292,16 +299,19 @@ TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyOfThe
         {"moved", MatrixMove(Vector(6, -3, 2)), false},
         {"turned", MatrixRotX(0.5) * MatrixRotY(0.2), false},
         {"scaled", MatrixScale(Vector(1.5)), false},
+        {"scaled unevenly", MatrixScale(Vector(1.5, 0.8, 1)), false},
         {"points moved", MatrixMove(Vector(6, -3, 2)), true},
         {"points turned", MatrixRotX(0.5) * MatrixRotY(0.2), true},
         {"points scaled", MatrixScale(Vector(1.5)), true},
+        {"points scaled unevenly", MatrixScale(Vector(1.5, 0.8, 1)), true},
     };
+    const std::pair<Surface, const char*> surfaces[] = {
+        {Surface::WithUvs, "with UVs, "}, {Surface::WithoutUvs, "without UVs, "}, {Surface::Smoothed, "smoothed, "}};
     for (const bool isBaked : {false, true}) {
-        for (const bool hasUvs : {true, false}) {
+        for (const auto& [surface, surfaceName] : surfaces) {
             for (const Motion& motion : motions) {
-                SCOPED_TRACE(std::string(isBaked ? "baked, " : "") + (hasUvs ? "with UVs, " : "without UVs, ") +
-                             motion.name);
-                MakeGroom(hasUvs, isBaked);
+                SCOPED_TRACE(std::string(isBaked ? "baked, " : "") + surfaceName + motion.name);
+                MakeGroom(surface, isBaked);
                 if (HasFatalFailure()) return;
                 const StrandPoints before = GetWorldStrands(groom_.hair);
                 ASSERT_FALSE(before.empty());

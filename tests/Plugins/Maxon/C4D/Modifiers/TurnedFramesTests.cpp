@@ -1,18 +1,29 @@
 // Hair without roots whose frames are turned by strand rotations: it must come back from a scene as it was saved.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numeric>
 
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Strands/GatherStrands.h"
 #include "Support/Foundation/MemoryStream.h"
+#include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -20,6 +31,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+using Geometry::Vector3f;
 using Testing::Edit;
 using Testing::Evaluate;
 
@@ -55,7 +67,7 @@ protected:
     }
 
     static std::shared_ptr<Hair> Output(const BaseObject* op) {
-        for (const PlugId plug : {PlugId::OutputStrands, PlugId::OutputHair})
+        for (const PlugId plug : {PlugId::OutputStrands, PlugId::OutputHair, PlugId::OutputGuides})
             if (PlOperator::FromObject(op)->HasPlug(plug)) return Testing::GetPlugHair(op, plug);
         return nullptr;
     }
@@ -66,6 +78,46 @@ protected:
         Testing::MemoryStream saved;
         EXPECT_TRUE(hair.Save(*saved.Writer()));
         return saved.bytes;
+    }
+
+    /// What a hair saves after it went through the scene's hair data type, as a baked plug does.
+    static std::string SavedThroughTheScene(const Hair& hair) {
+        HairData value;
+        value.SetValue(hair);
+        value.SetKeepWithScene(true);
+        HyperFile written;
+        EXPECT_TRUE(HairDataType().WriteData(&value, &written));
+        HairData read;
+        HyperFile file(written.GetBytes());
+        EXPECT_TRUE(HairDataType().ReadData(&read, &file, 0));
+        return Saved(read.GetHair());
+    }
+
+    /// Expects that the hair saves, loads and saves again to the same bytes twice over, by itself and through the
+    /// scene, and that validating its frames again for a new displacement offset leaves them as they are.
+    static void ExpectStable(const Hair& hair) {
+        const std::string bytes = Saved(hair);
+        std::string again = bytes, scene = bytes;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Hair loaded;
+            Testing::MemoryStream stream(again);
+            ASSERT_TRUE(loaded.Load(*stream.Reader()));
+            again = Saved(loaded);
+            EXPECT_TRUE(again == bytes);
+
+            Hair fromScene;
+            Testing::MemoryStream sceneStream(scene);
+            ASSERT_TRUE(fromScene.Load(*sceneStream.Reader()));
+            scene = SavedThroughTheScene(fromScene);
+            EXPECT_TRUE(scene == bytes);
+
+            const float offset = loaded.GetDisplacementOffset();
+            loaded.SetDisplacementOffset(offset + 1);
+            loaded.ReadStrandToObjectTransforms();
+            loaded.SetDisplacementOffset(offset);
+            EXPECT_TRUE(Saved(loaded) == bytes);
+        }
     }
 };
 
@@ -115,15 +167,7 @@ TEST_F(TurnedFramesTest, WhatEachOperatorMakesSavesLoadsAndSavesAgainToTheSameBy
             const std::shared_ptr<Hair> output = Output(op);
             if (!output) continue;
             ASSERT_GT(output->GetStrandCount(), 0);
-            const std::string bytes = Saved(*output);
-            std::string again = bytes;
-            for (int round = 0; round < 2; ++round) {
-                Hair loaded;
-                Testing::MemoryStream stream(again);
-                ASSERT_TRUE(loaded.Load(*stream.Reader()));
-                again = Saved(loaded);
-                EXPECT_TRUE(again == bytes) << "round " << round;
-            }
+            ExpectStable(*output);
         }
     };
     BaseObject* sphere = Doc().InsertObject(BaseObject::Alloc(Osphere));
@@ -140,6 +184,149 @@ TEST_F(TurnedFramesTest, WhatEachOperatorMakesSavesLoadsAndSavesAgainToTheSameBy
         Evaluate();
         Edit(rotate, RotateModifier::Angle, 0.7);
         expectStable(groom);
+    }
+}
+
+TEST_F(TurnedFramesTest, EveryModifierMakesHairThatSavesLoadsAndSavesAgainToTheSameBytesTwice) {
+    // Each modifier takes rotated strands with roots and without, or, if it takes none, makes its own on a sphere
+    // for a rotate modifier to turn. A baked modifier holds nothing until a bake, which the test above makes.
+    std::vector<int> types;
+    for (const auto& plugin : GetPlugins(PLUGINTYPE::OBJECT))
+        if (!plugin->isBuiltIn && (plugin->info & OBJECT_MODIFIER) && IsPlumara(plugin->id))
+            types.push_back(plugin->id);
+    ASSERT_GT(types.size(), 30u);
+    int checkedCount = 0, turnedWithoutRootsCount = 0;
+    for (const int type : types) {
+        const std::unique_ptr<BaseObject> probe = BaseObject::Alloc(type);
+        const PlOperator& op = *PlOperator::FromObject(probe.get());
+        const bool takesStrands =
+            op.HasPlug(PlugId::InputStrands) || op.HasPlug(PlugId::InputHair) || op.HasPlug(PlugId::InputGuides);
+        for (const bool isRooted : {false, true}) {
+            SCOPED_TRACE(probe->GetName().Utf8() + (!takesStrands ? ", on a sphere"
+                                                    : isRooted    ? ", with roots"
+                                                                  : ", without roots"));
+            if (!takesStrands && !isRooted) continue;
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            PolygonObject* mesh = Testing::AddQuadStrip(3);
+            BaseObject* sphere = Doc().InsertObject(Host::MakeSphere(20, 8));
+            Testing::Groom groom = !takesStrands ? Testing::AddGroom(sphere, {type})
+                                   : isRooted    ? Testing::AddGroom(sphere, {PluginId::GuidesFromMeshModifier})
+                                                 : AddStripHair();
+            BaseObject* rotate = groom.Add(PluginId::RotateModifier);
+            Evaluate();
+            Edit(rotate, RotateModifier::Angle, 0.7);
+            if (takesStrands) groom.Add(type, isRooted ? sphere : mesh);
+            Evaluate();
+            const std::shared_ptr<Hair> output = Output(groom.operators.back());
+            if (!output || output->GetStrandCount() == 0) continue;
+            ExpectStable(*output);
+            ++checkedCount;
+            turnedWithoutRootsCount += output->HasStrandRotations() && output->HasStrandToObjectTransforms() &&
+                                       !output->HasSurfaceDependency() && !output->HasSurfaceDependency2();
+        }
+    }
+    EXPECT_GT(checkedCount, 40);
+    EXPECT_GT(turnedWithoutRootsCount, 15);
+    TakeConsole();
+}
+
+TEST_F(TurnedFramesTest, CopiesOfRotatedStrandsWithoutRootsAreTurnedNoFurther) {
+    // Every strand across the strip stands the same way, so every copy of one must stand as the rotated ones do.
+    Testing::Groom groom = AddStripHair();
+    BaseObject* rotate = groom.Add(PluginId::RotateModifier);
+    BaseObject* multiplier = groom.Add(PluginId::MultiplierModifier);
+    Evaluate();
+    Edit(rotate, RotateModifier::Angle, 0.7);
+    Edit(multiplier, MultiplierModifier::Copies, 2);
+    const Span<const Geometry::Xform3f> rotated = Output(rotate)->ReadStrandToObjectTransforms();
+    ASSERT_FALSE(rotated.empty());
+    const auto standsAsTheRotated = [&](const Geometry::Xform3f& frame) {
+        return (frame.column(0) - rotated[0].column(0)).length() < 1e-6f &&
+               (frame.column(1) - rotated[0].column(1)).length() < 1e-6f;
+    };
+    ASSERT_TRUE(std::ranges::all_of(rotated, standsAsTheRotated));
+    const std::shared_ptr<Hair> multiplied = Output(multiplier);
+    ASSERT_GT(multiplied->GetStrandCount(), rotated.size());
+    EXPECT_TRUE(std::ranges::all_of(multiplied->ReadStrandToObjectTransforms(), standsAsTheRotated));
+
+    // The viewport shows a share of baked strands, each as all of them show it, also with a curl that follows.
+    multiplier->Delete();
+    Testing::Press(rotate, BakeableInterface::BakeButton);
+    BaseObject* baked = groom.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    BaseObject* curl = groom.Add(PluginId::CurlModifier);
+    Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    const std::shared_ptr<Hair> all = Output(curl);
+    const Testing::StrandPoints allStrands = Testing::GetAllStrands(*all);
+    const std::vector<Quorvel::Plumara::StrandId> allIds = all->GetStrandIds();
+    Edit(baked, BakedHairModifier::ViewportFraction, 0.5);
+    const std::shared_ptr<Hair> share = Output(curl);
+    const Testing::StrandPoints shareStrands = Testing::GetAllStrands(*share);
+    const std::vector<Quorvel::Plumara::StrandId> shareIds = share->GetStrandIds();
+    ASSERT_GT(shareStrands.size(), 0u);
+    ASSERT_LT(shareStrands.size(), allStrands.size());
+    for (std::size_t strand = 0; strand < shareStrands.size(); ++strand) {
+        const auto at = std::ranges::find(allIds, shareIds[strand]);
+        ASSERT_NE(at, allIds.end());
+        const Testing::StrandPoints::value_type& expected = allStrands[at - allIds.begin()];
+        ASSERT_EQ(shareStrands[strand].size(), expected.size());
+        for (std::size_t point = 0; point < expected.size(); ++point)
+            ASSERT_THAT(shareStrands[strand][point], Testing::IsNear(expected[point], 1e-5f)) << strand;
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+TEST_F(TurnedFramesTest, RotationsNotYetTurnedIntoTheFramesAreSavedTurned) {
+    Testing::Groom groom = AddStripHair();
+    Evaluate();
+    const std::shared_ptr<Hair> unturned = Output(groom[0]);
+    ASSERT_FALSE(unturned->HasStrandRotations() || unturned->HasSurfaceDependency() ||
+                 unturned->HasSurfaceDependency2());
+    const auto rotated = [&](float angle) {
+        auto hair = std::make_unique<Hair>();
+        hair->CopyFrom(*unturned, true, true, true, true);
+        hair->ReadStrandToObjectTransforms();
+        hair->SetUseStrandRotations(true);
+        const std::vector<float> angles(hair->GetStrandCount(), angle);
+        hair->SetStrandRotations(0, hair->GetStrandCount(), angles.data());
+        return hair;
+    };
+    for (const bool isMarkedStale : {true, false}) {
+        SCOPED_TRACE(isMarkedStale ? "frames marked stale" : "frames not yet marked stale");
+        const std::unique_ptr<Hair> hair = rotated(0.7f), copied = rotated(0.7f);
+        if (isMarkedStale) {
+            hair->InvalidateSurfaceTransforms();
+            copied->InvalidateSurfaceTransforms();
+        }
+        // Copies of the strands of a twin made now, of some and of each one twice, hold them turned as well.
+        std::vector<int> some(hair->GetStrandCount() / 2);
+        std::iota(some.begin(), some.end(), 0);
+        Hair subset, repeated;
+        copied->GetSubset(subset, some.data(), std::ssize(some), nullptr);
+        std::vector<int> twice(2 * hair->GetStrandCount());
+        for (int i = 0; i < std::ssize(twice); ++i) twice[i] = i / 2;
+        Quorvel::Plumara::RepeatStrands(*copied, twice, repeated);
+        Testing::MemoryStream saved;
+        ASSERT_TRUE(hair->Save(*saved.Writer()));
+        hair->InvalidateSurfaceTransforms();
+        const Span<const Geometry::Xform3f> turned = hair->ReadStrandToObjectTransforms();
+        ASSERT_THAT(turned[0].column(1), Testing::IsNear(Vector3f(-std::sin(0.7f), -std::cos(0.7f), 0), 1e-6f));
+
+        // Loaded afresh, and over a hair whose own changed rotations are still to turn its frames.
+        Hair fresh;
+        const std::unique_ptr<Hair> pending = rotated(-0.3f);
+        for (Hair* loaded : {&fresh, pending.get()}) {
+            Testing::MemoryStream stream(saved.bytes);
+            ASSERT_TRUE(loaded->Load(*stream.Reader()));
+            loaded->InvalidateSurfaceTransforms();
+            EXPECT_TRUE(std::ranges::equal(loaded->ReadStrandToObjectTransforms(), turned)) << (loaded == &fresh);
+        }
+        subset.InvalidateSurfaceTransforms();
+        EXPECT_TRUE(std::ranges::equal(subset.ReadStrandToObjectTransforms(), turned.first(some.size())));
+        repeated.InvalidateSurfaceTransforms();
+        const Span<const Geometry::Xform3f> copies = repeated.ReadStrandToObjectTransforms();
+        ASSERT_EQ(copies.size(), twice.size());
+        for (int i = 0; i < std::ssize(twice); ++i) ASSERT_EQ(copies[i], turned[twice[i]]) << i;
     }
 }
 

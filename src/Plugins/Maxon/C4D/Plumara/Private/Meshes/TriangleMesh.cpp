@@ -7,7 +7,6 @@
 #include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Plugins/HostVector.h"
-#include "Plugins/Maxon/C4D/HostMath.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
 
 namespace Quorvel::Plugins {
@@ -58,16 +57,15 @@ void ParsePolygons(const PolygonObject& object, TriangleMesh& mesh) {
     }
 }
 
-/// Averages the normals of each vertex's corners. Those of the polygons are in the mesh's space already.
-void AverageVertexNormals(const std::vector<Vector32>& phongNormals, const Matrix& phongToMesh, TriangleMesh& mesh) {
+/// Averages the normals of each vertex's corners, which are in the mesh's space.
+void AverageVertexNormals(const std::vector<Vector32>& phongNormals, TriangleMesh& mesh) {
     std::vector<Vector> sums(mesh.vertices_.size());
     std::vector<int> counts(sums.size());
     for (std::size_t polygon = 0; polygon < mesh.polygonNormals_.size(); ++polygon) {
         for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner) {
             const int vertex = mesh.cornerVertexIndices_[mesh.polygonFirstCorners_[polygon] + corner];
-            sums[vertex] += phongNormals.empty()
-                                ? mesh.polygonNormals_[polygon]
-                                : phongToMesh * Vector(phongNormals[PhongNormalsPerPolygon * polygon + corner]);
+            sums[vertex] += phongNormals.empty() ? mesh.polygonNormals_[polygon]
+                                                 : Vector(phongNormals[PhongNormalsPerPolygon * polygon + corner]);
             ++counts[vertex];
         }
     }
@@ -108,13 +106,16 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
     PolygonObject* object = wrapper.GetPolygon();
     if (!object || !CanParse(*object)) return;
 
-    const std::vector<Vector32> worldPhongNormals = CreatePhongNormals(*object);
     const Matrix worldToSource = wrapper.GetMatrix(nullptr).GetInverse();
     for (Vector& point : object->GetPointW()) point = worldToSource * point;
+    // The smoothed normals are taken in the source's own space, as the host shades it. Taken in the world and turned
+    // back, they would change with the source's matrix: a scale that differs between axes bends them off the surface,
+    // and strands laid on them again after a reopen would not stand where they stood.
+    const std::vector<Vector32> phongNormals = CreatePhongNormals(*object);
 
     ParseVertices(*object, wrapper.GetTransform(), *this);
     ParsePolygons(*object, *this);
-    AverageVertexNormals(worldPhongNormals, Maxon::C4D::GetRotationMatrix(worldToSource), *this);
+    AverageVertexNormals(phongNormals, *this);
     ParseTextureChannels(*object, *this);
     parseTime_ = NextParseTime();
 }
