@@ -134,12 +134,42 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
         x(1).x() = 0.02f;
         Project(1);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 2e-4));
-        EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.008, 1e-4);
+        EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.005, 1e-4);
 
         x(1) = {1, 1, 3};
         Project(100);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 1e-4));
         EXPECT_NEAR(q(0).SquaredNorm(), 1, 1e-5);
+    }
+}
+
+// A frame turns by twice the change of its quaternion, so it must not be weighed as if its quaternion had its inertia.
+TEST_F(Constraints, StretchShearKeepsTheMomentumAndTheAngularMomentum) {
+    const std::pair<ConstraintType, IdArray> cases[] = {{ConstraintType_PBD_StretchShear, {0, 0, 1}},
+                                                        {ConstraintType_XPBD_StretchShear, {0, 0, 1}},
+                                                        {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}},
+                                                        {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}}};
+    for (const auto& [type, ids] : cases) {
+        SCOPED_TRACE(type);
+        Place({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, type >= ConstraintType_PBD_ElastonStretchShear ? 0.3f : 0);
+        w(0) = 0.5f;
+        Add(type, {1, 1, 1}, ids);
+        const LocalId o = model.getConstraints().GetOrientations(0)[0];
+        q(o) = Turn(0.01f, {1, 2, 0}) * q(o);
+        x(1) += Vector3r(0.004f, -0.003f, 0.002f);
+        const Vector3r before[] = {x(0), x(1)};
+        const Quaternionr turned = q(o);
+        Project(1);
+
+        Vector3r momentum, angularMomentum = (2 / wq(o)) * (q(o) * turned.Conjugate()).imag;
+        for (int i = 0; i < 2; ++i) {
+            const Vector3r push = (x(i) - before[i]) / w(i);
+            momentum += push;
+            angularMomentum += Cross(before[i], push);
+        }
+        EXPECT_THAT(momentum, IsNear(Vector3r(), 1e-7));
+        EXPECT_THAT(angularMomentum, IsNear(Vector3r(), 1e-6));
+        EXPECT_GT((x(1) - before[1]).length(), 1e-4) << "it did something";
     }
 }
 
@@ -321,6 +351,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const Vector3r& axis;
         bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
         Real spin = 3;
+        bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -331,8 +362,10 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_XPBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_DistanceX, pair, 0, across},
                  {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_PBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
@@ -352,7 +385,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Vector3r* const spin = model.getOrientations().angularVelocities.data();
         for (int i = 0; i < count; ++i) {
             v[i] = c.spin * Cross(c.axis, x(i) - centre);
-            if (c.inertia > 0) spin[i] = c.spin * c.axis;
+            if (c.inertia > 0 && !c.elastonsStill) spin[i] = c.spin * c.axis;
         }
         if (c.turnedApart) {
             Quaternionr* const old = model.getOrientations().oldRotations.data();
