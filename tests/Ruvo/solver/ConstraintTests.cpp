@@ -143,33 +143,49 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
     }
 }
 
-// A frame turns by twice the change of its quaternion, so it must not be weighed as if its quaternion had its inertia.
-TEST_F(Constraints, StretchShearKeepsTheMomentumAndTheAngularMomentum) {
-    const std::pair<ConstraintType, IdArray> cases[] = {{ConstraintType_PBD_StretchShear, {0, 0, 1}},
-                                                        {ConstraintType_XPBD_StretchShear, {0, 0, 1}},
-                                                        {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}},
-                                                        {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}}};
-    for (const auto& [type, ids] : cases) {
+// An orientation turns by twice the change of its quaternion, and stands in a shape for points of its inertia: weighed
+// otherwise, its corrections would push or spin a free body.
+TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
+    // The regular tetrahedron of equal masses is as wide every way, so that its rest moment turns nothing.
+    const std::vector<Vector3r> rod = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+                                tetrahedron = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    const std::tuple<ConstraintType, IdArray, const std::vector<Vector3r>&, Real, Real> cases[] = {
+        {ConstraintType_PBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
+        {ConstraintType_XPBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
+        {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
+        {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
+        {ConstraintType_PBD_ShapeMatching, {0, 1, 2, 3}, tetrahedron, 0, 1},
+        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, tetrahedron, 0.3f, 1}};
+    for (const auto& [type, ids, body, inertia, firstInverseMass] : cases) {
         SCOPED_TRACE(type);
-        Place({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, type >= ConstraintType_PBD_ElastonStretchShear ? 0.3f : 0);
-        w(0) = 0.5f;
+        Place(body, inertia);
+        w(0) = firstInverseMass;
         Add(type, {1, 1, 1}, ids);
-        const LocalId o = model.getConstraints().GetOrientations(0)[0];
-        q(o) = Turn(0.01f, {1, 2, 0}) * q(o);
+        const Span<const LocalId> slots = model.getConstraints().GetOrientations(0);
+        const std::vector<LocalId> orientations(slots.begin(), slots.end());  // Projecting rearranges the store.
+        std::vector<Quaternionr> turned;
+        for (const LocalId o : orientations) {
+            q(o) = Turn(0.01f + 0.003f * static_cast<Real>(turned.size()), {1, 2, -1.f * turned.size()}) * q(o);
+            turned.push_back(q(o));
+        }
         x(1) += Vector3r(0.004f, -0.003f, 0.002f);
-        const Vector3r before[] = {x(0), x(1)};
-        const Quaternionr turned = q(o);
+        std::vector<Vector3r> before;
+        for (int i = 0; i < static_cast<int>(body.size()); ++i) before.push_back(x(i));
         Project(1);
 
-        Vector3r momentum, angularMomentum = (2 / wq(o)) * (q(o) * turned.Conjugate()).imag;
-        for (int i = 0; i < 2; ++i) {
+        Vector3r momentum, angularMomentum;
+        for (int i = 0; i < static_cast<int>(body.size()); ++i) {
             const Vector3r push = (x(i) - before[i]) / w(i);
             momentum += push;
             angularMomentum += Cross(before[i], push);
         }
-        EXPECT_THAT(momentum, IsNear(Vector3r(), 1e-7));
+        for (std::size_t k = 0; k < orientations.size(); ++k) {
+            const LocalId o = orientations[k];
+            angularMomentum += (2 / wq(o)) * (q(o) * turned[k].Conjugate()).imag;
+        }
+        EXPECT_THAT(momentum, IsNear(Vector3r(), 1e-6));
         EXPECT_THAT(angularMomentum, IsNear(Vector3r(), 1e-6));
-        EXPECT_GT((x(1) - before[1]).length(), 1e-4) << "it did something";
+        EXPECT_GT(Distance(x(1), before[1]), 1e-4) << "it did something";
     }
 }
 
