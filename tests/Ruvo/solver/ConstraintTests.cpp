@@ -353,7 +353,31 @@ TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnOnlyAsFarAsItFromRest) {
     EXPECT_THAT(q(2).ToMatrix(), IsNear(turn.ToMatrix()));
 }
 
-/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s.
+/// The highest energy and the lowest angular momentum about the spin's axis that a body reaches in free flight, as
+/// shares of those it starts with.
+struct FreeFlight {
+    Real highestEnergy = 1;
+    Real lowestMomentum = 1;
+};
+
+/// How far a body's energy may rise in free flight. A spin only loses energy in these steps, which take a chord for the
+/// arc and draw the body back in, so near the origin 0.1 % is only room for rounding. Far from it, a float keeps a
+/// position to some 4e-6, and each step's rounding speeds a particle up or slows it down at random: by up to 0.12 %
+/// over 10 s, so 1 % holds that with room and is still far below what a constraint gains when it works against the
+/// motion.
+///
+/// The classic bending is the exception. Its projection of the squared error makes corrections that, in many passes
+/// of a small share each, fall below the last digit of a position far from the origin and are lost for some of its
+/// particles but not for the others, so that they push the body: by up to 8 % in 20 passes at 100 units.
+Real GetAllowedEnergy(ConstraintType type, unsigned passes, const Vector3r& offset) {
+    if (offset.length() < 10) return 1.001f;
+    return type == ConstraintType_PBD_Bending && passes > 10 ? 1.1f : 1.01f;
+}
+
+/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
+/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. The angular
+/// momentum of a free body about its centre is kept by every constraint but the relative-frame stretch-shear, and
+/// the steps lose some of it, but it never turns back.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -365,7 +389,8 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const std::vector<Vector3r>& body;
         Real inertia;  ///< 0 for plain particles.
         const Vector3r& axis;
-        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
+        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own, which the constraint
+                                   ///< takes for its rest.
         Real spin = 3;
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
@@ -380,59 +405,85 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
                  {ConstraintType_PBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
+                 {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across, true},
+                 {ConstraintType_PBD_ElastonBendTwist, pair, 1, across, false, 3, true},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across, true},
+                 {ConstraintType_XPBD_ElastonBendTwist, pair, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
                  {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
+                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true}};
+    const auto fly = [&](const auto& c, Real stiffness, unsigned passes, const Vector3r& offset) {
         const int count = static_cast<int>(c.body.size());
+        std::vector<Vector3r> body;
         Vector3r centre;
-        for (const Vector3r& point : c.body) centre += point / static_cast<Real>(count);
-        Place(c.body, c.inertia);
+        for (const Vector3r& point : c.body) body.push_back(point + offset), centre += body.back();
+        centre /= static_cast<Real>(count);
+        Place(body, c.inertia);
         Vector3r* const v = model.getParticles().velocities.data();
-        Vector3r* const spin = model.getOrientations().angularVelocities.data();
+        OrientationData& orientations = model.getOrientations();
         for (int i = 0; i < count; ++i) {
             v[i] = c.spin * Cross(c.axis, x(i) - centre);
-            if (c.inertia > 0 && !c.elastonsStill) spin[i] = c.spin * c.axis;
+            if (c.inertia > 0 && !c.elastonsStill) orientations.angularVelocities[i] = c.spin * c.axis;
         }
         if (c.turnedApart) {
-            Quaternionr* const old = model.getOrientations().oldRotations.data();
             const Quaternionr turns[] = {Turn(0.5f, {0, 1, 1}), Turn(-0.4f, {1, 2, 0}), Turn(1.2f, {2, 0, 1}),
                                          Turn(1.9f, {1, 3, 2})};
-            for (int i = 0; i < count; ++i) old[i] = q(i) = turns[i];
+            for (int i = 0; i < count; ++i) orientations.oldRotations[i] = q(i) = turns[i];
         }
-        Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
-
+        // After the velocities, which a rod's segments take up. The extended distance keeps its length.
+        const bool extended = c.type == ConstraintType_XPBD_DistanceX;
+        Add(c.type, {stiffness, stiffness, extended ? 1 : stiffness}, {0, 1, 2, 3}, passes);
+        // Every orientation counts, a rod's segments too, by its mean inertia.
         const auto measure = [&] {
             Real energy = 0;
             Vector3r momentum;
             for (int i = 0; i < count; ++i) {
                 energy += v[i].lengthSquared() / 2;
                 momentum += Cross(x(i) - centre, v[i]);
-                if (c.inertia == 0) continue;
-                energy += c.inertia * spin[i].lengthSquared() / 2;
-                momentum += c.inertia * spin[i];
+            }
+            for (LocalId o = 0; o < orientations.size(); ++o) {
+                if (!model.GetValidOrientations().IsValid(o) || wq(o) == 0) continue;
+                energy += orientations.angularVelocities[o].lengthSquared() / (2 * wq(o));
+                momentum += orientations.angularVelocities[o] / wq(o);
             }
             return std::pair(energy, Dot(momentum, c.axis));
         };
         const auto [startEnergy, startMomentum] = measure();
-        Real highestEnergy = startEnergy, lowestMomentum = startMomentum;
+        FreeFlight flight;
+        const TimeStepParticleController controller{.positionIterCount = passes};
         for (int step = 0; step < 1000; ++step) {
-            TimeStepParticleController().Step(model, 0.01f);
+            controller.Step(model, 0.01f);
             const auto [energy, momentum] = measure();
-            highestEnergy = std::max(highestEnergy, energy);
-            lowestMomentum = std::min(lowestMomentum, momentum);
+            flight.highestEnergy = std::max(flight.highestEnergy, energy / startEnergy);
+            flight.lowestMomentum = std::min(flight.lowestMomentum, momentum / startMomentum);
         }
-        EXPECT_LT(highestEnergy, startEnergy * 1.001f);
-        EXPECT_GT(lowestMomentum, 0);
+        return flight;
+    };
+
+    for (const auto& c : cases) {
+        for (const Real stiffness : {0.1f, 1.f}) {
+            for (const unsigned passes : {1u, 20u}) {
+                for (const Vector3r& offset : {Vector3r(), Vector3r(100, 50, -30)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
+                                 << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at " << offset);
+                    const FreeFlight flight = fly(c, stiffness, passes, offset);
+                    EXPECT_LT(flight.highestEnergy, GetAllowedEnergy(c.type, passes, offset));
+                    EXPECT_GT(flight.lowestMomentum, 0);
+                }
+            }
+        }
     }
 }
 
