@@ -360,24 +360,12 @@ struct FreeFlight {
     Real lowestMomentum = 1;
 };
 
-/// How far a body's energy may rise in free flight. A spin only loses energy in these steps, which take a chord for the
-/// arc and draw the body back in, so near the origin 0.1 % is only room for rounding. Far from it, a float keeps a
-/// position to some 4e-6, and each step's rounding speeds a particle up or slows it down at random: by up to 0.12 %
-/// over 10 s, so 1 % holds that with room and is still far below what a constraint gains when it works against the
-/// motion.
-///
-/// The classic bending is the exception. Its projection of the squared error makes corrections that, in many passes
-/// of a small share each, fall below the last digit of a position far from the origin and are lost for some of its
-/// particles but not for the others, so that they push the body: by up to 8 % in 20 passes at 100 units.
-Real GetAllowedEnergy(ConstraintType type, unsigned passes, const Vector3r& offset) {
-    if (offset.length() < 10) return 1.001f;
-    return type == ConstraintType_PBD_Bending && passes > 10 ? 1.1f : 1.01f;
-}
-
 /// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
-/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. The angular
-/// momentum of a free body about its centre is kept by every constraint but the relative-frame stretch-shear, and
-/// the steps lose some of it, but it never turns back.
+/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. A spin only
+/// loses energy in these steps, which take a chord for the arc and draw the body back in, so 0.1 % is room for
+/// rounding: far from the origin, where a float keeps a position to some 4e-6, it moves the energy by up to 0.02 %.
+/// The angular momentum of a free body about its centre is kept by every constraint but the relative-frame
+/// stretch-shear, and the steps lose some of it, but it never turns back.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -477,9 +465,8 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         return flight;
     };
 
-    // Far from the origin, only with equal masses: unequal ones push the classic bending and a weak Cosserat pair over
-    // their share of rounding there too, by up to 23 % and 2.4 %.
-    const std::pair<Vector3r, bool> places[] = {{{}, false}, {{}, true}, {{100, 50, -30}, false}};
+    const std::pair<Vector3r, bool> places[] = {
+        {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     for (const auto& c : cases) {
         for (const Real stiffness : {0.1f, 1.f}) {
             for (const unsigned passes : {1u, 20u}) {
@@ -488,7 +475,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                                     << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
                                                     << offset << (unequal ? ", unequal masses" : ""));
                     const FreeFlight flight = fly(c, stiffness, passes, offset, unequal);
-                    EXPECT_LT(flight.highestEnergy, GetAllowedEnergy(c.type, passes, offset));
+                    EXPECT_LT(flight.highestEnergy, 1.001f);
                     EXPECT_GT(flight.lowestMomentum, 0);
                 }
             }
