@@ -134,12 +134,58 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
         x(1).x() = 0.02f;
         Project(1);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 2e-4));
-        EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.008, 1e-4);
+        EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.005, 1e-4);
 
         x(1) = {1, 1, 3};
         Project(100);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 1e-4));
         EXPECT_NEAR(q(0).SquaredNorm(), 1, 1e-5);
+    }
+}
+
+// An orientation turns by twice the change of its quaternion, and stands in a shape for points of its inertia: weighed
+// otherwise, its corrections would push or spin a free body.
+TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
+    // The regular tetrahedron of equal masses is as wide every way, so that its rest moment turns nothing.
+    const std::vector<Vector3r> rod = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+                                tetrahedron = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    const std::tuple<ConstraintType, IdArray, const std::vector<Vector3r>&, Real, Real> cases[] = {
+        {ConstraintType_PBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
+        {ConstraintType_XPBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
+        {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
+        {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
+        {ConstraintType_PBD_ShapeMatching, {0, 1, 2, 3}, tetrahedron, 0, 1},
+        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, tetrahedron, 0.3f, 1}};
+    for (const auto& [type, ids, body, inertia, firstInverseMass] : cases) {
+        SCOPED_TRACE(type);
+        Place(body, inertia);
+        w(0) = firstInverseMass;
+        Add(type, {1, 1, 1}, ids);
+        const Span<const LocalId> slots = model.getConstraints().GetOrientations(0);
+        const std::vector<LocalId> orientations(slots.begin(), slots.end());  // Projecting rearranges the store.
+        std::vector<Quaternionr> turned;
+        for (const LocalId o : orientations) {
+            q(o) = Turn(0.01f + 0.003f * static_cast<Real>(turned.size()), {1, 2, -1.f * turned.size()}) * q(o);
+            turned.push_back(q(o));
+        }
+        x(1) += Vector3r(0.004f, -0.003f, 0.002f);
+        std::vector<Vector3r> before;
+        for (int i = 0; i < static_cast<int>(body.size()); ++i) before.push_back(x(i));
+        Project(1);
+
+        Vector3r momentum, angularMomentum;
+        for (int i = 0; i < static_cast<int>(body.size()); ++i) {
+            const Vector3r push = (x(i) - before[i]) / w(i);
+            momentum += push;
+            angularMomentum += Cross(before[i], push);
+        }
+        for (std::size_t k = 0; k < orientations.size(); ++k) {
+            const LocalId o = orientations[k];
+            angularMomentum += (2 / wq(o)) * (q(o) * turned[k].Conjugate()).imag;
+        }
+        EXPECT_THAT(momentum, IsNear(Vector3r(), 1e-6));
+        EXPECT_THAT(angularMomentum, IsNear(Vector3r(), 1e-6));
+        EXPECT_GT(Distance(x(1), before[1]), 1e-4) << "it did something";
     }
 }
 
@@ -307,7 +353,19 @@ TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnOnlyAsFarAsItFromRest) {
     EXPECT_THAT(q(2).ToMatrix(), IsNear(turn.ToMatrix()));
 }
 
-/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s.
+/// The highest energy and the lowest angular momentum about the spin's axis that a body reaches in free flight, as
+/// shares of those it starts with.
+struct FreeFlight {
+    Real highestEnergy = 1;
+    Real lowestMomentum = 1;
+};
+
+/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
+/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. A spin only
+/// loses energy in these steps, which take a chord for the arc and draw the body back in, so 0.1 % is room for
+/// rounding: far from the origin, where a float keeps a position to some 4e-6, it moves the energy by up to 0.02 %.
+/// The angular momentum of a free body about its centre is kept by every constraint but the relative-frame
+/// stretch-shear, and the steps lose some of it, but it never turns back.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -319,8 +377,10 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const std::vector<Vector3r>& body;
         Real inertia;  ///< 0 for plain particles.
         const Vector3r& axis;
-        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own.
+        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own, which the constraint
+                                   ///< takes for its rest.
         Real spin = 3;
+        bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -331,59 +391,95 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_XPBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_DistanceX, pair, 0, across},
                  {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_PBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
+                 {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across, true},
+                 {ConstraintType_PBD_ElastonBendTwist, pair, 1, across, false, 3, true},
                  {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonStretchShear, rod, 1, across, false, 3, true},
                  {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
+                 {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across, true},
+                 {ConstraintType_XPBD_ElastonBendTwist, pair, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
                  {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
                  {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
+                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true}};
+    const auto fly = [&](const auto& c, Real stiffness, unsigned passes, const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
+        std::vector<Vector3r> body;
+        for (const Vector3r& point : c.body) body.push_back(point + offset);
+        Place(body, c.inertia);
+        const Real masses[] = {1, 3, 0.5f, 2};
         Vector3r centre;
-        for (const Vector3r& point : c.body) centre += point / static_cast<Real>(count);
-        Place(c.body, c.inertia);
+        Real mass = 0;
+        for (int i = 0; i < count; ++i) {
+            if (unequal) w(i) = 1 / masses[i];
+            centre += x(i) / w(i), mass += 1 / w(i);
+        }
+        centre /= mass;
         Vector3r* const v = model.getParticles().velocities.data();
-        Vector3r* const spin = model.getOrientations().angularVelocities.data();
+        OrientationData& orientations = model.getOrientations();
         for (int i = 0; i < count; ++i) {
             v[i] = c.spin * Cross(c.axis, x(i) - centre);
-            if (c.inertia > 0) spin[i] = c.spin * c.axis;
+            if (c.inertia > 0 && !c.elastonsStill) orientations.angularVelocities[i] = c.spin * c.axis;
         }
         if (c.turnedApart) {
-            Quaternionr* const old = model.getOrientations().oldRotations.data();
             const Quaternionr turns[] = {Turn(0.5f, {0, 1, 1}), Turn(-0.4f, {1, 2, 0}), Turn(1.2f, {2, 0, 1}),
                                          Turn(1.9f, {1, 3, 2})};
-            for (int i = 0; i < count; ++i) old[i] = q(i) = turns[i];
+            for (int i = 0; i < count; ++i) orientations.oldRotations[i] = q(i) = turns[i];
         }
-        Add(c.type, {1, 1, 1}, {0, 1, 2, 3}, 5);  // After the velocities, which a rod's segments take up.
-
+        // After the velocities, which a rod's segments take up. The extended distance keeps its length.
+        const bool extended = c.type == ConstraintType_XPBD_DistanceX;
+        Add(c.type, {stiffness, stiffness, extended ? 1 : stiffness}, {0, 1, 2, 3}, passes);
+        // Every orientation counts, a rod's segments too, by its mean inertia.
         const auto measure = [&] {
             Real energy = 0;
             Vector3r momentum;
             for (int i = 0; i < count; ++i) {
-                energy += v[i].lengthSquared() / 2;
-                momentum += Cross(x(i) - centre, v[i]);
-                if (c.inertia == 0) continue;
-                energy += c.inertia * spin[i].lengthSquared() / 2;
-                momentum += c.inertia * spin[i];
+                energy += v[i].lengthSquared() / (2 * w(i));
+                momentum += Cross(x(i) - centre, v[i]) / w(i);
+            }
+            for (LocalId o = 0; o < orientations.size(); ++o) {
+                if (!model.GetValidOrientations().IsValid(o) || wq(o) == 0) continue;
+                energy += orientations.angularVelocities[o].lengthSquared() / (2 * wq(o));
+                momentum += orientations.angularVelocities[o] / wq(o);
             }
             return std::pair(energy, Dot(momentum, c.axis));
         };
         const auto [startEnergy, startMomentum] = measure();
-        Real highestEnergy = startEnergy, lowestMomentum = startMomentum;
+        FreeFlight flight;
+        const TimeStepParticleController controller{.positionIterCount = passes};
         for (int step = 0; step < 1000; ++step) {
-            TimeStepParticleController().Step(model, 0.01f);
+            controller.Step(model, 0.01f);
             const auto [energy, momentum] = measure();
-            highestEnergy = std::max(highestEnergy, energy);
-            lowestMomentum = std::min(lowestMomentum, momentum);
+            flight.highestEnergy = std::max(flight.highestEnergy, energy / startEnergy);
+            flight.lowestMomentum = std::min(flight.lowestMomentum, momentum / startMomentum);
         }
-        EXPECT_LT(highestEnergy, startEnergy * 1.001f);
-        EXPECT_GT(lowestMomentum, 0);
+        return flight;
+    };
+
+    const std::pair<Vector3r, bool> places[] = {
+        {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
+    for (const auto& c : cases) {
+        for (const Real stiffness : {0.1f, 1.f}) {
+            for (const unsigned passes : {1u, 20u}) {
+                for (const auto& [offset, unequal] : places) {
+                    SCOPED_TRACE(testing::Message() << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
+                                                    << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
+                                                    << offset << (unequal ? ", unequal masses" : ""));
+                    const FreeFlight flight = fly(c, stiffness, passes, offset, unequal);
+                    EXPECT_LT(flight.highestEnergy, 1.001f);
+                    EXPECT_GT(flight.lowestMomentum, 0);
+                }
+            }
+        }
     }
 }
 

@@ -23,7 +23,8 @@ protected:
     void SolveStretchShearConstraint(Bodies& bodies, LocalId a, LocalId b, Real restLength) {
         const LocalId o = this->orientations[0];
         const Vector3r strain = GetStretchShearStrain(bodies, a, b, bodies.q(o), restLength);
-        const Real weight = 4 * bodies.wq(o) + (bodies.w(a) + bodies.w(b)) / (restLength * restLength) + Epsilon;
+        const Real weight = 4 * (bodies.wq(o) / QuaternionInertiaRatio) +
+                            (bodies.w(a) + bodies.w(b)) / (restLength * restLength) + Epsilon;
         ApplyStretchShear(bodies, a, b, o, restLength, StepMultipliers(strain, weight) / restLength);
     }
 

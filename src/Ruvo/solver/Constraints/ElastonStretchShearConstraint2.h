@@ -4,7 +4,9 @@
 
 namespace Quorvel::Ruvo::PBD {
 
-/// Experimental: stretch-shear between two elastons, against the frame that is their relative rotation.
+/// Experimental: stretch-shear between two elastons, against the frame that is their relative rotation. Unlike the
+/// segment's own frame, the relative rotation does not turn with the pair, so a pair that spins is not at rest with
+/// respect to the constraint.
 class ElastonStretchShearConstraint2 : public VectorConstraint<ConstraintType_PBD_ElastonStretchShear2, 2> {
 public:
     bool initConstraint(const Bodies& bodies) {
@@ -17,8 +19,8 @@ public:
         const auto [o0, o1] = orientations;
         const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
         const Quaternionr frame = q0.Conjugate() * q1;
-        const Vector3r correction = GetStretchShearCorrection(
-            bodies, a, b, frame, (bodies.wq(o0) + bodies.wq(o1)) / QuaternionInertiaRatio, restLength_);
+        const Vector3r correction =
+            GetStretchShearCorrection(bodies, a, b, frame, bodies.wq(o0) + bodies.wq(o1), restLength_);
         bodies.Push(a, 1, correction);
         bodies.Push(b, -1, correction);
 
@@ -32,12 +34,6 @@ public:
     }
 
 private:
-    /// A change of a unit quaternion turns it by twice as much, so as a quaternion an orientation weighs four times its
-    /// inertia. Weighed so, the correction costs the least motion there is, and the constraint never makes the pair
-    /// faster: unlike the segment's own frame, the relative rotation does not turn with the pair, so a pair that
-    /// spins is not at rest with respect to the constraint.
-    static constexpr Real QuaternionInertiaRatio = 4;
-
     Real restLength_ = 0;
 };
 

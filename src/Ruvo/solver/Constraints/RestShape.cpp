@@ -11,8 +11,10 @@ namespace {
 
 using Geometry::Vector3d;
 
-/// What an orientation adds to the moment matrix, per unit of inertia.
-constexpr double OrientationWeight = 0.2;
+/// What an orientation adds to the moment matrix, per unit of inertia. It stands for points on its axes, on either
+/// side, that have its inertia, and these add half of it. So weighed, the fit and the turns towards it leave the
+/// angular momentum as it was, as they do for the particles.
+constexpr double OrientationWeight = 0.5;
 
 /// The rotation of the polar decomposition: never a reflection, and finite also for a singular matrix.
 Eigen::Matrix3d GetPolarRotation(const Eigen::Matrix3d& matrix) {

@@ -7,6 +7,11 @@
 
 namespace Quorvel::Ruvo::PBD {
 
+/// A change of a unit quaternion turns it by twice as much, so as a quaternion an orientation weighs four times its
+/// inertia. Weighed so against the particles, a correction costs the least motion there is and leaves the momentum and
+/// angular momentum as they were.
+inline constexpr Real QuaternionInertiaRatio = 4;
+
 /// The image of the Z axis under `q`, without normalisation.
 inline Vector3r ThirdDirector(const Quaternionr& q) {
     const Real x = q.imag.x(), y = q.imag.y(), z = q.imag.z(), w = q.real;
@@ -47,12 +52,14 @@ inline Vector3r GetStretchShearStrain(const Bodies& bodies, LocalId a, LocalId b
     return (bodies.x(b) - bodies.x(a)) / restLength - ThirdDirector(frame);
 }
 
-/// Draws a segment's ends together by `correction`, and turns its orientation to match.
+/// Draws a segment's ends together by `correction`, and turns its orientation to match: by the angle
+/// `restLength * wq * Cross(d3, correction)`, the counterpart of the turn that the particles take.
 inline void ApplyStretchShear(Bodies& bodies, LocalId a, LocalId b, LocalId orientation, Real restLength,
                               const Vector3r& correction) {
     bodies.Push(a, 1, correction);
     bodies.Push(b, -1, correction);
-    bodies.Turn(orientation, 2 * restLength, correction * TimesConjugateZ(bodies.q(orientation)));
+    bodies.Turn(orientation, 2 * restLength / QuaternionInertiaRatio,
+                correction * TimesConjugateZ(bodies.q(orientation)));
 }
 
 /// Turns two orientations towards each other by `correction`.

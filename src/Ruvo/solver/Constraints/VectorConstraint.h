@@ -9,10 +9,12 @@ namespace Quorvel::Ruvo::PBD {
 template <ConstraintType Type, int OrientationCount>
 class VectorConstraint : public ScalarConstraint<Type, OrientationCount> {
 protected:
-    /// The correction for the segment from `a` to `b` against a frame whose inverse inertia is `wq`.
+    /// The correction for the segment from `a` to `b` against a frame whose inverse inertia is `wq`. The frame's share
+    /// is that of its quaternion, which weighs `QuaternionInertiaRatio` times its inertia.
     Vector3r GetStretchShearCorrection(const Bodies& bodies, LocalId a, LocalId b, const Quaternionr& frame, Real wq,
                                        Real restLength) const {
-        const Real weight = (bodies.w(a) + bodies.w(b)) / restLength + 4 * wq * restLength + Epsilon;
+        const Real weight =
+            (bodies.w(a) + bodies.w(b)) / restLength + 4 * (wq / QuaternionInertiaRatio) * restLength + Epsilon;
         return GetStretchShearStrain(bodies, a, b, frame, restLength) / weight * this->multiplier_;
     }
 

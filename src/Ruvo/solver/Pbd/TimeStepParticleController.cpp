@@ -1,5 +1,8 @@
 #include "Ruvo/solver/Pbd/TimeStepParticleController.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
 #include "Ruvo/solver/Kinematics.h"
@@ -58,6 +61,51 @@ void ProjectRun(ParticleSimulationModel& model, const ConstraintRun& run, bool i
     });
 }
 
+/// Along one axis, the point about which the passes work on positions from `low` to `high`: their middle where they lie
+/// farther from the origin than their extent, and the origin otherwise. In the first case each position is within a
+/// factor of 2 of the middle, so that its offset from the middle is exact and so is the way back.
+Real GetProjectionOrigin(Real low, Real high) {
+    const bool isFar = low <= high && ((low > 0 && high <= 2 * low) || (high < 0 && low >= 2 * high));
+    return isFar ? low + (high - low) / 2 : 0;
+}
+
+/// Far from the origin, a float keeps a position to fewer digits than the corrections of a pass may have, and one that
+/// is lost for some of a constraint's particles but not for the others pushes the body. So the passes work on the
+/// particles' offsets from a point amid them. A particle that nothing moves keeps its bits, and along an axis on which
+/// the particles reach within their extent of the origin nothing changes at all.
+Vector3r GetProjectionOrigin(const ParticleSimulationModel& model) {
+    const ParticleData& particles = model.getParticles();
+    const ValidIdsMap& valid = model.GetValidParticles();
+    struct Extent {
+        Vector3r low = Vector3r::Filled(std::numeric_limits<Real>::infinity()), high = -low;
+
+        void Add(const Vector3r& point) {
+            low = Vector3r::Generate([&](int k) { return std::min(low[k], point[k]); });
+            high = Vector3r::Generate([&](int k) { return std::max(high[k], point[k]); });
+        }
+    };
+    const Extent extent = ParallelReduce(
+        0, static_cast<int>(valid.size()), Extent{},
+        [&](int first, int last) {
+            Extent part;
+            for (int i = first; i < last; ++i) {
+                if (valid.IsValid(i)) part.Add(particles.positions[i]);
+            }
+            return part;
+        },
+        [](Extent total, const Extent& part) {
+            total.Add(part.low);
+            total.Add(part.high);
+            return total;
+        });
+    return Vector3r::Generate([&](int k) { return GetProjectionOrigin(extent.low[k], extent.high[k]); });
+}
+
+void ShiftParticles(ParticleSimulationModel& model, const Vector3r& shift) {
+    std::vector<Vector3r>& positions = model.getParticles().positions;
+    ForEachLiveSlot(model.GetValidParticles(), [&](LocalId i) { positions[i] += shift; });
+}
+
 }  // namespace
 
 void TimeStepParticleController::Step(ParticleSimulationModel& model, Real h) const {
@@ -89,12 +137,16 @@ void TimeStepParticleController::Step2_PositionConstraintProjection(ParticleSimu
                                                                     unsigned end) const {
     if (first >= end) return;
     model.InitConstraintGroups();
+    const Vector3r origin = GetProjectionOrigin(model);
+    const bool isShifted = !(origin == Vector3r());
+    if (isShifted) ShiftParticles(model, -origin);
     const std::vector<ConstraintSchedule::Block>& blocks = model.GetSchedule().blocks;
     ParallelForEach(0, static_cast<int>(blocks.size()), [&](int block) {
         for (unsigned pass = first; pass < end; ++pass) {
             for (const ConstraintRun& run : blocks[block]) ProjectRun(model, run, pass == 0);
         }
     });
+    if (isShifted) ShiftParticles(model, origin);
 }
 
 void TimeStepParticleController::Step3_VelocityUpdate(ParticleSimulationModel& model, Real h) const {
