@@ -46,14 +46,19 @@ bool GuidesDeltaDataType::ReadData(CustomDataType* data, HyperFile* file, int) c
     BaseContainer values;
     if (!file->ReadContainer(values)) {
         PlPrintf("GuidesDeltaDataType::ReadData ERROR");
+        SettleFailedRead(data);
         return false;
     }
     BaseContainerValueReader reader(values);
-    // What could be read of a damaged delta is kept, as the host keeps the value, and its node says so.
     auto& value = static_cast<GuidesDeltaData&>(*data);
-    const bool isWhole = value.GetDelta().Load(reader);
-    value.SetDamaged(!isWhole);
-    return isWhole;
+    value.SetDamaged(false);
+    if (value.GetDelta().Load(reader)) return true;
+    SettleFailedRead(data);
+    return false;
+}
+
+void GuidesDeltaDataType::SettleFailedRead(CustomDataType* data) const {
+    static_cast<GuidesDeltaData&>(*data).SetDamaged(true);
 }
 
 bool GuidesDeltaDataType::GetParameter(const CustomDataType* data, const DescID& id, GeData& value,

@@ -23,6 +23,9 @@ public:
     bool ReadData(CustomDataType* data, HyperFile* file, int level) const override;
     bool GetParameter(const CustomDataType* data, const DescID& id, GeData& value, DESCFLAGS_GET& flags) const override;
     bool _GetDescription(const CustomDataType* data, Description& description, DESCFLAGS_DESC& flags) const override;
+    /// Marks a value that did not read whole, by an answer or a throw, as damaged, so that its node says so. What
+    /// could be read of it is kept, as the host keeps the value.
+    void SettleFailedRead(CustomDataType* data) const;
 };
 
 bool RegisterGuidesDeltaDataType();

@@ -72,12 +72,16 @@ bool HairDataType::ReadData(CustomDataType* data, HyperFile* file, int) const {
     BaseContainer chunks;
     if (!file->ReadContainer(chunks) || !value.GetHair().Load(*ChunkInputStreamBaseContainer::Create(chunks, 0))) {
         PlPrintf("%s::ReadData ERROR", GetClassName());
-        // The host keeps the value; a hair that did not load whole need not fit together, so it keeps an empty one.
-        value.SetValue(Hair());
+        SettleFailedRead(data);
         return false;
     }
     value.SetKeepWithScene(value.GetHair().GetStrandCount() > 0);
     return true;
+}
+
+void HairDataType::SettleFailedRead(CustomDataType* data) const {
+    // The host keeps the value.
+    static_cast<HairData&>(*data).SetValue(Hair());
 }
 
 bool HairDataType::GetParameter(const CustomDataType* data, const DescID& id, GeData& value,

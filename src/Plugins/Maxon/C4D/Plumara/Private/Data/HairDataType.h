@@ -28,6 +28,9 @@ public:
     bool WriteData(const CustomDataType* data, HyperFile* file) const override;
     bool ReadData(CustomDataType* data, HyperFile* file, int level) const override;
     bool GetParameter(const CustomDataType* data, const DescID& id, GeData& value, DESCFLAGS_GET& flags) const override;
+    /// Leaves a value that did not read whole, by an answer or a throw, as an empty hair: a hair that did not load
+    /// whole need not fit together.
+    void SettleFailedRead(CustomDataType* data) const;
 
 protected:
     /// What the console calls the class.

@@ -5,8 +5,9 @@
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
-/// A custom data type as the host gets to see it: no exception leaves any of its callbacks, so that a damaged value
-/// in a scene is refused as the host refuses any other.
+/// A custom data type as the host gets to see it: no exception leaves any of its callbacks. A read that throws
+/// answers false, as a read of a damaged value does, and the host keeps the value: a type that has
+/// `SettleFailedRead` leaves it there as its own failed reads leave it.
 template <class Data>
 class GuardedDataType final : public Data {
 public:
@@ -26,7 +27,17 @@ public:
         return Guard(__func__, false, [&] { return Data::WriteData(data, file); });
     }
     bool ReadData(CustomDataType* data, HyperFile* file, int level) const override {
-        return Guard(__func__, false, [&] { return Data::ReadData(data, file, level); });
+        return Guard(__func__, false, [&] {
+            if constexpr (requires { this->Data::SettleFailedRead(data); }) {
+                try {
+                    return Data::ReadData(data, file, level);
+                } catch (...) {
+                    if (data) Data::SettleFailedRead(data);
+                    throw;
+                }
+            }
+            return Data::ReadData(data, file, level);
+        });
     }
     bool GetParameter(const CustomDataType* data, const DescID& id, GeData& value,
                       DESCFLAGS_GET& flags) const override {

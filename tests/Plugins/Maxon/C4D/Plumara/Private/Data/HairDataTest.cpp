@@ -4,6 +4,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/ChunkOutputStreamBaseContainer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/PluginTest.h"
@@ -100,6 +102,26 @@ TEST_F(HairDataTest, ACountBeyondTheStoredBlockFailsTheRead) {
     file.WriteContainer(chunks);
     EXPECT_FALSE(GuidesDataType().ReadData(&guides_, &file, 0));
     EXPECT_THAT(TakeConsole(), ElementsAre("GuidesDataType::ReadData ERROR"));
+}
+
+/// Reads the whole value and then throws, as a load that throws part way through leaves its value.
+class ThrowingGuidesDataType : public GuidesDataType {
+public:
+    bool ReadData(CustomDataType* data, HyperFile* file, int level) const override {
+        GuidesDataType::ReadData(data, file, level);
+        throw std::runtime_error("cut short");
+    }
+};
+
+TEST_F(HairDataTest, AReadThatThrowsLeavesAnEmptyHairAsAFailedOneDoes) {
+    BaseContainer chunks;
+    ASSERT_TRUE(hair_.GetHair().Save(*ChunkOutputStreamBaseContainer::Create(chunks)));
+    HyperFile file;
+    file.WriteContainer(chunks);
+    const LogCapture log;
+    EXPECT_FALSE(GuardedDataType<ThrowingGuidesDataType>().ReadData(&guides_, &file, 0));
+    EXPECT_EQ(guides_.GetHair().GetStrandCount(), 0);
+    EXPECT_THAT(log.Errors(), ElementsAre("ReadData failed: cut short"));
 }
 
 TEST_F(HairDataTest, FindsTheGuidesOfAValue) {
