@@ -124,33 +124,49 @@ TEST_F(EditGuidesModifierTest, ASceneWithADamagedEditOpensWithWhatCouldBeReadAnd
     HyperFile written;
     ASSERT_TRUE(Host::NodeStorage(written).Write(Doc()));
 
-    // The stored shape changes claim more records than they hold, as if the list had been cut short.
-    std::string bytes = written.GetBytes();
-    const std::string key = std::string("s") + std::string("\x02\0\0\0\0\0\0\0", 8) + "eg";
-    const std::size_t at = bytes.find(key);
-    ASSERT_NE(at, std::string::npos);
-    // The key's entry id, the count's type, and then the count itself.
-    const std::size_t count = at + key.size() + 5 + 5 + 1;
-    ASSERT_EQ(bytes[count - 1], 'i');
-    const int claimed = 1000;
-    bytes.replace(count, sizeof claimed, reinterpret_cast<const char*>(&claimed), sizeof claimed);
+    // The stored shape changes claim more records than they hold, as if the list had been cut short; or the list's
+    // own container cannot be read at all, so that nothing of the edit is left.
+    for (const bool isContainerUnreadable : {false, true}) {
+        SCOPED_TRACE(isContainerUnreadable ? "unreadable container" : "cut-short list");
+        std::string bytes = written.GetBytes();
+        const std::string key = std::string("s") + std::string("\x02\0\0\0\0\0\0\0", 8) + "eg";
+        const std::size_t at = bytes.find(key);
+        ASSERT_NE(at, std::string::npos);
+        // The key's entry id, the count's type, and then the count itself.
+        const std::size_t count = at + key.size() + 5 + 5 + 1;
+        ASSERT_EQ(bytes[count - 1], 'i');
+        const int claimed = 1000;
+        if (isContainerUnreadable) {
+            bytes[count - 1] = '?';
+        } else {
+            bytes.replace(count, sizeof claimed, reinterpret_cast<const char*>(&claimed), sizeof claimed);
+        }
 
-    const LogCapture log;
-    HyperFile damaged(std::move(bytes));
-    std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(Host::NodeStorage(damaged).Read());
-    ASSERT_TRUE(doc);
-    // The delta's type answers that it could not read the value whole, and the host keeps what it read.
-    EXPECT_EQ(damaged.GetDamagedValueCount(), 1);
-    EXPECT_THAT(TakeConsole(), ElementsAre("\"Edited\" has values that could not be read whole; what could be read "
-                                           "of them is kept"));
-    SetActiveDocument(InsertBaseDocument(std::move(doc)));
-    groom_.hair = FindFirstObjectByType(GetActiveDocument(), PluginId::HairObject);
-    ASSERT_TRUE(groom_.hair);
-    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
-    Evaluate();
-    EXPECT_NEAR(TipHeight(1), before + 5, 1e-3);
-    EXPECT_THAT(log.Errors(), ElementsAre("EditGuidesModifier: The stored guide edits of [Edited] are damaged; only "
-                                          "what could be read of them is used"));
+        const LogCapture log;
+        HyperFile damaged(std::move(bytes));
+        std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(Host::NodeStorage(damaged).Read());
+        ASSERT_TRUE(doc);
+        // The delta's type answers that it could not read the value whole, and the host keeps what it read.
+        EXPECT_EQ(damaged.GetDamagedValueCount(), 1);
+        const std::string kept =
+            "\"Edited\" has values that could not be read whole; what could be read of them "
+            "is kept";
+        if (isContainerUnreadable) {
+            EXPECT_THAT(TakeConsole(), ElementsAre("GuidesDeltaDataType::ReadData ERROR", kept));
+        } else {
+            EXPECT_THAT(TakeConsole(), ElementsAre(kept));
+        }
+        SetActiveDocument(InsertBaseDocument(std::move(doc)));
+        groom_.hair = FindFirstObjectByType(GetActiveDocument(), PluginId::HairObject);
+        ASSERT_TRUE(groom_.hair);
+        groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
+        Evaluate();
+        if (!isContainerUnreadable) {
+            EXPECT_NEAR(TipHeight(1), before + 5, 1e-3);
+        }
+        EXPECT_THAT(log.Errors(), ElementsAre("EditGuidesModifier: The stored guide edits of [Edited] are damaged; "
+                                              "only what could be read of them is used"));
+    }
 }
 
 TEST_F(EditGuidesModifierTest, TwoCommitsWithoutAnEvaluationBetweenThemAreBothKept) {

@@ -4,6 +4,8 @@
 #include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Streams/BaseContainerValueWriter.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
 #include "Support/Plugin/PluginTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -38,11 +40,35 @@ TEST_F(GuidesDeltaDataTest, EditsReplaceEarlierOnesAndAreSavedWithTheScene) {
     EXPECT_EQ(holder, GeData(7));
 }
 
-TEST_F(GuidesDeltaDataTest, AMissingListFailsTheRead) {
+/// Reads the whole value and then throws, as a load that throws part way through leaves its value.
+class ThrowingGuidesDeltaDataType : public GuidesDeltaDataType {
+public:
+    bool ReadData(CustomDataType* data, HyperFile* file, int level) const override {
+        GuidesDeltaDataType::ReadData(data, file, level);
+        throw std::runtime_error("cut short");
+    }
+};
+
+TEST_F(GuidesDeltaDataTest, AReadThatFailsOrThrowsMarksTheValueDamaged) {
     GuidesDeltaData edits;
-    HyperFile file;
-    EXPECT_FALSE(GuidesDeltaDataType().ReadData(&edits, &file, 0));
+    HyperFile missing;
+    EXPECT_FALSE(GuidesDeltaDataType().ReadData(&edits, &missing, 0));
     EXPECT_THAT(TakeConsole(), testing::Contains("GuidesDeltaDataType::ReadData ERROR"));
+    EXPECT_TRUE(edits.IsDamaged());
+
+    // What could be read is kept.
+    GuidesDelta stored;
+    stored.SetInputGuideCount(7);
+    BaseContainer values;
+    BaseContainerValueWriter writer(values);
+    stored.Save(writer, GuidesDelta::Changes::All);
+    HyperFile whole;
+    whole.WriteContainer(values);
+    GuidesDeltaData thrown;
+    EXPECT_FALSE(GuardedDataType<ThrowingGuidesDeltaDataType>().ReadData(&thrown, &whole, 0));
+    EXPECT_TRUE(thrown.IsDamaged());
+    EXPECT_EQ(thrown.GetDelta().GetInputGuideCount(), 7);
+    TakeConsole();
 }
 
 }  // namespace
