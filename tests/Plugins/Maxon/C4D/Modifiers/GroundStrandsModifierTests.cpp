@@ -230,6 +230,7 @@ protected:
             ASSERT_TRUE(moving->MakeTag(Tphong));
         }
         ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, surface != Surface::WithoutUvs);
+        moving->SetName("Ground");
         ground_ = Doc().InsertObject(std::move(moving));
 
         std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier};
@@ -294,7 +295,7 @@ protected:
     Testing::Groom groom_;
 };
 
-TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyOfTheHairObject) {
+TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyAndFollowItOnAfterAReopen) {
     const Motion motions[] = {
         {"moved", MatrixMove(Vector(6, -3, 2)), false},
         {"turned", MatrixRotX(0.5) * MatrixRotY(0.2), false},
@@ -332,7 +333,14 @@ TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyOfThe
 
                 SaveAndReload();
                 Evaluate();
-                ExpectNear(GetWorldStrands(FindFirstObjectByType(&Doc(), PluginId::HairObject)), followed);
+                const BaseObject* reopened = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                ExpectNear(GetWorldStrands(reopened), followed);
+
+                // Moved back, the mesh takes the strands back with it along the stored grounding.
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                ASSERT_TRUE(ground_);
+                Move({motion.name, motion.change.GetInverse(), motion.isByPoints});
+                ExpectNear(GetWorldStrands(reopened), before);
             }
         }
     }
