@@ -97,7 +97,7 @@ public:
 
     bool Run(int firstStrand, int count, bool recomputeSurface) {
         if (!hair_.usesSurfaceDependency_ && !hair_.usesSurfaceDependency2_) {
-            if (hair_.HasStrandRotations()) RotateStoredFrames();
+            RotateStoredFrames();
             return true;
         }
         if (!QV_VERIFY(firstStrand >= 0)) return false;
@@ -176,7 +176,8 @@ private:
     }
 
     /// Without roots the frames cannot be made again, so each is turned by as much as its rotation has changed since
-    /// it was turned: once turned, a frame stays as it is however often it is validated, saved and loaded.
+    /// it was turned: once turned, a frame stays as it is however often it is validated, saved and loaded. Rotations
+    /// that were switched off have changed to no angle, so their frames are turned back.
     void RotateStoredFrames() {
         if (!hair_.hasRotationsOfStoredFrames_) return;
         const Span<Xform3f> transforms = hair_.WriteStrandToObjectTransforms();

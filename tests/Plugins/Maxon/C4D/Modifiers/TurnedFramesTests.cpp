@@ -21,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Hair/ArrayTools.h"
 #include "Plumara/Private/Strands/GatherStrands.h"
 #include "Support/Foundation/MemoryStream.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -327,6 +328,60 @@ TEST_F(TurnedFramesTest, RotationsNotYetTurnedIntoTheFramesAreSavedTurned) {
         const Span<const Geometry::Xform3f> copies = repeated.ReadStrandToObjectTransforms();
         ASSERT_EQ(copies.size(), twice.size());
         for (int i = 0; i < std::ssize(twice); ++i) ASSERT_EQ(copies[i], turned[twice[i]]) << i;
+    }
+}
+
+TEST_F(TurnedFramesTest, ChangedOrSwitchedOffRotationsTurnFromTheUnturnedFrames) {
+    // Enough strands that the frames are turned on several threads.
+    Testing::Groom groom = AddStripHair();
+    Edit(groom[0], HairFromMeshStripsModifier::HairsPerStrip, 4200);
+    const std::shared_ptr<Hair> unturned = Output(groom[0]);
+    ASSERT_GE(unturned->GetStrandCount(), Quorvel::Plumara::MinimumParallelCount);
+    ASSERT_FALSE(unturned->HasStrandRotations() || unturned->HasSurfaceDependency() ||
+                 unturned->HasSurfaceDependency2());
+    enum class Off { No, ByUse, ByOlderCall };
+    // Each step sets the rotations and validates the frames again, as a change of displacement offset does.
+    const auto rotated = [&](std::vector<float> steps, Off off) {
+        auto hair = std::make_unique<Hair>();
+        hair->CopyFrom(*unturned, true, true, true, true);
+        hair->ReadStrandToObjectTransforms();
+        const auto validateAgain = [&] {
+            hair->SetDisplacementOffset(hair->GetDisplacementOffset() + 1);
+            hair->ReadStrandToObjectTransforms();
+            hair->SetDisplacementOffset(hair->GetDisplacementOffset() - 1);
+        };
+        hair->SetUseStrandRotations(true);
+        for (const float angle : steps) {
+            std::vector<float> angles(hair->GetStrandCount());
+            for (int i = 0; i < std::ssize(angles); ++i) angles[i] = angle * (1 + 1e-4f * static_cast<float>(i));
+            hair->SetStrandRotations(0, hair->GetStrandCount(), angles.data());
+            validateAgain();
+        }
+        if (off == Off::ByUse) hair->SetUseStrandRotations(false);
+        if (off == Off::ByOlderCall) hair->SetUsingPerStrandRotationAngles(false);
+        if (off != Off::No) validateAgain();
+        return hair;
+    };
+    const auto largestDifference = [](const Hair& a, const Hair& b) {
+        const Span<const Geometry::Xform3f> framesA = a.ReadStrandToObjectTransforms(),
+                                            framesB = b.ReadStrandToObjectTransforms();
+        EXPECT_EQ(framesA.size(), framesB.size());
+        float largest = 0;
+        for (int i = 0; i < std::min(std::ssize(framesA), std::ssize(framesB)); ++i)
+            for (int column = 0; column < 4; ++column)
+                largest = std::max(largest, (framesA[i].column(column) - framesB[i].column(column)).length());
+        return largest;
+    };
+    const std::unique_ptr<Hair> direct = rotated({0.3f}, Off::No), stepped = rotated({0.7f, -0.2f, 0.3f}, Off::No);
+    EXPECT_GT(largestDifference(*direct, *unturned), 0.1f);
+    EXPECT_LT(largestDifference(*stepped, *direct), 1e-6f);
+    ExpectStable(*stepped);
+    for (const Off off : {Off::ByUse, Off::ByOlderCall}) {
+        SCOPED_TRACE(off == Off::ByUse ? "switched off" : "switched off by the older call");
+        const std::unique_ptr<Hair> switchedOff = rotated({0.7f}, off);
+        EXPECT_FALSE(switchedOff->HasStrandRotations());
+        EXPECT_LT(largestDifference(*switchedOff, *unturned), 1e-6f);
+        ExpectStable(*switchedOff);
     }
 }
 
