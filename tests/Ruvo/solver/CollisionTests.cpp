@@ -269,6 +269,36 @@ TEST(Contacts, AnElastonOnAPlaneStaysOnItWhileItTouchesASphere) {
     }
 }
 
+TEST(Contacts, AnElastonPressedUnderASphereStaysOnThePlaneAndOutOfTheSphere) {
+    // The sphere's centre is above the egg's, so that its push has a downward part which only the plane's contact
+    // takes back. Pressed down and towards the sphere, the egg rests about as deep as on the plane alone, which is
+    // 0.02, and out of the sphere, frame after frame and in either order of the contacts.
+    const Vector3r centre(-1.9f, 1.6f, 0);
+    for (const bool sphereFirst : {false, true}) {
+        SCOPED_TRACE(sphereFirst ? "sphere first" : "plane first");
+        Scene scene;
+        const ParticleDescription plane = Body(ParticleType_CollisionPlane, {}),
+                                  sphere = Body(ParticleType_CollisionSphere, centre);
+        scene.Add(sphereFirst ? sphere : plane);
+        scene.Add(sphereFirst ? plane : sphere);
+        ParticleDescription egg = Body(Egg, {0, 1, 0});
+        egg.inertiaMoment = Vector3r::Filled(0.4f);
+        const GlobalId id = scene.Add(egg);
+        float lowest = 1, highest = 0, nearest = 2;
+        for (int step = 0; step < 1000; ++step) {
+            scene.solver.SetVelocity(id, scene.solver.GetVelocity(id) + Vector3r(-0.01f, -0.02f, 0));
+            scene.solver.Step(0.04f);
+            const Vector3r x = scene.solver.GetPosition(id);
+            if (step < 20) continue;
+            lowest = std::min(lowest, x.y()), highest = std::max(highest, x.y());
+            nearest = std::min(nearest, Distance(x, centre));
+        }
+        EXPECT_GT(lowest, 0.97f);
+        EXPECT_LT(highest, 1);
+        EXPECT_GT(nearest, 1.98f);
+    }
+}
+
 TEST(Contacts, ASpinThatOverflowsIsNotAppliedThoughItsPushIsFinite) {
     const LogCapture log;
     Scene scene;

@@ -146,16 +146,20 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
 // An orientation turns by twice the change of its quaternion, and stands in a shape for points of its inertia: weighed
 // otherwise, its corrections would push or spin a free body.
 TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
-    // The regular tetrahedron of equal masses is as wide every way, so that its rest moment turns nothing.
+    // The regular tetrahedron of equal masses is as wide every way, so that its rest moment turns nothing; the corner
+    // of a cube is not, and a fit tilted by its rest moment would spin it.
     const std::vector<Vector3r> rod = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
-                                tetrahedron = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+                                tetrahedron = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}},
+                                corner = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const std::tuple<ConstraintType, IdArray, const std::vector<Vector3r>&, Real, Real> cases[] = {
         {ConstraintType_PBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
         {ConstraintType_XPBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
         {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
         {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
         {ConstraintType_PBD_ShapeMatching, {0, 1, 2, 3}, tetrahedron, 0, 1},
-        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, tetrahedron, 0.3f, 1}};
+        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, tetrahedron, 0.3f, 1},
+        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, corner, 0.3f, 1},
+        {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, corner, 0.1f, 0.01f}};
     for (const auto& [type, ids, body, inertia, firstInverseMass] : cases) {
         SCOPED_TRACE(type);
         Place(body, inertia);

@@ -45,7 +45,12 @@ bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Spa
 
 void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const LocalId> orientations, Real share) const {
     const Vector3d center = GetCenter(bodies, particles);
-    const Matrix3d deformation = GetMoment(bodies, particles, orientations, center) * inverseRestMoment_;
+    // With elastons, the fit is the rotation that matches the present moment best in the way of least squares, which
+    // leaves the corrections no net turn and so keeps the angular momentum. That of the moment times the inverse rest
+    // moment is tilted away from it for a rest shape that is not as wide every way, and sped up a spinning body of
+    // unequal masses. Plain shapes keep that fit, which in free flight only loses them energy.
+    const Matrix3d moment = GetMoment(bodies, particles, orientations, center);
+    const Matrix3d deformation = orientations.empty() ? moment * inverseRestMoment_ : moment;
     const Eigen::Quaterniond fit(GetPolarRotation(Eigen::Matrix3d(deformation.data())));
     const QuaternionT<double> rotation(fit.w(), {fit.x(), fit.y(), fit.z()});
     const Quaternionr turn(static_cast<Real>(rotation.real), Vector3r(rotation.imag));
