@@ -33,8 +33,11 @@ bool IsGuarded(const auto& instance) {
 void ExpectGuarded(const GeDialog& dialog) {
     SCOPED_TRACE(dialog.GetWindowTitle().Utf8());
     EXPECT_TRUE(IsGuarded(dialog));
-    for (const Host::Gadget& gadget : dialog.GetGadgets())
-        if (gadget.userArea) EXPECT_TRUE(IsGuarded(*gadget.userArea));
+    for (const Host::Gadget& gadget : dialog.GetGadgets()) {
+        if (gadget.userArea) {
+            EXPECT_TRUE(IsGuarded(*gadget.userArea));
+        }
+    }
 }
 
 class HostGuards : public Testing::PluginTest {};
