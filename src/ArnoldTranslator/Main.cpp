@@ -2,6 +2,7 @@
 // translators.
 
 #include "ArnoldTranslator/Console.h"
+#include "ArnoldTranslator/GuardedTranslator.h"
 #include "ArnoldTranslator/PlumaraHairTranslator.h"
 #include "Platform/Arnold/Integration/ModuleManager.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
@@ -13,9 +14,14 @@ using namespace Quorvel::Plugins::Plumara;
 constexpr const char* ModuleName = "c4dtoa_apitest";
 
 AbstractTranslator* createTranslator(BaseList2D* node, RenderContext* context) {
-    return node && node->GetType() == HairObjectType
-               ? new PlumaraHairTranslator(static_cast<BaseObject*>(node), context)
-               : nullptr;
+    try {
+        return node && node->GetType() == HairObjectType
+                   ? new GuardedTranslator<PlumaraHairTranslator>(static_cast<BaseObject*>(node), context)
+                   : nullptr;
+    } catch (...) {
+        PrintTranslatorException(node, "createTranslator");
+        return nullptr;
+    }
 }
 
 bool RegisterModule(const ModuleLoadData& load) {
@@ -42,9 +48,14 @@ extern "C" {
 [[gnu::visibility("default")]] void PluginEnd() {}
 
 [[gnu::visibility("default")]] bool PluginMessage(int id, void* data) {
-    // The integration takes true for a refusal.
-    if (id == C4DTOA_MSG_LOAD_MODULES) return !RegisterModule(*static_cast<const ModuleLoadData*>(data));
-    if (id == C4DTOA_MSG_UNLOAD_MODULES) GePrintF("Plumara Arnold Translator unloaded");
-    return false;
+    // The integration takes true for a refusal; no exception may reach the host.
+    try {
+        if (id == C4DTOA_MSG_LOAD_MODULES) return !RegisterModule(*static_cast<const ModuleLoadData*>(data));
+        if (id == C4DTOA_MSG_UNLOAD_MODULES) GePrintF("Plumara Arnold Translator unloaded");
+        return false;
+    } catch (...) {
+        PrintTranslatorException(nullptr, "PluginMessage");
+        return id == C4DTOA_MSG_LOAD_MODULES;
+    }
 }
 }

@@ -1,3 +1,4 @@
+#include "ArnoldTranslator/GuardedTranslator.h"
 #include "ArnoldTranslator/PlumaraHairTranslator.h"
 #include "Platform/Arnold/Integration/ArnoldTag.h"
 #include "Platform/Arnold/Integration/ModuleManager.h"
@@ -111,6 +112,41 @@ TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {
     EXPECT_THAT(Read<float>(node_, "radius"), AllOf(SizeIs(15), Each(0.5f)));
 }
 
+struct ThrowingTranslator : AbstractTranslator {
+    using AbstractTranslator::AbstractTranslator;
+
+    void CreateArnoldNode() override { throw std::runtime_error("broken"); }
+    void ResetState() override { throw std::runtime_error("broken"); }
+    void CheckModified() override { throw std::runtime_error("broken"); }
+    const char* GetAiNodeEntryName() override { throw std::runtime_error("broken"); }
+    void InitSteps(int) override { throw std::bad_alloc(); }
+    void Export(int) override { throw std::logic_error("no frame"); }
+    void CreateTranslators() override { throw 7; }
+};
+
+class GuardedTranslators : public HostTest {};
+
+TEST_F(GuardedTranslators, PrintWhatFailedAndLetTheRenderGoOn) {
+    BaseObject& object = AddObject(Onull);
+    object.SetName("Fur");
+    RenderContext context;
+    GuardedTranslator<ThrowingTranslator> translator(&object, &context);
+    translator.CreateArnoldNode();
+    translator.CreateTranslators();
+    translator.CheckModified();
+    EXPECT_STREQ(translator.GetAiNodeEntryName(), "");
+    translator.InitSteps(1);
+    translator.Export(0);
+    translator.ResetState();
+    EXPECT_THAT(ConsoleLines(), ElementsAre(HasSubstr("ArnoldTranslator: Fur: CreateArnoldNode failed: broken"),
+                                            HasSubstr("ArnoldTranslator: Fur: CreateTranslators failed"),
+                                            HasSubstr("ArnoldTranslator: Fur: CheckModified failed: broken"),
+                                            HasSubstr("ArnoldTranslator: Fur: GetAiNodeEntryName failed: broken"),
+                                            HasSubstr("ArnoldTranslator: Fur: InitSteps failed: "),
+                                            HasSubstr("ArnoldTranslator: Fur: Export failed: no frame"),
+                                            HasSubstr("ArnoldTranslator: Fur: ResetState failed: broken")));
+}
+
 /// The built modules, as the host loads them.
 class Translator : public HostTest {
 protected:
@@ -178,6 +214,9 @@ TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
         EXPECT_TRUE(Read<AtVector>(node, "points") == expected);
         EXPECT_EQ(AiNodeGetStr(node, "mode"), "thick");
     }
+    // The integration gets it inside the guard.
+    const AbstractTranslator& translator = *session.FindTranslator(object);
+    EXPECT_THAT(typeid(translator).name(), HasSubstr("GuardedTranslator"));
 }
 
 TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {

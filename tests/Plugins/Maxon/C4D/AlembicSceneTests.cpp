@@ -15,13 +15,16 @@
 #include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaverDialog.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Support/Alembic/ArchiveTools.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -192,6 +195,22 @@ TEST_F(AlembicSceneTest, AnUnwritableFileIsAFileErrorAndLeavesTheSceneUsable) {
 
     ASSERT_TRUE(SaveDocument(&Doc(), file_)) << "The next save works";
     EXPECT_THAT(ReadFrames(), ElementsAre(0, 1, 2));
+}
+
+TEST_F(AlembicSceneTest, AnExceptionOnTheWorkerIsAFailureThatStaysOffTheHostsThread) {
+    Quorvel::Plumara::AlembicExporter exporter;
+    exporter.filePath = std::wstring(file_.begin(), file_.end());
+    exporter.evaluator = [](void*, double, float, bool&) -> Quorvel::Plumara::AlembicExporter::AlembicNodeState {
+        throw std::runtime_error("no frame");
+    };
+    const Testing::LogCapture log;
+    GuardedDialog<AlembicSaverDialog> dialog(exporter, {{.userData = nullptr, .name = L"Fur"}}, {0.0});
+    EXPECT_NO_THROW(dialog.OpenModal());
+    EXPECT_TRUE(dialog.HasFailed());
+    EXPECT_THAT(log.Errors(), ElementsAre("Alembic export failed: no frame"));
+    const auto prompts = Host::TakePrompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, "Plumara Alembic export failed.");
 }
 
 TEST_F(AlembicSceneTest, WithoutHairItSaysWhereItLookedAndWritesNothing) {

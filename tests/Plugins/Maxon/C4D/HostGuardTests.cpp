@@ -1,19 +1,22 @@
-// No exception may reach the host: each class that the plug-in registers goes to the host inside a guard that logs
-// the exception as an error and answers failure.
+// No exception may reach the host: each class that the plug-in registers, and each dialog, custom GUI and user area
+// that it shows, goes to the host inside a guard that logs the exception as an error and answers failure.
 
 #include <gmock/gmock.h>
 
 #include <stdexcept>
 #include <typeinfo>
 
+#include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Values/BaseContainer.h"
 #include "Platform/Host/Values/CustomDataTypeClass.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTag.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedUserArea.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -24,6 +27,17 @@ using namespace testing;
 
 bool IsGuarded(const auto& instance) {
     return std::string_view(typeid(instance).name()).find("Guarded") != std::string_view::npos;
+}
+
+/// A dialog and the user areas in it.
+void ExpectGuarded(const GeDialog& dialog) {
+    SCOPED_TRACE(dialog.GetWindowTitle().Utf8());
+    EXPECT_TRUE(IsGuarded(dialog));
+    for (const Host::Gadget& gadget : dialog.GetGadgets()) {
+        if (gadget.userArea) {
+            EXPECT_TRUE(IsGuarded(*gadget.userArea));
+        }
+    }
 }
 
 class HostGuards : public Testing::PluginTest {};
@@ -37,7 +51,15 @@ TEST_F(HostGuards, StandBeforeEveryClassOfThePlugin) {
             EXPECT_TRUE(IsGuarded(*CustomDataTypeClass::Find(plugin->id)));
         } else if (plugin->allocator) {
             EXPECT_TRUE(IsGuarded(*plugin->allocator()));
-        } else if (plugin->instance && plugin->type != PLUGINTYPE::CUSTOMGUI) {
+        } else if (plugin->type == PLUGINTYPE::CUSTOMGUI) {
+            // The class, each GUI that it makes and the user areas inside that.
+            auto& guiClass = static_cast<CustomGuiData&>(*plugin->instance);
+            EXPECT_TRUE(IsGuarded(guiClass));
+            const std::unique_ptr<iCustomGui> gui = guiClass.Alloc(BaseContainer());
+            ASSERT_NE(gui, nullptr);
+            ASSERT_TRUE(gui->CreateLayout());
+            ExpectGuarded(*gui);
+        } else if (plugin->instance) {
             EXPECT_TRUE(IsGuarded(*plugin->instance));
         } else {
             continue;
@@ -45,6 +67,17 @@ TEST_F(HostGuards, StandBeforeEveryClassOfThePlugin) {
         ++checked;
     }
     EXPECT_GT(checked, 60);
+}
+
+TEST_F(HostGuards, StandBeforeEveryDialogOfTheCommands) {
+    // A command with a dialog opens it when a layout is restored.
+    for (const std::shared_ptr<const BasePlugin>& plugin : GetPlugins())
+        if (!plugin->isBuiltIn && plugin->type == PLUGINTYPE::COMMAND)
+            static_cast<CommandData&>(*plugin->instance).RestoreLayout(nullptr);
+    const std::vector<GeDialog*> dialogs = Host::GetOpenDialogs();
+    for (const GeDialog* dialog : dialogs) ExpectGuarded(*dialog);
+    EXPECT_GE(dialogs.size(), 4);
+    Host::ResetDialogs();
 }
 
 struct Broken : std::runtime_error {
@@ -77,6 +110,76 @@ struct ThrowingDataType : CustomDataTypeClass {
     bool WriteData(const CustomDataType*, HyperFile*) const override { throw Broken(); }
     bool ReadData(CustomDataType*, HyperFile*, int) const override { throw 7; }
 };
+
+struct ThrowingArea : GeUserArea {
+    void DrawMsg(int, int, int, int, const BaseContainer&) override { throw Broken(); }
+    bool InputEvent(const BaseContainer&) override { throw Broken(); }
+};
+constexpr int ThrowingGuiId = 1000001;
+struct ThrowingGui : iCustomGui {
+    bool SetData(const TriState<GeData>&) override { throw Broken(); }
+    TriState<GeData> GetData() override { throw Broken(); }
+};
+struct ThrowingGuiData : CustomGuiData {
+    int GetId() const override { return ThrowingGuiId; }
+    const char* GetResourceSym() const override { return "THROWING"; }
+    std::vector<int> GetResourceDataType() const override { throw Broken(); }
+    std::unique_ptr<iCustomGui> Alloc(const BaseContainer&) override { throw Broken(); }
+};
+struct ThrowingDialog : GeDialog {
+    enum { Button = 1, Area, Gui };
+
+    ThrowingDialog() { SetTitle("Thrower"); }
+    bool CreateLayout() override {
+        AddButton(Button, 0, 0, 0, "Go");
+        AddUserArea(Area, 0, 10, 10);
+        AttachUserArea(area, Area);
+        return !AddCustomGui(Gui, ThrowingGuiId, {}, 0, 0, 0, {});
+    }
+    bool InitValues() override {
+        if (failsToOpen) throw std::bad_alloc();
+        return true;
+    }
+    bool Command(int, const BaseContainer&) override { throw Broken(); }
+    int Message(const BaseContainer& message, BaseContainer& result) override {
+        if (message.GetId() == BFM_LOSTFOCUS) throw Broken();
+        return GeDialog::Message(message, result);
+    }
+    bool CoreMessage(int, const BaseContainer&) override { throw Broken(); }
+    void Timer(const BaseContainer&) override { throw Broken(); }
+
+    GuardedUserArea<ThrowingArea> area;
+    bool failsToOpen = true;
+};
+
+TEST_F(HostGuards, KeepTheHostsDialogsGoing) {
+    ASSERT_TRUE(RegisterCustomGuiPlugin("Throwing", 0, std::make_unique<GuardedCustomGuiData<ThrowingGuiData>>()));
+    const Testing::LogCapture log;
+    GuardedDialog<ThrowingDialog> dialog;
+    EXPECT_FALSE(dialog.Open(DLG_TYPE::ASYNC, 1));
+    EXPECT_FALSE(dialog.IsOpen());
+    dialog.failsToOpen = false;
+    ASSERT_TRUE(dialog.Open(DLG_TYPE::ASYNC, 1));
+
+    EXPECT_TRUE(Host::Click(dialog, ThrowingDialog::Button));
+    EXPECT_TRUE(Host::Click(dialog, ThrowingDialog::Area));
+    Host::TakeFocusFrom(dialog);
+    Host::SendToDialogs(1, BaseContainer());
+    dialog.SetTimer(10);
+    Host::TickDialogTimers();
+    GuardedCustomGui<ThrowingGui> gui;
+    EXPECT_FALSE(gui.SetData({}));
+    EXPECT_EQ(gui.GetData().GetValue().GetType(), DA_NIL);
+    EXPECT_THAT(GuardedCustomGuiData<ThrowingGuiData>().GetResourceDataType(), IsEmpty());
+    EXPECT_THAT(log.Errors(),
+                ElementsAre("DrawMsg failed: broken", "Alloc failed: broken", HasSubstr("Thrower: InitValues failed: "),
+                            "DrawMsg failed: broken", "Alloc failed: broken", "Thrower: Command failed: broken",
+                            "InputEvent failed: broken", "Thrower: Message failed: broken",
+                            "Thrower: CoreMessage failed: broken", "Thrower: Timer failed: broken",
+                            "SetData failed: broken", "GetData failed: broken", "GetResourceDataType failed: broken"));
+    EXPECT_TRUE(dialog.IsOpen());
+    dialog.Close();
+}
 
 TEST_F(HostGuards, AnswerFailureAndLogTheError) {
     const Testing::LogCapture log;

@@ -74,7 +74,8 @@ void InitializeProfiler() {
 using namespace Quorvel::Plugins::Maxon::C4D::Plumara;
 
 bool PluginStart() {
-    InitializeLogging(GeGetPluginPath());
+    // A log that cannot be set up leaves the default one, and the plug-in still loads.
+    GuardCallback(nullptr, "InitializeLogging", [] { InitializeLogging(GeGetPluginPath()); });
     return GuardCallback(nullptr, __func__, false, [] {
         if (!RegisterClasses()) return false;
         InitializeProfiler();

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Dialogs/GeDialog.h"
 #include "Platform/Host/Plugins/CommandData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -20,7 +21,7 @@ public:
     Dialog& GetDialog() { return dialog_; }
 
 private:
-    Dialog dialog_;
+    GuardedDialog<Dialog> dialog_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

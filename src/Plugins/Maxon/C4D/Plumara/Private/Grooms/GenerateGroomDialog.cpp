@@ -13,6 +13,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -161,7 +162,7 @@ public:
     bool RestoreLayout(void*) override { return dialog_.RestoreLayout(PluginId::GenerateGroomCommand); }
 
 private:
-    GenerateGroomDialog dialog_;
+    GuardedDialog<GenerateGroomDialog> dialog_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Dialogs/GeDialog.h"
 #include "Platform/Host/Plugins/CommandData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -24,7 +25,7 @@ public:
     bool RestoreLayout(void* data) override;
 
 private:
-    AboutPlumaraDialog dialog_;
+    GuardedDialog<AboutPlumaraDialog> dialog_;
 };
 
 bool RegisterAboutPlumaraDialogCommand();

@@ -2,6 +2,7 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/SpanButtonUserArea.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/ValueGui.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedUserArea.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -29,7 +30,7 @@ public:
 private:
     void SetupButton() { area_.SetBool(isOn_); }
 
-    SpanButtonUserArea area_;
+    GuardedUserArea<SpanButtonUserArea> area_;
     bool isOn_ = false;
     bool isMixed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Dialogs/CustomGui.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -22,14 +23,15 @@ template <class Gui>
 class ValueGuiData : public CustomGuiData {
 public:
     static bool Register(int nameStringId) {
-        return RegisterCustomGuiPlugin(GeLoadString(nameStringId), 0, std::make_unique<ValueGuiData>());
+        return RegisterCustomGuiPlugin(GeLoadString(nameStringId), 0,
+                                       std::make_unique<GuardedCustomGuiData<ValueGuiData>>());
     }
 
     int GetId() const override { return Gui::Id; }
     const char* GetResourceSym() const override { return Gui::ResourceSymbol; }
     std::vector<int> GetResourceDataType() const override { return {Gui::ParameterType}; }
     std::unique_ptr<iCustomGui> Alloc(const BaseContainer& settings) override {
-        return std::make_unique<Gui>(settings);
+        return std::make_unique<GuardedCustomGui<Gui>>(settings);
     }
 };
 

@@ -8,7 +8,11 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 void LogCallbackException(const GeListNode* node, const char* callback) {
-    const std::string place = node ? node->GetName().Utf8() + ": " + callback : callback;
+    LogCallbackException(node ? node->GetName() : String(), callback);
+}
+
+void LogCallbackException(const String& owner, const char* callback) {
+    const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
     try {
         throw;
     } catch (const std::exception& exception) {

@@ -6,25 +6,28 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Logs the exception that is being handled as an error of a node's callback. The node may be null.
 void LogCallbackException(const GeListNode* node, const char* callback);
+/// The same for a callback of something that is not a node, such as a dialog, named by `owner` (which may be empty).
+void LogCallbackException(const String& owner, const char* callback);
 
 /// Runs one of the host's callbacks. The host cannot take an exception, so one is logged and `failure` is answered.
-template <class Result, class Body>
-Result GuardCallback(const GeListNode* node, const char* callback, Result failure, Body&& body) {
+/// `owner` is the node or the name that the log gives, or null.
+template <class Owner, class Result, class Body>
+Result GuardCallback(const Owner& owner, const char* callback, Result failure, Body&& body) {
     try {
         return body();
     } catch (...) {
-        LogCallbackException(node, callback);
+        LogCallbackException(owner, callback);
         return failure;
     }
 }
 
 /// The same for a callback without an answer.
-template <class Body>
-void GuardCallback(const GeListNode* node, const char* callback, Body&& body) {
+template <class Owner, class Body>
+void GuardCallback(const Owner& owner, const char* callback, Body&& body) {
     try {
         body();
     } catch (...) {
-        LogCallbackException(node, callback);
+        LogCallbackException(owner, callback);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedSceneSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorInsertion.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -239,7 +240,7 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
     bool isCancelled = false, hasFailed = false;
     {
         const RenderCountScope renderCounts(hairObjects, showRenderHair);
-        AlembicSaverDialog dialog(exporter, std::move(nodes), GetExportTimes(start, end, step, fps));
+        GuardedDialog<AlembicSaverDialog> dialog(exporter, std::move(nodes), GetExportTimes(start, end, step, fps));
         try {
             dialog.OpenModal();
             hasFailed = dialog.HasFailed();

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaverDialog.h"
 
 #include "Plugins/HostServices.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -18,7 +19,8 @@ bool AlembicSaverDialog::Command(int id, const BaseContainer& message) {
 void AlembicSaverDialog::Main(C4DThread* thread) {
     SetProgress(0);
     thread_ = thread;
-    hasFailed_ = !exporter_.Export(nodes_, times_);
+    // The host runs this on a thread of its own, which cannot take an exception, such as from the evaluator.
+    hasFailed_ = GuardCallback(nullptr, "Alembic export", true, [&] { return !exporter_.Export(nodes_, times_); });
     if (hasFailed_) ShowMessageBox("Plumara Alembic export failed.");
     thread_ = nullptr;
     SetProgress(1);

@@ -20,6 +20,7 @@ public:
     String GetTitle() const override { return "Plumara Alembic export..."; }
     /// Cancel and close ask the export to stop at its next evaluation.
     bool Command(int id, const BaseContainer& message) override;
+    /// Runs the export on the host's worker thread; an exception there is logged and taken for a failure.
     void Main(C4DThread* thread) override;
 
     /// The dialog of the export that runs; null when none does. The evaluator reaches the dialog only through this.

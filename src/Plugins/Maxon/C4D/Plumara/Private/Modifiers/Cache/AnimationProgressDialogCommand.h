@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -22,7 +23,7 @@ public:
     }
 
 private:
-    AnimationProgressDialog dialog_;
+    GuardedDialog<AnimationProgressDialog> dialog_;
 };
 
 bool RegisterAnimationProgressDialogCommand();
