@@ -156,6 +156,7 @@ TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
         {ConstraintType_XPBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
         {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
         {ConstraintType_XPBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
+        {ConstraintType_PBD_ElastonStretchShear2, {0, 1}, rod, 0.3f, 0.5f},
         {ConstraintType_PBD_ShapeMatching, {0, 1, 2, 3}, tetrahedron, 0, 1},
         {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, tetrahedron, 0.3f, 1},
         {ConstraintType_PBD_ElastonShapeMatching, {0, 1, 2, 3}, corner, 0.3f, 1},
@@ -267,10 +268,14 @@ TEST_F(Constraints, ExperimentalElastonRodsFollowTheirFormulas) {
             const Q strain = pure(0.5f * ((q0.conjugate() * q1).vec() - rest.vec()) / 3);
             std::tie(q0, q1) = std::pair(add(q0, 1, q1 * strain), add(q1, -2, q0 * strain));
         } else {
+            // Seen from the first elaston, which also carries the segment.
             const Q frame = q0.conjugate() * q1;
-            push = 0.5f * (V(x(1).data()) / 2 - frame * V::UnitZ()) / (3 * 2 + 1);
-            const Q g = pure(push) * frame * pure(-V::UnitZ());
-            std::tie(q0, q1) = std::pair(add(q0, 1, q1 * g.conjugate()), add(q1, 2, q0 * g));
+            const V segment = q0.conjugate() * V(x(1).data());
+            const V step = 0.5f * (segment / 2 - frame * V::UnitZ()) / (2.f / 2 + 3 * 2);
+            const Q g = pure(step) * frame * pure(-V::UnitZ());
+            push = q0 * step;
+            const Q first((q1 * g.conjugate()).coeffs() + 0.5f * (q0 * pure(segment.cross(step))).coeffs());
+            std::tie(q0, q1) = std::pair(add(q0, 1, first), add(q1, 2, q0 * g));
         }
 
         Project(1);
@@ -306,6 +311,26 @@ TEST_F(Constraints, TheCosseratPairKeepsItsShapeWhereverItPoints) {
     EXPECT_THAT(DarbouxVector(q(0), q(1), rest).ToMatrix(), IsNear(rest.ToMatrix(), 1e-3));
     EXPECT_THAT(q(0).Conjugate().Rotate(x(1) - x(0)), IsNear(segment, 1e-3));
     EXPECT_THAT(x(0) + x(1), IsNear(sum, 1e-4));
+}
+
+TEST_F(Constraints, TheRelativeFramePairTurnedAsOneIsAtRest) {
+    for (const Quaternionr& turn : {Turn(2, {1, 2, 3}), Turn(0.5f, {1, 0, 0}), Turn(3, {0, 1, -1}),
+                                    Turn(-1.2f, {2, -1, 0.5f}), Turn(1.5f, {0, 0, 1})}) {
+        SCOPED_TRACE(testing::Message() << turn.real << " " << turn.imag);
+        // Without strain: the segment lies along the second elaston's Z axis as the first sees it.
+        Place({{0, 0, 0}, {0, 0, 0}}, 1);
+        q(1) = Turn(0.9f, {0, 1, 1});
+        x(1) = 1.5f * ThirdDirector(q(1));
+        Add(ConstraintType_PBD_ElastonStretchShear2, Vector3r::Filled(Stiff));
+        for (int i = 0; i < 2; ++i) x(i) = turn.Rotate(x(i)), q(i) = turn * q(i);
+        const Vector3r end = x(1);
+        const Quaternionr first = q(0), second = q(1);
+        Project(10);
+        EXPECT_THAT(x(0), IsNear(Vector3r(), 1e-5));
+        EXPECT_THAT(x(1), IsNear(end, 1e-5));
+        EXPECT_THAT(q(0).ToMatrix(), IsNear(first.ToMatrix(), 1e-5));
+        EXPECT_THAT(q(1).ToMatrix(), IsNear(second.ToMatrix(), 1e-5));
+    }
 }
 
 const std::vector<Vector3r> Tetrahedron = {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}, {100, 0, 1}};
@@ -368,8 +393,8 @@ struct FreeFlight {
 /// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. A spin only
 /// loses energy in these steps, which take a chord for the arc and draw the body back in, so 0.1 % is room for
 /// rounding: far from the origin, where a float keeps a position to some 4e-6, it moves the energy by up to 0.02 %.
-/// The angular momentum of a free body about its centre is kept by every constraint but the relative-frame
-/// stretch-shear, and the steps lose some of it, but it never turns back.
+/// The angular momentum of a free body about its centre is kept by every constraint, and the steps lose some of it, but
+/// it never turns back. A body turned as a whole from where it has no strain has none.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -385,6 +410,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                    ///< takes for its rest.
         Real spin = 3;
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
+        bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
@@ -414,11 +440,17 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true}};
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
     const auto fly = [&](const auto& c, Real stiffness, unsigned passes, const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
+        const Quaternionr whole = c.turnedAsOne ? Turn(2, {1, 2, 3}) : Unturned;
+        const Vector3r axis = whole.Rotate(c.axis);
         std::vector<Vector3r> body;
-        for (const Vector3r& point : c.body) body.push_back(point + offset);
+        for (const Vector3r& point : c.body) body.push_back(whole.Rotate(point) + offset);
         Place(body, c.inertia);
         const Real masses[] = {1, 3, 0.5f, 2};
         Vector3r centre;
@@ -431,14 +463,15 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Vector3r* const v = model.getParticles().velocities.data();
         OrientationData& orientations = model.getOrientations();
         for (int i = 0; i < count; ++i) {
-            v[i] = c.spin * Cross(c.axis, x(i) - centre);
-            if (c.inertia > 0 && !c.elastonsStill) orientations.angularVelocities[i] = c.spin * c.axis;
+            v[i] = c.spin * Cross(axis, x(i) - centre);
+            if (c.inertia > 0 && !c.elastonsStill) orientations.angularVelocities[i] = c.spin * axis;
         }
         if (c.turnedApart) {
             const Quaternionr turns[] = {Turn(0.5f, {0, 1, 1}), Turn(-0.4f, {1, 2, 0}), Turn(1.2f, {2, 0, 1}),
                                          Turn(1.9f, {1, 3, 2})};
             for (int i = 0; i < count; ++i) orientations.oldRotations[i] = q(i) = turns[i];
         }
+        for (int i = 0; i < count && c.inertia > 0; ++i) orientations.oldRotations[i] = q(i) = whole * q(i);
         // After the velocities, which a rod's segments take up. The extended distance keeps its length.
         const bool extended = c.type == ConstraintType_XPBD_DistanceX;
         Add(c.type, {stiffness, stiffness, extended ? 1 : stiffness}, {0, 1, 2, 3}, passes);
@@ -455,7 +488,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                 energy += orientations.angularVelocities[o].lengthSquared() / (2 * wq(o));
                 momentum += orientations.angularVelocities[o] / wq(o);
             }
-            return std::pair(energy, Dot(momentum, c.axis));
+            return std::pair(energy, Dot(momentum, axis));
         };
         const auto [startEnergy, startMomentum] = measure();
         FreeFlight flight;
