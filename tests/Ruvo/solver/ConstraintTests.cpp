@@ -152,6 +152,8 @@ TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
                                 tetrahedron = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}},
                                 corner = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const std::tuple<ConstraintType, IdArray, const std::vector<Vector3r>&, Real, Real> cases[] = {
+        {ConstraintType_PBD_Bending, {0, 1, 2}, rod, 0, 0.5f},
+        {ConstraintType_XPBD_Bending, {0, 1, 2}, rod, 0, 0.5f},
         {ConstraintType_PBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
         {ConstraintType_XPBD_StretchShear, {0, 0, 1}, rod, 0, 0.5f},
         {ConstraintType_PBD_ElastonStretchShear, {0, 1, 2}, rod, 0.3f, 0.5f},
@@ -395,6 +397,13 @@ struct FreeFlight {
 /// rounding: far from the origin, where a float keeps a position to some 4e-6, it moves the energy by up to 0.02 %.
 /// The angular momentum of a free body about its centre is kept by every constraint, and the steps lose some of it, but
 /// it never turns back. A body turned as a whole from where it has no strain has none.
+///
+/// A bent triple held only at its angle flies apart, to some 56 units across in 10 s, while its corrections fade (the
+/// classic one's with the cube of its error, the compliant one's with its compliance) to below half a float's step at
+/// such a coordinate: nine in ten of them are then lost whole on the particles far out and kept on those nearer in.
+/// What is lost is not random but tilted against the motion, so these bodies gain up to 0.84 % (0.28 % compliant) on
+/// some axes, and more with a shorter step (1.8 % at h = 0.0025). The same steps in double precision only lose energy
+/// (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -411,12 +420,13 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Real spin = 3;
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
         bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
+        Real rounding = 0.001f;      ///< The share of energy that a float's rounding may add.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
-                 {ConstraintType_PBD_Bending, bent, 0, across},
+                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.01f},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
                  {ConstraintType_PBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_Distance, pair, 0, across},
-                 {ConstraintType_XPBD_Bending, bent, 0, across},
+                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, 0.01f},
                  {ConstraintType_XPBD_StretchShear, rod, 0, across},
                  {ConstraintType_XPBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_DistanceX, pair, 0, across},
@@ -445,10 +455,11 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
-    const auto fly = [&](const auto& c, Real stiffness, unsigned passes, const Vector3r& offset, bool unequal) {
+    const auto fly = [&](const auto& c, const Vector3r& spinAxis, Real stiffness, unsigned passes,
+                         const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
         const Quaternionr whole = c.turnedAsOne ? Turn(2, {1, 2, 3}) : Unturned;
-        const Vector3r axis = whole.Rotate(c.axis);
+        const Vector3r axis = whole.Rotate(spinAxis);
         std::vector<Vector3r> body;
         for (const Vector3r& point : c.body) body.push_back(whole.Rotate(point) + offset);
         Place(body, c.inertia);
@@ -504,16 +515,20 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
 
     const std::pair<Vector3r, bool> places[] = {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
+    const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
     for (const auto& c : cases) {
-        for (const Real stiffness : {0.1f, 1.f}) {
-            for (const unsigned passes : {1u, 20u}) {
-                for (const auto& [offset, unequal] : places) {
-                    SCOPED_TRACE(testing::Message() << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
-                                                    << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
-                                                    << offset << (unequal ? ", unequal masses" : ""));
-                    const FreeFlight flight = fly(c, stiffness, passes, offset, unequal);
-                    EXPECT_LT(flight.highestEnergy, 1.001f);
-                    EXPECT_GT(flight.lowestMomentum, 0);
+        for (const Vector3r& spinAxis : {c.axis, tilted, askew}) {
+            for (const Real stiffness : {0.1f, 1.f}) {
+                for (const unsigned passes : {1u, 20u}) {
+                    for (const auto& [offset, unequal] : places) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
+                                     << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at " << offset
+                                     << (unequal ? ", unequal masses" : ""));
+                        const FreeFlight flight = fly(c, spinAxis, stiffness, passes, offset, unequal);
+                        EXPECT_LT(flight.highestEnergy, 1 + c.rounding) << "axis " << spinAxis;
+                        EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
+                    }
                 }
             }
         }
