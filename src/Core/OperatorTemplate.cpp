@@ -89,8 +89,8 @@ bool AreUnitsInForce(const ParameterDefinition& parameter, const OperatorDefinit
     const ParameterDefinition* flag = operatorDefinition.GetDefinition(parameter.unitsFlag);
     if (!flag) return false;
     const bool isBool = flag->type == ParameterType::Bool;
-    const auto given = std::ranges::find(values | std::views::reverse, std::string_view(parameter.unitsFlag),
-                                         [](const auto& pair) { return std::string_view(pair.first); });
+    const auto given = std::find_if(values.rbegin(), values.rend(),
+                                    [&](const auto& pair) { return pair.first == parameter.unitsFlag; });
     int value = isBool ? 0 : flag->defaultValue.As<int>();
     if (given != values.rend()) {
         if (isBool)
