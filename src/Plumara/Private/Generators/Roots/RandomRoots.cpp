@@ -35,6 +35,11 @@ double GetArea(const Corners& corners) {
     return Cross(ToDouble(corners[1]) - a, ToDouble(corners[2]) - a).length() / 2;
 }
 
+Vector3d GetPoint(const Corners& corners, const MeshSurfacePosition& position) {
+    const Vector3f& weights = position.barycentricCoordinate;
+    return ToDouble(corners[0]) * weights.x() + ToDouble(corners[1]) * weights.y() + ToDouble(corners[2]) * weights.z();
+}
+
 /// The area in the plane of u and v.
 double GetAreaInPlane(const Corners& corners) {
     const auto& [a, b, c] = corners;
@@ -172,7 +177,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     const Core::Array<EliminationSample> samples = Tabulate(candidateCount, [&](int i) {
         const Root& root = candidates[i];
         return EliminationSample{
-            root.position.Interpolate(distributionMesh_->GetTriangleVertices(root.position.faceIndex).data()),
+            GetPoint(distributionMesh_->GetTriangleVertices(root.position.faceIndex), root.position),
             radius / std::sqrt(std::max(root.value, SmallestDensity))};
     });
 

@@ -575,12 +575,12 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
         // lies that near a whole number, so every face gets the same whole candidate roots, every guide grows alike,
         // and every strand that grows at both scales matches to within 1e-4 of the groom's size. Only the thinning of
         // the render hair's candidates keeps a few others, for it chooses between candidates whose crowding ties to
-        // within that rounding: at most 3 strands in 1,000.
+        // within that rounding: at most 2 strands in 1,000.
         const Strands small = grow(file.path(), 0.01);
         EXPECT_EQ(small.size(), whole.size());
         const Strays strays = countStrays(whole, small, 0.01f, 1e-4f);
         EXPECT_EQ(strays.moved, 0);
-        EXPECT_LT(strays.missing, 0.01 * static_cast<double>(whole.size()));
+        EXPECT_LT(strays.missing, 0.005 * static_cast<double>(whole.size()));
     }
     EXPECT_EQ(groomCount, 5);
 }
