@@ -80,6 +80,42 @@ TEST(Roots, EachMethodPlantsItsNumberOnTheAllowedFacesOnly) {
     }
 }
 
+// A face's whole candidates come from its running share of the area, and on a mesh of any size nearly all faces get
+// the same: only where a running share lies within the rounding of the mesh's points of a whole number may a root pass
+// to the next face. The shares add up to the count, with no fraction left over for the last face.
+TEST(Roots, RandomOnesAreNearlyTheSameCandidatesOnAMeshOfAnySize) {
+    constexpr int Count = 200000;
+    const auto plant = [&](RootGenerator::RootGenerationMethod method, float radius) {
+        Planting planting(TestMesh::Sphere(radius, 32, 16), method, Count);
+        RootGenerator::Roots roots;
+        RootGenerator::GenRandomStats stats;
+        EXPECT_TRUE(planting.generator.GenRootsRandom(roots, &stats));
+        EXPECT_EQ(stats.generatedRootCount, Count);
+        EXPECT_EQ(roots.size(), Count);
+        std::vector<int> counts(planting.mesh.GetTriangleCount());
+        for (const RootGenerator::Root& root : roots) ++counts.at(root.position.faceIndex);
+        return counts;
+    };
+    for (const auto method : {RandomUV, RandomFace}) plant(method, 1);
+
+    const std::vector<int> whole = plant(RandomArea, 50);
+    for (const float radius : {0.5f, 3000.0f}) {
+        const std::vector<int> counts = plant(RandomArea, radius);
+        int otherCount = 0;
+        for (size_t face = 0; face < counts.size(); ++face) otherCount += counts[face] != whole[face];
+        EXPECT_LE(otherCount, std::ssize(counts) / 50) << radius;
+    }
+
+    // Two and a half roots a face: two and three in turn along the shuffled order.
+    Planting planting(TestMesh::Plane(1, 1, 5, 1), RandomFace, 25);
+    RootGenerator::Roots roots;
+    planting.generator.GenRootsRandom(roots, nullptr);
+    std::vector<int> counts(10);
+    for (const RootGenerator::Root& root : roots) ++counts.at(root.position.faceIndex);
+    std::ranges::sort(counts);
+    EXPECT_THAT(counts, ElementsAre(2, 2, 2, 2, 2, 3, 3, 3, 3, 3));
+}
+
 TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
     // The centre of this quad lies on its second triangle, and near its first.
     for (const float size : {0.01f, 1.0f, 100.0f}) {

@@ -19,14 +19,39 @@ namespace {
 constexpr std::uint16_t CandidateStream = 0;
 constexpr int CandidatesPerEvenRoot = 4;
 
-float GetArea(const std::array<Vector3f, 3>& corners) {
-    return Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2;
+// Areas and shares are summed in double. A float total over a thousand faces is off by a part in a million, an error
+// common to every share, so the running share would drift by up to a root over a million candidates, and whole roots
+// would pass between faces whenever the mesh is scaled by other than a power of two.
+
+using Corners = std::array<Vector3f, 3>;
+using Geometry::Vector3d;
+
+Vector3d ToDouble(const Vector3f& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+double GetArea(const Corners& corners) {
+    const Vector3d a = ToDouble(corners[0]);
+    return Cross(ToDouble(corners[1]) - a, ToDouble(corners[2]) - a).length() / 2;
+}
+
+Vector3d GetPoint(const Corners& corners, const MeshSurfacePosition& position) {
+    const Vector3f& weights = position.barycentricCoordinate;
+    return ToDouble(corners[0]) * weights.x() + ToDouble(corners[1]) * weights.y() + ToDouble(corners[2]) * weights.z();
+}
+
+/// The area in the plane of u and v.
+double GetAreaInPlane(const Corners& corners) {
+    const auto& [a, b, c] = corners;
+    const double ua = a.x(), va = a.y(), ub = b.x(), vb = b.y(), uc = c.x(), vc = c.y();
+    return std::abs(ua * (vb - vc) + ub * (vc - va) + uc * (va - vb)) / 2;
 }
 
 /// Every generator shuffles with the same stream.
 std::vector<int> GetShuffledFaces(int count, int seed) {
     std::vector<int> faces(count);
     std::iota(faces.begin(), faces.end(), 0);
+    if (count == 0) return faces;
     UniformRandomGenerator random(MakeRandomContext(OperatorType::GuidesFromMesh, 0, seed));
     const UniformIntDistribution anyFace = random.CreateUniformIntDistribution(count);
     for (int i = 0; i < count; ++i) {
@@ -36,29 +61,38 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
     return faces;
 }
 
-/// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of a shuffled order.
-std::vector<int> RoundShares(const Core::Array<float>& shares, int seed, int& total) {
-    std::vector<int> counts(shares.size());
-    float carry = 0;
-    for (const int face : GetShuffledFaces(static_cast<int>(shares.size()), seed)) {
-        carry += shares[face];
-        if (!(carry >= 1)) continue;
-        counts[face] = TruncateOr(carry, INT_MAX);
+/// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of the shuffled order.
+///
+/// The fraction carried into a face is the running share less the whole roots given so far, and those are the running
+/// share's whole part; so a face gets the whole roots by which its share lifts that whole part. The running share is
+/// `rootCount` times the running weight over the total, not a sum of rounded shares, and it is `rootCount` itself once
+/// the running weight reaches the total: where every face counts towards the total, no rounding leaves a fraction for
+/// the last face.
+std::vector<int> RoundShares(Span<const double> weights, double totalWeight, const std::vector<int>& order,
+                             int rootCount, int& total) {
+    std::vector<int> counts(weights.size());
+    double weight = 0, given = 0;
+    const auto getRunningShare = [&] { return weight == totalWeight ? rootCount : rootCount * weight / totalWeight; };
+    for (const int face : order) {
+        weight += weights[face];
+        const double share = getRunningShare();
+        if (!(share >= given + 1)) continue;
+        const double whole = std::floor(share);
+        counts[face] = whole - given < INT_MAX ? static_cast<int>(whole - given) : INT_MAX;
         total += std::min(counts[face], INT_MAX - total);
-        carry -= std::floor(carry);
+        given = whole;
     }
-    if (carry > 0.5f && counts.back() < INT_MAX) ++counts.back();
+    if (getRunningShare() - given > 0.5 && counts.back() < INT_MAX) ++counts.back();
     return counts;
 }
 
 }  // namespace
 
-bool RootGenerator::GetFaceShares(Core::Array<float>& shares, GenRandomStats& stats) const {
+bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const {
     const IPolygonMeshSA& mesh = *distributionMesh_;
     const int triangleCount = mesh.GetTriangleCount();
-    const auto rootCount = static_cast<float>(rootCount_);
     if (rootGenerationMethod_ == RandomFace) {
-        shares.assign(triangleCount, rootCount / static_cast<float>(triangleCount));
+        shares = {Core::Array<double>(triangleCount, 1.0), static_cast<double>(triangleCount)};
         return true;
     }
 
@@ -73,17 +107,17 @@ bool RootGenerator::GetFaceShares(Core::Array<float>& shares, GenRandomStats& st
                     : mesh.GetTriangleVertices(triangle);
     };
 
-    const Core::Array<float> areas =
-        Tabulate(triangleCount, [&](int triangle) { return GetArea(getCorners(triangle)); });
+    // The total, over the faces that pass the filters, takes the texture coordinates' third component too; the shares
+    // do not. It is summed in the order of the walk, so that it is the walk's running weight to the last bit where all
+    // faces count.
+    Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) { return GetArea(getCorners(triangle)); });
     const Core::Array<bool> passesFilters = FilterTriangles();
-    float total = 0;
-    for (int triangle = 0; triangle < triangleCount; ++triangle) total += passesFilters[triangle] ? areas[triangle] : 0;
-    if (!IsAreaValid(total)) return false;
-    if (!inUv) stats.totalArea = total;
-
-    shares = Tabulate(triangleCount, [&](int triangle) {
-        return rootCount * (inUv ? GetAreaInUv(getCorners(triangle)) : areas[triangle]) / total;
-    });
+    shares.total = 0;
+    for (const int triangle : order) shares.total += passesFilters[triangle] ? areas[triangle] : 0;
+    if (!IsAreaValid(shares.total)) return false;
+    if (!inUv) stats.totalArea = static_cast<float>(shares.total);
+    shares.weights = inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInPlane(getCorners(triangle)); })
+                          : std::move(areas);
     return true;
 }
 
@@ -93,11 +127,14 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     GenRandomStats unwantedStats;
     if (!stats) stats = &unwantedStats;
 
-    Core::Array<float> shares;
-    if (!GetFaceShares(shares, *stats)) return false;
-    if (shares.empty()) return true;
+    const int triangleCount = distributionMesh_->GetTriangleCount();
+    const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
+    FaceShares shares;
+    if (!GetFaceShares(shares, order, *stats)) return false;
+    if (triangleCount == 0) return true;
 
-    const std::vector<int> counts = RoundShares(shares, randomSeed_, stats->generatedRootCount);
+    const std::vector<int> counts =
+        RoundShares(shares.weights, shares.total, order, rootCount_, stats->generatedRootCount);
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
     PlantOnFaces(roots, CandidateStream,
                  [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); });
@@ -140,7 +177,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     const Core::Array<EliminationSample> samples = Tabulate(candidateCount, [&](int i) {
         const Root& root = candidates[i];
         return EliminationSample{
-            root.position.Interpolate(distributionMesh_->GetTriangleVertices(root.position.faceIndex).data()),
+            GetPoint(distributionMesh_->GetTriangleVertices(root.position.faceIndex), root.position),
             radius / std::sqrt(std::max(root.value, SmallestDensity))};
     });
 

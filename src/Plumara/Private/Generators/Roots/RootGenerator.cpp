@@ -54,11 +54,11 @@ void RootGenerator::ResetRandomGenerator(std::uint16_t subId) {
     randomValues_.Initialize(GetRandomContext(subId), count);
 }
 
-bool RootGenerator::IsAreaValid(float area) {
+bool RootGenerator::IsAreaValid(double area) {
     // A larger total is taken for a damaged mesh or one in the wrong units, a smaller one for a mesh with no surface
     // to plant on: each triangle's share of the roots is its area over the total.
-    constexpr float LargestArea = 1e10f;
-    constexpr float SmallestArea = 1e-5f;
+    constexpr double LargestArea = 1e10;
+    constexpr double SmallestArea = 1e-5;
     if (area > LargestArea) {
         QV_LOG_WARNING("UVW tri area is too big. Not generating...");
         return false;

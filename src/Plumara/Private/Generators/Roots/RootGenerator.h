@@ -67,7 +67,7 @@ public:
     float GetRandomReal(int index) const { return randomValues_.GetNumber(index, 0, true); }
 
     /// False, with a warning, for an area that is too large or too small to spread roots over.
-    static bool IsAreaValid(float area);
+    static bool IsAreaValid(double area);
     /// Whether the mesh's selection lets roots grow on a polygon.
     bool CanPlantOnFace(int polygon, bool noFacesSelected) const;
 
@@ -118,6 +118,11 @@ protected:
 
 private:
     class FacePlanter;
+    /// The weight by which each triangle takes part of the roots, and the weight that all of them share.
+    struct FaceShares {
+        Core::Array<double> weights;
+        double total = 0;
+    };
 
     bool IsPolygonEligible(int polygon, bool noFacesSelected) const;
     /// For each triangle, whether its polygon passes the material and selection filters.
@@ -128,8 +133,9 @@ private:
     void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant) const;
     void GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const;
     void RandomRootsFromUV(FacePlanter& face, int count, bool hasTextureCoordinates) const;
-    /// The fractional number of roots that each triangle is due; false when the method cannot share them out.
-    bool GetFaceShares(Core::Array<float>& shares, GenRandomStats& stats) const;
+    /// What each triangle is due of the roots: its weight over the total; false when the method cannot share them out.
+    /// `order` is the order in which the shares are handed out.
+    bool GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const;
 
     RandomRealArray randomValues_;
     ProjectId projectId_;

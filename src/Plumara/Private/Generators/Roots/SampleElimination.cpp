@@ -32,19 +32,23 @@ struct Rank {
 };
 
 /// (1 - d / r)^8, for a distance of at least `limit` times the radius.
-float GetCrowding(float distance, float radius, float limit) {
+float GetCrowding(double distance, double radius, double limit) {
     if (!(distance < radius)) return 0;
-    const float x = 1 - std::max(distance / radius, limit);
-    const float x2 = x * x, x4 = x2 * x2;
-    return x4 * x4;
+    const double x = 1 - std::max(distance / radius, limit);
+    const double x2 = x * x, x4 = x2 * x2;
+    return static_cast<float>(x4 * x4);
 }
 
-ListArray<Neighbour> FindNeighbours(const BallTree& tree, float limit) {
+/// The tree finds the neighbours; their crowding is measured between the samples' own positions.
+ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const BallTree& tree, float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
+    const Core::Array<Geometry::Vector3d> positions =
+        Tabulate(balls.size(), [&](int ball) { return samples[balls[ball].index].position; });
     return ListArray<Neighbour>::Build(balls.size(), BlockSize, [&](int sample, std::vector<Neighbour>& out) {
         const BallTree::Ball& ball = balls[sample];
-        tree.ForEachNear(ball.center, ball.radius, [&](int other, float distanceSquared) {
-            if (other != sample) out.push_back({other, GetCrowding(std::sqrt(distanceSquared), ball.radius, limit)});
+        tree.ForEachNear(ball.center, ball.radius, [&](int other, float) {
+            if (other != sample)
+                out.push_back({other, GetCrowding(Distance(positions[sample], positions[other]), ball.radius, limit)});
         });
     });
 }
@@ -53,9 +57,9 @@ ListArray<Neighbour> FindNeighbours(const BallTree& tree, float limit) {
 ///
 /// That needs no heap. Weights only ever fall, so a sample that outranks its neighbours will go before any of them and
 /// with the weight that it has now. All such samples can go at once, and sorting by rank restores the order.
-Core::Array<Rank> RankSamples(const BallTree& tree, float limit) {
+Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallTree& tree, float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
-    const ListArray<Neighbour> neighbours = FindNeighbours(tree, limit);
+    const ListArray<Neighbour> neighbours = FindNeighbours(samples, tree, limit);
 
     Core::Array<Rank> ranks = Tabulate(balls.size(), [&](int sample) { return Rank{0, balls[sample].index}; });
     Core::Array<int> remaining = Tabulate(balls.size(), [](int sample) { return sample; });
@@ -84,10 +88,13 @@ Core::Array<Rank> RankSamples(const BallTree& tree, float limit) {
 /// Reorders some samples from the last to be removed to the first, on the way to `keepCount` of them.
 void OrderByElimination(Span<const EliminationSample> samples, Span<int> indices, int keepCount, float radiusScale) {
     const BallTree tree(Tabulate(indices.size(), [&](int i) {
-        return BallTree::Ball{samples[indices[i]].position, samples[indices[i]].radius * radiusScale, indices[i]};
+        const Geometry::Vector3d& center = samples[indices[i]].position;
+        return BallTree::Ball{
+            Vector3f(static_cast<float>(center.x()), static_cast<float>(center.y()), static_cast<float>(center.z())),
+            samples[indices[i]].radius * radiusScale, indices[i]};
     }));
     const float keptShare = static_cast<float>(keepCount) / static_cast<float>(indices.size());
-    Core::Array<Rank> ranks = RankSamples(tree, Beta * (1 - std::pow(keptShare, Gamma)));
+    Core::Array<Rank> ranks = RankSamples(samples, tree, Beta * (1 - std::pow(keptShare, Gamma)));
     tbb::parallel_sort(ranks.begin(), ranks.end());
     ParallelForEach(0, indices.size(), [&](int i) { indices[i] = ranks[i].index; });
 }

@@ -10,7 +10,9 @@
 namespace Quorvel::Plumara {
 
 struct EliminationSample {
-    Vector3f position;
+    /// In double: the crowding compares distances of a tenth of the samples' spacing, which float positions far from
+    /// the origin would round differently on a mesh scaled otherwise.
+    Geometry::Vector3d position;
     /// Samples nearer than this crowd it.
     float radius;
 };

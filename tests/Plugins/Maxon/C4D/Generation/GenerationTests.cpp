@@ -529,22 +529,29 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
         const std::unique_ptr<BaseObject> removed = mesh->Remove();
         return strands;
     };
-    // The strands that are missing at the scale, have other points, or stray from the scaled ones by more than
-    // `tolerance` of the groom's size.
+    // The strands that are missing at the scale, and those that have other points or stray from the scaled ones by more
+    // than `tolerance` of the groom's size.
+    struct Strays {
+        int missing = 0, moved = 0;
+    };
     const auto countStrays = [](const Strands& whole, const Strands& scaled, float scale, float tolerance) {
         Geometry::Box3f bounds;
         for (const auto& [id, points] : whole)
             for (const Vector3f& point : points) bounds += point;
         const float reach = tolerance * scale * bounds.dim().length();
-        int strayCount = 0;
+        Strays strays;
         for (const auto& [id, points] : whole) {
             const auto found = scaled.find(id);
-            bool isStray = found == scaled.end() || found->second.size() != points.size();
+            if (found == scaled.end()) {
+                ++strays.missing;
+                continue;
+            }
+            bool isStray = found->second.size() != points.size();
             for (std::size_t point = 0; !isStray && point < points.size(); ++point)
                 isStray = !(Distance(found->second[point], points[point] * scale) <= reach);
-            strayCount += isStray;
+            strays.moved += isStray;
         }
-        return strayCount;
+        return strays;
     };
 
     int groomCount = 0;
@@ -560,16 +567,20 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
             SCOPED_TRACE(testing::Message() << "scale " << scale);
             const Strands scaled = grow(file.path(), scale);
             EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(countStrays(whole, scaled, scale, 0), 0);
+            const Strays strays = countStrays(whole, scaled, scale, 0);
+            EXPECT_EQ(strays.missing + strays.moved, 0);
         }
 
-        // By 0.01 the mesh's points and every sum round otherwise, by a part in ten million. The strands match to
-        // within 1e-4 of the groom's size, but for a few choices between values that tie to within that rounding:
-        // the whole candidate roots that a face gets from its running share of the area, the candidates that the
-        // thinning of the roots keeps, and the strands that grow from or near those roots.
+        // By 0.01 the mesh's points round otherwise, by a part in ten million. No face's running share of the area
+        // lies that near a whole number, so every face gets the same whole candidate roots, every guide grows alike,
+        // and every strand that grows at both scales matches to within 1e-4 of the groom's size. Only the thinning of
+        // the render hair's candidates keeps a few others, for it chooses between candidates whose crowding ties to
+        // within that rounding: at most 2 strands in 1,000.
         const Strands small = grow(file.path(), 0.01);
         EXPECT_EQ(small.size(), whole.size());
-        EXPECT_LT(countStrays(whole, small, 0.01f, 1e-4f), 0.1 * static_cast<double>(whole.size()));
+        const Strays strays = countStrays(whole, small, 0.01f, 1e-4f);
+        EXPECT_EQ(strays.moved, 0);
+        EXPECT_LT(strays.missing, 0.005 * static_cast<double>(whole.size()));
     }
     EXPECT_EQ(groomCount, 5);
 }
