@@ -9,6 +9,7 @@
 #include "Support/Hair/TestHair.h"
 
 #include <gmock/gmock.h>
+#include <limits>
 #include <numeric>
 #include <set>
 
@@ -114,6 +115,32 @@ TEST(Roots, RandomOnesAreNearlyTheSameCandidatesOnAMeshOfAnySize) {
     for (const RootGenerator::Root& root : roots) ++counts.at(root.position.faceIndex);
     std::ranges::sort(counts);
     EXPECT_THAT(counts, ElementsAre(2, 2, 2, 2, 2, 3, 3, 3, 3, 3));
+}
+
+// Faces that the filters leave out keep their whole roots to themselves: however vast their area, or not finite, the
+// faces that are planted get their share of the count, and the walk ends.
+TEST(Roots, FacesLeftOutTakeNothingFromThePlantedOnesHoweverLarge) {
+    constexpr int Columns = 11, Rows = 10, Count = 20000;
+    for (const float far : {1e3f, 1e9f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(far);
+        Planting planting(TestMesh::Plane(Columns, Rows, Columns, Rows), RandomArea, Count);
+        // The last column of unit quads is left out, and stretched out to `far`.
+        for (int quad = 0; quad < Columns * Rows; ++quad) planting.mesh.SelectFace(quad, quad % Columns != Columns - 1);
+        std::vector<Vector3f> vertices(planting.mesh.GetVertexCount());
+        planting.mesh.GetVertices(0, std::ssize(vertices), vertices.data());
+        for (Vector3f& vertex : vertices)
+            if (vertex.x() > Columns / 2.0f - 0.5f) vertex.x() = far;
+        planting.mesh.SetVertices(0, std::ssize(vertices), vertices.data());
+
+        RootGenerator::Roots roots;
+        ASSERT_TRUE(planting.generator.GenRootsRandom(roots, nullptr));
+        EXPECT_EQ(roots.size(), Count);
+        std::vector<int> counts(planting.mesh.GetTriangleCount());
+        for (const RootGenerator::Root& root : roots) ++counts.at(root.position.faceIndex);
+        // A hundred a triangle, but for one passed on where a running share rounds just short of a whole number.
+        for (int triangle = 0; triangle < std::ssize(counts); ++triangle)
+            EXPECT_NEAR(counts[triangle], triangle / 2 % Columns == Columns - 1 ? 0 : 100, 1) << triangle;
+    }
 }
 
 TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {

@@ -68,18 +68,33 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
 /// `rootCount` times the running weight over the total, not a sum of rounded shares, and it is `rootCount` itself once
 /// the running weight reaches the total: where every face counts towards the total, no rounding leaves a fraction for
 /// the last face.
-std::vector<int> RoundShares(Span<const double> weights, double totalWeight, const std::vector<int>& order,
-                             int rootCount, int& total) {
+///
+/// A face that the filters leave out of the total gets its whole roots from a fraction of its own, carried along the
+/// faces that are left out: none of its roots are planted, and however large its area, or not finite, it takes no
+/// precision from the running share of the faces that are.
+std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>& inTotal, double totalWeight,
+                             const std::vector<int>& order, int rootCount, int& total) {
     std::vector<int> counts(weights.size());
-    double weight = 0, given = 0;
+    double weight = 0, given = 0, leftOut = 0;
     const auto getRunningShare = [&] { return weight == totalWeight ? rootCount : rootCount * weight / totalWeight; };
+    const auto give = [&](int face, double whole) {
+        counts[face] = whole < INT_MAX ? static_cast<int>(whole) : INT_MAX;
+        total += std::min(counts[face], INT_MAX - total);
+    };
     for (const int face : order) {
+        if (!inTotal[face]) {
+            leftOut += rootCount * weights[face] / totalWeight;
+            if (!(leftOut >= 1)) continue;
+            const double whole = std::floor(leftOut);
+            give(face, whole);
+            leftOut -= whole;
+            continue;
+        }
         weight += weights[face];
         const double share = getRunningShare();
         if (!(share >= given + 1)) continue;
         const double whole = std::floor(share);
-        counts[face] = whole - given < INT_MAX ? static_cast<int>(whole - given) : INT_MAX;
-        total += std::min(counts[face], INT_MAX - total);
+        give(face, whole - given);
         given = whole;
     }
     if (getRunningShare() - given > 0.5 && counts.back() < INT_MAX) ++counts.back();
@@ -92,7 +107,8 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     const IPolygonMeshSA& mesh = *distributionMesh_;
     const int triangleCount = mesh.GetTriangleCount();
     if (rootGenerationMethod_ == RandomFace) {
-        shares = {Core::Array<double>(triangleCount, 1.0), static_cast<double>(triangleCount)};
+        shares = {Core::Array<double>(triangleCount, 1.0), Core::Array<bool>(triangleCount, true),
+                  static_cast<double>(triangleCount)};
         return true;
     }
 
@@ -111,9 +127,9 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     // do not. It is summed in the order of the walk, so that it is the walk's running weight to the last bit where all
     // faces count.
     Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) { return GetArea(getCorners(triangle)); });
-    const Core::Array<bool> passesFilters = FilterTriangles();
+    shares.inTotal = FilterTriangles();
     shares.total = 0;
-    for (const int triangle : order) shares.total += passesFilters[triangle] ? areas[triangle] : 0;
+    for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
     if (!IsAreaValid(shares.total)) return false;
     if (!inUv) stats.totalArea = static_cast<float>(shares.total);
     shares.weights = inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInPlane(getCorners(triangle)); })
@@ -134,7 +150,7 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     if (triangleCount == 0) return true;
 
     const std::vector<int> counts =
-        RoundShares(shares.weights, shares.total, order, rootCount_, stats->generatedRootCount);
+        RoundShares(shares.weights, shares.inTotal, shares.total, order, rootCount_, stats->generatedRootCount);
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
     PlantOnFaces(roots, CandidateStream,
                  [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); });

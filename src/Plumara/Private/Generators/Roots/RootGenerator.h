@@ -119,8 +119,10 @@ protected:
 private:
     class FacePlanter;
     /// The weight by which each triangle takes part of the roots, and the weight that all of them share.
+    /// Each face's weight, and whether it counts towards the total: the filters leave faces out.
     struct FaceShares {
         Core::Array<double> weights;
+        Core::Array<bool> inTotal;
         double total = 0;
     };
 
