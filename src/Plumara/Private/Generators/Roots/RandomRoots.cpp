@@ -78,7 +78,7 @@ bool RootGenerator::GetFaceShares(Core::Array<float>& shares, GenRandomStats& st
     const Core::Array<bool> passesFilters = FilterTriangles();
     float total = 0;
     for (int triangle = 0; triangle < triangleCount; ++triangle) total += passesFilters[triangle] ? areas[triangle] : 0;
-    if (!IsAreaValid(total)) return false;
+    if (!IsAreaValid(total, inUv)) return false;
     if (!inUv) stats.totalArea = total;
 
     shares = Tabulate(triangleCount, [&](int triangle) {
