@@ -153,6 +153,18 @@ TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
     }
 }
 
+TEST(Roots, ByAreaPlantTheSameOnPlanesOfAnySize) {
+    // However large a surface is, it takes its number of roots: no size is taken for a mesh in the wrong units.
+    for (const RootGenerator::RootGenerationMethod method : {RandomArea, Even}) {
+        SCOPED_TRACE(method);
+        for (const float size : {0.01f, 1e7f}) {
+            const Points large = Planting(TestMesh::Plane(size, size, 4, 4), method, 400).Grow();
+            EXPECT_NEAR(large.size(), 400, 1) << size;
+            for (const Vector3f& root : large) EXPECT_LE(std::max(std::abs(root.x()), std::abs(root.y())), size / 2);
+        }
+    }
+}
+
 TEST(Roots, UniformOnesLieOnTheTextureGrid) {
     for (const Vector3f& root : Planting(TestMesh::Plane(10, 10, 3, 3), Uniform, 100).Grow()) {
         EXPECT_NEAR(root.x(), std::round(root.x()), 1e-3f);

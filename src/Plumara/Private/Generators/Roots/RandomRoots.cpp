@@ -130,7 +130,7 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     shares.inTotal = FilterTriangles();
     shares.total = 0;
     for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
-    if (!IsAreaValid(shares.total)) return false;
+    if (!IsAreaValid(shares.total, inUv)) return false;
     if (!inUv) stats.totalArea = static_cast<float>(shares.total);
     shares.weights = inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInPlane(getCorners(triangle)); })
                           : std::move(areas);

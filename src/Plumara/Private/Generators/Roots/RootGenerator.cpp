@@ -2,6 +2,8 @@
 
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
 
+#include <cmath>
+
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "NativeTools/Log.h"
 #include "Plumara/Private/Generators/ListArray.h"
@@ -54,12 +56,14 @@ void RootGenerator::ResetRandomGenerator(std::uint16_t subId) {
     randomValues_.Initialize(GetRandomContext(subId), count);
 }
 
-bool RootGenerator::IsAreaValid(double area) {
-    // A larger total is taken for a damaged mesh or one in the wrong units, a smaller one for a mesh with no surface
-    // to plant on: each triangle's share of the roots is its area over the total.
-    constexpr double LargestArea = 1e10;
+bool RootGenerator::IsAreaValid(double area, bool isInTextureSpace) {
+    // Each triangle's share of the roots is its area over the total. A total that is not a number comes from a damaged
+    // mesh, and a smaller one than this from a mesh with no surface to plant on. A surface in the scene may be of any
+    // size, as a groom may be grown at any scale, but texture space has a size of its own: a larger total there is
+    // taken for coordinates in the wrong units.
+    constexpr double LargestAreaInTextureSpace = 1e10;
     constexpr double SmallestArea = 1e-5;
-    if (area > LargestArea) {
+    if (!std::isfinite(area) || (isInTextureSpace && area > LargestAreaInTextureSpace)) {
         QV_LOG_WARNING("UVW tri area is too big. Not generating...");
         return false;
     }

@@ -66,8 +66,9 @@ public:
     void ResetRandomGenerator(std::uint16_t subId);
     float GetRandomReal(int index) const { return randomValues_.GetNumber(index, 0, true); }
 
-    /// False, with a warning, for an area that is too large or too small to spread roots over.
-    static bool IsAreaValid(double area);
+    /// False, with a warning, for a total area that is too small to spread roots over or not a number, or, in texture
+    /// space, too large.
+    static bool IsAreaValid(double area, bool isInTextureSpace);
     /// Whether the mesh's selection lets roots grow on a polygon.
     bool CanPlantOnFace(int polygon, bool noFacesSelected) const;
 
