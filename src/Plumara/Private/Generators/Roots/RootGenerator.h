@@ -119,8 +119,8 @@ protected:
 
 private:
     class FacePlanter;
-    /// The weight by which each triangle takes part of the roots, and the weight that all of them share.
-    /// Each face's weight, and whether it counts towards the total: the filters leave faces out.
+    /// The weight by which each triangle takes part of the roots, whether it counts towards the total (the filters
+    /// leave faces out), and that total.
     struct FaceShares {
         Core::Array<double> weights;
         Core::Array<bool> inTotal;
