@@ -4,35 +4,23 @@
 // the mutator seals most of what it makes afresh, as the mutation test does, and the damage reaches the nodes' readers.
 // An input is replayed as it is: a file from outside keeps its own seal.
 
-#include <zlib.h>
-
-#include <cstring>
-
 #include "Kit/FuzzSession.h"
+#include "Platform/Host/Documents/NativeFormat.h"
 #include "Support/Loaders/Loaders.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace {
 
-constexpr std::size_t HeaderSize = 24, ChecksumAt = 12, LengthAt = 16;
 /// One input in this many keeps a seal that may not fit, for the check of the seal itself.
 constexpr unsigned UnsealedShare = 16;
-
-void Seal(std::uint8_t* data, std::size_t size) {
-    if (size < HeaderSize) return;
-    const std::uint32_t checksum = std::uint32_t(crc32_z(0, data + HeaderSize, size - HeaderSize));
-    const std::uint64_t length = size - HeaderSize;
-    std::memcpy(data + ChecksumAt, &checksum, sizeof checksum);
-    std::memcpy(data + LengthAt, &length, sizeof length);
-}
 
 }  // namespace
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned seed) {
     size = LLVMFuzzerMutate(data, size, maxSize);
-    if (seed % UnsealedShare != 0) Seal(data, size);
+    if (seed % UnsealedShare != 0) Host::NativeFormat::Seal({data, size});
     return size;
 }
 

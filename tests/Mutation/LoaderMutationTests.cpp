@@ -4,7 +4,6 @@
 // PLUMARA_MUTATION_EVALUATE=1 evaluates the grooms and scenes that load.
 
 #include <gmock/gmock.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "CaseGuard.h"
 #include "Core/Template.h"
 #include "Mutators.h"
+#include "Platform/Host/Documents/NativeFormat.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
@@ -98,12 +98,7 @@ constexpr std::size_t SceneHeaderSize = 24;
 
 /// Gives a scene file the checksum and length of its damaged contents, so that the damage reaches the nodes' readers.
 std::string Reseal(std::string bytes) {
-    if (bytes.size() < SceneHeaderSize) return bytes;
-    const std::uint32_t checksum = std::uint32_t(
-        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()) + SceneHeaderSize, bytes.size() - SceneHeaderSize));
-    const std::uint64_t length = bytes.size() - SceneHeaderSize;
-    std::memcpy(bytes.data() + 12, &checksum, sizeof checksum);
-    std::memcpy(bytes.data() + 16, &length, sizeof length);
+    Host::NativeFormat::Seal({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()});
     return bytes;
 }
 

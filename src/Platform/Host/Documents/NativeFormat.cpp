@@ -29,6 +29,11 @@ std::uint32_t ComputeChecksum(std::string_view bytes) {
     return std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
+/// The header that seals these contents.
+Header MakeHeader(std::string_view contents) {
+    return {.checksum = ComputeChecksum(contents), .length = contents.size()};
+}
+
 /// Checks a file's bytes against their header, and cuts that off.
 bool RemoveHeader(std::string& bytes, String& reason) {
     Header header;
@@ -53,7 +58,7 @@ bool Save(const BaseDocument& doc, const Filename& file, String& reason) {
     NodeStorage storage(contents);
     if (!storage.Write(doc)) return Fail(&reason, storage.GetError());
     const std::string& bytes = contents.GetBytes();
-    const Header header{.checksum = ComputeChecksum(bytes), .length = bytes.size()};
+    const Header header = MakeHeader(bytes);
     return ReplaceFile(file, {{reinterpret_cast<const char*>(&header), sizeof header}, bytes}) ||
            Fail(&reason, "it cannot be written");
 }
@@ -67,6 +72,17 @@ std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason) {
     if (doc && doc->GetActiveRenderData()) return doc;
     reason = storage.GetError().IsEmpty() ? "it is damaged" : storage.GetError();
     return nullptr;
+}
+
+void Seal(std::span<unsigned char> file) {
+    if (file.size() < sizeof(Header)) return;
+    Header header;
+    std::memcpy(static_cast<void*>(&header), file.data(), sizeof header);
+    const Header sealed =
+        MakeHeader({reinterpret_cast<const char*>(file.data()) + sizeof header, file.size() - sizeof header});
+    header.checksum = sealed.checksum;
+    header.length = sealed.length;
+    std::memcpy(file.data(), static_cast<const void*>(&header), sizeof header);
 }
 
 }  // namespace Host::NativeFormat
