@@ -403,7 +403,8 @@ struct FreeFlight {
 /// such a coordinate: nine in ten of them are then lost whole on the particles far out and kept on those nearer in.
 /// What is lost is not random but tilted against the motion, so these bodies gain up to 0.84 % (0.28 % compliant) on
 /// some axes, and more with a shorter step (1.8 % at h = 0.0025). The same steps in double precision only lose energy
-/// (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more.
+/// (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more. Held together by
+/// its edges as well, the same triple stays small and its bending gains nothing beyond the others' 0.1 %.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -421,8 +422,11 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
         bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
         Real rounding = 0.001f;      ///< The share of energy that a float's rounding may add.
+        bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.01f},
+                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
+                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
                  {ConstraintType_PBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_Distance, pair, 0, across},
@@ -486,6 +490,8 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         // After the velocities, which a rod's segments take up. The extended distance keeps its length.
         const bool extended = c.type == ConstraintType_XPBD_DistanceX;
         Add(c.type, {stiffness, stiffness, extended ? 1 : stiffness}, {0, 1, 2, 3}, passes);
+        for (unsigned edge = 0; c.heldTogether && edge + 1 < c.body.size(); ++edge)
+            Add(ConstraintType_PBD_Distance, Vector3r::Filled(1), {edge, edge + 1}, passes);
         // Every orientation counts, a rod's segments too, by its mean inertia.
         const auto measure = [&] {
             Real energy = 0;
@@ -524,7 +530,8 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                         SCOPED_TRACE(testing::Message()
                                      << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
                                      << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at " << offset
-                                     << (unequal ? ", unequal masses" : ""));
+                                     << (unequal ? ", unequal masses" : "")
+                                     << (c.heldTogether ? ", held together" : ""));
                         const FreeFlight flight = fly(c, spinAxis, stiffness, passes, offset, unequal);
                         EXPECT_LT(flight.highestEnergy, 1 + c.rounding) << "axis " << spinAxis;
                         EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
