@@ -44,8 +44,17 @@ for harness in "${harnesses[@]}"; do
     if ! "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
         2>"build/fuzz/$harness.log"; then
-        if ! scripts/fuzz_finding.py "build/fuzz/$harness.log" >/dev/null; then
-            tail -n 40 "build/fuzz/$harness.log"
+        # While fuzzing, allocations are traced by frame pointers alone, which stop in a library built without them
+        # such as libhdf5; the case is run again with whole stacks, to see which call of ours led to it.
+        log=build/fuzz/$harness.log
+        found=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+        if [[ -f $found ]]; then
+            ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 "$bin/fuzz_$harness" "${limits[@]}" "$found" \
+                2>"build/fuzz/$harness.replay.log" || true
+            grep -qE '^ +#[0-9]+ ' "build/fuzz/$harness.replay.log" && log=build/fuzz/$harness.replay.log
+        fi
+        if ! scripts/fuzz_finding.py "$log" >/dev/null; then
+            tail -n 40 "$log"
             exit 1
         fi
         echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"

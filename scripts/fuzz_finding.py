@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Says whether the fault in a fuzzing harness's log lies inside libhdf5, beyond our checks.
 
-An HDF5 file damaged where only HDF5 reads can still crash the library, as the README says: such a fault is named
-and kept, and every other finding fails the run.
+An HDF5 file damaged where only HDF5 reads can still crash the library as it opens the file, looks up or walks its
+objects, or as it loads the sequences of a read of data from its global heap, as the README says: such a fault is
+named and kept, and every other finding fails the run. Our checks of types and lengths stand before every read of
+data, so any other fault inside one is ours; and so is a fault whose stack reaches our code before libhdf5, or does
+not show which call of ours led into libhdf5.
 
 Usage: fuzz_finding.py LOG [ROOT]
   prints "hdf5" and answers 0 for a fault inside libhdf5, or prints "ours" and answers 1 for any other; ROOT is the
@@ -14,6 +17,8 @@ import re
 import sys
 
 FRAME = re.compile(r"^\s+#\d+ ")
+DATA_READ = re.compile(r"\b(H5Dread|H5Aread|H5Dvlen_reclaim|H5Treclaim|H5::DataSet::read|H5::Attribute::read)\b")
+GLOBAL_HEAP = re.compile(r"\bH5HG_")
 
 
 def first_stack(log):
@@ -32,12 +37,17 @@ def is_ours(frame, root):
 
 
 def lies_inside_hdf5(log, root):
-    """Whether the stack reaches libhdf5 before it reaches our code."""
+    """Whether the stack reaches libhdf5 before our code, through a call of ours that reads no data or into HDF5's
+    global heap."""
+    inside = []
     for frame in first_stack(log):
         if "libhdf5" in frame:
-            return True
-        if is_ours(frame, root):
-            return False
+            inside.append(frame)
+        elif is_ours(frame, root):
+            if not inside:
+                return False
+            reads_data = any(DATA_READ.search(hdf5) for hdf5 in inside)
+            return not reads_data or any(GLOBAL_HEAP.search(hdf5) for hdf5 in inside)
     return False
 
 
