@@ -28,15 +28,6 @@ fresh=$(mktemp -d build/fuzz/seeds.XXXXXX)
 done
 rm -rf "$fresh"
 
-# Whether the first fault in a harness's log lies inside libhdf5: its stack reaches HDF5 before it reaches our code. An
-# HDF5 file damaged where only HDF5 reads can still crash it, as the README says; every other finding fails the run.
-fails_inside_hdf5() {
-    awk '/^ +#[0-9]+ /{
-             if ($0 ~ /libhdf5/) { print "hdf5"; exit }
-             if ($0 ~ /\.\.\/\.\.\/(src|tests)\// || index($0, ENVIRON["PWD"] "/src/") || index($0, ENVIRON["PWD"] "/tests/")) { print "ours"; exit }
-         }' "$1" | grep -qx hdf5
-}
-
 # A case may take 20 s and ask for 384 MB at once, as in the mutation test.
 limits=(-timeout=20 -malloc_limit_mb=384 -rss_limit_mb=4096)
 mkdir -p build/fuzz/findings
@@ -53,8 +44,17 @@ for harness in "${harnesses[@]}"; do
     if ! "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
         2>"build/fuzz/$harness.log"; then
-        if ! fails_inside_hdf5 "build/fuzz/$harness.log"; then
-            tail -n 40 "build/fuzz/$harness.log"
+        # While fuzzing, allocations are traced by frame pointers alone, which stop in a library built without them
+        # such as libhdf5; the case is run again with whole stacks, to see which call of ours led to it.
+        log=build/fuzz/$harness.log
+        found=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+        if [[ -f $found ]]; then
+            ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 "$bin/fuzz_$harness" "${limits[@]}" "$found" \
+                2>"build/fuzz/$harness.replay.log" || true
+            grep -qE '^ +#[0-9]+ ' "build/fuzz/$harness.replay.log" && log=build/fuzz/$harness.replay.log
+        fi
+        if ! scripts/fuzz_finding.py "$log" >/dev/null; then
+            tail -n 40 "$log"
             exit 1
         fi
         echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"

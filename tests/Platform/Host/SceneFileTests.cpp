@@ -1,4 +1,5 @@
 #include "Platform/Host/Application/Files.h"
+#include "Platform/Host/Documents/NativeFormat.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Nodes/NodeStorage.h"
@@ -70,6 +71,12 @@ TEST_F(HostSceneFiles, ABadFileGivesAnErrorAndNoDocument) {
     for (const auto& [bytes, reason] : cases) {
         WriteFile(file, bytes);
         EXPECT_THAT(FindLoadError(), HasSubstr(reason));
+    }
+    // Sealed again, changed contents pass the header, as the tests that damage scenes need.
+    for (std::string bytes : {good + "x", changed(good.size() / 2)}) {
+        Host::NativeFormat::Seal({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()});
+        WriteFile(file, bytes);
+        EXPECT_THAT(FindLoadError(), testing::Not(testing::AnyOf(HasSubstr("damaged"), HasSubstr("cut short"))));
     }
     WriteFile(file, good);
     Host::ResetRegistry();

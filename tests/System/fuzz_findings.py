@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""The short fuzzing pass names a fault inside libhdf5 and fails on every other: stacks as the sanitizers and
+libFuzzer print them, cut down to the frames that matter.
+
+Usage: fuzz_findings.py ROOT (the checkout)."""
+
+import importlib.util
+import sys
+import unittest
+
+ROOT = "/home/dev/plumara"
+HDF5 = "(/lib/x86_64-linux-gnu/libhdf5_serial.so.103+0x{:x})"
+HDF5_CPP = "(/lib/x86_64-linux-gnu/libhdf5_serial_cpp.so.103+0x{:x})"
+HARNESS = "(/home/dev/plumara/build/fuzz/bin/fuzz_capture+0x{:x})"
+
+
+def ours(function, file):
+    return f"in {function} {ROOT}/build/fuzz/../../{file}:10:4"
+
+
+def stack(*frames):
+    lines = []
+    for index, frame in enumerate(frames):
+        lines.append(f"    #{index} 0x7f0000{index:06x} {frame.format(0x1000 + index)}")
+    return "\n".join(lines)
+
+
+READ_RECORDS = ours("ReadRecords<MeshRecord>(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
+CAPTURE = ours("Quorvel::Ruvo::StateCapture::CreateFromFile()", "src/Ruvo/solver/Capture/StateCapture.cpp")
+FIND_MISFIT = ours("FindMisfit(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
+HARNESS_ENTRY = ours("LLVMFuzzerTestOneInput", "tests/Fuzz/FuzzCapture.cpp")
+DATA_READ = [
+    "in H5D__read " + HDF5,
+    "in H5Dread " + HDF5,
+    "in H5::DataSet::read(void*, H5::DataType const&) const " + HDF5_CPP,
+    READ_RECORDS,
+    CAPTURE,
+    HARNESS_ENTRY,
+]
+
+CASES = {
+    # A group's local heap read from nowhere while a link is looked up.
+    "a lookup that reads from nowhere": (
+        "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000010\n"
+        + stack(
+            "in H5HL_protect " + HDF5,
+            "in H5G__stab_lookup " + HDF5,
+            "in H5Lexists " + HDF5,
+            ours("Quorvel::Ruvo::HasLink(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp"),
+            CAPTURE,
+            HARNESS_ENTRY,
+        )
+        + "\nSUMMARY: AddressSanitizer: SEGV",
+        "hdf5",
+    ),
+    # A dataset's header that asks for exabytes as it is opened.
+    "a header that asks for more memory than there is": (
+        "==1== ERROR: libFuzzer: out-of-memory (malloc(4244635487))\n"
+        + stack(
+            "in __sanitizer_print_stack_trace " + HARNESS,
+            "in malloc " + HARNESS,
+            "in H5C_protect " + HDF5,
+            "in H5O_protect " + HDF5,
+            "in H5Dopen2 " + HDF5,
+            "in H5::H5Location::openDataSet(char const*) const " + HDF5_CPP,
+            FIND_MISFIT,
+            CAPTURE,
+            HARNESS_ENTRY,
+        ),
+        "hdf5",
+    ),
+    # Records converted past HDF5's buffer, as when the file's own record type goes to the read unchecked.
+    "an overflow inside a read of data": (
+        "==1==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x7f03f2bfe814\n"
+        + stack("in memmove " + HARNESS, "in H5T__conv_struct_opt " + HDF5, "in H5T_convert " + HDF5, *DATA_READ)
+        + "\n0x7f03f2bfe814 is located 12 bytes to the right of 1048584-byte region\nallocated by thread T0 here:\n"
+        + stack("in malloc " + HARNESS, "in H5D__typeinfo_init " + HDF5),
+        "ours",
+    ),
+    # Sequences whose lengths come from the file, unbounded.
+    "a request for more memory than there is inside a read of data": (
+        "==1== ERROR: libFuzzer: out-of-memory (malloc(4630614024))\n"
+        + stack("in malloc " + HARNESS, "in H5T__vlen_seq_alloc " + HDF5, "in H5T__conv_vlen " + HDF5, *DATA_READ),
+        "ours",
+    ),
+    # A read that converts for ever.
+    "a timeout inside a read of data": (
+        "==1== ERROR: libFuzzer: timeout after 21 seconds\n"
+        + stack(
+            "in __sanitizer_print_stack_trace " + HARNESS,
+            "in fuzzer::Fuzzer::AlarmCallback() crtstuff.c",
+            "(/lib/x86_64-linux-gnu/libc.so.6+0x3c04f)",
+            "in H5T__conv_struct_opt " + HDF5,
+            "in H5T_convert " + HDF5,
+            *DATA_READ,
+        ),
+        "ours",
+    ),
+    # The sequences of a read of data live in HDF5's global heap, which only HDF5 reads: an empty object there sends
+    # its loader round for ever.
+    "a timeout inside the global heap": (
+        "==1== ERROR: libFuzzer: timeout after 21 seconds\n"
+        + stack(
+            "in __sanitizer_print_stack_trace " + HARNESS,
+            "in fuzzer::Fuzzer::AlarmCallback() crtstuff.c",
+            "(/lib/x86_64-linux-gnu/libc.so.6+0x3c04f)",
+            HDF5,
+            "in H5C_protect " + HDF5,
+            "in H5HG__protect " + HDF5,
+            "in H5HG_read " + HDF5,
+            "in H5T__conv_vlen " + HDF5,
+            *DATA_READ,
+        ),
+        "hdf5",
+    ),
+    # Allocations are traced by frame pointers while fuzzing, so their stacks stop in libhdf5 unseen.
+    "a stack that stops inside libhdf5": (
+        "==1==ERROR: AddressSanitizer: requested allocation size 0x800000000000060 exceeds maximum supported size\n"
+        + stack("in malloc " + HARNESS, "in H5C_protect " + HDF5)
+        + "\nSUMMARY: AddressSanitizer: allocation-size-too-big",
+        "ours",
+    ),
+    # A callback of ours that libhdf5 calls while it walks the file.
+    "a fault in our code that libhdf5 calls": (
+        "==1==ERROR: AddressSanitizer: heap-buffer-overflow\n"
+        + stack(
+            ours("Quorvel::Alembic::Hdf5::VisitLink(long, char const*)", "src/Alembic/Hdf5/Walk.cpp"),
+            "in H5G__link_iterate " + HDF5,
+            "in H5Literate2 " + HDF5,
+            ours("Quorvel::Alembic::Hdf5::Walk(long)", "src/Alembic/Hdf5/Walk.cpp"),
+        ),
+        "ours",
+    ),
+    "a fault in our code alone": (
+        "==1==ERROR: AddressSanitizer: SEGV\n"
+        + stack("in std::vector<float>::operator[] /usr/include/c++/12/bits/stl_vector.h:1123", READ_RECORDS),
+        "ours",
+    ),
+    "a log without a stack": ("==1== ERROR: libFuzzer: out-of-memory (used: 4100Mb; exceeds: 4096Mb)\n", "ours"),
+}
+
+
+def load_classifier(checkout):
+    spec = importlib.util.spec_from_file_location("fuzz_finding", f"{checkout}/scripts/fuzz_finding.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class FuzzFindings(unittest.TestCase):
+    def test_names_only_faults_inside_libhdf5(self):
+        for name, (log, expected) in CASES.items():
+            with self.subTest(name):
+                self.assertEqual("hdf5" if classifier.lies_inside_hdf5(log, ROOT) else "ours", expected)
+
+
+if __name__ == "__main__":
+    classifier = load_classifier(sys.argv.pop(1))
+    unittest.main()
