@@ -299,6 +299,37 @@ TEST(Contacts, AnElastonPressedUnderASphereStaysOnThePlaneAndOutOfTheSphere) {
     }
 }
 
+TEST(Contacts, ABodyLandingOnTwoSupportsIsStoppedOnceNotTwice) {
+    // Each contact takes up what the other did to the body, so that the two together stop its fall and no more: it
+    // neither bounces back up nor leaves faster than it came. An egg on two planes in one place and on two spheres,
+    // and a capsule across two fixed ones.
+    const auto land = [](Scene& scene, GlobalId id) {
+        EXPECT_THAT(scene.Detect(), SizeIs(2));
+        for (int pass = 0; pass < Ruvo_SolverParams().contactIterCount; ++pass)
+            scene.solver.GetCollisionDetection().SolveContactsIteration();
+        return scene.solver.GetVelocity(id);
+    };
+    const std::vector<Vector3r> planes = {{}, {}}, spheres = {{-1.2f, -0.6f, 0}, {1.2f, -0.6f, 0}};
+    for (const bool onSpheres : {false, true}) {
+        SCOPED_TRACE(onSpheres ? "egg on two spheres" : "egg on two planes");
+        Scene scene;
+        for (const Vector3r& support : onSpheres ? spheres : planes)
+            scene.Add(Body(onSpheres ? ParticleType_CollisionSphere : ParticleType_CollisionPlane, support));
+        ParticleDescription egg = Body(Egg, {0, 0.99f, 0}, {1, 1, 1}, {0, -2, 0});
+        egg.inertiaMoment = Vector3r::Filled(0.4f);
+        const GlobalId id = scene.Add(egg);
+        EXPECT_THAT(land(scene, id), IsNear(Vector3r(0, 0.01f, 0), 1e-4));
+    }
+
+    Scene scene;
+    for (const float x : {-0.8f, 0.8f}) scene.AddCapsule({x, 0, -1}, {x, 0, 1}, 0.5f);
+    for (GlobalId end = 0; end < 4; ++end) scene.solver.SetDescription(end, Particle({}, 0), ParticleInformation_Mass);
+    scene.AddCapsule({-2, 0.99f, 0}, {2, 0.99f, 0}, 0.5f, {0, -2, 0});
+    const Vector3r v = land(scene, 4);
+    EXPECT_LT(v.length(), 0.1f) << v;
+    EXPECT_THAT(scene.solver.GetVelocity(5), IsNear(v, 1e-5));
+}
+
 TEST(Contacts, ASpinThatOverflowsIsNotAppliedThoughItsPushIsFinite) {
     const LogCapture log;
     Scene scene;

@@ -35,21 +35,40 @@ RigidBody CapsuleCapsuleContactConstraint::ComputeKinematicsData(const SolverMan
     body.inverseMass = w[0] != 0 && w[1] != 0 ? InverseOrZero(mass) : 0;
     body.centre = f[0] * x[0] + f[1] * x[1];
     body.velocity = f[0] * v[0] + f[1] * v[1];
-    for (int end = 0; end < 2; ++end) ends[end] = {particles[end], x[end] - body.centre};
+    for (int end = 0; end < 2; ++end) ends[end] = {particles[end], x[end] - body.centre, f[end]};
 
     const Vector3r axis = NormalizedOrZero(x[0] - x[1]);
     if (body.inverseMass == 0 || axis.lengthSquared() == 0) return body;
 
     Real inverseMoment = 0;
-    for (int end = 0; end < 2; ++end) {
-        const Vector3r& r = ends[end].offset;
-        if (r.lengthSquared() == 0) continue;
-        inverseMoment += w[end] / r.lengthSquared();
-        body.angularVelocity += f[end] * Cross(r, v[end] - body.velocity) / r.lengthSquared();
-    }
+    for (int end = 0; end < 2; ++end)
+        if (const Real r2 = ends[end].offset.lengthSquared(); r2 != 0) inverseMoment += w[end] / r2;
+    body.angularVelocity = GetAngularVelocity(ends, v, body.velocity);
     // Nothing turns a capsule about its own axis.
     body.inverseInertia = inverseMoment * (Geometry::Matrix3f::Identity() - axis * axis.transposed());
     return body;
+}
+
+Vector3r CapsuleCapsuleContactConstraint::GetAngularVelocity(const Ends& ends, const Vector3r (&v)[2],
+                                                             const Vector3r& velocity) {
+    Vector3r angularVelocity;
+    for (int end = 0; end < 2; ++end) {
+        const Vector3r& r = ends[end].offset;
+        if (r.lengthSquared() != 0)
+            angularVelocity += ends[end].share * Cross(r, v[end] - velocity) / r.lengthSquared();
+    }
+    return angularVelocity;
+}
+
+void CapsuleCapsuleContactConstraint::ReadVelocities(const SolverManager& solver) {
+    for (int capsule = 0; capsule < 2; ++capsule) {
+        RigidBody& body = bodies_[capsule];
+        if (body.inverseMass == 0) continue;
+        const Ends& ends = ends_[capsule];
+        const Vector3r v[] = {solver.GetVelocity(ends[0].particle), solver.GetVelocity(ends[1].particle)};
+        body.velocity = ends[0].share * v[0] + ends[1].share * v[1];
+        body.angularVelocity = GetAngularVelocity(ends, v, body.velocity);
+    }
 }
 
 void CapsuleCapsuleContactConstraint::ApplyCorrection(SolverManager& solver, int body, const Vector3r& linear,

@@ -29,6 +29,15 @@ void ElastonContactConstraintBase::ApplyCorrection(SolverManager& solver, int bo
     solver.SetAngularVelocity(particle, solver.GetAngularVelocity(particle) + angular);
 }
 
+void ElastonContactConstraintBase::ReadVelocities(const SolverManager& solver) {
+    for (int body = 0; body < 2; ++body) {
+        if (bodies_[body].inverseMass == 0) continue;
+        const GlobalId particle = body == 0 ? contact_.objectId1 : contact_.objectId2;
+        bodies_[body].velocity = solver.GetVelocity(particle);
+        bodies_[body].angularVelocity = solver.GetAngularVelocity(particle);
+    }
+}
+
 bool ElastonElastonContactConstraint::initConstraint(const SolverManager& solver) {
     const Ruvo_SolverParams& params = solver.GetParams();
     return Initialize(solver, params.pbdParticleFrictionCoefficient, params.pbdParticleRestitutionCoefficient);

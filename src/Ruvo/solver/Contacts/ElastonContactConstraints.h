@@ -12,6 +12,7 @@ protected:
 
 private:
     void ApplyCorrection(SolverManager& solver, int body, const Vector3r& linear, const Vector3r& angular) final;
+    void ReadVelocities(const SolverManager& solver) final;
 };
 
 /// Takes friction and restitution from the solver's parameters.

@@ -20,6 +20,7 @@ bool RigidContactConstraintBase::Initialize(const RigidBody& first, const RigidB
 }
 
 bool RigidContactConstraintBase::solveVelocityConstraint(SolverManager& solver) {
+    ReadVelocities(solver);
     const Vector3r impulse = GetImpulse(GetRelativeVelocity());
     return Push(solver, 0, contact_.contactPoint1, impulse) && Push(solver, 1, contact_.contactPoint2, -impulse);
 }

@@ -24,7 +24,9 @@ struct RigidBody {
     }
 };
 
-/// A contact between two rigid bodies. It reads them once, and from then on follows only its own changes to them.
+/// A contact between two rigid bodies. It reads their mass and shape once, and their velocities on every iteration,
+/// so that each of the contacts on a body takes up what the others did to it: two supports stop a fall once, not
+/// twice.
 class RigidContactConstraintBase : public ContactConstraint {
 public:
     bool solveVelocityConstraint(SolverManager& solver) override;
@@ -35,6 +37,8 @@ protected:
 
     /// Hands on to the solver a correction that body 0 or 1 has just taken.
     virtual void ApplyCorrection(SolverManager& solver, int body, const Vector3r& linear, const Vector3r& angular) = 0;
+    /// Takes up the bodies' present velocities, which the other contacts and the constraints have changed too.
+    virtual void ReadVelocities(const SolverManager& solver) = 0;
 
     std::array<RigidBody, 2> bodies_;
 

@@ -325,5 +325,30 @@ TEST(ClumpSearch, SearchingInBlocksFindsWhatOneTreeDoes) {
     EXPECT_EQ(nearest[1][0], -1);
 }
 
+TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {
+    // A straight stem of 16 segments, and a stem that turns back along itself, so that its first segment passes the
+    // point close by and its last goes through it.
+    const auto stem = [](const std::vector<Vector3f>& points, float scale) {
+        std::vector<Xform3f> frames;
+        for (const Vector3f& point : points) {
+            frames.push_back(Xform3f::Identity());
+            frames.back().setTranslation(point * scale);
+        }
+        return frames;
+    };
+    std::vector<Vector3f> straight;
+    for (int i = 0; i <= 16; ++i) straight.emplace_back(0, 0, i);
+    const std::vector<Vector3f> turning = {{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {0.001f, 0, 4}, {0.001f, 0, 0}};
+    for (const float scale : {100.0f, 1.0f, 0.001f}) {
+        SCOPED_TRACE(scale);
+        float along = 0;
+        EXPECT_EQ(Clumping::FindClosestSegmentIndex(stem(straight, scale), Vector3f(0.1f, 0, 12.5f) * scale, &along),
+                  12);
+        EXPECT_NEAR(along, 0.5, 1e-4);
+        EXPECT_EQ(Clumping::FindClosestSegmentIndex(stem(turning, scale), Vector3f(0.001f, 0, 2) * scale, &along), 3);
+        EXPECT_NEAR(along, 0.5, 1e-4);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -172,10 +172,11 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
 }
 
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter) {
-    constexpr float NearEnoughSquared = 1e-5f;
     int closest = 0;
     float closestDistance = FLT_MAX;
-    for (int segment = 0; segment + 1 < frames.size() && closestDistance > NearEnoughSquared; ++segment) {
+    // However small the stem, no distance but none at all is near enough to end the search: a later segment could
+    // be nearer still, and none is nearer than one that the point lies on.
+    for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
         const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
         const float t = Saturate(Dot(point - start, along) / along.lengthSquared());
         const float distance = DistanceSquared(point, start + t * along);
