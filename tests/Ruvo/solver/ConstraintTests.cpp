@@ -402,9 +402,9 @@ struct FreeFlight {
 /// classic one's with the cube of its error, the compliant one's with its compliance) to below half a float's step at
 /// such a coordinate: nine in ten of them are then lost whole on the particles far out and kept on those nearer in.
 /// What is lost is not random but tilted against the motion, so these bodies gain up to 0.84 % (0.28 % compliant) on
-/// some axes, and more with a shorter step (1.8 % at h = 0.0025). The same steps in double precision only lose energy
-/// (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more. Held together by
-/// its edges as well, the same triple stays small and its bending gains nothing beyond the others' 0.1 %.
+/// some axes, and more with a shorter step (2.8 % over the same 10 s at h = 0.0025). The same steps in double precision
+/// only lose energy (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more. Held
+/// together by its edges as well, the same triple stays small and its bending gains nothing beyond the others' 0.1 %.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
