@@ -23,7 +23,7 @@ constexpr int CandidatesPerEvenRoot = 4;
 // common to every share, so the running share would drift by up to a root over a million candidates, and whole roots
 // would pass between faces whenever the mesh is scaled by other than a power of two.
 
-using Corners = std::array<Vector3f, 3>;
+using Corners = TextureTriangle;
 using Geometry::Vector3d;
 
 Vector3d ToDouble(const Vector3f& v) {
@@ -38,13 +38,6 @@ double GetArea(const Corners& corners) {
 Vector3d GetPoint(const Corners& corners, const MeshSurfacePosition& position) {
     const Vector3f& weights = position.barycentricCoordinate;
     return ToDouble(corners[0]) * weights.x() + ToDouble(corners[1]) * weights.y() + ToDouble(corners[2]) * weights.z();
-}
-
-/// The area in the plane of u and v.
-double GetAreaInPlane(const Corners& corners) {
-    const auto& [a, b, c] = corners;
-    const double ua = a.x(), va = a.y(), ub = b.x(), vb = b.y(), uc = c.x(), vc = c.y();
-    return std::abs(ua * (vb - vc) + ub * (vc - va) + uc * (va - vb)) / 2;
 }
 
 /// Every generator shuffles with the same stream.
@@ -132,8 +125,9 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
     if (!IsAreaValid(shares.total, inUv)) return false;
     if (!inUv) stats.totalArea = static_cast<float>(shares.total);
-    shares.weights = inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInPlane(getCorners(triangle)); })
-                          : std::move(areas);
+    shares.weights =
+        inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
+             : std::move(areas);
     return true;
 }
 
