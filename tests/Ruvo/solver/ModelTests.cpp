@@ -41,7 +41,7 @@ TEST_F(Model, ReusedSlotsKeepNothingOfTheirPastAndCompactingMovesNothing) {
     model.CompactDataArrays();
     EXPECT_EQ(particles.size(), 3u);
     EXPECT_EQ(orientations.size(), 3u);
-    EXPECT_EQ(particles.positions[2], Vector3r(2, 0, 0));
+    EXPECT_EQ(particles.positions[2], Position(2, 0, 0));
     model.cleanup();
     EXPECT_EQ(AddParticle({}), 0u);
 }
@@ -129,8 +129,9 @@ TEST_F(Model, SpeedLimitsBindFreeParticlesOnly) {
     const LogCapture log;
     controller.Step(model, 0.5);
     const auto alongX = [](auto... values) { return ElementsAre(Vector3r(values, 0, 0)...); };
+    const auto alongXWide = [](auto... values) { return ElementsAre(Position(values, 0, 0)...); };
     EXPECT_THAT(particles.velocities, alongX(4, 4, 1, 0, 10, 2));
-    EXPECT_THAT(particles.positions, alongX(2, 2, 0.5, 0.25, 5, 0));
+    EXPECT_THAT(particles.positions, alongXWide(2, 2, 0.5, 0.25, 5, 0));
     EXPECT_EQ(particles.oldPositions, particles.positions);
     EXPECT_THAT(log.Messages(), ElementsAre("Velocity of particle 0 too large: v = 8, clipping",
                                             "Velocity of particle 3 too small: v = 0.5, setting to zero"));
@@ -184,7 +185,7 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
         Add(ConstraintType_XPBD_Distance, {previous, AddParticle(jitter())});
     }
     for (LocalId slot = 0; slot < 1500; slot += 7) model.RemoveConstraint(slot);
-    for (Vector3r& position : particles.positions) position += 0.1f * jitter();
+    for (Position& position : particles.positions) position += Position(0.1f * jitter());
 
     ParticleSimulationModel expected = model;
     ProjectOneByOne(expected, controller.positionIterCount = 2);
