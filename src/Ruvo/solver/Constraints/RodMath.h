@@ -49,7 +49,7 @@ inline Real GetSegmentRestLength(const Bodies& bodies, LocalId a, LocalId b) {
 /// The stretch-shear strain of the segment from `a` to `b` against a frame.
 inline Vector3r GetStretchShearStrain(const Bodies& bodies, LocalId a, LocalId b, const Quaternionr& frame,
                                       Real restLength) {
-    return bodies.Offset(a, b) / restLength - ThirdDirector(frame);
+    return bodies.Offset(a, b) * (1 / restLength) - ThirdDirector(frame);
 }
 
 /// Draws a segment's ends together by `correction`, and turns its orientation to match: by the angle
