@@ -1,5 +1,4 @@
 #include <Eigen/Geometry>
-#include <span>
 
 #include "Ruvo/solver/Pbd/ParticleSimulationModel.h"
 #include "Ruvo/solver/Pbd/TimeStepParticleController.h"
@@ -524,18 +523,18 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::pair<Vector3r, bool> places[] = {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
-    // The shorter step flies about each case's own axis only: it takes four times as many steps.
+    // The shorter step too flies about every axis: about some, and not about a case's own, the rounding of a spinning
+    // pair's orientations shows already at 0.0025 s.
     for (const Real h : {0.01f, 0.0025f}) {
         for (const auto& c : cases) {
-            const Vector3r axes[] = {c.axis, tilted, askew};
-            for (const Vector3r& spinAxis : std::span(axes).first(h < 0.01f ? 1 : 3)) {
+            for (const Vector3r& spinAxis : {c.axis, tilted, askew}) {
                 for (const Real stiffness : {0.1f, 1.f}) {
                     for (const unsigned passes : {1u, 20u}) {
                         for (const auto& [offset, unequal] : places) {
                             SCOPED_TRACE(testing::Message()
-                                         << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
-                                         << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at " << offset
-                                         << (unequal ? ", unequal masses" : "")
+                                         << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
+                                         << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes
+                                         << " passes, at " << offset << (unequal ? ", unequal masses" : "")
                                          << (c.heldTogether ? ", held together" : "")
                                          << (h < 0.01f ? ", step 0.0025" : ", step 0.01"));
                             const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
