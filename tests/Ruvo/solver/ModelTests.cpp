@@ -200,5 +200,27 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
     }
 }
 
+TEST_F(Model, PassesSplitInTwoCallsGiveTheBitsOfOneAnywhere) {
+    for (const Real far : {0.f, 1e3f, 1e5f}) {
+        SCOPED_TRACE(far);
+        model.cleanup();
+        std::mt19937 random(3);
+        const auto jitter = [&] { return Vector3r::Generate([&](int) { return Real(random() % 1000) / 1000; }); };
+        for (int i = 0; i < 40; ++i) AddParticle(Vector3r(far, far / 2, -far) + 5 * jitter());
+        for (LocalId i = 0; i + 3 < 40; ++i) {
+            Add(ConstraintType_PBD_Distance, {i, i + 1});
+            Add(ConstraintType_XPBD_Bending, {i, i + 1, i + 2});
+            if (i % 7 == 0) Add(ConstraintType_PBD_ShapeMatching, {i, i + 1, i + 2, i + 3});
+        }
+        for (Position& position : particles.positions) position += Position(0.1f * jitter());
+
+        ParticleSimulationModel split = model;
+        controller.Step2_PositionConstraintProjection(model, 0, 5);
+        controller.Step2_PositionConstraintProjection(split, 0, 3);
+        controller.Step2_PositionConstraintProjection(split, 3, 5);
+        EXPECT_TRUE(split.getParticles().positions == particles.positions);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Ruvo::PBD
