@@ -403,9 +403,9 @@ struct FreeFlight {
 /// rounded to a float's step at the particle's coordinates, and that rounding would enter them: a bent triple held only
 /// at its angle flies apart to some 56 units across, where a float keeps a position to some 4e-6 and most of its fading
 /// corrections would be lost whole on the particles far out, and it would gain 0.84 % at 0.01 s; at 0.0025 s most
-/// bodies would gain several per cent far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
-/// float, and their rounding shows at shorter steps still: at 0.00125 s stretch-shear rods and Cosserat elastons gain
-/// 0.2 % and the experimental pair 5 %.
+/// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
+/// float, and their rounding shows at shorter steps: about some axes the experimental pair gains 0.3 % at 0.0025 s, and
+/// at 0.00125 s it gains 15 %, stretch-shear rods 0.9 % and Cosserat elastons 0.6 %.
 TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
@@ -523,8 +523,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::pair<Vector3r, bool> places[] = {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
-    // The shorter step too flies about every axis: about some, and not about a case's own, the rounding of a spinning
-    // pair's orientations shows already at 0.0025 s.
+    // The shorter step too flies about every axis: the rounding of orientations shows about some and not about others.
     for (const Real h : {0.01f, 0.0025f}) {
         for (const auto& c : cases) {
             for (const Vector3r& spinAxis : {c.axis, tilted, askew}) {
