@@ -406,7 +406,12 @@ struct FreeFlight {
 /// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
 /// float, and their rounding shows at shorter steps: about some axes the experimental pair gains 0.3 % at 0.0025 s, and
 /// at 0.00125 s it gains 15 %, stretch-shear rods 0.9 % and Cosserat elastons 0.6 %.
-TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
+///
+/// Each step and axis is a test of its own, so that the sanitizers' run of each stays short.
+class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int>> {};
+
+TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
+    const auto [h, axisIndex] = GetParam();
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
                                 bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
@@ -523,29 +528,33 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::pair<Vector3r, bool> places[] = {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
-    // The shorter step too flies about every axis: the rounding of orientations shows about some and not about others.
-    for (const Real h : {0.01f, 0.0025f}) {
-        for (const auto& c : cases) {
-            for (const Vector3r& spinAxis : {c.axis, tilted, askew}) {
-                for (const Real stiffness : {0.1f, 1.f}) {
-                    for (const unsigned passes : {1u, 20u}) {
-                        for (const auto& [offset, unequal] : places) {
-                            SCOPED_TRACE(testing::Message()
-                                         << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
-                                         << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes
-                                         << " passes, at " << offset << (unequal ? ", unequal masses" : "")
-                                         << (c.heldTogether ? ", held together" : "")
-                                         << (h < 0.01f ? ", step 0.0025" : ", step 0.01"));
-                            const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
-                            EXPECT_LT(flight.highestEnergy, 1 + c.rounding) << "axis " << spinAxis;
-                            EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
-                        }
-                    }
+    for (const auto& c : cases) {
+        const Vector3r spinAxis = axisIndex == 0 ? c.axis : axisIndex == 1 ? tilted : askew;
+        for (const Real stiffness : {0.1f, 1.f}) {
+            for (const unsigned passes : {1u, 20u}) {
+                for (const auto& [offset, unequal] : places) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
+                                 << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
+                                 << offset << (unequal ? ", unequal masses" : "")
+                                 << (c.heldTogether ? ", held together" : ""));
+                    const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
+                    EXPECT_LT(flight.highestEnergy, 1 + c.rounding) << "axis " << spinAxis;
+                    EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }
             }
         }
     }
 }
+
+std::string NameStepAndAxis(const testing::TestParamInfo<std::tuple<Real, int>>& info) {
+    return std::string(std::get<0>(info.param) < 0.01f ? "Step0025" : "Step01") + "AboutAxis" +
+           std::to_string(std::get<1>(info.param));
+}
+
+// The shorter step too flies about every axis: the rounding of orientations shows about some and not about others.
+INSTANTIATE_TEST_SUITE_P(StepsAndAxes, FreeFlights,
+                         testing::Combine(testing::Values(0.01f, 0.0025f), testing::Values(0, 1, 2)), NameStepAndAxis);
 
 }  // namespace
 }  // namespace Quorvel::Ruvo::PBD
