@@ -405,7 +405,7 @@ struct FreeFlight {
 /// corrections would be lost whole on the particles far out, and it would gain 0.84 % at 0.01 s; at 0.0025 s most
 /// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
 /// float, and their rounding shows at shorter steps: about some axes the experimental pair gains 0.3 % at 0.0025 s, and
-/// at 0.00125 s it gains 15 %, stretch-shear rods 0.9 % and Cosserat elastons 0.6 %.
+/// at 0.00125 s it gains 15 %, stretch-shear rods 0.8 % and Cosserat elastons 0.6 %.
 ///
 /// Each step and axis is a test of its own, so that the sanitizers' run of each stays short.
 class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int>> {};
