@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,6 +15,8 @@
 namespace Quorvel::Ruvo::PBD {
 
 inline constexpr int LaneCount = 4;
+static_assert(std::is_same_v<Real, float>,
+              "the lanes are four floats, as the conversions to and from double take them");
 
 using Lanes [[gnu::vector_size(LaneCount * sizeof(Real))]] = Real;
 
