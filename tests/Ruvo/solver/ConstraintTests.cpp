@@ -31,7 +31,9 @@ protected:
         TimeStepParticleController{.positionIterCount = passes}.Step2_PositionConstraintProjection(model);
     }
 
-    Vector3r& x(int i) { return model.getParticles().positions[i]; }
+    /// Read only: a component of it is not the particle's, and setting one would be lost.
+    const Vector3r x(int i) const { return Vector3r(model.getParticles().positions[i]); }
+    void SetX(int i, const Vector3r& position) { model.getParticles().positions[i] = Position(position); }
     Real& w(int i) { return model.getParticles().inverseMasses[i]; }
     Quaternionr& q(int i) { return model.getOrientations().rotations[i]; }
     Real& wq(int i) { return model.getOrientations().inverseInertias[i]; }
@@ -45,7 +47,7 @@ TEST_F(Constraints, DistanceRemovesItsShareOfTheErrorInAnyNumberOfPassesSplitByM
         Place({{0, 0, 0}, {0, 1, 0}});
         Add(ConstraintType_PBD_Distance, {0.5, 0, 0}, {0, 1}, passes);
         w(1) = 3;
-        x(1) = {0, 3, 0};
+        SetX(1, {0, 3, 0});
         Project(passes);
         EXPECT_THAT(x(0), IsNear(Vector3r(0, 0.25, 0)));
         EXPECT_THAT(x(1), IsNear(Vector3r(0, 2.25, 0)));
@@ -56,7 +58,7 @@ TEST_F(Constraints, DistancesPartCoincidentParticlesAlongXAndLeaveFixedOnes) {
     for (const auto type : {ConstraintType_PBD_Distance, ConstraintType_XPBD_Distance, ConstraintType_XPBD_DistanceX}) {
         Place({{0, 0, 0}, {0, 2, 0}});
         Add(type, {Stiff, Stiff, 1});
-        x(1) = x(0);
+        SetX(1, x(0));
         w(0) = w(1) = 0;
         Project(1);
         EXPECT_EQ(x(1), Vector3r());
@@ -72,7 +74,7 @@ TEST_F(Constraints, DistancesPartCoincidentParticlesAlongXAndLeaveFixedOnes) {
 TEST_F(Constraints, CompliantDistanceSettlesAtItsComplianceAndForgetsItsForceEachStep) {
     Place({{0, 0, 0}, {1, 0, 0}});
     Add(ConstraintType_XPBD_Distance, {1, 0, 0});
-    x(1).x() = 4;
+    model.getParticles().positions[1].x() = 4;
     Project(10);
     EXPECT_THAT(x(0), IsNear(Vector3r(1, 0, 0)));
     EXPECT_NEAR(Force(), 1, 1e-5);
@@ -108,13 +110,13 @@ TEST_F(Constraints, BendingRestoresTheAngleAndKeepsTheCentreOfMass) {
     for (const auto& [type, stiffness, remainder] : cases) {
         Place({{1, 0, 0}, {0, 0, 0}, {0, 1, 0}});
         Add(type, {stiffness, 0, 0});
-        x(2).x() = 0.05f;
+        model.getParticles().positions[2].x() = 0.05f;
         Project(1);
         EXPECT_NEAR(GetRestCosine(model.getBodies(), {0, 1, 2}) / 0.05, remainder, 0.02);
         EXPECT_THAT(x(0) + x(1) + x(2), IsNear(Vector3r(1.05, 1, 0)));
 
         const Vector3r end = x(2);
-        x(0) = x(1);
+        SetX(0, x(1));
         Project(1);
         EXPECT_EQ(x(2), end) << "an edge without length";
     }
@@ -131,12 +133,12 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
         Add(type, Vector3r::Filled(Stiff), ids);
 
         // Half the relative mobility is the frame's, so one pass removes a small shear.
-        x(1).x() = 0.02f;
+        model.getParticles().positions[1].x() = 0.02f;
         Project(1);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 2e-4));
         EXPECT_NEAR(ThirdDirector(q(0)).x(), 0.005, 1e-4);
 
-        x(1) = {1, 1, 3};
+        SetX(1, {1, 1, 3});
         Project(100);
         EXPECT_THAT(x(1) - x(0), IsNear(2 * ThirdDirector(q(0)), 1e-4));
         EXPECT_NEAR(q(0).SquaredNorm(), 1, 1e-5);
@@ -175,7 +177,7 @@ TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
             q(o) = Turn(0.01f + 0.003f * static_cast<Real>(turned.size()), {1, 2, -1.f * turned.size()}) * q(o);
             turned.push_back(q(o));
         }
-        x(1) += Vector3r(0.004f, -0.003f, 0.002f);
+        SetX(1, x(1) + Vector3r(0.004f, -0.003f, 0.002f));
         std::vector<Vector3r> before;
         for (int i = 0; i < static_cast<int>(body.size()); ++i) before.push_back(x(i));
         Project(1);
@@ -250,7 +252,7 @@ TEST_F(Constraints, ExperimentalElastonRodsFollowTheirFormulas) {
         const Q rest = read(0).conjugate() * read(1);
         const bool cosserat = type == ConstraintType_PBD_ElastonCosserat;
         const Q toSegment = Q::FromTwoVectors(rest * V::UnitZ(), read(0).conjugate() * V::UnitX());
-        x(1) = {2.5, 0.5, -0.25};
+        SetX(1, {2.5, 0.5, -0.25});
         q(0) = Turn(0.3f, {0, 1, 1});
         wq(1) = 2;
 
@@ -297,7 +299,7 @@ TEST_F(Constraints, TheCosseratPairKeepsItsShapeWhereverItPoints) {
 
     // Turned as one, it is at rest.
     const Quaternionr turn = Turn(2, {1, 2, 3});
-    for (int i = 0; i < 2; ++i) x(i) = turn.Rotate(x(i)), q(i) = turn * q(i);
+    for (int i = 0; i < 2; ++i) SetX(i, turn.Rotate(x(i))), q(i) = turn * q(i);
     const Vector3r end = x(1);
     const Quaternionr turned = q(1);
     Project(10);
@@ -307,7 +309,7 @@ TEST_F(Constraints, TheCosseratPairKeepsItsShapeWhereverItPoints) {
 
     // Bent, it returns to its shape, seen from the first elaston, about its centre of mass.
     q(1) = Turn(0.5f, {1, 0, 0}) * q(1);
-    x(1) += Vector3r(0.3f, -0.2f, 0.1f);
+    SetX(1, x(1) + Vector3r(0.3f, -0.2f, 0.1f));
     const Vector3r sum = x(0) + x(1);
     Project(200);
     EXPECT_THAT(DarbouxVector(q(0), q(1), rest).ToMatrix(), IsNear(rest.ToMatrix(), 1e-3));
@@ -322,9 +324,9 @@ TEST_F(Constraints, TheRelativeFramePairTurnedAsOneIsAtRest) {
         // Without strain: the segment lies along the second elaston's Z axis as the first sees it.
         Place({{0, 0, 0}, {0, 0, 0}}, 1);
         q(1) = Turn(0.9f, {0, 1, 1});
-        x(1) = 1.5f * ThirdDirector(q(1));
+        SetX(1, 1.5f * ThirdDirector(q(1)));
         Add(ConstraintType_PBD_ElastonStretchShear2, Vector3r::Filled(Stiff));
-        for (int i = 0; i < 2; ++i) x(i) = turn.Rotate(x(i)), q(i) = turn * q(i);
+        for (int i = 0; i < 2; ++i) SetX(i, turn.Rotate(x(i))), q(i) = turn * q(i);
         const Vector3r end = x(1);
         const Quaternionr first = q(0), second = q(1);
         Project(10);
@@ -342,8 +344,8 @@ TEST_F(Constraints, ADeformedTetrahedronRecoversRigidly) {
     for (const Vector3r& apex : {Vector3r(100.5, 0.3, 1.2), Vector3r(100.2, 0.2, 0), Vector3r(100, 0, -0.5)}) {
         Place(Tetrahedron);
         Add(ConstraintType_PBD_ShapeMatching, {1, 0, 0});
-        x(3) = apex;
-        for (int i = 0; i < 4; ++i) x(i) = turn.Rotate(x(i));
+        SetX(3, apex);
+        for (int i = 0; i < 4; ++i) SetX(i, turn.Rotate(x(i)));
         const Vector3r sum = x(0) + x(1) + x(2) + x(3);
         Project(1);
 
@@ -362,7 +364,7 @@ TEST_F(Constraints, ShapeMatchingIsAnchoredByFixedParticles) {
     Project(3);
     for (int i = 0; i < 4; ++i) EXPECT_THAT(x(i), IsNear(Tetrahedron[i], 1e-4));
 
-    x(2).y() = 2;
+    model.getParticles().positions[2].y() = 2;
     Project(1);
     EXPECT_EQ(x(0), Tetrahedron[0]);
     EXPECT_THAT(x(2), IsNear(Vector3r(100, 1.5, 0), 1e-3));
@@ -378,7 +380,7 @@ TEST_F(Constraints, ElastonsLetAFlatShapeMatchAndTurnOnlyAsFarAsItFromRest) {
     Place(square, 1);
     Add(ConstraintType_PBD_ElastonShapeMatching, {1, 0, 0});
     const Quaternionr turn = Turn(0.5f, {1, 1, 0});
-    for (int i = 0; i < 4; ++i) x(i) = turn.Rotate(1.5f * x(i)), q(i) = turn;
+    for (int i = 0; i < 4; ++i) SetX(i, turn.Rotate(1.5f * x(i))), q(i) = turn;
     Project(1);
     EXPECT_THAT(x(2), IsNear(turn.Rotate(square[2])));
     EXPECT_THAT(q(2).ToMatrix(), IsNear(turn.ToMatrix()));
@@ -392,20 +394,25 @@ struct FreeFlight {
 };
 
 /// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
-/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it. A spin only
-/// loses energy in these steps, which take a chord for the arc and draw the body back in, so 0.1 % is room for
-/// rounding: far from the origin, where a float keeps a position to some 4e-6, it moves the energy by up to 0.02 %.
-/// The angular momentum of a free body about its centre is kept by every constraint, and the steps lose some of it, but
-/// it never turns back. A body turned as a whole from where it has no strain has none.
+/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it, in steps of
+/// 0.01 s and of a quarter of that. A spin only loses energy in these steps, which take a chord for the arc and draw
+/// the body back in, so 0.1 % is room for rounding. The angular momentum of a free body about its centre is kept by
+/// every constraint, and the steps lose some of it, but it never turns back. A body turned as a whole from where it has
+/// no strain has none.
 ///
-/// A bent triple held only at its angle flies apart, to some 56 units across in 10 s, while its corrections fade (the
-/// classic one's with the cube of its error, the compliant one's with its compliance) to below half a float's step at
-/// such a coordinate: nine in ten of them are then lost whole on the particles far out and kept on those nearer in.
-/// What is lost is not random but tilted against the motion, so these bodies gain up to 0.84 % (0.28 % compliant) on
-/// some axes, and more with a shorter step (2.8 % over the same 10 s at h = 0.0025). The same steps in double precision
-/// only lose energy (0.08 %), so the bending constraints get a ceiling of 1 %, room for that rounding and no more. Held
-/// together by its edges as well, the same triple stays small and its bending gains nothing beyond the others' 0.1 %.
-TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
+/// The velocities come from positions kept in double. In float, as the constraints compute, each correction would be
+/// rounded to a float's step at the particle's coordinates, and that rounding would enter them: a bent triple held only
+/// at its angle flies apart to some 56 units across, where a float keeps a position to some 4e-6 and most of its fading
+/// corrections would be lost whole on the particles far out, and it would gain 0.84 % at 0.01 s; at 0.0025 s most
+/// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
+/// float, and their rounding shows at shorter steps: about some axes the experimental pair gains 0.3 % at 0.0025 s, and
+/// at 0.00125 s it gains 15 %, stretch-shear rods 0.8 % and Cosserat elastons 0.6 %.
+///
+/// Each step and axis is a test of its own, so that the sanitizers' run of each stays short.
+class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int>> {};
+
+TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
+    const auto [h, axisIndex] = GetParam();
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
                                 bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
@@ -424,13 +431,13 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Real rounding = 0.001f;      ///< The share of energy that a float's rounding may add.
         bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
-                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.01f},
+                 {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
                  {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
                  {ConstraintType_PBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_Distance, pair, 0, across},
-                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, 0.01f},
+                 {ConstraintType_XPBD_Bending, bent, 0, across},
                  {ConstraintType_XPBD_StretchShear, rod, 0, across},
                  {ConstraintType_XPBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_DistanceX, pair, 0, across},
@@ -459,7 +466,7 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
                  {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
-    const auto fly = [&](const auto& c, const Vector3r& spinAxis, Real stiffness, unsigned passes,
+    const auto fly = [&](const auto& c, Real h, const Vector3r& spinAxis, Real stiffness, unsigned passes,
                          const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
         const Quaternionr whole = c.turnedAsOne ? Turn(2, {1, 2, 3}) : Unturned;
@@ -510,8 +517,8 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const auto [startEnergy, startMomentum] = measure();
         FreeFlight flight;
         const TimeStepParticleController controller{.positionIterCount = passes};
-        for (int step = 0; step < 1000; ++step) {
-            controller.Step(model, 0.01f);
+        for (int step = 0; step < static_cast<int>(std::lround(10 / h)); ++step) {
+            controller.Step(model, h);
             const auto [energy, momentum] = measure();
             flight.highestEnergy = std::max(flight.highestEnergy, energy / startEnergy);
             flight.lowestMomentum = std::min(flight.lowestMomentum, momentum / startMomentum);
@@ -523,24 +530,35 @@ TEST_F(Constraints, InFreeFlightNoConstraintGainsEnergyOrTurnsBackTheSpin) {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
     for (const auto& c : cases) {
-        for (const Vector3r& spinAxis : {c.axis, tilted, askew}) {
-            for (const Real stiffness : {0.1f, 1.f}) {
-                for (const unsigned passes : {1u, 20u}) {
-                    for (const auto& [offset, unequal] : places) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "type " << c.type << ", inertia " << c.inertia << ", stiffness "
-                                     << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at " << offset
-                                     << (unequal ? ", unequal masses" : "")
-                                     << (c.heldTogether ? ", held together" : ""));
-                        const FreeFlight flight = fly(c, spinAxis, stiffness, passes, offset, unequal);
-                        EXPECT_LT(flight.highestEnergy, 1 + c.rounding) << "axis " << spinAxis;
-                        EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
-                    }
+        const Vector3r spinAxis = axisIndex == 0 ? c.axis : axisIndex == 1 ? tilted : askew;
+        for (const Real stiffness : {0.1f, 1.f}) {
+            for (const unsigned passes : {1u, 20u}) {
+                for (const auto& [offset, unequal] : places) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
+                                 << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
+                                 << offset << (unequal ? ", unequal masses" : "")
+                                 << (c.heldTogether ? ", held together" : ""));
+                    const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
+                    // The experimental pair turns both its elastons in every pass, and at the shorter step the
+                    // rounding of those turns adds up to 0.31 % about the askew axis.
+                    const bool roundsTurns = h < 0.01f && c.type == ConstraintType_PBD_ElastonStretchShear2;
+                    EXPECT_LT(flight.highestEnergy, 1 + (roundsTurns ? 0.005f : c.rounding)) << "axis " << spinAxis;
+                    EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }
             }
         }
     }
 }
+
+std::string NameStepAndAxis(const testing::TestParamInfo<std::tuple<Real, int>>& info) {
+    return std::string(std::get<0>(info.param) < 0.01f ? "Step0025" : "Step01") + "AboutAxis" +
+           std::to_string(std::get<1>(info.param));
+}
+
+// The shorter step too flies about every axis: the rounding of orientations shows about some and not about others.
+INSTANTIATE_TEST_SUITE_P(StepsAndAxes, FreeFlights,
+                         testing::Combine(testing::Values(0.01f, 0.0025f), testing::Values(0, 1, 2)), NameStepAndAxis);
 
 }  // namespace
 }  // namespace Quorvel::Ruvo::PBD

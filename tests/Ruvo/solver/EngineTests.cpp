@@ -75,7 +75,7 @@ protected:
     SolverFactory factory;
     ISolverEngine& pbd = factory.GetSolver(PBDSolverTypeId);
     ISolverEngine& colliders = factory.GetSolver(ColliderSolverTypeId);
-    const Ruvo_VisualizerSettings defaults;
+    const Ruvo_VisualizerSettings defaults{};
 };
 
 TEST(SolverFactory, MakesEnginesOnDemandAndHandsThemTheSharedParameters) {

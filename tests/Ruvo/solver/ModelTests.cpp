@@ -41,7 +41,7 @@ TEST_F(Model, ReusedSlotsKeepNothingOfTheirPastAndCompactingMovesNothing) {
     model.CompactDataArrays();
     EXPECT_EQ(particles.size(), 3u);
     EXPECT_EQ(orientations.size(), 3u);
-    EXPECT_EQ(particles.positions[2], Vector3r(2, 0, 0));
+    EXPECT_EQ(particles.positions[2], Position(2, 0, 0));
     model.cleanup();
     EXPECT_EQ(AddParticle({}), 0u);
 }
@@ -129,8 +129,9 @@ TEST_F(Model, SpeedLimitsBindFreeParticlesOnly) {
     const LogCapture log;
     controller.Step(model, 0.5);
     const auto alongX = [](auto... values) { return ElementsAre(Vector3r(values, 0, 0)...); };
+    const auto alongXWide = [](auto... values) { return ElementsAre(Position(values, 0, 0)...); };
     EXPECT_THAT(particles.velocities, alongX(4, 4, 1, 0, 10, 2));
-    EXPECT_THAT(particles.positions, alongX(2, 2, 0.5, 0.25, 5, 0));
+    EXPECT_THAT(particles.positions, alongXWide(2, 2, 0.5, 0.25, 5, 0));
     EXPECT_EQ(particles.oldPositions, particles.positions);
     EXPECT_THAT(log.Messages(), ElementsAre("Velocity of particle 0 too large: v = 8, clipping",
                                             "Velocity of particle 3 too small: v = 0.5, setting to zero"));
@@ -184,7 +185,7 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
         Add(ConstraintType_XPBD_Distance, {previous, AddParticle(jitter())});
     }
     for (LocalId slot = 0; slot < 1500; slot += 7) model.RemoveConstraint(slot);
-    for (Vector3r& position : particles.positions) position += 0.1f * jitter();
+    for (Position& position : particles.positions) position += Position(0.1f * jitter());
 
     ParticleSimulationModel expected = model;
     ProjectOneByOne(expected, controller.positionIterCount = 2);
@@ -196,6 +197,28 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
         controller.Step2_PositionConstraintProjection(actual);
         EXPECT_TRUE(actual.getParticles().positions == expected.getParticles().positions);
         EXPECT_TRUE(actual.getOrientations().rotations == expected.getOrientations().rotations);
+    }
+}
+
+TEST_F(Model, PassesSplitInTwoCallsGiveTheBitsOfOneAnywhere) {
+    for (const Real far : {0.f, 1e3f, 1e5f}) {
+        SCOPED_TRACE(far);
+        model.cleanup();
+        std::mt19937 random(3);
+        const auto jitter = [&] { return Vector3r::Generate([&](int) { return Real(random() % 1000) / 1000; }); };
+        for (int i = 0; i < 40; ++i) AddParticle(Vector3r(far, far / 2, -far) + 5 * jitter());
+        for (LocalId i = 0; i + 3 < 40; ++i) {
+            Add(ConstraintType_PBD_Distance, {i, i + 1});
+            Add(ConstraintType_XPBD_Bending, {i, i + 1, i + 2});
+            if (i % 7 == 0) Add(ConstraintType_PBD_ShapeMatching, {i, i + 1, i + 2, i + 3});
+        }
+        for (Position& position : particles.positions) position += Position(0.1f * jitter());
+
+        ParticleSimulationModel split = model;
+        controller.Step2_PositionConstraintProjection(model, 0, 5);
+        controller.Step2_PositionConstraintProjection(split, 0, 3);
+        controller.Step2_PositionConstraintProjection(split, 3, 5);
+        EXPECT_TRUE(split.getParticles().positions == particles.positions);
     }
 }
 

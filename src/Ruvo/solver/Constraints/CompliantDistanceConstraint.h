@@ -13,7 +13,7 @@ public:
     void SetStiffness(const Vector3r& stiffness, unsigned /*passCount*/) { SetScaledStiffness(stiffness[0], 1); }
 
     bool initConstraint(const Bodies& bodies) {
-        restLength_ = Distance(bodies.x(particles[1]), bodies.x(particles[0]));
+        restLength_ = bodies.Offset(particles[0], particles[1]).length();
         return true;
     }
 

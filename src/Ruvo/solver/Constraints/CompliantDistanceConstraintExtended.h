@@ -24,7 +24,7 @@ public:
     Real GetForce() const { return lambda_; }
 
     bool initConstraint(const Bodies& bodies) {
-        initialLength_ = Distance(bodies.x(particles[1]), bodies.x(particles[0]));
+        initialLength_ = bodies.Offset(particles[0], particles[1]).length();
         return true;
     }
 

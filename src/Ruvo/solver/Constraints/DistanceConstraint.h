@@ -11,7 +11,7 @@ class DistanceConstraint : public ScalarConstraint<ConstraintType_PBD_Distance> 
 
 public:
     bool initConstraint(const Bodies& bodies) {
-        restLength_ = Distance(bodies.x(particles[1]), bodies.x(particles[0]));
+        restLength_ = bodies.Offset(particles[0], particles[1]).length();
         return true;
     }
 

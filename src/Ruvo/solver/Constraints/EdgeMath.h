@@ -7,19 +7,19 @@
 
 namespace Quorvel::Ruvo::PBD {
 
-/// The edges from one particle of each constraint of a packet to another.
+/// Edges, one a lane, from one particle of a constraint to another.
 struct Edges {
     Lanes length;
+    Lanes inverseLength;  ///< 1 where an edge is too short to have a direction.
     LaneMask isDegenerate;
     LaneVector direction;  ///< The X axis where an edge is too short to have one.
 
-    template <class C>
-    Edges(const Packet<C>& packet, int from, int to) {
-        const LaneVector offset = packet.x(to) - packet.x(from);
+    explicit Edges(const LaneVector& offset) {
         length = Sqrt(Dot(offset, offset));
         isDegenerate = length < Epsilon;
-        direction = {isDegenerate ? 1 : offset.x / length, isDegenerate ? 0 : offset.y / length,
-                     isDegenerate ? 0 : offset.z / length};
+        inverseLength = isDegenerate ? 1 : 1 / length;
+        direction = {isDegenerate ? 1 : offset.x * inverseLength, isDegenerate ? 0 : offset.y * inverseLength,
+                     isDegenerate ? 0 : offset.z * inverseLength};
     }
 };
 
@@ -27,7 +27,7 @@ struct Edges {
 /// weight is the sum of their inverse masses. Nothing happens where that is 0.
 template <class C, class Solve>
 void ProjectDistance(Packet<C>& packet, Solve solve) {
-    const Edges edges(packet, 0, 1);
+    const Edges edges(packet.Offset(0, 1));
     const Lanes weight = packet.w(0) + packet.w(1);
     packet.Skip(weight == 0);
     const Lanes lambda = solve(edges.length, weight);
@@ -37,8 +37,8 @@ void ProjectDistance(Packet<C>& packet, Solve solve) {
 
 /// The cosine of the angle at the middle one of three particles; 0 when an edge has no length.
 inline Real GetRestCosine(const Bodies& bodies, const std::array<LocalId, 3>& particles) {
-    const Vector3r& middle = bodies.x(particles[1]);
-    return Dot(NormalizedOrZero(bodies.x(particles[0]) - middle), NormalizedOrZero(bodies.x(particles[2]) - middle));
+    return Dot(NormalizedOrZero(bodies.Offset(particles[1], particles[0])),
+               NormalizedOrZero(bodies.Offset(particles[1], particles[2])));
 }
 
 /// The angles at the middle particles of a packet's constraints.
@@ -47,7 +47,7 @@ public:
     /// Skips the constraints that have an edge without length.
     template <class C>
     explicit Corners(Packet<C>& packet)
-        : first_(packet, 1, 0), second_(packet, 1, 2), cosine_(Dot(first_.direction, second_.direction)) {
+        : first_(packet.Offset(1, 0)), second_(packet.Offset(1, 2)), cosine_(Dot(first_.direction, second_.direction)) {
         packet.Skip(first_.isDegenerate | second_.isDegenerate);
     }
 
@@ -57,8 +57,8 @@ public:
     /// step `solve(weight)`. The weight sums the squared gradients by inverse mass.
     template <class C, class Derivative, class Solve>
     void Project(const Packet<C>& packet, Derivative derivative, Solve solve) const {
-        const LaneVector g0 = (derivative / first_.length) * (second_.direction - cosine_ * first_.direction);
-        const LaneVector g2 = (derivative / second_.length) * (first_.direction - cosine_ * second_.direction);
+        const LaneVector g0 = (derivative * first_.inverseLength) * (second_.direction - cosine_ * first_.direction);
+        const LaneVector g2 = (derivative * second_.inverseLength) * (first_.direction - cosine_ * second_.direction);
         const LaneVector g1 = -g0 - g2;
         const Lanes lambda =
             solve(packet.w(0) * Dot(g0, g0) + packet.w(1) * Dot(g1, g1) + packet.w(2) * Dot(g2, g2) + Epsilon);

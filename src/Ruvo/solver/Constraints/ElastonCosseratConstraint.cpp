@@ -10,7 +10,7 @@ bool ElastonCosseratConstraint::initConstraint(const Bodies& bodies) {
     const Quaternionr q0 = bodies.q(orientations[0]);
     restLength_ = GetSegmentRestLength(bodies, a, b);
     restDarbouxVector_ = DarbouxVector(q0, bodies.q(orientations[1]));
-    restRotation_ = GetShortestArc(ThirdDirector(restDarbouxVector_), q0.Conjugate().Rotate(bodies.x(b) - bodies.x(a)));
+    restRotation_ = GetShortestArc(ThirdDirector(restDarbouxVector_), q0.Conjugate().Rotate(bodies.Offset(a, b)));
     return true;
 }
 
@@ -26,7 +26,7 @@ bool ElastonCosseratConstraint::solvePositionConstraint(Bodies& bodies) const {
     // rest; the frame it names is the same with either sign.
     const Quaternionr relative = q0.Conjugate() * q1;
     const Vector3r director = ThirdDirector(restRotation_ * relative);
-    const Vector3r segment = q0.Conjugate().Rotate(bodies.x(b) - bodies.x(a));
+    const Vector3r segment = q0.Conjugate().Rotate(bodies.Offset(a, b));
     const Real weight =
         (bodies.w(a) + bodies.w(b)) / restLength_ + (bodies.wq(o0) + bodies.wq(o1)) * restLength_ + Epsilon;
     const Vector3r correction = (segment / restLength_ - director) / weight * multiplier_;

@@ -21,7 +21,7 @@ public:
         const auto [o0, o1] = orientations;
         const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
         const Quaternionr frame = q0.Conjugate() * q1;
-        const Vector3r segment = q0.Conjugate().Rotate(bodies.x(b) - bodies.x(a));
+        const Vector3r segment = q0.Conjugate().Rotate(bodies.Offset(a, b));
         const Real weight =
             (bodies.w(a) + bodies.w(b)) / restLength_ + (bodies.wq(o0) + bodies.wq(o1)) * restLength_ + Epsilon;
         const Vector3r correction = (segment / restLength_ - ThirdDirector(frame)) / weight * multiplier_;

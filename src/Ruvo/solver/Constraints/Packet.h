@@ -34,20 +34,22 @@ public:
         return Gather([&](const C& constraint) { return bodies_.w(constraint.particles[k]); });
     }
 
-    /// Positions.
-    LaneVector x(int k) const {
-        const auto coordinate = [&](int axis) {
-            return Gather([&](const C& constraint) { return bodies_.x(constraint.particles[k])[axis]; });
+    /// From the particles `from` to the particles `to`, as `Bodies::Offset`.
+    LaneVector Offset(int from, int to) const {
+        const auto at = [&](int lane, int k) {
+            return bodies_.particles.positions[constraints_[std::min(lane, last_)].particles[k]].data();
         };
-        return {coordinate(0), coordinate(1), coordinate(2)};
+        return NarrowDifferences({at(0, from), at(1, from), at(2, from), at(3, from)},
+                                 {at(0, to), at(1, to), at(2, to), at(3, to)});
     }
 
     /// Moves the particles by their inverse masses times `scale` times `direction`. Fixed ones are not touched.
     void Push(int k, Lanes scale, const LaneVector& direction) const {
         const Lanes inverseMass = w(k);
-        const LaneVector step = (inverseMass * scale) * direction;
-        ForLanes(active_ & (inverseMass != 0),
-                 [&](int lane) { bodies_.particles.positions[constraints_[lane].particles[k]] += step[lane]; });
+        const WideLanes step((inverseMass * scale) * direction);
+        ForLanes(active_ & (inverseMass != 0), [&](int lane) {
+            step.AddTo(lane, bodies_.particles.positions[constraints_[lane].particles[k]].data());
+        });
     }
 
 private:

@@ -32,7 +32,7 @@ bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Spa
     if (GetMass(0) + GetMass(1) + GetMass(2) + GetMass(3) == 0) return false;
 
     const Vector3d center = GetCenter(bodies, particles);
-    for (int i = 0; i < 4; ++i) restOffsets_[i] = Vector3d(bodies.x(particles[i])) - center;
+    for (int i = 0; i < 4; ++i) restOffsets_[i] = bodies.particles.positions[particles[i]] - center;
     for (int i = 0; i < orientations.size(); ++i) {
         if (orientations[i] != NoOrientation) restRotations_[i] = bodies.q(orientations[i]);
     }
@@ -57,8 +57,8 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
 
     for (int i = 0; i < 4; ++i) {
         if (inverseMasses_[i] == 0) continue;
-        Vector3r& x = bodies.particles.positions[particles[i]];
-        x += (Vector3r(center + rotation.Rotate(restOffsets_[i])) - x) * share;
+        Position& x = bodies.particles.positions[particles[i]];
+        x += (center + rotation.Rotate(restOffsets_[i]) - x) * double{share};
 
         if (orientations.empty() || orientations[i] == NoOrientation) continue;
         Quaternionr& q = bodies.orientations.rotations[orientations[i]];
@@ -75,7 +75,7 @@ Vector3d RestShape::GetCenter(const Bodies& bodies, const Particles& particles) 
     Vector3d sum;
     double mass = 0;
     for (int i = 0; i < 4; ++i) {
-        sum += GetMass(i) * Vector3d(bodies.x(particles[i]));
+        sum += GetMass(i) * bodies.particles.positions[particles[i]];
         mass += GetMass(i);
     }
     return sum / mass;
@@ -85,7 +85,7 @@ RestShape::Matrix3d RestShape::GetMoment(const Bodies& bodies, const Particles& 
                                          Span<const LocalId> orientations, const Vector3d& center) const {
     Matrix3d moment;
     for (int i = 0; i < 4; ++i) {
-        moment += GetMass(i) * (Vector3d(bodies.x(particles[i])) - center) * restOffsets_[i].transposed();
+        moment += GetMass(i) * (bodies.particles.positions[particles[i]] - center) * restOffsets_[i].transposed();
     }
     // An orientation adds its turn from its rest state, as points along its axes would. Its own rotation in that place
     // would, for an elaston that starts turned, pull the fit off the particles' rotation and make a free spin faster.

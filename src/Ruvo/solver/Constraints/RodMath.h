@@ -43,13 +43,13 @@ inline Quaternionr DeltaDarbouxVector(const Quaternionr& q0, const Quaternionr& 
 
 /// The present length of a segment, as a rest length that can be divided by.
 inline Real GetSegmentRestLength(const Bodies& bodies, LocalId a, LocalId b) {
-    return Distance(bodies.x(b), bodies.x(a)) + Epsilon;
+    return bodies.Offset(a, b).length() + Epsilon;
 }
 
 /// The stretch-shear strain of the segment from `a` to `b` against a frame.
 inline Vector3r GetStretchShearStrain(const Bodies& bodies, LocalId a, LocalId b, const Quaternionr& frame,
                                       Real restLength) {
-    return (bodies.x(b) - bodies.x(a)) / restLength - ThirdDirector(frame);
+    return bodies.Offset(a, b) * (1 / restLength) - ThirdDirector(frame);
 }
 
 /// Draws a segment's ends together by `correction`, and turns its orientation to match: by the angle

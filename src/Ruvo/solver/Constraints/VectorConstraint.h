@@ -15,7 +15,7 @@ protected:
                                        Real restLength) const {
         const Real weight =
             (bodies.w(a) + bodies.w(b)) / restLength + 4 * (wq / QuaternionInertiaRatio) * restLength + Epsilon;
-        return GetStretchShearStrain(bodies, a, b, frame, restLength) / weight * this->multiplier_;
+        return GetStretchShearStrain(bodies, a, b, frame, restLength) * (this->multiplier_ / weight);
     }
 
     /// Projects the segment from `a` to `b` and the constraint's orientation.

@@ -118,8 +118,8 @@ bool PBDSolver::SetDescription(LocalId id, const ParticleDescription& descriptio
     if (!CheckParticle(id)) return false;
     PBD::ParticleData& particles = model_.getParticles();
     if (mask & ParticleInformation_Position) {
-        particles.positions[id] = description.x;
-        if (resetKinematicData) particles.oldPositions[id] = description.x;
+        particles.positions[id] = PBD::Position(description.x);
+        if (resetKinematicData) particles.oldPositions[id] = particles.positions[id];
     }
     if (mask & ParticleInformation_Velocity) particles.velocities[id] = description.v;
     if (mask & ParticleInformation_Mass) particles.inverseMasses[id] = InverseOrZero(description.mass);

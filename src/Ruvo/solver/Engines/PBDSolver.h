@@ -24,8 +24,10 @@ public:
     void StepPostCollisionDetection(Real h) override;
     void StepVelocityConstraintProjectionIteration() override;
 
-    Vector3r GetPosition(LocalId id) const override { return model_.getParticles().positions[id]; }
-    void SetPosition(LocalId id, const Vector3r& position) override { model_.getParticles().positions[id] = position; }
+    Vector3r GetPosition(LocalId id) const override { return Vector3r(model_.getParticles().positions[id]); }
+    void SetPosition(LocalId id, const Vector3r& position) override {
+        model_.getParticles().positions[id] = PBD::Position(position);
+    }
     Vector3r GetVelocity(LocalId id) const override { return model_.getParticles().velocities[id]; }
     void SetVelocity(LocalId id, const Vector3r& velocity) override { model_.getParticles().velocities[id] = velocity; }
     Quaternionr GetRotation(LocalId id) const override;
@@ -33,10 +35,10 @@ public:
     Vector3r GetAngularVelocity(LocalId id) const override;
     void SetAngularVelocity(LocalId id, const Vector3r& angularVelocity) override;
     void Translate(LocalId id, const Vector3r& offset) override {
-        model_.getParticles().positions[id] += offset;
-        model_.getParticles().oldPositions[id] += offset;
+        model_.getParticles().positions[id] += PBD::Position(offset);
+        model_.getParticles().oldPositions[id] += PBD::Position(offset);
     }
-    Vector3r GetOldPosition(LocalId id) const override { return model_.getParticles().oldPositions[id]; }
+    Vector3r GetOldPosition(LocalId id) const override { return Vector3r(model_.getParticles().oldPositions[id]); }
     Quaternionr GetOldRotation(LocalId id) const override;
     Real GetInvMass(LocalId id) const override { return model_.getParticles().inverseMasses[id]; }
     Ruvo_CollisionGroup GetCollisionGroup(LocalId id) const override {

@@ -11,7 +11,7 @@ namespace {
 void DrawParticle(IVisualizer& visualizer, const Ruvo_VisualizerSettings& settings,
                   const PBD::ParticleSimulationModel& model, LocalId id) {
     const PBD::ParticleData& particles = model.getParticles();
-    const Vector3r& p = particles.positions[id];
+    const Vector3r p(particles.positions[id]);
     const Vector3r size =
         Vector3r::Generate([&](int axis) { return GetDrawnSize(particles.radii[id][axis], settings); });
 
@@ -32,7 +32,7 @@ Vector3r GetConstraintColor(Real force, const Ruvo_VisualizerSettings& settings)
 
 void DrawConstraint(IVisualizer& visualizer, const PBD::ParticleSimulationModel& model, LocalId id) {
     const Span<const LocalId> particles = model.getConstraints().GetParticles(id);
-    const auto p = [&](int k) { return model.getParticles().positions[particles[k]]; };
+    const auto p = [&](int k) { return Vector3r(model.getParticles().positions[particles[k]]); };
     switch (model.getConstraints().GetType(id)) {
         case ConstraintType_PBD_Bending:
         case ConstraintType_XPBD_Bending: return DrawSegment(visualizer, p(0), p(2));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <vector>
 
+#include "Geometry/Native/Matrix.h"
 #include "Ruvo/solver/Ids/Ids.h"
 
 namespace Quorvel::Ruvo::PBD {
@@ -11,12 +13,18 @@ namespace Quorvel::Ruvo::PBD {
 /// The orientation slot of a particle that has none.
 inline constexpr LocalId NoOrientation = std::numeric_limits<LocalId>::max();
 
+/// Where the solver keeps a particle. A step's velocity is its change of position over the step, and each move of the
+/// step, if rounded to a float's step at the particle's coordinates, would put that rounding into the velocity: over a
+/// short step or far from the origin it builds up, and speeds free bodies up. So positions are kept wider than the
+/// constraints compute.
+using Position = Geometry::Vector3d;
+
 /// The particles, one array a field, indexed by slot.
 struct ParticleData {
     std::vector<Real> inverseMasses;  ///< 0 for a particle that the solver never moves.
-    std::vector<Vector3r> positions;
+    std::vector<Position> positions;
     std::vector<Vector3r> velocities;
-    std::vector<Vector3r> oldPositions;  ///< At the end of the previous step.
+    std::vector<Position> oldPositions;  ///< At the end of the previous step.
     std::vector<Vector3r> radii;
     std::vector<Ruvo_CollisionGroup> collisionGroups;
     std::vector<LocalId> orientationSlots;
@@ -63,14 +71,23 @@ struct Bodies {
     ParticleData particles;
     OrientationData orientations;
 
-    const Vector3r& x(LocalId particle) const { return particles.positions[particle]; }
+    /// From one particle to another: taken where the positions are kept, so that it is as exact far from the origin
+    /// as near it.
+    Vector3r Offset(LocalId from, LocalId to) const {
+        const Position& a = particles.positions[from];
+        const Position& b = particles.positions[to];
+        return {static_cast<Real>(b[0] - a[0]), static_cast<Real>(b[1] - a[1]), static_cast<Real>(b[2] - a[2])};
+    }
     Real w(LocalId particle) const { return particles.inverseMasses[particle]; }
     const Quaternionr& q(LocalId orientation) const { return orientations.rotations[orientation]; }
     Real wq(LocalId orientation) const { return orientations.inverseInertias[orientation]; }
 
     /// Moves a particle by its inverse mass times `scale` times `direction`. A fixed one is not touched.
     void Push(LocalId particle, Real scale, const Vector3r& direction) {
-        if (w(particle) != 0) particles.positions[particle] += (w(particle) * scale) * direction;
+        if (w(particle) == 0) return;
+        const Vector3r step = (w(particle) * scale) * direction;
+        Position& x = particles.positions[particle];
+        x[0] += step[0], x[1] += step[1], x[2] += step[2];
     }
 
     /// Likewise for an orientation, which is then brought back to unit norm.

@@ -31,7 +31,7 @@ LocalId ParticleSimulationModel::AddParticle(const Vector3r& position, const Vec
     const LocalId slot = validParticles_.Acquire();
     particles.resize(validParticles_.size());
     particles.inverseMasses[slot] = InverseOrZero(mass);
-    particles.positions[slot] = particles.oldPositions[slot] = position;
+    particles.positions[slot] = particles.oldPositions[slot] = Position(position);
     particles.velocities[slot] = velocity;
     particles.radii[slot] = radius;
     particles.collisionGroups[slot] = collisionGroup;
@@ -127,7 +127,7 @@ LocalId ParticleSimulationModel::AddRodSegmentFromParticles(LocalId previous, Lo
     const auto existing = rodSegments_.find(key);
     if (existing != rodSegments_.end() && !refresh) return existing->second.orientation;
 
-    const Vector3r edge = bodies_.x(b) - bodies_.x(a);
+    const Vector3r edge = bodies_.Offset(a, b);
     const Real lengthSquared = edge.lengthSquared() + Epsilon;
     const Quaternionr rotation = GetRodSegmentRotation(previous, a, NormalizedOrZero(edge));
     const Vector3r relativeVelocity = getParticles().velocities[b] - getParticles().velocities[a];
@@ -149,7 +149,7 @@ Quaternionr ParticleSimulationModel::GetRodSegmentRotation(LocalId previous, Loc
                                                            const Vector3r& direction) const {
     const auto before = previous != a ? rodSegments_.find(GetRodSegmentMapKey(previous, a)) : rodSegments_.end();
     if (before == rodSegments_.end()) return GetShortestArc({0, 0, 1}, direction);
-    const Vector3r previousDirection = NormalizedOrZero(bodies_.x(a) - bodies_.x(previous));
+    const Vector3r previousDirection = NormalizedOrZero(bodies_.Offset(previous, a));
     return GetShortestArc(previousDirection, direction) * bodies_.q(before->second.orientation);
 }
 

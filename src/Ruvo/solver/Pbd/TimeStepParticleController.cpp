@@ -1,7 +1,6 @@
 #include "Ruvo/solver/Pbd/TimeStepParticleController.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
@@ -61,51 +60,6 @@ void ProjectRun(ParticleSimulationModel& model, const ConstraintRun& run, bool i
     });
 }
 
-/// Along one axis, the point about which the passes work on positions from `low` to `high`: their middle where they lie
-/// farther from the origin than their extent, and the origin otherwise. In the first case each position is within a
-/// factor of 2 of the middle, so that its offset from the middle is exact and so is the way back.
-Real GetProjectionOrigin(Real low, Real high) {
-    const bool isFar = low <= high && ((low > 0 && high <= 2 * low) || (high < 0 && low >= 2 * high));
-    return isFar ? low + (high - low) / 2 : 0;
-}
-
-/// Far from the origin, a float keeps a position to fewer digits than the corrections of a pass may have, and one that
-/// is lost for some of a constraint's particles but not for the others pushes the body. So the passes work on the
-/// particles' offsets from a point amid them. A particle that nothing moves keeps its bits, and along an axis on which
-/// the particles reach within their extent of the origin nothing changes at all.
-Vector3r GetProjectionOrigin(const ParticleSimulationModel& model) {
-    const ParticleData& particles = model.getParticles();
-    const ValidIdsMap& valid = model.GetValidParticles();
-    struct Extent {
-        Vector3r low = Vector3r::Filled(std::numeric_limits<Real>::infinity()), high = -low;
-
-        void Add(const Vector3r& point) {
-            low = Vector3r::Generate([&](int k) { return std::min(low[k], point[k]); });
-            high = Vector3r::Generate([&](int k) { return std::max(high[k], point[k]); });
-        }
-    };
-    const Extent extent = ParallelReduce(
-        0, static_cast<int>(valid.size()), Extent{},
-        [&](int first, int last) {
-            Extent part;
-            for (int i = first; i < last; ++i) {
-                if (valid.IsValid(i)) part.Add(particles.positions[i]);
-            }
-            return part;
-        },
-        [](Extent total, const Extent& part) {
-            total.Add(part.low);
-            total.Add(part.high);
-            return total;
-        });
-    return Vector3r::Generate([&](int k) { return GetProjectionOrigin(extent.low[k], extent.high[k]); });
-}
-
-void ShiftParticles(ParticleSimulationModel& model, const Vector3r& shift) {
-    std::vector<Vector3r>& positions = model.getParticles().positions;
-    ForEachLiveSlot(model.GetValidParticles(), [&](LocalId i) { positions[i] += shift; });
-}
-
 }  // namespace
 
 void TimeStepParticleController::Step(ParticleSimulationModel& model, Real h) const {
@@ -119,7 +73,7 @@ void TimeStepParticleController::Step(ParticleSimulationModel& model, Real h) co
 void TimeStepParticleController::Step1_TimeIntegration(ParticleSimulationModel& model, Real h) const {
     ParticleData& particles = model.getParticles();
     ForEachLiveSlot(model.GetValidParticles(), [&](LocalId i) {
-        if (particles.inverseMasses[i] != 0) particles.positions[i] += h * particles.velocities[i];
+        if (particles.inverseMasses[i] != 0) particles.positions[i] += double{h} * Position(particles.velocities[i]);
     });
 
     OrientationData& orientations = model.getOrientations();
@@ -137,27 +91,24 @@ void TimeStepParticleController::Step2_PositionConstraintProjection(ParticleSimu
                                                                     unsigned end) const {
     if (first >= end) return;
     model.InitConstraintGroups();
-    const Vector3r origin = GetProjectionOrigin(model);
-    const bool isShifted = !(origin == Vector3r());
-    if (isShifted) ShiftParticles(model, -origin);
     const std::vector<ConstraintSchedule::Block>& blocks = model.GetSchedule().blocks;
     ParallelForEach(0, static_cast<int>(blocks.size()), [&](int block) {
         for (unsigned pass = first; pass < end; ++pass) {
             for (const ConstraintRun& run : blocks[block]) ProjectRun(model, run, pass == 0);
         }
     });
-    if (isShifted) ShiftParticles(model, origin);
 }
 
 void TimeStepParticleController::Step3_VelocityUpdate(ParticleSimulationModel& model, Real h) const {
     ParticleData& particles = model.getParticles();
+    const double inverseStep = 1 / double{h};
     ForEachLiveSlot(model.GetValidParticles(), [&](LocalId i) {
-        particles.velocities[i] = (particles.positions[i] - particles.oldPositions[i]) * (1 / h);
+        particles.velocities[i] = Vector3r((particles.positions[i] - particles.oldPositions[i]) * inverseStep);
         if (particles.inverseMasses[i] == 0) return;
         const Real speed = particles.velocities[i].length();
         if (speed > maxSpeed) {
             particles.velocities[i] *= maxSpeed / speed;
-            particles.positions[i] = particles.oldPositions[i] + h * particles.velocities[i];
+            particles.positions[i] = particles.oldPositions[i] + double{h} * Position(particles.velocities[i]);
             QV_LOG_DEBUG("Velocity of particle {} too large: v = {}, clipping", i, speed);
         } else if (speed < minSpeed) {
             particles.velocities[i] = {};

@@ -22,8 +22,7 @@ public:
     void Step2_PositionConstraintProjection(ParticleSimulationModel& model) const;
 
     /// The passes from `first` up to `end`, of the `positionIterCount` of a step; the first of the step is 0. Two calls
-    /// that cover all passes give the bits of one that does where the particles are about the origin. Far from it, each
-    /// call rounds the positions that it moved once, at its end.
+    /// that cover all passes give the bits of one that does.
     void Step2_PositionConstraintProjection(ParticleSimulationModel& model, unsigned first, unsigned end) const;
 
     /// Derives velocities from the motion since the last step, also for fixed particles that were moved from outside.
