@@ -418,6 +418,9 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                 bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
                                 tetrahedron = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const Vector3r across = Vector3r(1, 0.3f, 0.1f).normalized(), along(0, 0, 1);
+    // The experimental pair turns both its elastons in every pass, and at the shorter step the rounding of those turns
+    // adds up to 0.31 % about the askew axis.
+    constexpr Real TurnsRounded = 0.005f;
     const struct {
         ConstraintType type;
         const std::vector<Vector3r>& body;
@@ -428,8 +431,8 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Real spin = 3;
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
         bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
-        Real rounding = 0.001f;      ///< The share of energy that a float's rounding may add.
-        bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
+        Real shortStepRounding = 0.001f;  ///< The share of energy that rounding may add at the shorter step.
+        bool heldTogether = false;        ///< Whether stiff distance constraints also keep the body's edges.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
@@ -458,14 +461,14 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, false, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along, false, 3, false, false, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, false, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true, TurnsRounded},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true, TurnsRounded}};
     const auto fly = [&](const auto& c, Real h, const Vector3r& spinAxis, Real stiffness, unsigned passes,
                          const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
@@ -540,10 +543,8 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                  << offset << (unequal ? ", unequal masses" : "")
                                  << (c.heldTogether ? ", held together" : ""));
                     const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
-                    // The experimental pair turns both its elastons in every pass, and at the shorter step the
-                    // rounding of those turns adds up to 0.31 % about the askew axis.
-                    const bool roundsTurns = h < 0.01f && c.type == ConstraintType_PBD_ElastonStretchShear2;
-                    EXPECT_LT(flight.highestEnergy, 1 + (roundsTurns ? 0.005f : c.rounding)) << "axis " << spinAxis;
+                    EXPECT_LT(flight.highestEnergy, 1 + (h < 0.01f ? c.shortStepRounding : 0.001f))
+                        << "axis " << spinAxis;
                     EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }
             }
