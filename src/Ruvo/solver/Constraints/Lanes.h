@@ -23,6 +23,11 @@ using Lanes [[gnu::vector_size(LaneCount * sizeof(Real))]] = Real;
 /// The result of comparing lanes; `mask ? a : b` chooses lane by lane.
 using LaneMask = decltype(Lanes() < Lanes());
 
+/// The same number in every lane.
+constexpr Lanes Splat(Real value) {
+    return Lanes{value, value, value, value};
+}
+
 inline Lanes Sqrt(Lanes value) {
 #ifdef __SSE__
     return __builtin_ia32_sqrtps(value);
@@ -38,11 +43,18 @@ struct LaneVector {
     Vector3r operator[](int lane) const { return {x[lane], y[lane], z[lane]}; }
 
     friend LaneVector operator-(const LaneVector& a) { return {-a.x, -a.y, -a.z}; }
+    friend LaneVector operator+(const LaneVector& a, const LaneVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend LaneVector operator-(const LaneVector& a, const LaneVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend LaneVector operator*(Lanes factor, const LaneVector& a) {
         return {factor * a.x, factor * a.y, factor * a.z};
     }
+    friend LaneVector operator/(const LaneVector& a, Lanes divisor) {
+        return {a.x / divisor, a.y / divisor, a.z / divisor};
+    }
     friend Lanes Dot(const LaneVector& a, const LaneVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    friend LaneVector Cross(const LaneVector& a, const LaneVector& b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
 };
 
 /// The differences `to - from` of points kept in double, one a lane, each taken in double and then rounded to the

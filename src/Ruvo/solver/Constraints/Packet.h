@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "Ruvo/solver/Constraints/Lanes.h"
+#include "Ruvo/solver/Constraints/LaneQuaternion.h"
 #include "Ruvo/solver/Pbd/Bodies.h"
 
 namespace Quorvel::Ruvo::PBD {
 
-/// Up to four constraints of class `C` that share no particle, one in each lane, to be projected at once.
-/// `k` counts the particles of a constraint.
+/// Up to four constraints of class `C` that share no particle, one in each lane, to be projected at once. They share
+/// no orientation either, for a constraint's orientations are those of its elastons or of the rod segments between
+/// its particles; so no lane reads what another writes. `k` counts the particles or the orientations of a constraint.
 template <class C>
 class Packet {
 public:
@@ -29,16 +30,43 @@ public:
         ForLanes(active_, [&](int lane) { constraints_[lane].*field = values[lane]; });
     }
 
+    template <class Owner>
+    LaneVector Get(Vector3r Owner::*field) const {
+        return {Gather([&](const C& constraint) { return (constraint.*field).x(); }),
+                Gather([&](const C& constraint) { return (constraint.*field).y(); }),
+                Gather([&](const C& constraint) { return (constraint.*field).z(); })};
+    }
+
+    template <class Owner>
+    void Set(Vector3r Owner::*field, const LaneVector& values) const {
+        ForLanes(active_, [&](int lane) { constraints_[lane].*field = values[lane]; });
+    }
+
+    template <class Owner>
+    LaneQuaternion Get(Quaternionr Owner::*field) const {
+        const auto at = [&](int lane) { return &(Lane(lane).*field); };
+        return LaneQuaternion::Load({at(0), at(1), at(2), at(3)});
+    }
+
     /// Inverse masses.
     Lanes w(int k) const {
         return Gather([&](const C& constraint) { return bodies_.w(constraint.particles[k]); });
     }
 
+    /// Inverse inertias of the orientations `k`.
+    Lanes wq(int k) const {
+        return Gather([&](const C& constraint) { return bodies_.wq(constraint.orientations[k]); });
+    }
+
+    /// The orientations `k`.
+    LaneQuaternion q(int k) const {
+        const auto at = [&](int lane) { return &bodies_.q(Lane(lane).orientations[k]); };
+        return LaneQuaternion::Load({at(0), at(1), at(2), at(3)});
+    }
+
     /// From the particles `from` to the particles `to`, as `Bodies::Offset`.
     LaneVector Offset(int from, int to) const {
-        const auto at = [&](int lane, int k) {
-            return bodies_.particles.positions[constraints_[std::min(lane, last_)].particles[k]].data();
-        };
+        const auto at = [&](int lane, int k) { return bodies_.particles.positions[Lane(lane).particles[k]].data(); };
         return NarrowDifferences({at(0, from), at(1, from), at(2, from), at(3, from)},
                                  {at(0, to), at(1, to), at(2, to), at(3, to)});
     }
@@ -52,11 +80,22 @@ public:
         });
     }
 
+    /// Turns the orientations `k` as `Bodies::Turn` does, each in its lane: by their inverse inertias times `scale`
+    /// times `direction`, and back to unit norm. Fixed ones are not touched. This is where orientations are written.
+    void Turn(int k, Lanes scale, const LaneQuaternion& direction) const {
+        const Lanes inverseInertia = wq(k);
+        const LaneQuaternion turned = (q(k) + (inverseInertia * scale) * direction).Normalized();
+        const auto at = [&](int lane) { return &bodies_.orientations.rotations[Lane(lane).orientations[k]]; };
+        turned.Store(active_ & (inverseInertia != 0), {at(0), at(1), at(2), at(3)});
+    }
+
 private:
+    /// The constraint of a lane; a spare lane reads the last one.
+    const C& Lane(int lane) const { return constraints_[std::min(lane, last_)]; }
+
     template <class Function>
     Lanes Gather(Function value) const {
-        const auto at = [&](int lane) { return value(constraints_[std::min(lane, last_)]); };
-        return Lanes{at(0), at(1), at(2), at(3)};
+        return Lanes{value(Lane(0)), value(Lane(1)), value(Lane(2)), value(Lane(3))};
     }
 
     template <class Function>

@@ -90,7 +90,8 @@ struct Bodies {
         x[0] += step[0], x[1] += step[1], x[2] += step[2];
     }
 
-    /// Likewise for an orientation, which is then brought back to unit norm.
+    /// Likewise for an orientation, which is then brought back to unit norm. `Packet::Turn` does the same four at a
+    /// time, and the two change together.
     void Turn(LocalId orientation, Real scale, const Quaternionr& direction) {
         if (wq(orientation) == 0) return;
         orientations.rotations[orientation] = (q(orientation) + (wq(orientation) * scale) * direction).Normalized();
