@@ -148,7 +148,8 @@ TEST_F(Model, OrientationsWithInertiaSpinInWorldSpace) {
     EXPECT_EQ(orientations.angularVelocities[1], Vector3r(0, 0, 2));
 }
 
-/// Projection as it is defined: pass by pass, group by group, one constraint at a time.
+/// Projection as it is defined: pass by pass, group by group, one constraint at a time, by the formula for one where
+/// a class has it beside its lanes.
 void ProjectOneByOne(ParticleSimulationModel& model, unsigned passes) {
     model.InitConstraintGroups();
     ConstraintStore& store = model.getConstraints();
@@ -157,10 +158,10 @@ void ProjectOneByOne(ParticleSimulationModel& model, unsigned passes) {
             for (const LocalId slot : group) {
                 store.VisitRun(store.GetRun(slot), [&]<class C>(Span<C> one) {
                     if (pass == 0) one[0].resetConstraint();
-                    if constexpr (requires { &C::solvePositionConstraints; }) {
-                        C::solvePositionConstraints({one.data(), 1, model.getBodies()});
-                    } else {
+                    if constexpr (requires { &C::solvePositionConstraint; }) {
                         one[0].solvePositionConstraint(model.getBodies());
+                    } else {
+                        C::solvePositionConstraints({one.data(), 1, model.getBodies()});
                     }
                 });
             }
@@ -197,6 +198,51 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
         controller.Step2_PositionConstraintProjection(actual);
         EXPECT_TRUE(actual.getParticles().positions == expected.getParticles().positions);
         EXPECT_TRUE(actual.getOrientations().rotations == expected.getOrientations().rotations);
+    }
+}
+
+TEST_F(Model, RunsOfAnyLengthGoFourAtATimeWithTheBitsOfOneAtATime) {
+    // Runs that leave spare lanes, fixed particles and orientations among moving ones, and rotations near either sign
+    // of their rest rotation, so that lanes of one packet choose differently.
+    const ConstraintType types[] = {ConstraintType_PBD_Distance,         ConstraintType_XPBD_Distance,
+                                    ConstraintType_XPBD_DistanceX,       ConstraintType_PBD_Bending,
+                                    ConstraintType_XPBD_Bending,         ConstraintType_PBD_StretchShear,
+                                    ConstraintType_PBD_BendTwist,        ConstraintType_XPBD_StretchShear,
+                                    ConstraintType_XPBD_BendTwist,       ConstraintType_PBD_ElastonStretchShear,
+                                    ConstraintType_PBD_ElastonBendTwist, ConstraintType_XPBD_ElastonStretchShear,
+                                    ConstraintType_XPBD_ElastonBendTwist};
+    for (const ConstraintType type : types) {
+        for (LocalId count = 1; count <= 9; ++count) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << count << " constraints");
+            model.cleanup();
+            std::mt19937 random(count);
+            const auto jitter = [&] { return Vector3r::Generate([&](int) { return Real(random() % 1000) / 1000; }); };
+            const auto turn = [&](Real angle) { return Turn(angle * jitter().x(), jitter() - Vector3r::Filled(0.5)); };
+            for (LocalId i = 0; i < 4 * count; ++i) {
+                AddElaston(5 * jitter());
+                orientations.rotations[i] = turn(6);
+            }
+            for (LocalId i = 0; i < 4 * count; i += 4) Add(type, {i, i + 1, i + 2, i + 3});
+
+            for (std::size_t i = 0; i < particles.size(); ++i) {
+                particles.positions[i] += Position(0.2f * jitter());
+                if (random() % 4 == 0) particles.inverseMasses[i] = 0;
+            }
+            for (std::size_t o = 0; o < orientations.size(); ++o) {
+                Quaternionr& q = orientations.rotations[o];
+                q = turn(0.3f) * (random() % 2 ? -q : q);
+                if (random() % 4 == 0) orientations.inverseInertias[o] = 0;
+            }
+
+            ParticleSimulationModel expected = model;
+            ProjectOneByOne(expected, controller.positionIterCount = 2);
+            controller.Step2_PositionConstraintProjection(model);
+            EXPECT_TRUE(particles.positions == expected.getParticles().positions);
+            EXPECT_TRUE(orientations.rotations == expected.getOrientations().rotations);
+            for (LocalId slot = 0; slot < count; ++slot) {
+                EXPECT_EQ(model.getConstraints().GetForce(slot), expected.getConstraints().GetForce(slot));
+            }
+        }
     }
 }
 

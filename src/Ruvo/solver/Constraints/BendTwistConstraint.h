@@ -20,9 +20,14 @@ public:
         return true;
     }
 
+    /// One at a time; the solver takes the lanes below, which give the same bits.
     bool solvePositionConstraint(Bodies& bodies) {
         this->SolveBendTwistConstraint(bodies, restDarbouxVector_);
         return true;
+    }
+
+    static void solvePositionConstraints(Packet<BasicBendTwistConstraint> packet) {
+        Base::SolveBendTwistConstraints(packet, packet.Get(&BasicBendTwistConstraint::restDarbouxVector_));
     }
 
 private:

@@ -35,6 +35,22 @@ protected:
         ApplyBendTwist(bodies, o0, o1, StepMultipliers(strain, bodies.wq(o0) + bodies.wq(o1) + Epsilon));
     }
 
+    // The same four at a time, each lane with the bits of the projection above.
+
+    template <class C>
+    static void SolveStretchShearConstraints(const Packet<C>& packet, int a, int b, Lanes restLength) {
+        const LaneVector strain = GetStretchShearStrain(packet, a, b, packet.q(0), restLength);
+        const Lanes weight = 4 * (packet.wq(0) / QuaternionInertiaRatio) +
+                             (packet.w(a) + packet.w(b)) / (restLength * restLength) + Epsilon;
+        ApplyStretchShear(packet, a, b, restLength, StepMultipliers(packet, strain, weight) / restLength);
+    }
+
+    template <class C>
+    static void SolveBendTwistConstraints(const Packet<C>& packet, const LaneQuaternion& restDarbouxVector) {
+        const LaneVector strain = DeltaDarbouxVector(packet.q(0), packet.q(1), restDarbouxVector).imag;
+        ApplyBendTwist(packet, StepMultipliers(packet, strain, packet.wq(0) + packet.wq(1) + Epsilon));
+    }
+
 private:
     static constexpr Real ComplianceScale = 0.02f;
 
@@ -43,6 +59,17 @@ private:
         const Vector3r step = Vector3r::Generate(
             [&](int i) { return (strain[i] + compliance_[i] * lambda_[i]) / (weight + compliance_[i]); });
         lambda_ -= step;
+        return step;
+    }
+
+    template <class C>
+    static LaneVector StepMultipliers(const Packet<C>& packet, const LaneVector& strain, Lanes weight) {
+        const LaneVector compliance = packet.Get(&CompliantVectorConstraint::compliance_);
+        const LaneVector lambda = packet.Get(&CompliantVectorConstraint::lambda_);
+        const LaneVector step = {(strain.x + compliance.x * lambda.x) / (weight + compliance.x),
+                                 (strain.y + compliance.y * lambda.y) / (weight + compliance.y),
+                                 (strain.z + compliance.z * lambda.z) / (weight + compliance.z)};
+        packet.Set(&CompliantVectorConstraint::lambda_, lambda - step);
         return step;
     }
 

@@ -18,9 +18,12 @@ inline constexpr Real Epsilon = 1e-6f;
 ///     bool initConstraint(const Bodies&);     // Takes the rest state, once slots and stiffness are set.
 ///     bool solvePositionConstraint(Bodies&);  // One projection; false when it could not act.
 ///
-/// In place of the last, the constraints on positions alone that hair is mostly made of project four at a time, with
+/// In place of the last, the constraints that hair is mostly made of (distances, bending and rods) project four at a
+/// time, with
 ///
 ///     static void solvePositionConstraints(Packet<Self>);
+///
+/// where each lane gets the bits of the one-at-a-time projection, which a class keeps where it has one.
 ///
 /// A constraint writes only its own particles, orientations that belong to them, and its own fields.
 template <ConstraintType Type, int OrientationCount>

@@ -4,6 +4,7 @@
 // Rods", 2016.
 
 #include "Ruvo/solver/Constraints/Constraint.h"
+#include "Ruvo/solver/Constraints/Packet.h"
 
 namespace Quorvel::Ruvo::PBD {
 
@@ -67,6 +68,48 @@ inline void ApplyBendTwist(Bodies& bodies, LocalId o0, LocalId o1, const Vector3
     const Quaternionr q0 = bodies.q(o0), q1 = bodies.q(o1);
     bodies.Turn(o0, 1, q1 * correction);
     bodies.Turn(o1, -1, q0 * correction);
+}
+
+// The same, four constraints at a time: each lane takes the operations above in their order and gets their bits.
+
+inline LaneVector ThirdDirector(const LaneQuaternion& q) {
+    const Lanes x = q.imag.x, y = q.imag.y, z = q.imag.z, w = q.real;
+    return {2 * (x * z + w * y), 2 * (y * z - w * x), w * w - x * x - y * y + z * z};
+}
+
+inline LaneQuaternion TimesConjugateZ(const LaneQuaternion& q) {
+    return {{-q.imag.y, q.imag.x, -q.real}, q.imag.z};
+}
+
+/// Lane by lane.
+inline LaneMask IsOpposite(const LaneQuaternion& q, const LaneQuaternion& reference) {
+    return (q - reference).SquaredNorm() > (q + reference).SquaredNorm();
+}
+
+inline LaneQuaternion DeltaDarbouxVector(const LaneQuaternion& q0, const LaneQuaternion& q1,
+                                         const LaneQuaternion& rest) {
+    const LaneQuaternion omega = q0.Conjugate() * q1;
+    return Select(IsOpposite(omega, rest), omega + rest, omega - rest);
+}
+
+/// Of the segments from the particles `a` to the particles `b`, against the orientations of the packet.
+template <class C>
+LaneVector GetStretchShearStrain(const Packet<C>& packet, int a, int b, const LaneQuaternion& frame, Lanes restLength) {
+    return (1 / restLength) * packet.Offset(a, b) - ThirdDirector(frame);
+}
+
+template <class C>
+void ApplyStretchShear(const Packet<C>& packet, int a, int b, Lanes restLength, const LaneVector& correction) {
+    packet.Push(a, Splat(1), correction);
+    packet.Push(b, Splat(-1), correction);
+    packet.Turn(0, 2 * restLength / QuaternionInertiaRatio, correction * TimesConjugateZ(packet.q(0)));
+}
+
+template <class C>
+void ApplyBendTwist(const Packet<C>& packet, const LaneVector& correction) {
+    const LaneQuaternion q0 = packet.q(0), q1 = packet.q(1);
+    packet.Turn(0, Splat(1), q1 * correction);
+    packet.Turn(1, Splat(-1), q0 * correction);
 }
 
 }  // namespace Quorvel::Ruvo::PBD

@@ -19,14 +19,22 @@ public:
         return OnRod || this->TakeElastonOrientations(bodies);
     }
 
+    /// One at a time; the solver takes the lanes below, which give the same bits.
     bool solvePositionConstraint(Bodies& bodies) {
         this->SolveStretchShearConstraint(bodies, GetStart(), GetEnd(), restLength_);
         return true;
     }
 
+    static void solvePositionConstraints(Packet<BasicStretchShearConstraint> packet) {
+        Base::SolveStretchShearConstraints(packet, Start, End, packet.Get(&BasicStretchShearConstraint::restLength_));
+    }
+
 private:
-    LocalId GetStart() const { return this->particles[OnRod ? 1 : 0]; }
-    LocalId GetEnd() const { return this->particles[OnRod ? 2 : 1]; }
+    /// The particles of the segment.
+    static constexpr int Start = OnRod ? 1 : 0, End = OnRod ? 2 : 1;
+
+    LocalId GetStart() const { return this->particles[Start]; }
+    LocalId GetEnd() const { return this->particles[End]; }
 
     Real restLength_ = 0;
 };

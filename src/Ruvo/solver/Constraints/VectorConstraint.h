@@ -31,6 +31,24 @@ protected:
         const Vector3r strain = DeltaDarbouxVector(bodies.q(o0), bodies.q(o1), restDarbouxVector).imag;
         ApplyBendTwist(bodies, o0, o1, this->multiplier_ * strain / (bodies.wq(o0) + bodies.wq(o1) + Epsilon));
     }
+
+    // The same four at a time, each lane with the bits of the projection above.
+
+    template <class C>
+    static void SolveStretchShearConstraints(const Packet<C>& packet, int a, int b, Lanes restLength) {
+        const LaneQuaternion frame = packet.q(0);
+        const Lanes weight = (packet.w(a) + packet.w(b)) / restLength +
+                             4 * (packet.wq(0) / QuaternionInertiaRatio) * restLength + Epsilon;
+        const LaneVector strain = GetStretchShearStrain(packet, a, b, frame, restLength);
+        ApplyStretchShear(packet, a, b, restLength, (packet.Get(&VectorConstraint::multiplier_) / weight) * strain);
+    }
+
+    template <class C>
+    static void SolveBendTwistConstraints(const Packet<C>& packet, const LaneQuaternion& restDarbouxVector) {
+        const LaneVector strain = DeltaDarbouxVector(packet.q(0), packet.q(1), restDarbouxVector).imag;
+        ApplyBendTwist(packet,
+                       packet.Get(&VectorConstraint::multiplier_) * strain / (packet.wq(0) + packet.wq(1) + Epsilon));
+    }
 };
 
 }  // namespace Quorvel::Ruvo::PBD
