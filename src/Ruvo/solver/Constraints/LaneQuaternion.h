@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 #include "Ruvo/Quaternion.h"
 #include "Ruvo/solver/Constraints/Lanes.h"
