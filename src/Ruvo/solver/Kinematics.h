@@ -5,12 +5,15 @@
 namespace Quorvel::Ruvo {
 
 /// A rotation after turning at an angular velocity for `h` seconds, to first order.
-inline Quaternionr IntegrateRotation(const Quaternionr& rotation, const Vector3r& angularVelocity, Real h) {
+template <class T>
+QuaternionT<T> IntegrateRotation(const QuaternionT<T>& rotation, const Geometry::Matrix<3, 1, T>& angularVelocity,
+                                 T h) {
     return (rotation + (h / 2) * (angularVelocity * rotation)).Normalized();
 }
 
 /// The angular velocity that leads from one rotation to another in `h` seconds, to first order.
-inline Vector3r GetAngularVelocityBetween(const Quaternionr& from, const Quaternionr& to, Real h) {
+template <class T>
+Geometry::Matrix<3, 1, T> GetAngularVelocityBetween(const QuaternionT<T>& from, const QuaternionT<T>& to, T h) {
     return (2 / h) * (to * from.Conjugate()).imag;
 }
 

@@ -1,4 +1,5 @@
 #include <Eigen/Geometry>
+#include <span>
 
 #include "Ruvo/solver/Pbd/ParticleSimulationModel.h"
 #include "Ruvo/solver/Pbd/TimeStepParticleController.h"
@@ -147,6 +148,18 @@ TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
 
 // An orientation turns by twice the change of its quaternion, and stands in a shape for points of its inertia: weighed
 // otherwise, its corrections would push or spin a free body.
+TEST_F(Constraints, TurnsTooSmallForAFloatAddUp) {
+    // Each turn is far below a float's step at the rotation's components, and would be lost whole on them.
+    const auto angle = [](const QuaternionT<double>& q) { return 2 * std::atan2(q.imag.length(), q.real); };
+    Place({{0, 0, 0}}, 1);
+    q(0) = Turn(1, {1, 0, 0});
+    const double start = angle(model.getOrientations().Get(0));
+    for (int i = 0; i < 1000; ++i) model.getBodies().Turn(0, 1, Vector3r(1e-8f, 0, 0) * q(0));
+    const QuaternionT<double> turned = model.getOrientations().Get(0);
+    EXPECT_NEAR(angle(turned) - start, 2e-5, 1e-9);
+    EXPECT_NEAR(turned.SquaredNorm(), 1, 1e-6);
+}
+
 TEST_F(Constraints, CorrectionsKeepTheMomentumAndTheAngularMomentum) {
     // The regular tetrahedron of equal masses is as wide every way, so that its rest moment turns nothing; the corner
     // of a cube is not, and a fit tilted by its rest moment would spin it.
@@ -395,18 +408,19 @@ struct FreeFlight {
 
 /// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
 /// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it, in steps of
-/// 0.01 s and of a quarter of that. A spin only loses energy in these steps, which take a chord for the arc and draw
-/// the body back in, so 0.1 % is room for rounding. The angular momentum of a free body about its centre is kept by
-/// every constraint, and the steps lose some of it, but it never turns back. A body turned as a whole from where it has
-/// no strain has none.
+/// 0.01 s, of a quarter and of an eighth of that. A spin only loses energy in these steps, which take a chord for the
+/// arc and draw the body back in, so 0.1 % is room for rounding. The angular momentum of a free body about its centre
+/// is kept by every constraint, and the steps lose some of it, but it never turns back. A body turned as a whole from
+/// where it has no strain has none.
 ///
 /// The velocities come from positions kept in double. In float, as the constraints compute, each correction would be
 /// rounded to a float's step at the particle's coordinates, and that rounding would enter them: a bent triple held only
 /// at its angle flies apart to some 56 units across, where a float keeps a position to some 4e-6 and most of its fading
 /// corrections would be lost whole on the particles far out, and it would gain 0.84 % at 0.01 s; at 0.0025 s most
-/// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations are kept in
-/// float, and their rounding shows at shorter steps: about some axes the experimental pair gains 0.3 % at 0.0025 s, and
-/// at 0.00125 s it gains 15 %, stretch-shear rods 0.8 % and Cosserat elastons 0.6 %.
+/// bodies would gain up to 30 % far from the origin and stretch-shear rods 10 % at it. Orientations likewise keep what
+/// their floats cannot hold: rounded at each turn, at 0.00125 s a weak constraint in many passes would gain up to 15 %
+/// on the experimental pair, 0.8 % on stretch-shear rods and 0.6 % on Cosserat elastons. That step, where rounding
+/// shows most, flies only such constraints, on bodies that turn.
 ///
 /// Each step and axis is a test of its own, so that the sanitizers' run of each stays short.
 class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int>> {};
@@ -418,9 +432,6 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                 bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
                                 tetrahedron = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const Vector3r across = Vector3r(1, 0.3f, 0.1f).normalized(), along(0, 0, 1);
-    // The experimental pair turns both its elastons in every pass, and at the shorter step the rounding of those turns
-    // adds up to 0.31 % about the askew axis.
-    constexpr Real TurnsRounded = 0.005f;
     const struct {
         ConstraintType type;
         const std::vector<Vector3r>& body;
@@ -431,12 +442,11 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         Real spin = 3;
         bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
         bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
-        Real shortStepRounding = 0.001f;  ///< The share of energy that rounding may add at the shorter step.
-        bool heldTogether = false;        ///< Whether stiff distance constraints also keep the body's edges.
+        bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
     } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
                  {ConstraintType_PBD_Bending, bent, 0, across},
-                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
-                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, 0.001f, true},
+                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, true},
+                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, true},
                  {ConstraintType_PBD_StretchShear, rod, 0, across},
                  {ConstraintType_PBD_BendTwist, rod4, 0, across},
                  {ConstraintType_XPBD_Distance, pair, 0, across},
@@ -461,14 +471,14 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
                  {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, false, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along, false, 3, false, false, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, false, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true, TurnsRounded},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true, TurnsRounded}};
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, false},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along, false, 3, false, false},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, false},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
+                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
     const auto fly = [&](const auto& c, Real h, const Vector3r& spinAxis, Real stiffness, unsigned passes,
                          const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
@@ -532,19 +542,24 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
     const std::pair<Vector3r, bool> places[] = {
         {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
+    const bool shortest = h < 0.002f;
+    const std::vector<Real> stiffnesses = shortest ? std::vector{0.1f} : std::vector{0.1f, 1.f};
+    const std::vector<unsigned> passCounts = shortest ? std::vector{20u} : std::vector{1u, 20u};
     for (const auto& c : cases) {
+        const bool onRod = c.type == ConstraintType_PBD_StretchShear || c.type == ConstraintType_PBD_BendTwist ||
+                           c.type == ConstraintType_XPBD_StretchShear || c.type == ConstraintType_XPBD_BendTwist;
+        if (shortest && c.inertia == 0 && !onRod) continue;
         const Vector3r spinAxis = axisIndex == 0 ? c.axis : axisIndex == 1 ? tilted : askew;
-        for (const Real stiffness : {0.1f, 1.f}) {
-            for (const unsigned passes : {1u, 20u}) {
-                for (const auto& [offset, unequal] : places) {
+        for (const Real stiffness : stiffnesses) {
+            for (const unsigned passes : passCounts) {
+                for (const auto& [offset, unequal] : std::span(places).first(shortest ? 2 : 4)) {
                     SCOPED_TRACE(testing::Message()
                                  << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
                                  << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
                                  << offset << (unequal ? ", unequal masses" : "")
                                  << (c.heldTogether ? ", held together" : ""));
                     const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
-                    EXPECT_LT(flight.highestEnergy, 1 + (h < 0.01f ? c.shortStepRounding : 0.001f))
-                        << "axis " << spinAxis;
+                    EXPECT_LT(flight.highestEnergy, 1.001f) << "axis " << spinAxis;
                     EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }
             }
@@ -553,13 +568,17 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
 }
 
 std::string NameStepAndAxis(const testing::TestParamInfo<std::tuple<Real, int>>& info) {
-    return std::string(std::get<0>(info.param) < 0.01f ? "Step0025" : "Step01") + "AboutAxis" +
-           std::to_string(std::get<1>(info.param));
+    const Real h = std::get<0>(info.param);
+    return std::string(h < 0.002f  ? "Step00125"
+                       : h < 0.01f ? "Step0025"
+                                   : "Step01") +
+           "AboutAxis" + std::to_string(std::get<1>(info.param));
 }
 
-// The shorter step too flies about every axis: the rounding of orientations shows about some and not about others.
+// The shorter steps too fly about every axis: rounding shows about some and not about others.
 INSTANTIATE_TEST_SUITE_P(StepsAndAxes, FreeFlights,
-                         testing::Combine(testing::Values(0.01f, 0.0025f), testing::Values(0, 1, 2)), NameStepAndAxis);
+                         testing::Combine(testing::Values(0.01f, 0.0025f, 0.00125f), testing::Values(0, 1, 2)),
+                         NameStepAndAxis);
 
 }  // namespace
 }  // namespace Quorvel::Ruvo::PBD

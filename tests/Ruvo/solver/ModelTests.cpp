@@ -198,6 +198,7 @@ TEST_F(Model, ProjectionOnAnyNumberOfThreadsGivesTheBitsOfGoingGroupByGroup) {
         controller.Step2_PositionConstraintProjection(actual);
         EXPECT_TRUE(actual.getParticles().positions == expected.getParticles().positions);
         EXPECT_TRUE(actual.getOrientations().rotations == expected.getOrientations().rotations);
+        EXPECT_TRUE(actual.getOrientations().remainders == expected.getOrientations().remainders);
     }
 }
 
@@ -239,6 +240,7 @@ TEST_F(Model, RunsOfAnyLengthGoFourAtATimeWithTheBitsOfOneAtATime) {
             controller.Step2_PositionConstraintProjection(model);
             EXPECT_TRUE(particles.positions == expected.getParticles().positions);
             EXPECT_TRUE(orientations.rotations == expected.getOrientations().rotations);
+            EXPECT_TRUE(orientations.remainders == expected.getOrientations().remainders);
             for (LocalId slot = 0; slot < count; ++slot) {
                 EXPECT_EQ(model.getConstraints().GetForce(slot), expected.getConstraints().GetForce(slot));
             }

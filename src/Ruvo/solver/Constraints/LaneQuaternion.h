@@ -61,15 +61,6 @@ struct LaneQuaternion {
         return {-imag, real};
     }
 
-    /// As `Quaternionr::Normalized`, lane by lane: a lane without norm keeps its quaternion.
-    LaneQuaternion Normalized() const {
-        const Lanes squaredNorm = SquaredNorm();
-        const LaneMask hasNorm = squaredNorm > 0;
-        const Lanes norm = Sqrt(squaredNorm);
-        return {{hasNorm ? imag.x / norm : imag.x, hasNorm ? imag.y / norm : imag.y, hasNorm ? imag.z / norm : imag.z},
-                hasNorm ? real / norm : real};
-    }
-
     /// `a` in the lanes of `mask`, `b` in the others.
     friend LaneQuaternion Select(LaneMask mask, const LaneQuaternion& a, const LaneQuaternion& b) {
         return {{mask ? a.imag.x : b.imag.x, mask ? a.imag.y : b.imag.y, mask ? a.imag.z : b.imag.z},

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "Ruvo/solver/Constraints/LaneQuaternion.h"
 #include "Ruvo/solver/Pbd/Bodies.h"
@@ -81,12 +83,27 @@ public:
     }
 
     /// Turns the orientations `k` as `Bodies::Turn` does, each in its lane: by their inverse inertias times `scale`
-    /// times `direction`, and back to unit norm. Fixed ones are not touched. This is where orientations are written.
+    /// times `direction`, and back to unit norm, keeping their remainders as `OrientationData::Add` does. Fixed ones
+    /// are not touched. This is where orientations are written.
     void Turn(int k, Lanes scale, const LaneQuaternion& direction) const {
+        const auto places = [&](std::vector<Quaternionr>& field) {
+            const auto at = [&](int lane) { return &field[Lane(lane).orientations[k]]; };
+            return std::array<Quaternionr*, LaneCount>{at(0), at(1), at(2), at(3)};
+        };
+        const auto load = [](const std::array<Quaternionr*, LaneCount>& at) {
+            return LaneQuaternion::Load({at[0], at[1], at[2], at[3]});
+        };
+        const std::array rotations = places(bodies_.orientations.rotations),
+                         remainders = places(bodies_.orientations.remainders);
         const Lanes inverseInertia = wq(k);
-        const LaneQuaternion turned = (q(k) + (inverseInertia * scale) * direction).Normalized();
-        const auto at = [&](int lane) { return &bodies_.orientations.rotations[Lane(lane).orientations[k]]; };
-        turned.Store(active_ & (inverseInertia != 0), {at(0), at(1), at(2), at(3)});
+        const LaneQuaternion rotation = load(rotations), rest = load(remainders) + (inverseInertia * scale) * direction;
+        const LaneQuaternion sum = rotation + rest;
+        const Lanes squaredNorm = sum.SquaredNorm();
+        const LaneQuaternion scaled = rest + (Splat(1) / Sqrt(squaredNorm) - Splat(1)) * sum;
+        const LaneQuaternion nearest = rotation + scaled;
+        const LaneMask hasNorm = squaredNorm > 0, written = active_ & (inverseInertia != 0);
+        Select(hasNorm, nearest, sum).Store(written, rotations);
+        Select(hasNorm, scaled - (nearest - rotation), LaneQuaternion{}).Store(written, remainders);
     }
 
 private:

@@ -61,9 +61,9 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
         x += (center + rotation.Rotate(restOffsets_[i]) - x) * double{share};
 
         if (orientations.empty() || orientations[i] == NoOrientation) continue;
-        Quaternionr& q = bodies.orientations.rotations[orientations[i]];
+        const Quaternionr& q = bodies.q(orientations[i]);
         const Quaternionr goal = turn * restRotations_[i];
-        q = (q + share * ((IsOpposite(goal, q) ? -goal : goal) - q)).Normalized();
+        bodies.orientations.Add(orientations[i], share * ((IsOpposite(goal, q) ? -goal : goal) - q));
     }
 }
 

@@ -55,7 +55,7 @@ Quaternionr PBDSolver::GetRotation(LocalId id) const {
 }
 
 void PBDSolver::SetRotation(LocalId id, const Quaternionr& rotation) {
-    if (model_.HasOrientation(id)) model_.getOrientations().rotations[GetOrientation(id)] = rotation;
+    if (model_.HasOrientation(id)) model_.getOrientations().Set(GetOrientation(id), rotation);
 }
 
 Vector3r PBDSolver::GetAngularVelocity(LocalId id) const {
@@ -130,8 +130,11 @@ bool PBDSolver::SetDescription(LocalId id, const ParticleDescription& descriptio
     PBD::OrientationData& orientations = model_.getOrientations();
     const LocalId o = GetOrientation(id);
     if (mask & ParticleInformation_Rotation) {
-        orientations.rotations[o] = description.rotation;
-        if (resetKinematicData) orientations.oldRotations[o] = description.rotation;
+        orientations.Set(o, description.rotation);
+        if (resetKinematicData) {
+            orientations.oldRotations[o] = description.rotation;
+            orientations.oldRemainders[o] = {};
+        }
     }
     if (mask & ParticleInformation_AngularVelocity) orientations.angularVelocities[o] = description.angularVelocity;
     if (mask & ParticleInformation_InertiaMoment) {

@@ -45,19 +45,82 @@ struct ParticleData {
 };
 
 /// The orientations of elastons and of rod segments, one array a field, indexed by slot.
+///
+/// An orientation is its float rotation plus a remainder, what the float cannot hold of it. A step's angular velocity
+/// is the orientation's change over the step, and each turn of the step, if rounded to a float's step, would put that
+/// rounding into it: over short steps it builds up, and speeds free bodies up. Constraints read the float rotation,
+/// which is the nearest one; their turns keep the remainder.
 struct OrientationData {
     std::vector<Real> inverseInertias;  ///< Of the mean moment; 0 for an orientation that never turns.
     std::vector<Quaternionr> rotations;
+    std::vector<Quaternionr> remainders;
     std::vector<Vector3r> angularVelocities;
-    std::vector<Quaternionr> oldRotations;  ///< At the end of the previous step.
+    std::vector<Quaternionr> oldRotations;  ///< At the end of the previous step, with their remainders.
+    std::vector<Quaternionr> oldRemainders;
 
     std::size_t size() const { return rotations.size(); }
 
     void resize(std::size_t size) {
         inverseInertias.resize(size, 1);
         rotations.resize(size);
+        remainders.resize(size);
         angularVelocities.resize(size);
         oldRotations.resize(size);
+        oldRemainders.resize(size);
+    }
+
+    /// Sets an orientation to a rotation that a float holds.
+    void Set(LocalId orientation, const Quaternionr& rotation) {
+        rotations[orientation] = rotation;
+        remainders[orientation] = {};
+    }
+
+    /// An orientation in double, rotation and remainder.
+    QuaternionT<double> Get(LocalId orientation) const {
+        return Widen(rotations[orientation], remainders[orientation]);
+    }
+    QuaternionT<double> GetOld(LocalId orientation) const {
+        return Widen(oldRotations[orientation], oldRemainders[orientation]);
+    }
+
+    /// Sets an orientation to a rotation in double: its nearest float and the rest.
+    void Set(LocalId orientation, const QuaternionT<double>& rotation) {
+        Quaternionr& nearest = rotations[orientation];
+        nearest = Narrow(rotation);
+        remainders[orientation] = Narrow(rotation - Widen(nearest, {}));
+    }
+
+    /// Adds `change` to an orientation and brings it back to unit norm. Only the change and the rescaling, which are
+    /// small, are rounded to floats; the rotation is carried into the remainder exactly. Inlined whole wherever it
+    /// is called from, so that no unoptimised copy of it can stand in.
+    [[gnu::always_inline, gnu::flatten]] void Add(LocalId orientation, const Quaternionr& change) {
+        Quaternionr& rotation = rotations[orientation];
+        Quaternionr& remainder = remainders[orientation];
+        const Quaternionr rest = remainder + change;
+        const Quaternionr sum = rotation + rest;
+        const Real squaredNorm = sum.SquaredNorm();
+        if (!(squaredNorm > 0)) {
+            Set(orientation, sum);
+            return;
+        }
+        // The norm is rounded, which only rescales the rotation: each step starts from it brought to unit norm in
+        // double.
+        const Quaternionr scaled = rest + (1 / std::sqrt(squaredNorm) - 1) * sum;
+        const Quaternionr nearest = rotation + scaled;
+        remainder = scaled - (nearest - rotation);
+        rotation = nearest;
+    }
+
+private:
+    static QuaternionT<double> Widen(const Quaternionr& rotation, const Quaternionr& remainder) {
+        const auto wide = [](Real a, Real b) { return double{a} + double{b}; };
+        return {wide(rotation.real, remainder.real),
+                {wide(rotation.imag[0], remainder.imag[0]), wide(rotation.imag[1], remainder.imag[1]),
+                 wide(rotation.imag[2], remainder.imag[2])}};
+    }
+    static Quaternionr Narrow(const QuaternionT<double>& rotation) {
+        const auto narrow = [](double value) { return static_cast<Real>(value); };
+        return {narrow(rotation.real), {narrow(rotation.imag[0]), narrow(rotation.imag[1]), narrow(rotation.imag[2])}};
     }
 };
 
@@ -92,9 +155,9 @@ struct Bodies {
 
     /// Likewise for an orientation, which is then brought back to unit norm. `Packet::Turn` does the same four at a
     /// time, and the two change together.
-    void Turn(LocalId orientation, Real scale, const Quaternionr& direction) {
+    [[gnu::always_inline]] void Turn(LocalId orientation, Real scale, const Quaternionr& direction) {
         if (wq(orientation) == 0) return;
-        orientations.rotations[orientation] = (q(orientation) + (wq(orientation) * scale) * direction).Normalized();
+        orientations.Add(orientation, (wq(orientation) * scale) * direction);
     }
 };
 

@@ -61,7 +61,9 @@ LocalId ParticleSimulationModel::AddOrientation(const Quaternionr& rotation, con
 void ParticleSimulationModel::SetOrientation(LocalId orientation, const Quaternionr& rotation,
                                              const Vector3r& angularVelocity, Real inverseInertia) {
     OrientationData& orientations = getOrientations();
-    orientations.rotations[orientation] = orientations.oldRotations[orientation] = rotation;
+    orientations.Set(orientation, rotation);
+    orientations.oldRotations[orientation] = rotation;
+    orientations.oldRemainders[orientation] = {};
     orientations.angularVelocities[orientation] = angularVelocity;
     orientations.inverseInertias[orientation] = inverseInertia;
 }

@@ -60,6 +60,18 @@ void ProjectRun(ParticleSimulationModel& model, const ConstraintRun& run, bool i
     });
 }
 
+// Orientations turn in double, as they are kept. Flattened, so that nothing of them goes through memory.
+
+[[gnu::flatten]] void IntegrateOrientation(OrientationData& orientations, LocalId i, double h) {
+    orientations.Set(i,
+                     IntegrateRotation(orientations.Get(i), Geometry::Vector3d(orientations.angularVelocities[i]), h));
+}
+
+[[gnu::flatten]] void UpdateAngularVelocity(OrientationData& orientations, LocalId i, double h) {
+    orientations.angularVelocities[i] =
+        Vector3r(GetAngularVelocityBetween(orientations.GetOld(i), orientations.Get(i), h));
+}
+
 }  // namespace
 
 void TimeStepParticleController::Step(ParticleSimulationModel& model, Real h) const {
@@ -79,7 +91,7 @@ void TimeStepParticleController::Step1_TimeIntegration(ParticleSimulationModel& 
     OrientationData& orientations = model.getOrientations();
     ForEachLiveSlot(model.GetValidOrientations(), [&](LocalId i) {
         if (orientations.inverseInertias[i] == 0) return;
-        orientations.rotations[i] = IntegrateRotation(orientations.rotations[i], orientations.angularVelocities[i], h);
+        IntegrateOrientation(orientations, i, h);
     });
 }
 
@@ -119,8 +131,7 @@ void TimeStepParticleController::Step3_VelocityUpdate(ParticleSimulationModel& m
     OrientationData& orientations = model.getOrientations();
     ForEachLiveSlot(model.GetValidOrientations(), [&](LocalId i) {
         if (orientations.inverseInertias[i] == 0) return;
-        orientations.angularVelocities[i] =
-            GetAngularVelocityBetween(orientations.oldRotations[i], orientations.rotations[i], h);
+        UpdateAngularVelocity(orientations, i, h);
     });
 }
 
@@ -129,8 +140,10 @@ void TimeStepParticleController::Step5_UpdateOldPositions(ParticleSimulationMode
     ForEachLiveSlot(model.GetValidParticles(), [&](LocalId i) { particles.oldPositions[i] = particles.positions[i]; });
 
     OrientationData& orientations = model.getOrientations();
-    ForEachLiveSlot(model.GetValidOrientations(),
-                    [&](LocalId i) { orientations.oldRotations[i] = orientations.rotations[i]; });
+    ForEachLiveSlot(model.GetValidOrientations(), [&](LocalId i) {
+        orientations.oldRotations[i] = orientations.rotations[i];
+        orientations.oldRemainders[i] = orientations.remainders[i];
+    });
 }
 
 void TimeStepParticleController::Step6_UpdateConstraints(ParticleSimulationModel& model) const {
