@@ -1,5 +1,4 @@
 #include <Eigen/Geometry>
-#include <span>
 
 #include "Ruvo/solver/Pbd/ParticleSimulationModel.h"
 #include "Ruvo/solver/Pbd/TimeStepParticleController.h"
@@ -422,11 +421,11 @@ struct FreeFlight {
 /// on the experimental pair, 0.8 % on stretch-shear rods and 0.6 % on Cosserat elastons. That step, where rounding
 /// shows most, flies only such constraints, on bodies that turn.
 ///
-/// Each step and axis is a test of its own, so that the sanitizers' run of each stays short.
-class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int>> {};
+/// Each step, axis and place is a test of its own, so that the sanitizers' run of each stays short.
+class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int, bool>> {};
 
 TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
-    const auto [h, axisIndex] = GetParam();
+    const auto [h, axisIndex, far] = GetParam();
     const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
                                 rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
                                 bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
@@ -539,8 +538,7 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         return flight;
     };
 
-    const std::pair<Vector3r, bool> places[] = {
-        {{}, false}, {{}, true}, {{100, 50, -30}, false}, {{100, 50, -30}, true}};
+    const Vector3r place = far ? Vector3r(100, 50, -30) : Vector3r();
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
     const bool shortest = h < 0.002f;
     const std::vector<Real> stiffnesses = shortest ? std::vector{0.1f} : std::vector{0.1f, 1.f};
@@ -552,13 +550,13 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         const Vector3r spinAxis = axisIndex == 0 ? c.axis : axisIndex == 1 ? tilted : askew;
         for (const Real stiffness : stiffnesses) {
             for (const unsigned passes : passCounts) {
-                for (const auto& [offset, unequal] : std::span(places).first(shortest ? 2 : 4)) {
+                for (const bool unequal : {false, true}) {
                     SCOPED_TRACE(testing::Message()
                                  << "case " << &c - cases << ", type " << c.type << ", inertia " << c.inertia
                                  << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
-                                 << offset << (unequal ? ", unequal masses" : "")
+                                 << place << (unequal ? ", unequal masses" : "")
                                  << (c.heldTogether ? ", held together" : ""));
-                    const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, offset, unequal);
+                    const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, place, unequal);
                     EXPECT_LT(flight.highestEnergy, 1.001f) << "axis " << spinAxis;
                     EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }
@@ -567,18 +565,22 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
     }
 }
 
-std::string NameStepAndAxis(const testing::TestParamInfo<std::tuple<Real, int>>& info) {
-    const Real h = std::get<0>(info.param);
+std::string NameStepAxisAndPlace(const testing::TestParamInfo<std::tuple<Real, int, bool>>& info) {
+    const auto [h, axisIndex, far] = info.param;
     return std::string(h < 0.002f  ? "Step00125"
                        : h < 0.01f ? "Step0025"
                                    : "Step01") +
-           "AboutAxis" + std::to_string(std::get<1>(info.param));
+           "AboutAxis" + std::to_string(axisIndex) + (far ? "Far" : "AtOrigin");
 }
 
-// The shorter steps too fly about every axis: rounding shows about some and not about others.
+// The shorter steps too fly about every axis: rounding shows about some and not about others. The shortest flies at
+// the origin, where orientations round as they do anywhere.
 INSTANTIATE_TEST_SUITE_P(StepsAndAxes, FreeFlights,
-                         testing::Combine(testing::Values(0.01f, 0.0025f, 0.00125f), testing::Values(0, 1, 2)),
-                         NameStepAndAxis);
+                         testing::Combine(testing::Values(0.01f, 0.0025f), testing::Values(0, 1, 2), testing::Bool()),
+                         NameStepAxisAndPlace);
+INSTANTIATE_TEST_SUITE_P(ShortestStep, FreeFlights,
+                         testing::Combine(testing::Values(0.00125f), testing::Values(0, 1, 2), testing::Values(false)),
+                         NameStepAxisAndPlace);
 
 }  // namespace
 }  // namespace Quorvel::Ruvo::PBD
