@@ -353,19 +353,32 @@ const std::vector<Vector3r> Tetrahedron = {{100, 0, 0}, {101, 0, 0}, {100, 1, 0}
 
 TEST_F(Constraints, ADeformedTetrahedronRecoversRigidly) {
     const Quaternionr turn = Turn(2, {1, 2, 3});
+    const Vector3r restCentre = (Tetrahedron[0] + Tetrahedron[1] + Tetrahedron[2] + Tetrahedron[3]) / 4;
+    // The last apex is pushed through the base. The rigid shape nearest to that is turned well away from the turn.
     for (const Vector3r& apex : {Vector3r(100.5, 0.3, 1.2), Vector3r(100.2, 0.2, 0), Vector3r(100, 0, -0.5)}) {
+        SCOPED_TRACE(testing::Message() << "apex " << apex);
         Place(Tetrahedron);
         Add(ConstraintType_PBD_ShapeMatching, {1, 0, 0});
         SetX(3, apex);
         for (int i = 0; i < 4; ++i) SetX(i, turn.Rotate(x(i)));
+        const Vector3r deformed[] = {x(0), x(1), x(2), x(3)};
         const Vector3r sum = x(0) + x(1) + x(2) + x(3);
         Project(1);
 
         const auto axes = Geometry::Matrix3f::FromColumns(x(1) - x(0), x(2) - x(0), x(3) - x(0));
         EXPECT_THAT(axes.transposed() * axes, IsNear(Geometry::Matrix3f::Identity(), 1e-4));
         EXPECT_GT(Dot(Cross(axes.column(0), axes.column(1)), axes.column(2)), 0) << "mirrored";
-        EXPECT_THAT(axes, IsNear(turn.ToMatrix(), 0.35));
+        if (apex.z() > 0) {
+            EXPECT_THAT(axes, IsNear(turn.ToMatrix(), 0.35));
+        }
         EXPECT_THAT(x(0) + x(1) + x(2) + x(3), IsNear(sum, 1e-3));
+        // It takes the nearest rigid shape, which leaves the particles no net turn.
+        Real fitted = 0, turned = 0;
+        for (int i = 0; i < 4; ++i) {
+            fitted += (x(i) - deformed[i]).lengthSquared();
+            turned += (sum / 4 + turn.Rotate(Tetrahedron[i] - restCentre) - deformed[i]).lengthSquared();
+        }
+        EXPECT_LT(fitted, turned + 1e-4f);
     }
 }
 
@@ -405,12 +418,27 @@ struct FreeFlight {
     Real lowestMomentum = 1;
 };
 
-/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, for 10 s: as
-/// weak and as stiff as a constraint comes, in one pass a step and in many, at the origin and far from it, in steps of
-/// 0.01 s, of a quarter and of an eighth of that. A spin only loses energy in these steps, which take a chord for the
-/// arc and draw the body back in, so 0.1 % is room for rounding. The angular momentum of a free body about its centre
-/// is kept by every constraint, and the steps lose some of it, but it never turns back. A body turned as a whole from
-/// where it has no strain has none.
+/// A body of the table below and what holds it.
+struct FlightCase {
+    ConstraintType type;
+    const std::vector<Vector3r>& body;
+    Real inertia;  ///< 0 for plain particles.
+    const Vector3r& axis;
+    bool turnedApart = false;  ///< Whether the elastons start in orientations of their own, which the constraint takes
+                               ///< for its rest.
+    Real spin = 3;
+    bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
+    bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
+    bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
+    bool overlapping = false;    ///< Whether a second constraint of the type holds particles 0, 1, 2 and 4.
+};
+
+/// A small body spun at 3 rad/s about its centre of mass, with nothing on it but its own constraint, or two of a kind
+/// that share three particles, for 10 s: as weak and as stiff as a constraint comes, in one pass a step and in many,
+/// at the origin and far from it, in steps of 0.01 s, of a quarter and of an eighth of that. A spin only loses energy
+/// in these steps, which take a chord for the arc and draw the body back in, so 0.1 % is room for rounding. The angular
+/// momentum of a free body about its centre is kept by every constraint, and the steps lose some of it, but it never
+/// turns back. A body turned as a whole from where it has no strain has none.
 ///
 /// The velocities come from positions kept in double. In float, as the constraints compute, each correction would be
 /// rounded to a float's step at the particle's coordinates, and that rounding would enter them: a bent triple held only
@@ -422,71 +450,17 @@ struct FreeFlight {
 /// shows most, flies only such constraints, on bodies that turn.
 ///
 /// Each step, axis and place is a test of its own, so that the sanitizers' run of each stays short.
-class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int, bool>> {};
-
-TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
-    const auto [h, axisIndex, far] = GetParam();
-    const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
-                                rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
-                                bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
-                                tetrahedron = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const Vector3r across = Vector3r(1, 0.3f, 0.1f).normalized(), along(0, 0, 1);
-    const struct {
-        ConstraintType type;
-        const std::vector<Vector3r>& body;
-        Real inertia;  ///< 0 for plain particles.
-        const Vector3r& axis;
-        bool turnedApart = false;  ///< Whether the elastons start in orientations of their own, which the constraint
-                                   ///< takes for its rest.
-        Real spin = 3;
-        bool elastonsStill = false;  ///< Whether the elastons start without a spin of their own.
-        bool turnedAsOne = false;    ///< Whether the body starts turned as a whole from where it lies without strain.
-        bool heldTogether = false;   ///< Whether stiff distance constraints also keep the body's edges.
-    } cases[] = {{ConstraintType_PBD_Distance, pair, 0, across},
-                 {ConstraintType_PBD_Bending, bent, 0, across},
-                 {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, true},
-                 {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, true},
-                 {ConstraintType_PBD_StretchShear, rod, 0, across},
-                 {ConstraintType_PBD_BendTwist, rod4, 0, across},
-                 {ConstraintType_XPBD_Distance, pair, 0, across},
-                 {ConstraintType_XPBD_Bending, bent, 0, across},
-                 {ConstraintType_XPBD_StretchShear, rod, 0, across},
-                 {ConstraintType_XPBD_BendTwist, rod4, 0, across},
-                 {ConstraintType_XPBD_DistanceX, pair, 0, across},
-                 {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
-                 {ConstraintType_PBD_ElastonStretchShear, rod, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
-                 {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across, true},
-                 {ConstraintType_PBD_ElastonBendTwist, pair, 1, across, false, 3, true},
-                 {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
-                 {ConstraintType_XPBD_ElastonStretchShear, rod, 1, across, false, 3, true},
-                 {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
-                 {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across, true},
-                 {ConstraintType_XPBD_ElastonBendTwist, pair, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
-                 {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
-                 {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
-                 {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
-                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
-                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
-                 {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, false},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along, false, 3, false, false},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, false},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
-                 {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
-    const auto fly = [&](const auto& c, Real h, const Vector3r& spinAxis, Real stiffness, unsigned passes,
-                         const Vector3r& offset, bool unequal) {
+class FreeFlights : public Constraints, public testing::WithParamInterface<std::tuple<Real, int, bool>> {
+protected:
+    FreeFlight Fly(const FlightCase& c, Real h, const Vector3r& spinAxis, Real stiffness, unsigned passes,
+                   const Vector3r& offset, bool unequal) {
         const int count = static_cast<int>(c.body.size());
         const Quaternionr whole = c.turnedAsOne ? Turn(2, {1, 2, 3}) : Unturned;
         const Vector3r axis = whole.Rotate(spinAxis);
         std::vector<Vector3r> body;
         for (const Vector3r& point : c.body) body.push_back(whole.Rotate(point) + offset);
         Place(body, c.inertia);
-        const Real masses[] = {1, 3, 0.5f, 2};
+        const Real masses[] = {1, 3, 0.5f, 2, 1.5f};
         Vector3r centre;
         Real mass = 0;
         for (int i = 0; i < count; ++i) {
@@ -502,13 +476,14 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         }
         if (c.turnedApart) {
             const Quaternionr turns[] = {Turn(0.5f, {0, 1, 1}), Turn(-0.4f, {1, 2, 0}), Turn(1.2f, {2, 0, 1}),
-                                         Turn(1.9f, {1, 3, 2})};
+                                         Turn(1.9f, {1, 3, 2}), Turn(-0.8f, {3, 1, 1})};
             for (int i = 0; i < count; ++i) orientations.oldRotations[i] = q(i) = turns[i];
         }
         for (int i = 0; i < count && c.inertia > 0; ++i) orientations.oldRotations[i] = q(i) = whole * q(i);
         // After the velocities, which a rod's segments take up. The extended distance keeps its length.
         const bool extended = c.type == ConstraintType_XPBD_DistanceX;
         Add(c.type, {stiffness, stiffness, extended ? 1 : stiffness}, {0, 1, 2, 3}, passes);
+        if (c.overlapping) Add(c.type, {stiffness, stiffness, stiffness}, {0, 1, 2, 4}, passes);
         for (unsigned edge = 0; c.heldTogether && edge + 1 < c.body.size(); ++edge)
             Add(ConstraintType_PBD_Distance, Vector3r::Filled(1), {edge, edge + 1}, passes);
         // Every orientation counts, a rod's segments too, by its mean inertia.
@@ -536,7 +511,55 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
             flight.lowestMomentum = std::min(flight.lowestMomentum, momentum / startMomentum);
         }
         return flight;
-    };
+    }
+};
+
+TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
+    const auto [h, axisIndex, far] = GetParam();
+    const std::vector<Vector3r> pair = {{0, 0, -0.5f}, {0, 0, 0.5f}}, rod = {{0, 0, -1}, {0, 0, 0}, {0, 0, 1}},
+                                rod4 = {{0, 0, -1.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {0, 0, 1.5f}},
+                                bent = {{-1, 0, 0}, {0, 0.4f, 0}, {1, 0, 0}},
+                                tetrahedron = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                bipyramid = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6f, 0.5f, -0.8f}};
+    const Vector3r across = Vector3r(1, 0.3f, 0.1f).normalized(), along(0, 0, 1);
+    const FlightCase cases[] = {
+        {ConstraintType_PBD_Distance, pair, 0, across},
+        {ConstraintType_PBD_Bending, bent, 0, across},
+        {ConstraintType_PBD_Bending, bent, 0, across, false, 3, false, false, true},
+        {ConstraintType_XPBD_Bending, bent, 0, across, false, 3, false, false, true},
+        {ConstraintType_PBD_StretchShear, rod, 0, across},
+        {ConstraintType_PBD_BendTwist, rod4, 0, across},
+        {ConstraintType_XPBD_Distance, pair, 0, across},
+        {ConstraintType_XPBD_Bending, bent, 0, across},
+        {ConstraintType_XPBD_StretchShear, rod, 0, across},
+        {ConstraintType_XPBD_BendTwist, rod4, 0, across},
+        {ConstraintType_XPBD_DistanceX, pair, 0, across},
+        {ConstraintType_PBD_ElastonStretchShear, rod, 0.1f, across},
+        {ConstraintType_PBD_ElastonStretchShear, rod, 1, across, false, 3, true},
+        {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across},
+        {ConstraintType_PBD_ElastonBendTwist, pair, 0.1f, across, true},
+        {ConstraintType_PBD_ElastonBendTwist, pair, 1, across, false, 3, true},
+        {ConstraintType_XPBD_ElastonStretchShear, rod, 0.1f, across},
+        {ConstraintType_XPBD_ElastonStretchShear, rod, 1, across, false, 3, true},
+        {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across},
+        {ConstraintType_XPBD_ElastonBendTwist, pair, 0.1f, across, true},
+        {ConstraintType_XPBD_ElastonBendTwist, pair, 1, across, false, 3, true},
+        {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, across},
+        {ConstraintType_PBD_ElastonCosserat, pair, 0.1f, along},
+        {ConstraintType_PBD_ElastonCosserat, pair, 0.01f, across, true},
+        {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
+        {ConstraintType_PBD_ShapeMatching, bipyramid, 0, across, false, 3, false, false, false, true},
+        {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
+        {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
+        {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, false},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, along, false, 3, false, false},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, false},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, true},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, false, true},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 1, along, false, 3, false, true},
+        {ConstraintType_PBD_ElastonStretchShear2, pair, 1, across, false, 3, true, true}};
 
     const Vector3r place = far ? Vector3r(100, 50, -30) : Vector3r();
     const Vector3r tilted = Vector3r(-0.3f, 0.8f, 0.5f).normalized(), askew = Vector3r(0.6f, -0.2f, 0.77f).normalized();
@@ -556,7 +579,7 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
                                  << ", stiffness " << (stiffness < 1 ? "0.1" : "1") << ", " << passes << " passes, at "
                                  << place << (unequal ? ", unequal masses" : "")
                                  << (c.heldTogether ? ", held together" : ""));
-                    const FreeFlight flight = fly(c, h, spinAxis, stiffness, passes, place, unequal);
+                    const FreeFlight flight = Fly(c, h, spinAxis, stiffness, passes, place, unequal);
                     EXPECT_LT(flight.highestEnergy, 1.001f) << "axis " << spinAxis;
                     EXPECT_GT(flight.lowestMomentum, 0) << "axis " << spinAxis;
                 }

@@ -38,20 +38,17 @@ bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Spa
     }
 
     const Eigen::Matrix3d moment(GetMoment(bodies, particles, orientations, center).data());
-    if (std::abs(moment.determinant()) < Epsilon) return false;
-    Eigen::Matrix3d::Map(inverseRestMoment_.data()) = moment.inverse();
-    return true;
+    return std::abs(moment.determinant()) >= Epsilon;
 }
 
 void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const LocalId> orientations, Real share) const {
     const Vector3d center = GetCenter(bodies, particles);
-    // With elastons, the fit is the rotation that matches the present moment best in the way of least squares, which
-    // leaves the corrections no net turn and so keeps the angular momentum. That of the moment times the inverse rest
-    // moment is tilted away from it for a rest shape that is not as wide every way, and sped up a spinning body of
-    // unequal masses. Plain shapes keep that fit, which in free flight only loses them energy.
+    // The fit is the rotation that matches the present moment best in the way of least squares, which leaves the
+    // corrections no net turn and so keeps the angular momentum. That of the moment times the inverse rest moment is
+    // tilted away from it for a rest shape that is not as wide every way: it sped up a spinning body of unequal masses,
+    // and two shapes that share particles, each turned by its own tilted fit, spun each other up.
     const Matrix3d moment = GetMoment(bodies, particles, orientations, center);
-    const Matrix3d deformation = orientations.empty() ? moment * inverseRestMoment_ : moment;
-    const Eigen::Quaterniond fit(GetPolarRotation(Eigen::Matrix3d(deformation.data())));
+    const Eigen::Quaterniond fit(GetPolarRotation(Eigen::Matrix3d(moment.data())));
     const QuaternionT<double> rotation(fit.w(), {fit.x(), fit.y(), fit.z()});
     const Quaternionr turn(static_cast<Real>(rotation.real), Vector3r(rotation.imag));
 

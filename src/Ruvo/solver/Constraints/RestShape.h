@@ -34,7 +34,6 @@ private:
     std::array<Real, 4> inverseMasses_{};
     std::array<Geometry::Vector3d, 4> restOffsets_;  ///< From the centre of mass.
     std::array<Quaternionr, 4> restRotations_;       ///< Of the orientations that take part.
-    Matrix3d inverseRestMoment_;
 };
 
 }  // namespace Quorvel::Ruvo::PBD
