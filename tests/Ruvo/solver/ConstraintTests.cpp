@@ -550,6 +550,7 @@ TEST_P(FreeFlights, NoConstraintGainsEnergyOrTurnsBackTheSpin) {
         {ConstraintType_PBD_ShapeMatching, tetrahedron, 0, across},
         {ConstraintType_PBD_ShapeMatching, bipyramid, 0, across, false, 3, false, false, false, true},
         {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 0.1f, across},
+        {ConstraintType_PBD_ElastonShapeMatching, bipyramid, 0.5f, across, true, 3, false, false, false, true},
         {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, true, 12},
         {ConstraintType_PBD_ElastonShapeMatching, tetrahedron, 1, across, false, 3, true},
         {ConstraintType_PBD_ElastonStretchShear2, pair, 0.1f, across, false, 3, false, false},

@@ -4,7 +4,6 @@
 #include <Eigen/SVD>
 
 #include "Ruvo/solver/Constraints/Constraint.h"
-#include "Ruvo/solver/Constraints/RodMath.h"
 
 namespace Quorvel::Ruvo::PBD {
 namespace {
@@ -34,7 +33,7 @@ bool RestShape::Initialize(const Bodies& bodies, const Particles& particles, Spa
     const Vector3d center = GetCenter(bodies, particles);
     for (int i = 0; i < 4; ++i) restOffsets_[i] = bodies.particles.positions[particles[i]] - center;
     for (int i = 0; i < orientations.size(); ++i) {
-        if (orientations[i] != NoOrientation) restRotations_[i] = bodies.q(orientations[i]);
+        if (orientations[i] != NoOrientation) restRotations_[i] = GetRotation(bodies, orientations[i]);
     }
 
     const Eigen::Matrix3d moment(GetMoment(bodies, particles, orientations, center).data());
@@ -50,7 +49,6 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
     const Matrix3d moment = GetMoment(bodies, particles, orientations, center);
     const Eigen::Quaterniond fit(GetPolarRotation(Eigen::Matrix3d(moment.data())));
     const QuaternionT<double> rotation(fit.w(), {fit.x(), fit.y(), fit.z()});
-    const Quaternionr turn(static_cast<Real>(rotation.real), Vector3r(rotation.imag));
 
     for (int i = 0; i < 4; ++i) {
         if (inverseMasses_[i] == 0) continue;
@@ -58,10 +56,15 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
         x += (center + rotation.Rotate(restOffsets_[i]) - x) * double{share};
 
         if (orientations.empty() || orientations[i] == NoOrientation) continue;
-        const Quaternionr& q = bodies.q(orientations[i]);
-        const Quaternionr goal = turn * restRotations_[i];
-        bodies.orientations.Add(orientations[i], share * ((IsOpposite(goal, q) ? -goal : goal) - q));
+        const QuaternionT<double> q = GetRotation(bodies, orientations[i]);
+        QuaternionT<double> goal = rotation * restRotations_[i];
+        if ((goal - q).SquaredNorm() > (goal + q).SquaredNorm()) goal = -goal;
+        bodies.orientations.Set(orientations[i], (q + double{share} * (goal - q)).Normalized());
     }
+}
+
+QuaternionT<double> RestShape::GetRotation(const Bodies& bodies, LocalId orientation) {
+    return bodies.orientations.Get(orientation).Normalized();
 }
 
 double RestShape::GetMass(int corner) const {
@@ -86,11 +89,14 @@ RestShape::Matrix3d RestShape::GetMoment(const Bodies& bodies, const Particles& 
     }
     // An orientation adds its turn from its rest state, as points along its axes would. Its own rotation in that place
     // would, for an elaston that starts turned, pull the fit off the particles' rotation and make a free spin faster.
+    // The turn is taken in double and at unit norm: the matrix of a quaternion a little off unit norm holds a share of
+    // the identity, which pulls the fit back towards the rest shape's place by the same small angle at every pass, and
+    // over short steps and many passes that sped free spins up by several per cent.
     for (int i = 0; i < orientations.size(); ++i) {
         const LocalId o = orientations[i];
         if (o != NoOrientation)
             moment += OrientationWeight / (bodies.wq(o) + Epsilon) *
-                      Matrix3d((bodies.q(o) * restRotations_[i].Conjugate()).ToMatrix());
+                      (GetRotation(bodies, o) * restRotations_[i].Conjugate()).Normalized().ToMatrix();
     }
     return moment;
 }

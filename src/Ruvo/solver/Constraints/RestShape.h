@@ -30,10 +30,12 @@ private:
     Geometry::Vector3d GetCenter(const Bodies& bodies, const Particles& particles) const;
     Matrix3d GetMoment(const Bodies& bodies, const Particles& particles, Span<const LocalId> orientations,
                        const Geometry::Vector3d& center) const;
+    /// An orientation in double, brought to unit norm: what is kept of it may be a float's step off.
+    static QuaternionT<double> GetRotation(const Bodies& bodies, LocalId orientation);
 
     std::array<Real, 4> inverseMasses_{};
-    std::array<Geometry::Vector3d, 4> restOffsets_;  ///< From the centre of mass.
-    std::array<Quaternionr, 4> restRotations_;       ///< Of the orientations that take part.
+    std::array<Geometry::Vector3d, 4> restOffsets_;     ///< From the centre of mass.
+    std::array<QuaternionT<double>, 4> restRotations_;  ///< Of the orientations that take part, at unit norm.
 };
 
 }  // namespace Quorvel::Ruvo::PBD
