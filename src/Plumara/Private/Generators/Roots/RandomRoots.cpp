@@ -35,9 +35,27 @@ double GetArea(const Corners& corners) {
     return Cross(ToDouble(corners[1]) - a, ToDouble(corners[2]) - a).length() / 2;
 }
 
-Vector3d GetPoint(const Corners& corners, const MeshSurfacePosition& position) {
-    const Vector3f& weights = position.barycentricCoordinate;
-    return ToDouble(corners[0]) * weights.x() + ToDouble(corners[1]) * weights.y() + ToDouble(corners[2]) * weights.z();
+// `Even` thins its candidates by how they crowd each other, and near-ties between them are broken by differences far
+// below the float rounding of the mesh's points. So it takes the points in the precision in which the mesh holds them
+// (the host's are doubles), and a mesh scaled by any factor gives the same roots.
+
+using PreciseCorners = std::array<Vector3d, 3>;
+
+double GetArea(const PreciseCorners& corners) {
+    return Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2;
+}
+
+Vector3d GetPoint(const PreciseCorners& corners, const MeshSurfacePosition& position) {
+    const Vector3d weights(position.barycentricCoordinate);
+    return corners[0] * weights.x() + corners[1] * weights.y() + corners[2] * weights.z();
+}
+
+/// The area of the triangles that count towards the total.
+double GetPreciseArea(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTotal) {
+    const Core::Array<double> areas = Tabulate(static_cast<int>(inTotal.size()), [&](int triangle) {
+        return inTotal[triangle] ? GetArea(mesh.GetTriangleVerticesInDouble(triangle)) : 0.0;
+    });
+    return std::accumulate(areas.begin(), areas.end(), 0.0);
 }
 
 /// Every generator shuffles with the same stream.
@@ -181,14 +199,15 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     // Three times the largest radius at which the candidates could be packed. The statistics also count the faces that
     // the filters leave out, but the area does not.
     constexpr float SmallestDensity = 1e-5f;
-    const auto packedCount = static_cast<float>(std::max(std::min(stats.generatedRootCount, rootCount_), 1));
-    const float radius = 3 * std::sqrt(stats.totalArea / (packedCount * 2 * std::numbers::sqrt3_v<float>));
+    const double area = GetPreciseArea(*distributionMesh_, FilterTriangles());
+    const auto packedCount = static_cast<double>(std::max(std::min(stats.generatedRootCount, rootCount_), 1));
+    const double radius = 3 * std::sqrt(area / (packedCount * 2 * std::numbers::sqrt3));
     const int candidateCount = static_cast<int>(candidates.size());
     const Core::Array<EliminationSample> samples = Tabulate(candidateCount, [&](int i) {
         const Root& root = candidates[i];
         return EliminationSample{
-            GetPoint(distributionMesh_->GetTriangleVertices(root.position.faceIndex), root.position),
-            radius / std::sqrt(std::max(root.value, SmallestDensity))};
+            GetPoint(distributionMesh_->GetTriangleVerticesInDouble(root.position.faceIndex), root.position),
+            radius / std::sqrt(static_cast<double>(std::max(root.value, SmallestDensity)))};
     });
 
     std::vector<int> kept =
