@@ -50,10 +50,16 @@ ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const
     return ListArray<Neighbour>::Build(balls.size(), BlockSize, [&](int sample, std::vector<Neighbour>& out) {
         const BallTree::Ball& ball = balls[sample];
         const double radius = samples[ball.index].radius * radiusScale;
+        const size_t first = out.size();
         tree.ForEachNear(ball.center, ball.radius, [&](int other, float) {
             if (other != sample)
                 out.push_back({other, GetCrowding(Distance(positions[sample], positions[other]), radius, limit)});
         });
+        // In the caller's order, not the tree's: the float centres order the leaves, and a scaled mesh rounds them
+        // otherwise, which would sum the same crowdings in another order and to other bits.
+        std::sort(
+            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [&](const Neighbour& a, const Neighbour& b) { return balls[a.sample].index < balls[b.sample].index; });
     });
 }
 
