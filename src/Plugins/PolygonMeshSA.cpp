@@ -18,6 +18,13 @@ void PolygonMeshSA::GetVertices(int first, int count, Vector3f* out) const {
     Fill(first, count, out, [&](int vertex) { return GetCommonValue(Plugins::GetVertex(mesh_, vertex)); });
 }
 
+void PolygonMeshSA::GetVertices(int first, int count, Geometry::Vector3d* out) const {
+    Fill(first, count, out, [&](int vertex) {
+        const HostVector position = Plugins::GetVertex(mesh_, vertex);
+        return Geometry::Vector3d(position.x, position.y, position.z);
+    });
+}
+
 void PolygonMeshSA::SetVertices(int first, int count, const Vector3f* positions) {
     for (int i = 0; i < count; ++i) SetVertex(mesh_, first + i, GetHostValue(positions[i]));
 }

@@ -22,6 +22,8 @@ public:
     int GetVertexCount() const override { return Plugins::GetVertexCount(mesh_); }
     void SetVertexCount(int count) override { Plugins::SetVertexCount(mesh_, count); }
     void GetVertices(int first, int count, Vector3f* out) const override;
+    /// The host's own points, unrounded.
+    void GetVertices(int first, int count, Geometry::Vector3d* out) const override;
     void SetVertices(int first, int count, const Vector3f* positions) override;
     bool IsVertexSelected(int vertex) const override { return Plugins::IsVertexSelected(mesh_, vertex); }
     void SelectVertex(int vertex, bool select) override { Plugins::SelectVertex(mesh_, vertex, select); }

@@ -9,6 +9,13 @@ std::array<Vector3f, 3> IPolygonMeshSA::GetTriangleVertices(int triangle) const 
     return corners;
 }
 
+std::array<Vector3d, 3> IPolygonMeshSA::GetTriangleVerticesInDouble(int triangle) const {
+    const Vector3i indices = GetTriangleVertexIndices(triangle);
+    std::array<Vector3d, 3> corners;
+    for (int k = 0; k < 3; ++k) GetVertices(indices[k], 1, &corners[k]);
+    return corners;
+}
+
 std::array<Vector3f, 3> IPolygonMeshSA::GetTriangleTextureCoordinates(int channel, int triangle) const {
     const Vector3i indices = GetTriangleTextureCoordinateIndices(channel, triangle);
     std::array<Vector3f, 3> corners;

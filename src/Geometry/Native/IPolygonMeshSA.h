@@ -33,6 +33,9 @@ public:
     virtual int GetVertexCount() const = 0;
     virtual void SetVertexCount(int count) = 0;
     virtual void GetVertices(int first, int count, Vector3f* out) const = 0;
+    /// The positions in the precision in which the mesh holds them, for a caller that compares differences far
+    /// smaller than the mesh.
+    virtual void GetVertices(int first, int count, Vector3d* out) const = 0;
     virtual void SetVertices(int first, int count, const Vector3f* positions) = 0;
     virtual bool IsVertexSelected(int vertex) const = 0;
     virtual void SelectVertex(int vertex, bool select) = 0;
@@ -138,6 +141,7 @@ public:
 
     /// The positions of the corners of a triangle.
     std::array<Vector3f, 3> GetTriangleVertices(int triangle) const;
+    std::array<Vector3d, 3> GetTriangleVerticesInDouble(int triangle) const;
 
     /// The texture coordinates of the corners of a triangle.
     std::array<Vector3f, 3> GetTriangleTextureCoordinates(int channel, int triangle) const;

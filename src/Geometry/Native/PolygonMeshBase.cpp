@@ -113,6 +113,14 @@ std::int64_t PolygonMeshBase::GetTopologyHash() const {
     return static_cast<std::int32_t>(hash);
 }
 
+void PolygonMeshBase::GetVertices(int first, int count, Vector3d* out) const {
+    for (int i = 0; i < count; ++i) {
+        Vector3f position;
+        GetVertices(first + i, 1, &position);
+        out[i] = Vector3d(position);
+    }
+}
+
 std::vector<Vector3f> PolygonMeshBase::GetVertices(Span<const MeshSurfacePosition> positions, bool skipInvalid) const {
     return LookUpOnTriangles(*this, positions, skipInvalid, [&](const MeshSurfacePosition& position) {
         return position.Interpolate(GetTriangleVertices(position.faceIndex).data());

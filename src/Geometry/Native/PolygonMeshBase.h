@@ -21,6 +21,8 @@ public:
     Xform3f GetSurfaceTransformation(const SurfacePosition& position, const float* normalOffset, bool useEdgeDirection,
                                      GetSurfaceTransformationContext& context) const override;
     std::int64_t GetTopologyHash() const override;
+    /// The float positions, widened: for meshes that hold no more.
+    void GetVertices(int first, int count, Vector3d* out) const override;
 
     /// The vertex indices of the corners, polygon after polygon.
     std::vector<int> GetFlatVertexIndices() const;

@@ -95,6 +95,26 @@ TEST_F(Meshes, ARotatedObjectIsReadInItsOwnSpace) {
     }
 }
 
+// The engine reads vertices as floats, and in double where it compares differences far below their rounding: those
+// are the host's own points, and the triangles' corners are the same points.
+TEST_F(Meshes, TheHostsPointsReachTheEngineUnroundedWhereItAsksInDouble) {
+    PolygonObject* strip = Doc().InsertObject(MakeQuadStrip(2));
+    for (Vector& point : strip->GetPointW()) point = point * 0.01 + Vector(1.0 / 3, 0.1, 100);
+    strip->Message(MSG_UPDATE);
+    TriangleMeshAccess mesh(Wrap(strip), true);
+    const PolygonMeshC4D adapter(&mesh);
+    for (int triangle = 0; triangle < adapter.GetTriangleCount(); ++triangle) {
+        const std::array<Geometry::Vector3d, 3> corners = adapter.GetTriangleVerticesInDouble(triangle);
+        const std::array<Vector3f, 3> rounded = adapter.GetTriangleVertices(triangle);
+        for (int corner = 0; corner < 3; ++corner) {
+            const Vector point = mesh.GetVertex(adapter.GetTriangleVertexIndices(triangle)[corner]);
+            EXPECT_EQ(corners[corner], Geometry::Vector3d(point.x, point.y, point.z));
+            EXPECT_EQ(rounded[corner], Vector3f(corners[corner]));
+            EXPECT_NE(Geometry::Vector3d(rounded[corner]), corners[corner]);
+        }
+    }
+}
+
 TEST_F(Meshes, DeformedAndGeneratedObjectsGiveTheirPresentShape) {
     PolygonObject* strip = AddPlacedStrip(1);
     AddObject(Lift::Type, strip);

@@ -35,9 +35,20 @@ double GetArea(const Corners& corners) {
     return Cross(ToDouble(corners[1]) - a, ToDouble(corners[2]) - a).length() / 2;
 }
 
-Vector3d GetPoint(const Corners& corners, const MeshSurfacePosition& position) {
-    const Vector3f& weights = position.barycentricCoordinate;
-    return ToDouble(corners[0]) * weights.x() + ToDouble(corners[1]) * weights.y() + ToDouble(corners[2]) * weights.z();
+// `Even` takes the mesh's points in the precision in which the mesh holds them (the host's are doubles), for the faces'
+// shares of its candidates as for their positions and radius. Its million candidates' running shares lie so densely
+// that float areas now and then land one on another face, and it breaks near-ties in their crowding by differences far
+// below the float rounding of the points. So a mesh scaled by any factor gives the same roots.
+
+using PreciseCorners = std::array<Vector3d, 3>;
+
+double GetArea(const PreciseCorners& corners) {
+    return Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2;
+}
+
+Vector3d GetPoint(const PreciseCorners& corners, const MeshSurfacePosition& position) {
+    const Vector3d weights(position.barycentricCoordinate);
+    return corners[0] * weights.x() + corners[1] * weights.y() + corners[2] * weights.z();
 }
 
 /// Every generator shuffles with the same stream.
@@ -96,7 +107,8 @@ std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>
 
 }  // namespace
 
-bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const {
+bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, bool inMeshPrecision,
+                                  GenRandomStats& stats) const {
     const IPolygonMeshSA& mesh = *distributionMesh_;
     const int triangleCount = mesh.GetTriangleCount();
     if (rootGenerationMethod_ == RandomFace) {
@@ -119,12 +131,15 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     // The total, over the faces that pass the filters, takes the texture coordinates' third component too; the shares
     // do not. It is summed in the order of the walk, so that it is the walk's running weight to the last bit where all
     // faces count.
-    Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) { return GetArea(getCorners(triangle)); });
+    Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) {
+        return inMeshPrecision && !inUv ? GetArea(mesh.GetTriangleVerticesInDouble(triangle))
+                                        : GetArea(getCorners(triangle));
+    });
     shares.inTotal = FilterTriangles();
     shares.total = 0;
     for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
     if (!IsAreaValid(shares.total, inUv)) return false;
-    if (!inUv) stats.totalArea = static_cast<float>(shares.total);
+    if (!inUv) stats.totalArea = shares.total;
     shares.weights =
         inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
              : std::move(areas);
@@ -132,6 +147,10 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
 }
 
 bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
+    return GenRootsRandom(roots, stats, false);
+}
+
+bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats, bool inMeshPrecision) const {
     QV_PROFILE_FUNCTION();
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
     GenRandomStats unwantedStats;
@@ -140,7 +159,7 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     const int triangleCount = distributionMesh_->GetTriangleCount();
     const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
     FaceShares shares;
-    if (!GetFaceShares(shares, order, *stats)) return false;
+    if (!GetFaceShares(shares, order, inMeshPrecision, *stats)) return false;
     if (triangleCount == 0) return true;
 
     const std::vector<int> counts =
@@ -171,7 +190,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     Roots candidates;
     GenRandomStats stats;
     rootGenerationMethod_ = RandomArea;
-    GenRootsRandom(candidates, &stats);
+    GenRootsRandom(candidates, &stats, true);
     rootGenerationMethod_ = Even;
     if (candidates.empty()) return;
 
@@ -181,14 +200,14 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     // Three times the largest radius at which the candidates could be packed. The statistics also count the faces that
     // the filters leave out, but the area does not.
     constexpr float SmallestDensity = 1e-5f;
-    const auto packedCount = static_cast<float>(std::max(std::min(stats.generatedRootCount, rootCount_), 1));
-    const float radius = 3 * std::sqrt(stats.totalArea / (packedCount * 2 * std::numbers::sqrt3_v<float>));
+    const auto packedCount = static_cast<double>(std::max(std::min(stats.generatedRootCount, rootCount_), 1));
+    const double radius = 3 * std::sqrt(stats.totalArea / (packedCount * 2 * std::numbers::sqrt3));
     const int candidateCount = static_cast<int>(candidates.size());
     const Core::Array<EliminationSample> samples = Tabulate(candidateCount, [&](int i) {
         const Root& root = candidates[i];
         return EliminationSample{
-            GetPoint(distributionMesh_->GetTriangleVertices(root.position.faceIndex), root.position),
-            radius / std::sqrt(std::max(root.value, SmallestDensity))};
+            GetPoint(distributionMesh_->GetTriangleVerticesInDouble(root.position.faceIndex), root.position),
+            radius / std::sqrt(static_cast<double>(std::max(root.value, SmallestDensity)))};
     });
 
     std::vector<int> kept =

@@ -39,17 +39,27 @@ float GetCrowding(double distance, double radius, double limit) {
     return static_cast<float>(x4 * x4);
 }
 
-/// The tree finds the neighbours; their crowding is measured between the samples' own positions.
-ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const BallTree& tree, float limit) {
+/// The tree finds the neighbours; their crowding is measured between the samples' own positions, with their own
+/// radii. A neighbour that the tree's float distances round in or out lies within their rounding of the radius, where
+/// it crowds by the eighth power of that rounding: next to nothing.
+ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const BallTree& tree, double radiusScale,
+                                    float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
     const Core::Array<Geometry::Vector3d> positions =
         Tabulate(balls.size(), [&](int ball) { return samples[balls[ball].index].position; });
     return ListArray<Neighbour>::Build(balls.size(), BlockSize, [&](int sample, std::vector<Neighbour>& out) {
         const BallTree::Ball& ball = balls[sample];
+        const double radius = samples[ball.index].radius * radiusScale;
+        const size_t first = out.size();
         tree.ForEachNear(ball.center, ball.radius, [&](int other, float) {
             if (other != sample)
-                out.push_back({other, GetCrowding(Distance(positions[sample], positions[other]), ball.radius, limit)});
+                out.push_back({other, GetCrowding(Distance(positions[sample], positions[other]), radius, limit)});
         });
+        // In the caller's order, not the tree's: the float centres order the leaves, and a scaled mesh rounds them
+        // otherwise, which would sum the same crowdings in another order and to other bits.
+        std::sort(
+            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [&](const Neighbour& a, const Neighbour& b) { return balls[a.sample].index < balls[b.sample].index; });
     });
 }
 
@@ -57,9 +67,10 @@ ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const
 ///
 /// That needs no heap. Weights only ever fall, so a sample that outranks its neighbours will go before any of them and
 /// with the weight that it has now. All such samples can go at once, and sorting by rank restores the order.
-Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallTree& tree, float limit) {
+Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallTree& tree, double radiusScale,
+                              float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
-    const ListArray<Neighbour> neighbours = FindNeighbours(samples, tree, limit);
+    const ListArray<Neighbour> neighbours = FindNeighbours(samples, tree, radiusScale, limit);
 
     Core::Array<Rank> ranks = Tabulate(balls.size(), [&](int sample) { return Rank{0, balls[sample].index}; });
     Core::Array<int> remaining = Tabulate(balls.size(), [](int sample) { return sample; });
@@ -88,13 +99,11 @@ Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallT
 /// Reorders some samples from the last to be removed to the first, on the way to `keepCount` of them.
 void OrderByElimination(Span<const EliminationSample> samples, Span<int> indices, int keepCount, float radiusScale) {
     const BallTree tree(Tabulate(indices.size(), [&](int i) {
-        const Geometry::Vector3d& center = samples[indices[i]].position;
-        return BallTree::Ball{
-            Vector3f(static_cast<float>(center.x()), static_cast<float>(center.y()), static_cast<float>(center.z())),
-            samples[indices[i]].radius * radiusScale, indices[i]};
+        const EliminationSample& sample = samples[indices[i]];
+        return BallTree::Ball{Vector3f(sample.position), static_cast<float>(sample.radius * radiusScale), indices[i]};
     }));
     const float keptShare = static_cast<float>(keepCount) / static_cast<float>(indices.size());
-    Core::Array<Rank> ranks = RankSamples(samples, tree, Beta * (1 - std::pow(keptShare, Gamma)));
+    Core::Array<Rank> ranks = RankSamples(samples, tree, radiusScale, Beta * (1 - std::pow(keptShare, Gamma)));
     tbb::parallel_sort(ranks.begin(), ranks.end());
     ParallelForEach(0, indices.size(), [&](int i) { indices[i] = ranks[i].index; });
 }

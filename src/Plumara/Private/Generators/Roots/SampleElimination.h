@@ -9,12 +9,12 @@
 
 namespace Quorvel::Plumara {
 
+/// In double, position and radius alike: the crowding breaks near-ties between samples, which float positions far from
+/// the origin, or a float radius, would round differently on a mesh scaled otherwise.
 struct EliminationSample {
-    /// In double: the crowding compares distances of a tenth of the samples' spacing, which float positions far from
-    /// the origin would round differently on a mesh scaled otherwise.
     Geometry::Vector3d position;
     /// Samples nearer than this crowd it.
-    float radius;
+    double radius;
 };
 
 /// The indices of the `keepCount` samples that are left when the most crowded one is removed again and again; of

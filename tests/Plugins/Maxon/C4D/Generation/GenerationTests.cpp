@@ -571,16 +571,19 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
             EXPECT_EQ(strays.missing + strays.moved, 0);
         }
 
-        // By 0.01 the mesh's points round otherwise, by a part in ten million. No face's running share of the area
-        // lies that near a whole number, so every face gets the same whole candidate roots, every guide grows alike,
-        // and every strand that grows at both scales matches to within 1e-4 of the groom's size. Only the thinning of
-        // the render hair's candidates keeps a few others, for it chooses between candidates whose crowding ties to
-        // within that rounding: at most 2 strands in 1,000.
-        const Strands small = grow(file.path(), 0.01);
-        EXPECT_EQ(small.size(), whole.size());
-        const Strays strays = countStrays(whole, small, 0.01f, 1e-4f);
-        EXPECT_EQ(strays.moved, 0);
-        EXPECT_LT(strays.missing, 0.005 * static_cast<double>(whole.size()));
+        // By other factors the mesh's points round otherwise, by a part in ten million. No face's running share of
+        // the area lies that near a whole number, so every face gets the same whole candidate roots and every guide
+        // grows alike; the render hair's candidates, a million of them, are shared out and thinned by their crowding
+        // from the host's points in double, so the same ones are kept. Every strand grows at both scales and matches
+        // to within 1e-4 of the groom's size.
+        for (const double scale : {0.01, 0.37, 7.3}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            const Strands scaled = grow(file.path(), scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            const Strays strays = countStrays(whole, scaled, static_cast<float>(scale), 1e-4f);
+            EXPECT_EQ(strays.missing, 0) << "of " << whole.size();
+            EXPECT_EQ(strays.moved, 0);
+        }
     }
     EXPECT_EQ(groomCount, 5);
 }
