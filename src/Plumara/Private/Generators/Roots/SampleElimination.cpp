@@ -45,21 +45,23 @@ float GetCrowding(double distance, double radius, double limit) {
 ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const BallTree& tree, double radiusScale,
                                     float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
-    const Core::Array<Geometry::Vector3d> positions =
-        Tabulate(balls.size(), [&](int ball) { return samples[balls[ball].index].position; });
+    // In the tree's order, as the searches go.
+    struct Sample {
+        Geometry::Vector3d position;
+        double radius;
+    };
+    const Core::Array<Sample> inTree = Tabulate(balls.size(), [&](int ball) {
+        const EliminationSample& sample = samples[balls[ball].index];
+        return Sample{sample.position, sample.radius * radiusScale};
+    });
     return ListArray<Neighbour>::Build(balls.size(), BlockSize, [&](int sample, std::vector<Neighbour>& out) {
         const BallTree::Ball& ball = balls[sample];
-        const double radius = samples[ball.index].radius * radiusScale;
-        const size_t first = out.size();
+        const Geometry::Vector3d& position = inTree[sample].position;
+        const double radius = inTree[sample].radius;
         tree.ForEachNear(ball.center, ball.radius, [&](int other, float) {
             if (other != sample)
-                out.push_back({other, GetCrowding(Distance(positions[sample], positions[other]), radius, limit)});
+                out.push_back({other, GetCrowding(Distance(position, inTree[other].position), radius, limit)});
         });
-        // In the caller's order, not the tree's: the float centres order the leaves, and a scaled mesh rounds them
-        // otherwise, which would sum the same crowdings in another order and to other bits.
-        std::sort(
-            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-            [&](const Neighbour& a, const Neighbour& b) { return balls[a.sample].index < balls[b.sample].index; });
     });
 }
 
@@ -78,10 +80,12 @@ Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallT
     while (!remaining.empty()) {
         const int count = static_cast<int>(remaining.size());
         ParallelForEach(0, count, [&](int i) {
-            float weight = 0;
+            // Summed in double, which the order of the tree's leaves cannot change: the float centres order them,
+            // and a scaled mesh rounds those otherwise.
+            double weight = 0;
             for (const Neighbour& other : neighbours[remaining[i]])
                 weight += isRemoved[other.sample] ? 0 : other.weight;
-            ranks[remaining[i]].weight = weight;
+            ranks[remaining[i]].weight = static_cast<float>(weight);
         });
         const Core::Array<int> staying = SelectIndices(count, [&](int i) {
             const int sample = remaining[i];
