@@ -4,6 +4,7 @@
 #include <Eigen/SVD>
 
 #include "Ruvo/solver/Constraints/Constraint.h"
+#include "Ruvo/solver/Constraints/RodMath.h"
 
 namespace Quorvel::Ruvo::PBD {
 namespace {
@@ -58,7 +59,7 @@ void RestShape::Match(Bodies& bodies, const Particles& particles, Span<const Loc
         if (orientations.empty() || orientations[i] == NoOrientation) continue;
         const QuaternionT<double> q = GetRotation(bodies, orientations[i]);
         QuaternionT<double> goal = rotation * restRotations_[i];
-        if ((goal - q).SquaredNorm() > (goal + q).SquaredNorm()) goal = -goal;
+        if (IsOpposite(goal, q)) goal = -goal;
         bodies.orientations.Set(orientations[i], (q + double{share} * (goal - q)).Normalized());
     }
 }

@@ -25,7 +25,8 @@ inline Quaternionr TimesConjugateZ(const Quaternionr& q) {
 }
 
 /// Of the two quaternions that stand for one rotation, whether `-q` is nearer to `reference` than `q`.
-inline bool IsOpposite(const Quaternionr& q, const Quaternionr& reference) {
+template <class T>
+bool IsOpposite(const QuaternionT<T>& q, const QuaternionT<T>& reference) {
     return (q - reference).SquaredNorm() > (q + reference).SquaredNorm();
 }
 

@@ -30,11 +30,6 @@ Vector3d ToDouble(const Vector3f& v) {
     return {v.x(), v.y(), v.z()};
 }
 
-double GetArea(const Corners& corners) {
-    const Vector3d a = ToDouble(corners[0]);
-    return Cross(ToDouble(corners[1]) - a, ToDouble(corners[2]) - a).length() / 2;
-}
-
 // `Even` takes the mesh's points in the precision in which the mesh holds them (the host's are doubles), for the faces'
 // shares of its candidates as for their positions and radius. Its million candidates' running shares lie so densely
 // that float areas now and then land one on another face, and it breaks near-ties in their crowding by differences far
@@ -44,6 +39,10 @@ using PreciseCorners = std::array<Vector3d, 3>;
 
 double GetArea(const PreciseCorners& corners) {
     return Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2;
+}
+
+double GetArea(const Corners& corners) {
+    return GetArea(PreciseCorners{ToDouble(corners[0]), ToDouble(corners[1]), ToDouble(corners[2])});
 }
 
 Vector3d GetPoint(const PreciseCorners& corners, const MeshSurfacePosition& position) {
