@@ -4,6 +4,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/HostServices.h"
@@ -13,7 +14,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -56,15 +59,48 @@ std::unique_ptr<BaseObject> MakeSpline(const Geometry::SplineMesh& curves) {
     return spline;
 }
 
-std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
-    float radius = 50;
-    for (const auto& [name, text] : entry.parameterValues)
-        if (name == "radius")
-            Core::ParameterDefinition("radius", Core::ParameterType::Float).GetValue(text.c_str(), radius);
+/// A number of a groom's sphere, held within the limits of the sphere's parameter as the host holds a typed one.
+/// Throws for a text that is no finite number.
+double ReadSphereValue(BaseObject& sphere, int id, const Core::ParameterDefinition& definition,
+                       const std::wstring& text) {
+    double number = NAN;
+    if (float real = 0; definition.type == Core::ParameterType::Float && definition.GetValue(text.c_str(), real))
+        number = real;
+    else if (int integer = 0; definition.type == Core::ParameterType::Int && definition.GetValue(text.c_str(), integer))
+        number = integer;
+    if (!std::isfinite(number))
+        throw std::runtime_error("the " + std::string(definition.name) + " \"" + ToMultiByteChar(text) +
+                                 "\" of the sphere is not a number");
+    Description description;
+    if (const DescriptionEntry* parameter =
+            sphere.GetDescription(&description) ? description.Find(DescID(id)) : nullptr) {
+        if (const GeData* low = parameter->settings.GetDataPointer(DESC_MIN))
+            number = std::max(number, low->GetFloat());
+        if (const GeData* high = parameter->settings.GetDataPointer(DESC_MAX))
+            number = std::min(number, high->GetFloat());
+    }
+    return number;
+}
 
+/// A sphere of the stored radius, 50 without one, and of the stored segments, a new sphere's without them. No scale
+/// reaches it.
+std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
+    using Library = Core::IOperatorDefinitionLibrary;
+    const Core::OperatorDefinition& definition = Library::GetSphereOperatorDefinition();
     std::unique_ptr<BaseObject> sphere = BaseObject::Alloc(Osphere);
     sphere->MakeTag(Tphong);
-    SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD, radius);
+    SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
+                 definition.GetDefinition(Library::RadiusParameterName)->defaultValue.As<float>());
+    for (const auto& [name, text] : entry.parameterValues) {
+        if (name == Library::RadiusParameterName)
+            SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
+                         static_cast<float>(
+                             ReadSphereValue(*sphere, PRIM_SPHERE_RAD, *definition.GetDefinition(name.c_str()), text)));
+        else if (name == Library::SegmentsParameterName)
+            SetNodeInt32(sphere.get(), PRIM_SPHERE_SUB,
+                         static_cast<int>(
+                             ReadSphereValue(*sphere, PRIM_SPHERE_SUB, *definition.GetDefinition(name.c_str()), text)));
+    }
     return sphere;
 }
 
