@@ -26,7 +26,13 @@ void LogCallbackException(const GeListNode* node, const char* callback) {
 
 void LogCallbackException(const String& owner, const char* callback) {
     const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
-    QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+    try {
+        throw;
+    } catch (const std::exception&) {
+        QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+    } catch (...) {
+        QV_LOG_ERROR("{} failed", place);
+    }
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
