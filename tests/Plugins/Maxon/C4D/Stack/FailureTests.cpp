@@ -53,7 +53,6 @@ TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgai
         EXPECT_FALSE(std::filesystem::exists(archive));
         Host::TakePrompts();
 
-
         // Switched off, the operator no longer fails the object.
         op->SetDeformMode(false);
         Evaluate();
