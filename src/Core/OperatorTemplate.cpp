@@ -379,13 +379,16 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
                                           float distanceScale, float countScale) const {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
-    const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
-    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
-        return false;
 
+    // The flags and choices that units hang on are set first, since a container may also store the values that hang
+    // on them in other units: so each value is read as what the template's own flag makes it.
+    const auto isUnitsFlag = [&](const std::string& name) {
+        return std::ranges::any_of(operatorDefinition->GetParameters(), [&](const ParameterDefinition& parameter) {
+            return parameter.unitsFlag && name == parameter.unitsFlag;
+        });
+    };
     bool appliedAll = true;
-    for (const auto& [parameterName, text] : parameterValues) {
-        if (parameterName == NameParameterName) continue;
+    const auto apply = [&](const std::string& parameterName, const std::wstring& text) {
         const int id = container.GetParameterId(parameterName.c_str());
         const ParameterDefinition* parameter = operatorDefinition->GetDefinition(parameterName.c_str());
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
@@ -397,7 +400,17 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
             QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
             appliedAll = false;
         }
-    }
+        return true;
+    };
+    for (const auto& [parameterName, text] : parameterValues)
+        if (isUnitsFlag(parameterName) && !apply(parameterName, text)) return false;
+
+    const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
+    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
+        return false;
+    for (const auto& [parameterName, text] : parameterValues)
+        if (parameterName != NameParameterName && !isUnitsFlag(parameterName) && !apply(parameterName, text))
+            return false;
     return appliedAll;
 }
 

@@ -20,7 +20,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -54,9 +53,6 @@ const KnownFault KnownFaults[] = {
     // Frizz takes lengths of its amount ramp unscaled, so that at another scale a few points move.
     {PluginId::FrizzModifier, FrizzModifier::AmountRamp},
     {PluginId::FrizzModifier, 0},
-    // An absolute length is written as the engine takes it and read back as the node stores it.
-    {PluginId::LengthModifier, LengthModifier::SetAbsoluteLength},
-    {PluginId::LengthModifier, 0},
 };
 
 /// Values that grow nothing to compare: detached roots are kept by the modifier until they are attached again.
