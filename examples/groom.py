@@ -14,6 +14,7 @@ import host
 GROOM_PICKER = 1050483
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
+HAIR_OBJECT = 1050340
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
@@ -76,6 +77,9 @@ def main():
     scale = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
     create_groom(arguments.groom, scale, arguments.detail)
     hair = host.active_object()
+    if hair is None or hair.type != HAIR_OBJECT:
+        # The plug-in has said on the console why the groom did not grow.
+        sys.exit(1)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
