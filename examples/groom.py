@@ -13,9 +13,9 @@ import arnold_dump
 import host
 
 GROOM_PICKER = 1050483
-HAIR_OBJECT = 1050340
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
+HAIR_OBJECT = 1050340
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
@@ -91,7 +91,8 @@ def main():
     create_groom(arguments.groom, scale, arguments.detail, bool(arguments.mesh))
     hair = host.active_object()
     if hair is None or hair.type != HAIR_OBJECT:
-        sys.exit(f"The groom {arguments.groom} could not be grown")
+        # The plug-in has said on the console why the groom did not grow.
+        sys.exit(1)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)

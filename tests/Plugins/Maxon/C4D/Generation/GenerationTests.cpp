@@ -394,8 +394,8 @@ TEST_F(Grooms, TheSphereIgnoresTheScaleAndOperatorsThatTheHostLacksAreSkipped) {
     EXPECT_EQ(GetNodeFloat(hair->GetNext(), PRIM_SPHERE_RAD), 20);
 }
 
-// A sphere's values are held within the limits of its parameters, as typed ones are; a text that is no number fails the
-// groom with a line that names the file.
+// A sphere's values are held within the limits of its parameters, as typed ones are; a text that is no finite number
+// fails the groom with a line that names the file and the parameter.
 TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
     const struct {
         const char* sphere;
@@ -415,14 +415,17 @@ TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
         EXPECT_EQ(GetNodeInt32(made, PRIM_SPHERE_SUB), segments);
     }
     TakeConsole();
-    for (const char* sphere : {"<Sphere segments='many'/>", "<Sphere radius='inf'/>", "<Sphere radius='nan'/>"}) {
+    const std::pair<const char*, const char*> broken[] = {{"<Sphere segments='many'/>", "segments"},
+                                                          {"<Sphere radius='inf'/>", "radius"},
+                                                          {"<Sphere radius='nan'/>", "radius"}};
+    for (const auto& [sphere, parameter] : broken) {
         SCOPED_TRACE(sphere);
         while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
         const Filename path = WriteGroom("Broken", sphere + std::string("<GuidesFromMesh/>"));
         EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
         EXPECT_EQ(Doc().GetFirstObject(), nullptr);
         EXPECT_THAT(TakeConsole(),
-                    ElementsAre(AllOf(HasSubstr(path.Utf8()), HasSubstr("of the sphere is not a number"))));
+                    ElementsAre(AllOf(HasSubstr(path.Utf8()), HasSubstr(std::string(parameter) + " of Sphere"))));
     }
 }
 

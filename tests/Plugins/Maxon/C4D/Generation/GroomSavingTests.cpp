@@ -155,6 +155,21 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"\n", folder, {}, "Name is invalid"},
         {String(std::string("Small\0", 6)), folder, {}, "Name is invalid"},
         {"Sm\001all", folder, {}, "Name is invalid"},
+        // Spaces of other scripts are as blank, and a C1 control is as much a control.
+        {"\u00a0\u00a0", folder, {}, "Name is invalid"},
+        {"\u3000", folder, {}, "Name is invalid"},
+        {"Sm\u0085all", folder, {}, "Name is invalid"},
+        // With its extension, a longer name than the file system takes.
+        {String(std::string(248, 'a')), folder, {}, "Name is too long"},
+        // Of characters of two bytes each: the limit is in bytes.
+        {String([] {
+             std::string text;
+             for (int i = 0; i < 124; ++i) text += "\u00e9";
+             return text;
+         }()),
+         folder,
+         {},
+         "Name is too long"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
@@ -172,6 +187,12 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     EXPECT_THAT(Generate(dialog, "Kept.plgroom"), SizeIs(1));
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_THAT(ReadFile(folder_.File("Kept.plgroom")), StartsWith("<?xml"));
+
+    // The longest name that the file system takes, with the extension.
+    const std::string longest(255 - std::string(".plgroom").size(), 'a');
+    EXPECT_THAT(Generate(OpenDialog(), String(longest)), IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder_.File(longest + ".plgroom")));
+    std::filesystem::remove(folder_.File(longest + ".plgroom"));
 
     // Odd names that are still names of a file in the folder.
     for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
