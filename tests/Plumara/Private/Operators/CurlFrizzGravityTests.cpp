@@ -170,7 +170,9 @@ TEST(Frizz, AtHalfTheScaleIsItsResultHalvedToTheBit) {
         const CurveDiagramData* ramp;
         bool isLengthDependent;
     } cases[] = {{nullptr, false}, {nullptr, true}, {&rising, false}, {&rising, true}, {&barelyAtTheRoot, false}};
-    for (const auto& [ramp, isLengthDependent] : cases) {
+    for (const auto& test : cases) {
+        const CurveDiagramData* ramp = test.ramp;
+        const bool isLengthDependent = test.isLengthDependent;
         SCOPED_TRACE(testing::Message() << "ramp "
                                         << (ramp == &rising ? "rising"
                                             : ramp          ? "barely"
