@@ -401,20 +401,28 @@ TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
         const char* sphere;
         double radius;
         int segments;
+        std::vector<const char*> console;
     } cases[] = {
-        {"<Sphere/>", 50, 48},
-        {"<Sphere radius='20' segments='64'/>", 20, 64},
-        {"<Sphere radius='-3' segments='5000'/>", 0, 1000},
-        {"<Sphere segments='2'/>", 50, 4},
+        {"<Sphere/>", 50, 48, {}},
+        {"<Sphere radius='20' segments='64'/>", 20, 64, {}},
+        {"<Sphere radius='-3' segments='5000'/>",
+         0,
+         1000,
+         {"radius of Sphere beyond its range: it takes 0", "segments of Sphere beyond its range: it takes 1000"}},
+        {"<Sphere segments='2'/>", 50, 4, {"segments of Sphere beyond its range: it takes 4"}},
     };
-    for (const auto& [sphere, radius, segments] : cases) {
+    for (const auto& [sphere, radius, segments, console] : cases) {
         SCOPED_TRACE(sphere);
-        ASSERT_TRUE(CreateGroom(WriteGroom("Ball", sphere + std::string("<GuidesFromMesh/>")), &Doc(), {}, 2, 1));
+        TakeConsole();
+        const Filename path = WriteGroom("Ball", sphere + std::string("<GuidesFromMesh/>"));
+        ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 2, 1));
         const BaseObject* made = Doc().GetActiveObject()->GetNext();
         EXPECT_EQ(GetNodeFloat(made, PRIM_SPHERE_RAD), radius);
         EXPECT_EQ(GetNodeInt32(made, PRIM_SPHERE_SUB), segments);
+        std::vector<std::string> expected;
+        for (const char* line : console) expected.push_back("The groom " + path.Utf8() + " sets " + line);
+        EXPECT_EQ(TakeConsole(), expected);
     }
-    TakeConsole();
     const std::pair<const char*, const char*> broken[] = {{"<Sphere segments='many'/>", "segments"},
                                                           {"<Sphere radius='inf'/>", "radius"},
                                                           {"<Sphere radius='nan'/>", "radius"}};

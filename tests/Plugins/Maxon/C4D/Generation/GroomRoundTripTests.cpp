@@ -78,12 +78,23 @@ std::string Compare(const std::vector<Vector3f>& points, const std::vector<Vecto
            std::to_string(largest);
 }
 
-/// The operator types that a groom keeps, as the modifiers' host ids.
-std::vector<int> GetGroomableModifiers() {
-    std::vector<int> modifiers;
+/// A modifier whose operator a groom keeps: its host id, and its operator's name in groom files.
+struct GroomableModifier {
+    int id;
+    std::string name;
+};
+
+void PrintTo(const GroomableModifier& modifier, std::ostream* stream) {
+    *stream << modifier.name;
+}
+
+std::vector<GroomableModifier> GetGroomableModifiers() {
+    std::vector<GroomableModifier> modifiers;
     for (const auto& [type, id] : GetOperatorTypeIdMap())
-        if (id > 0 && Plugins::Plumara::OperatorDefinitionLibraryInstance().GetDefinition(Core::OperatorTypeId(type)))
-            modifiers.push_back(id);
+        if (const auto* definition =
+                Plugins::Plumara::OperatorDefinitionLibraryInstance().GetDefinition(Core::OperatorTypeId(type));
+            definition && id > 0)
+            modifiers.push_back({id, definition->GetName()});
     return modifiers;
 }
 
@@ -147,7 +158,7 @@ std::vector<DescriptionEntry> GetKeptEntries(BaseObject* modifier) {
     return entries;
 }
 
-class GroomRoundTrip : public PluginTest {
+class GroomRoundTrip : public PluginTest, public WithParamInterface<GroomableModifier> {
 protected:
     /// The stack of a case: guides and hair on a sphere, then the modifier, unless it is one of those two; guides from
     /// curves grow from a linear spline instead. Gives the hair object and the modifier under test.
@@ -264,29 +275,30 @@ protected:
     BaseObject* base_ = nullptr;
 };
 
-TEST_F(GroomRoundTrip, EveryKeptValueOfEveryModifierComesBackAloneAndAllAtOnce) {
-    for (const int type : GetGroomableModifiers()) {
-        const std::string modifierName = BaseObject::Alloc(type)->GetName().Utf8();
-        auto [hair, modifier] = AddStack(type);
-        const std::vector<DescriptionEntry> entries = GetKeptEntries(modifier);
-        std::vector<std::pair<int, GeData>> changes;
-        for (const DescriptionEntry& entry : entries) {
-            const int id = entry.id.GetLast().id;
-            if (!IsCompared(type, id)) continue;
-            if (std::optional<GeData> other = GetOtherValue(entry, modifier->GetParameter(DescID(id))))
-                changes.emplace_back(id, std::move(*other));
-        }
-        for (const auto& [id, value] : changes) {
-            std::tie(hair, modifier) = AddStack(type);
-            modifier->SetParameter(DescID(id), value, DESCFLAGS_SET::USERINTERACTION);
-            Expect(CheckRoundTrip(hair, type), modifierName + " with parameter " + std::to_string(id));
-        }
-        std::tie(hair, modifier) = AddStack(type);
-        for (const auto& [id, value] : changes)
-            modifier->SetParameter(DescID(id), value, DESCFLAGS_SET::USERINTERACTION);
-        Expect(CheckRoundTrip(hair, type), modifierName + " with every parameter changed");
+TEST_P(GroomRoundTrip, EveryKeptValueComesBackAloneAndAllAtOnce) {
+    const int type = GetParam().id;
+    const std::string modifierName = BaseObject::Alloc(type)->GetName().Utf8();
+    auto [hair, modifier] = AddStack(type);
+    std::vector<std::pair<int, GeData>> changes;
+    for (const DescriptionEntry& entry : GetKeptEntries(modifier)) {
+        const int id = entry.id.GetLast().id;
+        if (!IsCompared(type, id)) continue;
+        if (std::optional<GeData> other = GetOtherValue(entry, modifier->GetParameter(DescID(id))))
+            changes.emplace_back(id, std::move(*other));
     }
+    for (const auto& [id, value] : changes) {
+        std::tie(hair, modifier) = AddStack(type);
+        modifier->SetParameter(DescID(id), value, DESCFLAGS_SET::USERINTERACTION);
+        Expect(CheckRoundTrip(hair, type), modifierName + " with parameter " + std::to_string(id));
+    }
+    std::tie(hair, modifier) = AddStack(type);
+    for (const auto& [id, value] : changes) modifier->SetParameter(DescID(id), value, DESCFLAGS_SET::USERINTERACTION);
+    // With none, the stack as it is.
+    Expect(CheckRoundTrip(hair, type), modifierName + " with every parameter changed");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, GroomRoundTrip, ValuesIn(GetGroomableModifiers()),
+                         [](const TestParamInfo<GroomableModifier>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

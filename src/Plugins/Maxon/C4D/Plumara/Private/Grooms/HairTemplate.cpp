@@ -59,10 +59,10 @@ std::unique_ptr<BaseObject> MakeSpline(const Geometry::SplineMesh& curves) {
     return spline;
 }
 
-/// A number of a groom's sphere, held within the limits of the sphere's parameter as the host holds a typed one.
-/// Throws for a text that is no finite number.
+/// A number of a groom's sphere, held within the limits of the sphere's parameter as the host holds a typed one, which
+/// the console then names. Throws for a text that is no finite number.
 double ReadSphereValue(BaseObject& sphere, int id, const Core::ParameterDefinition& definition,
-                       const std::wstring& text) {
+                       const std::wstring& text, const Filename& path) {
     double number = NAN;
     if (float real = 0; definition.type == Core::ParameterType::Float && definition.GetValue(text.c_str(), real))
         number = real;
@@ -72,19 +72,24 @@ double ReadSphereValue(BaseObject& sphere, int id, const Core::ParameterDefiniti
         throw std::runtime_error("the " + std::string(definition.name) + " \"" + ToMultiByteChar(text) +
                                  "\" of the sphere is not a number");
     Description description;
-    if (const DescriptionEntry* parameter =
-            sphere.GetDescription(&description) ? description.Find(DescID(id)) : nullptr) {
-        if (const GeData* low = parameter->settings.GetDataPointer(DESC_MIN))
-            number = std::max(number, low->GetFloat());
-        if (const GeData* high = parameter->settings.GetDataPointer(DESC_MAX))
-            number = std::min(number, high->GetFloat());
+    const DescriptionEntry* parameter = sphere.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+    if (!parameter) return number;
+    double held = number;
+    if (const GeData* low = parameter->settings.GetDataPointer(DESC_MIN)) held = std::max(held, low->GetFloat());
+    if (const GeData* high = parameter->settings.GetDataPointer(DESC_MAX)) held = std::min(held, high->GetFloat());
+    if (held != number) {
+        const std::wstring heldText = definition.type == Core::ParameterType::Int
+                                          ? std::to_wstring(static_cast<int>(held))
+                                          : Core::OperatorTemplate::GetStringWithoutTrailingZeroes(float(held));
+        PlPrintf("The groom %s sets %s of Sphere beyond its range: it takes %s", path.Utf8().c_str(), definition.name,
+                 ToMultiByteChar(heldText).c_str());
     }
-    return number;
+    return held;
 }
 
 /// A sphere of the stored radius, 50 without one, and of the stored segments, a new sphere's without them. No scale
 /// reaches it.
-std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
+std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry, const Filename& path) {
     using Library = Core::IOperatorDefinitionLibrary;
     const Core::OperatorDefinition& definition = Library::GetSphereOperatorDefinition();
     std::unique_ptr<BaseObject> sphere = BaseObject::Alloc(Osphere);
@@ -92,21 +97,20 @@ std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
     SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
                  definition.GetDefinition(Library::RadiusParameterName)->defaultValue.As<float>());
     for (const auto& [name, text] : entry.parameterValues) {
+        const Core::ParameterDefinition* parameter = definition.GetDefinition(name.c_str());
         if (name == Library::RadiusParameterName)
             SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
-                         static_cast<float>(
-                             ReadSphereValue(*sphere, PRIM_SPHERE_RAD, *definition.GetDefinition(name.c_str()), text)));
+                         static_cast<float>(ReadSphereValue(*sphere, PRIM_SPHERE_RAD, *parameter, text, path)));
         else if (name == Library::SegmentsParameterName)
             SetNodeInt32(sphere.get(), PRIM_SPHERE_SUB,
-                         static_cast<int>(
-                             ReadSphereValue(*sphere, PRIM_SPHERE_SUB, *definition.GetDefinition(name.c_str()), text)));
+                         static_cast<int>(ReadSphereValue(*sphere, PRIM_SPHERE_SUB, *parameter, text, path)));
     }
     return sphere;
 }
 
-std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry) {
+std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry, const Filename& path) {
     switch (entry.type) {
-        case BaseType::Sphere: return MakeSphere(entry);
+        case BaseType::Sphere: return MakeSphere(entry, path);
         case BaseType::Curves:
             if (auto spline = entry.curves ? MakeSpline(*entry.curves) : nullptr) return spline;
             PlPrintf("HairTemplate::CreateGroom() Unable to create spline!");
@@ -120,15 +124,15 @@ std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry) 
 }
 
 /// The selected object where the template allows it, or else a new one.
-BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection,
-                                     const Core::OperatorTemplate& entry) {
+BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection, const Core::OperatorTemplate& entry,
+                                     const Filename& path) {
     if (entry.optional && !selection.empty()) {
         for (BaseList2D* node : selection)
             if (CanServeAsBase(node, entry.type)) return GetDistributionObjectFromLink(node);
         PlPrintf("No valid base object provided!");
         return nullptr;
     }
-    std::unique_ptr<BaseObject> made = MakeBaseObject(entry);
+    std::unique_ptr<BaseObject> made = MakeBaseObject(entry, path);
     if (!made) return nullptr;
     BaseObject* base = doc.InsertObject(std::move(made));
     doc.AddUndo(UNDOTYPE::NEWOBJ, base);
@@ -260,7 +264,7 @@ bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray&
                 float detail, const Filename& path) {
     const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
     if (!AreValuesReadable(groom, path)) return false;
-    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front());
+    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front(), path);
     if (!base) return false;
 
     BaseObject* hair = CreateHairObject(doc, groom.GetName());
