@@ -12,8 +12,8 @@ namespace Quorvel::Geometry {
 class IPolygonMeshSA;
 
 /// Finds the point of a mesh closest to a given one, within 0.001 or 1 % of the distance, whichever is more; or, with
-/// `Tolerance::Relative`, within 1 % alone, which finds the same faces on a mesh scaled by a power of two and is
-/// slower only for points close to the surface.
+/// `Tolerance::Relative`, within 1 % alone, which finds the same faces on a mesh scaled by a power of two, at the cost
+/// of a few more faces tried for points within a tenth of a unit of the surface.
 ///
 /// `transform` places the mesh in the caller's space. The constructors throw for a mesh without triangles or with a
 /// triangle that names no vertex. Any number of threads may query at once.

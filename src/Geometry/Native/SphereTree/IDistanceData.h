@@ -25,8 +25,8 @@ public:
     virtual ~IDistanceData() = default;
 
     /// The distance to the mesh, too large by at most the absolute error (by default 0.001) or 1 %, whichever is more.
-    /// Throws for a precision that is not accepted. Faces without area are passed
-    /// over. When no face is found, as for a NaN point, it is infinite, the face is 0 and `closestPoint` is unchanged.
+    /// Throws for a precision that is not accepted. Faces without area are passed over. When no face is found, as for
+    /// a NaN point, it is infinite, the face is 0 and `closestPoint` is unchanged.
     virtual Real GetMeshDistance(const Vector3& point, const DistancePrecision& precision, Vector3& closestPoint,
                                  std::size_t& faceIndex) const = 0;
 };
