@@ -142,10 +142,10 @@ std::pair<int, int> CountStrays(const Strands& whole, const Strands& scaled, dou
     return {missing, moved};
 }
 
-// An imported mesh grows every groom as the groom at its own size, scaled, strand for strand by id: a scaled copy of
-// its file with the groom picked at that scale, as its points are read in double, as the host keeps them; and its
-// object scaled by its matrix with the groom picked at its own size, as the hair follows the mesh and the operators'
-// world directions keep their strength.
+// A groom picked at a scale on an imported mesh of that size is the groom at its own size, scaled, strand for strand
+// by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
+// scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
+// the world's directions, such as gravity's down, reach the hair's space.
 TEST_F(ImportedGrooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
     std::vector<std::pair<std::string, std::string>> meshes{{"lumpy ball", MakeLumpyBall()}};
     if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
