@@ -105,14 +105,14 @@ protected:
         return strands;
     }
 
-    /// The groom with a tenth of its render hair, which still gives each mesh a hundred thousand candidate roots to
-    /// thin, and grows quickly enough for nine scales on every mesh.
+    /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
+    /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
         std::ifstream in(groom);
         std::ostringstream text;
         text << in.rdbuf();
         const std::string lean =
-            std::regex_replace(text.str(), std::regex(R"(renderCount="(\d+)\d")"), "renderCount=\"$1\"");
+            std::regex_replace(text.str(), std::regex(R"(((renderCount|<Propagation count)="\d+)\d")"), "$1\"");
         const std::filesystem::path path = std::filesystem::path(folder_.Path()) / groom.filename();
         std::ofstream(path) << lean;
         return path;
