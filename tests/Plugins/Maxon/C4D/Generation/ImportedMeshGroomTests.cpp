@@ -7,6 +7,7 @@
 #include <numbers>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
@@ -24,7 +25,12 @@ namespace {
 using namespace Testing;
 using Geometry::Vector3f;
 using Testing::Evaluate;
-using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
+/// A strand's place in the hair and its points, by its id.
+struct Strand {
+    std::size_t index;
+    std::vector<Vector3f> points;
+};
+using Strands = std::map<Quorvel::Plumara::StrandId, Strand>;
 
 /// A lumpy ball away from the origin, of quadrangles with triangles at the poles, its points written as an exporter
 /// writes floats.
@@ -97,7 +103,7 @@ protected:
             const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
             for (std::size_t strand = 0; strand < points.size(); ++strand) {
                 for (Vector3f& point : points[strand]) point = GetCommonValue(toWorld * GetHostValue(point));
-                strands[ids.at(strand)] = std::move(points[strand]);
+                strands[ids.at(strand)] = {strand, std::move(points[strand])};
             }
         }
         Doc().DoUndo();
@@ -119,27 +125,29 @@ protected:
     }
 };
 
-/// How many strands of `whole` are missing at the scale, and how many stray from their points scaled by more than
-/// 1e-4 of the groom's size.
-std::pair<int, int> CountStrays(const Strands& whole, const Strands& scaled, double scale) {
+/// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than 1e-4 of
+/// the groom's size, and how many have another place in the hair.
+std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scaled, double scale) {
     Geometry::Box3f bounds;
-    for (const auto& [id, points] : whole)
-        for (const Vector3f& point : points) bounds += point;
+    for (const auto& [id, strand] : whole)
+        for (const Vector3f& point : strand.points) bounds += point;
     const double reach = 1e-4 * scale * bounds.dim().length();
-    int missing = 0, moved = 0;
-    for (const auto& [id, points] : whole) {
+    int missing = 0, moved = 0, reordered = 0;
+    for (const auto& [id, strand] : whole) {
         const auto found = scaled.find(id);
         if (found == scaled.end()) {
             ++missing;
             continue;
         }
-        bool isStray = found->second.size() != points.size();
+        const std::vector<Vector3f>& points = found->second.points;
+        bool isStray = points.size() != strand.points.size();
         for (std::size_t point = 0; !isStray && point < points.size(); ++point)
-            isStray = !(Distance(Geometry::Vector3d(found->second[point]), Geometry::Vector3d(points[point]) * scale) <=
+            isStray = !(Distance(Geometry::Vector3d(points[point]), Geometry::Vector3d(strand.points[point]) * scale) <=
                         reach);
         moved += isStray;
+        reordered += found->second.index != strand.index;
     }
-    return {missing, moved};
+    return {missing, moved, reordered};
 }
 
 // A groom picked at a scale on an imported mesh of that size is the groom at its own size, scaled, strand for strand
@@ -170,8 +178,8 @@ TEST_F(ImportedGrooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
                     const Strands scaled =
                         byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
                     EXPECT_EQ(scaled.size(), whole.size());
-                    EXPECT_EQ(CountStrays(whole, scaled, scale), std::pair(0, 0))
-                        << "(missing, moved) of " << whole.size();
+                    EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                        << "(missing, moved, reordered) of " << whole.size();
                 }
             }
         }
