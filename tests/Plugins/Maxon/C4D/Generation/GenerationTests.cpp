@@ -108,7 +108,9 @@ TEST_F(Generation, AModifierWithoutItsInputGivesEmptyHairAndSaysSoOnce) {
         Evaluate();
         ASSERT_TRUE(GetHair());
         EXPECT_EQ(GetHair()->GetStrandCount() > 0, guidesOn);
-        if (guidesOn) EXPECT_EQ(countPublished(), GetHair()->GetStrandCount());
+        if (guidesOn) {
+            EXPECT_EQ(countPublished(), GetHair()->GetStrandCount());
+        }
         const std::vector<std::string> said = {"HairFromGuidesModifier:: Input guides is null"};
         EXPECT_EQ(TakeConsole(), guidesOn ? std::vector<std::string>() : said);
     }
