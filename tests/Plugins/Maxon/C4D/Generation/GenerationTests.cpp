@@ -22,6 +22,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -87,6 +88,33 @@ protected:
     PolygonObject* mesh_ = nullptr;
     Groom groom_;
 };
+
+// Without guides, hair from guides gave no output, so the hair of earlier guides stood as theirs, and it said so again
+// in every evaluation.
+TEST_F(Generation, AModifierWithoutItsInputGivesEmptyHairAndSaysSoOnce) {
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    Evaluate();
+    const auto countPublished = [&] {
+        const auto hair = GetPublishedHair(groom_.hair);
+        return hair ? hair->GetStrandCount() : -1;
+    };
+    ASSERT_GT(countPublished(), 0);
+    TakeConsole();
+
+    for (const bool guidesOn : {false, true}) {
+        groom_[0]->SetDeformMode(guidesOn);
+        Evaluate();
+        curl->SetParameter(CurlModifier::Magnitude, guidesOn ? 2.0 : 3.0);
+        Evaluate();
+        ASSERT_TRUE(GetHair());
+        EXPECT_EQ(GetHair()->GetStrandCount() > 0, guidesOn);
+        if (guidesOn) {
+            EXPECT_EQ(countPublished(), GetHair()->GetStrandCount());
+        }
+        const std::vector<std::string> said = {"HairFromGuidesModifier:: Input guides is null"};
+        EXPECT_EQ(TakeConsole(), guidesOn ? std::vector<std::string>() : said);
+    }
+}
 
 TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     ASSERT_EQ(GetGuides()->GetStrandCount(), 40);

@@ -270,11 +270,21 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     if (rootsValid_ && guideDependenciesValid_) return false;
     GeData inputHolder, outputHolder;
     const GuidesData* input = TakeGuides(cacheObject, inputHolder);
-    HairData* output = input ? GetHairData(PlugId::OutputHair, outputHolder) : nullptr;
+    HairData* output = GetHairData(PlugId::OutputHair, outputHolder);
     if (!output) {
-        PlPrintf("HairFromGuidesModifier:: %s is null", input ? "Output hair" : "Input guides");
+        PlPrintf("HairFromGuidesModifier:: Output hair is null");
         return false;
     }
+    if (!input) {
+        // Hair of guides that are gone would pass for hair of the present ones.
+        missingGuides_.Say("HairFromGuidesModifier:: Input guides is null");
+        output->GetHair().Clear();
+        output->GetHair().SetDirty();
+        SetOutputHairData(output, true);
+        SetStrandCache(cacheObject, mod, output, true);
+        return true;
+    }
+    missingGuides_.Withdraw();
     const Hair& guides = input->GetHair();
     Hair& hair = output->GetHair();
     const auto publish = [&] {

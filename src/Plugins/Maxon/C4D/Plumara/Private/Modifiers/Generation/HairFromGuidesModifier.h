@@ -4,6 +4,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Complaint.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/IPlumaraSurfaceDragToolUser.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 
@@ -183,6 +184,7 @@ private:
     Hair roots_;
     bool rootsValid_ = false;
     bool guideDependenciesValid_ = false;
+    Complaint missingGuides_;
     InputSummary lastInput_;
 
     C4DMapUser displacementMapUser_;
