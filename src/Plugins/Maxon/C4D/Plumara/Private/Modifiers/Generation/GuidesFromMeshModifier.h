@@ -115,6 +115,16 @@ private:
     bool rootsValid_ = false;
     bool guidesValid_ = false;
     bool rememberRootsChanged_ = false;
+    /// Whether this node has computed.
+    bool hasComputed_ = false;
+    /// The mesh that the roots were placed on, as far as they depend on it.
+    struct MeshSignature {
+        bool operator==(const MeshSignature&) const = default;
+
+        int triangleCount = -1, vertexCount = -1;
+        std::int64_t topologyHash = 0;
+    };
+    MeshSignature rootMesh_;
 };
 
 bool RegisterGuidesFromMeshModifier();
