@@ -291,8 +291,7 @@ void GuidesFromMeshModifier::BindMesh(BaseDocument* doc, Guides& guides, int sel
     }
     const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = guides.GetDistributionMeshSA();
     const MeshSignature signature =
-        mesh ? MeshSignature{mesh->GetTriangleCount(), mesh->GetVertexCount(), mesh->GetTopologyHash()}
-             : MeshSignature{};
+        mesh ? MeshSignature{mesh->GetTriangleCount(), mesh->GetVertexCount()} : MeshSignature{};
     if (std::exchange(rootMesh_, signature) != signature) rootsValid_ = false;
     // A copy whose output came without its strands has no roots to keep.
     if (!hasComputed_ && guides.GetStrandCount() == 0) rootsValid_ = false;

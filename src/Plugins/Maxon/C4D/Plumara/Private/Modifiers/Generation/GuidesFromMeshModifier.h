@@ -117,12 +117,11 @@ private:
     bool rememberRootsChanged_ = false;
     /// Whether this node has computed.
     bool hasComputed_ = false;
-    /// The mesh that the roots were placed on, as far as they depend on it.
+    /// The counts of the mesh that the roots were placed on, as the hair from guides compares them.
     struct MeshSignature {
         bool operator==(const MeshSignature&) const = default;
 
         int triangleCount = -1, vertexCount = -1;
-        std::int64_t topologyHash = 0;
     };
     MeshSignature rootMesh_;
 };
