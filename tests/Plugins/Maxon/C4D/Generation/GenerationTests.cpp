@@ -117,11 +117,13 @@ TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
 }
 
 TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
+    // The render's hair roots; its guides' roots must be the viewport's.
     const auto renderRoots = [&] {
         decltype(GetRoots(GetHair())) roots;
         EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            roots = GetRoots(
-                GetPlugHair(FindFirstObjectByType(&clone, PluginId::HairObject)->GetDownLast(), PlugId::OutputHair));
+            const BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            roots = GetRoots(GetPlugHair(hair->GetDownLast(), PlugId::OutputHair));
+            EXPECT_TRUE(GetRoots(GetPlugHair(hair->GetDown(), PlugId::OutputGuides)) == GetRoots(GetGuides()));
             return true;
         }));
         return roots;
@@ -158,6 +160,10 @@ TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves)
             }
         }
     }
+    // What moves the viewport's roots moves the render's.
+    const auto before = renderRoots();
+    Edit(groom_[1], FromGuides::Seed, 7);
+    EXPECT_FALSE(renderRoots() == before);
 }
 
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
