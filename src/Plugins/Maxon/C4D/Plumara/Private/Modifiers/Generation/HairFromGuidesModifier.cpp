@@ -377,12 +377,12 @@ bool HairFromGuidesModifier::UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseT
 bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCount) {
     if (rootsValid_) return generator_.GenRoots(true);
     SetRootGenerationParameters(doc, useRenderCount);
-    if (!renderRootsValid_) {
-        renderRoots_ = generator_.PlantAllRoots();
+    if (!renderRootsValid_ || !renderRoots_) {
+        renderRoots_ = std::make_shared<const Generator::Roots>(generator_.PlantAllRoots());
         renderRootsValid_ = true;
     }
     // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
-    return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(renderRoots_);
+    return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(*renderRoots_);
 }
 
 void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount) {
