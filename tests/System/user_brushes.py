@@ -55,7 +55,13 @@ with tempfile.TemporaryDirectory() as folder:
     # A brush added to the folder is there after a reload.
     (pathlib.Path(folder) / "Lift.py").write_text("def Evaluate(editor, parameters, direction, strength, strands):\n"
                                                   "    return True\n")
+    # A reload keeps the chosen brush, though the new one comes before it; a brush taken away is chosen no more.
+    edit["User Brush"] = "Straighten"
     edit.press("Reload User Brushes")
+    assert edit["User Brush"] == 2, edit["User Brush"]
     edit["User Brush"] = "Lift"
     assert edit["User Brush"] == 0, edit["User Brush"]
+    (pathlib.Path(folder) / "Lift.py").unlink()
+    edit.press("Reload User Brushes")
+    assert edit["User Brush"] == -1, edit["User Brush"]
 print("user brushes: ok")

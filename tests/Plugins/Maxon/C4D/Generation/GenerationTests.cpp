@@ -196,6 +196,42 @@ TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves)
     EXPECT_FALSE(renderRoots() == before);
 }
 
+// A distribution mesh switched through moved copies of itself gives the render the viewport's roots at every frame,
+// and so does the scene saved and reopened on the way.
+TEST_F(Generation, TheRenderShowsTheViewportsRootsWhileTheLinkRunsThroughMovedCopies) {
+    const auto renderRoots = [&] {
+        decltype(GetRoots(GetHair())) roots;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            roots = GetRoots(GetPlugHair(hair->GetDownLast(), PlugId::OutputHair));
+            return true;
+        }));
+        return roots;
+    };
+    Edit(groom_[1], FromGuides::UseRenderCount, true);
+    for (int frame = 1; frame <= 6; ++frame) {
+        auto* copy = static_cast<PolygonObject*>(Doc().InsertObject(mesh_->GetClone()));
+        copy->SetName("copy " + std::to_string(frame));
+        for (Vector& point : copy->GetPointW()) point.y += 0.01 * std::sin(frame + 3 * point.x);
+        copy->Message(MSG_UPDATE);
+    }
+    Evaluate();
+    ASSERT_TRUE(GetRoots(GetHair()) == renderRoots());
+    for (int frame = 1; frame <= 6; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 4) {
+            const auto before = GetRoots(GetHair());
+            SaveAndLoad();
+            EXPECT_TRUE(GetRoots(GetHair()) == before);
+            EXPECT_TRUE(renderRoots() == before);
+        }
+        Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(Doc().SearchObject("copy " + std::to_string(frame))));
+        const auto viewport = GetRoots(GetHair());
+        ASSERT_NEAR(viewport.second.size(), 5000, 1);
+        EXPECT_TRUE(viewport == renderRoots());
+    }
+}
+
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
     tag->GetBaseSelect()->Select(3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <unordered_set>
 
 #include "NativeTools/Log.h"
@@ -594,10 +595,23 @@ bool EditGuidesModifier::RunCommand(GeListNode* node, int id) {
         }
         case PushAwayButton: return PushAwayFromMesh();
         case AdoptButton: return AdoptFromStackTop();
-        case ReloadBrushesButton:
+        case ReloadBrushesButton: {
+            // The list is by file name, so a brush added or taken away moves the others: the chosen one is kept by
+            // its name, and none is chosen when it is gone.
+            const int chosen = GetInt(UserBrush);
+            const std::optional<std::wstring> name = chosen >= 0 && chosen < static_cast<int>(userBrushNames_.size())
+                                                         ? std::optional(userBrushNames_[chosen])
+                                                         : std::nullopt;
             InitializeUserBrushManager();
+            if (name) {
+                const auto found = std::ranges::find(userBrushNames_, *name);
+                const int index =
+                    found == userBrushNames_.end() ? -1 : static_cast<int>(found - userBrushNames_.begin());
+                if (index != chosen) Get()->SetParameter(DescID(UserBrush), index, DESCFLAGS_SET::NONE);
+            }
             RefreshAttributeManager();
             return true;
+        }
         case PlantToolButton:
             ActivateTool(PluginId::EditGuidesPlantGuideTool);
             if (BaseDocument* doc = node->GetDocument()) doc->SetActiveObject(GetObject());
