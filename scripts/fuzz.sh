@@ -55,10 +55,10 @@ for harness in "${harnesses[@]}"; do
                 "$bin/fuzz_$harness" "${limits[@]}" "$found" 2>"build/fuzz/$harness.replay.log" && replayed=clean
             grep -qE '^ +#[0-9]+ ' "build/fuzz/$harness.replay.log" && log=build/fuzz/$harness.replay.log
         fi
-        # The suppressions of HDF5's own allocations are those that name its functions.
+        # The suppressions of HDF5's own allocations are those that name its functions; the replay lists those used.
+        own=$(sed -n 's/^leak:\(H5[A-Za-z0-9_]*\)$/\1/p' tests/leaks.supp | paste -sd'|')
         if [[ $replayed == clean ]] && grep -q 'ERROR: LeakSanitizer' "build/fuzz/$harness.log" &&
-            grep -qE "^ +[0-9]+ +[0-9]+ ($(sed -n 's/^leak:\(H5[A-Za-z0-9_]*\)$/\1/p' tests/leaks.supp | paste -sd'|'))\$" \
-                "build/fuzz/$harness.replay.log"; then
+            grep -qE "^ +[0-9]+ +[0-9]+ ($own)\$" "build/fuzz/$harness.replay.log"; then
             echo "== $harness: a case leaks only what HDF5 allocated for itself; it is kept in build/fuzz/findings"
         elif scripts/fuzz_finding.py "$log" >/dev/null; then
             echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"

@@ -30,7 +30,8 @@ CAPTURE = ours("Quorvel::Ruvo::StateCapture::CreateFromFile()", "src/Ruvo/solver
 HAS_LINK = ours("Quorvel::Ruvo::HasLink(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
 CLOSE = ours("Quorvel::Alembic::Hdf5::Handle::Close()", "src/Alembic/Hdf5/Library.cpp")
 LIST_LINKS = ours("Quorvel::Alembic::Hdf5::ListLinks[abi:cxx11](long)", "src/Alembic/Hdf5/Groups.cpp")
-TREE_READER = ours("Quorvel::Alembic::Hdf5::ReadArchive(std::string const&, unsigned long)", "src/Alembic/Hdf5/Reader.cpp")
+TREE_READER = ours("Quorvel::Alembic::Hdf5::ReadArchive(std::string const&, unsigned long)",
+                   "src/Alembic/Hdf5/Reader.cpp")
 FIND_MISFIT = ours("FindMisfit(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
 HARNESS_ENTRY = ours("LLVMFuzzerTestOneInput", "tests/Fuzz/FuzzCapture.cpp")
 DATA_READ = [
@@ -143,7 +144,8 @@ CASES = {
     ),
     # A name that we freed, then handed to a lookup: the fault lies in libhdf5, the freeing and the allocation in ours.
     "a lookup of a name that we freed": (
-        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x606000006080\nREAD of size 3 at 0x606000006080\n"
+        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x606000006080\n"
+        "READ of size 3 at 0x606000006080 thread T0\n"
         + stack(
             "in strlen " + HARNESS,
             HDF5,
