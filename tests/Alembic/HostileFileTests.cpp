@@ -292,6 +292,9 @@ size_t FindRootContinuationLength(const std::string& bytes) {
 }
 
 TEST_F(AlembicHostileFile, AHeaderThatAsksForMoreMemoryThanThereIsLeavesHdf5ToCloseQuietly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The address sanitizer ends the process at a request for more memory than there is";
+#endif
     CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
     std::string bytes = ReadFile(path);
     const size_t length = FindRootContinuationLength(bytes);
