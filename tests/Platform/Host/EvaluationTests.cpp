@@ -1,5 +1,7 @@
 #include "Platform/Host/Application/BaseThread.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/SplineCurve.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/View/Viewport.h"
@@ -220,6 +222,33 @@ TEST_F(HostEvaluation, SplinesOfEveryTypeRunThroughTheirSegments) {
         spline->GetSegmentW()[1].closed = true;
         EXPECT_THAT(spline->GetSplinePoint(1, 1), IsNearVector(spline->GetSplinePoint(0, 1)));
     }
+}
+
+TEST_F(HostEvaluation, AnObjectThatFailedIsNamedAndNotRendered) {
+    static String reason;
+    struct Failing : ObjectData {
+        bool Message(GeListNode* node, int type, void* data) override {
+            if (type == MSG_GETEVALUATIONFAILURE) *static_cast<String*>(data) = reason;
+            return ObjectData::Message(node, type, data);
+        }
+    };
+    RegisterObjectPlugin(2000011, "Failing", OBJECT_MODIFIER, std::make_unique<Failing>, "");
+    BaseObject* failing = sheet->InsertChild(BaseObject::Alloc(2000011));
+    failing->SetName("Broken");
+    int renders = 0;
+    Host::RegisterRenderer(78, "Counter", [&](BaseDocument&, const Filename&) { return ++renders > 0; });
+    Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, 78);
+
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()), "") << "An empty reason is no failure";
+    reason = "out of memory";
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()), "Broken: out of memory");
+    String error;
+    EXPECT_FALSE(Host::RenderDocument(Doc(), "out", &error));
+    EXPECT_EQ(error, "Cannot render out: Broken: out of memory");
+    EXPECT_EQ(renders, 0);
+    reason = {};
+    EXPECT_TRUE(Host::RenderDocument(Doc(), "out", &error));
+    EXPECT_EQ(renders, 1);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(HostSceneFiles, MergingIsOneUndoStep) {
 
 TEST_F(HostSceneFiles, TheSuffixChoosesASaverWithItsOptions) {
     struct Saver : SceneSaverData {
-        FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument*, SCENEFILTER) override {
+        FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument*, SCENEFILTER, String*) override {
             WriteFile(file.Utf8(), node->GetParameter(1).GetString().Utf8());
             return FILEERROR::NONE;
         }

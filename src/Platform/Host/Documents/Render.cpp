@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/BaseData.h"
 #include "Platform/Host/Plugins/Registry.h"
@@ -56,8 +57,14 @@ bool RenderDocument(BaseDocument& doc, const Filename& output, String* error) {
     const auto plugin = FindPlugin(id, PLUGINTYPE::RENDERER);
     if (!plugin) return Fail(error, "The renderer " + String::IntToString(id) + " is not installed");
     const Renderer& render = static_cast<const RendererData&>(*plugin->instance).render;
-    return WithRenderClone(doc, [&](BaseDocument& evaluated) { return render(evaluated, output); }) ||
-           Fail(error, plugin->name + " could not render " + output.GetString());
+    // An object that failed in the render's evaluation would be missing from the picture, or be what it left over.
+    String failure;
+    const bool isRendered = WithRenderClone(doc, [&](BaseDocument& evaluated) {
+        failure = FindEvaluationFailure(evaluated);
+        return failure.IsEmpty() && render(evaluated, output);
+    });
+    if (!failure.IsEmpty()) return Fail(error, "Cannot render " + output.GetString() + ": " + failure);
+    return isRendered || Fail(error, plugin->name + " could not render " + output.GetString());
 }
 
 }  // namespace Host

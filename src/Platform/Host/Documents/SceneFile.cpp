@@ -22,6 +22,15 @@ constexpr std::size_t ProbeSize = 1024;
 std::map<int, std::unique_ptr<BaseList2D>> saverNodes;
 
 String Describe(FILEERROR error) {
+    switch (error) {
+        case FILEERROR::NONE: return "no error";
+        case FILEERROR::OPEN: return "the file cannot be opened";
+        case FILEERROR::READ: return "the file cannot be read";
+        case FILEERROR::WRITE: return "the file cannot be written";
+        case FILEERROR::INVALID: return "the request is not valid";
+        case FILEERROR::MEMORY: return "out of memory";
+        case FILEERROR::WRONG_VALUE: return "the file holds a wrong value";
+    }
     return "error " + String::IntToString(ToBits(error));
 }
 
@@ -50,8 +59,9 @@ std::unique_ptr<BaseList2D> FindLoader(const Filename& file) {
 
 bool SaveAs(BaseDocument& doc, const Filename& file, String& reason) {
     if (BaseList2D* saver = Host::GetSaverOptions(file.GetSuffix())) {
-        const FILEERROR result = saver->GetNodeData<SceneSaverData>()->Save(saver, file, &doc, SCENEFILTER_ALL);
-        return result == FILEERROR::NONE || Fail(&reason, Describe(result));
+        String said;
+        const FILEERROR result = saver->GetNodeData<SceneSaverData>()->Save(saver, file, &doc, SCENEFILTER_ALL, &said);
+        return result == FILEERROR::NONE || Fail(&reason, said.IsEmpty() ? Describe(result) : said);
     }
     // Or else saving an opened mesh under its own name would put a scene in its place.
     if (FindLoader(file)) return Fail(&reason, "its format can only be imported");

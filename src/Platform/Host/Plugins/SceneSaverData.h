@@ -8,5 +8,7 @@ using BaseSceneSaver = BaseList2D;
 /// Writes a foreign file format. Its node's parameters are the options.
 class SceneSaverData : public NodeData {
 public:
-    virtual FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter) = 0;
+    /// Anything but `NONE` is a failure; `error` may receive one line saying what went wrong.
+    virtual FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter,
+                           String* error) = 0;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/Failure.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Program/Binding.h"
@@ -129,7 +130,10 @@ void SetFrame(int frame) {
 
 void Evaluate() {
     EventAdd();
-    Settle();
+    Act([](String* error) {
+        const String failure = FindEvaluationFailure(GetScriptDocument());
+        return failure.IsEmpty() || Fail(error, failure);
+    });
 }
 
 void Render(const py::object& path, const std::optional<IdOrName>& renderer) {

@@ -1,4 +1,5 @@
 #include "Platform/Host/Application/Failure.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Program/Binding.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/View/Viewport.h"
@@ -54,6 +55,9 @@ void Draw(const py::object& path) {
     const Filename file = ToFilename(path);
     Act([&](String* error) {
         RemoveCursor();
+        // A picture of what a failed object left over would pass for the scene.
+        if (const String failure = FindEvaluationFailure(GetScriptDocument()); !failure.IsEmpty())
+            return Fail(error, failure);
         return TakePicture(GetViewport()).Save(file) || Fail(error, "Cannot write " + file.GetString());
     });
 }

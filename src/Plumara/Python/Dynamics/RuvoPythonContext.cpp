@@ -28,6 +28,29 @@ bool IsSet(const py::object& object) {
     return object && !object.is_none();
 }
 
+/// "file, line N, in name" of the innermost frame of `traceback` that runs in the file of `function`, or else of the
+/// line where `function` begins.
+std::string DescribePlace(const py::object& function, const py::object& traceback) {
+    const py::object code = function.attr("__code__");
+    const std::string file = py::str(code.attr("co_filename"));
+    std::string name = py::str(code.attr("co_name"));
+    int line = code.attr("co_firstlineno").cast<int>();
+    for (py::object frame = traceback; IsSet(frame); frame = frame.attr("tb_next")) {
+        const py::object frameCode = frame.attr("tb_frame").attr("f_code");
+        if (py::str(frameCode.attr("co_filename")).cast<std::string>() != file) continue;
+        line = frame.attr("tb_lineno").cast<int>();
+        name = py::str(frameCode.attr("co_name"));
+    }
+    return file + ", line " + std::to_string(line) + ", in " + name;
+}
+
+/// Why a call of `function` failed with the Python exception `error`.
+std::string DescribeFailure(const py::object& function, const py::error_already_set& error) {
+    const std::string type = py::str(error.type().attr("__name__"));
+    const std::string value = py::str(error.value());
+    return DescribePlace(function, error.trace()) + ": " + type + (value.empty() ? "" : ": " + value);
+}
+
 /// The value of a parameter as the script receives it; an empty object for none.
 py::object ParameterValue(const PythonParam& p) {
     const auto reference = py::return_value_policy::reference;
@@ -171,7 +194,7 @@ void RuvoPythonContext::SetParameterPythonObjects(unsigned index) {
     if (value) objects_->inputParams[py::str(param.name)] = std::move(value);
 }
 
-bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset) {
+bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::string* failure) {
     const ScriptEntry entry = Enter();
     PythonObjects& objects = *objects_;
     if (!objects.evaluate) return false;
@@ -180,11 +203,24 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset) {
         for (unsigned i = 0; i < parameters_.size(); ++i) SetParameterPythonObjects(i);
         GetScriptObjects().globals["inputParamsDict"] = objects.inputParams;
         const auto reference = py::return_value_policy::reference;
-        const py::object answer =
-            objects.evaluate(py::cast(&simulator_, reference), py::float_(time), py::bool_(restart), py::bool_(reset),
-                             objects.inputParams, py::cast(&initialState_, reference));
+        py::object answer;
+        try {
+            answer = objects.evaluate(py::cast(&simulator_, reference), py::float_(time), py::bool_(restart),
+                                      py::bool_(reset), objects.inputParams, py::cast(&initialState_, reference));
+        } catch (const py::error_already_set& error) {
+            if (failure) *failure = DescribeFailure(objects.evaluate, error);
+            throw;
+        }
         // True, False and None, or an object that converts to a truth value; anything else fails.
-        return answer.cast<bool>();
+        try {
+            return answer.cast<bool>();
+        } catch (const py::cast_error&) {
+            const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
+            if (failure)
+                *failure = DescribePlace(objects.evaluate, py::none()) + ": returned a " + type +
+                           ", where True, False or None is wanted";
+            throw;
+        }
     } catch (const std::exception& error) {
         QV_LOG_ERROR("{}", error.what());
         return false;

@@ -33,6 +33,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 constexpr int Source = PluginId::GuidesFromMeshModifier, Grower = PluginId::HairFromGuidesModifier;
 
@@ -216,11 +217,14 @@ TEST_F(AlembicSceneTest, AnExceptionOnTheWorkerIsAFailureThatStaysOffTheHostsThr
 TEST_F(AlembicSceneTest, WithoutHairItSaysWhereItLookedAndWritesNothing) {
     Host::TakePrompts();
     groom_.hair->Delete();
-    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    String error;
+    EXPECT_FALSE(SaveDocument(&Doc(), file_, &error)) << "No file is no save";
+    EXPECT_THAT(error.Utf8(), HasSubstr("Document does not contain Plumara Hair."));
     BaseObject* mesh = Doc().GetFirstObject();
     ASSERT_NE(mesh, nullptr);
     Doc().SetActiveObject(mesh);
-    ASSERT_TRUE(SaveDocument(&Doc(), file_));
+    EXPECT_FALSE(SaveDocument(&Doc(), file_, &error));
+    EXPECT_THAT(error.Utf8(), HasSubstr("Selected object(s) do not contain Plumara Hair."));
     const auto prompts = Host::TakePrompts();
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0].text, "Document does not contain Plumara Hair.");

@@ -115,6 +115,7 @@ public:
         } catch (const Alembic::ArchiveError& error) {
             QV_LOG_ERROR("Unable to create abc file");
             QV_LOG_ERROR("{}: {}", settings_.filePath, error.what());
+            settings_.failure = FileNameToMultiByteChar(settings_.filePath) + ": " + error.what();
             return false;
         }
     }

@@ -70,6 +70,7 @@ struct AlembicExporter {
     std::string GetApplicationText() const;
 
     mutable std::wstring filePath;  ///< After an export, the last file written.
+    mutable std::string failure;    ///< After an export that could not write a file, why, in one line.
     std::string applicationVersion;
     std::string description;  ///< Dropped when it holds '=' or ';'.
     int format = Ogawa;

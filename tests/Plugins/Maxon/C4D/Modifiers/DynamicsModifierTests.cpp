@@ -14,6 +14,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Main.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
@@ -171,12 +172,28 @@ TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) 
                 AllOf(Contains("E changed"), Contains(HasSubstr("python script " + path + " could not run"))));
 }
 
-TEST_F(DynamicsModifierTest, ScriptErrorsAreReportedAndTheOutputStaysTheInput) {
-    MakeDynamics("RuvoDefaultParameters = ()\ndef Evaluate(*arguments):\n    raise ValueError('broken frame')\n");
-    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Error during script execution")));
-    EXPECT_EQ(GetOutputStrands(), GetAllStrands(MakeStrands())) << "The scene stays usable";
-    PlayFrame(3);
-    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("broken frame")));
+// Strands that the script did not move are no simulation: the modifier fails, and says where in the script.
+TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheFileFunctionAndLine) {
+    MakeDynamics();
+    const std::pair<const char*, const char*> cases[] = {
+        {"raises.py", "def Evaluate(*arguments):\n    raise ValueError('broken frame')\n"},
+        {"answers.py", "def Evaluate(*arguments):\n    return 'yes'\n"},
+    };
+    const char* places[] = {"raises.py, line 3, in Evaluate: ValueError: broken frame",
+                            "answers.py, line 2, in Evaluate: returned a str"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(places[i]);
+        const std::string text = std::string("RuvoDefaultParameters = ()\n") + cases[i].second;
+        Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript(cases[i].first, text)));
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(places[i]));
+        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(places[i]));
+        PlayFrame(3 + i);
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(places[i])) << "Every frame fails alike";
+    }
+    // A script that works again clears the failure.
+    Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
+    EXPECT_EQ(Modifier().GetComputeFailure(), "");
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
 }
 
 TEST_F(DynamicsModifierTest, TheDefaultScriptIsFoundInTheFolderOfTheVariable) {

@@ -167,7 +167,7 @@ TEST_F(StackTest, AComputeThatThrowsIsLoggedWritesNothingAndIsTriedAgainOnlyAfte
     TakeComputeCounts();
     RaiseMesh(1000);
     EXPECT_THAT(log.Errors(), Contains("Curl: Compute failed: no luck"));
-    EXPECT_EQ(TipHeight(), 1101);
+    EXPECT_EQ(TipHeight(), -1) << "What the stack left over is not published";
 
     TakeComputeCounts();
     Evaluate();

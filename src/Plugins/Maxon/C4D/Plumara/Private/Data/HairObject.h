@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/BaseObject.h"
@@ -105,8 +106,11 @@ public:
 
     /// A copy of what the last operator that gives hair has computed; it lives in `holder`.
     HairData* GetOutputHairData(GeData& holder) const;
-    /// The same, kept until an operator computes or the stack changes.
+    /// The same, kept until an operator computes or the stack changes. Null while `GetComputeFailure` has a reason:
+    /// what the stack left over then is not the hair.
     HairData* GetInterfaceHairData();
+    /// "Operator failed: reason" for the first enabled operator whose last compute failed; empty when none did.
+    std::string GetComputeFailure() const;
     void InvalidateInterfaceHairData() { interfaceHairDataValid_ = false; }
 
     using IInterfaceProvider::GetInterface;

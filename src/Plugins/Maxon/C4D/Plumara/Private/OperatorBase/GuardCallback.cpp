@@ -1,11 +1,24 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 
 #include <exception>
+#include <new>
 
 #include "NativeTools/Log.h"
 #include "Platform/Host/Nodes/BaseList2D.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+std::string DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
 
 void LogCallbackException(const GeListNode* node, const char* callback) {
     LogCallbackException(node ? node->GetName() : String(), callback);
@@ -15,8 +28,8 @@ void LogCallbackException(const String& owner, const char* callback) {
     const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
     try {
         throw;
-    } catch (const std::exception& exception) {
-        QV_LOG_ERROR("{} failed: {}", place, exception.what());
+    } catch (const std::exception&) {
+        QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
     } catch (...) {
         QV_LOG_ERROR("{} failed", place);
     }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string>
+
 #include "Platform/Host/Forward.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// The exception that is being handled, in words for the user: "out of memory" for a failed allocation.
+std::string DescribeCurrentException();
 
 /// Logs the exception that is being handled as an error of a node's callback. The node may be null.
 void LogCallbackException(const GeListNode* node, const char* callback);

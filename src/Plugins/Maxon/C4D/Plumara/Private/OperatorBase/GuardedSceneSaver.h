@@ -11,8 +11,9 @@ class GuardedSceneSaver final : public GuardedNode<Data> {
     using GuardedNode<Data>::Guard;
 
 public:
-    FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter) override {
-        return Guard(__func__, FILEERROR::WRITE, [&] { return Data::Save(node, file, doc, filter); });
+    FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter,
+                   String* error) override {
+        return Guard(__func__, FILEERROR::WRITE, [&] { return Data::Save(node, file, doc, filter, error); });
     }
 };
 

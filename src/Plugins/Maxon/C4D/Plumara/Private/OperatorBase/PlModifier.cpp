@@ -1,10 +1,13 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 
+#include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -156,7 +159,24 @@ bool PlModifier::NeedsCompute(BaseObject* cacheObject) {
 bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
                             BaseObject* cacheObject) {
     QV_PROFILE_FUNCTION();
-    return GuardCallback(mod, "Compute", false, [&] { return Compute(mod, doc, op, thread, cacheObject); });
+    computeFailure_.clear();
+    try {
+        return Compute(mod, doc, op, thread, cacheObject);
+    } catch (...) {
+        computeFailure_ = DescribeCurrentException();
+        ReportComputeFailure(op);
+        return false;
+    }
+}
+
+void PlModifier::ReportComputeFailure(const BaseObject* op) {
+    const std::string name = Get()->GetName().Utf8();
+    QV_LOG_ERROR("{}: Compute failed: {}", name, computeFailure_);
+    const BaseObject* hairObject = GetDeformCacheHairObject(op);
+    const std::string text =
+        (hairObject ? hairObject->GetName().Utf8() + ": " : "") + name + " failed: " + computeFailure_;
+    StatusSetText(text);
+    ShowMessageBox(text.c_str());
 }
 
 void PlModifier::AddProtectionTag(BaseObject* op) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/C4DParameterContainer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
@@ -68,13 +69,18 @@ public:
                       double lod, int flags, BaseThread* thread) override;
     DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;
 
+    /// Why the last compute failed, in words; empty when it did not. The hair object counts as failed meanwhile.
+    const std::string& GetComputeFailure() const { return computeFailure_; }
+
 protected:
     PlModifier() = default;
 
     /// Reads the input from the cache when `CheckStrandCache` holds and else from the input plug, then writes the
     /// output to its plug and to the cache. `mod` is the operator's object, `op` the object being modified, and
     /// `cacheObject` the one that carries the strand cache. It follows a `MSG_DESCRIPTION_POSTSETPARAMETER` without
-    /// data. An exception is logged and counts as a failure; a failure is not repeated until something changes.
+    /// data. An exception is a failure, which `GetComputeFailure` gives until the next compute and which the log, the
+    /// status bar and a message box tell; a failure is not repeated until something changes. False without an
+    /// exception only means that there was nothing to compute.
     virtual bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
                          BaseObject* cacheObject) = 0;
 
@@ -82,7 +88,7 @@ protected:
 
     /// Invalidates the operator when new input has arrived, then tells whether its output is stale.
     bool NeedsCompute(BaseObject* cacheObject);
-    /// `Compute`, with an exception turned into a failure.
+    /// `Compute`, with an exception turned into a failure that stays until the next compute.
     bool TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread, BaseObject* cacheObject);
     /// Keeps the object from being moved, unless the operator uses its axis.
     void AddProtectionTag(BaseObject* op) const;
@@ -105,7 +111,11 @@ protected:
     bool isInternalRender_ = false;
 
 private:
+    /// Tells the user of a compute that threw, which is being handled.
+    void ReportComputeFailure(const BaseObject* op);
+
     bool isInStack_ = false;
+    std::string computeFailure_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

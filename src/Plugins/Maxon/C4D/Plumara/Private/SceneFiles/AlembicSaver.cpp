@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "NativeTools/Log.h"
 #include "Platform/Host/Application/Application.h"
@@ -18,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedSceneSaver.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorInsertion.h"
@@ -183,16 +185,20 @@ bool AlembicSaver::Message(GeListNode* node, int type, void* data) {
 
 // Saving
 
-FILEERROR AlembicSaver::Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter) {
+FILEERROR AlembicSaver::Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter,
+                             String* error) {
     if (!HasAny(filter, SCENEFILTER::OBJECTS)) return FILEERROR::NONE;
     if (!doc || !node) return FILEERROR::INVALID;
 
     bool isSelection = false;
     const AtomArray objects = GatherHairObjects(*doc, isSelection);
     if (objects.empty()) {
-        ShowMessageBox(isSelection ? "Selected object(s) do not contain Plumara Hair."
-                                   : "Document does not contain Plumara Hair.");
-        return FILEERROR::NONE;
+        // No file is no archive: the save has not been done.
+        const char* reason =
+            isSelection ? "Selected object(s) do not contain Plumara Hair." : "Document does not contain Plumara Hair.";
+        ShowMessageBox(reason);
+        if (error) *error = reason;
+        return FILEERROR::INVALID;
     }
 
     const BaseContainer& options = *node->GetDataInstance();
@@ -200,7 +206,7 @@ FILEERROR AlembicSaver::Save(BaseSceneSaver* node, const Filename& file, BaseDoc
     AlembicExporter exporter;
     SetUp(exporter, options);
     return Export(doc, file.GetString(), options.GetTime(StartTime), options.GetTime(EndTime),
-                  options.GetInt32(FrameStep), options.GetBool(ShowRenderHair), exporter, objects);
+                  options.GetInt32(FrameStep), options.GetBool(ShowRenderHair), exporter, objects, error);
 }
 
 std::vector<double> AlembicSaver::GetExportTimes(const BaseTime& start, const BaseTime& end, int step, int fps) {
@@ -214,7 +220,8 @@ std::vector<double> AlembicSaver::GetExportTimes(const BaseTime& start, const Ba
 }
 
 FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const BaseTime& start, const BaseTime& end,
-                               int step, bool showRenderHair, AlembicExporter& exporter, const AtomArray& objects) {
+                               int step, bool showRenderHair, AlembicExporter& exporter, const AtomArray& objects,
+                               String* error) {
     if (!doc) return FILEERROR::INVALID;
 
     std::vector<AlembicExporter::AlembicNode> nodes;
@@ -226,7 +233,8 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
     }
     if (nodes.empty()) {
         ShowMessageBox("No hair objects provided");
-        return FILEERROR::NONE;
+        if (error) *error = "No hair objects provided";
+        return FILEERROR::INVALID;
     }
 
     const int fps = doc->GetFps();
@@ -238,15 +246,18 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
 
     const BaseTime documentTime = doc->GetTime();
     bool isCancelled = false, hasFailed = false;
+    std::string failure;
     {
         const RenderCountScope renderCounts(hairObjects, showRenderHair);
         GuardedDialog<AlembicSaverDialog> dialog(exporter, std::move(nodes), GetExportTimes(start, end, step, fps));
         try {
             dialog.OpenModal();
             hasFailed = dialog.HasFailed();
-        } catch (const std::exception& error) {
+            failure = dialog.GetFailure();
+        } catch (...) {
             // Whatever broke the export, the document is given back as it was.
-            QV_LOG_ERROR("The Alembic export failed: {}", error.what());
+            failure = DescribeCurrentException();
+            QV_LOG_ERROR("The Alembic export failed: {}", failure);
             ShowMessageBox("Plumara Alembic export failed.");
             hasFailed = true;
         }
@@ -255,7 +266,12 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
         EventAdd();
     }
     // A failure is the host's file error, so that the save is not taken for done.
-    if (hasFailed) return FILEERROR::WRITE;
+    if (hasFailed) {
+        // The caller names the file already.
+        if (const std::string prefix = file.Utf8() + ": "; failure.starts_with(prefix)) failure.erase(0, prefix.size());
+        if (error && !failure.empty()) *error = failure;
+        return FILEERROR::WRITE;
+    }
     if (!isCancelled) StatusSetText("Alembic export finished.");
     return FILEERROR::NONE;
 }
@@ -282,6 +298,9 @@ AlembicExporter::AlembicNodeState Evaluator(void* userData, double time, float p
     doc->ExecutePasses(dialog->GetThread(), true, true, true, BUILDFLAGS::NONE);
     EventAdd();
 
+    // What a failed stack left over is not the hair: the archive is not written at all.
+    if (const std::string failure = hairObject->GetComputeFailure(); !failure.empty())
+        throw std::runtime_error(object->GetName().Utf8() + ": " + failure);
     const HairData* hair = hairObject->GetInterfaceHairData();
     if (!hair) return {};
     AlembicExporter::AlembicNodeState state;

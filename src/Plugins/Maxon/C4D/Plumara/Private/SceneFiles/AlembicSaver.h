@@ -43,12 +43,15 @@ public:
     /// Takes the frame range and step of the render settings when the options are about to be shown.
     bool Message(GeListNode* node, int type, void* data) override;
 
-    FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter) override;
+    /// With no hair object to save, or one whose stack failed, nothing is written and the save fails.
+    FILEERROR Save(BaseSceneSaver* node, const Filename& file, BaseDocument* doc, SCENEFILTER filter,
+                   String* error) override;
 
     /// Exports the hair objects among `objects` from `start` to `end` by `step` frames. A failed export is a write
-    /// error; one that the user cancelled is none.
+    /// error, whose reason goes to `error` when given; one that the user cancelled is none.
     static FILEERROR Export(BaseDocument* doc, const String& file, const BaseTime& start, const BaseTime& end, int step,
-                            bool showRenderHair, AlembicExporter& exporter, const AtomArray& objects);
+                            bool showRenderHair, AlembicExporter& exporter, const AtomArray& objects,
+                            String* error = nullptr);
 
     /// The seconds of every `step`th frame from the start frame to the end frame, or of the start frame alone when the
     /// end lies before it.

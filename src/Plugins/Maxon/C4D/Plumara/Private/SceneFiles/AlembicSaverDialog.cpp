@@ -19,8 +19,16 @@ bool AlembicSaverDialog::Command(int id, const BaseContainer& message) {
 void AlembicSaverDialog::Main(C4DThread* thread) {
     SetProgress(0);
     thread_ = thread;
+    exporter_.failure.clear();
     // The host runs this on a thread of its own, which cannot take an exception, such as from the evaluator.
-    hasFailed_ = GuardCallback(nullptr, "Alembic export", true, [&] { return !exporter_.Export(nodes_, times_); });
+    try {
+        hasFailed_ = !exporter_.Export(nodes_, times_);
+        if (hasFailed_) failure_ = exporter_.failure.empty() ? "the archive could not be written" : exporter_.failure;
+    } catch (...) {
+        LogCallbackException(String(), "Alembic export");
+        failure_ = DescribeCurrentException();
+        hasFailed_ = true;
+    }
     if (hasFailed_) ShowMessageBox("Plumara Alembic export failed.");
     thread_ = nullptr;
     SetProgress(1);

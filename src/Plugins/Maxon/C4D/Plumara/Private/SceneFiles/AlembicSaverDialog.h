@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "Platform/Host/Dialogs/ProgressDialog.h"
@@ -30,6 +31,8 @@ public:
     void Cancel() { isCancelled_ = true; }
     /// Whether the exporter reported a failure.
     bool HasFailed() const { return hasFailed_; }
+    /// Why it failed, in one line.
+    const std::string& GetFailure() const { return failure_; }
     /// The worker thread, while `Main` runs.
     C4DThread* GetThread() const { return thread_; }
 
@@ -43,6 +46,7 @@ private:
     /// Set on the main thread, read on the worker.
     std::atomic<bool> isCancelled_ = false;
     bool hasFailed_ = false;
+    std::string failure_;
     std::atomic<C4DThread*> thread_ = nullptr;
 
     static inline std::atomic<AlembicSaverDialog*> instance_ = nullptr;

@@ -106,6 +106,7 @@ bool HairObject::Message(GeListNode* node, int type, void* data) {
         case MSG_RETRIEVEPRIVATEDATA:
             if (AnswerRequest(static_cast<RetrievePrivateData*>(data))) return true;
             break;
+        case MSG_GETEVALUATIONFAILURE: *static_cast<String*>(data) = GetComputeFailure(); break;
         case MSG_MULTI_RENDERNOTIFICATION:
             isRendering_ = static_cast<RenderNotificationData*>(data)->start;
             isInternalRender_ = !static_cast<RenderNotificationData*>(data)->external;

@@ -5,6 +5,7 @@
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
@@ -59,7 +60,17 @@ HairData* HairObject::GetOutputHairData(GeData& holder) const {
     return last->GetHairData(PlugId::OutputHair, holder);
 }
 
+std::string HairObject::GetComputeFailure() const {
+    for (BaseObject& child : GetObject()->Children()) {
+        const PlModifier* modifier = PlModifier::FromObject(&child);
+        if (modifier && PlOperator::IsEnabled(&child) && !modifier->GetComputeFailure().empty())
+            return child.GetName().Utf8() + " failed: " + modifier->GetComputeFailure();
+    }
+    return {};
+}
+
 HairData* HairObject::GetInterfaceHairData() {
+    if (!GetComputeFailure().empty()) return nullptr;
     if (!interfaceHairDataValid_) {
         // A new value, so that the hair that was handed out before stays as it is.
         interfaceHairData_ = {};

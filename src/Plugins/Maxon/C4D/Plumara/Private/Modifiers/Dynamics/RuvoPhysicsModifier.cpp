@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Profiler.h"
@@ -414,18 +415,21 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     // The collision objects are converted once for all that this evaluation does with them.
     collisionObjects_ = {};
     GetLinkedMeshesWithTransform(Get(), CollisionObjects, collisionObjects_, Geometry::Xform3f::Identity(), doc_);
-    Evaluate(time, lastEvaluatedTime_);
+    const std::string failure = Evaluate(time, lastEvaluatedTime_);
     collisionObjects_ = {};
     meshAccess_ = nullptr;
 
     lastEvaluatedTime_ = time;
     reloadScript_ = false;
-
-    if (simulatingRestState_ && !SimulateRestStateNextFrame(evaluation.hair)) FinishSimulateRestState();
+    // A failed script ends a rest state simulation where it got.
+    if (simulatingRestState_ && (!failure.empty() || !SimulateRestStateNextFrame(evaluation.hair)))
+        FinishSimulateRestState();
+    // Strands that the script did not move are no simulation: the modifier fails until something changes.
+    if (!failure.empty()) throw std::runtime_error(failure);
     return true;
 }
 
-void RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& lastTime) {
+std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& lastTime) {
     collisionMeshesBuilt_ = distributionMeshBuilt_ = false;
     UpdateCollisionMeshes();
     UpdateForceFields();
@@ -448,9 +452,11 @@ void RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& lastTim
 
     UpdateTransforms();
     if (!simulator.UpdateMeshes()) ResetSimulatorMeshesAndFields();
-    if (!context_->Evaluate(ToSeconds(time), restart, reset)) QV_LOG_ERROR("Error during script execution");
+    std::string failure;
+    if (!context_->Evaluate(ToSeconds(time), restart, reset, &failure)) QV_LOG_ERROR("Error during script execution");
     evaluatedSinceLoad_ = true;
     needsReset_ = false;
+    return failure;
 }
 
 void RuvoPhysicsModifier::UpdateCollisionMeshes() {

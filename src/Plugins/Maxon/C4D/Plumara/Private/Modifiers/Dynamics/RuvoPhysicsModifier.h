@@ -120,7 +120,8 @@ private:
     /// The script to evaluate, loaded when needed. False when there is none that can run.
     bool SelectScript();
     /// One step of the script at a time.
-    void Evaluate(const BaseTime& time, const BaseTime& lastTime);
+    /// Empty, or why the script failed, with its file, function and line.
+    std::string Evaluate(const BaseTime& time, const BaseTime& lastTime);
     bool IsRestart(const BaseTime& time, const BaseTime& lastTime) const;
 
     // The scene's meshes. The collision objects are converted once an evaluation, into `collisionObjects_`.

@@ -1,0 +1,73 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+#include "Platform/Host/Application/Console.h"
+#include "Platform/Host/Application/User.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "StackTest.h"
+#include "Support/Foundation/TemporaryFolder.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using testing::HasSubstr;
+
+// A compute that throws leaves the hair object failed until the operator computes again: nothing hands out what the
+// stack left over, whichever operator failed and whatever it threw.
+TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgain) {
+    const Testing::TemporaryFolder folder;
+    const std::string archive = folder.File("fur.abc");
+    groom_.hair->SetName("Fur");
+    struct Case {
+        int index;
+        std::function<void()> raise;
+        std::string reason;
+    };
+    for (const Case& test : {Case{1, [] { throw std::bad_alloc(); }, "out of memory"},
+                             Case{3, [] { throw std::runtime_error("no room"); }, "no room"}}) {
+        SCOPED_TRACE(test.reason);
+        BaseObject* op = groom_[test.index];
+        Operator(test.index).shape = [&](Hair&) { test.raise(); };
+        Host::TakePrompts();
+        RaiseMesh(1);
+        const std::string expected = "Fur: " + op->GetName().Utf8() + " failed: " + test.reason;
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), expected);
+        EXPECT_EQ(Host::GetStatusText().Utf8(), expected);
+        const auto prompts = Host::TakePrompts();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].text.Utf8(), expected);
+        EXPECT_EQ(HairObjectData().GetInterfaceHairData(), nullptr);
+        EXPECT_EQ(TipHeight(), -1) << "Other plug-ins get no hair";
+        // It is not computed again, and so not reported again, until something changes.
+        Evaluate();
+        EXPECT_THAT(Host::TakePrompts(), testing::IsEmpty());
+
+        String error;
+        EXPECT_FALSE(SaveDocument(&Doc(), archive, &error));
+        EXPECT_THAT(error.Utf8(), HasSubstr(expected));
+        EXPECT_FALSE(std::filesystem::exists(archive));
+        Host::TakePrompts();
+
+        // Switched off, the operator no longer fails the object.
+        op->SetDeformMode(false);
+        Evaluate();
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        op->SetDeformMode(true);
+        Evaluate();
+
+        Operator(test.index).shape = nullptr;
+        RaiseMesh(1);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        EXPECT_NE(HairObjectData().GetInterfaceHairData(), nullptr);
+        EXPECT_TRUE(SaveDocument(&Doc(), archive, &error)) << error.Utf8();
+        std::filesystem::remove(archive);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,0 +1,116 @@
+"""A compute that fails leaves its hair object failed: evaluating, saving, drawing and rendering it raise host.Error
+naming the object, the modifier and the cause, and write nothing; a save with nothing to save and one to a folder that
+cannot be written say why. usage: plumara-host failed_compute.py PLUMARA_HOST ROOT"""
+
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import host
+
+PROGRAM, ROOT = sys.argv[1], Path(sys.argv[2])
+
+RAISES_IN_A_HELPER = """RuvoDefaultParameters = ()
+
+def helper():
+    raise ValueError("broken frame")
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    helper()
+    return True
+"""
+ANSWERS_A_STRING = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    return "yes"
+"""
+WORKS = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    return True
+"""
+
+
+def raises(action, *parts):
+    """Runs the action, which must raise host.Error with every one of the parts in its text."""
+    try:
+        action()
+    except host.Error as error:
+        assert all(part in str(error) for part in parts), (str(error), parts)
+        return str(error)
+    raise AssertionError(f"no host.Error for {parts}")
+
+
+def failing_dynamics(folder):
+    ball = host.add_object("Sphere", name="Ball")
+    hair = host.add_object("Plumara Hair", name="Fur")
+    host.add_object("Guides from Mesh", parent=hair)["Distribution Mesh"] = ball
+    dynamics = host.add_object("Ruvo Physics", parent=hair, name="Dynamics")
+    for name, text, cause in [
+        ("raises.py", RAISES_IN_A_HELPER, "raises.py, line 4, in helper: ValueError: broken frame"),
+        ("answers.py", ANSWERS_A_STRING, "answers.py, line 2, in Evaluate: returned a str"),
+    ]:
+        script = folder / name
+        script.write_text(text)
+        dynamics["Script File"] = str(script)
+        host.messages()
+        raises(host.evaluate, "Fur", "Dynamics", cause)
+        assert any(cause in message for message in host.messages())
+        assert cause in host.status(), host.status()
+        for action, written in [
+            (host.save, folder / "fur.abc"),
+            (host.draw, folder / "fur.png"),
+            (lambda path: host.render(path, "Arnold"), folder / "nodes.txt"),
+        ]:
+            raises(lambda: action(str(written)), "Fur", "Dynamics", cause)
+            assert not written.exists(), written
+        host.deselect_all()
+        raises(lambda: host.save(str(folder / "all.abc")), "Fur", "Dynamics", cause)
+
+    # A script that works again leaves the object failed no longer.
+    (folder / "works.py").write_text(WORKS)
+    dynamics["Script File"] = str(folder / "works.py")
+    host.evaluate()
+    host.save(str(folder / "fur.abc"))
+    host.render(str(folder / "nodes.txt"), "Arnold")
+    assert (folder / "fur.abc").stat().st_size > 0 and (folder / "nodes.txt").exists()
+
+
+def saves_that_cannot_be_done(folder):
+    host.new_document()
+    ball = host.add_object("Sphere", name="Ball")
+    hair = host.add_object("Plumara Hair", name="Hair")
+    host.add_object("Guides from Mesh", parent=hair)["Distribution Mesh"] = ball
+    host.deselect_all()
+    ball.select()
+    raises(lambda: host.save(str(folder / "nothing.abc")), "Selected object(s) do not contain Plumara Hair.")
+    assert not (folder / "nothing.abc").exists()
+    hair.select()
+    text = raises(lambda: host.save("/proc/nope/x.abc"), "Cannot save /proc/nope/x.abc: ")
+    assert "error -" not in text and "folder" in text, text
+
+
+def out_of_memory(folder):
+    """The review's job, under a limit of memory that its hair does not fit in."""
+    script = ROOT.parent / "shared/review/scripts/out_of_memory.py"
+    if not script.exists():
+        print(f"skipped: {script} is absent")
+        return
+    job = subprocess.run(
+        ["bash", "-c", 'ulimit -v 2500000; exec "$0" "$@"', PROGRAM, str(script), str(folder / "oom")],
+        capture_output=True,
+        text=True,
+        timeout=300,
+    )
+    assert job.returncode == 1, (job.returncode, job.stdout, job.stderr)
+    assert "this job should have failed" not in job.stdout
+    assert job.stderr.count("\n") == 1 and "Fur: Hair from Guides failed: out of memory" in job.stderr, job.stderr
+    assert not (folder / "oom/fur.abc").exists()
+
+
+with tempfile.TemporaryDirectory() as name:
+    folder = Path(name)
+    failing_dynamics(folder)
+    saves_that_cannot_be_done(folder)
+    out_of_memory(folder)
+print("failed computes are failures")
