@@ -56,9 +56,11 @@ for harness in "${harnesses[@]}"; do
             grep -qE '^ +#[0-9]+ ' "build/fuzz/$harness.replay.log" && log=build/fuzz/$harness.replay.log
         fi
         # The suppressions of HDF5's own allocations are those that name its functions; the replay lists those used.
-        own=$(sed -n 's/^leak:\(H5[A-Za-z0-9_]*\)$/\1/p' tests/leaks.supp | paste -sd'|')
+        own=$(sed -En 's/^leak:(\^?H5.*)$/\1/p' tests/leaks.supp)
         if [[ $replayed == clean ]] && grep -q 'ERROR: LeakSanitizer' "build/fuzz/$harness.log" &&
-            grep -qE "^ +[0-9]+ +[0-9]+ ($own)\$" "build/fuzz/$harness.replay.log"; then
+            awk -v own="$own" 'BEGIN { for (n = split(own, names, "\n"); n > 0; --n) hdf5[names[n]] }
+                NF == 3 && $1 ~ /^[0-9]+$/ && $3 in hdf5 { used = 1 } END { exit !used }' \
+                "build/fuzz/$harness.replay.log"; then
             echo "== $harness: a case leaks only what HDF5 allocated for itself; it is kept in build/fuzz/findings"
         elif scripts/fuzz_finding.py "$log" >/dev/null; then
             echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"
