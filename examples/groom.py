@@ -7,6 +7,7 @@ import math
 import sys
 import time
 from pathlib import Path
+from xml.etree import ElementTree
 
 import arnold_dump
 import host
@@ -14,6 +15,7 @@ import host
 GROOM_PICKER = 1050483
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
+HAIR_OBJECT = 1050340
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
@@ -45,7 +47,17 @@ def select_mesh(path):
     return math.hypot(*(max(axis) - min(axis) for axis in zip(*mesh.points))) / GROOM_DIAGONAL
 
 
-def create_groom(groom, scale, detail):
+def grows_on_its_own_mesh(path):
+    """Whether a groom grows on a mesh that it keeps: the picker makes only spheres and curves."""
+    try:
+        stack = ElementTree.parse(path).getroot().find("Stack")
+    except (ElementTree.ParseError, OSError):
+        return False
+    base = next(iter(stack), None) if stack is not None else None
+    return base is not None and base.tag in ("PolygonMesh", "PolylineMesh")
+
+
+def create_groom(groom, scale, detail, has_mesh):
     host.call_command(GROOM_PICKER)
     picker = host.dialog("Select Groom")
     if groom.endswith(".plgroom"):
@@ -55,6 +67,8 @@ def create_groom(groom, scale, detail):
     name = Path(groom).name.removesuffix(".plgroom")
     if name not in picker.buttons().values():
         sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh")
+    if not has_mesh and grows_on_its_own_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom"):
+        sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
 
     picker[SCALE_SLIDER] = scale
     picker[DETAIL_SLIDER] = detail
@@ -74,8 +88,11 @@ def main():
     start = time.perf_counter()
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
     scale = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
-    create_groom(arguments.groom, scale, arguments.detail)
+    create_groom(arguments.groom, scale, arguments.detail, bool(arguments.mesh))
     hair = host.active_object()
+    if hair is None or hair.type != HAIR_OBJECT:
+        # The plug-in has said on the console why the groom did not grow.
+        sys.exit(1)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)

@@ -20,7 +20,8 @@ const OperatorDefinition& IOperatorDefinitionLibrary::GetPolylineMeshOperatorDef
 const OperatorDefinition& IOperatorDefinitionLibrary::GetSphereOperatorDefinition() {
     static const OperatorDefinition definition(
         "Sphere", StandardOperatorType::Sphere,
-        {{RadiusParameterName, ParameterType::Float, 50.0f, ParameterUnits::Distance}});
+        {{RadiusParameterName, ParameterType::Float, 50.0f, ParameterUnits::Distance},
+         {SegmentsParameterName, ParameterType::Int, SegmentsDefaultValue}});
     return definition;
 }
 

@@ -10,6 +10,9 @@ namespace Quorvel::Core {
 class IOperatorDefinitionLibrary {
 public:
     static constexpr const char* RadiusParameterName = "radius";
+    /// Of a sphere: the polygons around its equator.
+    static constexpr const char* SegmentsParameterName = "segments";
+    static constexpr int SegmentsDefaultValue = 48;
 
     /// The definitions of the objects that a groom can grow on.
     static const OperatorDefinition& GetPolygonMeshOperatorDefinition();

@@ -330,6 +330,42 @@ struct ParameterGetter {
     bool isReadScaled;
 };
 
+/// Why a text is no finite value of a parameter's type; null when it is one.
+const char* FindFault(const ParameterDefinition& parameter, const std::wstring& text) try {
+    const auto finiteNumbers = [&](std::size_t count) -> const char* {
+        std::vector<double> numbers;
+        Split(text, ListSeparator, numbers);
+        if (count != 0 && numbers.size() != count) return count == 1 ? "is not a number" : "is not three numbers";
+        for (const double number : numbers) {
+            if (std::isnan(number)) return "is not a number";
+            if (!std::isfinite(static_cast<float>(number))) return "is not finite";
+        }
+        return nullptr;
+    };
+    switch (parameter.type) {
+        case ParameterType::Int:
+            if (!parameter.valueEnumerationEntries.empty())
+                return std::ranges::count(parameter.valueEnumerationEntries, text) ? nullptr
+                                                                                   : "is not one of its choices";
+            std::ignore = StringToInt(ToAscii(text));
+            return nullptr;
+        case ParameterType::IntArray: {
+            std::vector<int> numbers;
+            Split(text, ListSeparator, numbers);
+            return nullptr;
+        }
+        case ParameterType::Float: return finiteNumbers(1);
+        case ParameterType::Vector3: return finiteNumbers(3);
+        case ParameterType::FloatArray:
+        case ParameterType::Vector3Array: return text.empty() ? nullptr : finiteNumbers(0);
+        default: return nullptr;
+    }
+} catch (const std::out_of_range&) {
+    return "is beyond the range of its numbers";
+} catch (const std::exception&) {
+    return "is not a number";
+}
+
 bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition& operatorDefinition,
                        const ParameterValues& values, float distanceScale, float countScale) {
     for (const ParameterDefinition& parameter : operatorDefinition.GetParameters()) {
@@ -379,13 +415,16 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
                                           float distanceScale, float countScale) const {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!QV_VERIFY(operatorDefinition != nullptr)) return false;
-    const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
-    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
-        return false;
 
+    // The flags and choices that units hang on are set first, since a container may also store the values that hang
+    // on them in other units: so each value is read as what the template's own flag makes it.
+    const auto isUnitsFlag = [&](const std::string& name) {
+        return std::ranges::any_of(operatorDefinition->GetParameters(), [&](const ParameterDefinition& parameter) {
+            return parameter.unitsFlag && name == parameter.unitsFlag;
+        });
+    };
     bool appliedAll = true;
-    for (const auto& [parameterName, text] : parameterValues) {
-        if (parameterName == NameParameterName) continue;
+    const auto apply = [&](const std::string& parameterName, const std::wstring& text) {
         const int id = container.GetParameterId(parameterName.c_str());
         const ParameterDefinition* parameter = operatorDefinition->GetDefinition(parameterName.c_str());
         if (!QV_VERIFY_AS(id != InvalidParameterId && parameter, "parameterId != -1", "{} parameter is not supported",
@@ -397,7 +436,17 @@ bool OperatorTemplate::SetParameterValues(IParameterContainer& container, const 
             QV_LOG_ERROR("The value {} of the parameter {} cannot be read", ToMultiByteChar(text), parameterName);
             appliedAll = false;
         }
-    }
+        return true;
+    };
+    for (const auto& [parameterName, text] : parameterValues)
+        if (isUnitsFlag(parameterName) && !apply(parameterName, text)) return false;
+
+    const bool isScaled = !IsUnitScale(distanceScale) || !IsUnitScale(countScale);
+    if (isScaled && !SetScaledDefaults(container, *operatorDefinition, parameterValues, distanceScale, countScale))
+        return false;
+    for (const auto& [parameterName, text] : parameterValues)
+        if (parameterName != NameParameterName && !isUnitsFlag(parameterName) && !apply(parameterName, text))
+            return false;
     return appliedAll;
 }
 
@@ -423,6 +472,19 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
         if (text) parameterValues.emplace_back(parameter.name, std::move(*text));
     }
     return true;
+}
+
+std::optional<OperatorTemplate::UnreadableValue> OperatorTemplate::FindUnreadableValue(
+    const IOperatorDefinitionLibrary& library) const {
+    const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
+    if (!operatorDefinition) return std::nullopt;
+    for (const auto& [parameterName, text] : parameterValues) {
+        if (parameterName == NameParameterName) continue;
+        const ParameterDefinition* parameter = operatorDefinition->GetDefinition(parameterName.c_str());
+        if (!parameter) return UnreadableValue{parameterName, text, "names no parameter of the operator"};
+        if (const char* reason = FindFault(*parameter, text)) return UnreadableValue{parameterName, text, reason};
+    }
+    return std::nullopt;
 }
 
 std::wstring OperatorTemplate::GetStringWithoutTrailingZeroes(float value) {

@@ -44,6 +44,20 @@ public:
     bool GetParameterValues(const IParameterContainer& container, const IOperatorDefinitionLibrary& library,
                             float distanceScale, std::optional<float> readScale = std::nullopt);
 
+    /// A value of a template that no operator can take, and why.
+    struct UnreadableValue {
+        /// As the file names it.
+        std::string parameter;
+        std::wstring text;
+        /// Such as "is not a number".
+        std::string reason;
+    };
+
+    /// The first value that names no parameter of the operator, or whose text is no finite value of its parameter's
+    /// type: a number that does not read, is not a number or is infinite, a choice that the parameter does not have,
+    /// or a list with such a number. None when every value reads, or the operator is unknown.
+    std::optional<UnreadableValue> FindUnreadableValue(const IOperatorDefinitionLibrary& library) const;
+
     /// Up to six decimals, and never an exponent.
     static std::wstring GetStringWithoutTrailingZeroes(float value);
 

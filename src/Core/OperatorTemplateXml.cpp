@@ -70,13 +70,10 @@ bool LoadPolygonMesh(pugi::xml_node node, OperatorTemplate& entry) {
     const std::vector<int> vertexCounts = ReadNumbers<int>(vertexCountsNode);
     const std::vector<int> vertexConnects = ReadNumbers<int>(vertexConnectsNode);
     const auto vertexCount = static_cast<unsigned>(vertices.size());
-    if (!QV_VERIFY(vertexCount > 0) || !AreFacesValid(vertexCounts, vertexConnects, vertexCount)) return false;
-    const bool isSet =
-        entry.polygonMesh->Set(vertices.data(), vertexCount, vertexCounts.data(),
-                               static_cast<unsigned>(vertexCounts.size()), vertexConnects.data(), nullptr, 0, nullptr);
-    return QV_VERIFY_AS(isSet,
-                        "polygonMesh->Set( &vertices[0], vertexCount, &vertexCounts[0], "
-                        "unsigned( vertexCounts.size() ), &vertexConnects[0], nullptr, 0, nullptr )");
+    if (vertexCount == 0 || !AreFacesValid(vertexCounts, vertexConnects, vertexCount)) return false;
+    return entry.polygonMesh->Set(vertices.data(), vertexCount, vertexCounts.data(),
+                                  static_cast<unsigned>(vertexCounts.size()), vertexConnects.data(), nullptr, 0,
+                                  nullptr);
 }
 
 bool LoadPolylineMesh(pugi::xml_node node, OperatorTemplate& entry) {
@@ -88,7 +85,7 @@ bool LoadPolylineMesh(pugi::xml_node node, OperatorTemplate& entry) {
     std::vector<Vector3f> vertices = ToVectors(ReadNumbers<float>(verticesNode));
     std::vector<int> offsets = ReadNumbers<int>(offsetsNode);
     const std::int64_t vertexCount = std::ssize(vertices);
-    if (!QV_VERIFY(vertexCount > 0) || !AreOffsetsValid(offsets, vertexCount)) return false;
+    if (vertexCount == 0 || !AreOffsetsValid(offsets, vertexCount)) return false;
     entry.polylineMesh->Set(vertices, offsets);
     return true;
 }

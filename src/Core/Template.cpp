@@ -6,6 +6,7 @@
 
 #include "Core/OperatorDefinitionLibraryBase.h"
 #include "Core/OperatorTemplateXml.h"
+#include "NativeTools/Log.h"
 #include "NativeTools/PendingFile.h"
 #include "NativeTools/StringTools.h"
 
@@ -34,11 +35,18 @@ bool Template::LoadFromXmlDocument(const pugi::xml_document& document, const IOp
     title_ = ToWideChar(groomNode.attribute(TitleAttributeName).value());
 
     const pugi::xml_node stackNode = groomNode.child(StackNodeName);
-    if (!QV_VERIFY(stackNode)) return false;
+    // A file is outside input: what is missing or unknown in it is an error of the file, not a failed check.
+    if (!stackNode) {
+        QV_LOG_ERROR("The groom has no {} element", StackNodeName);
+        return false;
+    }
     for (const pugi::xml_node node : stackNode.children()) {
         OperatorTemplate& entry = AddOperator();
         const OperatorDefinition* operatorDefinition = library.GetDefinition(node.name());
-        if (!QV_VERIFY(operatorDefinition != nullptr, "Operator {} is not supported", node.name())) return false;
+        if (!operatorDefinition) {
+            QV_LOG_ERROR("Operator {} is not supported", node.name());
+            return false;
+        }
         entry.type = operatorDefinition->type;
         if (!LoadOperatorElement(node, entry)) return false;
     }
@@ -85,7 +93,7 @@ std::string Template::LoadThumbnailPngBase64(std::wstring_view path, const char*
     pugi::xml_document document;
     if (!ParseFile(document, path)) return {};
     const pugi::xml_node groomNode = document.child(rootElementName);
-    return QV_VERIFY(groomNode) ? groomNode.child(ThumbnailNodeName).text().get() : "";
+    return groomNode ? groomNode.child(ThumbnailNodeName).text().get() : "";
 }
 
 std::wstring Template::AppendFileExtension(std::wstring path, std::wstring_view extension) {

@@ -40,6 +40,7 @@ PendingFile::PendingFile(const std::string& destination, CheckFunction check) : 
     // Resolved, so that a link keeps leading to the new file.
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(destination, error);
+    check_(error != std::errc::filename_too_long, "The name of the file is too long");
     check_(!error && resolved.has_filename(), "The path does not name a file");
     const fs::file_status status = fs::status(resolved, error);
     check_(!fs::exists(status) || (fs::is_regular_file(status) && access(resolved.c_str(), W_OK) == 0),

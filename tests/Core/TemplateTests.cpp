@@ -393,11 +393,11 @@ TEST_F(GroomTemplate, RefusesWhatIsNotAWholeGroom) {
     const std::wstring cases[] = {L"", path, folder.WideFile(""), L"<Other><Stack/></Other>",
                                   L"<Groom><Stack><Sphere/><Comb"};
     for (const std::wstring& text : cases) EXPECT_FALSE(groom.Load(text, library));
-    EXPECT_EQ(assertions.Count(), 0);
+    // A file is outside input: what it lacks or names wrongly is an error of the file, and no failed check.
     EXPECT_FALSE(groom.Load(L"<Groom/>", library));
-    EXPECT_EQ(assertions.LastExpression(), "stackNode");
     EXPECT_FALSE(LoadStack(L"<Sphere/><Braid/>"));
-    EXPECT_EQ(assertions.LastMessage(), "Operator Braid is not supported");
+    EXPECT_EQ(assertions.Count(), 0);
+    EXPECT_THAT(log.Errors(), ElementsAre("The groom has no Stack element", "Operator Braid is not supported"));
 }
 
 TEST_F(GroomTemplate, AFailedSaveLeavesTheFileAsItWas) {

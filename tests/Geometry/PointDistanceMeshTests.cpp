@@ -72,6 +72,30 @@ TEST(PointDistanceMesh, KeepsTheFirstFaceMetAgainstOneThatIsBarelyNearer) {
     EXPECT_EQ(findWithSecondAt(-0.98f), 1);
 }
 
+// Near the surface the fixed tolerance is a length, which chooses other faces on a mesh of another size.
+TEST(PointDistanceMesh, WithARelativeToleranceFindsTheSameFacesAtHalfTheScale) {
+    const TestMesh whole = TestMesh::Sphere(8, 32, 16), half = TestMesh::Sphere(4, 32, 16);
+    std::vector<Vector3f> queries;
+    for (const Vector3f& direction : RandomPoints(400, 1, 11)) queries.push_back(direction.normalized() * 7.9f);
+    const auto answers = [&](const TestMesh& mesh, float scale, PointDistanceMesh::Tolerance tolerance) {
+        const PointDistanceMesh tree(mesh, Xform3f::Identity(), true, tolerance);
+        std::vector<Answer> found;
+        for (const Vector3f& query : queries) found.push_back(Ask(tree, query * scale));
+        return found;
+    };
+    const std::vector<Answer> wholeAnswers = answers(whole, 1, PointDistanceMesh::Tolerance::Relative);
+    const std::vector<Answer> halfAnswers = answers(half, 0.5f, PointDistanceMesh::Tolerance::Relative);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        ASSERT_EQ(halfAnswers[i].face, wholeAnswers[i].face) << i;
+        ASSERT_EQ(halfAnswers[i].point, wholeAnswers[i].point * 0.5f) << i;
+    }
+    int changed = 0;
+    const std::vector<Answer> fixedWhole = answers(whole, 1, PointDistanceMesh::Tolerance::Fixed);
+    const std::vector<Answer> fixedHalf = answers(half, 0.5f, PointDistanceMesh::Tolerance::Fixed);
+    for (std::size_t i = 0; i < queries.size(); ++i) changed += fixedHalf[i].face != fixedWhole[i].face;
+    EXPECT_GT(changed, 0) << "the queries do not lie where the fixed tolerance decides";
+}
+
 TEST(PointDistanceMesh, MeasuresInMeshSpaceAndAnswersInTheCallers) {
     Xform3f transform = Xform3f::Identity() * 2;
     transform.setTranslation({10, 0, 0});

@@ -72,3 +72,12 @@ with tempfile.TemporaryDirectory() as name:
     for option, file in [("--groom", "Bad.plgroom"), ("--groom", "None.plgroom"), ("--mesh", "bad.obj"), ("--mesh", "none.obj")]:
         failure = run_example(option, folder / file, "--out", folder)
         assert failure and "\n" not in failure, (file, failure)
+
+    # A groom saved on an imported mesh keeps the mesh but cannot make it: it grows only on one that is given.
+    quad = "<Vertices>-9 0 -9 9 0 -9 9 0 9 -9 0 9</Vertices><VertexCounts>4</VertexCounts><VertexConnects>0 1 2 3</VertexConnects>"
+    (folder / "OnMesh.plgroom").write_text(
+        f'<Groom name="OnMesh"><Stack><PolygonMesh optional="true">{quad}</PolygonMesh>'
+        '<GuidesFromMesh count="20" length="5"/><HairFromGuides renderCount="100"/></Stack></Groom>')
+    failure = run_example("--groom", folder / "OnMesh.plgroom", "--out", folder)
+    assert failure and "\n" not in failure and "--mesh" in failure, failure
+    assert run_example("--groom", folder / "OnMesh.plgroom", "--mesh", folder / "box.obj", "--out", folder) is None

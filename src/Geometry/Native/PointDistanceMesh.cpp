@@ -6,8 +6,10 @@
 
 namespace Quorvel::Geometry {
 
-PointDistanceMesh::PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& transform, bool useTriangles)
+PointDistanceMesh::PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& transform, bool useTriangles,
+                                     Tolerance tolerance)
     : transform_(transform), inverseTransform_(Inverse(transform, true)) {
+    if (tolerance == Tolerance::Relative) precision_.maxAbsoluteError = 0;
     const std::size_t faceCount = mesh.GetTriangleCount();
     QV_REQUIRE(faceCount > 0u);
     if (!useTriangles) {
@@ -48,8 +50,8 @@ float PointDistanceMesh::GetDistance(const Vector3f& point, Vector3f& closestPoi
     Vector3f meshClosest;
     std::size_t face = 0;
     const float distance = triangleDistanceData_
-                               ? triangleDistanceData_->GetMeshDistance(meshPoint, {}, meshClosest, face)
-                               : polygonDistanceData_->GetMeshDistance(meshPoint, {}, meshClosest, face);
+                               ? triangleDistanceData_->GetMeshDistance(meshPoint, precision_, meshClosest, face)
+                               : polygonDistanceData_->GetMeshDistance(meshPoint, precision_, meshClosest, face);
     closestPoint = transform_ * meshClosest;
     faceIndex = int(face);
     return distance;

@@ -11,15 +11,20 @@ namespace Quorvel::Geometry {
 
 class IPolygonMeshSA;
 
-/// Finds the point of a mesh closest to a given one, within 0.001 or 1 % of the distance, whichever is more.
+/// Finds the point of a mesh closest to a given one, within 0.001 or 1 % of the distance, whichever is more; or, with
+/// `Tolerance::Relative`, within 1 % alone, which finds the same faces on a mesh scaled by a power of two, at the cost
+/// of a few more faces tried for points within a tenth of a unit of the surface.
 ///
 /// `transform` places the mesh in the caller's space. The constructors throw for a mesh without triangles or with a
 /// triangle that names no vertex. Any number of threads may query at once.
 class PointDistanceMesh {
 public:
+    enum class Tolerance { Fixed, Relative };
+
     /// With `useTriangles`, over a copy of the mesh's triangles. Otherwise over its polygons, which is slower, and for
     /// which the mesh must outlive this object unchanged.
-    PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& transform, bool useTriangles);
+    PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& transform, bool useTriangles,
+                      Tolerance tolerance = Tolerance::Fixed);
 
     /// Over a copy of the given triangles.
     PointDistanceMesh(Span<const Vector3f> vertices, const std::vector<std::array<unsigned, 3>>& triangles,
@@ -39,6 +44,7 @@ private:
     std::shared_ptr<const SphereTree::IDistanceData<IPolygonMeshSA>> polygonDistanceData_;
     Xform3f transform_;
     Xform3f inverseTransform_;
+    SphereTree::DistancePrecision precision_;
 };
 
 }  // namespace Quorvel::Geometry

@@ -15,6 +15,14 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
@@ -40,7 +48,7 @@ MisfitHandler& GetMisfitHandler() {
     return handler;
 }
 
-/// Whether PLUMARA_MUTATION_EVALUATE asks for the grooms and scenes that load to be evaluated too: a longer search,
+/// Whether PLUMARA_MUTATION_EVALUATE asks for the scenes that load to be evaluated too: a longer search,
 /// for the damage that only their operators meet.
 bool IsEvaluating() {
     static const bool isEvaluating = std::getenv("PLUMARA_MUTATION_EVALUATE") != nullptr;
@@ -82,6 +90,46 @@ void ExpectSound(const IHair& hair, const char* what) {
         return;
     }
     Derive(hair);
+}
+
+/// A parameter that decides how much a groom grows, and the most that a loaded groom grows with.
+struct SizeParameter {
+    int modifier;
+    int id;
+    int most;
+};
+
+/// A case looks for what a groom's values do to the strands, not for how many strands the host's limits let it grow:
+/// these are held small, so that a groom grows in a moment under the sanitizers.
+constexpr SizeParameter SizeParameters[] = {
+    {Plugin::PluginId::GuidesFromMeshModifier, Plugin::GuidesFromMeshModifier::Count, 40},
+    {Plugin::PluginId::GuidesFromMeshModifier, Plugin::GuidesFromMeshModifier::PointCount, 12},
+    {Plugin::PluginId::GuidesFromCurvesModifier, Plugin::GuidesFromCurvesModifier::PointCount, 12},
+    {Plugin::PluginId::HairFromGuidesModifier, Plugin::HairFromGuidesModifier::RenderCount, 200},
+    {Plugin::PluginId::HairFromGuidesModifier, Plugin::HairFromGuidesModifier::ViewCount, 200},
+    {Plugin::PluginId::PropagationModifier, Plugin::PropagationModifier::Count, 4},
+    {Plugin::PluginId::MultiplierModifier, Plugin::MultiplierModifier::Copies, 2},
+    {Plugin::PluginId::DetailModifier, Plugin::DetailModifier::ViewCount, 200},
+    {Plugin::PluginId::DetailModifier, Plugin::DetailModifier::RenderCount, 200},
+    {Plugin::PluginId::DetailModifier, Plugin::DetailModifier::MaximumPointCount, 16},
+    {Plugin::PluginId::NormalizeModifier, Plugin::NormalizeModifier::Resolution, 16},
+};
+
+/// Grows a hair object that a groom made, its sizes held small, and expects its hair sound and every point finite.
+void GrowSmall(BaseObject& hairObject) {
+    for (BaseObject* child = hairObject.GetDown(); child; child = child->GetNext())
+        for (const SizeParameter& size : SizeParameters)
+            if (child->GetType() == size.modifier)
+                if (const GeData value = child->GetParameter(DescID(size.id)); value.GetInt32() > size.most)
+                    child->SetParameter(DescID(size.id), size.most);
+    Evaluate();
+    const std::shared_ptr<IHair> hair = GetPublishedHair(&hairObject);
+    if (!hair) return;
+    ExpectSound(*hair, "Hair grown from a groom");
+    std::vector<Geometry::Vector3f> points(std::max(hair->GetVertexCount(), 0));
+    hair->GetVertices(0, hair->GetVertexCount(), points.data(), IHair::Object);
+    if (!std::ranges::all_of(points, [](const Geometry::Vector3f& point) { return point.IsFinite(); }))
+        GetMisfitHandler()("Hair grown from a groom has points that are not finite");
 }
 
 }  // namespace
@@ -146,7 +194,9 @@ bool LoadGroom(const std::string& path) {
     BaseDocument& doc = *GetActiveDocument();
     const bool isBuilt = Plugin::CreateGroom(Filename(path), &doc, {}, 1, 1);
     std::ignore = Plugin::LoadThumbnail(Filename(path));
-    if (isBuilt && IsEvaluating()) Evaluate();
+    // What a groom made, made whole or not, grows as the artist would see it.
+    for (BaseObject* object = doc.GetFirstObject(); object; object = object->GetNext())
+        if (object->GetType() == Plugin::PluginId::HairObject) GrowSmall(*object);
     while (BaseObject* object = doc.GetFirstObject()) std::ignore = object->Remove();
     return isBuilt;
 }

@@ -7,7 +7,8 @@
 
 namespace Quorvel::Geometry::SphereTree {
 
-/// The tolerance of a query is fixed, so only the default, which stands for "not given", is accepted.
+/// The tolerance of a query: -1 stands for the fixed one. The relative error is always the fixed 1 %; the absolute
+/// one may be given as 0 or more, and a query with 0 finds the same faces of a mesh scaled by a power of two.
 struct DistancePrecision {
     Real maxRelativeError = -1;
     Real maxAbsoluteError = -1;
@@ -23,8 +24,9 @@ public:
 
     virtual ~IDistanceData() = default;
 
-    /// The distance to the mesh, too large by at most 0.001 or 1 %, whichever is more. Faces without area are passed
-    /// over. When no face is found, as for a NaN point, it is infinite, the face is 0 and `closestPoint` is unchanged.
+    /// The distance to the mesh, too large by at most the absolute error (by default 0.001) or 1 %, whichever is more.
+    /// Throws for a precision that is not accepted. Faces without area are passed over. When no face is found, as for
+    /// a NaN point, it is infinite, the face is 0 and `closestPoint` is unchanged.
     virtual Real GetMeshDistance(const Vector3& point, const DistancePrecision& precision, Vector3& closestPoint,
                                  std::size_t& faceIndex) const = 0;
 };

@@ -62,7 +62,10 @@ void InternalHairGrounder::UpdateSurfaceDependencies(IHair& hair, const IPolygon
         return !IsRootedOnStrand(roots[i]) && (params.applyToRoot.empty() || params.applyToRoot[i]);
     };
 
-    const Geometry::PointDistanceMesh surface(*mesh, Xform3f::Identity(), true);
+    // Roots that an operator has moved lie close to the surface, where a fixed tolerance would choose between faces
+    // by a length of its own and not by one of the hair's: a groom grown at another scale would find other faces.
+    const Geometry::PointDistanceMesh surface(*mesh, Xform3f::Identity(), true,
+                                              Geometry::PointDistanceMesh::Tolerance::Relative);
     ParallelForEach(0, count, [&](int i) {
         if (!isChosen(i) || !rootPoints[i].IsFinite()) return;
         Vector3f closest;

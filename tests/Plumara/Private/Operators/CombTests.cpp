@@ -236,6 +236,29 @@ TEST(Symmetry, MirrorsStrandsAwayFromThePlaneWithTheirSideStrands) {
     EXPECT_EQ(output.ReadStrandIds()[3], HashMix32(1));
 }
 
+// Mirrored roots are attached again to the faces nearest to them, which are the same at half the scale.
+TEST(Symmetry, AtHalfTheScaleAttachesItsImagesToTheSameFaces) {
+    constexpr float Scale = 0.5f;
+    const auto mirror = [](float radius) {
+        const TestMesh mesh = TestMesh::Sphere(radius, 24, 12);
+        const TestHair input = TestHair::OnMesh(mesh, 400, 6, radius / 4);
+        Symmetry symmetry;
+        symmetry.planeTransform = Xform3f::LookAt({}, Vector3f(1, 0.3f, 0.2f).normalized(), {0, 1, 0});
+        symmetry.reGround = true;
+        TestHair output;
+        symmetry.Apply(input, output, &mesh);
+        return std::pair(GetAllStrands(output), ToVector(output.ReadSurfaceDependencies()));
+    };
+    const auto [whole, wholeRoots] = mirror(4);
+    const auto [small, smallRoots] = mirror(4 * Scale);
+    ASSERT_EQ(small.size(), whole.size());
+    for (std::size_t strand = 0; strand < small.size(); ++strand) {
+        ASSERT_EQ(smallRoots[strand].faceIndex, wholeRoots[strand].faceIndex) << strand;
+        for (std::size_t point = 0; point < small[strand].size(); ++point)
+            ASSERT_EQ(small[strand][point], whole[strand][point] * Scale) << strand << ", " << point;
+    }
+}
+
 TEST(ChangeWidth, RunsItsCurveOverEachStrandOrOverALength) {
     TestHair hair = TestHair::FromStrands({{{}, {0, 0, 2}, {0, 0, 4}}, {{}, {0, 0, 1}}, {{}}});
     const FunctionRamp taper([](float t) { return 1 - t; });

@@ -156,6 +156,48 @@ TEST(ShapingOperators, CurlAndFrizzAtAScaleAreTheirResultsScaled) {
     }
 }
 
+// A groom picked at half its scale grows its strands halved to the bit, so nothing that decides where a point goes may
+// be a length of the frizz's own: neither whether a point's amplitude is negligible, nor the face that a moved root is
+// attached to again.
+TEST(Frizz, AtHalfTheScaleIsItsResultHalvedToTheBit) {
+    constexpr float Scale = 0.5f;
+    const TestMesh wholeMesh = TestMesh::Sphere(20), smallMesh = TestMesh::Sphere(20 * Scale);
+    CurveDiagramData rising, barelyAtTheRoot;
+    rising.SetKnots({{0, 0.5f}, {0.3f, 0.8f}, {0.6f, 0.2f}, {1, 1}}, false);
+    // Its amplitude at the roots is 1.6e-5 at the whole scale and half of that at the half.
+    barelyAtTheRoot.SetKnots({{0, 4e-6f}, {0.3f, 0.8f}, {0.6f, 0.2f}, {1, 1}}, false);
+    const struct {
+        const CurveDiagramData* ramp;
+        bool isLengthDependent;
+    } cases[] = {{nullptr, false}, {nullptr, true}, {&rising, false}, {&rising, true}, {&barelyAtTheRoot, false}};
+    for (const auto& test : cases) {
+        const CurveDiagramData* ramp = test.ramp;
+        const bool isLengthDependent = test.isLengthDependent;
+        SCOPED_TRACE(testing::Message() << "ramp "
+                                        << (ramp == &rising ? "rising"
+                                            : ramp          ? "barely"
+                                                            : "none")
+                                        << ", length dependent " << isLengthDependent);
+        const auto frizz = [&](const TestMesh& mesh, float lengthScale) {
+            TestHair hair = TestHair::OnMesh(mesh, 600, 12, 12 * lengthScale);
+            Frizzer frizzer(hair, ramp);
+            frizzer.SetParameterValue(Frizzer::IsLengthDependent, isLengthDependent);
+            // Amounts are lengths unless they are shares of the length, and the scale is a frequency along lengths.
+            const float length = isLengthDependent ? 1 : lengthScale;
+            frizzer.SetParameterValue(Frizzer::Amount, 4 * length);
+            frizzer.SetParameterValue(Frizzer::OutlierAmount, 5 * length);
+            frizzer.SetParameterValue(Frizzer::Scale, isLengthDependent ? 2 / lengthScale : 2.0f);
+            frizzer.Compute(&mesh);
+            return GetAllStrands(hair);
+        };
+        const StrandPoints small = frizz(smallMesh, Scale), whole = frizz(wholeMesh, 1);
+        ASSERT_EQ(small.size(), whole.size());
+        for (std::size_t strand = 0; strand < small.size(); ++strand)
+            for (std::size_t point = 0; point < small[strand].size(); ++point)
+                ASSERT_EQ(small[strand][point], whole[strand][point] * Scale) << strand << ", " << point;
+    }
+}
+
 TEST(ShapingOperators, CurlFrizzAndGravityObeyMapsChannelsAndGroups) {
     const TestHair input = TestHair::OnMesh(TestMesh::Plane(), 6);
     ExpectRestrictionsSplitStrands(input, [](TestHair& hair, const Restriction& restriction) {

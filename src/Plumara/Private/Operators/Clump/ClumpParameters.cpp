@@ -52,7 +52,8 @@ const Core::OperatorDefinition& ClumpParameters::GetOperatorDefinition() {
          {RespectHairPartsParameterName, Type::Bool, false},
          {VolumeFillingClumpsParameterName, Type::Bool, false},
          {ClumpGuideBaseStrandIdsParameterName, Type::IntArray},
-         {ClumpCenterBaseStrandIdsParameterName, Type::IntArray}});
+         {ClumpCenterBaseStrandIdsParameterName, Type::IntArray},
+         {RandomClumpCountParameterName, Type::Int, RandomClumpCountDefaultValue}});
     return definition;
 }
 

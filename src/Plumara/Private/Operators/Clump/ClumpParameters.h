@@ -52,6 +52,8 @@ struct ClumpParameters {
         VolumeFillingClumps,
         ClumpGuideBaseStrandIds,
         ClumpCenterBaseStrandIds,
+        /// How many clumps a host makes at random; the operator itself takes the count as an argument.
+        RandomClumpCount,
     };
 
     /// The values of "clumpCreateMethod".
@@ -100,6 +102,7 @@ struct ClumpParameters {
     static constexpr const char* VolumeFillingClumpsParameterName = "volumeFillingClumps";
     static constexpr const char* ClumpGuideBaseStrandIdsParameterName = "clumpGuideBaseStrandIds";
     static constexpr const char* ClumpCenterBaseStrandIdsParameterName = "clumpCenterBaseStrandIds";
+    static constexpr const char* RandomClumpCountParameterName = "randomClumpCount";
 
     static constexpr float AmountDefaultValue = 1;
     static constexpr float TwistDefaultValue = 0;
@@ -109,6 +112,7 @@ struct ClumpParameters {
     static constexpr float ClumpSizeDefaultValue = 10;
     static constexpr float RegionDifferenceThresholdDefaultValue = 0.05f;
     static constexpr float ClumpPatternRotationDefaultValue = 0;
+    static constexpr int RandomClumpCountDefaultValue = 10;
 
     static const Core::OperatorDefinition& GetOperatorDefinition();
 

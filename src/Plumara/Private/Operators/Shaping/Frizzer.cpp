@@ -61,9 +61,11 @@ struct StrandNoise {
     bool isLengthDependent;
 };
 
-/// Moves the points across the strand by noise times `amplitude(point, noise position)`. True when the root moved.
+/// Moves the points across the strand by noise times `amplitude(point, noise position)`, but for those where that is a
+/// negligible share of `amount`, the strand's amplitude before its ramp, map and channel: a point is left as it is for
+/// the same share at any scale. True when the root moved.
 template <class Amplitude>
-bool DisplaceStrand(Span<Vector3f> points, Span<const Xform3f> frames, const StrandNoise& strandNoise,
+bool DisplaceStrand(Span<Vector3f> points, Span<const Xform3f> frames, const StrandNoise& strandNoise, float amount,
                     Amplitude amplitude) {
     const Noise& noise = Noise::GetInstance();
     bool hasRootMoved = false;
@@ -75,7 +77,7 @@ bool DisplaceStrand(Span<Vector3f> points, Span<const Xform3f> frames, const Str
             position = NoisePositionPerLength * arcLength;
         }
         const float size = amplitude(point, position);
-        if (!(size > Negligible)) continue;
+        if (!(amount > 0 && size > Negligible * amount)) continue;
 
         const double along = position * strandNoise.scale;
         const Vector3f offset(noise.GetValue(along + strandNoise.offsets.x()),
@@ -202,7 +204,8 @@ bool Frizzer::ComputeV2(const Pass& pass, Span<float> outliers) {
 
         frames.resize(pointCount);
         base.ComputeVertexFrames(strand, points, frames, pass.mesh);
-        if (DisplaceStrand(points, frames, {offsets, Get<float>(Scale), isLengthDependent}, amplitude) && !hasRootMoved)
+        if (DisplaceStrand(points, frames, {offsets, Get<float>(Scale), isLengthDependent}, amount, amplitude) &&
+            !hasRootMoved)
             hasRootMoved = true;
     };
     EditStrands(hair_, pass.groups, IHair::Strand, frizz);

@@ -394,6 +394,49 @@ TEST_F(Grooms, TheSphereIgnoresTheScaleAndOperatorsThatTheHostLacksAreSkipped) {
     EXPECT_EQ(GetNodeFloat(hair->GetNext(), PRIM_SPHERE_RAD), 20);
 }
 
+// A sphere's values are held within the limits of its parameters, as typed ones are; a text that is no finite number
+// fails the groom with a line that names the file and the parameter.
+TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
+    const struct {
+        const char* sphere;
+        double radius;
+        int segments;
+        std::vector<const char*> console;
+    } cases[] = {
+        {"<Sphere/>", 50, 48, {}},
+        {"<Sphere radius='20' segments='64'/>", 20, 64, {}},
+        {"<Sphere radius='-3' segments='5000'/>",
+         0,
+         1000,
+         {"radius of Sphere beyond its range: it takes 0", "segments of Sphere beyond its range: it takes 1000"}},
+        {"<Sphere segments='2'/>", 50, 4, {"segments of Sphere beyond its range: it takes 4"}},
+    };
+    for (const auto& [sphere, radius, segments, console] : cases) {
+        SCOPED_TRACE(sphere);
+        TakeConsole();
+        const Filename path = WriteGroom("Ball", sphere + std::string("<GuidesFromMesh/>"));
+        ASSERT_TRUE(CreateGroom(path, &Doc(), {}, 2, 1));
+        const BaseObject* made = Doc().GetActiveObject()->GetNext();
+        EXPECT_EQ(GetNodeFloat(made, PRIM_SPHERE_RAD), radius);
+        EXPECT_EQ(GetNodeInt32(made, PRIM_SPHERE_SUB), segments);
+        std::vector<std::string> expected;
+        for (const char* line : console) expected.push_back("The groom " + path.Utf8() + " sets " + line);
+        EXPECT_EQ(TakeConsole(), expected);
+    }
+    const std::pair<const char*, const char*> broken[] = {{"<Sphere segments='many'/>", "segments"},
+                                                          {"<Sphere radius='inf'/>", "radius"},
+                                                          {"<Sphere radius='nan'/>", "radius"}};
+    for (const auto& [sphere, parameter] : broken) {
+        SCOPED_TRACE(sphere);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        const Filename path = WriteGroom("Broken", sphere + std::string("<GuidesFromMesh/>"));
+        EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+        EXPECT_THAT(TakeConsole(),
+                    ElementsAre(AllOf(HasSubstr(path.Utf8()), HasSubstr(std::string(parameter) + " of Sphere"))));
+    }
+}
+
 TEST_F(Grooms, ACurvesBaseBecomesASplineWithASegmentForEachCurve) {
     const Filename path = WriteGroom("Curves",
                                      "<Curves><Splines><Spline>0 0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 9</Spline>"

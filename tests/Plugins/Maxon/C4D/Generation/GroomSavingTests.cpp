@@ -155,6 +155,21 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"\n", folder, {}, "Name is invalid"},
         {String(std::string("Small\0", 6)), folder, {}, "Name is invalid"},
         {"Sm\001all", folder, {}, "Name is invalid"},
+        // Spaces of other scripts are as blank, and a C1 control is as much a control.
+        {"\u00a0\u00a0", folder, {}, "Name is invalid"},
+        {"\u3000", folder, {}, "Name is invalid"},
+        {"Sm\u0085all", folder, {}, "Name is invalid"},
+        // With its extension, a longer name than the file system takes.
+        {String(std::string(248, 'a')), folder, {}, "Name is too long"},
+        // Of characters of two bytes each: the limit is in bytes.
+        {String([] {
+             std::string text;
+             for (int i = 0; i < 124; ++i) text += "\u00e9";
+             return text;
+         }()),
+         folder,
+         {},
+         "Name is too long"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
@@ -172,6 +187,12 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     EXPECT_THAT(Generate(dialog, "Kept.plgroom"), SizeIs(1));
     EXPECT_FALSE(dialog.IsOpen());
     EXPECT_THAT(ReadFile(folder_.File("Kept.plgroom")), StartsWith("<?xml"));
+
+    // The longest name that the file system takes, with the extension.
+    const std::string longest(255 - std::string(".plgroom").size(), 'a');
+    EXPECT_THAT(Generate(OpenDialog(), String(longest)), IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder_.File(longest + ".plgroom")));
+    std::filesystem::remove(folder_.File(longest + ".plgroom"));
 
     // Odd names that are still names of a file in the folder.
     for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
@@ -298,7 +319,7 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
     ASSERT_TRUE(SetNodeSplinePositions(curl, CurlModifier::MagnitudeRamp, 2, xs, ys, straight));
     // Without edits, an edit guides modifier leaves nothing out, and says nothing.
     BaseObject* edit = groom.hair->InsertChild(BaseObject::Alloc(PluginId::EditGuidesModifier), curl);
-    // A clump without clumps leaves the strands as they come; the groom's will make clumps of its own.
+    // A clump without clumps leaves the strands as they come; the groom's makes those that Create Clumps makes.
     groom.hair->InsertChild(BaseObject::Alloc(PluginId::ClumpModifier), edit)->SetName("Unmade");
     Evaluate();
     TakeConsole();
@@ -313,9 +334,88 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
                                      "The groom Small does not keep the channel choice Amount Channel of Frizz",
                                      "The groom Small does not keep the ramp Magnitude Ramp of Curl",
                                      "The groom Small does not keep that Unmade has no clumps yet: the groom makes "
-                                     "clumps of its own",
+                                     "those that Create Clumps makes",
                                      "The groom Small does not keep Off, which is switched off",
                                      "The groom Small does not keep Curves, which a groom cannot hold"));
+}
+
+// A clump that has made no clumps yet is kept with all that decides how it makes them, so that the picked groom makes
+// those that Create Clumps makes on the original: at its own scale, and halved at half of it.
+TEST_F(GroomSaving, AClumpWithoutClumpsMakesThoseThatCreateClumpsWouldMake) {
+    using Quorvel::Plumara::Clumper;
+    const struct {
+        const char* name;
+        int method;
+        int count;
+        int seed;
+    } cases[] = {
+        {"Forty", Clumper::AtRandom, 40, 3},
+        {"One", Clumper::AtRandom, 1, 1},
+        {"Guided", Clumper::FromGuides, 10, 1},
+    };
+    for (const auto& [name, method, count, seed] : cases) {
+        SCOPED_TRACE(name);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        BaseObject* sphere = AddObject(Osphere);
+        SetNodeFloat(sphere, PRIM_SPHERE_RAD, 30);
+        const Groom groom = AddGroom(
+            sphere, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::ClumpModifier});
+        SetNodeInt32(groom[0], FromMesh::Count, 60);
+        SetNodeFloat(groom[0], FromMesh::Length, 8);
+        SetNodeInt32(groom[1], FromGuides::RenderCount, 2000);
+        SetNodeInt32(groom[1], FromGuides::ViewCount, 2000);
+        SetNodeInt32(groom[2], ClumpModifier::CreateMethod, method);
+        SetNodeInt32(groom[2], ClumpModifier::RandomClumpCount, count);
+        SetNodeInt32(groom[2], ClumpModifier::RandomSeed, seed);
+        Evaluate();
+        Doc().SetActiveObject(groom.hair);
+        TakeConsole();
+        EXPECT_THAT(Generate(OpenDialog(), name, {}, true), IsEmpty());
+        EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr("has no clumps yet")));
+
+        Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
+        const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+        const int clumpCount = static_cast<ClumpModifier*>(PlModifier::FromObject(groom[2]))->GetClumpCount();
+        if (method == Clumper::AtRandom) {
+            EXPECT_EQ(clumpCount, count);
+        }
+        Doc().SetActiveObject(nullptr);
+        ASSERT_TRUE(CreateGroom(folder_.File(std::string(name) + ".plgroom"), &Doc(), {}, 1, 1));
+        BaseObject* picked = Doc().GetActiveObject();
+        EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom makes other clumps";
+        EXPECT_EQ(static_cast<ClumpModifier*>(PlModifier::FromObject(picked->GetDownLast()))->GetClumpCount(),
+                  clumpCount);
+
+        BaseObject* half = AddObject(Osphere);
+        SetNodeFloat(half, PRIM_SPHERE_RAD, 15);
+        ASSERT_TRUE(CreateGroom(folder_.File(std::string(name) + ".plgroom"), &Doc(), {half}, 0.5, 1));
+        std::vector<Vector3f> halved = made;
+        for (Vector3f& point : halved) point *= 0.5f;
+        EXPECT_TRUE(GetStrandPoints(Doc().GetActiveObject()) == halved) << "at half the scale the clumps differ";
+    }
+}
+
+// A sphere keeps its segments, which decide the mesh that the hair grows on; a new sphere's are not written.
+TEST_F(GroomSaving, ASphereComesBackWithItsSegments) {
+    for (const int segments : {48, 64, 7}) {
+        SCOPED_TRACE(segments);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+        const Groom groom = AddSmallGroom();
+        SetNodeInt32(groom.hair->GetNext(), PRIM_SPHERE_SUB, segments);
+        const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+        TakeConsole();
+        const std::string name = "Round" + std::to_string(segments);
+        EXPECT_THAT(Generate(OpenDialog(), String(name)), IsEmpty());
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        const std::string text = ReadFile(folder_.File(name + ".plgroom"));
+        EXPECT_EQ(text.find("segments=\"" + std::to_string(segments) + "\"") != std::string::npos, segments != 48);
+        EXPECT_EQ(text.find("segments") != std::string::npos, segments != 48);
+        Doc().SetActiveObject(nullptr);
+        ASSERT_TRUE(CreateGroom(folder_.File(name + ".plgroom"), &Doc(), {}, 1, 1));
+        BaseObject* picked = Doc().GetActiveObject();
+        EXPECT_EQ(GetNodeInt32(picked->GetNext(), PRIM_SPHERE_SUB), segments);
+        EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom grows other strands";
+    }
 }
 
 // Curves keep their points, and grow the same guides again: Bezier curves with their handles, and linear ones as
@@ -325,9 +425,12 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
         SPLINETYPE type;
         const char* name;
         std::vector<std::string> console;
+        bool hasHandles = true;
     };
     const Case cases[] = {
         {SPLINETYPE::BEZIER, "Bezier", {}},
+        // The host draws a Bezier spline without handles as if they lay a third of the way to each neighbour.
+        {SPLINETYPE::BEZIER, "Handleless", {}, false},
         {SPLINETYPE::LINEAR, "Linear", {}},
         {SPLINETYPE::AKIMA,
          "Akima",
@@ -339,14 +442,17 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         auto* spline = AddObject(Ospline)->As<SplineObject>();
-        SetNodeInt32(spline, SPLINEOBJECT_TYPE, static_cast<int>(test.type));
+        // A spline that becomes a Bezier spline after it has its points has no handles until they are written.
+        SetNodeInt32(spline, SPLINEOBJECT_TYPE, static_cast<int>(test.hasHandles ? test.type : SPLINETYPE::LINEAR));
         ASSERT_TRUE(spline->ResizeObject(5, 2));
+        SetNodeInt32(spline, SPLINEOBJECT_TYPE, static_cast<int>(test.type));
         spline->GetSegmentW()[0] = Segment{3};
         spline->GetSegmentW()[1] = Segment{2, test.name == std::string("Closed")};
         for (int i = 0; i < 5; ++i) {
             spline->GetPointW()[i] = Vector(i % 3, 4 * i, 0.5 * i);
-            spline->GetTangentW()[i] = {Vector(0, -1, 0.25 * i), Vector(0, 1, -0.25 * i)};
+            if (test.hasHandles) spline->GetTangentW()[i] = {Vector(0, -1, 0.25 * i), Vector(0, 1, -0.25 * i)};
         }
+        ASSERT_EQ(spline->GetTangentR().empty(), !test.hasHandles);
         spline->Message(MSG_UPDATE);
         const Groom groom = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier});
         InExcludeData list;

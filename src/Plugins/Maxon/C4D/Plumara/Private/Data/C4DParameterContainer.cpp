@@ -46,7 +46,8 @@ void C4DParameterContainer::SetParameterValue(int index, bool value) {
 }
 
 void C4DParameterContainer::SetParameterValue(int index, float value) {
-    WriteIfSameType(index, double{value});
+    // In double, so that the operator reads back the float that it was given.
+    WriteIfSameType(index, double{value} / GetOperatorFactor(index));
 }
 
 void C4DParameterContainer::SetParameterValue(int index, const Vector3f& value) {
@@ -70,7 +71,8 @@ void C4DParameterContainer::GetParameterValue(int index, bool& value) const {
 }
 
 void C4DParameterContainer::GetParameterValue(int index, float& value) const {
-    if (const GeData data = ReadValue(index); data.GetType() == DA_REAL) value = static_cast<float>(data.GetFloat());
+    if (const GeData data = ReadValue(index); data.GetType() == DA_REAL)
+        value = static_cast<float>(data.GetFloat() * GetOperatorFactor(index));
 }
 
 void C4DParameterContainer::GetParameterValue(int index, Vector3f& value) const {

@@ -12,6 +12,9 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 ///
 /// Nothing is converted between types. A parameter that is not mapped, or that the node holds with another type, is
 /// not written, and reading it leaves the result as it was. Lists are the node's array parameters.
+///
+/// A number that the node stores one way and the operator takes another converts here, and only here, by
+/// `GetOperatorFactor`: the engine, grooms and every other reader and writer of the operator's values go through it.
 class C4DParameterContainer : public Core::ExternalParameterContainer {
 public:
     /// The node's parameter id for each of the operator's.
@@ -42,6 +45,12 @@ public:
     void GetParameterValue(int index, bool& value) const override;
     void GetParameterValue(int index, Geometry::Vector3f& value) const override;
     void GetParameterValue(int index, std::vector<Geometry::Vector3f>& values) const override;
+
+protected:
+    /// The factor from the number that the node stores for a float parameter to the operator's: 1 but where the
+    /// modifier hands on a value in other units than it keeps, which may hang on another of its values. A writer that
+    /// sets both sets that value first.
+    virtual double GetOperatorFactor(int /*index*/) const { return 1; }
 
 private:
     /// No value for a parameter that is not mapped.

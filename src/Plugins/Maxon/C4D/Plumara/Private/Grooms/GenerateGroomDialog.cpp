@@ -18,19 +18,38 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+/// Characters that a one-line field never means: the C0 and C1 controls and delete. A null one would end the path.
+bool IsControl(wchar_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+/// The characters that Unicode counts as white space, which alone make a name as good as none.
+bool IsWhiteSpace(wchar_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
 /// Whether a groom's name can be the name of its file in the chosen folder and nowhere else: not blank, no folder of
-/// its own, and no control character, which a one-line field never means and of which a null one would end the path.
-bool IsValidGroomName(std::string_view name) {
-    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
-    const bool isBlank = name.find_first_not_of(' ') == std::string_view::npos;
-    return !isBlank && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           std::ranges::none_of(name, isControl);
+/// its own, and no control character.
+bool IsValidGroomName(std::wstring_view name) {
+    return !std::ranges::all_of(name, IsWhiteSpace) && name != L"." && name != L".." &&
+           name.find(L'/') == std::wstring_view::npos && std::ranges::none_of(name, IsControl);
+}
+
+/// The longest name of a file that the folder takes, in bytes.
+std::size_t GetLongestFileName(const Filename& directory) {
+    constexpr long Posix = 255;
+    const long longest = pathconf(directory.Utf8().c_str(), _PC_NAME_MAX);
+    return static_cast<std::size_t>(longest > 0 ? longest : Posix);
 }
 
 }  // namespace
@@ -86,12 +105,22 @@ bool GenerateGroomDialog::Command(int id, const BaseContainer& message) {
 std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
     String name;
     GetString(Name, name);
-    if (!IsValidGroomName(name.Utf8())) {
+    std::wstring wide;
+    try {
+        wide = ToWString(name);
+    } catch (const std::range_error&) {
+    }
+    if (!IsValidGroomName(wide)) {
         ShowMessageBox("Name is invalid");
         return std::nullopt;
     }
     const wchar_t* extension = Plugins::Plumara::OperatorDefinitionLibraryInstance().GetFileExtension();
-    return directory_ + Filename(ToMaxonString(Core::Template::AppendFileExtension(ToWString(name), extension)));
+    const Filename file(ToMaxonString(Core::Template::AppendFileExtension(wide, extension)));
+    if (file.Utf8().size() > GetLongestFileName(directory_)) {
+        ShowMessageBox("Name is too long");
+        return std::nullopt;
+    }
+    return directory_ + file;
 }
 
 std::optional<std::string> GenerateGroomDialog::ReadThumbnail() {

@@ -61,12 +61,33 @@ double GetMeanScale(const BaseObject& object) {
     return mean != 0 ? mean : 1;
 }
 
-/// A template's sphere is round, so one that its scale stretches grows again at its mean radius, which is named.
+/// Names the sphere's own values, those of the primitive and not of every object, that a template does not hold, where
+/// they differ from a new sphere's.
+void ListOtherSphereValues(const BaseObject& sphere, const BaseObject& fresh, std::vector<std::string>& leftOut) {
+    Description description;
+    if (!description.LoadDescription(Osphere)) return;
+    for (const DescriptionEntry& parameter : description) {
+        const int id = parameter.id.GetLast().id;
+        if (id == PRIM_SPHERE_RAD || id == PRIM_SPHERE_SUB) continue;
+        if (sphere.GetParameter(DescID(id)) == fresh.GetParameter(DescID(id))) continue;
+        leftOut.push_back("the value " + parameter.settings.GetString(DESC_NAME).Utf8() + " of the sphere " +
+                          GetName(sphere));
+    }
+}
+
+/// A template's sphere is round, so one that its scale stretches grows again at its mean radius, which is named. Its
+/// segments are written where they are not those of a new sphere, which the picker makes.
 void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
+    using Library = Core::IOperatorDefinitionLibrary;
     entry.type = BaseType::Sphere;
     const auto radius = static_cast<float>(GetNodeFloat(&sphere, PRIM_SPHERE_RAD) * GetMeanScale(sphere));
     const std::wstring text = Core::OperatorTemplate::GetStringWithoutTrailingZeroes(radius);
-    entry.parameterValues.emplace_back("radius", text);
+    entry.parameterValues.emplace_back(Library::RadiusParameterName, text);
+    const std::unique_ptr<BaseObject> fresh = BaseObject::Alloc(Osphere);
+    if (const int segments = GetNodeInt32(&sphere, PRIM_SPHERE_SUB);
+        segments != GetNodeInt32(fresh.get(), PRIM_SPHERE_SUB))
+        entry.parameterValues.emplace_back(Library::SegmentsParameterName, std::to_wstring(segments));
+    ListOtherSphereValues(sphere, *fresh, leftOut);
     const Vector scale = sphere.GetRelScale();
     if (scale.x != scale.y || scale.y != scale.z)
         leftOut.push_back("the uneven scale of the sphere " + GetName(sphere) +
@@ -82,11 +103,12 @@ Tangent GetLinearHandles(std::span<const Vector> curve, int knot) {
     return handles;
 }
 
-/// Bezier splines keep their handles, and linear ones take handles that keep them straight; a template holds no other
-/// kind of spline, so the caller names it.
+/// Bezier splines keep their handles, and linear ones take handles that keep them straight, as does a Bezier spline
+/// that has no handles, which the host draws straight; a template holds no other kind of spline, so the caller names
+/// it.
 void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
-    const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR;
+    const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR || spline.GetTangentR().empty();
     entry.curves = std::make_unique<Geometry::SplineMesh>();
     const std::span<const Vector> points = spline.GetPointR();
     const std::span<const Tangent> tangents = spline.GetTangentR();
@@ -101,9 +123,8 @@ void RecordCurves(const SplineObject& spline, const Vector& scale, Core::Operato
         entry.curves->SetKnotCount(curve, static_cast<unsigned>(count));
         const std::span<const Vector> curvePoints = points.subspan(point, count);
         for (int knot = 0; knot < count; ++knot, ++point) {
-            const Tangent tangent = isLinear                       ? GetLinearHandles(curvePoints, knot)
-                                    : point < std::ssize(tangents) ? tangents[point]
-                                                                   : Tangent{};
+            const Tangent tangent =
+                isLinear || point >= std::ssize(tangents) ? GetLinearHandles(curvePoints, knot) : tangents[point];
             entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
                                   GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
         }
@@ -277,7 +298,8 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))
         recorded.leftOut.push_back("the hand edits of " + GetName(child));
     if (const auto* clump = dynamic_cast<const ClumpModifier*>(&modifier); clump && clump->HasNoClumps())
-        recorded.leftOut.push_back("that " + GetName(child) + " has no clumps yet: the groom makes clumps of its own");
+        recorded.leftOut.push_back("that " + GetName(child) +
+                                   " has no clumps yet: the groom makes those that Create Clumps makes");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/HostServices.h"
@@ -13,7 +14,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 
+#include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -56,21 +59,58 @@ std::unique_ptr<BaseObject> MakeSpline(const Geometry::SplineMesh& curves) {
     return spline;
 }
 
-std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry) {
-    float radius = 50;
-    for (const auto& [name, text] : entry.parameterValues)
-        if (name == "radius")
-            Core::ParameterDefinition("radius", Core::ParameterType::Float).GetValue(text.c_str(), radius);
+/// A number of a groom's sphere, held within the limits of the sphere's parameter as the host holds a typed one, which
+/// the console then names. Throws for a text that is no finite number.
+double ReadSphereValue(BaseObject& sphere, int id, const Core::ParameterDefinition& definition,
+                       const std::wstring& text, const Filename& path) {
+    double number = NAN;
+    if (float real = 0; definition.type == Core::ParameterType::Float && definition.GetValue(text.c_str(), real))
+        number = real;
+    else if (int integer = 0; definition.type == Core::ParameterType::Int && definition.GetValue(text.c_str(), integer))
+        number = integer;
+    if (!std::isfinite(number))
+        throw std::runtime_error("the " + std::string(definition.name) + " \"" + ToMultiByteChar(text) +
+                                 "\" of the sphere is not a number");
+    Description description;
+    const DescriptionEntry* parameter = sphere.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+    if (!parameter) return number;
+    double held = number;
+    if (const GeData* low = parameter->settings.GetDataPointer(DESC_MIN)) held = std::max(held, low->GetFloat());
+    if (const GeData* high = parameter->settings.GetDataPointer(DESC_MAX)) held = std::min(held, high->GetFloat());
+    if (held != number) {
+        const std::wstring heldText = definition.type == Core::ParameterType::Int
+                                          ? std::to_wstring(static_cast<int>(held))
+                                          : Core::OperatorTemplate::GetStringWithoutTrailingZeroes(float(held));
+        PlPrintf("The groom %s sets %s of Sphere beyond its range: it takes %s", path.Utf8().c_str(), definition.name,
+                 ToMultiByteChar(heldText).c_str());
+    }
+    return held;
+}
 
+/// A sphere of the stored radius, 50 without one, and of the stored segments, a new sphere's without them. No scale
+/// reaches it.
+std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry, const Filename& path) {
+    using Library = Core::IOperatorDefinitionLibrary;
+    const Core::OperatorDefinition& definition = Library::GetSphereOperatorDefinition();
     std::unique_ptr<BaseObject> sphere = BaseObject::Alloc(Osphere);
     sphere->MakeTag(Tphong);
-    SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD, radius);
+    SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
+                 definition.GetDefinition(Library::RadiusParameterName)->defaultValue.As<float>());
+    for (const auto& [name, text] : entry.parameterValues) {
+        const Core::ParameterDefinition* parameter = definition.GetDefinition(name.c_str());
+        if (name == Library::RadiusParameterName)
+            SetNodeFloat(sphere.get(), PRIM_SPHERE_RAD,
+                         static_cast<float>(ReadSphereValue(*sphere, PRIM_SPHERE_RAD, *parameter, text, path)));
+        else if (name == Library::SegmentsParameterName)
+            SetNodeInt32(sphere.get(), PRIM_SPHERE_SUB,
+                         static_cast<int>(ReadSphereValue(*sphere, PRIM_SPHERE_SUB, *parameter, text, path)));
+    }
     return sphere;
 }
 
-std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry) {
+std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry, const Filename& path) {
     switch (entry.type) {
-        case BaseType::Sphere: return MakeSphere(entry);
+        case BaseType::Sphere: return MakeSphere(entry, path);
         case BaseType::Curves:
             if (auto spline = entry.curves ? MakeSpline(*entry.curves) : nullptr) return spline;
             PlPrintf("HairTemplate::CreateGroom() Unable to create spline!");
@@ -84,15 +124,15 @@ std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry) 
 }
 
 /// The selected object where the template allows it, or else a new one.
-BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection,
-                                     const Core::OperatorTemplate& entry) {
+BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection, const Core::OperatorTemplate& entry,
+                                     const Filename& path) {
     if (entry.optional && !selection.empty()) {
         for (BaseList2D* node : selection)
             if (CanServeAsBase(node, entry.type)) return GetDistributionObjectFromLink(node);
         PlPrintf("No valid base object provided!");
         return nullptr;
     }
-    std::unique_ptr<BaseObject> made = MakeBaseObject(entry);
+    std::unique_ptr<BaseObject> made = MakeBaseObject(entry, path);
     if (!made) return nullptr;
     BaseObject* base = doc.InsertObject(std::move(made));
     doc.AddUndo(UNDOTYPE::NEWOBJ, base);
@@ -123,19 +163,115 @@ PlModifier* AddHairOperator(BaseObject& hair, const Core::OperatorTemplate& entr
     return modifier;
 }
 
+/// A groom's operator as its file names it.
+std::string GetOperatorName(const Core::OperatorTemplate& entry) {
+    const Core::OperatorDefinition* definition = OperatorDefinitionLibraryInstance().GetDefinition(entry.type);
+    return definition ? definition->GetName() : "an operator that grooms do not know";
+}
+
+/// Says in one line why a groom does not grow, naming the file.
+void SayWhyNotGrown(const Filename& path, const std::string& why) {
+    PlPrintf("The groom %s cannot be grown: %s", path.Utf8().c_str(), why.c_str());
+}
+
+/// A groom is outside input: every value of its operators must read as one of its parameter before anything is made.
+bool AreValuesReadable(const Core::Template& groom, const Filename& path) {
+    for (const Core::OperatorTemplate& entry : groom.GetOperators()) {
+        const auto unreadable = entry.FindUnreadableValue(OperatorDefinitionLibraryInstance());
+        // The base entry's element also holds the flags of the base, which are no parameters of its own.
+        const bool isBaseFlag = &entry == &groom.GetOperators().front() && unreadable &&
+                                (unreadable->parameter == "optional" || unreadable->parameter == "referenced");
+        if (unreadable && !isBaseFlag) {
+            SayWhyNotGrown(path, "the value \"" + ToMultiByteChar(unreadable->text) + "\" of " + unreadable->parameter +
+                                     " of " + GetOperatorName(entry) + " " + unreadable->reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Holds a value that a groom has set within the limits of the node's parameter, as the host holds a value that a
+/// script sets, and says so in one line. False, with the reason, for a value that is not finite or a choice that the
+/// parameter does not have. The limits are those of the stored value; the line gives the operator's.
+bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, const Filename& path) {
+    BaseList2D& node = *modifier.GetObject();
+    const int id = modifier.GetNodeParamId(index);
+    Description description;
+    const DescriptionEntry* entry =
+        id > 0 && node.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+    if (!entry) return true;
+    const GeData value = node.GetParameter(DescID(id));
+    const BaseContainer& settings = entry->settings;
+    const auto limit = [&](double number) {
+        if (settings.Contains(DESC_MIN)) number = std::max(number, settings.GetFloat(DESC_MIN));
+        if (settings.Contains(DESC_MAX)) number = std::min(number, settings.GetFloat(DESC_MAX));
+        return number;
+    };
+    GeData held;
+    if (value.GetType() == DA_REAL) {
+        if (!std::isfinite(value.GetFloat())) {
+            SayWhyNotGrown(path, what + " is not finite at this scale");
+            return false;
+        }
+        if (const double number = limit(value.GetFloat()); number != value.GetFloat()) held = number;
+    } else if (value.GetType() == DA_LONG) {
+        if (const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE)) {
+            if (cycle->GetCount() > 0 && !cycle->Contains(value.GetInt32())) {
+                SayWhyNotGrown(path, what + " is not one of its choices");
+                return false;
+            }
+        } else if (const auto number = static_cast<int>(limit(value.GetInt32())); number != value.GetInt32()) {
+            held = number;
+        }
+    } else if (value.GetType() == DA_VECTOR) {
+        const Vector vector = value.GetVector();
+        if (!std::isfinite(vector.x) || !std::isfinite(vector.y) || !std::isfinite(vector.z)) {
+            SayWhyNotGrown(path, what + " is not finite at this scale");
+            return false;
+        }
+    }
+    if (held.GetType() == DA_NIL) return true;
+    node.SetParameter(DescID(id), held);
+    float taken = 0;
+    modifier.GetParameterContainer().GetParameterValue(index, taken);
+    int takenCount = 0;
+    modifier.GetParameterContainer().GetParameterValue(index, takenCount);
+    const std::wstring text = held.GetType() == DA_REAL ? Core::OperatorTemplate::GetStringWithoutTrailingZeroes(taken)
+                                                        : std::to_wstring(takenCount);
+    PlPrintf("The groom %s sets %s beyond its range: it takes %s", path.Utf8().c_str(), what.c_str(),
+             ToMultiByteChar(text).c_str());
+    return true;
+}
+
+/// Applies an entry's values to its modifier, each held within the limits of its parameter.
+bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float distanceScale, float detail,
+               const Filename& path) {
+    Core::IParameterContainer& container = modifier.GetParameterContainer();
+    if (!entry.SetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, detail)) {
+        SayWhyNotGrown(path, "the values of " + GetOperatorName(entry) + " cannot be set");
+        return false;
+    }
+    for (const auto& [name, text] : entry.parameterValues) {
+        const int index = container.GetParameterId(name.c_str());
+        if (index != Core::InvalidParameterId &&
+            !HoldWithinLimits(modifier, index, name + " of " + GetOperatorName(entry), path))
+            return false;
+    }
+    return true;
+}
+
 bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, float distanceScale,
-                float detail) {
+                float detail, const Filename& path) {
     const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
-    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front());
+    if (!AreValuesReadable(groom, path)) return false;
+    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front(), path);
     if (!base) return false;
 
     BaseObject* hair = CreateHairObject(doc, groom.GetName());
     for (size_t i = 1; i < entries.size(); ++i) {
         PlModifier* modifier = AddHairOperator(*hair, entries[i], base);
         if (!modifier) continue;
-        if (!QV_VERIFY(entries[i].SetParameterValues(modifier->GetParameterContainer(),
-                                                     OperatorDefinitionLibraryInstance(), distanceScale, detail)))
-            return false;
+        if (!SetValues(entries[i], *modifier, distanceScale, detail, path)) return false;
         modifier->LoadFromGroom();
     }
     return true;
@@ -167,7 +303,7 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
     bool isComplete = false;
     doc->StartUndo();
     try {
-        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail));
+        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
     }

@@ -91,7 +91,8 @@ const ModifierTable& ClumpModifier::Table() {
                 Row::Value(BrushRadius, 10).Invalidates(Row::Nothing),
                 Row::Value(SelectedCount, 0).Invalidates(Row::Nothing),
                 Row::Of(CreateMethod, Clumper::ClumpCreateMethod),
-                Row::Value(RandomClumpCount, 10).Invalidates(Row::Nothing),
+                // It decides only how clumps are made, and goes with the engine's values so that a groom keeps it.
+                Row::Of(RandomClumpCount, Clumper::RandomClumpCount).Invalidates(Row::Nothing),
                 Row::ObjectLink(ExternalStrands, Row::Objects::HairObjects),
                 Row::Value(SelectedAmount, double(Clumper::AmountDefaultValue)).Invalidates(Override),
                 Row::Ramp(SelectedAmountRamp).Invalidates(Override),

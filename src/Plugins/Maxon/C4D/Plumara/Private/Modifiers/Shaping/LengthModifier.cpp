@@ -50,12 +50,10 @@ bool LengthModifier::SetDParameter(GeListNode* node, const DescID& id, const GeD
     return ShapingModifier::SetDParameter(node, id, value, flags);
 }
 
-void LengthModifier::GetParameterValue(int index, float& value) const {
-    // The lengths are percent fields, which hold a hundredth of what they show; an absolute length is what they show.
-    constexpr float PercentFieldScale = 100;
-    ShapingModifier::GetParameterValue(index, value);
+double LengthModifier::GetOperatorFactor(int index) const {
+    constexpr double PercentFieldScale = 100;
     const int id = GetNodeParamId(index);
-    if ((id == Value || id == Minimum || id == Maximum) && GetBool(SetAbsoluteLength)) value *= PercentFieldScale;
+    return (id == Value || id == Minimum || id == Maximum) && GetBool(SetAbsoluteLength) ? PercentFieldScale : 1;
 }
 
 bool RegisterLengthModifier() {

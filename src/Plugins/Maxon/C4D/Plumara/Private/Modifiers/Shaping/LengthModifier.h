@@ -28,11 +28,10 @@ public:
     /// Keeps the minimum at or below the maximum.
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
 
-    using ShapingModifier::GetParameterValue;
-    /// An absolute length is the number that the artist sees as a percentage.
-    void GetParameterValue(int index, float& value) const override;
-
 protected:
+    /// An absolute length is the number that the artist sees as a percentage: its field stores a hundredth of it.
+    double GetOperatorFactor(int index) const override;
+
     bool Apply(const Evaluation& evaluation) override;
 
 private:
