@@ -232,6 +232,35 @@ TEST_F(Generation, TheRenderShowsTheViewportsRootsWhileTheLinkRunsThroughMovedCo
     }
 }
 
+// A render of a reopened scene, taken before the viewport evaluates it, plants what the viewport then shows, and keeps
+// it while the mesh moves.
+TEST_F(Generation, ARenderBeforeTheFirstEvaluationShowsTheViewportsRoots) {
+    const auto renderRoots = [&] {
+        decltype(GetRoots(GetHair())) roots;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            roots = GetRoots(GetPlugHair(hair->GetDownLast(), PlugId::OutputHair));
+            return true;
+        }));
+        return roots;
+    };
+    Edit(groom_[1], FromGuides::UseRenderCount, true);
+    SaveAndReload();
+    mesh_ = static_cast<PolygonObject*>(FindFirstObjectByType(&Doc(), Opolygon));
+    ASSERT_TRUE(mesh_);
+    const BaseObject* hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    groom_ = {const_cast<BaseObject*>(hair), {hair->GetDown(), hair->GetDownLast()}};
+    const auto first = renderRoots();
+    ASSERT_NEAR(first.second.size(), 5000, 1);
+    Evaluate();
+    EXPECT_TRUE(GetRoots(GetHair()) == first);
+    for (int frame = 1; frame <= 3; ++frame) {
+        MovePoints([&](const Vector& point) { return point + Vector(0, 0.02 * std::sin(frame + 3 * point.x), 0); });
+        EXPECT_TRUE(GetRoots(GetHair()) == first) << frame;
+        EXPECT_TRUE(renderRoots() == first) << frame;
+    }
+}
+
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
     tag->GetBaseSelect()->Select(3);
