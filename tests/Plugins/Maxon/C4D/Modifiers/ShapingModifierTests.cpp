@@ -88,7 +88,7 @@ TEST_F(ShapingModifiers, GravityPullsTheSameWayInTheWorldWhenTheMeshTurns) {
     EXPECT_NEAR(getLean(), -lean, 1e-3f);
 }
 
-TEST_F(ShapingModifiers, GravityComputesAgainWhenTheHairObjectTurnsButNotWhenItOnlyMoves) {
+TEST_F(ShapingModifiers, GravityComputesAgainWhenTheHairObjectTurnsOrIsScaledUnevenlyButNotWhenItOnlyMoves) {
     MakeGroom(PluginId::GravityModifier);
     EXPECT_FALSE(HasComputed());
     mesh_->SetMg(Matrix({5, 2, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
@@ -96,6 +96,12 @@ TEST_F(ShapingModifiers, GravityComputesAgainWhenTheHairObjectTurnsButNotWhenItO
     mesh_->SetMg(Matrix({5, 2, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
     EXPECT_TRUE(HasComputed());
     EXPECT_FALSE(HasComputed());
+    // Scaled along one of its turned axes, the hair object takes the world's down into its space along another way.
+    const double half = std::sqrt(0.5);
+    mesh_->SetMg(Matrix({5, 2, 1}, {half, half, 0}, {-half, half, 0}, {0, 0, 1}));
+    EXPECT_TRUE(HasComputed());
+    mesh_->SetMg(Matrix({5, 2, 1}, {2 * half, 2 * half, 0}, {-half, half, 0}, {0, 0, 1}));
+    EXPECT_TRUE(HasComputed());
 }
 
 TEST_F(ShapingModifiers, DetailCountsPointsForTheViewOrARenderAndRaisesItsLowestCounts) {

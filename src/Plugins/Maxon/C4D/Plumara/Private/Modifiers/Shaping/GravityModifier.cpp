@@ -1,5 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 
+#include <algorithm>
+
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -40,8 +42,14 @@ bool GravityModifier::Apply(const Evaluation& evaluation) {
 
 void GravityModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
-    const Vector rotation = MatrixToHPB(GetCheckedHairObjectMatrix());
-    if (std::exchange(hairObjectRotation_, rotation) != rotation) InvalidateOutput();
+    // The world's down in the hair's space follows the hair object's turn and the ratios of its axes' scales, but not
+    // its place or a scale that is the same along every axis.
+    const Matrix matrix = GetCheckedHairObjectMatrix();
+    const Vector rotation = MatrixToHPB(matrix);
+    Vector axes(matrix.v1.GetLength(), matrix.v2.GetLength(), matrix.v3.GetLength());
+    if (const double largest = std::max({axes.x, axes.y, axes.z}); largest > 0) axes = axes * (1 / largest);
+    const bool turned = std::exchange(hairObjectRotation_, rotation) != rotation;
+    if (std::exchange(hairObjectAxes_, axes) != axes || turned) InvalidateOutput();
 }
 
 bool RegisterGravityModifier() {

@@ -29,6 +29,8 @@ private:
 
     /// Heading, pitch and bank at the last check.
     Vector hairObjectRotation_;
+    /// The lengths of the hair object's axes, as shares of the longest.
+    Vector hairObjectAxes_{1, 1, 1};
 };
 
 bool RegisterGravityModifier();
