@@ -39,6 +39,29 @@ TEST(Oscillator, LagsSwingsBackAndSettles) {
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(std::isfinite(Step(oscillator, hair, frame, 1)));
 }
 
+// A hair object scaled by its matrix, moving by as many of its own lengths, swings as far in its own space.
+TEST(Oscillator, SwingsAlikeUnderAScaledMatrix) {
+    const TestHair hair = TestHair::Uniform(1, 5);
+    const auto swing = [&](float scale) {
+        Oscillator oscillator;
+        oscillator.SetParameterValue(Oscillator::Stiffness, 40.0f);
+        oscillator.SetParameterValue(Oscillator::Damping, 2.0f);
+        std::vector<float> found;
+        for (int frame = 0; frame < 30; ++frame) {
+            TestHair copy = hair;
+            const float y = frame == 0 ? 0.0f : 3 * scale;
+            EXPECT_TRUE(oscillator.Apply(copy, {scale, 0, 0, 0, scale, 0, 0, 0, scale, 0, y, 0}, frame ? 0.04f : 0, 0,
+                                         nullptr));
+            found.push_back(GetAllStrands(copy)[0].back().y());
+        }
+        return found;
+    };
+    const std::vector<float> unscaled = swing(1);
+    EXPECT_LT(unscaled[1], -0.1f);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_THAT(swing(scale), testing::Pointwise(testing::FloatNear(1e-4f), unscaled)) << scale;
+}
+
 TEST(Oscillator, AFrozenOrHiddenStrandKeepsItsStateAndRestrictionsHold) {
     const TestHair hair = TestHair::Uniform(2, 5);
     TestHair frozen = hair;

@@ -1,5 +1,7 @@
 #include "Plumara/Private/Operators/Motion/Oscillator.h"
 
+#include <cmath>
+
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Hair/HairSelectionStatus.h"
@@ -53,6 +55,20 @@ const Core::OperatorDefinition& Oscillator::GetOperatorDefinition() {
     return definition;
 }
 
+namespace {
+
+/// How long a unit of the hair's space is in the world. The tips move in the world's directions, but by the hair's own
+/// lengths, so that a hair object scaled by its matrix swings as the same hair at its own size; a matrix that scales
+/// by nothing (to its rounding) is taken as it is.
+float GetLengthIn(const Xform3f& objectToWorld) {
+    constexpr float ScaleRounding = 1e-5f;
+    const float length = std::cbrt(std::abs(objectToWorld.column(0).length() * objectToWorld.column(1).length() *
+                                            objectToWorld.column(2).length()));
+    return length > 0 && std::isfinite(length) && std::abs(length - 1) > ScaleRounding ? length : 1;
+}
+
+}  // namespace
+
 bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTime, float time,
                        const IPolygonMeshSA* mesh, bool parallel) {
     QV_PROFILE_FUNCTION();
@@ -67,16 +83,18 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
     const StrandFactor inertia(hair, mesh, inertiaMap, inertiaChannel);
     const HairSelectionStatus status(hair, false, true, true);
     const Xform3f worldToObject = Inverse(objectToWorld);
+    const float length = GetLengthIn(objectToWorld);
 
     const auto swing = [&](int strand, Span<Vector3f> points) {
         if (points.size() < 2 || status.IsHidden(strand) || status.IsFrozen(strand)) return;
-        const Vector3f tip = objectToWorld * points.back(), chord = tip - objectToWorld * points.front();
+        const Vector3f tip = objectToWorld * points.back() / length,
+                       chord = tip - objectToWorld * points.front() / length;
         if (!(chord.length() >= Negligible)) return;
 
         StrandState& state = states_[strand];
         const Spring spring{Get<float>(Damping) * damping(strand), Get<float>(Stiffness) * stiffness(strand),
                             Get<float>(Inertia) * inertia(strand)};
-        Advance(state, spring, tip, chord / chord.length(), deltaTime, time);
+        Advance(state, spring, tip, chord / chord.length(), deltaTime, time, length);
 
         const float angle = state.offset.length() / static_cast<float>(points.size() - 1);
         if (angle < Negligible) return;
@@ -88,14 +106,15 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
 }
 
 void Oscillator::ResetStates(const IHair& hair, const Xform3f& objectToWorld) {
+    const float length = GetLengthIn(objectToWorld);
     states_.assign(hair.GetStrandCount(), {});
     ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
-        if (!points.empty()) states_[strand].restTip = objectToWorld * points.back();
+        if (!points.empty()) states_[strand].restTip = objectToWorld * points.back() / length;
     });
 }
 
 void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,
-                         float deltaTime, float time) const {
+                         float deltaTime, float time, float length) const {
     const Vector3f gravity = ProjectAcross(Get<Vector3f>(Gravity), direction);
     Vector3f velocity = TurnAcross(state.velocity, direction);
     Vector3f offset =
@@ -106,7 +125,7 @@ void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3
         const float dt = deltaTime * Get<float>(TimeScale) / static_cast<float>(stepCount);
         velocity += gravity * dt - spring.stiffness * dt * offset;
         for (const std::shared_ptr<IForceField>& field : forceFields)
-            velocity += field->ComputeForce(time, tip, velocity) * dt;
+            velocity += field->ComputeForce(time, tip * length, velocity * length) * (dt / length);
         velocity *= 1 - spring.damping * dt;
         offset += velocity * dt;
     }

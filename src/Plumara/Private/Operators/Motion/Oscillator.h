@@ -59,9 +59,10 @@ private:
 
     void ResetStates(const IHair& hair, const Xform3f& objectToWorld);
 
-    /// Steps a spring within the plane across `direction`, now that its rest position is `tip`.
+    /// Steps a spring within the plane across `direction`, now that its rest position is `tip`. Positions are in the
+    /// hair's lengths, of which one is `length` in the world, where the force fields are asked.
     void Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,
-                 float deltaTime, float time) const;
+                 float deltaTime, float time, float length) const;
 
     std::vector<StrandState> states_;
 };
