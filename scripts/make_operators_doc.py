@@ -61,7 +61,8 @@ SUMMARIES = {
     "mesh, each with a direction, placed with the sink tool.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
-    "start afresh at the first evaluation and when time runs back.",
+    "start afresh at the first evaluation and when time runs back. The motion is measured in the hair's own lengths, so "
+    "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
