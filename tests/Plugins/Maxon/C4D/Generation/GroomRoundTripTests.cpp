@@ -1,6 +1,6 @@
 // Every modifier that a groom can hold, with each value that a groom keeps set away from its default, alone and all at
-// once: saved as a groom and picked back twice, it grows the same strands point for point, at half the scale the same
-// strands halved to the bit, and saving the picked groom writes the same bytes again.
+// once: saved as a groom and picked back twice, it grows the same strands point for point, at half and at twice
+// the scale the same strands scaled to the bit, and saving the picked groom writes the same bytes again.
 
 #include <gmock/gmock.h>
 
@@ -259,14 +259,18 @@ protected:
         if (!again) return "the groom saved again does not grow";
         if (std::string fault = Compare(GetStrandPoints(again), made); !fault.empty()) return "picked twice: " + fault;
 
-        BaseObject* halfBase =
-            modifierType == PluginId::GuidesFromCurvesModifier ? AddCurves(0.5) : AddSphere(SphereRadius / 2);
-        BaseObject* half = Pick(unmade ? "Unmade" : "First", 0.5, halfBase);
-        if (!half) return "the groom does not grow at half the scale";
-        std::vector<Vector3f> halved = made;
-        for (Vector3f& point : halved) point *= 0.5f;
-        if (std::string fault = Compare(GetStrandPoints(half), halved); !fault.empty())
-            return "at half the scale: " + fault;
+        // At a power of two down and up, to the bit.
+        for (const double scale : {0.5, 2.0}) {
+            BaseObject* scaledBase = modifierType == PluginId::GuidesFromCurvesModifier
+                                         ? AddCurves(scale)
+                                         : AddSphere(static_cast<float>(SphereRadius * scale));
+            BaseObject* scaled = Pick(unmade ? "Unmade" : "First", scale, scaledBase);
+            const std::string at = "at the scale " + std::to_string(scale) + ": ";
+            if (!scaled) return at + "the groom does not grow";
+            std::vector<Vector3f> expected = made;
+            for (Vector3f& point : expected) point *= static_cast<float>(scale);
+            if (std::string fault = Compare(GetStrandPoints(scaled), expected); !fault.empty()) return at + fault;
+        }
         return {};
     }
 
