@@ -71,7 +71,7 @@ GeData ToList(const py::handle& value, const GeData& present) {
 }
 
 void Pump() {
-    if (!PumpEvents()) throw ScriptError("The scene does not come to rest");
+    if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
 }
 
 }  // namespace

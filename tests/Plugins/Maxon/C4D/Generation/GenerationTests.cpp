@@ -6,6 +6,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
@@ -22,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -88,6 +90,33 @@ protected:
     Groom groom_;
 };
 
+// Without guides, hair from guides gave no output, so the hair of earlier guides stood as theirs, and it said so again
+// in every evaluation.
+TEST_F(Generation, AModifierWithoutItsInputGivesEmptyHairAndSaysSoOnce) {
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    Evaluate();
+    const auto countPublished = [&] {
+        const auto hair = GetPublishedHair(groom_.hair);
+        return hair ? hair->GetStrandCount() : -1;
+    };
+    ASSERT_GT(countPublished(), 0);
+    TakeConsole();
+
+    for (const bool guidesOn : {false, true}) {
+        groom_[0]->SetDeformMode(guidesOn);
+        Evaluate();
+        curl->SetParameter(CurlModifier::Magnitude, guidesOn ? 2.0 : 3.0);
+        Evaluate();
+        ASSERT_TRUE(GetHair());
+        EXPECT_EQ(GetHair()->GetStrandCount() > 0, guidesOn);
+        if (guidesOn) {
+            EXPECT_EQ(countPublished(), GetHair()->GetStrandCount());
+        }
+        const std::vector<std::string> said = {"HairFromGuidesModifier:: Input guides is null"};
+        EXPECT_EQ(TakeConsole(), guidesOn ? std::vector<std::string>() : said);
+    }
+}
+
 TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     ASSERT_EQ(GetGuides()->GetStrandCount(), 40);
     EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 1);
@@ -113,6 +142,56 @@ TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     EXPECT_TRUE(GetAllStrands(*GetHair()) == GetAllStrands(*GetGuides()));
     Edit(groom_[1], FromGuides::Distribution, 6);
     EXPECT_EQ(GetHair()->GetStrandCount(), 4);
+}
+
+TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
+    // The render's hair roots; its guides' roots must be the viewport's.
+    const auto renderRoots = [&] {
+        decltype(GetRoots(GetHair())) roots;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            roots = GetRoots(GetPlugHair(hair->GetDownLast(), PlugId::OutputHair));
+            EXPECT_TRUE(GetRoots(GetPlugHair(hair->GetDown(), PlugId::OutputGuides)) == GetRoots(GetGuides()));
+            return true;
+        }));
+        return roots;
+    };
+    const std::vector<Vector> rest(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    const auto bend = [&](int frame) {
+        // Each frame bends the strip another way, so that roots placed anew would land elsewhere.
+        int i = 0;
+        MovePoints([&](const Vector&) {
+            const Vector& point = rest[i++];
+            return Vector(point.x * (1 + 0.05 * frame * point.x), point.y + 0.2 * std::sin(frame * point.x), point.z);
+        });
+    };
+    for (const bool useRenderCount : {true, false}) {
+        bend(0);
+        Edit(groom_[1], FromGuides::UseRenderCount, useRenderCount);
+        const auto first = renderRoots();
+        ASSERT_NEAR(first.second.size(), 5000, 1);
+        for (int frame = 1; frame <= 24; ++frame) {
+            bend(frame);
+            const auto viewport = GetRoots(GetHair()), render = renderRoots();
+            ASSERT_TRUE(render == first) << useRenderCount << " " << frame;
+            if (useRenderCount) {
+                ASSERT_TRUE(viewport == render) << frame;
+                continue;
+            }
+            // The viewport shows a share of the render's strands, each on its own root.
+            std::map<unsigned, Quorvel::Plumara::MeshSurfacePosition> byId;
+            for (std::size_t i = 0; i < render.second.size(); ++i) byId[render.second[i]] = render.first[i];
+            ASSERT_NEAR(viewport.second.size(), 500, 1);
+            for (std::size_t i = 0; i < viewport.second.size(); ++i) {
+                ASSERT_TRUE(byId.contains(viewport.second[i])) << frame;
+                ASSERT_TRUE(byId[viewport.second[i]] == viewport.first[i]) << frame;
+            }
+        }
+    }
+    // What moves the viewport's roots moves the render's.
+    const auto before = renderRoots();
+    Edit(groom_[1], FromGuides::Seed, 7);
+    EXPECT_FALSE(renderRoots() == before);
 }
 
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
