@@ -366,11 +366,14 @@ const char* FindFault(const ParameterDefinition& parameter, const std::wstring& 
             if (!parameter.valueEnumerationEntries.empty())
                 return std::ranges::count(parameter.valueEnumerationEntries, text) ? nullptr
                                                                                    : "is not one of its choices";
-            if (!IsWhollyNumbers(text, true)) return "is not a number";
+            if (!IsWhollyNumbers(text, true))
+                return IsWhollyNumbers(text, false) && !std::isnan(StringToDouble(ToAscii(text)))
+                           ? "is not a whole number"
+                           : "is not a number";
             std::ignore = StringToInt(ToAscii(text));
             return nullptr;
         case ParameterType::IntArray: {
-            if (!text.empty() && !IsWhollyNumbers(text, true)) return "is not a number";
+            if (!text.empty() && !IsWhollyNumbers(text, true)) return "is not whole numbers";
             std::vector<int> numbers;
             Split(text, ListSeparator, numbers);
             return nullptr;

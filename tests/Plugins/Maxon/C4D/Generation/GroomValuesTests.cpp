@@ -128,7 +128,8 @@ TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
         {MakeGroom({}, {}, R"(value="20 x")"), "the value \"20 x\" of value of Length is not a number"},
         // A number that more follows does not read either, nor a fraction of a count.
         {MakeGroom(R"(length="5cm")"), "the value \"5cm\" of length of GuidesFromMesh is not a number"},
-        {MakeGroom(R"(count="30.5")"), "the value \"30.5\" of count of GuidesFromMesh is not a number"},
+        {MakeGroom(R"(count="30.5")"), "the value \"30.5\" of count of GuidesFromMesh is not a whole number"},
+        {MakeGroom(R"(count="1e9")"), "the value \"1e9\" of count of GuidesFromMesh is not a whole number"},
         {MakeGroom({}, R"(renderCount="300,7")"),
          "the value \"300,7\" of renderCount of HairFromGuides is not a number"},
         {MakeGroom({}).replace(MakeGroom({}).find("radius=\"20"), 10, "radius=\"nan"),
