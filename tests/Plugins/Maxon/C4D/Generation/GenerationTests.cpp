@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <set>
 #include <tuple>
 
 #include "Core/OperatorTemplate.h"
@@ -632,7 +634,19 @@ TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
 // A groom grown at a scale on a mesh of that size is the groom at its own size, scaled: every length of every
 // operator follows the scale, and nothing else does. Strands are matched by their ids, which come from the same
 // random streams at any scale.
-TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
+/// The grooms that ship, one case each, so that they grow side by side.
+const char* const ShippedGrooms[] = {"Curly", "Feathers", "Fur", "LongHair", "WetFur"};
+
+TEST_F(Grooms, ShipsTheGroomsThatAreGrownAtEveryScale) {
+    std::set<std::string> shipped;
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms")))
+        shipped.insert(file.path().stem().string());
+    EXPECT_EQ(shipped, std::set<std::string>(std::begin(ShippedGrooms), std::end(ShippedGrooms)));
+}
+
+class ShippedGroom : public Grooms, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedGroom, GrowsAlikeAtAnyScale) {
     using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
     const auto grow = [&](const std::filesystem::path& path, double scale) {
         std::unique_ptr<PolygonObject> sphere = Host::MakeSphere(50, 24);
@@ -676,39 +690,37 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
         return strays;
     };
 
-    int groomCount = 0;
-    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
-        SCOPED_TRACE(file.path().stem().string());
-        ++groomCount;
-        const Strands whole = grow(file.path(), 1);
-        ASSERT_GT(whole.size(), 5000u);
+    const std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
+    const Strands whole = grow(file, 1);
+    ASSERT_GT(whole.size(), 5000u);
 
-        // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
-        // numbers scaled, to the last bit.
-        for (const float scale : {1.0f / 128, 64.0f}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale);
-            const Strands scaled = grow(file.path(), scale);
-            EXPECT_EQ(scaled.size(), whole.size());
-            const Strays strays = countStrays(whole, scaled, scale, 0);
-            EXPECT_EQ(strays.missing + strays.moved, 0);
-        }
-
-        // By other factors the mesh's points round otherwise, by a part in ten million. No face's running share of
-        // the area lies that near a whole number, so every face gets the same whole candidate roots and every guide
-        // grows alike; the render hair's candidates, a million of them, are shared out and thinned by their crowding
-        // from the host's points in double, so the same ones are kept. Every strand grows at both scales and matches
-        // to within 1e-4 of the groom's size.
-        for (const double scale : {0.01, 0.37, 7.3}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale);
-            const Strands scaled = grow(file.path(), scale);
-            EXPECT_EQ(scaled.size(), whole.size());
-            const Strays strays = countStrays(whole, scaled, static_cast<float>(scale), 1e-4f);
-            EXPECT_EQ(strays.missing, 0) << "of " << whole.size();
-            EXPECT_EQ(strays.moved, 0);
-        }
+    // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
+    // numbers scaled, to the last bit.
+    for (const float scale : {1.0f / 128, 64.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const Strands scaled = grow(file, scale);
+        EXPECT_EQ(scaled.size(), whole.size());
+        const Strays strays = countStrays(whole, scaled, scale, 0);
+        EXPECT_EQ(strays.missing + strays.moved, 0);
     }
-    EXPECT_EQ(groomCount, 5);
+
+    // By other factors the mesh's points round otherwise, by a part in ten million. No face's running share of
+    // the area lies that near a whole number, so every face gets the same whole candidate roots and every guide
+    // grows alike; the render hair's candidates, a million of them, are shared out and thinned by their crowding
+    // from the host's points in double, so the same ones are kept. Every strand grows at both scales and matches
+    // to within 1e-4 of the groom's size.
+    for (const double scale : {0.01, 0.37, 7.3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const Strands scaled = grow(file, scale);
+        EXPECT_EQ(scaled.size(), whole.size());
+        const Strays strays = countStrays(whole, scaled, static_cast<float>(scale), 1e-4f);
+        EXPECT_EQ(strays.missing, 0) << "of " << whole.size();
+        EXPECT_EQ(strays.moved, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grooms, ShippedGroom, testing::ValuesIn(ShippedGrooms),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {
     BaseContainer submenu;
