@@ -45,19 +45,29 @@ for harness in "${harnesses[@]}"; do
         -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
         2>"build/fuzz/$harness.log"; then
         # While fuzzing, allocations are traced by frame pointers alone, which stop in a library built without them
-        # such as libhdf5; the case is run again with whole stacks, to see which call of ours led to it.
+        # such as libhdf5; the case is run again with whole stacks, to see which call of ours led to it, and whether a
+        # leak is one of the library's own allocations, which tests/leaks.supp names by frames deeper than the first.
         log=build/fuzz/$harness.log
         found=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+        replayed=failed
         if [[ -f $found ]]; then
-            ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 "$bin/fuzz_$harness" "${limits[@]}" "$found" \
-                2>"build/fuzz/$harness.replay.log" || true
+            ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 LSAN_OPTIONS=$LSAN_OPTIONS:print_suppressions=1 \
+                "$bin/fuzz_$harness" "${limits[@]}" "$found" 2>"build/fuzz/$harness.replay.log" && replayed=clean
             grep -qE '^ +#[0-9]+ ' "build/fuzz/$harness.replay.log" && log=build/fuzz/$harness.replay.log
         fi
-        if ! scripts/fuzz_finding.py "$log" >/dev/null; then
+        # The suppressions of HDF5's own allocations are those that name its functions; the replay lists those used.
+        own=$(sed -En 's/^leak:(\^?H5.*)$/\1/p' tests/leaks.supp)
+        if [[ $replayed == clean ]] && grep -q 'ERROR: LeakSanitizer' "build/fuzz/$harness.log" &&
+            awk -v own="$own" 'BEGIN { for (n = split(own, names, "\n"); n > 0; --n) hdf5[names[n]] }
+                NF == 3 && $1 ~ /^[0-9]+$/ && $3 in hdf5 { used = 1 } END { exit !used }' \
+                "build/fuzz/$harness.replay.log"; then
+            echo "== $harness: a case leaks only what HDF5 allocated for itself; it is kept in build/fuzz/findings"
+        elif scripts/fuzz_finding.py "$log" >/dev/null; then
+            echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"
+        else
             tail -n 40 "$log"
             exit 1
         fi
-        echo "== $harness: a case fails inside HDF5, beyond our checks; it is kept in build/fuzz/findings"
         grep -m1 -E '^SUMMARY|ERROR: libFuzzer' "build/fuzz/$harness.log" || true
     fi
     grep -E '^stat::number_of_executed_units' "build/fuzz/$harness.log" || true

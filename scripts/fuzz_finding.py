@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Says whether the fault in a fuzzing harness's log lies inside libhdf5, beyond our checks.
 
-An HDF5 file damaged where only HDF5 reads can still crash the library as it opens the file, looks up or walks its
-objects, or as it loads the sequences of a read of data from its global heap, as the README says: such a fault is
-named and kept, and every other finding fails the run. Our checks of types and lengths stand before every read of
-data, so any other fault inside one is ours; and so is a fault whose stack reaches our code before libhdf5, or does
-not show which call of ours led into libhdf5.
+An HDF5 file damaged where only HDF5 reads can still crash the library as it opens the file, or looks up or walks its
+objects, as the README says: such a fault is named and kept, and every other finding fails the run. Every stack of
+the report is read: the access that faulted, and where the memory that it reached was allocated and freed. Each must
+lie inside libhdf5, reached from a call of ours that reads no data: our checks of types and lengths stand before every
+read of data, so a fault inside one is ours. A stack that reaches our code before libhdf5 is ours, and so is one that
+does not show which call of ours led into libhdf5: the memory may be ours, handed to the library. A timeout is always
+ours, for where the alarm finds the process tells nothing of the loop that kept it there, which may be our own; so is
+a leak, as the library's own are suppressed by tests/leaks.supp before they are reported.
 
 Usage: fuzz_finding.py LOG [ROOT]
   prints "hdf5" and answers 0 for a fault inside libhdf5, or prints "ours" and answers 1 for any other; ROOT is the
@@ -18,37 +21,52 @@ import sys
 
 FRAME = re.compile(r"^\s+#\d+ ")
 DATA_READ = re.compile(r"\b(H5Dread|H5Aread|H5Dvlen_reclaim|H5Treclaim|H5::DataSet::read|H5::Attribute::read)\b")
-GLOBAL_HEAP = re.compile(r"\bH5HG_")
+# Reports that are ours whatever their stacks show.
+ALWAYS_OURS = re.compile(r"ERROR: libFuzzer: timeout|ERROR: LeakSanitizer")
+# Stacks that tell where a thread was started, not where memory was reached.
+THREAD_START = re.compile(r"Thread T\d+ .*created by")
 
 
-def first_stack(log):
-    """The frames of the first stack that the log shows, innermost first."""
-    stack = []
+def read_stacks(log):
+    """Each stack of the log, frames innermost first, with the line that introduces it."""
+    stacks = []
+    title, frames = "", []
     for line in log.splitlines():
         if FRAME.match(line):
-            stack.append(line)
-        elif stack:
-            break
-    return stack
+            frames.append(line)
+            continue
+        if frames:
+            stacks.append((title, frames))
+            frames = []
+        if line.strip():
+            title = line
+    if frames:
+        stacks.append((title, frames))
+    return stacks
 
 
 def is_ours(frame, root):
     return any(part in frame for part in ("../../src/", "../../tests/", f"{root}/src/", f"{root}/tests/"))
 
 
-def lies_inside_hdf5(log, root):
-    """Whether the stack reaches libhdf5 before our code, through a call of ours that reads no data or into HDF5's
-    global heap."""
+def lies_inside(frames, root):
+    """Whether a stack reaches libhdf5 before our code, and our code through a call that reads no data. The frames
+    before the first of libhdf5 are the sanitizers' own (malloc, memcpy, the alarm)."""
     inside = []
-    for frame in first_stack(log):
+    for frame in frames:
         if "libhdf5" in frame:
             inside.append(frame)
         elif is_ours(frame, root):
-            if not inside:
-                return False
-            reads_data = any(DATA_READ.search(hdf5) for hdf5 in inside)
-            return not reads_data or any(GLOBAL_HEAP.search(hdf5) for hdf5 in inside)
+            return bool(inside) and not any(DATA_READ.search(hdf5) for hdf5 in inside)
     return False
+
+
+def lies_inside_hdf5(log, root):
+    """Whether every stack that the report shows, but those of thread starts, lies inside libhdf5."""
+    if ALWAYS_OURS.search(log):
+        return False
+    stacks = [frames for title, frames in read_stacks(log) if not THREAD_START.search(title)]
+    return bool(stacks) and all(lies_inside(frames, root) for frames in stacks)
 
 
 def main():

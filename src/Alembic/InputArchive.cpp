@@ -35,4 +35,11 @@ InputArchive InputArchive::Open(const std::string& path) {
     return backend == Backend::Ogawa ? Ogawa::ReadArchive(std::move(file)) : Hdf5::ReadArchive(path, file->GetSize());
 }
 
+Metadata InputArchive::ReadMetadata(const std::string& path) {
+    auto file = std::make_shared<const InputFile>(path);
+    const std::optional<Backend> backend = ReadBackend(*file);
+    Check(backend.has_value(), "The file is not an Alembic archive");
+    return backend == Backend::Ogawa ? Ogawa::ReadArchiveMetadata(std::move(file)) : Hdf5::ReadArchiveMetadata(path);
+}
+
 }  // namespace Quorvel::Alembic

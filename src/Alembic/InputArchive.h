@@ -18,6 +18,11 @@ struct InputArchive {
     /// Throws `ArchiveError` when the file is not a sound archive of either back end.
     static InputArchive Open(const std::string& path);
 
+    /// The archive's own metadata, read without the tree of objects, so that a file can be told apart from others
+    /// without reading what it holds deeper down. Throws `ArchiveError` when the file is not an archive of either
+    /// back end.
+    static Metadata ReadMetadata(const std::string& path);
+
     Backend backend;
     int32_t release;  ///< Of the library that wrote the file, in the form of `FormatRelease`.
     uint64_t fileSize;

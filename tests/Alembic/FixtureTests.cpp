@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <hdf5.h>
 
+#include <filesystem>
 #include <map>
 
 #include "Alembic/Hdf5/Groups.h"
@@ -29,6 +30,19 @@ TEST(AlembicFixtures, ReadAsTheLibraryReadsThem) {
     for (const std::string& name : Hdf5Fixtures) {
         EXPECT_EQ(ListArchive(AlembicFixture(name), true), AlembicFixtureListing(name));
     }
+}
+
+TEST(AlembicFixtures, GiveTheArchivesMetadataWithoutTheirTree) {
+    std::vector<std::string> names(std::begin(OgawaFixtures), std::end(OgawaFixtures));
+    names.insert(names.end(), std::begin(Hdf5Fixtures), std::end(Hdf5Fixtures));
+    for (const std::string& name : names) {
+        const std::string path = AlembicFixture(name);
+        EXPECT_EQ(InputArchive::ReadMetadata(path).GetText(), InputArchive::Open(path).top.GetMetadata().GetText())
+            << name;
+    }
+    const std::filesystem::path listing =
+        std::filesystem::path(AlembicFixture("hair_export")).replace_extension(".txt");
+    EXPECT_THROW(InputArchive::ReadMetadata(listing), ArchiveError);
 }
 
 TEST(AlembicFixtures, KeepTheirContentAndOrderInBothBackEnds) {

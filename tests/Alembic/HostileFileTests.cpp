@@ -1,5 +1,10 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +22,7 @@ using namespace Testing;
 using namespace std::string_literals;
 using Hdf5::Handle;
 using testing::HasSubstr;
+using testing::Not;
 
 void InterpretCurves(const InputObject& object) {
     for (const InputObject& child : object.GetChildren()) InterpretCurves(child);
@@ -55,6 +61,28 @@ TEST_F(AlembicHostileFile, CollectedOnesDoNoHarm) {
     const std::string collection = SharedPath("alembic/hostile");
     if (collection.empty()) GTEST_SKIP() << "The collection of malformed archives is not on this machine";
     for (const auto& entry : std::filesystem::directory_iterator(collection)) Visit(entry.path());
+}
+
+/// What HDF5 still holds open, of every kind and in every file.
+ssize_t CountOpenObjects() {
+    return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+}
+
+TEST_F(AlembicHostileFile, DamagedHdf5FilesAreToldApartByTheirRootAlone) {
+    const std::string collection = SharedPath("review/damaged/alembic-hdf5");
+    if (collection.empty()) GTEST_SKIP() << "The collection of damaged HDF5 files is not on this machine";
+    for (const auto& entry : std::filesystem::directory_iterator(collection)) {
+        SCOPED_TRACE(entry.path().filename().string());
+#if defined(__SANITIZE_ADDRESS__)
+        // Its root's header asks for more memory than there is, at which the address sanitizer ends the process.
+        if (entry.path().filename() == "crash-ba3ccf8123a3727efa64d22b0d6a773284fb7a1f") continue;
+#endif
+        try {
+            InputArchive::ReadMetadata(entry.path());
+        } catch (const ArchiveError&) {
+        }
+        EXPECT_EQ(CountOpenObjects(), 0);
+    }
 }
 
 TEST_F(AlembicHostileFile, OtherThingsAreRefused) {
@@ -209,11 +237,83 @@ TEST_F(AlembicHostileFile, HandMadeHdf5TrapsAreSeenThrough) {
              ReplacePositions(file, 27, Pod::F32, [](hid_t settings) { H5Pset_external(settings, "other", 0, 108); });
          }},
     };
+    CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
+    const std::string metadata = InputArchive::Open(path).top.GetMetadata().GetText();
+    ASSERT_THAT(metadata, HasSubstr("_ai_Application"));
     for (const auto& [outcome, set] : traps) {
+        SCOPED_TRACE(outcome);
         CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
         set(Handle(H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT)));
         EXPECT_THAT(Visit(path), HasSubstr(outcome));
+        EXPECT_EQ(CountOpenObjects(), 0);
+        // Only the root tells whether a file is an archive; the traps below it are not met.
+        if (outcome == "not an Alembic archive"s) {
+            EXPECT_THROW(InputArchive::ReadMetadata(path), ArchiveError);
+        } else {
+            EXPECT_EQ(InputArchive::ReadMetadata(path).GetText(), metadata);
+        }
+        EXPECT_EQ(CountOpenObjects(), 0);
     }
+}
+
+/// The error stream of a process that runs `body` and exits, as HDF5 closes at its exit.
+std::string GetErrorsAtExit(const std::function<void()>& body, const std::string& errorsPath) {
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(errorsPath.c_str(), "w", stderr)) std::_Exit(2);
+        body();
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return ReadFile(errorsPath);
+}
+
+/// Where the length of the continuation of the root's header lies, in a file of HDF5's second superblock and object
+/// header versions, as we write them; 0 when there is none.
+size_t FindRootContinuationLength(const std::string& bytes) {
+    constexpr size_t RootAddressAt = 36, ContinuationType = 0x10;
+    const auto read = [&](size_t at, size_t size) {
+        uint64_t value = 0;
+        if (at + size <= bytes.size()) std::memcpy(&value, bytes.data() + at, size);
+        return value;
+    };
+    if (bytes.size() < 48 || bytes[8] != 2) return 0;
+    size_t at = read(RootAddressAt, 8);
+    if (bytes.compare(at, 4, "OHDR") != 0) return 0;
+    const auto flags = uint8_t(read(at + 5, 1));
+    at += 6 + (flags & 0x20 ? 16 : 0) + (flags & 0x10 ? 4 : 0);
+    const size_t sizeBytes = size_t(1) << (flags & 3), end = at + sizeBytes + read(at, sizeBytes);
+    for (at += sizeBytes; at + 4 <= end;) {
+        const uint64_t type = read(at, 1), size = read(at + 1, 2);
+        const size_t data = at + 4 + (flags & 0x04 ? 2 : 0);
+        if (type == ContinuationType) return data + 8;
+        at = data + size;
+    }
+    return 0;
+}
+
+TEST_F(AlembicHostileFile, AHeaderThatAsksForMoreMemoryThanThereIsLeavesHdf5ToCloseQuietly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The address sanitizer ends the process at a request for more memory than there is";
+#endif
+    CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
+    std::string bytes = ReadFile(path);
+    const size_t length = FindRootContinuationLength(bytes);
+    ASSERT_NE(length, 0u);
+    bytes.replace(length, sizeof(uint64_t), "\x89HDF\r\n\x1a\n");
+    std::filesystem::remove(path);
+    WriteFile(path, bytes);
+
+    const std::string errors = GetErrorsAtExit(
+        [&] {
+            EXPECT_THROW(InputArchive::ReadMetadata(path), ArchiveError);
+            EXPECT_EQ(CountOpenObjects(), 0);
+        },
+        folder.File("errors.txt"));
+    EXPECT_THAT(errors, Not(HasSubstr("infinite loop"))) << errors;
 }
 
 TEST_F(AlembicHostileFile, DeflatedSamplesAreNotMistakenForTraps) {

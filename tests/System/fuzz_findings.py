@@ -27,6 +27,11 @@ def stack(*frames):
 
 READ_RECORDS = ours("ReadRecords<MeshRecord>(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
 CAPTURE = ours("Quorvel::Ruvo::StateCapture::CreateFromFile()", "src/Ruvo/solver/Capture/StateCapture.cpp")
+HAS_LINK = ours("Quorvel::Ruvo::HasLink(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
+CLOSE = ours("Quorvel::Alembic::Hdf5::Handle::Close()", "src/Alembic/Hdf5/Library.cpp")
+LIST_LINKS = ours("Quorvel::Alembic::Hdf5::ListLinks[abi:cxx11](long)", "src/Alembic/Hdf5/Groups.cpp")
+TREE_READER = ours("Quorvel::Alembic::Hdf5::ReadArchive(std::string const&, unsigned long)",
+                   "src/Alembic/Hdf5/Reader.cpp")
 FIND_MISFIT = ours("FindMisfit(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
 HARNESS_ENTRY = ours("LLVMFuzzerTestOneInput", "tests/Fuzz/FuzzCapture.cpp")
 DATA_READ = [
@@ -96,8 +101,8 @@ CASES = {
         ),
         "ours",
     ),
-    # The sequences of a read of data live in HDF5's global heap, which only HDF5 reads: an empty object there sends
-    # its loader round for ever.
+    # Where the alarm finds the process tells nothing of the loop that kept it there: a timeout is never forgiven,
+    # even where it lands in HDF5's global heap.
     "a timeout inside the global heap": (
         "==1== ERROR: libFuzzer: timeout after 21 seconds\n"
         + stack(
@@ -111,7 +116,128 @@ CASES = {
             "in H5T__conv_vlen " + HDF5,
             *DATA_READ,
         ),
+        "ours",
+    ),
+    # Our own loop, whose every turn looks a name up: the alarm lands inside libhdf5, under a call that reads no data.
+    "a timeout of our own loop of lookups": (
+        "==1== ERROR: libFuzzer: timeout after 5 seconds\n"
+        + stack(
+            "in __sanitizer_print_stack_trace " + HARNESS,
+            "in fuzzer::PrintStackTrace() " + HARNESS,
+            "in fuzzer::Fuzzer::AlarmCallback() " + HARNESS,
+            "(/lib/x86_64-linux-gnu/libc.so.6+0x3c04f)",
+            "in H5FL_blk_malloc " + HDF5,
+            "in H5G_name_set " + HDF5,
+            "in H5G_traverse " + HDF5,
+            "in H5Lexists " + HDF5,
+            HAS_LINK,
+            CAPTURE,
+            HARNESS_ENTRY,
+        ),
+        "ours",
+    ),
+    # The global heap is read only by a read of data, whose fault is ours however deep it lies.
+    "a fault inside the global heap": (
+        "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000008\n"
+        + stack("in H5HG_read " + HDF5, "in H5T__conv_vlen " + HDF5, "in H5T_convert " + HDF5, *DATA_READ),
+        "ours",
+    ),
+    # A name that we freed, then handed to a lookup: the fault lies in libhdf5, the freeing and the allocation in ours.
+    "a lookup of a name that we freed": (
+        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x606000006080\n"
+        "READ of size 3 at 0x606000006080 thread T0\n"
+        + stack(
+            "in strlen " + HARNESS,
+            HDF5,
+            "in H5G_traverse " + HDF5,
+            "in H5Lexists " + HDF5,
+            HAS_LINK,
+            CAPTURE,
+            HARNESS_ENTRY,
+        )
+        + "\n\n0x606000006080 is located 0 bytes inside of 64-byte region\nfreed by thread T0 here:\n"
+        + stack("in free " + HARNESS, CAPTURE, HARNESS_ENTRY)
+        + "\n\npreviously allocated by thread T0 here:\n"
+        + stack("in malloc " + HARNESS, CAPTURE, HARNESS_ENTRY)
+        + "\n\nSUMMARY: AddressSanitizer: heap-use-after-free in strlen",
+        "ours",
+    ),
+    # A buffer of ours, shorter than the length that we gave with it.
+    "a name written past a buffer of ours": (
+        "==1==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x6020000086d8\nWRITE of size 50\n"
+        + stack(
+            "in __interceptor_memcpy " + HARNESS,
+            "in H5A__get_name " + HDF5,
+            "in H5Aget_name " + HDF5,
+            ours("Quorvel::Alembic::Hdf5::ListAttributes(long)", "src/Alembic/Hdf5/Groups.cpp"),
+            HARNESS_ENTRY,
+        )
+        + "\n\n0x6020000086d8 is located 0 bytes to the right of 8-byte region\nallocated by thread T0 here:\n"
+        + stack(
+            "in malloc " + HARNESS,
+            ours("Quorvel::Alembic::Hdf5::ListAttributes(long)", "src/Alembic/Hdf5/Groups.cpp"),
+            HARNESS_ENTRY,
+        ),
+        "ours",
+    ),
+    # Memory that libhdf5 allocated and freed itself, as it walked a damaged group, and that it frees again.
+    "a double free inside libhdf5": (
+        "==1==ERROR: AddressSanitizer: attempting double-free on 0x602000001230 in thread T0:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5F_dest " + HDF5, "in H5Idec_ref " + HDF5, CLOSE)
+        + "\n\nfreed by thread T0 here:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5G__link_iterate " + HDF5, "in H5Literate " + HDF5,
+                LIST_LINKS)
+        + "\n\npreviously allocated by thread T0 here:\n"
+        + stack("in malloc " + HARNESS, "in H5MM_malloc " + HDF5, "in H5Fopen " + HDF5, TREE_READER),
         "hdf5",
+    ),
+    # The same, but the memory was ours.
+    "a free inside libhdf5 of memory of ours": (
+        "==1==ERROR: AddressSanitizer: attempting double-free on 0x602000001230 in thread T0:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5Idec_ref " + HDF5, CLOSE)
+        + "\n\nfreed by thread T0 here:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5Literate " + HDF5, LIST_LINKS)
+        + "\n\npreviously allocated by thread T0 here:\n"
+        + stack("in malloc " + HARNESS, LIST_LINKS),
+        "ours",
+    ),
+    # The record type of a damaged dataset, copied as the dataset is opened: HDF5 divides by a size of nought.
+    "a division by zero as a dataset is opened": (
+        "==1==ERROR: AddressSanitizer: FPE on unknown address 0x7f3c2f0e51a2 (pc 0x7f3c2f0e51a2 T0)\n"
+        + stack(
+            "in H5T_copy " + HDF5,
+            "in H5O_dtype_copy " + HDF5,
+            "in H5D__open_oid " + HDF5,
+            "in H5Dopen2 " + HDF5,
+            "in H5::H5Location::openDataSet(char const*) const " + HDF5_CPP,
+            FIND_MISFIT,
+            CAPTURE,
+            HARNESS_ENTRY,
+        )
+        + "\nSUMMARY: AddressSanitizer: FPE in H5T_copy",
+        "hdf5",
+    ),
+    # A fault on a thread of its own: the stack of where the thread began is not one of the memory's.
+    "a lookup that reads from nowhere on another thread": (
+        "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000010 (pc 0x7f0000000000 T1)\n"
+        + stack("in H5HL_protect " + HDF5, "in H5G__stab_lookup " + HDF5, "in H5Lexists " + HDF5, HAS_LINK, CAPTURE)
+        + "\n\nThread T1 created by T0 here:\n"
+        + stack("in pthread_create " + HARNESS, ours("Quorvel::Parallel::Start()", "src/NativeTools/Parallel.cpp")),
+        "hdf5",
+    ),
+    # A name that libhdf5 allocated for us, which we never freed: the leaks of the library's own allocations are
+    # suppressed before they are reported.
+    "a leak of a name handed to us": (
+        "==1==ERROR: LeakSanitizer: detected memory leaks\n\nDirect leak of 9 byte(s) in 1 object(s) allocated from:\n"
+        + stack(
+            "in malloc " + HARNESS,
+            "in H5MM_xstrdup " + HDF5,
+            "in H5T__get_member_name " + HDF5,
+            "in H5Tget_member_name " + HDF5,
+            ours("Quorvel::Ruvo::HasMember(long, long, unsigned int)", "src/Ruvo/solver/Capture/StoredRecords.cpp"),
+            CAPTURE,
+        ),
+        "ours",
     ),
     # Allocations are traced by frame pointers while fuzzing, so their stacks stop in libhdf5 unseen.
     "a stack that stops inside libhdf5": (

@@ -81,14 +81,24 @@ public:
         : file_(std::make_shared<Handle>(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT))) {}
 
     InputArchive Read(uint64_t fileSize) && {
-        Check(ReadNumber<int32_t>(*file_, VersionName) == LayoutVersion, "The HDF5 file is not an Alembic archive");
+        CheckVersion();
         const int32_t release = ReadNumber<int32_t>(*file_, ReleaseName).value_or(OldestFormatRelease);
         samplings_ = ReadSamplings(*file_);
         InputObject top = ReadObject(*file_, TopObjectName, 0);
         return {Backend::Hdf5, release, fileSize, std::move(samplings_), std::move(top)};
     }
 
+    Metadata ReadArchiveMetadata() && {
+        CheckVersion();
+        const Handle top = OpenAt(*file_, ResolveLink(*file_, TopObjectName), H5I_GROUP);
+        return ReadMetadata(top, PropertiesName);
+    }
+
 private:
+    void CheckVersion() const {
+        Check(ReadNumber<int32_t>(*file_, VersionName) == LayoutVersion, "The HDF5 file is not an Alembic archive");
+    }
+
     Handle Visit(haddr_t address, int depth) {
         Check(depth <= MaximumDepth, "Groups are nested too deeply");
         Check(visitedGroups_.insert(address).second, "A group is reached twice");
@@ -133,6 +143,11 @@ private:
 InputArchive ReadArchive(const std::string& path, uint64_t fileSize) {
     const LibraryLock lock;
     return TreeReader(path).Read(fileSize);
+}
+
+Metadata ReadArchiveMetadata(const std::string& path) {
+    const LibraryLock lock;
+    return TreeReader(path).ReadArchiveMetadata();
 }
 
 }  // namespace Quorvel::Alembic::Hdf5

@@ -95,16 +95,8 @@ public:
     explicit TreeReader(std::shared_ptr<const InputFile> file) : file_(std::move(file)), unparsed_(file_->GetSize()) {}
 
     InputArchive Read() && {
-        const auto header = ReadValue<FileHeader>(*file_, 0);
-        Check(header.state == FileHeader::Complete, "The file was not written to its end");
-        Check(header.versionHigh == FileHeader().versionHigh && header.versionLow == FileHeader().versionLow,
-              "The file has an unknown container version");
-
-        const std::vector<Reference> root = ReadGroup(header.root);
-        Check(root.size() >= Root::Count, "The root group is incomplete");
+        const std::vector<Reference> root = ReadRoot();
         const int32_t release = ReadVersion(root[Root::Release]);
-        Check(ReadVersion(root[Root::Version]) == LayoutVersion && release >= OldestFormatRelease,
-              "The file has an unknown version");
         ReadSamplings(root[Root::Samplings]);
         ReadMetadataTable(root[Root::MetadataTable]);
         InputObject top =
@@ -112,7 +104,24 @@ public:
         return {Backend::Ogawa, release, file_->GetSize(), std::move(samplings_), std::move(top)};
     }
 
+    Metadata ReadArchiveMetadata() && { return Metadata::Parse(ReadData(ReadRoot()[Root::Metadata])); }
+
 private:
+    /// The root group of a complete file of a version that we know.
+    std::vector<Reference> ReadRoot() {
+        const auto header = ReadValue<FileHeader>(*file_, 0);
+        Check(header.state == FileHeader::Complete, "The file was not written to its end");
+        Check(header.versionHigh == FileHeader().versionHigh && header.versionLow == FileHeader().versionLow,
+              "The file has an unknown container version");
+
+        std::vector<Reference> root = ReadGroup(header.root);
+        Check(root.size() >= Root::Count, "The root group is incomplete");
+        Check(ReadVersion(root[Root::Version]) == LayoutVersion &&
+                  ReadVersion(root[Root::Release]) >= OldestFormatRelease,
+              "The file has an unknown version");
+        return root;
+    }
+
     /// Groups and headers never overlap in a sound file; counting them bounds the work on one where they do.
     template <class Container>
     Container Parse(Extent extent) {
@@ -226,6 +235,10 @@ private:
 
 InputArchive ReadArchive(std::shared_ptr<const InputFile> file) {
     return TreeReader(std::move(file)).Read();
+}
+
+Metadata ReadArchiveMetadata(std::shared_ptr<const InputFile> file) {
+    return TreeReader(std::move(file)).ReadArchiveMetadata();
 }
 
 }  // namespace Quorvel::Alembic::Ogawa

@@ -1,5 +1,7 @@
 #include "FuzzSession.h"
 
+#include <hdf5.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -42,6 +44,13 @@ void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::str
         std::abort();
     }
     Report(isLoaded);
+    // A handle left open on any path stays open for every later case, and keeps its file open too. (HDF5's C++
+    // interface keeps types of its own open.)
+    constexpr unsigned Kinds = H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR;
+    if (const ssize_t open = H5Fget_obj_count(H5F_OBJ_ALL, Kinds); open != 0) {
+        std::fprintf(stderr, "*** HDF5 objects are left open after the case: %zd\n", open);
+        std::abort();
+    }
 }
 
 void FuzzSession::Report(bool isLoaded) {

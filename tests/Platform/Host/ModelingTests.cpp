@@ -231,12 +231,21 @@ TEST_F(Modeling, ObjPointsKeepTheirDigitsInDouble) {
 TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
     const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (const std::string& text : {std::string("not a mesh"), points, points + "f 1 2 4", points + "f 0 1 2",
-                                    points + "f -9 1 2", points + "f 1/3 2/3 3/3", points + "v 1e999 0 0\nf 1 2 4"}) {
+                                    points + "f -9 1 2", points + "f 1/3 2/3 3/3"}) {
         String error;
         EXPECT_FALSE(MergeDocument(&doc, WriteFile(text), &error)) << text;
         EXPECT_THAT(error.Utf8(), AllOf(HasSubstr("mesh.obj: "), Not(HasSubstr("\n"))));
     }
+    // The reader would take the words for 0, and put the point at the origin.
+    for (const char* point : {"v 1e999 0 0", "v nan nan nan", "  v\t0 -NaN 0", "v 0 0 inf", "v 0 0 -Infinity"}) {
+        String error;
+        EXPECT_FALSE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"), &error)) << point;
+        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: a point is not finite")) << point;
+    }
     EXPECT_FALSE(doc.GetFirstObject());
+    for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1"}) {
+        EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"))) << point;
+    }
 }
 
 TEST_F(Modeling, TagsSurviveSavingAndLoading) {

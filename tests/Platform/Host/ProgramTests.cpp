@@ -120,6 +120,23 @@ TEST_F(Program, AnOpenedMeshIsNotReplacedByAScene) {
     EXPECT_EQ(ReadFile(folder.File("tile.obj")), mesh);
 }
 
+// A name made of bytes that are not text, in a scene damaged behind it.
+TEST_F(Program, AnErrorOfAScriptIsTextWhateverItNames) {
+    EXPECT_EQ(RunScript(R"(import host, struct, zlib
+host.add_object("Sphere", name="Color")
+host.save("a.c4d")
+scene = bytearray(open("a.c4d", "rb").read())
+name = scene.index(b"Color")
+scene[name] = 0xDE
+scene[name - 8] = 0x7F
+scene[12:16] = struct.pack("<I", zlib.crc32(scene[24:]))
+open("b.c4d", "wb").write(scene)
+host.open("b.c4d"))"),
+              1);
+    EXPECT_THAT(errors, StartsWith("plumara-host: test.py:10: Cannot load b.c4d: \"\\xDEolor"));
+    EXPECT_THAT(errors, EndsWith("\" cannot be read\n"));
+}
+
 TEST(ScriptList, HoldsAFoldersScriptsAndRunsOneOnItsMessage) {
     const Host::Application application;
     const TemporaryFolder folder;

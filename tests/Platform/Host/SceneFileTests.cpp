@@ -83,6 +83,21 @@ TEST_F(HostSceneFiles, ABadFileGivesAnErrorAndNoDocument) {
     EXPECT_THAT(FindLoadError(), HasSubstr("missing plug-in 2000001"));
 }
 
+TEST_F(HostSceneFiles, ARefusedNodeIsNamedEvenWhereItsNameIsNotText) {
+    AddGrid().SetName("\xDEolor");
+    ASSERT_TRUE(SaveDocument(&Doc(), file));
+    std::string bytes = ReadFile(file);
+    const std::size_t name = bytes.find("\xDEolor");
+    ASSERT_NE(name, std::string::npos);
+    // The name's length, made to take in the bytes that follow it, so that what is left of the node cannot be read.
+    bytes[name - sizeof(std::uint64_t)] = 0x7F;
+    Host::NativeFormat::Seal({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()});
+    WriteFile(file, bytes);
+    const std::string error = FindLoadError();
+    EXPECT_THAT(error, testing::AllOf(HasSubstr(": \"\\xDEolor"), testing::EndsWith("\" cannot be read")));
+    EXPECT_EQ(String(error).Escaped().Utf8(), error);
+}
+
 TEST_F(HostSceneFiles, DamageThatPassesTheChecksumIsStillSafe) {
     AddGrid();
     HyperFile written;

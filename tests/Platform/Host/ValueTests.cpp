@@ -170,5 +170,17 @@ TEST_F(HostValues, FilenamesAndTexts) {
     EXPECT_EQ(String("a").GetHashCode(), 0xAF63DC4C8601EC8C);
 }
 
+TEST_F(HostValues, TextIsShownAsItStandsAndOtherBytesEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Color \u00e9\u20ac\U0001F600 \\x", "Color \u00e9\u20ac\U0001F600 \\x"},
+        {"\xDEolor", "\\xDEolor"},
+        {"a\nb\tc\x7F", "a\\x0Ab\\x09c\\x7F"},
+        {std::string("\0z", 2), "\\x00z"},
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80", "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80"},
+        {"\xE2\x82", "\\xE2\\x82"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(String(text).Escaped().Utf8(), shown) << shown;
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing

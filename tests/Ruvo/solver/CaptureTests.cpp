@@ -139,6 +139,15 @@ protected:
         return PolygonMesh::FromHandle(particle.polygonMesh);
     }
 
+    /// The file is refused, and every object that HDF5 opened for it is closed again. The library's C++ interface
+    /// keeps types of its own open from the start.
+    void ExpectRefused() const {
+        const ssize_t open = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), open);
+        EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR), 0);
+    }
+
     LogCapture log;
     TemporaryFolder folder;
     const std::string name = folder.File("capture.h5");
@@ -241,7 +250,7 @@ TEST_F(Capture, ReadsEveryVersion) {
 }
 
 TEST_F(Capture, BadFilesAreRefused) {
-    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    ExpectRefused();
     EXPECT_THAT(log.Errors(), ElementsAre("Capture file does not exist: " + name));
     EXPECT_FALSE(StateCapture(solver, true).WriteToFile(folder.WideFile("missing/capture.h5")));
 
@@ -250,7 +259,7 @@ TEST_F(Capture, BadFilesAreRefused) {
     wide.attributeValues = 100;
     for (ForeignFile* file : {&huge, &wide}) {
         file->Write(name);
-        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        ExpectRefused();
     }
     torn.corners = {0, 1, 3};
     torn.Write(name);
@@ -258,7 +267,7 @@ TEST_F(Capture, BadFilesAreRefused) {
     EXPECT_EQ(solver.GetCount(solver.GetAll<ParticleSet>()), 0u);
 
     WriteFile(name, ReadFile(name).substr(0, 2000));
-    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    ExpectRefused();
 }
 
 // HDF5 is not safe on a file after a failed read, and fills in records that a file claims but does not store.
@@ -269,7 +278,7 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     for (ForeignFile* file : {&unstored, &huge}) {
         file->Write(name);
         log.Clear();
-        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        ExpectRefused();
         EXPECT_THAT(log.Errors(),
                     ElementsAre("Capture dataset has more records than the file holds; filePath: " + name));
         EXPECT_FALSE(log.Contains("trying v3"));
@@ -287,7 +296,7 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     bytes.replace(meshes + FacesLength, 4, std::string("\0\0\0\1", 4));
     WriteFile(name, bytes);
     log.Clear();
-    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    ExpectRefused();
     EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
 
     // HDF5 copies a stored sequence whole into a buffer that it sizes by the length in the record, so a length made
@@ -299,7 +308,7 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
         bytes[meshes + member] = length;
         WriteFile(name, bytes);
         log.Clear();
-        EXPECT_FALSE(StateCapture::CreateFromFile(path));
+        ExpectRefused();
         EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
     }
 
@@ -324,7 +333,7 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     bytes.replace(meshes + NarrowVelocitiesLength, 4, std::string("\0\0\x80\0", 4));
     WriteFile(name, bytes);
     log.Clear();
-    EXPECT_FALSE(StateCapture::CreateFromFile(path));
+    ExpectRefused();
     EXPECT_THAT(log.Errors(),
                 ElementsAre("Capture dataset's sequences are stored in an unknown way; filePath: " + name));
 }

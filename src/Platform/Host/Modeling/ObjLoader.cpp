@@ -3,6 +3,8 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <numbers>
 
 #include "Platform/Host/Application/Failure.h"
@@ -106,6 +108,27 @@ private:
     std::vector<UVWStruct> uvws_;
 };
 
+/// Whether a point's line spells a coordinate that is not finite ("nan", "inf"), which the reader takes for 0.
+bool SpellsPointsThatAreNotFinite(std::string_view text) {
+    constexpr std::string_view Blanks = " \t\r";
+    const auto skip = [](std::string_view& line, size_t count) { line.remove_prefix(std::min(count, line.size())); };
+    for (size_t start = 0; start < text.size();) {
+        std::string_view line = text.substr(start, text.find('\n', start) - start);
+        start += line.size() + 1;
+        skip(line, line.find_first_not_of(Blanks));
+        if (line.size() < 2 || line[0] != 'v' || (line[1] != ' ' && line[1] != '\t')) continue;
+        skip(line, 1);
+        for (int axis = 0; axis < 3; ++axis) {
+            skip(line, line.find_first_not_of(Blanks));
+            double value = 0;
+            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+            if (error == std::errc() && !std::isfinite(value)) return true;
+            skip(line, line.find_first_of(Blanks));
+        }
+    }
+    return false;
+}
+
 /// What is wrong with the shapes; empty when they were all added.
 String AddShapes(const std::vector<tinyobj::shape_t>& shapes, MeshBuilder& builder) {
     if (!builder.HasFinitePoints()) return "a point is not finite";
@@ -138,6 +161,7 @@ std::unique_ptr<PolygonObject> ImportObj(const Filename& file, String* error) {
     tinyobj::ObjReader reader;
     if (!reader.ParseFromString(*text, "", config)) return fail(reader.Error().substr(0, reader.Error().find('\n')));
 
+    if (SpellsPointsThatAreNotFinite(*text)) return fail("a point is not finite");
     MeshBuilder builder(reader.GetAttrib());
     if (const String problem = AddShapes(reader.GetShapes(), builder); !problem.IsEmpty()) return fail(problem);
 

@@ -30,7 +30,7 @@ bool NodeStorage::Write(const BaseList2D& node) {
     const auto writeNode = [&] {
         return file_.WriteInt32(node.GetType()) && file_.WriteLink(BaseLink(&node)) && WriteState(node);
     };
-    return file_.WriteChunk(0, writeNode) || Fail("\"" + node.GetName() + "\" cannot be written");
+    return file_.WriteChunk(0, writeNode) || Fail("\"" + node.GetName().Escaped() + "\" cannot be written");
 }
 
 std::unique_ptr<BaseList2D> NodeStorage::Read() {
@@ -43,7 +43,7 @@ std::unique_ptr<BaseList2D> NodeStorage::Read() {
         node = BaseList2D::Alloc(type);
         if (!node) return Fail("it needs the missing plug-in " + String::IntToString(type));
         node->TakeIdentity(identity);
-        return ReadState(*node) || Fail("\"" + node->GetName() + "\" cannot be read");
+        return ReadState(*node) || Fail("\"" + node->GetName().Escaped() + "\" cannot be read");
     };
     if (file_.ReadChunk(readNode)) return node;
     Fail("it is damaged");
@@ -73,7 +73,8 @@ bool NodeStorage::ReadState(BaseList2D& node) {
         !file_.ReadContainer(stored) || !node.dynamicDescription_.Read(file_))
         return false;
     if (file_.GetDamagedValueCount() != damagedValueCount)
-        GePrint("\"" + node.name_ + "\" has values that could not be read whole; what could be read of them is kept");
+        GePrint("\"" + node.name_.Escaped() +
+                "\" has values that could not be read whole; what could be read of them is kept");
     for (const int bit : setNBits) {
         if (bit < 0 || bit >= BaseList2D::NBitCount) return false;
         node.nBits_[bit] = true;

@@ -14,9 +14,9 @@ struct DescriptionEntry;
 
 namespace Host {
 
-/// `host.Error`.
+/// `host.Error`. Python takes only text for its message, and leaves it empty where it meets other bytes.
 struct ScriptError : std::runtime_error {
-    explicit ScriptError(const String& text) : std::runtime_error(text.Utf8()) {}
+    explicit ScriptError(const String& text) : std::runtime_error(text.Escaped().Utf8()) {}
 };
 
 /// `host.Node`: a script's hold on a node, which may be freed meanwhile.

@@ -12,6 +12,53 @@ std::uint64_t String::GetHashCode() const {
     return hash;
 }
 
+namespace {
+
+/// The length of the UTF-8 character that `text` starts with; 0 when it starts with a byte of none. Overlong forms,
+/// surrogates and code points beyond U+10FFFF are not characters.
+std::size_t MeasureCharacter(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+}  // namespace
+
+String String::Escaped() const {
+    std::string shown;
+    for (std::string_view rest = utf8_; !rest.empty();) {
+        const std::size_t length = MeasureCharacter(rest);
+        const auto lead = static_cast<unsigned char>(rest[0]);
+        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+            shown += fmt::format("\\x{:02X}", lead);
+            rest.remove_prefix(1);
+        } else {
+            shown += rest.substr(0, length);
+            rest.remove_prefix(length);
+        }
+    }
+    return shown;
+}
+
 String String::IntToString(std::int64_t value) {
     return std::to_string(value);
 }

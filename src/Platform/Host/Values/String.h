@@ -21,6 +21,10 @@ public:
     const char* CStr() const { return utf8_.c_str(); }
     bool IsEmpty() const { return utf8_.empty(); }
 
+    /// The text with each byte that is not part of a character, or that is a control character, written as "\xHH",
+    /// so that it can be shown anywhere: a name read from a damaged file may be any bytes.
+    String Escaped() const;
+
     /// A hash that is the same in every module and every run.
     std::uint64_t GetHashCode() const;
 

@@ -37,8 +37,9 @@ std::vector<float> GetXs(const Core::Array<Vector3f>& points) {
 /// Makes up an archive of curves whose points lie on the X axis.
 class Scene {
 public:
-    explicit Scene(const std::string& path, const char* application = "another program")
-        : archive_(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata(application, "")) {}
+    explicit Scene(const std::string& path, const char* application = "another program",
+                   Alembic::Backend backend = Alembic::Backend::Ogawa)
+        : archive_(path, backend, Alembic::MakeArchiveMetadata(application, "")) {}
     ~Scene() { archive_.Commit(); }
 
     /// Adds an object with a sample every second from `start`.
@@ -124,6 +125,23 @@ TEST_F(AlembicImport, KnowsFilesAndSequencesByName) {
     EXPECT_TRUE(AlembicLoader::IsPlumaraAlembicFile(widePath));
     EXPECT_FALSE(AlembicLoader::IsPlumaraAlembicFile(Fixture("hair_export")));
     EXPECT_FALSE(AlembicLoader::IsPlumaraAlembicFile(files[0]));
+}
+
+// Telling whether a file is ours reads no more than its top: a file damaged deeper down, ours or not, is told apart
+// before HDF5 walks into the damage.
+TEST_F(AlembicImport, KnowsItsOwnArchivesByTheirTopAlone) {
+    for (const auto& [application, isOurs] : {std::pair{"Plumara 2", true}, std::pair{"another program", false}}) {
+        std::filesystem::remove(path);
+        Scene(path, application, Alembic::Backend::Hdf5).Curves({1}, 0, {{0}});
+        std::string bytes = ReadFile(path);
+        const size_t positions = bytes.rfind("P.smp0");
+        ASSERT_NE(positions, std::string::npos);
+        bytes[positions] = 'Q';  // in the header of a group three below the top, whose checksum then fails
+        std::filesystem::remove(path);
+        WriteFile(path, bytes);
+        EXPECT_EQ(AlembicLoader::IsPlumaraAlembicFile(widePath), isOurs) << application;
+        EXPECT_FALSE(Load(widePath));
+    }
 }
 
 TEST_F(AlembicImport, JoinsTheAnimatedObjectsOfAFile) {

@@ -83,8 +83,9 @@ bool AlembicLoader::CanLoadFromFile(std::wstring_view path) {
 bool AlembicLoader::IsPlumaraAlembicFile(std::wstring_view path) {
     if (!CanLoadFromFile(path)) return false;
     try {
-        const InputArchive archive = InputArchive::Open(FileNameToMultiByteChar(path));
-        return archive.top.GetMetadata().Get(Alembic::ApplicationKey).starts_with(AlembicExporter::ProductName);
+        // Only the archive's own metadata: a foreign or damaged file is told apart before anything deeper is read.
+        const Alembic::Metadata metadata = InputArchive::ReadMetadata(FileNameToMultiByteChar(path));
+        return metadata.Get(Alembic::ApplicationKey).starts_with(AlembicExporter::ProductName);
     } catch (const ArchiveError&) {
         return false;
     }
