@@ -12,15 +12,19 @@
 
 namespace {
 
-constexpr const char* Help = R"(Usage: plumara-host SCRIPT.py [ARGS]
+constexpr const char* Help = R"(Usage: plumara-host [--traceback] SCRIPT.py [ARGS]
        plumara-host SCENE
 
 A host application without a window. It starts the plug-ins of the folder "plugins" beside its own, offers them the
 command line, and then runs a Python script or opens a scene. It ends with the exit code that either of them has set.
 
 A script does what an artist does by hand through the module "host"; help(host) lists it. The script list holds the
-folder "scripts" beside the script or scene. That is all of the interface: there is no window and no other option.
+folder "scripts" beside the script or scene. An error that a script does not catch is one line, at the innermost line
+of the user's own files that it passed; --traceback prints the whole traceback before it. That is all of the
+interface: there is no window and no other option.
 )";
+
+constexpr const char* TracebackOption = "--traceback";
 
 constexpr int FailureCode = 1;
 constexpr int UsageCode = 2;
@@ -82,7 +86,12 @@ int Run(const std::vector<std::string>& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> commandLine(argv, argv + argc);
+    std::vector<std::string> commandLine(argv, argv + argc);
+    // The host's own option goes before the script, so that the script's arguments stay its own.
+    if (commandLine.size() > 1 && commandLine[1] == TracebackOption) {
+        Host::SetFullTracebacks(true);
+        commandLine.erase(commandLine.begin() + 1);
+    }
     if (argc > 1 && (commandLine[1] == "--help" || commandLine[1] == "-h")) {
         std::fputs(Help, stdout);
         return 0;
