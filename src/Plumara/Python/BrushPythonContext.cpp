@@ -6,6 +6,7 @@
 #include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/IGuidesEditor.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/ScriptEntry.h"
 #include "Plumara/Python/ScriptObjects.h"
 
@@ -72,7 +73,7 @@ bool BrushPythonContext::InitializePythonObjects() {
         brush_->name = py::str(globals["BrushName"]).cast<std::string>();
     } catch (const std::exception& error) {
         // A brush needs no name; a missing `Evaluate` is reported below.
-        QV_LOG_INFO("{}", error.what());
+        QV_LOG_INFO("{}", DescribeScriptError(error));
     }
     if (!IsSet(brush_->evaluate)) {
         QV_LOG_ERROR("Python script has no method 'Evaluate'");
@@ -89,7 +90,7 @@ bool BrushPythonContext::Call(const MakeArguments& makeArguments) {
         // True, False and None, or an object that converts to a truth value; anything else fails.
         return std::apply(brush_->evaluate, makeArguments()).template cast<bool>();
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
         return false;
     }
 }
