@@ -150,6 +150,27 @@ TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest
     EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
 }
 
+TEST_F(Program, ComputesAreReportedWithTheirCountsAndTimesWhileAsked) {
+    const int code = RunScript(R"(
+import host
+ball = host.add_object("Sphere", name="Ball")
+hair = host.add_object("Plumara Hair", name="Fur")
+guides = host.add_object("Guides from Mesh", parent=hair)
+guides["Distribution Mesh"] = ball
+host.call_command("Report Computes")
+guides["Count"] = 30
+host.evaluate()
+host.call_command("Report Computes", 1)
+guides["Count"] = 40
+host.evaluate()
+print("done")
+)");
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_THAT(output,
+                MatchesRegex("Fur: Guides from Mesh \\.\\.\\.\nFur: Guides from Mesh: 30 strands, [0-9]+ points in "
+                             "[0-9]+\\.[0-9][0-9] s\ndone\n"));
+}
+
 TEST_F(Program, AnOpenedMeshIsNotReplacedByAScene) {
     const std::string mesh = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     WriteFile(folder.File("tile.obj"), mesh);

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -44,6 +47,17 @@ void PrintPrompt(const Host::Prompt& prompt) {
     PrintLine((prompt.title.IsEmpty() ? prompt.text : prompt.title + ": " + prompt.text).Utf8());
 }
 
+/// A progress dialog's bar, on a terminal: one line that is written over as it moves, at each whole percent.
+void PrintProgress(const String& title, double progress, bool done) {
+    static int shown = -1;
+    if (!isatty(STDOUT_FILENO)) return;
+    const int percent = static_cast<int>(std::clamp(progress, 0.0, 1.0) * 100);
+    if (percent != shown) std::printf("\r%s: %d %%", title.CStr(), percent);
+    shown = done ? -1 : percent;
+    if (done) std::putchar('\n');
+    std::fflush(stdout);
+}
+
 Filename GetPluginsFolder() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "plugins").string();
 }
@@ -59,6 +73,7 @@ int Run(const std::vector<std::string>& commandLine) {
     const Host::Application application;
     Host::SetConsoleSink(PrintLine);
     Host::SetPromptObserver(PrintPrompt);
+    Host::SetProgressObserver(PrintProgress);
     Host::SetScriptRunner([](const Filename& file) { return RunScript(file, {}) == 0; });
 
     String error;
