@@ -99,7 +99,8 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
-        {"host.render('x.txt', 'Elsewhere')", "test.py:2: There is no renderer \"Elsewhere\"; there is \"Arnold\""},
+        {"host.render('x.txt', 'Elsewhere')",
+         "test.py:2: There is no renderer \"Elsewhere\"; there are \"Arnold\", \"Octane\" and \"Redshift\""},
         {"host.draw('view.jpg')", "test.py:2: Cannot draw view.jpg: the viewport is written as PNG only; name it .png"},
     };
     for (const auto& [line, error] : scripts) {
@@ -148,6 +149,18 @@ TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest
     EXPECT_THAT(errors, StartsWith("Traceback (most recent call last):\n  File \"test.py\", line 2, in <module>\n"));
     EXPECT_THAT(errors, AllOf(HasSubstr("mine.py\", line 4, in read"), HasSubstr("\nplumara-host: mine.py:4: ")));
     EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
+}
+
+TEST_F(Program, TheStandInsOfOtherRenderersListWhatTheyWouldDraw) {
+    const int code = RunScript(R"(
+import host
+host.add_object("Sphere", name="Ball")
+host.render("redshift.txt", "Redshift")
+host.render("octane.txt", "Octane")
+)");
+    ASSERT_EQ(code, 0) << errors;
+    for (const char* file : {"redshift.txt", "octane.txt"})
+        EXPECT_THAT(ReadFile(folder.File(file)), StartsWith("Ball "));
 }
 
 TEST_F(Program, ComputesAreReportedWithTheirCountsAndTimesWhileAsked) {

@@ -10,6 +10,7 @@
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Plugins/OtherRenderers.h"
 #include "Platform/Host/Program/Interpreter.h"
 #include "Platform/Host/Scripts/ScriptList.h"
 
@@ -75,6 +76,10 @@ int Run(const std::vector<std::string>& commandLine) {
     Host::SetPromptObserver(PrintPrompt);
     Host::SetProgressObserver(PrintProgress);
     Host::SetScriptRunner([](const Filename& file) { return RunScript(file, {}) == 0; });
+
+    // Installed as an artist would have them, so that scripts can render with them as with the plug-ins' renderers.
+    Host::InstallRedshift();
+    Host::InstallOctane();
 
     String error;
     const Filename plugins = GetPluginsFolder();
