@@ -13,12 +13,13 @@ from xml.etree import ElementTree
 import arnold_dump
 import host
 
-GROOM_PICKER = 1050483
+GROOM_PICKER = "Add Groom..."
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
 HAIR_OBJECT = 1050340
 REPORT_COMPUTES, REPORT_OFF = "Report Computes", 1
-DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
+# The picker's folder field has no label; its sliders go by theirs.
+DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, "Scale", "Detail"
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.

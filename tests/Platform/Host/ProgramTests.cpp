@@ -151,6 +151,33 @@ TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest
     EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
 }
 
+TEST_F(Program, DialogsTakeLabelsAndADynamicsModifierListsItsScriptsValues) {
+    const int code = RunScript(R"(
+import host
+host.add_object("Sphere", name="Ball")
+host.call_command("Add Groom...")
+picker = host.dialog("Select Groom")
+assert picker.gadgets() == {2003: "Scale", 2004: "Detail"}, picker.gadgets()
+picker["Scale"] = 2.5
+assert picker[2003] == picker["Scale"] == 2.5
+try:
+    picker["Size"] = 1
+    raise AssertionError("an unknown label was taken")
+except host.Error as error:
+    assert str(error) == '"Select Groom" has no gadget "Size"; there are "Scale", "Detail"', error
+picker.close()
+hair = host.add_object("Plumara Hair")
+guides = host.add_object("Guides from Mesh", parent=hair)
+guides["Distribution Mesh"], guides["Count"] = host.find("Ball"), 10
+dynamics = host.add_object("Ruvo Physics", parent=hair)
+listed = dynamics.parameters()
+gravity = next(key for key, name in listed.items() if name == "gravity")
+assert isinstance(gravity, tuple) and dynamics[gravity] == dynamics["gravity"], (gravity, listed)
+assert {"damping", "substeps", "Script File"} <= set(listed.values()), listed
+)");
+    EXPECT_EQ(code, 0) << errors;
+}
+
 TEST_F(Program, TheStandInsOfOtherRenderersListWhatTheyWouldDraw) {
     const int code = RunScript(R"(
 import host
