@@ -38,8 +38,14 @@ int Complain(const String& problem, int code = FailureCode) {
     return code;
 }
 
+/// The progress line on the terminal, which other lines go above; empty when none is shown.
+std::string progressLine;
+
 void PrintLine(const std::string& line) {
+    // Clears the progress line, prints above it, and shows it again.
+    if (!progressLine.empty()) std::fputs("\r\033[K", stdout);
     std::puts(line.c_str());
+    if (!progressLine.empty()) std::fputs(progressLine.c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -48,13 +54,13 @@ void PrintPrompt(const Host::Prompt& prompt) {
     PrintLine((prompt.title.IsEmpty() ? prompt.text : prompt.title + ": " + prompt.text).Utf8());
 }
 
-/// A progress dialog's bar, on a terminal: one line that is written over as it moves, at each whole percent.
+/// A progress dialog's bar, on a terminal only: one line that is written over at each whole percent.
 void PrintProgress(const String& title, double progress, bool done) {
-    static int shown = -1;
     if (!isatty(STDOUT_FILENO)) return;
     const int percent = static_cast<int>(std::clamp(progress, 0.0, 1.0) * 100);
-    if (percent != shown) std::printf("\r%s: %d %%", title.CStr(), percent);
-    shown = done ? -1 : percent;
+    const std::string line = title.Utf8() + ": " + std::to_string(percent) + " %";
+    if (line != progressLine || done) std::printf("\r\033[K%s", line.c_str());
+    progressLine = done ? std::string() : line;
     if (done) std::putchar('\n');
     std::fflush(stdout);
 }
