@@ -1,15 +1,26 @@
 # Shared by ./run, ./test and CI: installs what is missing and builds. Source it from the root of the checkout.
 
-# Installs the packages of packages.txt that are not there yet.
+# The packages of packages.txt that the steps named need, besides those of building and running, one a line.
+packages_for() {
+    local name step
+    while read -r name step; do
+        [[ -z $name || $name == "#"* ]] && continue
+        [[ -z $step || " $* " == *" $step "* ]] && echo "$name"
+    done <packages.txt
+}
+
+# install_packages [STEP...]: installs what building and running need, and what the steps named add (test, fuzz,
+# format, dev: see packages.txt), where it is not there yet.
 install_packages() {
+    local wanted=($(packages_for "$@"))
     if ! command -v dpkg-query >/dev/null || ! grep -qs '^ID=debian' /etc/os-release; then
-        echo "This is not Debian, so nothing is installed. Plumara needs the equivalents of:" $(cat packages.txt) >&2
+        echo "This is not Debian, so nothing is installed. Plumara needs the equivalents of:" "${wanted[@]}" >&2
         return
     fi
     local package missing=() as_root=()
-    while read -r package; do
+    for package in "${wanted[@]}"; do
         [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
-    done <packages.txt
+    done
     ((${#missing[@]})) || return 0
 
     if ((EUID != 0)); then
@@ -24,12 +35,22 @@ install_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -qq -y --no-install-recommends "${missing[@]}"
 }
 
-# build PRESET [TARGET...]: builds the targets, or everything, into build/PRESET.
+# build PRESET [TARGET...]: builds the targets, or everything, into build/PRESET. Everything takes the tests and the
+# benchmarks, and their packages; the fuzz preset takes its compiler too.
 build() {
-    local preset=$1
+    local preset=$1 steps=() tests=OFF
     shift
-    install_packages
-    [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" --log-level=WARNING
+    if (($# == 0)) || [[ $preset == fuzz ]]; then
+        steps=(test)
+        tests=ON
+    fi
+    [[ $preset == fuzz ]] && steps+=(fuzz)
+    install_packages "${steps[@]}"
+    # A tree configured by ./run alone has no tests: take them in once their packages are there.
+    if [[ ! -f build/$preset/build.ninja ]] ||
+        { [[ $tests == ON ]] && grep -qs '^PLUMARA_TESTS:BOOL=OFF' "build/$preset/CMakeCache.txt"; }; then
+        cmake --preset "$preset" --log-level=WARNING -DPLUMARA_TESTS=$tests
+    fi
     [[ -e compile_commands.json ]] || ln -sf "build/$preset/compile_commands.json" .
     cmake --build --preset "$preset" --parallel "$(nproc)" ${1:+--target "$@"}
 }

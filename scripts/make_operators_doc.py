@@ -58,7 +58,8 @@ SUMMARIES = {
     "OClumpModifier": "Gathers strands into clumps. The clumps are the modifier's own state: "
     "commands make, delete and reset them, and selected clumps can override the settings.",
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
-    "length; the stiffness ramp holds the segments back along the strand.",
+    "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
+    "direction, so a hair object scaled by its matrix droops as it does at its own size.",
     "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own.",

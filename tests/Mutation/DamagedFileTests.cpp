@@ -1,6 +1,7 @@
 // Files that fuzzing found to harm a loader, replayed through the loaders as the product calls them: each must be
 // refused or load as sound, without an exception, a crash or a report of the sanitizers. They are the reproducers
-// kept with the harnesses' seeds, and the collection of damaged files beside the checkout where it is present.
+// and the damaged copies of our own files kept with the harnesses' seeds, and the collection of damaged files beside
+// the checkout where it is present.
 
 #include <gmock/gmock.h>
 

@@ -79,6 +79,15 @@ void EditAndEvaluate(const FullStack& stack, int firstRound, int roundCount) {
 
 using LongSessionTest = SystemTest;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocator keeps freed blocks aside, so the heap is measured in the release build alone; here the
+// same paths run once each: every edit on both grooms, its undo, the draws and a render.
+TEST_F(LongSessionTest, EveryEditUndoDrawAndRenderOfTheSessionIsSound) {
+    static_assert(RenderRounds >= EditCount * GroomCount);
+    const FullStack stack;
+    EditAndEvaluate(stack, 0, RenderRounds);
+}
+#else
 TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     // Past the host's hundred undo steps, so that the history no longer grows either, and whole periods, so that the
     // groom and its history end as they were when the heap was first measured.
@@ -96,6 +105,7 @@ TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     const std::size_t after = GetLiveHeap();
     EXPECT_LT(after, before + Margin) << "The heap grew from " << before << " to " << after << " bytes";
 }
+#endif
 
 }  // namespace
 }  // namespace Quorvel::Testing

@@ -1,5 +1,6 @@
 """The examples of docs/scripting.md do what the page says: the host script grows and draws a groom, the dynamics
-script sags the hair, the parameter file loads, and the brush is the one that the plug-in ships."""
+script sags the hair, the parameter file loads, and the brush is the one that the plug-in ships.
+Usage: scripting_page.py ROOT [PART...], where a part is host, dynamics, parameters or brush; all by default."""
 
 import os
 import re
@@ -27,7 +28,10 @@ def grow_fur():
     picker = host.dialog("Select Groom")
     picker.click("Fur")
     picker.click("Create")
-    return host.active_object()
+    hair = host.active_object()
+    # The dynamics move the guides, which a tenth of the render hair shows as well as all of it.
+    next(child for child in hair.children if child.name == "Hair from Guides")["Render Count"] = 25000
+    return hair
 
 
 def rendered_points(folder):
@@ -43,10 +47,7 @@ def add_dynamics(hair, script=None):
     return dynamics
 
 
-with tempfile.TemporaryDirectory() as name:
-    folder = Path(name)
-    os.chdir(folder)
-
+def check_host_script(folder):
     host.new_document()
     (folder / "example.py").write_text(host_script)
     runpy.run_path(str(folder / "example.py"))
@@ -55,6 +56,8 @@ with tempfile.TemporaryDirectory() as name:
     curl = host.find("Curl")
     assert curl and curl.parent.children[-1] == curl and curl["Waveform"] == 1, curl
 
+
+def check_dynamics_script(folder):
     hair = grow_fur()
     before = rendered_points(folder)
     (folder / "Sag.py").write_text(dynamics_script)
@@ -66,6 +69,9 @@ with tempfile.TemporaryDirectory() as name:
     fall = sum(b[1] - a[1] for a, b in zip(before, after)) / len(before)
     assert -10 < fall < -1, fall
 
+
+def check_parameter_file(folder):
+    hair = grow_fur()
     (folder / "parameters.py").write_text(parameter_file)
     dynamics = add_dynamics(hair)
     host.evaluate()
@@ -74,7 +80,23 @@ with tempfile.TemporaryDirectory() as name:
     dynamics.press("Load...")
     assert (dynamics["gravity"], dynamics["substeps"]) == (150, 4), (dynamics["gravity"], dynamics["substeps"])
 
+
+def check_brush(folder):
     shipped = (ROOT / "res/scripts/UserBrushes/Push.py").read_text()
     compile(brush, "brush", "exec")
     for line in filter(str.strip, brush.splitlines()):
         assert line in shipped.splitlines(), line
+
+
+PARTS = {
+    "host": check_host_script,
+    "dynamics": check_dynamics_script,
+    "parameters": check_parameter_file,
+    "brush": check_brush,
+}
+
+with tempfile.TemporaryDirectory() as name:
+    folder = Path(name)
+    os.chdir(folder)
+    for part in sys.argv[2:] or PARTS:
+        PARTS[part](folder)

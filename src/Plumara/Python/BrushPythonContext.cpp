@@ -32,6 +32,17 @@ py::list ToList(Span<const T> values) {
     return list;
 }
 
+/// Whether a brush's call, with its five arguments, can bind to the callable; true when its signature cannot be read.
+bool TakesBrushArguments(const py::object& evaluate) {
+    try {
+        const py::object signature = py::module_::import("inspect").attr("signature")(evaluate);
+        signature.attr("bind")(py::none(), py::none(), py::none(), py::none(), py::none());
+        return true;
+    } catch (const py::error_already_set& error) {
+        return !error.matches(PyExc_TypeError);
+    }
+}
+
 }  // namespace
 
 BrushPythonContext::BrushPythonContext() {
@@ -69,14 +80,21 @@ std::string BrushPythonContext::BrushName() const {
 bool BrushPythonContext::InitializePythonObjects() {
     const py::dict& globals = GetScriptObjects().globals;
     try {
-        brush_->evaluate = globals["Evaluate"];
-        brush_->name = py::str(globals["BrushName"]).cast<std::string>();
+        // A brush needs no name: it then takes its file's.
+        brush_->name = globals.contains("BrushName") ? py::str(globals["BrushName"]).cast<std::string>() : "";
+        brush_->evaluate = globals.contains("Evaluate") ? py::object(globals["Evaluate"]) : py::object();
     } catch (const std::exception& error) {
-        // A brush needs no name; a missing `Evaluate` is reported below.
-        QV_LOG_INFO("{}", DescribeScriptError(error));
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
+        return false;
     }
     if (!IsSet(brush_->evaluate)) {
         QV_LOG_ERROR("Python script has no method 'Evaluate'");
+        return false;
+    }
+    if (!TakesBrushArguments(brush_->evaluate)) {
+        // Such as a dynamics script that lies in the same folder.
+        QV_LOG_INFO("Python script's 'Evaluate' does not take the five arguments of a brush");
+        brush_->evaluate = py::object();
         return false;
     }
     return true;

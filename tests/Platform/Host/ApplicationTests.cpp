@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Application/User.h"
@@ -57,6 +58,32 @@ TEST_F(HostApplication, ALoopThatNeverRestsIsGivenUp) {
     Listen([](std::int64_t) { SpecialEventAdd(EventId); });
     SpecialEventAdd(EventId);
     EXPECT_FALSE(Host::PumpEvents(10));
+}
+
+// A scene that changes itself in every evaluation is given up soon, with the names of what keeps changing and what
+// it keeps saying said once; one that moves on a frame in each round, as a recording does, runs to its end.
+TEST_F(HostApplication, ARestlessSceneIsGivenUpByNameButAJobFromFrameToFrameRunsOn) {
+    const int last = Host::RestlessRoundLimit + 10;
+    bool movesOn = false;
+    Listen([&](std::int64_t frame) {
+        GePrint("again");
+        sheet->SetRelPos({double(frame), 0, 0});
+        if (movesOn) Doc().SetTime(BaseTime(int(frame), 30));
+        if (frame < last) SpecialEventAdd(EventId, frame + 1);
+    });
+    const std::pair<bool, const char*> cases[] = {
+        {false, "rest: \"Sheet\", \"Double\" and \"Shift\" change in every evaluation"}, {true, ""}};
+    for (const auto& [moves, why] : cases) {
+        movesOn = moves;
+        ConsoleLines();
+        SpecialEventAdd(EventId, 1);
+        String unrest;
+        EXPECT_EQ(Host::PumpEvents(Host::MaximumRounds, &unrest), moves);
+        EXPECT_THAT(unrest.Utf8(), HasSubstr(why));
+        const int said = moves ? last : Host::RestlessRoundLimit;
+        EXPECT_THAT(ConsoleLines(), ElementsAre("again", "again (said " + std::to_string(said - 1) + " more times)"));
+        Host::ResetEvents();
+    }
 }
 
 TEST_F(HostApplication, AnObjectFromAMenuIsPreparedSelectedAndUndoable) {

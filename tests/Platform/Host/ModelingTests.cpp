@@ -217,6 +217,17 @@ TEST_F(Modeling, ObjKeepsQuadsAndCutsLargerFacesWithinTheirOutline) {
     EXPECT_EQ(mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[0].d, Vector(0.25, 0.75, 0));
 }
 
+// As the host keeps its own: a float would round them by a part in ten million, and otherwise in a scaled copy.
+TEST_F(Modeling, ObjPointsKeepTheirDigitsInDouble) {
+    const auto mesh =
+        Host::ImportObj(WriteFile("v 0.37 12345.678901234567 -1e-9\nv 7.3 0 0\nv 0 100.0000001 0\nf 1 2 3"));
+    ASSERT_TRUE(mesh);
+    const Vector expected[] = {{0.37, 12345.678901234567, 1e-9}, {7.3, 0, 0}, {0, 100.0000001, 0}};
+    for (int point = 0; point < 3; ++point)
+        EXPECT_LE((mesh->GetPointR()[point] - expected[point]).GetLength(), 1e-12 * expected[point].GetLength())
+            << point;
+}
+
 TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
     const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (const std::string& text : {std::string("not a mesh"), points, points + "f 1 2 4", points + "f 0 1 2",

@@ -1,5 +1,6 @@
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Nodes/NodeStorage.h"
@@ -221,6 +222,36 @@ TEST_F(HostNodes, PlacementComposesThroughParents) {
     const unsigned dirty = doubler->GetDirty(DIRTYFLAGS::MATRIX);
     sheet->SetRelPos({1, 0, 0});
     EXPECT_GT(doubler->GetDirty(DIRTYFLAGS::MATRIX), dirty);
+}
+
+// A turn and a scale that came back from the matrix a little off made every key set them again, so that an animated
+// scene changed in each evaluation and drifted with each save and load.
+TEST_F(HostNodes, AKeyedTurnAndScaleReadBackAsKeyedAndComeToRest) {
+    const Vector turn(0.8 * 7 / 30, 0.3 * 7 / 30, -0.2 * 7 / 30), scale(1 + 0.2 * 7 / 30);
+    for (const auto& [id, value] : {std::pair(ID_BASEOBJECT_REL_ROTATION, turn), {ID_BASEOBJECT_REL_SCALE, scale}})
+        Host::SetAnimation(*sheet, DescID(id), {{BaseTime(0, 30), Vector()}, {BaseTime(7, 30), value}});
+    Doc().SetTime(BaseTime(7, 30));
+    Evaluate();
+    EXPECT_EQ(sheet->GetRelRot(), turn);
+    EXPECT_EQ(sheet->GetRelScale(), scale);
+
+    const unsigned moved = sheet->GetDirty(DIRTYFLAGS::MATRIX);
+    Host::Animate(Doc());
+    EXPECT_EQ(sheet->GetDirty(DIRTYFLAGS::MATRIX), moved);
+
+    const std::unique_ptr<BaseList2D> clone = sheet->GetClone();
+    const std::unique_ptr<BaseDocument> loaded = SaveAndLoad();
+    ASSERT_TRUE(loaded && loaded->GetFirstObject());
+    for (const BaseObject* copy :
+         {static_cast<const BaseObject*>(clone.get()), static_cast<const BaseObject*>(loaded->GetFirstObject())}) {
+        EXPECT_EQ(copy->GetRelRot(), turn);
+        EXPECT_EQ(copy->GetRelScale(), scale);
+        EXPECT_EQ(copy->GetMl(), sheet->GetMl());
+    }
+    // A matrix that is set gives its own turn and scale.
+    sheet->SetMl(MatrixScale({2, 2, 2}));
+    EXPECT_THAT(sheet->GetRelScale(), IsNearVector(Vector(2)));
+    EXPECT_THAT(sheet->GetRelRot(), IsNearVector(Vector()));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(HostSceneFiles, ABadFileGivesAnErrorAndNoDocument) {
     };
     const std::pair<std::string, const char*> cases[] = {
         {"", "format is unknown"}, {good.substr(0, 12), "cut short"}, {good.substr(0, good.size() - 1), "cut short"},
-        {good + "x", "damaged"},   {changed(8), "unknown version 3"}, {changed(good.size() / 2), "damaged"}};
+        {good + "x", "damaged"},   {changed(8), "unknown version 0"}, {changed(good.size() / 2), "damaged"}};
     for (const auto& [bytes, reason] : cases) {
         WriteFile(file, bytes);
         EXPECT_THAT(FindLoadError(), HasSubstr(reason));

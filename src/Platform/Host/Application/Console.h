@@ -5,7 +5,8 @@
 
 #include "Platform/Host/Values/String.h"
 
-/// Prints one line on the console. Any thread may call it.
+/// Prints one line on the console. Any thread may call it. A line that repeats the one before is counted instead, and
+/// the count is said once another line comes, or the console is flushed.
 void GePrint(const String& line);
 
 /// Replaces the text of the status bar. Any thread may call it.
@@ -15,6 +16,9 @@ namespace Host {
 
 /// The lines that were printed since the last call.
 std::vector<std::string> TakeConsoleLines();
+
+/// Says how often the last line has come again, if it has; the next line is printed whatever it is.
+void FlushConsole();
 
 /// Sends all later lines to `sink`, one at a time, instead of keeping them. An empty function undoes that.
 void SetConsoleSink(std::function<void(const std::string& line)> sink);

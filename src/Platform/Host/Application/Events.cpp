@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 
+#include <boost/scope_exit.hpp>
+
 #include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Objects/BaseObject.h"
 #include "Platform/Host/Plugins/MessageData.h"
 #include "Platform/Host/Plugins/Registry.h"
 
@@ -33,6 +38,36 @@ std::optional<SpecialEvent> TakeSpecialEvent() {
     const SpecialEvent event = queue.front();
     queue.pop_front();
     return event;
+}
+
+/// The dirty counts of a document's objects, by their unique ids.
+using DirtyCounts = std::map<std::uint64_t, unsigned>;
+
+DirtyCounts ReadDirtyCounts(const BaseDocument& doc) {
+    DirtyCounts counts;
+    for (const BaseObject* object : doc.GetAllObjects()) counts[object->GetGUID()] = object->GetDirty(DIRTYFLAGS::ALL);
+    return counts;
+}
+
+/// The names of the objects that are new or have changed since the counts were read, in the order of the scene.
+std::vector<String> FindChangedObjects(const BaseDocument& doc, const DirtyCounts& before) {
+    std::vector<String> names;
+    for (const BaseObject* object : doc.GetAllObjects()) {
+        const auto found = before.find(object->GetGUID());
+        if (found == before.end() || found->second != object->GetDirty(DIRTYFLAGS::ALL))
+            names.push_back(object->GetName());
+    }
+    return names;
+}
+
+String DescribeUnrest(const std::vector<String>& names) {
+    constexpr std::size_t Named = 3;
+    String list;
+    for (std::size_t i = 0; i < std::min(names.size(), Named); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("\"" + names[i] + "\"");
+    if (names.size() > Named) list += " and " + String::IntToString(int(names.size() - Named)) + " more";
+    return "The scene does not come to rest: " + list + (names.size() == 1 ? " changes" : " change") +
+           " in every evaluation";
 }
 
 void Deliver(const SpecialEvent& event) {
@@ -86,10 +121,29 @@ bool PumpEventsOnce() {
     return hasWork;
 }
 
-bool PumpEvents(int maximumRounds) {
-    for (int round = 0; round < maximumRounds; ++round)
+bool PumpEvents(int maximumRounds, String* why) {
+    // Whatever the rounds say again and again is counted once they are over.
+    BOOST_SCOPE_EXIT_ALL(&) {
+        Host::FlushConsole();
+    };
+    // A job that works frame by frame moves the time in each round; a scene that keeps itself busy does not.
+    int restlessRounds = 0;
+    for (int round = 0; round < maximumRounds; ++round) {
+        const BaseDocument* doc = GetActiveDocument();
+        const DirtyCounts before = doc ? ReadDirtyCounts(*doc) : DirtyCounts();
+        const BaseTime time = doc ? doc->GetTime() : BaseTime();
         if (!PumpEventsOnce()) return true;
-    return !HasPendingEvents();
+
+        const bool isSameScene = doc && doc == GetActiveDocument() && doc->GetTime() == time;
+        const std::vector<String> changed = isSameScene ? FindChangedObjects(*doc, before) : std::vector<String>();
+        restlessRounds = changed.empty() ? 0 : restlessRounds + 1;
+        if (restlessRounds < RestlessRoundLimit) continue;
+        if (why) *why = DescribeUnrest(changed);
+        return false;
+    }
+    if (!HasPendingEvents()) return true;
+    if (why) *why = "The scene does not come to rest";
+    return false;
 }
 
 void ResetEvents() {

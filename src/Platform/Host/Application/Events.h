@@ -40,8 +40,15 @@ bool DeliverSpecialEvents();
 /// any or `EventAdd` was called, then calls the dialogs' timers. False when there was nothing else to do.
 bool PumpEventsOnce();
 
-/// Runs the main loop until nothing is waiting; false when that has not happened after `maximumRounds`.
-bool PumpEvents(int maximumRounds = 100000);
+/// The rounds that the main loop is given to come to rest by default.
+inline constexpr int MaximumRounds = 100000;
+/// A scene that has changed in this many rounds in a row at one time will not come to rest.
+inline constexpr int RestlessRoundLimit = 100;
+
+/// Runs the main loop until nothing is waiting; false when that has not happened after `maximumRounds`, or when the
+/// active document has changed in `RestlessRoundLimit` rounds in a row without a change of its time. Then `why`, if it
+/// is given, names the objects that kept changing.
+bool PumpEvents(int maximumRounds = MaximumRounds, String* why = nullptr);
 
 /// Drops all that is waiting.
 void ResetEvents();

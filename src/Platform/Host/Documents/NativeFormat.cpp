@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Application/Files.h"
@@ -15,7 +16,9 @@ namespace Host::NativeFormat {
 namespace {
 
 constexpr std::array<unsigned char, 8> Signature = {'H', 'O', 'S', 'T', 'S', 'C', 'N', '\n'};
-constexpr std::uint32_t Version = 1;
+constexpr std::uint32_t Version = HyperFile::CurrentVersion;
+/// Files of older versions are still read.
+constexpr std::uint32_t FirstVersion = 1;
 
 struct Header {
     std::array<unsigned char, 8> signature = Signature;
@@ -34,17 +37,21 @@ Header MakeHeader(std::string_view contents) {
     return {.checksum = ComputeChecksum(contents), .length = contents.size()};
 }
 
-/// Checks a file's bytes against their header, and cuts that off.
-bool RemoveHeader(std::string& bytes, String& reason) {
+/// Checks a file's bytes against their header, and cuts that off. Gives the version of the format.
+std::optional<std::uint32_t> RemoveHeader(std::string& bytes, String& reason) {
     Header header;
-    if (bytes.size() < sizeof header) return Fail(&reason, "it is cut short");
+    const auto refuse = [&](const String& why) {
+        reason = why;
+        return std::nullopt;
+    };
+    if (bytes.size() < sizeof header) return refuse("it is cut short");
     std::memcpy(static_cast<void*>(&header), bytes.data(), sizeof header);
     bytes.erase(0, sizeof header);
-    if (header.version != Version) return Fail(&reason, "it has the unknown version " + std::to_string(header.version));
-    if (header.length > bytes.size()) return Fail(&reason, "it is cut short");
-    if (header.length < bytes.size() || header.checksum != ComputeChecksum(bytes))
-        return Fail(&reason, "it is damaged");
-    return true;
+    if (header.version < FirstVersion || header.version > Version)
+        return refuse("it has the unknown version " + std::to_string(header.version));
+    if (header.length > bytes.size()) return refuse("it is cut short");
+    if (header.length < bytes.size() || header.checksum != ComputeChecksum(bytes)) return refuse("it is damaged");
+    return header.version;
 }
 
 }  // namespace
@@ -65,8 +72,10 @@ bool Save(const BaseDocument& doc, const Filename& file, String& reason) {
 
 std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason) {
     std::string bytes = ReadWholeFile(file).value_or("");
-    if (!RemoveHeader(bytes, reason)) return nullptr;
+    const std::optional<std::uint32_t> version = RemoveHeader(bytes, reason);
+    if (!version) return nullptr;
     HyperFile contents(std::move(bytes));
+    contents.SetVersion(int(*version));
     NodeStorage storage(contents);
     std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(storage.Read());
     if (doc && doc->GetActiveRenderData()) return doc;

@@ -14,6 +14,15 @@ Matrix Compose(const Vector& position, const Vector& hpb, const Vector& scale) {
     return MatrixMove(position) * HPBToMatrix(hpb) * MatrixScale(scale);
 }
 
+/// A mirrored matrix is taken to be mirrored along X.
+Vector GetScaleOf(const Matrix& m) {
+    return {m.GetDeterminant() < 0 ? -m.v1.GetLength() : m.v1.GetLength(), m.v2.GetLength(), m.v3.GetLength()};
+}
+
+Vector GetTurnOf(const Matrix& m) {
+    return MatrixToHPB(m.GetDeterminant() < 0 ? m * MatrixScale({-1, 1, 1}) : m);
+}
+
 /// The object in whose space this one lies: its parent, or the object that it is a cache of.
 BaseObject* GetSpaceOwner(const BaseObject& object) {
     BaseList2D* owner = object.GetMain();
@@ -29,6 +38,12 @@ BaseObject::~BaseObject() {
 }
 
 void BaseObject::SetMl(const Matrix& matrix) {
+    if (matrix != ml_) Place(matrix, GetTurnOf(matrix), GetScaleOf(matrix));
+}
+
+void BaseObject::Place(const Matrix& matrix, const Vector& hpb, const Vector& scale) {
+    relRot_ = hpb;
+    relScale_ = scale;
     if (matrix == ml_) return;
     ml_ = matrix;
     MarkMoved();
@@ -52,26 +67,16 @@ void BaseObject::SetMg(const Matrix& matrix) {
     SetMl(GetUpMg().GetInverse() * matrix);
 }
 
-Vector BaseObject::GetRelScale() const {
-    // A mirrored matrix is taken to be mirrored along X.
-    return {ml_.GetDeterminant() < 0 ? -ml_.v1.GetLength() : ml_.v1.GetLength(), ml_.v2.GetLength(),
-            ml_.v3.GetLength()};
-}
-
-Vector BaseObject::GetRelRot() const {
-    return MatrixToHPB(ml_.GetDeterminant() < 0 ? ml_ * MatrixScale({-1, 1, 1}) : ml_);
-}
-
 void BaseObject::SetRelPos(const Vector& position) {
-    SetMl({position, ml_.v1, ml_.v2, ml_.v3});
+    Place({position, ml_.v1, ml_.v2, ml_.v3}, relRot_, relScale_);
 }
 
 void BaseObject::SetRelScale(const Vector& scale) {
-    if (scale != GetRelScale()) SetMl(Compose(ml_.off, GetRelRot(), scale));
+    if (scale != relScale_) Place(Compose(ml_.off, relRot_, scale), relRot_, scale);
 }
 
 void BaseObject::SetRelRot(const Vector& hpb) {
-    if (hpb != GetRelRot()) SetMl(Compose(ml_.off, hpb, GetRelScale()));
+    if (hpb != relRot_) Place(Compose(ml_.off, hpb, relScale_), hpb, relScale_);
 }
 
 void BaseObject::GetDimension(Vector& center, Vector& radius) {
@@ -176,7 +181,7 @@ void BaseObject::AddDependence(const BaseObject* object, DIRTYFLAGS flags) {
 
 void BaseObject::CopyContents(BaseList2D& destination) const {
     auto& object = static_cast<BaseObject&>(destination);
-    object.SetMl(ml_);
+    object.Place(ml_, relRot_, relScale_);
     object.editorMode_ = editorMode_;
     object.renderMode_ = renderMode_;
     object.isEnabled_ = isEnabled_;
@@ -185,12 +190,20 @@ void BaseObject::CopyContents(BaseList2D& destination) const {
 
 bool BaseObject::WriteContents(HyperFile& file) const {
     return file.WriteMatrix(ml_) && file.WriteInt32(editorMode_) && file.WriteInt32(renderMode_) &&
-           file.WriteBool(isEnabled_);
+           file.WriteBool(isEnabled_) && file.WriteVector(relRot_) && file.WriteVector(relScale_);
 }
 
 bool BaseObject::ReadContents(HyperFile& file) {
-    return file.ReadMatrix(ml_) && file.ReadInt32(editorMode_) && file.ReadInt32(renderMode_) &&
-           file.ReadBool(isEnabled_);
+    if (!file.ReadMatrix(ml_) || !file.ReadInt32(editorMode_) || !file.ReadInt32(renderMode_) ||
+        !file.ReadBool(isEnabled_))
+        return false;
+    // Files of the first version keep the matrix alone.
+    if (file.GetVersion() < HyperFile::PlacementVersion) {
+        relRot_ = GetTurnOf(ml_);
+        relScale_ = GetScaleOf(ml_);
+        return true;
+    }
+    return file.ReadVector(relRot_) && file.ReadVector(relScale_);
 }
 
 bool BaseObject::GetOwnParameter(int id, GeData& value) const {

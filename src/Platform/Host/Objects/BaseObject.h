@@ -49,9 +49,10 @@ public:
     Matrix GetUpMg() const;
 
     Vector GetRelPos() const { return ml_.off; }
-    Vector GetRelScale() const;
+    /// The scale and the turn read back as they were set. Those of a matrix that was set are taken from it.
+    Vector GetRelScale() const { return relScale_; }
     /// Heading, pitch and bank.
-    Vector GetRelRot() const;
+    Vector GetRelRot() const { return relRot_; }
     void SetRelPos(const Vector& position);
     void SetRelScale(const Vector& scale);
     void SetRelRot(const Vector& hpb);
@@ -134,8 +135,14 @@ private:
 
     /// The matrix changed, and with it those of the objects below.
     void MarkMoved();
+    /// Sets the matrix together with the turn and the scale that it was made of.
+    void Place(const Matrix& matrix, const Vector& hpb, const Vector& scale);
 
     Matrix ml_;
+    /// A turn and a scale that went through a matrix do not come back the same to the last bit, so the object keeps
+    /// them as they were given, and a key that sets them again changes nothing.
+    Vector relRot_;
+    Vector relScale_ = Vector(1);
     int editorMode_ = MODE_UNDEF;
     int renderMode_ = MODE_UNDEF;
     bool isEnabled_ = true;

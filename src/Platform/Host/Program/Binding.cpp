@@ -129,7 +129,7 @@ std::string DescribeChoices(std::vector<std::string> names, const std::string& a
 }
 
 void Pump() {
-    if (!PumpEvents()) throw ScriptError("The scene does not come to rest");
+    if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ int Run(const std::vector<std::string>& commandLine) {
     } else {
         if (rest.size() > 2) return Complain("a scene takes no argument such as " + rest[2], UsageCode);
         if (!Host::OpenDocument(file, &error)) return Complain(error);
-        if (!Host::PumpEvents()) return Complain("the scene does not come to rest");
+        if (String why; !Host::PumpEvents(Host::MaximumRounds, &why)) return Complain(why);
     }
+    Host::FlushConsole();
     return Host::GetExitCode();
 }
 

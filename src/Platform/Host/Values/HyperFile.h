@@ -14,6 +14,13 @@ public:
     HyperFile() = default;
     explicit HyperFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
+    /// The version of the scene format that the bytes follow.
+    static constexpr int CurrentVersion = 2;
+    /// The first version in which an object keeps its turn and scale beside its matrix.
+    static constexpr int PlacementVersion = 2;
+    int GetVersion() const { return version_; }
+    void SetVersion(int version) { version_ = version; }
+
     /// All that was written.
     const std::string& GetBytes() const { return bytes_; }
     /// How many bytes the present reader has left. Every value takes at least one, so this bounds any stored count.
@@ -84,6 +91,7 @@ private:
     bool ReadContents(int type, GeData& data);
 
     std::string bytes_;
+    int version_ = CurrentVersion;
     std::size_t readPosition_ = 0;
     std::size_t readEnd_ = std::string::npos;
     int chunkDepth_ = 0;

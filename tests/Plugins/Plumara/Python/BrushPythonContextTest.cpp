@@ -65,6 +65,20 @@ TEST_F(BrushScript, PushesTheGuidesByTheirWeights) {
                 ElementsAre(Vector3f(1, 0, 0), Vector3f(1, 0, 1)));
 }
 
+TEST_F(BrushScript, StraightensTheGuidesAlongTheirFirstSegment) {
+    ASSERT_TRUE(context.LoadScript(Quorvel::Testing::ReadFile(SourcePath("res/scripts/UserBrushes/Straighten.py"))));
+    EXPECT_EQ(context.BrushName(), "");
+    TestGuidesEditor bent(TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}}));
+    ASSERT_TRUE(bent.PrepareVertexWeights());
+    const float weights[] = {1, 1, 0.5f};
+    bent.SetVertexWeights(0, 0, 3, weights);
+    parameters.SetStrength(1);
+    const int strands[] = {0};
+    EXPECT_TRUE(context.ApplyToStrandList(bent, parameters, {0, 1, 0}, 1, strands));
+    EXPECT_THAT(bent.GetEditableGuides().GetStrandPoints(0, IHair::Object),
+                ElementsAre(Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(0.5f, 0, 1.5f)));
+}
+
 TEST_F(BrushScript, TheManagerListsItUnderItsName) {
     BrushManager manager([] { return std::make_shared<BrushPythonContext>(); });
     const Quorvel::Testing::TemporaryFolder folder;
@@ -72,14 +86,19 @@ TEST_F(BrushScript, TheManagerListsItUnderItsName) {
     Quorvel::Testing::WriteFile(unnamed, "def Evaluate(*arguments):\n    return True\n");
     const std::string broken = folder.Path() + "/Broken.py";
     Quorvel::Testing::WriteFile(broken, "BrushName = 'Broken'\n");
+    // A dynamics script has an `Evaluate` too, but not one that a brush can call.
+    const std::string simulator = SourcePath("res/scripts/Ruvo/HairSimulator.py");
     const LogCapture log;
     manager.Initialize(std::vector<std::wstring>{FromUtf8(SourcePath("res/scripts/UserBrushes/Push.py")),
-                                                 FromUtf8(unnamed), FromUtf8(broken)});
+                                                 FromUtf8(unnamed), FromUtf8(broken), FromUtf8(simulator)});
     ASSERT_EQ(manager.GetBrushes().size(), 2u);
     EXPECT_EQ(manager.GetBrushes()[0].name, L"Push");
     EXPECT_EQ(manager.GetBrushes()[1].name, L"Unnamed");
     EXPECT_EQ(manager.SetCurrentBrushIndex(1), 1);
     EXPECT_TRUE(manager.GetCurrentContext()->IsValid());
+    // A brush without a name is no fault to report.
+    EXPECT_FALSE(log.Contains("BrushName"));
+    EXPECT_TRUE(log.Contains("HairSimulator.py is not a valid user-defined brush"));
 }
 
 TEST_F(BrushScript, AnswersWhatTheScriptAnswers) {
@@ -131,7 +150,8 @@ TEST_F(BrushScript, WithoutEvaluateItIsNoBrush) {
     ASSERT_TRUE(context.LoadScript("def Evaluate(*arguments):\n    return True\n"));
     EXPECT_TRUE(context.IsValid());
     EXPECT_EQ(context.BrushName(), "");
-    EXPECT_THAT(log.Messages(Log::Level::Info), ElementsAre(HasSubstr("Evaluate"), HasSubstr("BrushName")));
+    // Neither a script without `Evaluate` nor a brush without a name has more to say.
+    EXPECT_THAT(log.Messages(Log::Level::Info), IsEmpty());
     context.Invalidate();
     EXPECT_FALSE(context.IsValid());
     const int strands[] = {0};

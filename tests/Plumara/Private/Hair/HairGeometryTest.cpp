@@ -178,6 +178,27 @@ TEST(VertexFramesTest, TheUpDirectionComesFromTheFirstSegmentOrTheMesh) {
     for (const int strand : {1, 2, 3}) EXPECT_EQ(hair.GetStrandTransformUpDirection(strand, &mesh), Z);
 }
 
+// A strand that leaves its root a thousandth off Y lies just past the turn from Y to Z as the up direction, where a
+// float |y| rounds by a sixteenth of the turn's tolerance: scaled otherwise, it must still take the same frames.
+TEST(StrandFramesTest, AStrandNearlyAlongYTakesTheSameFramesAtAnyScale) {
+    const auto frameAt = [](const Vector3f& tip, float scale) {
+        const Vector3f points[] = {{}, tip * scale};
+        Xform3f frames[2];
+        GetVertexToStrandTransforms(points, 2, frames, GetUpDirectionFor(GetDirectionOrXAxis(points[1])), false);
+        return frames[0].column(0);
+    };
+    for (const Vector3f& tip : {Vector3f(0.0045f, 9, 0.01190588f), Vector3f(-0.004518f, -9, 0.01189906f)}) {
+        SCOPED_TRACE(testing::Message() << "tip " << tip.x() << ", " << tip.y() << ", " << tip.z());
+        const Vector3f whole = frameAt(tip, 1);
+        for (const float scale : {0.01f, 0.37f, 0.5f, 7.3f, 100.0f})
+            EXPECT_THAT(frameAt(tip, scale), IsNear(whole, 1e-4)) << "at " << scale;
+    }
+    EXPECT_EQ(GetUpDirectionFor(Y), Z);
+    EXPECT_EQ(GetUpDirectionFor(-Y), Z);
+    EXPECT_EQ(GetUpDirectionFor(GetDirectionOrXAxis({0.002f, 1, 0})), Y);
+    EXPECT_EQ(GetUpDirectionFor(GetDirectionOrXAxis({0.001f, 1, 0})), Z);
+}
+
 class RootValuesTest : public testing::Test {
 protected:
     /// One triangle whose texture coordinates and colours are the weights of its corners.

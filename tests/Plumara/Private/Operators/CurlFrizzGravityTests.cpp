@@ -292,5 +292,27 @@ TEST(Gravity, HangsStrandsAlongTheWorldsDownWithoutTearingThem) {
     EXPECT_LT(GetLargestDistance(GetAllStrands(hair)[0], {{}, {-1, 0, 0}, {-1, 0, 0}, {-3, 0, 0}}), 1e-5);
 }
 
+// The force is a weight against each segment's direction: a hair object that is scaled turns the world's down into
+// the hair's space, but the strands bend alike at every scale.
+TEST(Gravity, BendsAlikeUnderAScaledHairObject) {
+    const std::vector<std::vector<Vector3f>> strands{{{}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {4, 1, 4}}};
+    const auto hang = [&](float scale) {
+        TestHair hair = TestHair::FromStrands(strands);
+        hair.WithTransforms({Xform3f(0, 0, 1, 1, 0, 0, 0, 1, 0, 1, 2, 3)});
+        const FunctionRamp stiffness(0.6f);
+        Gravity gravity(hair, &stiffness);
+        gravity.SetForce(0.7f);
+        gravity.SetHairObjectToWorldTransform(Xform3f(0, scale, 0, -scale, 0, 0, 0, 0, scale, 5, 5, 5));
+        gravity.Compute(nullptr);
+        return GetAllStrands(hair)[0];
+    };
+    const std::vector<Vector3f> plain = hang(1);
+    EXPECT_GT(GetLargestDistance(plain, strands[0]), 0.5f);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        EXPECT_LT(GetLargestDistance(hang(scale), plain), 1e-5);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara

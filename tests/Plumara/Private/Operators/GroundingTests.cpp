@@ -131,6 +131,29 @@ TEST_F(GroundingTest, StrandsFollowAMovingMeshByEachSwitch) {
     }
 }
 
+// The hair follows its mesh: scaled by their matrix together, the strands keep their shapes and lengths in the hair's
+// space, and only the rotation of the hair's matrix turns them.
+TEST_F(GroundingTest, AHairObjectScaledWithItsMeshKeepsItsStrandsLengths) {
+    const std::vector<Vector3f> strand{{0.25f, 0.5f, 0}, {0.25f, 1, 0.5f}, {0.75f, 1.5f, 1}};
+    const auto groundAndApply = [&](const Xform3f& toWorld) {
+        mesh = TestMesh::Plane(4, 4, 2, 2);
+        TestHair hair = TestHair::FromStrands({strand});
+        grounder.GroundHair(hair, toWorld, mesh, toWorld, false);
+        TestHair groundingHair;
+        grounder.GenerateSurfaceDependencies(groundingHair);
+        EXPECT_TRUE(grounder.Apply(groundingHair, hair, toWorld, mesh));
+        return GetAllStrands(hair)[0];
+    };
+    const Xform3f turn = MakeRigid({1, 2, 0}, 0.7f, {3, -2, 5});
+    const std::vector<Vector3f> turned = groundAndApply(turn);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const Xform3f scaled = Xform3f::FromColumns(turn.column(0) * scale, turn.column(1) * scale,
+                                                    turn.column(2) * scale, turn.translation());
+        EXPECT_THAT(groundAndApply(scaled), Pointwise(PointsNear(1e-4), turned));
+    }
+}
+
 TEST_F(GroundingTest, FlipsStrandsWhoseTipIsStrictlyNearer) {
     const std::vector<Vector3f> hanging{{0, 0, 1}, {0, 0, 0.5f}, {0, 0, 0}},
         crossing{{1, 0, 1}, {1.1f, 0, 0}, {1, 0, -1}};

@@ -64,7 +64,7 @@ TEST(Length, CutsExtendsOrScales) {
     const std::tuple<float, bool, bool, Points, float> cases[] = {
         {0.5f, false, false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.5f},
         {0.5f, true, false, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, 0.5f},
-        {1.25f, false, false, {{0, 0, 0}, {0.5, 0, 2}, {2, 0, 2}}, 1.25f},
+        {1.25f, false, false, {{0, 0, 0}, {0.5, 0, 2}, {3, 0, 2}}, 1.25f},
         {8, false, true, {{0, 0, 0}, {2, 0, 2}, {6, 0, 2}}, 2}};
     for (const auto& [value, useScaling, isAbsolute, expected, width] : cases) {
         TestHair hair = TestHair::FromStrands({bent, {{1, 1, 1}}}).WithWidths({1, 1, 1, 1});
@@ -76,6 +76,26 @@ TEST(Length, CutsExtendsOrScales) {
         lengthener.Apply(hair, nullptr);
         EXPECT_THAT(GetAllStrands(hair), ElementsAre(expected, Points{{1, 1, 1}}));
         EXPECT_EQ(hair.ReadWidths()[2], width);
+    }
+}
+
+TEST(Length, ExtendsAlongTheLastSegmentFromTheTipOn) {
+    // Indices 0, 1.5, 3, 4.5 and 6 of the strand: the last two lie half a segment and two segments past the tip.
+    TestHair bent = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 0, 3}}});
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 1.5f);
+    lengthener.Apply(bent, nullptr);
+    EXPECT_THAT(GetAllStrands(bent), ElementsAre(Points{{0, 0, 0}, {0, 0, 1.5}, {0, 0, 3}, {1.5, 0, 3}, {3, 0, 3}}));
+
+    // Length follows the factor in steps far below a segment, on either side of 1.
+    Points straight;
+    for (int i = 0; i < 10; ++i) straight.emplace_back(0, 0, i);
+    for (int step = -20; step <= 20; ++step) {
+        const float factor = 1 + 0.01f * static_cast<float>(step);
+        TestHair hair = TestHair::FromStrands({straight});
+        lengthener.SetParameterValue(Lengthener::Value, factor);
+        lengthener.Apply(hair, nullptr);
+        EXPECT_NEAR(GetPolylineLength(GetAllStrands(hair)[0]), 9 * factor, 1e-4) << factor;
     }
 }
 

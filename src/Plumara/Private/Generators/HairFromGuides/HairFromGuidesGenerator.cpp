@@ -115,16 +115,45 @@ bool HairFromGuidesGenerator::GenRoots(bool keepRoots) {
     if (keepRoots && rootGenerationMethod_ != CopyInput) return GenerateHairGuideDependencies();
 
     Roots roots;
-    if (distributionMesh_) {
-        if (!SelectGuideFaces()) return false;
-        densityChannel_.PrepareVertexColors(*distributionMesh_);
-        densityMap_.InitializeTiles();
-        ResetRandomGenerator(PlantingStream);
-        InitializeRootTextureCoordinates();
-        if (!GenerateRoots(rootGenerationMethod_, roots)) return false;
-        densityMap_.Cleanup();
-    }
+    if (distributionMesh_ && !PlantRootsOnMesh(roots)) return false;
+    return BindPlantedRoots(roots);
+}
 
+bool HairFromGuidesGenerator::GenRoots(const Roots& planted) {
+    QV_PROFILE_FUNCTION();
+    if (rootGenerationMethod_ == CopyInput || !distributionMesh_) return GenRoots(false);
+    if (!HasRequiredTextureChannel()) return true;
+    if (!UseVariableGuideDependencies() && !QV_VERIFY(guideCount_ >= 1 && guideCount_ <= 3)) return false;
+    rootTextureCells_ = {};
+    if (Get<TextureGenerationMethod>(TextureGenerationMethodParameter) == TextureGenerationMethod::FlatMap)
+        LayOutRootTextureCells(planted);
+    return BindPlantedRoots(planted);
+}
+
+RootGenerator::Roots HairFromGuidesGenerator::PlantAllRoots() {
+    Roots roots;
+    if (rootGenerationMethod_ == CopyInput || !distributionMesh_ || !HasRequiredTextureChannel()) return roots;
+    // Planting may change the count it was asked for; the planting that follows asks again.
+    const float fraction = std::exchange(plantFraction_, 1);
+    const int rootCount = rootCount_;
+    if (!PlantRootsOnMesh(roots)) roots = {};
+    plantFraction_ = fraction;
+    rootCount_ = rootCount;
+    return roots;
+}
+
+bool HairFromGuidesGenerator::PlantRootsOnMesh(Roots& roots) {
+    if (!SelectGuideFaces()) return false;
+    densityChannel_.PrepareVertexColors(*distributionMesh_);
+    densityMap_.InitializeTiles();
+    ResetRandomGenerator(PlantingStream);
+    InitializeRootTextureCoordinates();
+    if (!GenerateRoots(rootGenerationMethod_, roots)) return false;
+    densityMap_.Cleanup();
+    return true;
+}
+
+bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
     const int count = static_cast<int>(roots.size());
     const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
     const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });

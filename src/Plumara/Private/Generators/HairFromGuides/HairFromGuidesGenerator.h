@@ -139,6 +139,11 @@ public:
     /// coordinates that the method needs, it changes nothing and answers true.
     bool GenRoots(bool keepRoots);
     using RootGenerator::GenRoots;
+    /// Binds roots planted earlier by `PlantAllRoots`, on the same faces, in place of planting new ones: a mesh whose
+    /// points have moved since then keeps its roots.
+    bool GenRoots(const Roots& planted);
+    /// The roots that `GenRoots` plants at the full count, whatever share the settings ask for; none is bound.
+    Roots PlantAllRoots();
 
     /// Appends the roots of a method. False only when a random one fails.
     bool GenerateRoots(RootGenerationMethod method, Roots& roots);
@@ -208,8 +213,14 @@ private:
     /// Limits planting to the faces around the guides; false when the mesh's faces cannot be linked.
     bool SelectGuideFaces();
 
+    /// Plants the roots of the present settings on the present mesh; false only when a random method fails.
+    bool PlantRootsOnMesh(Roots& roots);
     /// Lays out the flat map for all roots, whatever share of them is planted.
     void InitializeRootTextureCoordinates();
+    /// The flat map's cells, from the roots at the full count.
+    void LayOutRootTextureCells(Roots roots);
+    /// Binds freshly planted roots to guides.
+    bool BindPlantedRoots(const Roots& roots);
     void GenerateTextureCoordinates(IHair* hair, TextureGenerationMethod method) const;
     void GenerateFlatMap(IHair& hair) const;
 

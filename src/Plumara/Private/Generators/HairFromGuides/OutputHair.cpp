@@ -188,8 +188,11 @@ void HairFromGuidesGenerator::InitializeRootTextureCoordinates() {
     GenerateRoots(rootGenerationMethod_, roots);
     plantFraction_ = fraction;
     rootCount_ = rootCount;
-    if (roots.empty()) return;
+    LayOutRootTextureCells(std::move(roots));
+}
 
+void HairFromGuidesGenerator::LayOutRootTextureCells(Roots roots) {
+    if (roots.empty()) return;
     const int count = static_cast<int>(roots.size());
     std::ranges::sort(roots, {}, &Root::id);
     rootTextureRowCount_ = static_cast<int>(std::sqrt(count));

@@ -42,6 +42,21 @@ private:
     Span<const Xform3f> transforms_;
 };
 
+/// The turn of a transform, without its scale. A strand's shape is turned by the hair's world rotation, but a hair
+/// object scaled with its mesh keeps its lengths in its own space; a turn that holds lengths to its rounding is kept
+/// as it is.
+Xform3f GetTurnOf(const Xform3f& transform) {
+    constexpr float TurnRounding = 1e-5f;
+    Xform3f turn = transform;
+    turn.setTranslation({});
+    for (int axis = 0; axis < 3; ++axis) {
+        const float length = transform.column(axis).length();
+        if (length > 0 && std::abs(length - 1) > TurnRounding)
+            turn.setColumn(axis, transform.column(axis) * (1 / length));
+    }
+    return turn;
+}
+
 /// The nearest point of the mesh to a point in world space. A point that finds none lies on triangle 0.
 struct Nearest {
     MeshSurfacePosition position{0, {}};
@@ -187,7 +202,7 @@ public:
         : grounder_(grounder),
           groundingRoots_(groundingHair.ReadSurfaceDependencies()),
           hair_(dynamic_cast<HairBaseSA&>(hair)),
-          hairToWorld_(hairToWorld),
+          hairTurn_(GetTurnOf(hairToWorld)),
           mesh_(mesh),
           directions_(grounder.GetArray<Vector3f>(FirstSegmentDirections)),
           offsets_(grounder.GetArray<Vector3f>(InitialRootOffsetsInFaceSpace)),
@@ -301,7 +316,7 @@ private:
             const Xform3f turn =
                 objectToStrand * GetTurn(grounded.index, groundingRoots_[grounded.index], objectPoints);
             for (int k = 0; k < points.size(); ++k) {
-                points[k] = turn * (TransformVector(hairToWorld_, objectPoints[k] - root) + root) + offsetAt(k);
+                points[k] = turn * (TransformVector(hairTurn_, objectPoints[k] - root) + root) + offsetAt(k);
             }
         } else if (isSettingPositions_) {
             for (int k = 0; k < points.size(); ++k) {
@@ -333,7 +348,7 @@ private:
     const HairGrounder& grounder_;
     const Span<const MeshSurfacePosition> groundingRoots_;
     HairBaseSA& hair_;
-    const Xform3f hairToWorld_;
+    const Xform3f hairTurn_;
     const IPolygonMeshSA& mesh_;
     const std::vector<Vector3f>& directions_;
     const std::vector<Vector3f>& offsets_;

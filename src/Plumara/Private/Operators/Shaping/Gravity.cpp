@@ -30,6 +30,18 @@ void HangStrand(Span<Vector3f> points, int strand, const Vector3f& force, const 
     }
 }
 
+/// A force is a weight against each segment's own direction, not a length: a space that is scaled or sheared turns
+/// it, but keeps its strength. A space that only turns it (to the rounding of its rotation) gives the turned vector as
+/// it is.
+Vector3f GetForceIn(const Xform3f& toSpace, const Vector3f& direction, float force = 1) {
+    constexpr float RotationRounding = 1e-5f;
+    const Vector3f turned = force * TransformVector(toSpace, direction);
+    const float length = turned.length(), strength = force * direction.length();
+    if (!(length > 0) || !std::isfinite(length) || std::abs(length - strength) <= RotationRounding * strength)
+        return turned;
+    return turned * (strength / length);
+}
+
 }  // namespace
 
 const Core::OperatorDefinition& Gravity::GetOperatorDefinition() {
@@ -51,14 +63,14 @@ void Gravity::Compute(const IPolygonMeshSA* mesh) {
     if (force_ < Negligible) return;
     hair_.ValidateStrandToObjectTransforms(mesh, true);
 
-    const Vector3f objectForce = force_ * TransformVector(Inverse(objectToWorld_), forceDirection_);
+    const Vector3f objectForce = GetForceIn(Inverse(objectToWorld_), forceDirection_, force_);
     const Span<const Xform3f> strandToObject = hair_.ReadStrandToObjectTransforms();
     const StrandFactor factor(hair_, mesh, forceMap_, forceChannel, amountCurve_);
     const StrandGroupApplicationTester groups(hair_, strandGroupPattern_.c_str());
     EditStrands(hair_, groups, IHair::Strand, [&](int strand, Span<Vector3f> points) {
         const bool hasFrame = strand < strandToObject.size();
-        HangStrand(points, strand,
-                   hasFrame ? TransformVector(Inverse(strandToObject[strand]), objectForce) : objectForce, factor);
+        HangStrand(points, strand, hasFrame ? GetForceIn(Inverse(strandToObject[strand]), objectForce) : objectForce,
+                   factor);
     });
 }
 

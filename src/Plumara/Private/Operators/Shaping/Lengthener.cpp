@@ -15,12 +15,12 @@ void ScaleAboutRoot(Span<Vector3f> points, float factor) {
         points[point] = points[0] + factor * (points[point] - points[0]);
 }
 
-/// The point at a fractional index. Within one index past the tip it is the tip; farther on, the last segment runs on.
+/// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
 Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     const int tip = points.size() - 1;
     const float pastTip = index - static_cast<float>(tip);
-    if (pastTip >= 1) return points[tip] + pastTip * (points[tip] - points[tip - 1]);
-    if (pastTip >= 0) return points[tip];
+    if (pastTip > 0) return points[tip] + pastTip * (points[tip] - points[tip - 1]);
+    if (pastTip == 0) return points[tip];
     const int before = index > 0 ? static_cast<int>(index) : 0;
     return Lerp(points[before], points[before + 1], index - static_cast<float>(before));
 }

@@ -609,7 +609,7 @@ TEST_F(EditGuidesDescriptionTest, TheUserBrushesAreThePythonScriptsOfTheScriptsF
     const ScopedVariable missing("PLUMARA_SCRIPTS_DIR", (folder_.Path() + "/none").c_str());
     modifier_->SetParameter(Modifier::BrushType, 11);
     Press(modifier_, Modifier::ReloadBrushesButton);
-    EXPECT_THAT(Edit().GetUserBrushNames(), ElementsAre(L"Push"));
+    EXPECT_THAT(Edit().GetUserBrushNames(), ElementsAre(L"Push", L"Straighten"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <set>
 #include <tuple>
 
 #include "Core/OperatorTemplate.h"
@@ -6,6 +8,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
@@ -22,6 +25,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -88,6 +92,33 @@ protected:
     Groom groom_;
 };
 
+// Without guides, hair from guides gave no output, so the hair of earlier guides stood as theirs, and it said so again
+// in every evaluation.
+TEST_F(Generation, AModifierWithoutItsInputGivesEmptyHairAndSaysSoOnce) {
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    Evaluate();
+    const auto countPublished = [&] {
+        const auto hair = GetPublishedHair(groom_.hair);
+        return hair ? hair->GetStrandCount() : -1;
+    };
+    ASSERT_GT(countPublished(), 0);
+    TakeConsole();
+
+    for (const bool guidesOn : {false, true}) {
+        groom_[0]->SetDeformMode(guidesOn);
+        Evaluate();
+        curl->SetParameter(CurlModifier::Magnitude, guidesOn ? 2.0 : 3.0);
+        Evaluate();
+        ASSERT_TRUE(GetHair());
+        EXPECT_EQ(GetHair()->GetStrandCount() > 0, guidesOn);
+        if (guidesOn) {
+            EXPECT_EQ(countPublished(), GetHair()->GetStrandCount());
+        }
+        const std::vector<std::string> said = {"HairFromGuidesModifier:: Input guides is null"};
+        EXPECT_EQ(TakeConsole(), guidesOn ? std::vector<std::string>() : said);
+    }
+}
+
 TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     ASSERT_EQ(GetGuides()->GetStrandCount(), 40);
     EXPECT_NEAR(GetPublishedHair(groom_.hair)->GetStrandCount(), 500, 1);
@@ -113,6 +144,56 @@ TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     EXPECT_TRUE(GetAllStrands(*GetHair()) == GetAllStrands(*GetGuides()));
     Edit(groom_[1], FromGuides::Distribution, 6);
     EXPECT_EQ(GetHair()->GetStrandCount(), 4);
+}
+
+TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
+    // The render's hair roots; its guides' roots must be the viewport's.
+    const auto renderRoots = [&] {
+        decltype(GetRoots(GetHair())) roots;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            roots = GetRoots(GetPlugHair(hair->GetDownLast(), PlugId::OutputHair));
+            EXPECT_TRUE(GetRoots(GetPlugHair(hair->GetDown(), PlugId::OutputGuides)) == GetRoots(GetGuides()));
+            return true;
+        }));
+        return roots;
+    };
+    const std::vector<Vector> rest(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    const auto bend = [&](int frame) {
+        // Each frame bends the strip another way, so that roots placed anew would land elsewhere.
+        int i = 0;
+        MovePoints([&](const Vector&) {
+            const Vector& point = rest[i++];
+            return Vector(point.x * (1 + 0.05 * frame * point.x), point.y + 0.2 * std::sin(frame * point.x), point.z);
+        });
+    };
+    for (const bool useRenderCount : {true, false}) {
+        bend(0);
+        Edit(groom_[1], FromGuides::UseRenderCount, useRenderCount);
+        const auto first = renderRoots();
+        ASSERT_NEAR(first.second.size(), 5000, 1);
+        for (int frame = 1; frame <= 24; ++frame) {
+            bend(frame);
+            const auto viewport = GetRoots(GetHair()), render = renderRoots();
+            ASSERT_TRUE(render == first) << useRenderCount << " " << frame;
+            if (useRenderCount) {
+                ASSERT_TRUE(viewport == render) << frame;
+                continue;
+            }
+            // The viewport shows a share of the render's strands, each on its own root.
+            std::map<unsigned, Quorvel::Plumara::MeshSurfacePosition> byId;
+            for (std::size_t i = 0; i < render.second.size(); ++i) byId[render.second[i]] = render.first[i];
+            ASSERT_NEAR(viewport.second.size(), 500, 1);
+            for (std::size_t i = 0; i < viewport.second.size(); ++i) {
+                ASSERT_TRUE(byId.contains(viewport.second[i])) << frame;
+                ASSERT_TRUE(byId[viewport.second[i]] == viewport.first[i]) << frame;
+            }
+        }
+    }
+    // What moves the viewport's roots moves the render's.
+    const auto before = renderRoots();
+    Edit(groom_[1], FromGuides::Seed, 7);
+    EXPECT_FALSE(renderRoots() == before);
 }
 
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
@@ -553,7 +634,19 @@ TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
 // A groom grown at a scale on a mesh of that size is the groom at its own size, scaled: every length of every
 // operator follows the scale, and nothing else does. Strands are matched by their ids, which come from the same
 // random streams at any scale.
-TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
+/// The grooms that ship, one case each, so that they grow side by side.
+const char* const ShippedGrooms[] = {"Curly", "Feathers", "Fur", "LongHair", "WetFur"};
+
+TEST_F(Grooms, ShipsTheGroomsThatAreGrownAtEveryScale) {
+    std::set<std::string> shipped;
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms")))
+        shipped.insert(file.path().stem().string());
+    EXPECT_EQ(shipped, std::set<std::string>(std::begin(ShippedGrooms), std::end(ShippedGrooms)));
+}
+
+class ShippedGroom : public Grooms, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedGroom, GrowsAlikeAtAnyScale) {
     using Strands = std::map<Quorvel::Plumara::StrandId, std::vector<Vector3f>>;
     const auto grow = [&](const std::filesystem::path& path, double scale) {
         std::unique_ptr<PolygonObject> sphere = Host::MakeSphere(50, 24);
@@ -597,39 +690,37 @@ TEST_F(Grooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
         return strays;
     };
 
-    int groomCount = 0;
-    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
-        SCOPED_TRACE(file.path().stem().string());
-        ++groomCount;
-        const Strands whole = grow(file.path(), 1);
-        ASSERT_GT(whole.size(), 5000u);
+    const std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
+    const Strands whole = grow(file, 1);
+    ASSERT_GT(whole.size(), 5000u);
 
-        // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
-        // numbers scaled, to the last bit.
-        for (const float scale : {1.0f / 128, 64.0f}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale);
-            const Strands scaled = grow(file.path(), scale);
-            EXPECT_EQ(scaled.size(), whole.size());
-            const Strays strays = countStrays(whole, scaled, scale, 0);
-            EXPECT_EQ(strays.missing + strays.moved, 0);
-        }
-
-        // By other factors the mesh's points round otherwise, by a part in ten million. No face's running share of
-        // the area lies that near a whole number, so every face gets the same whole candidate roots and every guide
-        // grows alike; the render hair's candidates, a million of them, are shared out and thinned by their crowding
-        // from the host's points in double, so the same ones are kept. Every strand grows at both scales and matches
-        // to within 1e-4 of the groom's size.
-        for (const double scale : {0.01, 0.37, 7.3}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale);
-            const Strands scaled = grow(file.path(), scale);
-            EXPECT_EQ(scaled.size(), whole.size());
-            const Strays strays = countStrays(whole, scaled, static_cast<float>(scale), 1e-4f);
-            EXPECT_EQ(strays.missing, 0) << "of " << whole.size();
-            EXPECT_EQ(strays.moved, 0);
-        }
+    // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
+    // numbers scaled, to the last bit.
+    for (const float scale : {1.0f / 128, 64.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const Strands scaled = grow(file, scale);
+        EXPECT_EQ(scaled.size(), whole.size());
+        const Strays strays = countStrays(whole, scaled, scale, 0);
+        EXPECT_EQ(strays.missing + strays.moved, 0);
     }
-    EXPECT_EQ(groomCount, 5);
+
+    // By other factors the mesh's points round otherwise, by a part in ten million. No face's running share of
+    // the area lies that near a whole number, so every face gets the same whole candidate roots and every guide
+    // grows alike; the render hair's candidates, a million of them, are shared out and thinned by their crowding
+    // from the host's points in double, so the same ones are kept. Every strand grows at both scales and matches
+    // to within 1e-4 of the groom's size.
+    for (const double scale : {0.01, 0.37, 7.3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const Strands scaled = grow(file, scale);
+        EXPECT_EQ(scaled.size(), whole.size());
+        const Strays strays = countStrays(whole, scaled, static_cast<float>(scale), 1e-4f);
+        EXPECT_EQ(strays.missing, 0) << "of " << whole.size();
+        EXPECT_EQ(strays.moved, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grooms, ShippedGroom, testing::ValuesIn(ShippedGrooms),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(Grooms, TheAddOperatorMenuListsEveryOperatorAndAddsTheChosenOne) {
     BaseContainer submenu;

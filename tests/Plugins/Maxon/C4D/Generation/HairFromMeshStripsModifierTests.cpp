@@ -499,5 +499,27 @@ TEST_F(HairFromMeshStripsModifierTest, AnObjectThatIsNoStripEmptiesTheHairUntilI
     EXPECT_EQ(GetStripCounts(), (std::vector{10}));
 }
 
+// A comb has no surface to comb strips' hairs along. It left them out of its first output, though a later one, after it
+// was switched off and on or the scene reopened, found them in the cache and gave them all.
+TEST_F(HairFromMeshStripsModifierTest, ACombWithoutASurfaceGivesTheStrandsAsTheyCameFromTheFirstEvaluationOn) {
+    SetStrips({{AddStrip(0)}});
+    groom_.Add(PluginId::SurfaceCombModifier);
+    Evaluate();
+    const auto countPublished = [&] { return GetPublishedHair(groom_.hair)->GetVertexCount(); };
+    const int count = GetHair()->GetVertexCount();
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(countPublished(), count);
+    groom_[1]->SetDeformMode(false);
+    Evaluate();
+    groom_[1]->SetDeformMode(true);
+    Evaluate();
+    EXPECT_EQ(countPublished(), count);
+    const String name = groom_.hair->GetName();
+    SaveAndReload();
+    Evaluate();
+    EXPECT_EQ(GetPublishedHair(Doc().SearchObject(name))->GetVertexCount(), count);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

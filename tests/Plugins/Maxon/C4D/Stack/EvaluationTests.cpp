@@ -160,6 +160,20 @@ TEST_F(StackTest, AConverterEndsTheStackAndChoosesThePlaceholder) {
     EXPECT_EQ(TipHeight(), 1211);
 }
 
+// The hair object changes in each evaluation of its stack, so an operator that took it for its input made every
+// evaluation start the whole stack again.
+TEST_F(StackTest, AnInputOfTheHairObjectsOwnLeavesTheSceneAtRest) {
+    groom_.Add(ToCurves);
+    ASSERT_TRUE(Operator(0).SetInputMesh(groom_.hair));
+    Evaluate();
+    TakeComputeCounts();
+    Operator(0).invalidations.clear();
+    Evaluate();
+    EXPECT_THAT(Operator(0).invalidations, IsEmpty());
+    EXPECT_THAT(TakeComputeCounts(), testing::Each(0));
+    EXPECT_EQ(HairObjectData().GetLockTarget(), nullptr);
+}
+
 TEST_F(StackTest, AComputeThatThrowsIsLoggedWritesNothingAndIsTriedAgainOnlyAfterAChange) {
     const Testing::LogCapture log;
     groom_[2]->SetName("Curl");

@@ -32,7 +32,8 @@ Distribution ListDependences(BaseObject& hairObject) {
         if (!op && ValidateDistributionMeshObjectType(&child)) hairObject.AddDependence(&child, DIRTYFLAGS::DATA);
 
         BaseObject* input = op && PlOperator::IsEnabled(&child) ? op->GetInputObject() : nullptr;
-        if (!input) continue;
+        // An input in the hair object's own stack would change with each evaluation of it, and never let it rest.
+        if (!input || PlOperator::GetHairObject(input) == &hairObject) continue;
         distribution = {input, &GetEvaluatedState(*input)};
         hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE | DIRTYFLAGS::CHILDREN);
         if (distribution.mesh != input)

@@ -632,9 +632,15 @@ bool EditGuidesModifier::RunCommand(GeListNode* node, int id) {
 bool EditGuidesModifier::GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) {
     if (!TableModifier::GetDDescription(node, description, flags)) return false;
     CustomGuiLongList::AddItemsToDescription(description, CurrentChannel, channelMap_);
-    std::map<int, std::string> userBrushes = {{-1, "None"}};
-    for (int k = 0; k < static_cast<int>(userBrushNames_.size()); ++k) userBrushes[k] = ToString(userBrushNames_[k]);
-    CustomGuiLongList::AddItemsToDescription(description, UserBrush, userBrushes);
+    // A drop-down list, whose choices a script sets by label or by number as it does any other's.
+    if (BaseContainer* settings = GetWantedSettings(description, UserBrush)) {
+        BaseContainer userBrushes;
+        userBrushes.SetString(-1, "None");
+        for (int k = 0; k < static_cast<int>(userBrushNames_.size()); ++k)
+            userBrushes.SetString(k, ToString(userBrushNames_[k]));
+        settings->SetInt32(DESC_CUSTOMGUI, CUSTOMGUI_CYCLE);
+        settings->SetContainer(DESC_CYCLE, std::move(userBrushes));
+    }
 
     const bool perVertex = GetInt(CurrentChannel) >= 1000;
     if (DescriptionContainsParameter(description, AddChannelButton))

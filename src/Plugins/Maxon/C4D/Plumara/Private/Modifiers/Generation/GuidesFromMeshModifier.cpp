@@ -107,8 +107,12 @@ bool GuidesFromMeshModifier::Init(GeListNode* node) {
 bool GuidesFromMeshModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
                                     COPYFLAGS flags, AliasTrans* trans) {
     if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
-    if (flags == COPYFLAGS{}) return true;
     auto& copy = static_cast<GuidesFromMeshModifier&>(*destination);
+    // The output plug carries the placed roots, bound to the mesh: a copy (and the one that a render evaluates) keeps
+    // them while the mesh has the faces that they were placed on.
+    copy.rootsValid_ = rootsValid_;
+    copy.rootMesh_ = rootMesh_;
+    if (flags == COPYFLAGS{}) return true;
     distributionMapUser_.CopyTo(copy.distributionMapUser_);
     displacementMapUser_.CopyTo(copy.displacementMapUser_);
     return true;
@@ -185,7 +189,8 @@ bool GuidesFromMeshModifier::Message(GeListNode* node, int type, void* data) {
 }
 
 void GuidesFromMeshModifier::OnParameterSet(const void* message) {
-    if (distributionMapUser_.IsDirty(Get(), message)) InvalidateRoots();
+    // What the first computation of a node (new, or a copy) finds is no change.
+    if (distributionMapUser_.IsDirty(Get(), message) && hasComputed_) InvalidateRoots();
     if (displacementMapUser_.IsDirty(Get(), message)) InvalidateGuides();
 
     const std::optional<int> id = GetChangedParameter(message);
@@ -207,7 +212,9 @@ void GuidesFromMeshModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
 }
 
 void GuidesFromMeshModifier::InvalidateOperator(int flags) {
-    (flags & Invalidation::Topology) ? InvalidateRoots() : InvalidateGuides();
+    // A copy (the one that a render evaluates, or one that undo brings back) is restarted by its stack before it first
+    // computes; its roots stay while the mesh is the one that they were placed on.
+    (flags & Invalidation::Topology) && hasComputed_ ? InvalidateRoots() : InvalidateGuides();
 }
 
 void GuidesFromMeshModifier::InvalidateRoots() {
@@ -262,7 +269,7 @@ bool GuidesFromMeshModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     if (mode == RootMode::Detach) DetachRoots(guides);
 
     guides.SetDirty();
-    rootsValid_ = guidesValid_ = true;
+    rootsValid_ = guidesValid_ = hasComputed_ = true;
     SetOutputGuidesData(output, true);
     SetStrandCache(cacheObject, mod, output, true);
     return true;
@@ -280,8 +287,14 @@ void GuidesFromMeshModifier::BindMesh(BaseDocument* doc, Guides& guides, int sel
     if (distributionMeshChannel_.DistributionMeshChannelChanged(doc, guides.GetDistributionMesh())) {
         for (const int id : {DistributionUvChannel, DisplacementUvChannel})
             distributionMeshChannel_.ValidateChannelParameter(GetObject(), id);
-        rootsValid_ = false;
+        if (hasComputed_) rootsValid_ = false;
     }
+    const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = guides.GetDistributionMeshSA();
+    const MeshSignature signature =
+        mesh ? MeshSignature{mesh->GetTriangleCount(), mesh->GetVertexCount()} : MeshSignature{};
+    if (std::exchange(rootMesh_, signature) != signature) rootsValid_ = false;
+    // A copy whose output came without its strands has no roots to keep.
+    if (!hasComputed_ && guides.GetStrandCount() == 0) rootsValid_ = false;
 }
 
 bool GuidesFromMeshModifier::UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseThread* thread, const Guides& guides) {

@@ -115,6 +115,15 @@ private:
     bool rootsValid_ = false;
     bool guidesValid_ = false;
     bool rememberRootsChanged_ = false;
+    /// Whether this node has computed.
+    bool hasComputed_ = false;
+    /// The counts of the mesh that the roots were placed on, as the hair from guides compares them.
+    struct MeshSignature {
+        bool operator==(const MeshSignature&) const = default;
+
+        int triangleCount = -1, vertexCount = -1;
+    };
+    MeshSignature rootMesh_;
 };
 
 bool RegisterGuidesFromMeshModifier();

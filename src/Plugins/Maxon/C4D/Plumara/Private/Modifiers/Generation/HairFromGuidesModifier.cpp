@@ -149,8 +149,11 @@ bool HairFromGuidesModifier::Init(GeListNode* node) {
 bool HairFromGuidesModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
                                     COPYFLAGS flags, AliasTrans* trans) {
     if (!PlModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
-    if (flags == COPYFLAGS{}) return true;
     auto& copy = static_cast<HairFromGuidesModifier&>(*destination);
+    copy.renderRoots_ = renderRoots_;
+    copy.renderRootsValid_ = renderRootsValid_;
+    copy.lastInput_ = lastInput_;
+    if (flags == COPYFLAGS{}) return true;
     distributionMapUser_.CopyTo(copy.distributionMapUser_);
     displacementMapUser_.CopyTo(copy.displacementMapUser_);
     partingMapUser_.CopyTo(copy.partingMapUser_);
@@ -221,8 +224,11 @@ void HairFromGuidesModifier::OnButton(int id) {
 }
 
 void HairFromGuidesModifier::OnParameterSet(const void* message) {
-    if (C4DMapUser::CheckDirtyMaps(Get(), message, std::array{&distributionMapUser_, &displacementMapUser_}))
+    if (C4DMapUser::CheckDirtyMaps(Get(), message, std::array{&distributionMapUser_, &displacementMapUser_})) {
+        const bool keepsRenderRoots = renderRootsValid_ && !hasComputed_;
         InvalidateRoots();
+        renderRootsValid_ = keepsRenderRoots;
+    }
     if (partingMapUser_.IsDirty(Get(), message)) InvalidateGuideDependencies();
 
     const std::optional<int> id = GetChangedParameter(message);
@@ -233,8 +239,13 @@ void HairFromGuidesModifier::OnParameterSet(const void* message) {
 
     const bool isCached = data.GetBool(CacheRootsSwitch);
     if (std::ranges::count(GuideDependencyParameters, *id) > 0 && !isCached) InvalidateGuideDependencies();
-    if (id == CacheRootsSwitch || (std::ranges::count(RootParameters, *id) > 0 && !(isCached && IsUsingRenderCount())))
+    if (id == CacheRootsSwitch ||
+        (std::ranges::count(RootParameters, *id) > 0 && !(isCached && IsUsingRenderCount()))) {
+        // The share that the viewport shows is not where the roots at the render count lie.
+        const bool keepsRenderRoots = renderRootsValid_ && (id == ViewportFraction || id == UseRenderCount);
         InvalidateRoots();
+        renderRootsValid_ = keepsRenderRoots;
+    }
 }
 
 void HairFromGuidesModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
@@ -252,7 +263,7 @@ void HairFromGuidesModifier::InvalidateOperator(int) {
 }
 
 void HairFromGuidesModifier::InvalidateRoots() {
-    rootsValid_ = false;
+    rootsValid_ = renderRootsValid_ = false;
     InvalidateGuideDependencies();
 }
 
@@ -270,11 +281,21 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     if (rootsValid_ && guideDependenciesValid_) return false;
     GeData inputHolder, outputHolder;
     const GuidesData* input = TakeGuides(cacheObject, inputHolder);
-    HairData* output = input ? GetHairData(PlugId::OutputHair, outputHolder) : nullptr;
+    HairData* output = GetHairData(PlugId::OutputHair, outputHolder);
     if (!output) {
-        PlPrintf("HairFromGuidesModifier:: %s is null", input ? "Output hair" : "Input guides");
+        PlPrintf("HairFromGuidesModifier:: Output hair is null");
         return false;
     }
+    if (!input) {
+        // Hair of guides that are gone would pass for hair of the present ones.
+        missingGuides_.Say("HairFromGuidesModifier:: Input guides is null");
+        output->GetHair().Clear();
+        output->GetHair().SetDirty();
+        SetOutputHairData(output, true);
+        SetStrandCache(cacheObject, mod, output, true);
+        return true;
+    }
+    missingGuides_.Withdraw();
     const Hair& guides = input->GetHair();
     Hair& hair = output->GetHair();
     const auto publish = [&] {
@@ -312,6 +333,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     }
     generator_.UpdateState();
     rootsValid_ = guideDependenciesValid_ = hasRoots;
+    hasComputed_ = true;
     return publish();
 }
 
@@ -327,12 +349,16 @@ void HairFromGuidesModifier::CheckInput(BaseDocument* doc, const Hair& guides) {
     const InputSummary input{guides.GetStrandCount(),           guides.GetVertexCount(),
                              guides.GetTopologyHash(),          mesh ? mesh->GetTriangleCount() : 0,
                              mesh ? mesh->GetVertexCount() : 0, IsUsingRenderCount()};
-    if (std::exchange(lastInput_, input) != input) rootsValid_ = false;
+    const InputSummary last = std::exchange(lastInput_, input);
+    if (last != input) rootsValid_ = false;
+    // Only the render count may change under the roots at the render count.
+    if (last.WithRenderCount(input.usesRenderCount) != input) renderRootsValid_ = false;
 
     if (distributionMeshChannel_.DistributionMeshChannelChanged(doc, roots_.GetDistributionMesh())) {
         for (const int id : {DistributionUvChannel, DisplacementUvChannel})
             distributionMeshChannel_.ValidateChannelParameter(GetObject(), id);
         rootsValid_ = false;
+        if (hasComputed_) renderRootsValid_ = false;
     }
 }
 
@@ -359,8 +385,14 @@ bool HairFromGuidesModifier::UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseT
 }
 
 bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCount) {
-    if (!rootsValid_) SetRootGenerationParameters(doc, useRenderCount);
-    return generator_.GenRoots(rootsValid_);
+    if (rootsValid_) return generator_.GenRoots(true);
+    SetRootGenerationParameters(doc, useRenderCount);
+    if (!renderRootsValid_ || !renderRoots_) {
+        renderRoots_ = std::make_shared<const Generator::Roots>(generator_.PlantAllRoots());
+        renderRootsValid_ = true;
+    }
+    // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
+    return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(*renderRoots_);
 }
 
 void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount) {

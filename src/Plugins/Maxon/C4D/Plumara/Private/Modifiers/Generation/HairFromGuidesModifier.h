@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshChannel.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Maps/C4DMapUser.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Complaint.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Tools/IPlumaraSurfaceDragToolUser.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 
@@ -140,6 +143,11 @@ private:
     /// What the roots were planted for.
     struct InputSummary {
         bool operator==(const InputSummary&) const = default;
+        InputSummary WithRenderCount(bool uses) const {
+            InputSummary summary = *this;
+            summary.usesRenderCount = uses;
+            return summary;
+        }
 
         int guideCount = -1, guideVertexCount = -1;
         std::uint64_t guideTopologyHash = 0;
@@ -183,7 +191,16 @@ private:
     Hair roots_;
     bool rootsValid_ = false;
     bool guideDependenciesValid_ = false;
+    Complaint missingGuides_;
     InputSummary lastInput_;
+    /// The roots at the render count, planted with the viewport's and kept while only the mesh's points move, so that
+    /// the render count (in the viewport, or in a render, which starts from a copy of this node) shows the same roots
+    /// bound the same way at every frame. Cleared by whatever plants the viewport's roots anew. Shared by the copies
+    /// (undo keeps one at every step), since none changes them.
+    std::shared_ptr<const Generator::Roots> renderRoots_;
+    bool renderRootsValid_ = false;
+    /// Whether this node has computed: what the first computation of a node (new, or a copy) finds is no change.
+    bool hasComputed_ = false;
 
     C4DMapUser displacementMapUser_;
     C4DMapUser distributionMapUser_;

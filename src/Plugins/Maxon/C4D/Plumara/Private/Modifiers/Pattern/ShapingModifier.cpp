@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
+#include "NativeTools/Format.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 
@@ -11,11 +12,18 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
 
     GeData inputHolder, outputHolder;
     const HairData* input = TakeInput(cacheObject, inputHolder);
-    if (!input) return ReportMissing("Input");
     const PlugId outputPlug = GetOutputPlug();
     HairData* output = outputPlug == PlugId::OutputGuides ? GetGuidesData(outputPlug, outputHolder)
                                                           : GetStrandsData(outputPlug, outputHolder);
     if (!output) return ReportMissing("Output");
+    if (!input) {
+        // Strands that were made before the input went would pass for this modifier's work.
+        ReportMissing("Input");
+        output->GetHair().Clear();
+        Publish(mod, cacheObject, outputPlug, *output, true);
+        return true;
+    }
+    missingInput_.Withdraw();
 
     const Hair& source = input->GetHair();
     output->SetValue(source);
@@ -26,15 +34,20 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
     UpdateMaps(doc, thread);
     if (!Apply({output->GetHair(), source, mesh.get(), *output, doc, thread})) return false;
 
-    output->GetHair().SetDirty();
-    if (outputPlug == PlugId::OutputGuides) {
-        SetGuidesData(outputPlug, static_cast<GuidesData*>(output), true);
-    } else {
-        SetStrandsData(outputPlug, output, true);
-    }
-    SetStrandCache(cacheObject, mod, output, false);
-    isOutputValid_ = true;
+    Publish(mod, cacheObject, outputPlug, *output, false);
     return true;
+}
+
+void ShapingModifier::Publish(BaseObject* mod, BaseObject* cacheObject, PlugId outputPlug, HairData& output,
+                              bool createCache) {
+    output.GetHair().SetDirty();
+    if (outputPlug == PlugId::OutputGuides) {
+        SetGuidesData(outputPlug, static_cast<GuidesData*>(&output), true);
+    } else {
+        SetStrandsData(outputPlug, &output, true);
+    }
+    SetStrandCache(cacheObject, mod, &output, createCache);
+    isOutputValid_ = true;
 }
 
 PlugId ShapingModifier::GetOutputPlug() const {
@@ -52,8 +65,12 @@ HairData* ShapingModifier::TakeInput(BaseObject* cacheObject, GeData& holder) {
     return input;
 }
 
-bool ShapingModifier::ReportMissing(const char* side) const {
-    PlPrintf("%s:: %s %s is null", GetTable().name, side, GetTable().strandsNoun);
+bool ShapingModifier::ReportMissing(const char* side) {
+    const std::string line = Format("{}:: {} {} is null", GetTable().name, side, GetTable().strandsNoun);
+    if (std::string_view(side) == "Input")
+        missingInput_.Say(line);
+    else
+        PlPrintf("%s", line.c_str());
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Complaint.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -34,8 +35,12 @@ private:
     PlugId GetOutputPlug() const;
     /// The strands in the cache when they are new, and otherwise those that it took from there last.
     HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
-    /// Prints that the input or the output is missing, and gives false.
-    bool ReportMissing(const char* side) const;
+    /// Stores the output in its plug and hands it on; with `createCache` also when no operator before has.
+    void Publish(BaseObject* mod, BaseObject* cacheObject, PlugId outputPlug, HairData& output, bool createCache);
+    /// Prints that the input or the output is missing, and gives false. A missing input is said once.
+    bool ReportMissing(const char* side);
+
+    Complaint missingInput_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -130,7 +130,9 @@ void SurfaceCombModifier::Invalidate(int level) {
 // Evaluation
 
 bool SurfaceCombModifier::Apply(const Evaluation& evaluation) {
-    if (!OpenSurface(evaluation)) return false;
+    // Strands that grow on no surface have nothing to be combed along: they go on as they came, so that the first
+    // evaluation gives what a later one, which finds them in the cache, gives.
+    if (!OpenSurface(evaluation)) return true;
     comber_.SetHair(&evaluation.hair);
     comber_.SetMeshAccesshandle(evaluation.mesh);
     CopyParametersTo(comber_);

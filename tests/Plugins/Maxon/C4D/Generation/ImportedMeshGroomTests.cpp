@@ -1,0 +1,191 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <tuple>
+
+#include "Platform/Host/Modeling/ObjLoader.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Vector3f;
+using Testing::Evaluate;
+/// A strand's place in the hair and its points, by its id.
+struct Strand {
+    std::size_t index;
+    std::vector<Vector3f> points;
+};
+using Strands = std::map<Quorvel::Plumara::StrandId, Strand>;
+
+/// A lumpy ball away from the origin, of quadrangles with triangles at the poles, its points written as an exporter
+/// writes floats.
+std::string MakeLumpyBall() {
+    constexpr int Rings = 12, Segments = 20;
+    std::ostringstream obj;
+    obj.precision(7);
+    obj << "v 13.7 -4.1 58.3\n";
+    for (int ring = 1; ring < Rings; ++ring) {
+        const double theta = std::numbers::pi * ring / Rings;
+        for (int segment = 0; segment < Segments; ++segment) {
+            const double phi = 2 * std::numbers::pi * segment / Segments;
+            const double radius = 50 * (1 + 0.15 * std::sin(3 * theta) * std::cos(2 * phi));
+            obj << "v " << 13.7 + radius * std::sin(theta) * std::cos(phi) << ' ' << -4.1 + radius * std::cos(theta)
+                << ' ' << 8.3 + radius * std::sin(theta) * std::sin(phi) << '\n';
+        }
+    }
+    obj << "v 13.7 -4.1 -41.7\n";
+    const auto at = [](int ring, int segment) { return 2 + (ring - 1) * Segments + segment % Segments; };
+    const int last = 2 + (Rings - 1) * Segments;
+    for (int segment = 0; segment < Segments; ++segment) {
+        obj << "f 1 " << at(1, segment + 1) << ' ' << at(1, segment) << '\n';
+        for (int ring = 1; ring + 1 < Rings; ++ring)
+            obj << "f " << at(ring, segment) << ' ' << at(ring, segment + 1) << ' ' << at(ring + 1, segment + 1) << ' '
+                << at(ring + 1, segment) << '\n';
+        obj << "f " << last << ' ' << at(Rings - 1, segment) << ' ' << at(Rings - 1, segment + 1) << '\n';
+    }
+    return obj.str();
+}
+
+/// The file with its points scaled in double and written in full, as a faithful copy at that scale would be.
+std::string ScaleObj(const std::string& obj, double scale) {
+    std::istringstream in(obj);
+    std::ostringstream out;
+    out.precision(17);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("v ", 0) != 0) {
+            out << line << '\n';
+            continue;
+        }
+        std::istringstream point(line.substr(2));
+        double x = 0, y = 0, z = 0;
+        point >> x >> y >> z;
+        out << "v " << x * scale << ' ' << y * scale << ' ' << z * scale << '\n';
+    }
+    return out.str();
+}
+
+/// Imported meshes, of the shared samples and of our own, each grown on by every shipped groom.
+class ImportedGrooms : public PluginTest {
+protected:
+    /// Grows a groom at `scale` on the mesh of `obj`, scaled by `matrixScale`, and takes both away again. The strands
+    /// are in world space: the hair object follows its mesh.
+    Strands Grow(const std::filesystem::path& groom, const std::string& obj, double scale, double matrixScale) {
+        const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "mesh.obj";
+        std::ofstream(file) << obj;
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
+        EXPECT_TRUE(imported) << error;
+        if (!imported) return {};
+        imported->SetRelScale(Vector(matrixScale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported));
+        EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
+        Evaluate();
+        Strands strands;
+        BaseObject* hair = Doc().GetActiveObject();
+        if (const auto published = GetPublishedHair(hair)) {
+            const Matrix toWorld = hair->GetMg();
+            StrandPoints points = GetAllStrands(*published);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (std::size_t strand = 0; strand < points.size(); ++strand) {
+                for (Vector3f& point : points[strand]) point = GetCommonValue(toWorld * GetHostValue(point));
+                strands[ids.at(strand)] = {strand, std::move(points[strand])};
+            }
+        }
+        Doc().DoUndo();
+        const std::unique_ptr<BaseObject> removed = mesh->Remove();
+        return strands;
+    }
+
+    /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
+    /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
+    std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
+        std::ifstream in(groom);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string lean =
+            std::regex_replace(text.str(), std::regex(R"(((renderCount|<Propagation count)="\d+)\d")"), "$1\"");
+        const std::filesystem::path path = std::filesystem::path(folder_.Path()) / groom.filename();
+        std::ofstream(path) << lean;
+        return path;
+    }
+};
+
+/// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than 1e-4 of
+/// the groom's size, and how many have another place in the hair.
+std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scaled, double scale) {
+    Geometry::Box3f bounds;
+    for (const auto& [id, strand] : whole)
+        for (const Vector3f& point : strand.points) bounds += point;
+    const double reach = 1e-4 * scale * bounds.dim().length();
+    int missing = 0, moved = 0, reordered = 0;
+    for (const auto& [id, strand] : whole) {
+        const auto found = scaled.find(id);
+        if (found == scaled.end()) {
+            ++missing;
+            continue;
+        }
+        const std::vector<Vector3f>& points = found->second.points;
+        bool isStray = points.size() != strand.points.size();
+        for (std::size_t point = 0; !isStray && point < points.size(); ++point)
+            isStray = !(Distance(Geometry::Vector3d(points[point]), Geometry::Vector3d(strand.points[point]) * scale) <=
+                        reach);
+        moved += isStray;
+        reordered += found->second.index != strand.index;
+    }
+    return {missing, moved, reordered};
+}
+
+// A groom picked at a scale on an imported mesh of that size is the groom at its own size, scaled, strand for strand
+// by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
+// scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
+// the world's directions, such as gravity's down, reach the hair's space.
+TEST_F(ImportedGrooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
+    std::vector<std::pair<std::string, std::string>> meshes{{"lumpy ball", MakeLumpyBall()}};
+    if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
+        std::ostringstream text;
+        text << std::ifstream(spot).rdbuf();
+        meshes.emplace_back("spot", text.str());
+    } else {
+        std::cout << "The sample meshes are absent: only our own mesh is grown on\n";
+    }
+
+    int groomCount = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
+        ++groomCount;
+        const std::filesystem::path groom = WriteLeanGroom(file.path());
+        for (const auto& [name, obj] : meshes) {
+            SCOPED_TRACE(file.path().stem().string() + " on " + name);
+            const Strands whole = Grow(groom, obj, 1, 1);
+            ASSERT_GT(whole.size(), 500u);
+            for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+                for (const bool byMatrix : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
+                    const Strands scaled =
+                        byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+                    EXPECT_EQ(scaled.size(), whole.size());
+                    EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                        << "(missing, moved, reordered) of " << whole.size();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(groomCount, 5);
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
