@@ -47,14 +47,19 @@ def select_mesh(path):
     return math.hypot(*(max(axis) - min(axis) for axis in zip(*mesh.points))) / GROOM_DIAGONAL
 
 
-def grows_on_its_own_mesh(path):
-    """Whether a groom grows on a mesh that it keeps: the picker makes only spheres and curves."""
+def kept_mesh(path):
+    """The element of the mesh that a groom grows on, if it keeps one: the picker makes only spheres and curves."""
     try:
         stack = ElementTree.parse(path).getroot().find("Stack")
     except (ElementTree.ParseError, OSError):
-        return False
+        return None
     base = next(iter(stack), None) if stack is not None else None
-    return base is not None and base.tag in ("PolygonMesh", "PolylineMesh")
+    return base if base is not None and base.tag in ("PolygonMesh", "PolylineMesh") else None
+
+
+def takes_another_base(base):
+    """Whether a groom's base is optional, as the plug-in reads the flag."""
+    return base.get("optional", "")[:1] in tuple("1tTyY")
 
 
 def create_groom(groom, scale, detail, has_mesh):
@@ -65,9 +70,12 @@ def create_groom(groom, scale, detail, has_mesh):
             sys.exit(f"There is no groom file {groom}")
         picker[DIRECTORY_FIELD] = str(Path(groom).resolve().parent)
     name = Path(groom).name.removesuffix(".plgroom")
+    base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
+    if base is not None and not takes_another_base(base):
+        sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
     if name not in picker.buttons().values():
         sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh")
-    if not has_mesh and grows_on_its_own_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom"):
+    if not has_mesh and base is not None:
         sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
 
     picker[SCALE_SLIDER] = scale

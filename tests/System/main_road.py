@@ -81,3 +81,8 @@ with tempfile.TemporaryDirectory() as name:
     failure = run_example("--groom", folder / "OnMesh.plgroom", "--out", folder)
     assert failure and "\n" not in failure and "--mesh" in failure, failure
     assert run_example("--groom", folder / "OnMesh.plgroom", "--mesh", folder / "box.obj", "--out", folder) is None
+    # One whose mesh is not optional grows on no other: no --mesh helps, and the line does not ask for one.
+    (folder / "OwnMesh.plgroom").write_text((folder / "OnMesh.plgroom").read_text().replace(' optional="true"', ""))
+    for options in ((), ("--mesh", folder / "box.obj")):
+        failure = run_example("--groom", folder / "OwnMesh.plgroom", *options, "--out", folder)
+        assert failure and "\n" not in failure and "--mesh" not in failure and "keeps" in failure, failure

@@ -58,7 +58,10 @@ void Draw(const py::object& path) {
         // A picture of what a failed object left over would pass for the scene.
         if (const String failure = FindEvaluationFailure(GetScriptDocument()); !failure.IsEmpty())
             return Fail(error, failure);
-        return TakePicture(GetViewport()).Save(file) || Fail(error, "Cannot write " + file.GetString());
+        String failure;
+        const BaseBitmap picture = TakePicture(GetViewport(), &failure);
+        if (!failure.IsEmpty()) return Fail(error, "Cannot draw " + file.GetString() + ": " + failure);
+        return picture.Save(file) || Fail(error, "Cannot write " + file.GetString());
     });
 }
 

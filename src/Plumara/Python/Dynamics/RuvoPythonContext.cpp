@@ -212,15 +212,24 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
             throw;
         }
         // True, False and None, or an object that converts to a truth value; anything else fails.
+        bool isDone = false;
         try {
-            return answer.cast<bool>();
+            isDone = answer.cast<bool>();
         } catch (const py::cast_error&) {
             const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
             if (failure)
-                *failure = DescribePlace(objects.evaluate, py::none()) + ": returned a " + type +
-                           ", where True, False or None is wanted";
+                *failure =
+                    DescribePlace(objects.evaluate, py::none()) + ": returned a " + type + ", where True is wanted";
             throw;
         }
+        // A script that answers false says that it did not move the strands.
+        if (!isDone && failure) {
+            const bool isNamed = answer.is_none() || py::isinstance<py::bool_>(answer);
+            const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
+            *failure = DescribePlace(objects.evaluate, py::none()) + ": returned " +
+                       (isNamed ? std::string(py::repr(answer)) : "a " + type) + ", where True is wanted";
+        }
+        return isDone;
     } catch (const std::exception& error) {
         QV_LOG_ERROR("{}", error.what());
         return false;
