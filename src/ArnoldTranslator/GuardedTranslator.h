@@ -4,11 +4,12 @@
 
 namespace Quorvel::Plugins::Plumara {
 
-/// Prints the exception that is being handled as a failure of a translator's callback for `node`, which may be null.
+/// Prints the exception that is being handled as a failure of a translator's callback for `node`, which may be null,
+/// and aborts the render with a fatal error that names the object and the cause.
 void PrintTranslatorException(const BaseList2D* node, const char* callback);
 
 /// A translator as the integration gets to see it: no exception leaves any of its callbacks. One that fails prints a
-/// line on the console, and the renderer's node keeps what the translator had given it so far.
+/// line on the console and aborts the render, so that no scene is written without the object or with part of it.
 template <class Translator>
 class GuardedTranslator final : public Translator {
 public:

@@ -330,9 +330,28 @@ struct ParameterGetter {
     bool isReadScaled;
 };
 
+/// Whether each piece of a list is a number and nothing more: a reader of numbers stops where a number ends, so
+/// "5cm" would read as 5, and "30.5" as a count of 30.
+bool IsWhollyNumbers(const std::wstring& text, bool isInteger) {
+    std::vector<std::wstring> pieces;
+    Split(text, ListSeparator, pieces);
+    for (const std::wstring& piece : pieces) {
+        std::string narrow = ToAscii(piece);
+        if (narrow.starts_with('+')) narrow.erase(0, 1);
+        const char* const last = narrow.data() + narrow.size();
+        std::int64_t integer = 0;
+        double real = 0;
+        const char* end = isInteger ? std::from_chars(narrow.data(), last, integer).ptr
+                                    : std::from_chars(narrow.data(), last, real).ptr;
+        if (narrow.empty() || end != last) return false;
+    }
+    return true;
+}
+
 /// Why a text is no finite value of a parameter's type; null when it is one.
 const char* FindFault(const ParameterDefinition& parameter, const std::wstring& text) try {
     const auto finiteNumbers = [&](std::size_t count) -> const char* {
+        if (!IsWhollyNumbers(text, false)) return "is not a number";
         std::vector<double> numbers;
         Split(text, ListSeparator, numbers);
         if (count != 0 && numbers.size() != count) return count == 1 ? "is not a number" : "is not three numbers";
@@ -347,9 +366,14 @@ const char* FindFault(const ParameterDefinition& parameter, const std::wstring& 
             if (!parameter.valueEnumerationEntries.empty())
                 return std::ranges::count(parameter.valueEnumerationEntries, text) ? nullptr
                                                                                    : "is not one of its choices";
+            if (!IsWhollyNumbers(text, true))
+                return IsWhollyNumbers(text, false) && !std::isnan(StringToDouble(ToAscii(text)))
+                           ? "is not a whole number"
+                           : "is not a number";
             std::ignore = StringToInt(ToAscii(text));
             return nullptr;
         case ParameterType::IntArray: {
+            if (!text.empty() && !IsWhollyNumbers(text, true)) return "is not whole numbers";
             std::vector<int> numbers;
             Split(text, ListSeparator, numbers);
             return nullptr;

@@ -6,6 +6,7 @@
 #include "Platform/Arnold/Integration/RenderSession.h"
 #include "Platform/Arnold/Renderer/Messages.h"
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
@@ -19,6 +20,8 @@
 #include "Support/Host/HostTest.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
 
 namespace Quorvel::Plugins::Plumara {
 namespace {
@@ -126,10 +129,11 @@ struct ThrowingTranslator : AbstractTranslator {
 
 class GuardedTranslators : public HostTest {};
 
-TEST_F(GuardedTranslators, PrintWhatFailedAndLetTheRenderGoOn) {
+TEST_F(GuardedTranslators, PrintWhatFailedAndAbortTheRender) {
     BaseObject& object = AddObject(Onull);
     object.SetName("Fur");
     RenderContext context;
+    Arnold::TakeMessages();
     GuardedTranslator<ThrowingTranslator> translator(&object, &context);
     translator.CreateArnoldNode();
     translator.CreateTranslators();
@@ -145,6 +149,38 @@ TEST_F(GuardedTranslators, PrintWhatFailedAndLetTheRenderGoOn) {
                                             HasSubstr("ArnoldTranslator: Fur: InitSteps failed: "),
                                             HasSubstr("ArnoldTranslator: Fur: Export failed: no frame"),
                                             HasSubstr("ArnoldTranslator: Fur: ResetState failed: broken")));
+    using Arnold::Message;
+    EXPECT_THAT(Arnold::TakeMessages(), ElementsAre(Message{Message::Fatal, "Fur cannot be exported: broken"},
+                                                    Message{Message::Fatal, "Fur cannot be exported: an unknown error"},
+                                                    Message{Message::Fatal, "Fur cannot be exported: broken", 2},
+                                                    Message{Message::Fatal, "Fur cannot be exported: out of memory"},
+                                                    Message{Message::Fatal, "Fur cannot be exported: no frame"},
+                                                    Message{Message::Fatal, "Fur cannot be exported: broken"}));
+}
+
+/// Takes the objects named "Fur", and fails at every callback.
+bool AddThrowingModule(int id, void* data) {
+    if (id != C4DTOA_MSG_LOAD_MODULES) return false;
+    auto module = std::make_unique<Module>("throwing");
+    module->RegisterTranslatorCreator([](BaseList2D* node, RenderContext* context) -> AbstractTranslator* {
+        return node->GetName() == "Fur" ? new GuardedTranslator<ThrowingTranslator>(node, context) : nullptr;
+    });
+    static_cast<ModuleLoadData*>(data)->manager->RegisterModule(std::move(module));
+    return true;
+}
+
+TEST_F(GuardedTranslators, ARenderWhoseObjectCouldNotBeExportedFailsAndWritesNothing) {
+    const TemporaryFolder folder;
+    Host::AddModule(
+        Filename(folder.Path()), [] { return Arnold::RegisterIntegration(); }, AddThrowingModule);
+    ASSERT_TRUE(Host::StartModules());
+    AddObject(Onull).SetName("Fur");
+    Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
+    const std::string file = folder.File("nodes.txt");
+    String error;
+    EXPECT_FALSE(Host::RenderDocument(Doc(), Filename(file), &error));
+    EXPECT_EQ(error, "Cannot render " + file + ": Fur cannot be exported: broken");
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 /// The built modules, as the host loads them.

@@ -390,7 +390,8 @@ void ChangeTokens(std::string& text, Random& random) {
         const auto [at, length] = Pick(found, random);
         if (at + length > text.size()) continue;
         text.replace(at, length, Pick(replacements, random));
-        found.erase(std::ranges::find_if(found, [&](const auto& entry) { return entry.first >= at; }), found.end());
+        const std::size_t cut = at;  // clang 14 cannot capture a structured binding
+        found.erase(std::ranges::find_if(found, [cut](const auto& entry) { return entry.first >= cut; }), found.end());
         if (found.empty()) return;
     }
 }

@@ -25,6 +25,10 @@ ANSWERS_A_STRING = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return "yes"
 """
+ANSWERS_FALSE = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    return False
+"""
 WORKS = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return True
@@ -49,6 +53,7 @@ def failing_dynamics(folder):
     for name, text, cause in [
         ("raises.py", RAISES_IN_A_HELPER, "raises.py, line 4, in helper: ValueError: broken frame"),
         ("answers.py", ANSWERS_A_STRING, "answers.py, line 2, in Evaluate: returned a str"),
+        ("false.py", ANSWERS_FALSE, "false.py, line 2, in Evaluate: returned False"),
     ]:
         script = folder / name
         script.write_text(text)

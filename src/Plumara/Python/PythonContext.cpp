@@ -5,6 +5,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/PythonRuntime.h"
 #include "Plumara/Python/ScriptEntry.h"
 #include "Plumara/Python/ScriptObjects.h"
@@ -32,6 +33,21 @@ py::object RunStatements(const char* script, const char* fileName, const py::dic
         py::reinterpret_steal<py::object>(PyEval_EvalCode(code.ptr(), globals.ptr(), globals.ptr()));
     if (!result) throw py::error_already_set();
     return result;
+}
+
+/// "file, line N, in name: Type: value" of a script that failed to run, with the innermost frame in the script's
+/// file; a syntax error names its line in its value.
+std::string DescribeFailure(const py::error_already_set& error, const std::string& file) {
+    std::string place = file;
+    for (py::object frame = error.trace(); frame && !frame.is_none(); frame = frame.attr("tb_next")) {
+        const py::object code = frame.attr("tb_frame").attr("f_code");
+        if (py::str(code.attr("co_filename")).cast<std::string>() != file) continue;
+        place = file + ", line " + std::to_string(frame.attr("tb_lineno").cast<int>()) + ", in " +
+                py::str(code.attr("co_name")).cast<std::string>();
+    }
+    const std::string value = py::str(error.value());
+    return place + ": " + py::str(error.type().attr("__name__")).cast<std::string>() +
+           (value.empty() ? "" : ": " + value);
 }
 
 }  // namespace
@@ -68,20 +84,28 @@ ScriptEntry PythonContext::Enter() const {
 }
 
 bool PythonContext::InitFromPythonScript(const char* script, const char* fileName,
-                                         std::initializer_list<std::string_view> additionalPaths) {
+                                         std::initializer_list<std::string_view> additionalPaths,
+                                         std::string* failure) {
     if (!script || !*script) return false;
+    const std::string file = fileName ? fileName : "<script>";
     if (!Py_IsInitialized()) {
         QV_LOG_ERROR("Python script evaluation failed: Python is not running");
+        if (failure) *failure = file + ": Python is not running";
         return false;
     }
     const ScriptEntry entry = Enter();
     try {
         RunScript(script, fileName, additionalPaths);
         return InitializePythonObjects();
+    } catch (const py::error_already_set& error) {
+        QV_LOG_ERROR("Python script evaluation failed: {}", DescribeScriptError(error));
+        if (failure) *failure = DescribeFailure(error, file);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("Python script evaluation failed: {}", error.what());
+        if (failure) *failure = file + ": " + error.what();
     } catch (...) {
         QV_LOG_ERROR("Python script evaluation failed: unknown error");
+        if (failure) *failure = file + ": an unknown error";
     }
     return false;
 }

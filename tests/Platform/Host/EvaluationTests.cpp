@@ -165,7 +165,7 @@ TEST_F(HostEvaluation, OnlyTheRenderedCloneGetsRenderResults) {
     EXPECT_EQ(error, "The render settings name no renderer");
 
     double rendered = 0;
-    Host::RegisterRenderer(77, "Probe", [&](BaseDocument& evaluated, const Filename&) {
+    Host::RegisterRenderer(77, "Probe", [&](BaseDocument& evaluated, const Filename&, String*) {
         rendered = GetReach(*evaluated.GetFirstObject());
         return SheetData().isRendering;
     });
@@ -236,7 +236,7 @@ TEST_F(HostEvaluation, AnObjectThatFailedIsNamedAndNotRendered) {
     BaseObject* failing = sheet->InsertChild(BaseObject::Alloc(2000011));
     failing->SetName("Broken");
     int renders = 0;
-    Host::RegisterRenderer(78, "Counter", [&](BaseDocument&, const Filename&) { return ++renders > 0; });
+    Host::RegisterRenderer(78, "Counter", [&](BaseDocument&, const Filename&, String*) { return ++renders > 0; });
     Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, 78);
 
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()), "") << "An empty reason is no failure";

@@ -184,4 +184,24 @@ TEST_P(View, PictureFramesAllThatPluginsDrawUnlessTheCameraIsSet) {
     EXPECT_THAT(view.GetDrawCalls(), ElementsAre(Field(&Host::DrawCall::kind, Host::DrawCall::Kind::Mesh)));
 }
 
+// A picture without what could not be drawn would pass for the scene.
+TEST_P(View, APictureSaysWhichObjectCouldNotBeDrawn) {
+    struct Broken : ObjectData {
+        DRAWRESULT Draw(BaseObject*, DRAWPASS, BaseDraw*, BaseDrawHelp*) override { return DRAWRESULT::FAILURE; }
+    };
+    constexpr int BrokenId = 1000002;
+    RegisterObjectPlugin(
+        BrokenId, "Broken", 0, [] { return std::make_unique<Broken>(); }, "");
+    doc.InsertObject(BaseObject::Alloc(Osphere));
+    doc.ExecutePasses();
+    String failure = "stale";
+    Host::TakePicture(view, &failure);
+    EXPECT_EQ(failure, "");
+
+    doc.InsertObject(BaseObject::Alloc(BrokenId))->SetName("Fur");
+    doc.ExecutePasses();
+    Host::TakePicture(view, &failure);
+    EXPECT_EQ(failure, "Fur could not be drawn");
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "Platform/Arnold/Integration/Registration.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "Platform/Arnold/Integration/ArnoldTag.h"
@@ -13,24 +17,32 @@
 namespace Arnold {
 namespace {
 
-void PrintErrors() {
-    for (const Message& message : TakeMessages()) {
-        if (message.severity != Message::Error) continue;
+void PrintErrors(const std::vector<Message>& messages) {
+    for (const Message& message : messages) {
+        if (message.severity == Message::Info) continue;
         const std::string repeats = message.count > 1 ? fmt::format(" ({} times)", message.count) : "";
         GePrint("Arnold error: " + message.text + repeats);
     }
 }
 
-bool Render(BaseDocument& doc, const Filename& output) {
+bool Render(BaseDocument& doc, const Filename& output, String* error) {
     bool isWritten = false;
+    std::vector<Message> messages;
     try {
         RenderSession session;
         session.Update(doc);
-        isWritten = Host::ReplaceFile(output, {DumpNodes(session.GetContext().universe)});
-    } catch (const std::exception& error) {
-        AiMsgError("%s", error.what());
+        messages = TakeMessages();
+        // The scene without what could not be exported would pass for the whole one.
+        const auto fatal = std::ranges::find(messages, Message::Fatal, &Message::severity);
+        if (fatal == messages.end())
+            isWritten = Host::ReplaceFile(output, {DumpNodes(session.GetContext().universe)});
+        else if (error)
+            *error = fatal->text;
+    } catch (const std::exception& failure) {
+        AiMsgError("%s", failure.what());
     }
-    PrintErrors();
+    std::ranges::move(TakeMessages(), std::back_inserter(messages));
+    PrintErrors(messages);
     return isWritten;
 }
 

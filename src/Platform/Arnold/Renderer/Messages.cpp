@@ -41,6 +41,13 @@ void AiMsgError(const char* format, ...) {
     va_end(arguments);
 }
 
+void AiMsgFatal(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    Log(Message::Fatal, format, arguments);
+    va_end(arguments);
+}
+
 std::vector<Message> Arnold::TakeMessages() {
     const std::lock_guard lock(mutex);
     return std::exchange(messages, {});

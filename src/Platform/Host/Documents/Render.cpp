@@ -61,9 +61,9 @@ bool RenderDocument(BaseDocument& doc, const Filename& output, String* error) {
     String failure;
     const bool isRendered = WithRenderClone(doc, [&](BaseDocument& evaluated) {
         failure = FindEvaluationFailure(evaluated);
-        return failure.IsEmpty() && render(evaluated, output);
+        return failure.IsEmpty() && render(evaluated, output, &failure);
     });
-    if (!failure.IsEmpty()) return Fail(error, "Cannot render " + output.GetString() + ": " + failure);
+    if (!isRendered && !failure.IsEmpty()) return Fail(error, "Cannot render " + output.GetString() + ": " + failure);
     return isRendered || Fail(error, plugin->name + " could not render " + output.GetString());
 }
 

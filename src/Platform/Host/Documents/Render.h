@@ -12,8 +12,8 @@ namespace Host {
 bool WithRenderClone(BaseDocument& doc, const std::function<bool(BaseDocument& evaluated)>& render,
                      bool external = true);
 
-/// Turns an evaluated document into a file.
-using Renderer = std::function<bool(BaseDocument& evaluated, const Filename& output)>;
+/// Turns an evaluated document into a file. A failure may say why in one line, in `error`.
+using Renderer = std::function<bool(BaseDocument& evaluated, const Filename& output, String* error)>;
 
 /// Offers a renderer under the id by which render settings choose it (`RDATA_RENDERENGINE`); false when that is taken.
 bool RegisterRenderer(int id, const String& name, Renderer renderer);

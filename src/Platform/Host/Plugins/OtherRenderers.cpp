@@ -34,7 +34,7 @@ void ListResults(BaseObject* first, std::string& listing) {
     }
 }
 
-bool RenderListing(BaseDocument& evaluated, const Filename& output) {
+bool RenderListing(BaseDocument& evaluated, const Filename& output, String*) {
     std::string listing;
     ListResults(evaluated.GetFirstObject(), listing);
     return ReplaceFile(output, {listing});

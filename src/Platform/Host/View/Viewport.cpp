@@ -44,7 +44,8 @@ void DrawCurves(const LineObject& line, BaseDraw& view) {
     }
 }
 
-void DrawObject(BaseObject& object, BaseDraw& view) {
+/// False when the object's plug-in failed to draw it.
+bool DrawObject(BaseObject& object, BaseDraw& view) {
     ForEachResult(object, [&](PointObject& result) {
         view.ResetState();
         view.SetMatrix_Matrix(&object, result.GetMg());
@@ -54,12 +55,15 @@ void DrawObject(BaseObject& object, BaseDraw& view) {
     });
 
     auto* data = object.GetNodeData<ObjectData>();
-    if (!data) return;
+    if (!data) return true;
     BaseDrawHelp help(view.GetDocument(), object.GetMg());
+    bool isDrawn = true;
     for (const DRAWPASS pass : {DRAWPASS::OBJECT, DRAWPASS::HANDLES}) {
         view.ResetState();
-        if (pass == DRAWPASS::OBJECT || object.GetBit(BIT_ACTIVE)) data->Draw(&object, pass, &view, &help);
+        if (pass == DRAWPASS::OBJECT || object.GetBit(BIT_ACTIVE))
+            isDrawn = data->Draw(&object, pass, &view, &help) != DRAWRESULT::FAILURE && isDrawn;
     }
+    return isDrawn;
 }
 
 void DrawHooksAndTool(BaseDocument& doc, BaseDraw& view, bool highlights) {
@@ -107,15 +111,18 @@ void ResetViewport() {
     viewport.reset();
 }
 
-void DrawDocument(BaseDraw& view) {
+String DrawDocument(BaseDraw& view) {
     view.ClearDrawCalls();
     BaseDocument* doc = view.GetDocument();
-    if (!doc) return;
+    if (!doc) return {};
+    String failure;
     for (BaseObject* object : doc->GetAllObjects())
-        if (object->IsVisible(false)) DrawObject(*object, view);
+        if (object->IsVisible(false) && !DrawObject(*object, view) && failure.IsEmpty())
+            failure = object->GetName() + " could not be drawn";
     DrawHooksAndTool(*doc, view, false);
     DrawHooksAndTool(*doc, view, true);
     view.ResetState();
+    return failure;
 }
 
 void FrameDocument(BaseDraw& view, const Vector& direction) {
@@ -123,10 +130,11 @@ void FrameDocument(BaseDraw& view, const Vector& direction) {
     view.Frame(GetDrawnPoints(view), direction);
 }
 
-BaseBitmap TakePicture(BaseDraw& view) {
+BaseBitmap TakePicture(BaseDraw& view, String* failure) {
     if (!view.IsCameraSet()) FrameDocument(view);
     // What is drawn may depend on the camera.
-    DrawDocument(view);
+    const String drawn = DrawDocument(view);
+    if (failure) *failure = drawn;
     return Rasterize(view);
 }
 

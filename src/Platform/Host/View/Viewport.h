@@ -19,13 +19,15 @@ BaseDraw& GetViewport();
 void ResetViewport();
 
 /// Replaces a view's recording with its document as that was last evaluated: the polygons and lines of the visible
-/// objects, their plug-ins' drawing, the scene hooks' and the tool's.
-void DrawDocument(BaseDraw& view);
+/// objects, their plug-ins' drawing, the scene hooks' and the tool's. Gives "Name could not be drawn" for the first
+/// object whose plug-in answered `DRAWRESULT::FAILURE`, and else nothing.
+String DrawDocument(BaseDraw& view);
 
 /// Moves a view's camera so that all that its document draws is seen, from the given side.
 void FrameDocument(BaseDraw& view, const Vector& direction = DefaultViewSide);
 
-/// Draws a view's document, framed unless the camera has been set, and makes a picture of it.
-BaseBitmap TakePicture(BaseDraw& view);
+/// Draws a view's document, framed unless the camera has been set, and makes a picture of it. `failure`, when given,
+/// receives what `DrawDocument` gives: a picture without what failed to draw is not the scene.
+BaseBitmap TakePicture(BaseDraw& view, String* failure = nullptr);
 
 }  // namespace Host

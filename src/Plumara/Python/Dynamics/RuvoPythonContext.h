@@ -47,8 +47,7 @@ public:
     void SetParameterPythonObjects(unsigned index);
 
     /// Runs the script's `Evaluate` for the time in seconds. False, with the reason in the log, when it fails or
-    /// answers false. When it fails, by an exception or an answer that is no truth value, `failure` receives why,
-    /// with the script's file, the function and its line.
+    /// answers false. Then `failure`, when given, receives why, with the script's file, the function and its line.
     bool Evaluate(double time, bool restart, bool reset, std::string* failure = nullptr);
 
     /// Writes the parameters' values to a file that `LoadParameterValues` reads back.

@@ -1,6 +1,7 @@
 // Every modifier that a groom can hold, with each value that a groom keeps set away from its default, alone and all at
-// once: saved as a groom and picked back twice, it grows the same strands point for point, at half the scale the same
-// strands halved to the bit, and saving the picked groom writes the same bytes again.
+// once: saved as a groom and picked back twice, it grows the same strands point for point, at half and at twice
+// the scale the same strands scaled to the bit, at another scale within a part in ten thousand, and saving the
+// picked groom writes the same bytes again.
 
 #include <gmock/gmock.h>
 
@@ -63,14 +64,14 @@ std::vector<Vector3f> GetStrandPoints(BaseObject* hair) {
     return {};
 }
 
-/// Empty when the two are the same to the bit, else how they differ.
-std::string Compare(const std::vector<Vector3f>& points, const std::vector<Vector3f>& expected) {
+/// Empty when the two are the same to the bit, or within `tolerance`, else how they differ.
+std::string Compare(const std::vector<Vector3f>& points, const std::vector<Vector3f>& expected, float tolerance = 0) {
     if (points.size() != expected.size())
         return std::to_string(points.size()) + " points where " + std::to_string(expected.size()) + " were expected";
     int differing = 0;
     float largest = 0;
     for (size_t i = 0; i < points.size(); ++i)
-        if (points[i] != expected[i]) {
+        if (points[i] != expected[i] && !((points[i] - expected[i]).length() <= tolerance)) {
             ++differing;
             largest = std::max(largest, (points[i] - expected[i]).length());
         }
@@ -259,14 +260,24 @@ protected:
         if (!again) return "the groom saved again does not grow";
         if (std::string fault = Compare(GetStrandPoints(again), made); !fault.empty()) return "picked twice: " + fault;
 
-        BaseObject* halfBase =
-            modifierType == PluginId::GuidesFromCurvesModifier ? AddCurves(0.5) : AddSphere(SphereRadius / 2);
-        BaseObject* half = Pick(unmade ? "Unmade" : "First", 0.5, halfBase);
-        if (!half) return "the groom does not grow at half the scale";
-        std::vector<Vector3f> halved = made;
-        for (Vector3f& point : halved) point *= 0.5f;
-        if (std::string fault = Compare(GetStrandPoints(half), halved); !fault.empty())
-            return "at half the scale: " + fault;
+        // At a power of two down and up to the bit, and at another scale within a part in ten thousand of the size.
+        for (const double scale : {0.5, 2.0, 0.37}) {
+            const bool isPowerOfTwo = scale != 0.37;
+            // Without sinks the comb's field points away from the centre of the sphere, along its normals, where
+            // rounding alone chooses the heading: only a power of two rounds alike.
+            if (!isPowerOfTwo && modifierType == PluginId::SurfaceCombModifier) continue;
+            BaseObject* scaledBase = modifierType == PluginId::GuidesFromCurvesModifier
+                                         ? AddCurves(scale)
+                                         : AddSphere(static_cast<float>(SphereRadius * scale));
+            BaseObject* scaled = Pick(unmade ? "Unmade" : "First", scale, scaledBase);
+            const std::string at = "at the scale " + std::to_string(scale) + ": ";
+            if (!scaled) return at + "the groom does not grow";
+            std::vector<Vector3f> expected = made;
+            for (Vector3f& point : expected) point *= static_cast<float>(scale);
+            const float tolerance = isPowerOfTwo ? 0 : static_cast<float>(1e-4 * 2 * SphereRadius * scale);
+            if (std::string fault = Compare(GetStrandPoints(scaled), expected, tolerance); !fault.empty())
+                return at + fault;
+        }
         return {};
     }
 

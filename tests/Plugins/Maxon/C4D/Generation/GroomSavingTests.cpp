@@ -476,32 +476,37 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
 
 // The grooms that ship, created through the picker and generated again, grow the same strands from the new file; and
 // generating a groom created from that file gives the same file again.
-TEST_F(GroomSaving, EveryShippedGroomSurvivesTheWayRound) {
-    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
-        const std::string name = entry.path().stem().string();
-        SCOPED_TRACE(name);
-        const auto createAndGenerate = [&](const Filename& from, const std::string& as) {
-            Doc().SetActiveObject(nullptr);
-            EXPECT_TRUE(CreateGroom(from, &Doc(), {}, 1, 1));
-            BaseObject* hair = Doc().GetActiveObject();
-            const std::vector<Vector3f> points = GetStrandPoints(hair);
-            EXPECT_THAT(Generate(OpenDialog(), String(as)), IsEmpty());
-            Doc().DoUndo();
-            return points;
-        };
-        TakeConsole();
-        const std::vector<Vector3f> shipped = createAndGenerate(Filename(entry.path().string()), name + "1");
-        // A shipped groom holds nothing that a template cannot.
-        EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("does not keep"))));
-        ASSERT_FALSE(shipped.empty());
-        const std::vector<Vector3f> generated = createAndGenerate(folder_.File(name + "1.plgroom"), name + "2");
-        EXPECT_TRUE(generated == shipped);
-        // The files differ only in the name.
-        std::string first = ReadFile(folder_.File(name + "1.plgroom"));
-        first.replace(first.find(name + "1"), name.size() + 1, name + "2");
-        EXPECT_EQ(ReadFile(folder_.File(name + "2.plgroom")), first);
-    }
+/// One case a shipped groom, so that they run side by side; `Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds
+/// the list to the folder.
+class ShippedGroomSaving : public GroomSaving, public WithParamInterface<const char*> {};
+
+TEST_P(ShippedGroomSaving, SurvivesTheWayRound) {
+    const std::string name = GetParam();
+    const std::filesystem::path path = SourcePath("res/grooms/" + name + ".plgroom");
+    const auto createAndGenerate = [&](const Filename& from, const std::string& as) {
+        Doc().SetActiveObject(nullptr);
+        EXPECT_TRUE(CreateGroom(from, &Doc(), {}, 1, 1));
+        BaseObject* hair = Doc().GetActiveObject();
+        const std::vector<Vector3f> points = GetStrandPoints(hair);
+        EXPECT_THAT(Generate(OpenDialog(), String(as)), IsEmpty());
+        Doc().DoUndo();
+        return points;
+    };
+    TakeConsole();
+    const std::vector<Vector3f> shipped = createAndGenerate(Filename(path.string()), name + "1");
+    // A shipped groom holds nothing that a template cannot.
+    EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("does not keep"))));
+    ASSERT_FALSE(shipped.empty());
+    const std::vector<Vector3f> generated = createAndGenerate(folder_.File(name + "1.plgroom"), name + "2");
+    EXPECT_TRUE(generated == shipped);
+    // The files differ only in the name.
+    std::string first = ReadFile(folder_.File(name + "1.plgroom"));
+    first.replace(first.find(name + "1"), name.size() + 1, name + "2");
+    EXPECT_EQ(ReadFile(folder_.File(name + "2.plgroom")), first);
 }
+
+INSTANTIATE_TEST_SUITE_P(GroomSaving, ShippedGroomSaving, Values("Curly", "Feathers", "Fur", "LongHair", "WetFur"),
+                         [](const TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -126,8 +126,16 @@ TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
         {MakeGroom({}, R"(bogus="1")"),
          "the value \"1\" of bogus of HairFromGuides names no parameter of the operator"},
         {MakeGroom({}, {}, R"(value="20 x")"), "the value \"20 x\" of value of Length is not a number"},
+        // A number that more follows does not read either, nor a fraction of a count.
+        {MakeGroom(R"(length="5cm")"), "the value \"5cm\" of length of GuidesFromMesh is not a number"},
+        {MakeGroom(R"(count="30.5")"), "the value \"30.5\" of count of GuidesFromMesh is not a whole number"},
+        {MakeGroom(R"(count="1e9")"), "the value \"1e9\" of count of GuidesFromMesh is not a whole number"},
+        {MakeGroom({}, R"(renderCount="300,7")"),
+         "the value \"300,7\" of renderCount of HairFromGuides is not a number"},
         {MakeGroom({}).replace(MakeGroom({}).find("radius=\"20"), 10, "radius=\"nan"),
          "the value \"nan\" of radius of Sphere is not a number"},
+        {MakeGroom({}).replace(MakeGroom({}).find("radius=\"20"), 10, "radius=\"20abc"),
+         "the value \"20abc\" of radius of Sphere is not a number"},
     };
     for (const auto& [groom, line] : cases) {
         SCOPED_TRACE(line);

@@ -178,10 +178,13 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
     const std::pair<const char*, const char*> cases[] = {
         {"raises.py", "def Evaluate(*arguments):\n    raise ValueError('broken frame')\n"},
         {"answers.py", "def Evaluate(*arguments):\n    return 'yes'\n"},
+        {"false.py", "def Evaluate(*arguments):\n    return False\n"},
+        {"none.py", "def Evaluate(*arguments):\n    pass\n"},
     };
-    const char* places[] = {"raises.py, line 3, in Evaluate: ValueError: broken frame",
-                            "answers.py, line 2, in Evaluate: returned a str"};
-    for (int i = 0; i < 2; ++i) {
+    const char* places[] = {
+        "raises.py, line 3, in Evaluate: ValueError: broken frame", "answers.py, line 2, in Evaluate: returned a str",
+        "false.py, line 2, in Evaluate: returned False", "none.py, line 2, in Evaluate: returned None"};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(places[i]);
         const std::string text = std::string("RuvoDefaultParameters = ()\n") + cases[i].second;
         Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript(cases[i].first, text)));
@@ -194,6 +197,32 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
     EXPECT_EQ(Modifier().GetComputeFailure(), "");
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+}
+
+// Without a script that ran before, one that cannot run leaves the strands unsimulated: the modifier fails.
+TEST_F(DynamicsModifierTest, AFirstScriptThatCannotRunLeavesTheModifierFailedUntilItRuns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"def Evaluate(:\n", "HairSimulator.py: SyntaxError: "},
+        {"import no_such_module\n", "HairSimulator.py, line 1, in <module>: ModuleNotFoundError: "},
+        {"RuvoDefaultParameters = ()\n", "HairSimulator.py: the script has no function Evaluate"},
+    };
+    int index = 0;
+    for (const auto& [text, cause] : cases) {
+        SCOPED_TRACE(cause);
+        const std::string scripts = folder_.File("scripts" + std::to_string(index++));
+        std::filesystem::create_directories(scripts);
+        std::ofstream(scripts + "/HairSimulator.py") << text;
+        const Testing::ScopedVariable variable("PLUMARA_SCRIPTS_DIR", scripts.c_str());
+        MakeGroom(PluginId::RuvoPhysicsModifier);
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(cause));
+        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(cause));
+        PlayFrame(2);
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(cause)) << "Every frame fails alike";
+
+        std::ofstream(scripts + "/HairSimulator.py") << ProbeScript;
+        Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+        EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    }
 }
 
 TEST_F(DynamicsModifierTest, TheDefaultScriptIsFoundInTheFolderOfTheVariable) {
@@ -427,6 +456,9 @@ TEST_F(DynamicsWithoutSolver, AMissingLibraryIsReportedOnceAndTheGroomStaysUsabl
         EXPECT_THAT(console,
                     Contains(HasSubstr("Could not load Ruvo library from " + folder_.Path() + "/res/libs/linux/")));
         EXPECT_THAT(console, Contains(HasSubstr("Ruvo Physics engine not found; python script will not be executed")));
+        // Strands that no solver moved are not passed off as simulated.
+        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(),
+                    HasSubstr("failed: the dynamics solver library cannot be loaded from " + folder_.Path()));
         // The modifier hands nothing on; the rest of the scene goes on as before.
         EXPECT_NE(Testing::GetPlugHair(modifier_, PlugId::InputStrands), nullptr);
         EXPECT_TRUE(SaveDocument(&Doc(), folder_.File("scene.c4d")));

@@ -159,7 +159,8 @@ RuvoPhysicsModifier::RuvoPhysicsModifier() : ShapingModifier(Table()) {}
 
 RuvoPhysicsModifier::~RuvoPhysicsModifier() = default;
 
-bool RuvoPhysicsModifier::WrappersOk() {
+bool RuvoPhysicsModifier::WrappersOk(std::string* failure) {
+    static std::string whyNot;
     static const bool isUsable = [] {
         using Ruvo::RuvoLibrary;
         std::string folder;
@@ -169,6 +170,7 @@ bool RuvoPhysicsModifier::WrappersOk() {
             RuvoLibrary = std::move(library);
             if (!RuvoLibrary.IsLoaded()) {
                 QV_LOG_ERROR("Could not load Ruvo library from {}, error: {}", folder, error);
+                whyNot = "the dynamics solver library cannot be loaded from " + folder + ": " + error;
                 return false;
             }
         }
@@ -176,6 +178,7 @@ bool RuvoPhysicsModifier::WrappersOk() {
         RuvoLibrary.SetProfilerInstance(&Profile::GetProfilerInstance());
         return true;
     }();
+    if (!isUsable && failure) *failure = whyNot;
     return isUsable;
 }
 
@@ -219,27 +222,28 @@ bool RuvoPhysicsModifier::Write(GeListNode* node, HyperFile* file) {
 
 // Scripts
 
-bool RuvoPhysicsModifier::EvalPythonFile(const char* path) {
+bool RuvoPhysicsModifier::EvalPythonFile(const char* path, std::string* failure) {
     if (!path || !*path) return false;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        QV_LOG_ERROR("python file {0} read error", path);
-        return false;
-    }
     std::stringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
         QV_LOG_ERROR("python file {0} read error", path);
+        if (failure) *failure = std::string(path) + ": the script file cannot be read";
         return false;
     }
     const std::string name = ToUtf8(GetFullPath(ToWideChar(path)));
-    return EvalPythonScript(text.str().c_str(), name.c_str());
+    if (text.str().empty()) {
+        if (failure) *failure = name + ": the script file is empty";
+        return false;
+    }
+    return EvalPythonScript(text.str().c_str(), name.c_str(), failure);
 }
 
-bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name) {
+bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name, std::string* failure) {
     auto context = std::make_unique<RuvoPythonContext>();
     context->SetPythonOutputRedirectors(WriteToConsole, WriteToConsole);
-    if (!context->InitFromPythonScript(text, name, {})) return false;
+    if (!context->InitFromPythonScript(text, name, {}, failure)) return false;
     Ruvo::CaptureHandle state;
     if (context_) {
         state = context_->GetInitialState();
@@ -257,7 +261,7 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name) {
     return true;
 }
 
-bool RuvoPhysicsModifier::SelectScript() {
+bool RuvoPhysicsModifier::SelectScript(std::string& failure) {
     const BaseContainer& values = *Get()->GetDataInstance();
     const std::string text = values.GetString(ScriptText).Utf8();
     const std::string path = values.GetFilename(ScriptFile).Utf8();
@@ -265,13 +269,13 @@ bool RuvoPhysicsModifier::SelectScript() {
     // The text kept in the scene is the script, and runs without the file, until a reload is asked for.
     if (!text.empty() && !reloadScript_) {
         if (context_ && context_->IsValid()) return true;
-        if (!EvalPythonScript(text.c_str(), path.c_str())) {
+        if (!EvalPythonScript(text.c_str(), path.c_str(), &failure)) {
             QV_LOG_ERROR("saved python script could not run; see previous error messages");
             return false;
         }
     } else {
         if (path.empty()) return false;
-        if (EvalPythonFile(path.c_str())) {
+        if (EvalPythonFile(path.c_str(), &failure)) {
             evaluatedSinceLoad_ = false;
         } else {
             QV_LOG_ERROR("python script {} could not run; see previous error messages", path);
@@ -279,8 +283,12 @@ bool RuvoPhysicsModifier::SelectScript() {
     }
     if (!context_ || !context_->IsValid()) {
         reloadScript_ = false;
+        if (failure.empty())
+            failure = (path.empty() ? std::string("the script") : path) + ": the script has no function Evaluate";
         return false;
     }
+    // A script that runs before keeps running when its new version cannot.
+    failure.clear();
     return true;
 }
 
@@ -387,9 +395,10 @@ bool RuvoPhysicsModifier::IsRestart(const BaseTime& time, const BaseTime& lastTi
 }
 
 bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
-    if (!WrappersOk()) {
+    // Strands that no solver moved are no simulation: the modifier fails.
+    if (std::string failure; !WrappersOk(&failure)) {
         QV_LOG_WARNING("Ruvo Physics engine not found; python script will not be executed");
-        return false;
+        throw std::runtime_error(failure);
     }
     doc_ = evaluation.doc;
     const HostTriangleMeshAccessHandle mesh = evaluation.hair.GetDistributionMesh();
@@ -400,8 +409,10 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     meshAccess_ = mesh;
 
     const BaseTime documentTime = doc_ ? doc_->GetTime() : BaseTime();
-    if (!SelectScript()) {
+    if (std::string failure; !SelectScript(failure)) {
         meshAccess_ = nullptr;
+        // Without a script that runs, the strands would pass for simulated ones.
+        if (!failure.empty()) throw std::runtime_error(failure);
         return false;
     }
 

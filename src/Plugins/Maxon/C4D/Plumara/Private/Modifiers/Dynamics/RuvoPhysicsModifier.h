@@ -60,8 +60,9 @@ public:
     RuvoPhysicsModifier();
     ~RuvoPhysicsModifier() override;
 
-    /// Binds the solver library once a process, from the plug-in's folder; whether it is usable. A failure is final.
-    static bool WrappersOk();
+    /// Binds the solver library once a process, from the plug-in's folder; whether it is usable. A failure is final,
+    /// and `failure`, when given, receives why.
+    static bool WrappersOk(std::string* failure = nullptr);
 
     // The host's callbacks
 
@@ -82,9 +83,10 @@ public:
 
     // Scripts
 
-    /// False, with the reason in the log, when the file cannot be read or the script fails; the previous script stays.
-    bool EvalPythonFile(const char* path);
-    bool EvalPythonScript(const char* text, const char* name);
+    /// False, with the reason in the log and in `failure` when given, when the file cannot be read or the script
+    /// fails; the previous script stays.
+    bool EvalPythonFile(const char* path, std::string* failure = nullptr);
+    bool EvalPythonScript(const char* text, const char* name, std::string* failure = nullptr);
 
     // The state that the simulation starts from
 
@@ -117,8 +119,9 @@ private:
     static const ModifierTable& Table();
     using PythonParam = Quorvel::Plumara::PythonParam;
 
-    /// The script to evaluate, loaded when needed. False when there is none that can run.
-    bool SelectScript();
+    /// The script to evaluate, loaded when needed. False when there is none that can run; `failure` then receives why,
+    /// unless there is no script at all.
+    bool SelectScript(std::string& failure);
     /// One step of the script at a time.
     /// Empty, or why the script failed, with its file, function and line.
     std::string Evaluate(const BaseTime& time, const BaseTime& lastTime);
