@@ -6,8 +6,6 @@
 #include <mutex>
 #include <optional>
 
-#include <boost/scope_exit.hpp>
-
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
@@ -123,9 +121,9 @@ bool PumpEventsOnce() {
 
 bool PumpEvents(int maximumRounds, String* why) {
     // Whatever the rounds say again and again is counted once they are over.
-    BOOST_SCOPE_EXIT_ALL(&) {
-        Host::FlushConsole();
-    };
+    struct FlushAtEnd {
+        ~FlushAtEnd() { Host::FlushConsole(); }
+    } flushAtEnd;
     // A job that works frame by frame moves the time in each round; a scene that keeps itself busy does not.
     int restlessRounds = 0;
     for (int round = 0; round < maximumRounds; ++round) {
