@@ -7,7 +7,7 @@ from pathlib import Path
 
 import host
 
-GROOM_PICKER = 1050483
+GROOM_PICKER = "Add Groom..."
 GUIDES_FROM_MESH = 1050342
 HAIR_FROM_GUIDES = 1050343
 EDIT_GUIDES = 1050454

@@ -3,6 +3,7 @@ its hair as an Alembic archive.
 """
 
 import argparse
+import contextlib
 import math
 import sys
 import time
@@ -12,11 +13,13 @@ from xml.etree import ElementTree
 import arnold_dump
 import host
 
-GROOM_PICKER = 1050483
+GROOM_PICKER = "Add Groom..."
 HAIR_FROM_GUIDES = 1050343
 PRINT_HAIR_SUMMARY = 1050886
 HAIR_OBJECT = 1050340
-DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, 2003, 2004
+REPORT_COMPUTES, REPORT_OFF = "Report Computes", 1
+# The picker's folder field has no label; its sliders go by theirs.
+DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, "Scale", "Detail"
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.
@@ -40,11 +43,40 @@ def parse_arguments():
     return parser.parse_args()
 
 
+@contextlib.contextmanager
+def stage(text):
+    """Prints a stage as it starts and, with what it gives, its time when it ends: call the yielded function with that."""
+    print(f"{text} ...", flush=True)
+    start = time.perf_counter()
+    result = []
+    yield result.append
+    print(f"{text}: {result[0] if result else 'done'} in {time.perf_counter() - start:.2f} s", flush=True)
+
+
+def prepare_out(out):
+    """Makes the output folder before anything grows, or says in one line why it cannot be."""
+    if out.exists() and not out.is_dir():
+        sys.exit(f"Cannot write to {out}: it is a file, not a folder")
+    try:
+        out.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        sys.exit(f"Cannot make the folder {out}: {error.strerror}")
+
+
 def select_mesh(path):
     """Imports and selects a mesh, and gives the scale that suits its size."""
-    mesh = host.import_file(path)
-    mesh.select()
-    return math.hypot(*(max(axis) - min(axis) for axis in zip(*mesh.points))) / GROOM_DIAGONAL
+    with stage(f"Reading the mesh {path}") as done:
+        mesh = host.import_file(path)
+        mesh.select()
+        points = mesh.points
+        done(f"{len(points)} points")
+    return math.hypot(*(max(axis) - min(axis) for axis in zip(*points))) / GROOM_DIAGONAL
+
+
+def say_if_held(option, asked, used):
+    """A value beyond its range is held to the range's end: say which is used."""
+    if not math.isclose(asked, used, rel_tol=1e-6):
+        print(f"{option} {asked:g} is out of range: using {used:g}", flush=True)
 
 
 def kept_mesh(path):
@@ -80,8 +112,13 @@ def create_groom(groom, scale, detail, has_mesh):
 
     picker[SCALE_SLIDER] = scale
     picker[DETAIL_SLIDER] = detail
-    picker.click(name)
-    picker.click("Create")
+    return picker, name
+
+
+def grow(picker, name):
+    with stage(f"Growing the groom {name}"):
+        picker.click(name)
+        picker.click("Create")
 
 
 def show_render_strands(hair):
@@ -94,9 +131,14 @@ def show_render_strands(hair):
 def main():
     arguments = parse_arguments()
     start = time.perf_counter()
+    prepare_out(arguments.out)
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
-    scale = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
-    create_groom(arguments.groom, scale, arguments.detail, bool(arguments.mesh))
+    held = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
+    if arguments.scale:
+        say_if_held("--scale", arguments.scale, held)
+    picker, name = create_groom(arguments.groom, held, arguments.detail, bool(arguments.mesh))
+    say_if_held("--detail", arguments.detail, picker[DETAIL_SLIDER])
+    grow(picker, name)
     hair = host.active_object()
     if hair is None or hair.type != HAIR_OBJECT:
         # The plug-in has said on the console why the groom did not grow.
@@ -105,13 +147,17 @@ def main():
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
 
-    arguments.out.mkdir(parents=True, exist_ok=True)
     picture, nodes, archive = (arguments.out / name for name in ("groom.png", "groom.arnold.txt", "groom.abc"))
     host.deselect_all()
-    host.draw(str(picture))
-    host.render(str(nodes), "Arnold")
+    with stage(f"Drawing {picture}"):
+        host.draw(str(picture))
+    with stage(f"Writing the Arnold nodes {nodes}") as done:
+        host.render(str(nodes), "Arnold")
+        done(f"{nodes.stat().st_size} bytes")
     # With nothing selected, the Alembic saver writes every hair object, with its render strands.
-    host.save(str(archive))
+    with stage(f"Writing the archive {archive}") as done:
+        host.save(str(archive))
+        done(f"{archive.stat().st_size} bytes")
     seconds = time.perf_counter() - start
 
     curves = [node for node in arnold_dump.read(nodes) if node.entry == "curves"]
@@ -122,4 +168,9 @@ def main():
     print(f"Wrote {picture}, {nodes} and {archive} in {seconds:.2f} s")
 
 
-main()
+# Each modifier says on the console when it starts and ends, with its strands and time.
+host.call_command(REPORT_COMPUTES)
+try:
+    main()
+finally:
+    host.call_command(REPORT_COMPUTES, REPORT_OFF)

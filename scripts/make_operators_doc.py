@@ -29,7 +29,15 @@ SUMMARIES = {
     "OGuidesFromHairModifier": "Turns the strands that reach it, render hair or any others, into guides, one a strand, "
     "so that operators that shape guides can follow. It needs operators above it.",
     "OHairFromGuidesModifier": "Turns guides into render hair: plants many roots, binds each to a few guides and blends "
-    "their shapes. Roots can be frozen in the node, and partings drawn on the mesh keep guides apart.",
+    "their shapes. Roots can be frozen in the node, and partings drawn on the mesh keep guides apart.\n\n"
+    "Render Count is the number of roots that the distribution aims at, not a count that it promises: the count grown "
+    "may be lower. Uniform, the default, lays a square grid of that many points over texture space and plants those "
+    "that fall on the mesh's faces, so a UV layout that leaves part of the square empty, or a grid that does not fit "
+    "its edges, grows fewer: 120,000 on the groom's sphere grow 119,998. The random methods share the count out among "
+    "the faces; Vertex, Face Center and Guides as Hair plant one root a vertex, face or guide whatever the count. Then "
+    "a Distribution Map or Distribution Channel thins the roots where it is below one, Use Selection, Use Guide "
+    "Proximity and Use Guide Faces leave out those away from the selection or the guides, and a guides' density "
+    "channel thins the roots of each guide.",
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction.",

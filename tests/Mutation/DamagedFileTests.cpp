@@ -53,8 +53,6 @@ constexpr bool EndsAtHugeRequests = false;
 const std::map<std::string, std::pair<const char*, Damage>> BeyondOurChecks = {
     {"crash-cbb4fd9b52462ac41f0bba408d307d95b11a211b",
      {"a dataset's header asks HDF5 for exabytes as it opens it", Damage::HugeRequest}},
-    {"timeout-2fd695a323bdaa00ccc13bcbfc9c22b2c7c0ff5a",
-     {"an empty object in the global heap sends HDF5's loader of it round forever", Damage::Harm}},
     {"crash-0401f870c8b9aef21a01e2233cd1d54147a0121c",
      {"a group's B-tree address makes HDF5 read from nowhere", Damage::Harm}},
     {"crash-2197a57271818303e5f8c62e548713ddb8dc0018",

@@ -1,5 +1,7 @@
 """From a groom file to the renderer, through the built modules: the curves that reach Arnold are the hair's."""
 
+import contextlib
+import io
 import math
 import runpy
 import sys
@@ -66,6 +68,21 @@ with tempfile.TemporaryDirectory() as name:
     assert half["num_points"] == whole["num_points"] == [14] * 400, len(half["num_points"])
     worst = max(math.dist(point, [0.5 * x for x in full]) for point, full in zip(half["points"], whole["points"]))
     assert worst < 1e-4 * 100, f"half the groom is off by {worst}"
+
+    # Each stage is said as it starts and ends; a value beyond its range is said with the one used; a bad output folder
+    # is found before anything grows.
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        assert run_example("--groom", folder / "Small.plgroom", "--scale", "1e6", "--out", folder) is None
+    lines = printed.getvalue().splitlines()
+    assert lines[0] == "--scale 1e+06 is out of range: using 1000", lines
+    for start in ("Growing the groom Small", f"Drawing {folder / 'groom.png'}", "Writing the archive"):
+        assert any(line.startswith(start) and line.endswith(" ...") for line in lines), (start, lines)
+        assert any(line.startswith(start) and line.endswith(" s") for line in lines), (start, lines)
+    for out in (folder / "Small.plgroom", folder / "Small.plgroom" / "sub"):
+        failure = run_example("--groom", folder / "Small.plgroom", "--out", out)
+        assert failure and failure.startswith("Cannot ") and "\n" not in failure, failure
+    assert host.find("Small") is None
 
     (folder / "Bad.plgroom").write_text("<Groom")
     (folder / "bad.obj").write_text("f 1 2 3\n")

@@ -6,6 +6,7 @@
 #include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Plumara/Private/Editing/IGuidesEditor.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/ScriptEntry.h"
 #include "Plumara/Python/ScriptObjects.h"
 
@@ -83,7 +84,7 @@ bool BrushPythonContext::InitializePythonObjects() {
         brush_->name = globals.contains("BrushName") ? py::str(globals["BrushName"]).cast<std::string>() : "";
         brush_->evaluate = globals.contains("Evaluate") ? py::object(globals["Evaluate"]) : py::object();
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
         return false;
     }
     if (!IsSet(brush_->evaluate)) {
@@ -107,7 +108,7 @@ bool BrushPythonContext::Call(const MakeArguments& makeArguments) {
         // True, False and None, or an object that converts to a truth value; anything else fails.
         return std::apply(brush_->evaluate, makeArguments()).template cast<bool>();
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
         return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/PythonRuntime.h"
 #include "Plumara/Python/ScriptEntry.h"
 #include "Plumara/Python/ScriptObjects.h"
@@ -97,7 +98,7 @@ bool PythonContext::InitFromPythonScript(const char* script, const char* fileNam
         RunScript(script, fileName, additionalPaths);
         return InitializePythonObjects();
     } catch (const py::error_already_set& error) {
-        QV_LOG_ERROR("Python script evaluation failed: {}", error.what());
+        QV_LOG_ERROR("Python script evaluation failed: {}", DescribeScriptError(error));
         if (failure) *failure = DescribeFailure(error, file);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("Python script evaluation failed: {}", error.what());

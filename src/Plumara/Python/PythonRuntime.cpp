@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "NativeTools/Log.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/PythonLock.h"
 #include "Plumara/Python/ScriptModules.h"
 
@@ -47,7 +48,7 @@ bool InitializeModules() {
         }
         return true;
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
         return false;
     }
 }
@@ -69,7 +70,7 @@ bool InitializePython() {
 bool LogPythonError() {
     if (!PyErr_Occurred()) return false;
     const pybind11::error_already_set error;
-    QV_LOG_ERROR("{}", error.what());
+    QV_LOG_ERROR("{}", DescribeScriptError(error));
     return true;
 }
 

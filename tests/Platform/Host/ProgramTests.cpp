@@ -99,6 +99,9 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
+        {"host.render('x.txt', 'Elsewhere')",
+         "test.py:2: There is no renderer \"Elsewhere\"; there are \"Arnold\", \"Octane\" and \"Redshift\""},
+        {"host.draw('view.jpg')", "test.py:2: Cannot draw view.jpg: the viewport is written as PNG only; name it .png"},
     };
     for (const auto& [line, error] : scripts) {
         EXPECT_EQ(RunScript(std::string("import host\n") + line), 1);
@@ -110,6 +113,102 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     }
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_THAT(output, HasSubstr("no other option"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("view.jpg")));
+    // Of many, those that come close to what was asked for.
+    EXPECT_EQ(RunScript("import host\nhost.call_command('groom')"), 1);
+    EXPECT_THAT(errors,
+                MatchesRegex("plumara-host: test.py:2: There is no command, tool or object \"groom\"; of [0-9]+, "
+                             "these come close: \"Add Groom from File...\", \"Add Groom...\" and \"Generate "
+                             "Groom...\"\n"));
+
+    std::filesystem::create_directories(folder.File("scene.c4d"));
+    std::filesystem::create_directories(folder.File("folder.py"));
+    EXPECT_EQ(Run("scene.c4d"), 1);
+    EXPECT_THAT(errors, HasSubstr("scene.c4d: it is a folder"));
+    EXPECT_EQ(Run("folder.py"), 1);
+    EXPECT_EQ(errors, "plumara-host: Cannot run folder.py: it is a folder, not a script\n");
+}
+
+TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest) {
+    WriteFile(folder.File("mine.py"), "import json\n\ndef read(text):\n    return json.loads(text)\n");
+    WriteFile(folder.File("broken.py"), "x = (\n");
+    const std::pair<const char*, const char*> scripts[] = {
+        // The innermost frame is Python's own; the user's is the module that called it.
+        {"import mine\nmine.read('{')",
+         "mine.py:4: JSONDecodeError: Expecting property name enclosed in double quotes"},
+        {"import broken", "broken.py:1: SyntaxError: '(' was never closed"},
+        {"import host\nhost.new_document()\nraise KeyError('x')", "test.py:3: KeyError: 'x'"},
+    };
+    for (const auto& [text, error] : scripts) {
+        EXPECT_EQ(RunScript(text), 1);
+        EXPECT_THAT(errors, StartsWith(std::string("plumara-host: ") + error)) << text;
+        EXPECT_THAT(errors, Not(HasSubstr("Traceback")));
+    }
+    WriteFile(folder.File("test.py"), "import mine\nmine.read('{')\n");
+    EXPECT_EQ(Run("--traceback test.py"), 1);
+    EXPECT_THAT(errors, StartsWith("Traceback (most recent call last):\n  File \"test.py\", line 2, in <module>\n"));
+    EXPECT_THAT(errors, AllOf(HasSubstr("mine.py\", line 4, in read"), HasSubstr("\nplumara-host: mine.py:4: ")));
+    EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
+}
+
+TEST_F(Program, DialogsTakeLabelsAndADynamicsModifierListsItsScriptsValues) {
+    const int code = RunScript(R"(
+import host
+host.add_object("Sphere", name="Ball")
+host.call_command("Add Groom...")
+picker = host.dialog("Select Groom")
+assert picker.gadgets() == {2003: "Scale", 2004: "Detail"}, picker.gadgets()
+picker["Scale"] = 2.5
+assert picker[2003] == picker["Scale"] == 2.5
+try:
+    picker["Size"] = 1
+    raise AssertionError("an unknown label was taken")
+except host.Error as error:
+    assert str(error) == '"Select Groom" has no gadget "Size"; there are "Scale", "Detail"', error
+picker.close()
+hair = host.add_object("Plumara Hair")
+guides = host.add_object("Guides from Mesh", parent=hair)
+guides["Distribution Mesh"], guides["Count"] = host.find("Ball"), 10
+dynamics = host.add_object("Ruvo Physics", parent=hair)
+listed = dynamics.parameters()
+gravity = next(key for key, name in listed.items() if name == "gravity")
+assert isinstance(gravity, tuple) and dynamics[gravity] == dynamics["gravity"], (gravity, listed)
+assert {"damping", "substeps", "Script File"} <= set(listed.values()), listed
+)");
+    EXPECT_EQ(code, 0) << errors;
+}
+
+TEST_F(Program, TheStandInsOfOtherRenderersListWhatTheyWouldDraw) {
+    const int code = RunScript(R"(
+import host
+host.add_object("Sphere", name="Ball")
+host.render("redshift.txt", "Redshift")
+host.render("octane.txt", "Octane")
+)");
+    ASSERT_EQ(code, 0) << errors;
+    for (const char* file : {"redshift.txt", "octane.txt"})
+        EXPECT_THAT(ReadFile(folder.File(file)), StartsWith("Ball "));
+}
+
+TEST_F(Program, ComputesAreReportedWithTheirCountsAndTimesWhileAsked) {
+    const int code = RunScript(R"(
+import host
+ball = host.add_object("Sphere", name="Ball")
+hair = host.add_object("Plumara Hair", name="Fur")
+guides = host.add_object("Guides from Mesh", parent=hair)
+guides["Distribution Mesh"] = ball
+host.call_command("Report Computes")
+guides["Count"] = 30
+host.evaluate()
+host.call_command("Report Computes", 1)
+guides["Count"] = 40
+host.evaluate()
+print("done")
+)");
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_THAT(output,
+                MatchesRegex("Fur: Guides from Mesh \\.\\.\\.\nFur: Guides from Mesh: 30 strands, [0-9]+ points in "
+                             "[0-9]+\\.[0-9][0-9] s\ndone\n"));
 }
 
 TEST_F(Program, AnOpenedMeshIsNotReplacedByAScene) {

@@ -9,6 +9,8 @@
 #include "Plumara/Python/PythonLock.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ScopedVariable.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
 #include "Support/Python/ProbeContext.h"
 
 namespace Quorvel::Plumara {
@@ -76,8 +78,9 @@ TEST_F(PythonContextTest, LogsWhyAScriptFails) {
     const Case cases[] = {
         {"", ""},
         {nullptr, ""},
-        {"raise ValueError('boom')", "Python script evaluation failed: ValueError: boom"},
-        {"def f(:\n", "Python script evaluation failed: SyntaxError"},
+        {"raise ValueError('boom')",
+         "Python script evaluation failed: /tmp/Failing.py, line 1, in <module>: ValueError: boom"},
+        {"def f(:\n", "Python script evaluation failed: /tmp/Failing.py, line 1: SyntaxError: invalid syntax"},
         {"refuse = True", ""},
         {"throw = True", "Python script evaluation failed: no such thing"},
     };
@@ -95,10 +98,25 @@ TEST_F(PythonContextTest, LogsWhyAScriptFails) {
             EXPECT_THAT(log.Messages(), IsEmpty());
         }
     }
-    // The error names the script's file and line.
-    const LogCapture log;
-    EXPECT_FALSE(context_.InitFromPythonScript("a = 1\nb = c\n", "/tmp/Failing.py"));
-    EXPECT_THAT(log.Errors(), ElementsAre(AllOf(HasSubstr("NameError"), HasSubstr("Failing.py(2)"))));
+}
+
+TEST_F(PythonContextTest, AnErrorIsOneLineAtTheInnermostFrameOfTheWritersFiles) {
+    const TemporaryFolder folder;
+    WriteFile(folder.File("failing_helper.py"), "import json\n\ndef read(text):\n    return json.loads(text)\n");
+    const std::string script = folder.File("Failing.py");
+    const std::pair<const char*, std::string> cases[] = {
+        {"a = 1\nb = c\n", script + ", line 2, in <module>: NameError: name 'c' is not defined"},
+        // Python's own modules are passed over for the writer's frame that called them.
+        {"import json\njson.loads('{')\n", script + ", line 2, in <module>: JSONDecodeError: Expecting"},
+        {"import failing_helper\nfailing_helper.read('{')\n",
+         folder.File("failing_helper.py") + ", line 4, in read: JSONDecodeError: Expecting"},
+    };
+    for (const auto& [text, logged] : cases) {
+        const LogCapture log;
+        EXPECT_FALSE(context_.InitFromPythonScript(text, script.c_str()));
+        EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("Python script evaluation failed: " + logged)));
+        for (const std::string& error : log.Errors()) EXPECT_THAT(error, Not(AnyOf(HasSubstr("\n"), HasSubstr("At:"))));
+    }
 }
 
 std::string printed;

@@ -2,6 +2,7 @@
 #include <hdf5.h>
 
 #include <bit>
+#include <cstring>
 
 #include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
@@ -311,6 +312,27 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
         ExpectRefused();
         EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
     }
+
+    // The sequences lie in a heap whose objects HDF5 steps through by their sizes: an empty one of free space would
+    // hold it there for ever.
+    ForeignFile().Write(name);
+    bytes = ReadFile(name);
+    const std::size_t heap = bytes.find("GCOL");
+    ASSERT_NE(heap, std::string::npos);
+    constexpr std::size_t HeapHeaderSize = 16, ObjectHeaderSize = 16;
+    std::size_t object = heap + HeapHeaderSize;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(bytes[object], '\0');  // the three sequences of the mesh, then the free space
+        uint64_t size = 0;
+        std::memcpy(&size, &bytes[object + 8], sizeof(size));
+        object += ObjectHeaderSize + (size + 7) / 8 * 8;
+    }
+    ASSERT_EQ(bytes[object], '\0');
+    bytes.replace(object + 8, 8, std::string(8, '\0'));
+    WriteFile(name, bytes);
+    log.Clear();
+    ExpectRefused();
+    EXPECT_THAT(log.Errors(), ElementsAre("Capture file's heap of sequences is damaged; filePath: " + name));
 
     // Copied into a file of narrower addresses, a record keeps its size but its sequences lie closer together than in
     // memory, so that their lengths cannot be measured where ours lie: there the faces would claim as many words as

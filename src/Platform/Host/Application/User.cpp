@@ -13,6 +13,7 @@ struct User {
     std::deque<std::optional<Filename>> fileChoices;
     std::vector<Prompt> prompts;
     std::function<void(const Prompt&)> observer;
+    std::function<void(const String&, double, bool)> progressObserver;
 };
 
 // Recursive, so that the observer can queue the answer to what it is shown.
@@ -72,6 +73,16 @@ std::vector<Prompt> TakePrompts() {
 void SetPromptObserver(std::function<void(const Prompt&)> observer) {
     const std::lock_guard lock(userMutex);
     user.observer = std::move(observer);
+}
+
+void SetProgressObserver(std::function<void(const String& title, double progress, bool done)> observer) {
+    const std::lock_guard lock(userMutex);
+    user.progressObserver = std::move(observer);
+}
+
+void ShowProgress(const String& title, double progress, bool done) {
+    const std::lock_guard lock(userMutex);
+    if (user.progressObserver) user.progressObserver(title, progress, done);
 }
 
 void ResetUser() {

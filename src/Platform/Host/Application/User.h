@@ -39,7 +39,12 @@ std::vector<Prompt> TakePrompts();
 /// Also tells `observer` about each as it is shown.
 void SetPromptObserver(std::function<void(const Prompt&)> observer);
 
-/// Drops the answers, the prompts and the observer.
+/// Told how far a progress dialog has come, from 0 to 1, as it moves; `done` when the dialog closes. There is no
+/// window to show it in, so a program may show it on its terminal.
+void SetProgressObserver(std::function<void(const String& title, double progress, bool done)> observer);
+void ShowProgress(const String& title, double progress, bool done);
+
+/// Drops the answers, the prompts and the observers.
 void ResetUser();
 
 }  // namespace Host

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/ProgressBarCustomGui.h"
 
 namespace {
@@ -77,11 +78,13 @@ void ProgressDialog::RunModal() {
         status.SetBool(BFM_STATUSBAR_PROGRESSON, true);
         status.SetFloat(BFM_STATUSBAR_PROGRESS, progress_);
         SendMessage(ProgressBarId, status);
+        Host::ShowProgress(GetTitle(), progress_, false);
         guarded([&] { GeDialog::RunModal(); });
         worker.Give(Worker::Turn::Worker);
         worker.Await(Worker::Turn::Main);
     }
     thread.join();
     worker_ = nullptr;
+    Host::ShowProgress(GetTitle(), progress_, true);
     if (failure) std::rethrow_exception(failure);
 }

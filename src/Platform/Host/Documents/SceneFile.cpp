@@ -77,6 +77,7 @@ bool SaveAs(BaseDocument& doc, const Filename& file, String& reason) {
 
 /// Adds a file of a foreign format to a document.
 bool Import(BaseDocument& doc, const Filename& file, SCENEFILTER filter, String& reason) {
+    if (GeFExist(file, true)) return Fail(&reason, "it is a folder, not a file");
     if (!GeFExist(file)) return Fail(&reason, "there is no such file");
     const std::unique_ptr<BaseList2D> loader = FindLoader(file);
     if (!loader) return Fail(&reason, "its format is unknown");

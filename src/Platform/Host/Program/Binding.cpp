@@ -1,5 +1,9 @@
 #include "Platform/Host/Program/Binding.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Descriptions/Description.h"
@@ -70,6 +74,60 @@ GeData ToList(const py::handle& value, const GeData& present) {
     return {InExcludeData::TypeId, list};
 }
 
+const char* NameKind(PLUGINTYPE kind) {
+    switch (kind) {
+        case PLUGINTYPE::OBJECT: return "object";
+        case PLUGINTYPE::MATERIAL: return "material";
+        case PLUGINTYPE::COMMAND: return "command";
+        case PLUGINTYPE::TOOL: return "tool";
+        case PLUGINTYPE::RENDERER: return "renderer";
+        case PLUGINTYPE::TAG: return "tag";
+        case PLUGINTYPE::SHADER: return "shader";
+        default: return "class";
+    }
+}
+
+/// Such as "command, tool or object".
+std::string NameKinds(std::initializer_list<PLUGINTYPE> kinds) {
+    std::string text;
+    const PLUGINTYPE* const end = kinds.end();
+    for (const PLUGINTYPE* kind = kinds.begin(); kind != end; ++kind)
+        text += (kind == kinds.begin() ? "" : kind + 1 == end ? " or " : ", ") + std::string(NameKind(*kind));
+    return text;
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// Whether a name is near enough to what was asked for to be offered: one holds the other, whatever the case.
+bool ComesClose(const std::string& name, const std::string& asked) {
+    const std::string a = Lowered(name), b = Lowered(asked);
+    return !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos);
+}
+
+std::string QuoteAll(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("\"" + names[i] + "\"");
+    return text;
+}
+
+/// What exists: what comes close to what was asked for when there is much, else all of it.
+std::string DescribeChoices(std::vector<std::string> names, const std::string& asked) {
+    constexpr size_t Short = 20;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (names.empty()) return "there are none";
+    std::vector<std::string> close;
+    if (names.size() > Short)
+        std::copy_if(names.begin(), names.end(), std::back_inserter(close),
+                     [&](const std::string& name) { return ComesClose(name, asked); });
+    if (!close.empty()) return "of " + std::to_string(names.size()) + ", these come close: " + QuoteAll(close);
+    return (names.size() == 1 ? "there is " : "there are ") + QuoteAll(names);
+}
+
 void Pump() {
     if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
 }
@@ -91,12 +149,16 @@ std::optional<ScriptNodeRef> Wrap(const BaseList2D* node) {
 }
 
 int FindClass(const IdOrName& key, std::initializer_list<PLUGINTYPE> kinds) {
+    std::vector<std::string> names;
     for (const PLUGINTYPE kind : kinds)
-        for (const auto& plugin : GetPlugins(kind))
+        for (const auto& plugin : GetPlugins(kind)) {
             if (key == IdOrName(plugin->id) || key == IdOrName(plugin->name.Utf8())) return plugin->id;
+            names.push_back(plugin->name.Utf8());
+        }
     const int* id = std::get_if<int>(&key);
-    throw ScriptError("There is no such class as " +
-                      (id ? String::IntToString(*id) : String("\"" + std::get<std::string>(key) + "\"")));
+    const std::string asked = id ? std::to_string(*id) : "\"" + std::get<std::string>(key) + "\"";
+    throw ScriptError("There is no " + NameKinds(kinds) + " " + asked + "; " +
+                      DescribeChoices(names, id ? std::string() : std::get<std::string>(key)));
 }
 
 BaseDocument& GetScriptDocument() {

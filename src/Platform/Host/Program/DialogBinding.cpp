@@ -38,15 +38,53 @@ void ClickButton(const Dialog& dialog, const IdOrName& button, bool isDouble) {
     });
 }
 
-py::object ReadGadget(const Dialog& dialog, int id) {
+/// What a field, slider or check box is called: a check box its caption, any other the text just before it in its
+/// row, without the colon, as "Scale:" names the slider after it. Empty for a gadget without one.
+std::string GetLabel(const Gadget& gadget, const Gadget* before) {
+    if (gadget.kind == Gadget::Kind::Checkbox || gadget.kind == Gadget::Kind::RadioText) return gadget.text.Utf8();
+    const bool isValue = gadget.kind == Gadget::Kind::EditText || gadget.kind == Gadget::Kind::Slider ||
+                         (gadget.kind == Gadget::Kind::Custom && !GetCaption(gadget));
+    if (!isValue || !before || before->kind != Gadget::Kind::StaticText || before->parent != gadget.parent) return {};
+    std::string label = before->text.Utf8();
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
+/// The labelled gadgets of a dialog, by id.
+std::map<int, std::string> ListLabels(const GeDialog& dialog) {
+    std::map<int, std::string> labels;
+    const Gadget* before = nullptr;
+    for (const Gadget& gadget : dialog.GetGadgets()) {
+        if (const std::string label = GetLabel(gadget, before); !label.empty()) labels[gadget.id] = label;
+        before = &gadget;
+    }
+    return labels;
+}
+
+int FindGadget(const Dialog& dialog, const IdOrName& key) {
+    const auto* label = std::get_if<std::string>(&key);
+    if (!label) return std::get<int>(key);
+    const std::map<int, std::string> labels = ListLabels(dialog.Get());
+    std::string known;
+    for (const auto& [id, text] : labels) {
+        if (text == *label) return id;
+        known += (known.empty() ? "\"" : ", \"") + text + "\"";
+    }
+    throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no gadget \"" + *label + "\"" +
+                      (known.empty() ? String() : String("; there are " + known)));
+}
+
+py::object ReadGadget(const Dialog& dialog, const IdOrName& key) {
+    const int id = FindGadget(dialog, key);
     const Gadget* gadget = dialog.Get().FindGadget(id);
     if (!gadget) throw ScriptError("Gadget " + String::IntToString(id) + " does not exist");
     if (gadget->customGui) return ToPython(gadget->customGui->GetData().GetValue());
     return ToPython(gadget->value.GetType() == DA_NIL ? GeData(gadget->text) : gadget->value);
 }
 
-void WriteGadget(const Dialog& dialog, int id, const py::object& value) {
+void WriteGadget(const Dialog& dialog, const IdOrName& key, const py::object& value) {
     const GeData data = ToPlainValue(value);
+    const int id = FindGadget(dialog, key);
     Act([&](String* error) { return EnterValue(dialog.Get(), id, data, error); });
 }
 
@@ -67,9 +105,13 @@ std::vector<std::string> TakeMessages() {
 }  // namespace
 
 void BindDialogs(py::module_& module) {
-    py::class_<Dialog>(module, "Dialog", "An open dialog. dialog[id] reads a gadget, and types into a field or slider.")
+    py::class_<Dialog>(module, "Dialog",
+                       "An open dialog. dialog[id or label] reads a gadget, and types into a field or slider.")
         .def("__getitem__", ReadGadget)
         .def("__setitem__", WriteGadget)
+        .def(
+            "gadgets", [](const Dialog& dialog) { return ListLabels(dialog.Get()); },
+            "The labels of the fields, sliders and check boxes, by id.")
         .def_property_readonly("title", [](const Dialog& dialog) { return dialog.Get().GetWindowTitle().Utf8(); })
         .def_property_readonly("is_open", &Dialog::IsOpen)
         .def("buttons", ListButtons, "The captions or tooltips of the enabled buttons, by id.")

@@ -17,6 +17,11 @@ struct ScriptResult {
     String error = {};
 };
 
+/// Whether a script's error prints its whole traceback before the one line that names the innermost frame in the
+/// user's own files.
+void SetFullTracebacks(bool full);
+bool GetFullTracebacks();
+
 /// Runs a file as `__main__`, in globals of its own.
 ScriptResult RunPythonScript(const Filename& file, const std::vector<std::string>& arguments);
 

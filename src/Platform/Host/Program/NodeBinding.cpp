@@ -90,16 +90,26 @@ void Press(const Node& node, const ParameterKey& key) {
     Act([&](String* error) { return PressButton(node.Get(), id, error); });
 }
 
-std::map<int, std::string> ListParameters(const Node& node) {
+/// By id, or by the tuple of ids of a value inside another, such as user data.
+py::dict ListParameters(const Node& node) {
     Settle();
     Description description;
     node.Get().GetDescription(&description);
-    std::map<int, std::string> names;
+    std::map<std::vector<int>, std::string> names;
     for (const DescriptionEntry& entry : description) {
-        if (entry.id.GetDepth() == 1 && entry.GetType() != DTYPE_GROUP && entry.GetType() != DTYPE_SEPARATOR)
-            names[entry.id[0].id] = entry.settings.GetString(DESC_NAME).Utf8();
+        if (entry.GetType() == DTYPE_GROUP || entry.GetType() == DTYPE_SEPARATOR) continue;
+        std::vector<int> ids;
+        for (int level = 0; level < entry.id.GetDepth(); ++level) ids.push_back(entry.id[level].id);
+        names[ids] = entry.settings.GetString(DESC_NAME).Utf8();
     }
-    return names;
+    py::dict listed;
+    for (const auto& [ids, name] : names) {
+        if (ids.size() == 1)
+            listed[py::int_(ids[0])] = name;
+        else
+            listed[py::tuple(py::cast(ids))] = name;
+    }
+    return listed;
 }
 
 std::vector<Node> ListFrom(BaseList2D* first) {
@@ -254,7 +264,9 @@ Times are frames, angles radians, and percentages plain factors.)")
         .def_property_readonly("points", GetPoints, "The world points of what an object evaluates to.")
         .def_property("values", GetValues, SetValues,
                       "A vertex map's weight for each point, or a selection's 0 or 1 for each polygon.")
-        .def("parameters", ListParameters, "The names of the parameters, by id.")
+        .def("parameters", ListParameters,
+             "The names of the parameters, by id, or by the tuple of ids of a value inside another, such as user "
+             "data.")
         .def("press", Press, "button"_a, "Presses a button, given by id or name.")
         .def("animate", AnimateParameter, "key"_a, "keys"_a,
              "Animates a parameter by (frame, value) keys, running linearly between them; no keys end it.")

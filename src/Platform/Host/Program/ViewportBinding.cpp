@@ -53,6 +53,9 @@ std::pair<double, double> Project(const Triple& point) {
 
 void Draw(const py::object& path) {
     const Filename file = ToFilename(path);
+    // A picture under another format's name would be taken for that format.
+    if (!file.GetSuffix().IsEmpty() && !file.CheckSuffix("png"))
+        throw ScriptError("Cannot draw " + file.GetString() + ": the viewport is written as PNG only; name it .png");
     Act([&](String* error) {
         RemoveCursor();
         // A picture of what a failed object left over would pass for the scene.
@@ -101,7 +104,9 @@ void BindViewport(py::module_& module) {
                "direction"_a = Triple{DefaultViewSide.x, DefaultViewSide.y, DefaultViewSide.z},
                "Sets the camera so that it shows the whole scene from a side.");
     module.def("project", Project, "point"_a, "The pixel of a world point. Like drag, it sets the camera if need be.");
-    module.def("draw", Draw, "path"_a, "Writes the viewport as a PNG file, framing the scene unless a camera is set.");
+    module.def("draw", Draw, "path"_a,
+               "Writes the viewport as a PNG file (named .png or without a suffix), framing the scene unless a camera "
+               "is set.");
     module.def("drag", Drag, "pixels"_a, "shift"_a = false, "ctrl"_a = false, "pressure"_a = 0.0, "escape"_a = false,
                "Presses at the first (x, y), drags through the others and lets go; False when nothing took it.");
     module.def("press_key", Type, "key"_a, "shift"_a = false, "ctrl"_a = false,

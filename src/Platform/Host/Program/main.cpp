@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -7,20 +10,25 @@
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Plugins/OtherRenderers.h"
 #include "Platform/Host/Program/Interpreter.h"
 #include "Platform/Host/Scripts/ScriptList.h"
 
 namespace {
 
-constexpr const char* Help = R"(Usage: plumara-host SCRIPT.py [ARGS]
+constexpr const char* Help = R"(Usage: plumara-host [--traceback] SCRIPT.py [ARGS]
        plumara-host SCENE
 
 A host application without a window. It starts the plug-ins of the folder "plugins" beside its own, offers them the
 command line, and then runs a Python script or opens a scene. It ends with the exit code that either of them has set.
 
 A script does what an artist does by hand through the module "host"; help(host) lists it. The script list holds the
-folder "scripts" beside the script or scene. That is all of the interface: there is no window and no other option.
+folder "scripts" beside the script or scene. An error that a script does not catch is one line, at the innermost line
+of the user's own files that it passed; --traceback prints the whole traceback before it. That is all of the
+interface: there is no window and no other option.
 )";
+
+constexpr const char* TracebackOption = "--traceback";
 
 constexpr int FailureCode = 1;
 constexpr int UsageCode = 2;
@@ -30,14 +38,31 @@ int Complain(const String& problem, int code = FailureCode) {
     return code;
 }
 
+/// The progress line on the terminal, which other lines go above; empty when none is shown.
+std::string progressLine;
+
 void PrintLine(const std::string& line) {
+    // Clears the progress line, prints above it, and shows it again.
+    if (!progressLine.empty()) std::fputs("\r\033[K", stdout);
     std::puts(line.c_str());
+    if (!progressLine.empty()) std::fputs(progressLine.c_str(), stdout);
     std::fflush(stdout);
 }
 
 void PrintPrompt(const Host::Prompt& prompt) {
     if (prompt.kind == Host::Prompt::Kind::File) return;
     PrintLine((prompt.title.IsEmpty() ? prompt.text : prompt.title + ": " + prompt.text).Utf8());
+}
+
+/// A progress dialog's bar, on a terminal only: one line that is written over at each whole percent.
+void PrintProgress(const String& title, double progress, bool done) {
+    if (!isatty(STDOUT_FILENO)) return;
+    const int percent = static_cast<int>(std::clamp(progress, 0.0, 1.0) * 100);
+    const std::string line = title.Utf8() + ": " + std::to_string(percent) + " %";
+    if (line != progressLine || done) std::printf("\r\033[K%s", line.c_str());
+    progressLine = done ? std::string() : line;
+    if (done) std::putchar('\n');
+    std::fflush(stdout);
 }
 
 Filename GetPluginsFolder() {
@@ -55,7 +80,12 @@ int Run(const std::vector<std::string>& commandLine) {
     const Host::Application application;
     Host::SetConsoleSink(PrintLine);
     Host::SetPromptObserver(PrintPrompt);
+    Host::SetProgressObserver(PrintProgress);
     Host::SetScriptRunner([](const Filename& file) { return RunScript(file, {}) == 0; });
+
+    // Installed as an artist would have them, so that scripts can render with them as with the plug-ins' renderers.
+    Host::InstallRedshift();
+    Host::InstallOctane();
 
     String error;
     const Filename plugins = GetPluginsFolder();
@@ -83,7 +113,12 @@ int Run(const std::vector<std::string>& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> commandLine(argv, argv + argc);
+    std::vector<std::string> commandLine(argv, argv + argc);
+    // The host's own option goes before the script, so that the script's arguments stay its own.
+    if (commandLine.size() > 1 && commandLine[1] == TracebackOption) {
+        Host::SetFullTracebacks(true);
+        commandLine.erase(commandLine.begin() + 1);
+    }
     if (argc > 1 && (commandLine[1] == "--help" || commandLine[1] == "-h")) {
         std::fputs(Help, stdout);
         return 0;

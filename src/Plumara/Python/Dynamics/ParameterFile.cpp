@@ -18,7 +18,8 @@ namespace py = pybind11;
 namespace {
 
 /// Reads the value of the file's assignment to a name as a literal, without running anything of the file. The words
-/// inf and nan, which stand for those floats in a file, are read as them.
+/// inf and nan, which stand for those floats in a file, are read as them. Gives (True, value), or (False, the line and
+/// cause of what is wrong), so that the reader's own frames never reach the user.
 constexpr const char* LiteralReader = R"(
 import ast
 
@@ -28,18 +29,43 @@ class _Numbers(ast.NodeTransformer):
             return ast.copy_location(ast.Constant(float(node.id)), node)
         return node
 
+_Literal = (ast.Constant, ast.Tuple, ast.List, ast.Set, ast.Dict, ast.UnaryOp, ast.UAdd, ast.USub, ast.BinOp, ast.Add,
+            ast.Sub, ast.Load)
+
+def _first_not_literal(value):
+    return next((node for node in ast.walk(value) if not isinstance(node, _Literal)), None)
+
+def _shown(text, node):
+    piece = ' '.join((ast.get_source_segment(text, node) or type(node).__name__).split())
+    return piece if len(piece) <= 60 else piece[:57] + '...'
+
 def read_assignment(text, name):
-    for node in ast.parse(text).body:
+    try:
+        body = ast.parse(text).body
+    except SyntaxError as error:
+        return False, f'line {error.lineno}: SyntaxError: {error.msg}'
+    except (ValueError, MemoryError, RecursionError) as error:
+        return False, f'{type(error).__name__}: {error}'
+    for node in body:
         if isinstance(node, ast.Assign) and [getattr(t, 'id', None) for t in node.targets] == [name]:
-            return ast.literal_eval(_Numbers().visit(node.value))
-    raise KeyError(name)
+            value = _Numbers().visit(node.value)
+            wrong = _first_not_literal(value)
+            if wrong is not None:
+                return False, f'line {wrong.lineno}: ValueError: {_shown(text, wrong)} is not a literal value'
+            try:
+                return True, ast.literal_eval(value)
+            except (ValueError, TypeError, MemoryError, RecursionError) as error:
+                return False, f'line {node.lineno}: {type(error).__name__}: {error}'
+    return False, f'KeyError: the file has no assignment to {name}'
 )";
 
 py::object ReadAssignment(const std::string& text, const char* name) {
     py::dict scope;
     scope["__builtins__"] = py::module_::import("builtins");
     py::exec(LiteralReader, scope);
-    return scope["read_assignment"](py::str(text), name);
+    const py::tuple result = scope["read_assignment"](py::str(text), name);
+    if (!result[0].cast<bool>()) throw std::runtime_error(result[1].cast<std::string>());
+    return result[1];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
 #include "Plumara/Python/Dynamics/RuvoDataGenerator.h"
+#include "Plumara/Python/PythonError.h"
 #include "Plumara/Python/ScriptEntry.h"
 #include "Plumara/Python/ScriptObjects.h"
 #include "Ruvo/Solver.h"
@@ -179,12 +180,12 @@ void RuvoPythonContext::CreateParametersFromPythonTuple(std::string* listing) {
                 parameters_.push_back(std::move(param));
             } catch (const std::exception& error) {
                 // A bad entry loses only itself.
-                QV_LOG_ERROR("{}", error.what());
+                QV_LOG_ERROR("{}", DescribeScriptError(error));
                 QV_LOG_WARNING("Invalid parameter list entry in Python script");
             }
         }
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", DescribeScriptError(error));
     }
 }
 
@@ -198,6 +199,8 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
     const ScriptEntry entry = Enter();
     PythonObjects& objects = *objects_;
     if (!objects.evaluate) return false;
+    // What the log says is what the caller is told: the place in the script and the cause.
+    std::string reason;
     try {
         objects.inputParams.clear();
         for (unsigned i = 0; i < parameters_.size(); ++i) SetParameterPythonObjects(i);
@@ -208,7 +211,8 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
             answer = objects.evaluate(py::cast(&simulator_, reference), py::float_(time), py::bool_(restart),
                                       py::bool_(reset), objects.inputParams, py::cast(&initialState_, reference));
         } catch (const py::error_already_set& error) {
-            if (failure) *failure = DescribeFailure(objects.evaluate, error);
+            reason = DescribeFailure(objects.evaluate, error);
+            if (failure) *failure = reason;
             throw;
         }
         // True, False and None, or an object that converts to a truth value; anything else fails.
@@ -217,9 +221,8 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
             isDone = answer.cast<bool>();
         } catch (const py::cast_error&) {
             const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
-            if (failure)
-                *failure =
-                    DescribePlace(objects.evaluate, py::none()) + ": returned a " + type + ", where True is wanted";
+            reason = DescribePlace(objects.evaluate, py::none()) + ": returned a " + type + ", where True is wanted";
+            if (failure) *failure = reason;
             throw;
         }
         // A script that answers false says that it did not move the strands.
@@ -231,7 +234,7 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
         }
         return isDone;
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", error.what());
+        QV_LOG_ERROR("{}", reason.empty() ? DescribeScriptError(error) : reason);
         return false;
     }
 }

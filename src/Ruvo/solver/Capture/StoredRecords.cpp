@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace Quorvel::Ruvo {
@@ -58,20 +59,45 @@ bool IsFiltered(const H5::DSetCreatPropList& settings) {
 /// Whether the sequences of a record lie in the file where they lie in memory. A stored sequence is its length, the
 /// address of its elements and their index there, so it takes the room of HDF5's descriptor in memory only when the
 /// file's addresses are 8 bytes wide; with any other width the members of a record lie elsewhere.
-bool AreSequencesStoredAsInMemory(const H5::DataSet& dataSet) {
+/// Gives the width of the file's sizes too, which its heap of sequences uses.
+bool AreSequencesStoredAsInMemory(const H5::DataSet& dataSet, std::size_t& sizeSize) {
     constexpr std::size_t LengthSize = 4, IndexSize = 4;
     const Owned file(H5Iget_file_id(dataSet.getId()));
     const Owned settings(file.IsValid() ? H5Fget_create_plist(file) : H5I_INVALID_HID);
     std::size_t addressSize = 0;
-    return settings.IsValid() && H5Pget_sizes(settings, &addressSize, nullptr) >= 0 &&
-           LengthSize + addressSize + IndexSize == sizeof(hvl_t);
+    return settings.IsValid() && H5Pget_sizes(settings, &addressSize, &sizeSize) >= 0 &&
+           LengthSize + addressSize + IndexSize == sizeof(hvl_t) && sizeSize <= sizeof(hsize_t);
 }
 
-/// A stored sequence begins with its length, as 32 bits in little-endian order.
-hsize_t ReadSequenceLength(const char* stored) {
-    hsize_t length = 0;
-    for (int k = 3; k >= 0; --k) length = length << 8 | static_cast<unsigned char>(stored[k]);
-    return length;
+/// A number stored in `size` bytes in little-endian order.
+hsize_t ReadStoredNumber(const char* stored, std::size_t size) {
+    hsize_t number = 0;
+    for (std::size_t k = size; k-- > 0;) number = number << 8 | static_cast<unsigned char>(stored[k]);
+    return number;
+}
+
+/// A stored sequence begins with its length, as 32 bits, then the address of the heap that holds its elements.
+constexpr std::size_t SequenceHeapAt = 4;
+
+/// HDF5 steps through the objects of a heap of sequences by the size that each gives, before it reads any: one of
+/// free space whose size is nought would keep it there for ever. The heap is walked as HDF5 walks it.
+void CheckSequenceHeap(std::ifstream& file, hsize_t fileSize, hsize_t address, std::size_t sizeSize) {
+    const auto damaged = [] { return std::runtime_error("Capture file's heap of sequences is damaged"); };
+    const std::size_t headerSize = 8 + sizeSize, objectHeaderSize = 8 + sizeSize;
+    std::string header(headerSize, '\0');
+    if (address > fileSize || !file.seekg(static_cast<std::streamoff>(address)) ||
+        !file.read(header.data(), std::ssize(header)) || !header.starts_with("GCOL"))
+        throw damaged();
+    const hsize_t size = ReadStoredNumber(&header[8], sizeSize);
+    if (size < headerSize || size > fileSize - address) throw damaged();
+    std::string heap(size, '\0');
+    if (!file.seekg(static_cast<std::streamoff>(address)) || !file.read(heap.data(), std::ssize(heap))) throw damaged();
+    for (hsize_t at = headerSize; at + objectHeaderSize <= size;) {
+        const hsize_t index = ReadStoredNumber(&heap[at], 2), objectSize = ReadStoredNumber(&heap[at + 8], sizeSize);
+        const hsize_t step = index > 0 ? objectHeaderSize + (objectSize + 7) / 8 * 8 : objectSize;
+        if (step == 0 || objectSize > size) throw damaged();
+        at += step;
+    }
 }
 
 }  // namespace
@@ -123,8 +149,9 @@ StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::st
     if (count == 0) return {};
     const H5::DSetCreatPropList settings = dataSet.getCreatePlist();
     const haddr_t offset = H5Dget_offset(dataSet.getId());
+    std::size_t sizeSize = 0;
     if (settings.getLayout() != H5D_CONTIGUOUS || settings.getNfilters() != 0 || offset == HADDR_UNDEF ||
-        !AreSequencesStoredAsInMemory(dataSet))
+        !AreSequencesStoredAsInMemory(dataSet, sizeSize))
         throw std::runtime_error("Capture dataset's sequences are stored in an unknown way");
 
     const H5::CompType type(dataSet);
@@ -141,13 +168,20 @@ StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::st
     }
     StoredSequences stored;
     stored.lengths.reserve(count * sequences.size());
+    std::set<hsize_t> heaps;
     for (hsize_t record = 0; record < count; ++record) {
         for (const auto& [memberOffset, elementSize] : sequences) {
-            const hsize_t length = ReadSequenceLength(&records[record * recordSize + memberOffset]);
+            const char* sequence = &records[record * recordSize + memberOffset];
+            const hsize_t length = ReadStoredNumber(sequence, 4);
             stored.lengths.push_back(length);
             stored.bytes += length * elementSize;
+            // HDF5 reads the heap of every sequence that has one, however short.
+            if (const hsize_t heap = ReadStoredNumber(sequence + SequenceHeapAt, 8); heap != 0) heaps.insert(heap);
         }
     }
+    file.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<hsize_t>(std::max<std::streamoff>(file.tellg(), 0));
+    for (const hsize_t heap : heaps) CheckSequenceHeap(file, fileSize, heap, sizeSize);
     return stored;
 }
 

@@ -105,6 +105,7 @@ constexpr std::pair<int, PLUGINTYPE> ExpectedClasses[] = {
     {PluginId::SdkExampleCommand, PLUGINTYPE::COMMAND},
     {PluginId::OperatorsMenuCommand, PLUGINTYPE::COMMAND},
     {PluginId::AnimationProgressDialogCommand, PLUGINTYPE::COMMAND},
+    {PluginId::ReportComputesCommand, PLUGINTYPE::COMMAND},
     {PluginId::AlembicSaver, PLUGINTYPE::SCENESAVER},
     {PluginId::AlembicLoader, PLUGINTYPE::SCENELOADER},
     {PluginId::CoreMessage, PLUGINTYPE::COREMESSAGE},

@@ -280,10 +280,17 @@ TEST_F(ParameterFiles, AFileIsReadNeverRun) {
     // The first is read for its tuple alone; the script keeps its `Evaluate`.
     EXPECT_EQ(Param("count").i, 4);
     EXPECT_TRUE(context.IsValid());
-    EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("script evaluation failed: ValueError"),
-                                          HasSubstr("script evaluation failed: SyntaxError"),
-                                          HasSubstr("script evaluation failed: KeyError: 'RuvoSavedParameters'")));
-    for (const std::string& error : log.Errors()) EXPECT_THAT(error, StartsWith("Python parameters file " + path));
+    // One line each, with the line of the file and the cause, and nothing of the reader's own frames.
+    EXPECT_THAT(log.Errors(),
+                ElementsAre(EndsWith("script evaluation failed: line 1: ValueError: __import__('os').getpid() is not a "
+                                     "literal value"),
+                            EndsWith("script evaluation failed: line 1: SyntaxError: '(' was never closed"),
+                            EndsWith("script evaluation failed: KeyError: the file has no assignment to "
+                                     "RuvoSavedParameters")));
+    for (const std::string& error : log.Errors()) {
+        EXPECT_THAT(error, StartsWith("Python parameters file " + path));
+        EXPECT_THAT(error, Not(AnyOf(HasSubstr("\n"), HasSubstr("At:"), HasSubstr("read_assignment"))));
+    }
 }
 
 TEST_F(ParameterFiles, FailuresToReadOrWriteAreReported) {

@@ -297,7 +297,9 @@ TEST(HairFromGuides, MissingGuidesAndMeshesAreSurvived) {
     EXPECT_THAT(groom.Grow(), IsEmpty());
     groom.guides.SetStrandCount(1);
     groom.Grow();
-    EXPECT_TRUE(log.Contains("I need at least 2 sparse roots to work with."));
+    EXPECT_TRUE(
+        log.Contains("Hair from Guides has 1 guide and needs at least 2 to blend between: the mesh grows too "
+                     "few guides, so raise the Count of Guides from Mesh"));
 }
 
 TEST(HairFromGuides, HairWithoutRootsOrTopologyIsTheSameHair) {

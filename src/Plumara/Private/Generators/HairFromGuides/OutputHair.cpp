@@ -81,7 +81,13 @@ void HairFromGuidesGenerator::UpdateState() {
 
 bool HairFromGuidesGenerator::CheckGuides() const {
     if (guides_->GetStrandCount() < RequiredGuideCount()) {
-        QV_LOG_ERROR("I need at least {} sparse roots to work with.", RequiredGuideCount());
+        // Hair is blended from a few guides each, and the guides come from the mesh.
+        const int count = guides_->GetStrandCount();
+        QV_LOG_ERROR(
+            "Hair from Guides has {} guide{} and needs at least {} to blend between: the mesh grows too few "
+            "guides, so raise the Count of Guides from Mesh or grow on a larger selection of the mesh{}",
+            count, count == 1 ? "" : "s", RequiredGuideCount(),
+            UseVariableGuideDependencies() ? "" : ", or lower the Guide Count of Hair from Guides");
         return false;
     }
     if (!guides_->HasStrandTopology() && guides_->GetGlobalStrandPointCount() == 0) {

@@ -19,6 +19,7 @@ enum : int {
     SdkExampleCommand = 1050886,
     OperatorsMenuCommand = 1050495,
     AnimationProgressDialogCommand = 1050904,
+    ReportComputesCommand = 1050905,
 
     // Scene files and messages
     AlembicSaver = 1051497,

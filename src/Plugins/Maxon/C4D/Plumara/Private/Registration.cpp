@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
 
 #include "Platform/Host/Application/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayDataType.h"
@@ -86,6 +87,7 @@ constexpr Registration Registrations[] = {
     ROW(RegisterPlumaraPlumaraSdkExampleCommand),
     ROW(RegisterOperatorsMenuCommand),
     ROW(RegisterAnimationProgressDialogCommand),
+    ROW(RegisterReportComputesCommand),
 
     // Scene files and messages
     ROW(RegisterAlembicSaver),

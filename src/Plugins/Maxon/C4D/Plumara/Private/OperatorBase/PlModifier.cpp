@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -142,7 +143,10 @@ bool PlModifier::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op
 
     // The operator's chance to notice that its maps have changed.
     Message(mod, MSG_DESCRIPTION_POSTSETPARAMETER, nullptr);
-    if (TryCompute(mod, doc, op, thread, cacheObject)) {
+    const ComputeReport report(hairObject, *Get());
+    const bool computed = TryCompute(mod, doc, op, thread, cacheObject);
+    report.End(cacheObject, computed);
+    if (computed) {
         AddProtectionTag(mod);
         MarkModified(op);
         GetHairObjectData(hairObject)->InvalidateInterfaceHairData();
