@@ -108,7 +108,12 @@ TEST_F(StrandTransformsTest, BasesThatCannotBeReachedFail) {
 TEST_F(StrandTransformsTest, ABaseStrandThatHasBlownUpIsReportedOnceAndLeavesItsOwnFrame) {
     AssertionCounter assertions;
     TestHair hair = TestHair::OnRoots(mesh, {OnFirstTriangle, MakeRootOnStrand(0, 0.5f)}, 2);
-    for (const float far : {1e6f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    // As long a strand as the modifiers let grow is no fault.
+    hair.WriteVertices()[1] = {0, 0, 1e6f};
+    hair.InvalidateGeometryCache();
+    FrameOf(hair, 1);
+    EXPECT_EQ(assertions.Count(), 0);
+    for (const float far : {1e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         hair.WriteVertices()[1] = {0, 0, far};
         hair.InvalidateGeometryCache();
         assertions.Reset();

@@ -73,10 +73,11 @@ Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int 
 
     // A base strand this far out has been damaged, and its frames no longer mean anything. It is reported, and the
     // strand keeps the base strand's own frame: a throw here would end whatever read the transforms, which may be the
-    // host's drawing of a scene that was just opened.
-    constexpr float MaximumDistanceSquared = 9999999999.0f;
+    // host's drawing of a scene that was just opened. The bound lies well past the longest strand that the
+    // modifiers' limits let grow.
+    constexpr float MaximumDistanceSquared = 1e16f;
     if (!QV_VERIFY_AS(frames[nextPoint].translation().lengthSquared() < MaximumDistanceSquared,
-                      "secondTransformTranslation.lengthSquared() < 9999999999.0f",
+                      "secondTransformTranslation.lengthSquared() < 1e16f",
                       "First vertex: {}, Second vertex: {}, baseStrandIndex: {}", firstVertex + point,
                       firstVertex + nextPoint, baseStrand)) {
         return Xform3f::Identity();

@@ -35,6 +35,21 @@ constexpr std::string_view SmallGroom = R"(<?xml version="1.0"?>
 </Groom>
 )";
 
+/// Sets an attribute of the first element of a name in a groom's text, in place of its own or before its others.
+void SetAttribute(std::string& text, const std::string& element, const std::string& attribute,
+                  const std::string& value) {
+    const std::size_t tag = text.find("<" + element + " ");
+    ASSERT_NE(tag, std::string::npos) << element;
+    const std::size_t end = text.find('>', tag);
+    const std::size_t own = text.find(" " + attribute + "=\"", tag);
+    if (own < end) {
+        const std::size_t from = own + attribute.size() + 3;
+        text.replace(from, text.find('"', from) - from, value);
+    } else {
+        text.insert(tag + element.size() + 2, attribute + "=\"" + value + "\" ");
+    }
+}
+
 std::string MakeGroom(const std::string& guides, const std::string& hair = {}, const std::string& length = {}) {
     std::string text(SmallGroom);
     for (const auto& [key, value] : {std::pair{"{GUIDES}", guides}, {"{HAIR}", hair}, {"{LENGTH}", length}})
@@ -149,6 +164,55 @@ TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
     EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
                                       " cannot be grown: length of GuidesFromMesh is not "
                                       "finite at this scale"));
+}
+
+// A value that its parameter's range holds, but so far from any artist's that an operator would grow no sound number
+// from it, is held at the limit that the modifier stays finite at: each shipped groom grows finite strands from it,
+// without a failed check.
+TEST_F(GroomValues, AShippedGroomWithAFarValueGrowsFiniteStrands) {
+    struct Case {
+        const char* groom;
+        const char* op;
+        const char* attribute;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Curly", "GuidesFromMesh", "length", "1e38"},
+        {"Feathers", "GuidesFromMesh", "length", "1e38"},
+        {"Feathers", "GuidesFromMesh", "length", "2147483647"},
+        {"Fur", "GuidesFromMesh", "length", "1e38"},
+        {"LongHair", "GuidesFromMesh", "length", "1e38"},
+        {"WetFur", "GuidesFromMesh", "length", "1e38"},
+        {"Curly", "Clump", "amount", "1e38"},
+        {"WetFur", "Clump", "amount", "-1e38"},
+        {"Curly", "Curl", "phase", "1e38"},
+        {"Curly", "Curl", "phase", "-1e38"},
+        {"Feathers", "Propagation", "perStrandSideLengths", "1e38 1e38"},
+        {"Feathers", "Propagation", "perStrandSideLengthsRandomness", "1e38 1e38"},
+        {"Feathers", "Propagation", "perStrandSideLengths", "-1e38 -1e38"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.groom) + " " + test.op + " " + test.attribute + "=" + test.value);
+        std::string text = ReadFile(SourcePath(std::string("res/grooms/") + test.groom + ".plgroom"));
+        // As many strands as show the fault, in a moment; the value, in place of the groom's own or beside the
+        // operator's others.
+        SetAttribute(text, "GuidesFromMesh", "count", "40");
+        SetAttribute(text, "HairFromGuides", "renderCount", "2000");
+        SetAttribute(text, test.op, test.attribute, test.value);
+
+        ASSERT_TRUE(Grow(text));
+        Testing::Evaluate();
+        const std::shared_ptr<Quorvel::Plumara::IHair> hair = GetPublishedHair(Doc().GetActiveObject());
+        ASSERT_TRUE(hair);
+        std::vector<Geometry::Vector3f> points(hair->GetVertexCount());
+        hair->GetVertices(0, hair->GetVertexCount(), points.data(), Quorvel::Plumara::IHair::Object);
+        EXPECT_THAT(points, Not(IsEmpty()));
+        EXPECT_EQ(std::ranges::count_if(points, [](const auto& point) { return !point.IsFinite(); }), 0);
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_THAT(console, Each(Not(HasSubstr("Assert failed"))));
+        EXPECT_LE(console.size(), 5u);
+        while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+    }
 }
 
 }  // namespace

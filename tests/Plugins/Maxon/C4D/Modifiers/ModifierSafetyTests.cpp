@@ -193,6 +193,10 @@ protected:
                     ends.emplace_back(static_cast<int>(std::clamp(each, low, high)));
                 break;
             case DTYPE_REAL:
+                // A number's every value is the artist's to type, and a groom's or a script's to set: each side has
+                // a limit that the host holds it to, and the modifier is finite there.
+                EXPECT_TRUE(isLimit(DESC_MIN) && isLimit(DESC_MAX))
+                    << "parameter " << entry.id[0].id << " has an open side";
                 for (const double each : {low, high, 0.0}) ends.emplace_back(std::clamp(each, low, high));
                 break;
             case DTYPE_VECTOR:

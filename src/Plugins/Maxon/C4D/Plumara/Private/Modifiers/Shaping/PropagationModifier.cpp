@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -74,6 +75,18 @@ constexpr SideRamp SideRamps[] = {
     {Modifier::SideLengthRamp, Modifier::LengthRamp, Propagator::StrandSideLengthCurveKnotCounts},
     {Modifier::SideDistributionRamp, Modifier::DistributionRamp, Propagator::StrandSideDistributionCurveKnotCounts},
 };
+
+/// A side's stored value held within the limits of the control that edits it, as the host holds a typed one: the
+/// stored lists come from a scene or a groom, and a side is grown from them as they stand.
+float HoldWithinLimits(BaseList2D& node, int control, float value) {
+    Description description;
+    const DescriptionEntry* entry = node.GetDescription(&description) ? description.Find(DescID(control)) : nullptr;
+    if (!entry) return value;
+    double held = value;
+    if (entry->settings.Contains(DESC_MIN)) held = std::fmax(held, entry->settings.GetFloat(DESC_MIN));
+    if (entry->settings.Contains(DESC_MAX)) held = std::fmin(held, entry->settings.GetFloat(DESC_MAX));
+    return static_cast<float>(held);
+}
 
 const std::set<int>& GetSideData() {
     return Propagator::GetStrandSideDataParameterIds<int>();
@@ -304,6 +317,7 @@ bool PropagationModifier::LoadSidesIfPending() {
     // The sides' distribution ramps may differ from those that the roots were drawn by.
     propagator_.InvalidateTopologyCache();
     CopyParametersTo(propagator_, &GetSideData());
+    const std::vector<int> sides = propagator_.GetArray<int>(Propagator::PerStrandSideIndices);
     try {
         propagator_.SetStrandSideDataFromParameters();
     } catch (const std::out_of_range&) {
@@ -311,6 +325,10 @@ bool PropagationModifier::LoadSidesIfPending() {
         PlPrintf("%s:: The stored settings of the sides are damaged; some sides use the global settings",
                  GetTable().name);
     }
+    for (const int side : sides)
+        if (PerStrandSideParameters* settings = propagator_.GetStrandSideParameters(side, false))
+            for (const SideValue& value : SideValues)
+                settings->*value.field = HoldWithinLimits(*Get(), value.control, settings->*value.field);
     return true;
 }
 
