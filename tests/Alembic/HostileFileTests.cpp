@@ -256,6 +256,9 @@ TEST_F(AlembicHostileFile, HandMadeHdf5TrapsAreSeenThrough) {
     }
 }
 
+// The address sanitizer ends the process at a request for more memory than there is, so this runs in the release
+// build alone.
+#if !defined(__SANITIZE_ADDRESS__)
 /// The error stream of a process that runs `body` and exits, as HDF5 closes at its exit.
 std::string GetErrorsAtExit(const std::function<void()>& body, const std::string& errorsPath) {
     std::fflush(stderr);
@@ -296,9 +299,6 @@ size_t FindRootContinuationLength(const std::string& bytes) {
 }
 
 TEST_F(AlembicHostileFile, AHeaderThatAsksForMoreMemoryThanThereIsLeavesHdf5ToCloseQuietly) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "The address sanitizer ends the process at a request for more memory than there is";
-#endif
     CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
     std::string bytes = ReadFile(path);
     const size_t length = FindRootContinuationLength(bytes);
@@ -315,6 +315,7 @@ TEST_F(AlembicHostileFile, AHeaderThatAsksForMoreMemoryThanThereIsLeavesHdf5ToCl
         folder.File("errors.txt"));
     EXPECT_THAT(errors, Not(HasSubstr("infinite loop"))) << errors;
 }
+#endif
 
 TEST_F(AlembicHostileFile, DeflatedSamplesAreNotMistakenForTraps) {
     const std::vector<float> zeros(300'000);
