@@ -154,38 +154,53 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-TEST_F(ImportedGrooms, EveryShippedGroomGrowsAlikeAtAnyScale) {
-    std::vector<std::pair<std::string, std::string>> meshes{{"lumpy ball", MakeLumpyBall()}};
-    if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
+/// A shipped groom and the mesh that it grows on: our own, or the sample mesh beside the checkout.
+struct GroomOnMesh {
+    const char* groom;
+    bool isSample;
+};
+
+class ImportedGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {};
+
+TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
+    std::string obj;
+    if (!GetParam().isSample) {
+        obj = MakeLumpyBall();
+    } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
-        meshes.emplace_back("spot", text.str());
+        obj = text.str();
     } else {
-        std::cout << "The sample meshes are absent: only our own mesh is grown on\n";
+        GTEST_SKIP() << "The sample meshes are absent: only our own mesh is grown on";
     }
 
-    int groomCount = 0;
-    for (const auto& file : std::filesystem::directory_iterator(SourcePath("res/grooms"))) {
-        ++groomCount;
-        const std::filesystem::path groom = WriteLeanGroom(file.path());
-        for (const auto& [name, obj] : meshes) {
-            SCOPED_TRACE(file.path().stem().string() + " on " + name);
-            const Strands whole = Grow(groom, obj, 1, 1);
-            ASSERT_GT(whole.size(), 500u);
-            for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-                for (const bool byMatrix : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
-                    const Strands scaled =
-                        byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
-                    EXPECT_EQ(scaled.size(), whole.size());
-                    EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                        << "(missing, moved, reordered) of " << whole.size();
-                }
-            }
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + GetParam().groom + ".plgroom"));
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        for (const bool byMatrix : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
+            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
         }
     }
-    EXPECT_EQ(groomCount, 5);
 }
+
+// Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
+// on each mesh, so that they grow side by side.
+INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
+                         testing::Values(GroomOnMesh{"Curly", false}, GroomOnMesh{"Feathers", false},
+                                         GroomOnMesh{"Fur", false}, GroomOnMesh{"LongHair", false},
+                                         GroomOnMesh{"WetFur", false}, GroomOnMesh{"Curly", true},
+                                         GroomOnMesh{"Feathers", true}, GroomOnMesh{"Fur", true},
+                                         GroomOnMesh{"LongHair", true}, GroomOnMesh{"WetFur", true}),
+                         [](const testing::TestParamInfo<GroomOnMesh>& info) {
+                             return std::string(info.param.groom) +
+                                    (info.param.isSample ? "OnTheSampleMesh" : "OnOurMesh");
+                         });
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
