@@ -1,5 +1,8 @@
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "Core/OperatorTemplate.h"
@@ -755,9 +758,20 @@ TEST_P(ShippedGroom, GrowsAlikeAtAnyScale) {
         return strays;
     };
 
-    const std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
+    std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the same paths grow a tenth of the render hair and of the side strands.
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    file = std::filesystem::path(folder_.Path()) / file.filename();
+    std::ofstream(file) << std::regex_replace(text.str(), std::regex(R"(((renderCount|<Propagation count)="\d+)\d")"),
+                                              "$1\"");
+    constexpr std::size_t LeastStrandCount = 500;
+#else
+    constexpr std::size_t LeastStrandCount = 5000;
+#endif
     const Strands whole = grow(file, 1);
-    ASSERT_GT(whole.size(), 5000u);
+    ASSERT_GT(whole.size(), LeastStrandCount);
 
     // By a power of two every product and every sum scales exactly: smaller or larger, the groom is the same
     // numbers scaled, to the last bit.
