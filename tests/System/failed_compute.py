@@ -107,6 +107,10 @@ def out_of_memory(folder):
         text=True,
         timeout=300,
     )
+    if "AddressSanitizer failed to allocate" in job.stderr:
+        # The sanitizer's shadow memory alone is larger than the limit: the job is tried in the release build.
+        print("skipped: the address sanitizer cannot run under a limit of memory")
+        return
     assert job.returncode == 1, (job.returncode, job.stdout, job.stderr)
     assert "this job should have failed" not in job.stdout
     assert job.stderr.count("\n") == 1 and "Fur: Hair from Guides failed: out of memory" in job.stderr, job.stderr
