@@ -340,7 +340,7 @@ TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {
 }
 
 // A clump that has made no clumps yet is kept with all that decides how it makes them, so that the picked groom makes
-// those that Create Clumps makes on the original: at its own scale, and halved at half of it.
+// those that Create Clumps makes on the stack that it came from: at its own scale, and halved at half of it.
 TEST_F(GroomSaving, AClumpWithoutClumpsMakesThoseThatCreateClumpsWouldMake) {
     using Quorvel::Plumara::Clumper;
     const struct {
