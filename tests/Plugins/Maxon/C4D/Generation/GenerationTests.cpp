@@ -1,8 +1,5 @@
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <tuple>
 
 #include "Core/OperatorTemplate.h"
@@ -32,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TestPaths.h"
@@ -703,7 +701,6 @@ TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
 // operator follows the scale, and nothing else does. Strands are matched by their ids, which come from the same
 // random streams at any scale.
 /// The grooms that ship, one case each, so that they grow side by side.
-const char* const ShippedGrooms[] = {"Curly", "Feathers", "Fur", "LongHair", "WetFur"};
 
 TEST_F(Grooms, ShipsTheGroomsThatAreGrownAtEveryScale) {
     std::set<std::string> shipped;
@@ -761,11 +758,7 @@ TEST_P(ShippedGroom, GrowsAlikeAtAnyScale) {
     std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
 #if defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers the same paths grow a tenth of the render hair and of the side strands.
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    file = std::filesystem::path(folder_.Path()) / file.filename();
-    std::ofstream(file) << std::regex_replace(text.str(), std::regex(R"(((renderCount|<Propagation count)="\d+)\d")"),
-                                              "$1\"");
+    file = WriteLeanGroom(file, folder_.Path());
     constexpr std::size_t LeastStrandCount = 500;
 #else
     constexpr std::size_t LeastStrandCount = 5000;

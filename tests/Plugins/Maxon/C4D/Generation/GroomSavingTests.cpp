@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -476,8 +477,7 @@ TEST_F(GroomSaving, CurvesGrowTheSameGuidesAgain) {
 
 // The grooms that ship, created through the picker and generated again, grow the same strands from the new file; and
 // generating a groom created from that file gives the same file again.
-/// One case a shipped groom, so that they run side by side; `Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds
-/// the list to the folder.
+/// One case a shipped groom, so that they run side by side.
 class ShippedGroomSaving : public GroomSaving, public WithParamInterface<const char*> {};
 
 TEST_P(ShippedGroomSaving, SurvivesTheWayRound) {
@@ -505,7 +505,7 @@ TEST_P(ShippedGroomSaving, SurvivesTheWayRound) {
     EXPECT_EQ(ReadFile(folder_.File(name + "2.plgroom")), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(GroomSaving, ShippedGroomSaving, Values("Curly", "Feathers", "Fur", "LongHair", "WetFur"),
+INSTANTIATE_TEST_SUITE_P(GroomSaving, ShippedGroomSaving, ValuesIn(ShippedGrooms),
                          [](const TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -114,14 +115,7 @@ protected:
     /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
     /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
-        std::ifstream in(groom);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string lean =
-            std::regex_replace(text.str(), std::regex(R"(((renderCount|<Propagation count)="\d+)\d")"), "$1\"");
-        const std::filesystem::path path = std::filesystem::path(folder_.Path()) / groom.filename();
-        std::ofstream(path) << lean;
-        return path;
+        return Plumara::WriteLeanGroom(groom, folder_.Path());
     }
 };
 
@@ -154,17 +148,14 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// A shipped groom and the mesh that it grows on: our own, or the sample mesh beside the checkout.
-struct GroomOnMesh {
-    const char* groom;
-    bool isSample;
-};
+/// A shipped groom, and whether it grows on the sample mesh beside the checkout rather than on our own.
+using GroomOnMesh = std::tuple<const char*, bool>;
 
 class ImportedGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {};
 
 TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
     std::string obj;
-    if (!GetParam().isSample) {
+    if (!std::get<1>(GetParam())) {
         obj = MakeLumpyBall();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
@@ -175,7 +166,7 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
     }
 
     const std::filesystem::path groom =
-        WriteLeanGroom(SourcePath(std::string("res/grooms/") + GetParam().groom + ".plgroom"));
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
     const Strands whole = Grow(groom, obj, 1, 1);
     ASSERT_GT(whole.size(), 500u);
     for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
@@ -192,14 +183,10 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
-                         testing::Values(GroomOnMesh{"Curly", false}, GroomOnMesh{"Feathers", false},
-                                         GroomOnMesh{"Fur", false}, GroomOnMesh{"LongHair", false},
-                                         GroomOnMesh{"WetFur", false}, GroomOnMesh{"Curly", true},
-                                         GroomOnMesh{"Feathers", true}, GroomOnMesh{"Fur", true},
-                                         GroomOnMesh{"LongHair", true}, GroomOnMesh{"WetFur", true}),
+                         testing::Combine(testing::ValuesIn(ShippedGrooms), testing::Bool()),
                          [](const testing::TestParamInfo<GroomOnMesh>& info) {
-                             return std::string(info.param.groom) +
-                                    (info.param.isSample ? "OnTheSampleMesh" : "OnOurMesh");
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "OnTheSampleMesh" : "OnOurMesh");
                          });
 
 }  // namespace
