@@ -69,7 +69,7 @@ TEST_F(StartUp, ScriptsCountTheErrorsAndWarningsOfTheLog) {
         "import quorvel_ruvo as r\nr.ResetLogErrorCount(), r.ResetLogWarningCount()", nullptr));
     QV_LOG_ERROR("one");
     QV_LOG_WARNING("two");
-    QV_LOG_WARNING("three");
+    QV_LOG_WARNING("two");  // said once in the file, counted twice
     ASSERT_TRUE(context.InitFromPythonScript(
         "import quorvel_ruvo as r\ncounts = r.ResetLogErrorCount(), r.ResetLogWarningCount(), r.ResetLogErrorCount()",
         nullptr));
