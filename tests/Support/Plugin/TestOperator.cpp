@@ -93,6 +93,7 @@ bool TestOperator::Message(GeListNode* node, int type, void* data) {
 
 void TestOperator::InvalidateOperator(int flags) {
     invalidations.push_back(flags);
+    if (invalidated) invalidated();
     PlModifier::InvalidateOperator(Invalidation::Full);
 }
 

@@ -43,6 +43,8 @@ public:
 
     int computeCount = 0;
     std::vector<int> invalidations;
+    /// Called at each invalidation.
+    std::function<void()> invalidated;
 
     bool Init(GeListNode* node) override;
     /// With `copiesShape`, a copy (a render's among them) makes the same strands; otherwise it grows its own.
