@@ -88,6 +88,7 @@ bool TestOperator::Message(GeListNode* node, int type, void* data) {
     if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data &&
         GetDescriptionId(*static_cast<DescriptionPostSetValue*>(data)->descid) == Height)
         InvalidateOperator(Invalidation::Full);
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && !data && notified) notified();
     return PlModifier::Message(node, type, data);
 }
 

@@ -100,5 +100,24 @@ TEST_F(StackTest, AnEvaluationThatThrowsOutsideAComputeFailsTheHairObjectUntilIt
     EXPECT_TRUE(SaveDocument(&Doc(), archive, &error)) << error.Utf8();
 }
 
+// A message that an operator sends itself in its part of the evaluation belongs to that part: what it throws fails the
+// operator, and does not let it compute as if nothing had happened.
+TEST_F(StackTest, AMessageThatThrowsWhileAnOperatorEvaluatesFailsIt) {
+    groom_.hair->SetName("Fur");
+    const std::string expected = "Fur: " + groom_[2]->GetName().Utf8() + " failed: no room";
+    Operator(2).notified = [] { throw std::runtime_error("no room"); };
+    TakeComputeCounts();
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), expected);
+    EXPECT_EQ(Host::GetStatusText().Utf8(), expected);
+    EXPECT_EQ(TakeComputeCounts()[2], 0) << "It did not compute";
+    EXPECT_EQ(TipHeight(), -1);
+
+    Operator(2).notified = nullptr;
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(TipHeight(), 113);
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

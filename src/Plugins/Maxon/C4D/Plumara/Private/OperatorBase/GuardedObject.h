@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/ObjectData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedNode.h"
@@ -59,9 +61,13 @@ public:
 private:
     template <class Result, class Body>
     Result GuardEvaluation(BaseObject* op, const char* callback, Result failure, Body&& body) {
+        const bool wasEvaluating = std::exchange(this->isEvaluating_, true);
         try {
-            return body();
+            Result result = body();
+            this->isEvaluating_ = wasEvaluating;
+            return result;
         } catch (...) {
+            this->isEvaluating_ = wasEvaluating;
             if constexpr (requires(Data & data) { data.FailEvaluation(op, callback); })
                 GuardCallback(op, callback, [&] { Data::FailEvaluation(op, callback); });
             else
