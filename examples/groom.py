@@ -146,6 +146,8 @@ def main():
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
+    # The stages that follow only pass the grown stack on: its modifiers compute again, but say nothing new.
+    host.call_command(REPORT_COMPUTES, REPORT_OFF)
 
     picture, nodes, archive = (arguments.out / name for name in ("groom.png", "groom.arnold.txt", "groom.abc"))
     host.deselect_all()
@@ -168,7 +170,7 @@ def main():
     print(f"Wrote {picture}, {nodes} and {archive} in {seconds:.2f} s")
 
 
-# Each modifier says on the console when it starts and ends, with its strands and time.
+# While the groom grows, each modifier says on the console when it starts and ends, with its strands and time.
 host.call_command(REPORT_COMPUTES)
 try:
     main()

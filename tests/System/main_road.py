@@ -3,7 +3,9 @@
 import contextlib
 import io
 import math
+import os
 import runpy
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -79,6 +81,13 @@ with tempfile.TemporaryDirectory() as name:
     for start in ("Growing the groom Small", f"Drawing {folder / 'groom.png'}", "Writing the archive"):
         assert any(line.startswith(start) and line.endswith(" ...") for line in lines), (start, lines)
         assert any(line.startswith(start) and line.endswith(" s") for line in lines), (start, lines)
+    # The modifiers are said while the groom grows and the viewport shows it, not again for each file written. They
+    # reach the console of the process, not sys.stdout.
+    command = [os.readlink("/proc/self/exe"), EXAMPLE, "--groom", folder / "Small.plgroom", "--out", folder]
+    lines = subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
+    drawing = lines.index(f"Drawing {folder / 'groom.png'} ...")
+    assert any(line.startswith("Small: Hair from Guides: ") for line in lines[:drawing]), lines
+    assert not any(line.startswith("Small: ") for line in lines[drawing:]), lines
     for out in (folder / "Small.plgroom", folder / "Small.plgroom" / "sub"):
         failure = run_example("--groom", folder / "Small.plgroom", "--out", out)
         assert failure and failure.startswith("Cannot ") and "\n" not in failure, failure

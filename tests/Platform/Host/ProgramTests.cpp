@@ -120,6 +120,10 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
                 MatchesRegex("plumara-host: test.py:2: There is no command, tool or object \"groom\"; of [0-9]+, "
                              "these come close: \"Add Groom from File...\", \"Add Groom...\" and \"Generate "
                              "Groom...\"\n"));
+    // And those a slip of a letter or two away.
+    EXPECT_EQ(RunScript("import host\nhost.call_command('Add Grom...')"), 1);
+    EXPECT_THAT(errors, MatchesRegex("plumara-host: test.py:2: There is no command, tool or object \"Add Grom...\"; "
+                                     "of [0-9]+, these come close: \"Add Groom...\"\n"));
 
     std::filesystem::create_directories(folder.File("scene.c4d"));
     std::filesystem::create_directories(folder.File("folder.py"));

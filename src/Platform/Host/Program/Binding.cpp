@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <vector>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
@@ -101,10 +102,29 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-/// Whether a name is near enough to what was asked for to be offered: one holds the other, whatever the case.
+/// The fewest letters to insert, delete or change to make one text the other.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+/// Whether a name is near enough to what was asked for to be offered, whatever the case: one holds the other, or
+/// it is a slip of a letter or two away.
 bool ComesClose(const std::string& name, const std::string& asked) {
     const std::string a = Lowered(name), b = Lowered(asked);
-    return !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos);
+    const size_t slips = std::clamp<size_t>(b.size() / 4, 1, 2);
+    return !b.empty() &&
+           (a.find(b) != std::string::npos || b.find(a) != std::string::npos || EditDistance(a, b) <= slips);
 }
 
 std::string QuoteAll(const std::vector<std::string>& names) {
