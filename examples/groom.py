@@ -20,6 +20,8 @@ HAIR_OBJECT = 1050340
 REPORT_COMPUTES, REPORT_OFF = "Report Computes", 1
 # The picker's folder field has no label; its sliders go by theirs.
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, "Scale", "Detail"
+# A button a groom, from this id on.
+FIRST_GROOM_BUTTON = 2300
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.
@@ -105,8 +107,11 @@ def create_groom(groom, scale, detail, has_mesh):
     base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
     if base is not None and not takes_another_base(base):
         sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
-    if name not in picker.buttons().values():
-        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh")
+    grooms = [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
+    if name not in grooms:
+        offered = f"; there are {', '.join(grooms[:-1])} and {grooms[-1]}" if len(grooms) > 1 else ""
+        offered = f"; there is {grooms[0]}" if len(grooms) == 1 else offered
+        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh{offered}")
     if not has_mesh and base is not None:
         sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
 

@@ -98,6 +98,9 @@ with tempfile.TemporaryDirectory() as name:
     for option, file in [("--groom", "Bad.plgroom"), ("--groom", "None.plgroom"), ("--mesh", "bad.obj"), ("--mesh", "none.obj")]:
         failure = run_example(option, folder / file, "--out", folder)
         assert failure and "\n" not in failure, (file, failure)
+    # An unknown name is said with the grooms that there are, in the folder that the picker showed last.
+    failure = run_example("--groom", "Smal", "--out", folder)
+    assert failure.startswith("The groom Smal is unknown") and failure.endswith("; there is Small"), failure
 
     # A groom saved on an imported mesh keeps the mesh but cannot make it: it grows only on one that is given.
     quad = "<Vertices>-9 0 -9 9 0 -9 9 0 9 -9 0 9</Vertices><VertexCounts>4</VertexCounts><VertexConnects>0 1 2 3</VertexConnects>"
