@@ -121,9 +121,15 @@ def create_groom(groom, scale, detail, has_mesh):
 
 
 def grow(picker, name):
+    """The hair object of the groom; a stage that fails is not said to be done."""
     with stage(f"Growing the groom {name}"):
         picker.click(name)
         picker.click("Create")
+        hair = host.active_object()
+        if hair is None or hair.type != HAIR_OBJECT:
+            # The plug-in has said on the console why the groom did not grow.
+            sys.exit(1)
+    return hair
 
 
 def show_render_strands(hair):
@@ -143,11 +149,7 @@ def main():
         say_if_held("--scale", arguments.scale, held)
     picker, name = create_groom(arguments.groom, held, arguments.detail, bool(arguments.mesh))
     say_if_held("--detail", arguments.detail, picker[DETAIL_SLIDER])
-    grow(picker, name)
-    hair = host.active_object()
-    if hair is None or hair.type != HAIR_OBJECT:
-        # The plug-in has said on the console why the groom did not grow.
-        sys.exit(1)
+    hair = grow(picker, name)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)

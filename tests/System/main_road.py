@@ -88,6 +88,14 @@ with tempfile.TemporaryDirectory() as name:
     drawing = lines.index(f"Drawing {folder / 'groom.png'} ...")
     assert any(line.startswith("Small: Hair from Guides: ") for line in lines[:drawing]), lines
     assert not any(line.startswith("Small: ") for line in lines[drawing:]), lines
+    # A groom that cannot grow is said so by the plug-in, and its stage is not said to be done.
+    (folder / "nan").mkdir()
+    nan = folder / "nan" / "Nan.plgroom"
+    nan.write_text(GROOM.replace('name="Small"', 'name="Nan"').replace('count="50"', 'count="nan"'))
+    command[3] = nan
+    grown = subprocess.run(command, capture_output=True, text=True)
+    assert grown.returncode == 1 and "is not a number" in grown.stdout, (grown.stdout, grown.stderr)
+    assert "Growing the groom Nan ..." in grown.stdout and "Growing the groom Nan:" not in grown.stdout, grown.stdout
     for out in (folder / "Small.plgroom", folder / "Small.plgroom" / "sub"):
         failure = run_example("--groom", folder / "Small.plgroom", "--out", out)
         assert failure and failure.startswith("Cannot ") and "\n" not in failure, failure
