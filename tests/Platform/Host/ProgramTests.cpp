@@ -169,6 +169,12 @@ try:
     raise AssertionError("an unknown label was taken")
 except host.Error as error:
     assert str(error) == '"Select Groom" has no gadget "Size"; there are "Scale", "Detail"', error
+try:
+    picker.click("Furr")
+    raise AssertionError("an unknown button was clicked")
+except host.Error as error:
+    assert str(error).startswith('"Select Groom" has no button "Furr"; there are "...", "Cancel", "Create", '), error
+    assert '"Fur", "LongHair" and "WetFur"' in str(error), error
 picker.close()
 hair = host.add_object("Plumara Hair")
 guides = host.add_object("Guides from Mesh", parent=hair)

@@ -134,7 +134,12 @@ std::string QuoteAll(const std::vector<std::string>& names) {
     return text;
 }
 
-/// What exists: what comes close to what was asked for when there is much, else all of it.
+void Pump() {
+    if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
+}
+
+}  // namespace
+
 std::string DescribeChoices(std::vector<std::string> names, const std::string& asked) {
     constexpr size_t Short = 20;
     std::sort(names.begin(), names.end());
@@ -147,12 +152,6 @@ std::string DescribeChoices(std::vector<std::string> names, const std::string& a
     if (!close.empty()) return "of " + std::to_string(names.size()) + ", these come close: " + QuoteAll(close);
     return (names.size() == 1 ? "there is " : "there are ") + QuoteAll(names);
 }
-
-void Pump() {
-    if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
-}
-
-}  // namespace
 
 BaseList2D& ScriptNodeRef::Get() const {
     if (!link.ForceGetLink()) throw ScriptError("The node no longer exists");
