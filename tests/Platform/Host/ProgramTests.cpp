@@ -153,6 +153,12 @@ TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest
     EXPECT_THAT(errors, StartsWith("Traceback (most recent call last):\n  File \"test.py\", line 2, in <module>\n"));
     EXPECT_THAT(errors, AllOf(HasSubstr("mine.py\", line 4, in read"), HasSubstr("\nplumara-host: mine.py:4: ")));
     EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
+    // A script that does not compile has no frame of its own: nothing of what runs it is shown.
+    WriteFile(folder.File("test.py"), "x = (\n");
+    EXPECT_EQ(Run("--traceback test.py"), 1);
+    EXPECT_THAT(errors, AllOf(StartsWith("  File \"test.py\", line 1\n"),
+                              EndsWith("\nplumara-host: test.py:1: SyntaxError: '(' was never closed\n")));
+    EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
 }
 
 TEST_F(Program, DialogsTakeLabelsAndADynamicsModifierListsItsScriptsValues) {
