@@ -140,16 +140,23 @@ void Pump() {
 
 }  // namespace
 
+std::string DescribeCloseChoices(std::vector<std::string> names, const std::string& asked) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> close;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(close),
+                 [&](const std::string& name) { return ComesClose(name, asked); });
+    return close.empty() ? std::string() : "these come close: " + QuoteAll(close);
+}
+
 std::string DescribeChoices(std::vector<std::string> names, const std::string& asked) {
     constexpr size_t Short = 20;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     if (names.empty()) return "there are none";
-    std::vector<std::string> close;
     if (names.size() > Short)
-        std::copy_if(names.begin(), names.end(), std::back_inserter(close),
-                     [&](const std::string& name) { return ComesClose(name, asked); });
-    if (!close.empty()) return "of " + std::to_string(names.size()) + ", these come close: " + QuoteAll(close);
+        if (std::string close = DescribeCloseChoices(names, asked); !close.empty())
+            return "of " + std::to_string(names.size()) + ", " + close;
     return (names.size() == 1 ? "there is " : "there are ") + QuoteAll(names);
 }
 
