@@ -10,13 +10,6 @@
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Support/Loaders/LoaderSeeds.h"
 
-// Like every program of the fuzzing build it checks for leaks at its end, and oneTBB, PoCL and Python keep their memory
-// until the process ends: their suppressions are its own, so that it runs alone as it does from the script. The
-// options in LSAN_OPTIONS go on top of these.
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" PLUMARA_LEAK_SUPPRESSIONS ":print_suppressions=0";
-}
-
 namespace Quorvel::Testing {
 namespace {
 
