@@ -313,6 +313,21 @@ TEST_F(Resolve, RejectsHairAndMeshesThatItCannotWorkWith) {
     EXPECT_EQ(GetAllVertices(hair), input);
 }
 
+// A scene that cannot be built for want of memory is a failed compute, not hair that passes on as if resolved.
+TEST_F(Resolve, RunningOutOfMemoryFailsTheCompute) {
+    struct OutOfMemory : TestMesh {
+        explicit OutOfMemory(const TestMesh& mesh) : TestMesh(mesh) {}
+        using TestMesh::GetVertices;
+        void GetVertices(int, int, Vector3f*) const override { throw std::bad_alloc(); }
+    };
+    const OutOfMemory starved(box);
+    const Points input = Leaning(5, 1, 0.2f);
+    TestHair hair = MakeHair({input}, ground);
+    const PolygonMeshWithTransform meshes[] = {{&starved}};
+    EXPECT_THROW(resolver.Apply(hair, meshes, &ground), std::bad_alloc);
+    EXPECT_EQ(GetAllVertices(hair), input);
+}
+
 TEST_F(Resolve, GivesEachStrandTheSameResultOnAnyThreads) {
     TestHair input = TestHair::OnMesh(ground, 400, 9, 3);
     const TestMesh ball = TestMesh::Sphere(20, 32, 16);

@@ -1,5 +1,6 @@
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 
+#include <new>
 #include <optional>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
@@ -121,6 +122,9 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
     std::optional<CollisionScene> scene;
     try {
         scene.emplace(meshes);
+    } catch (const std::bad_alloc&) {
+        // Hair handed on unresolved would pass for resolved: running out of memory fails the compute.
+        throw;
     } catch (const std::exception& error) {
         QV_LOG_ERROR("Embree scene create failed: {}", error.what());
         return false;
