@@ -268,6 +268,28 @@ TEST_F(MotionModifierTest, ResolveCollisionsHoldsAStoredAngleStepWithinItsLimits
     for (const double step : {1e-30, 0.0, -1.0}) EXPECT_EQ(resolveWith(step), smallest) << step;
 }
 
+TEST_F(MotionModifierTest, ResolveCollisionsPassesOverAListedObjectWithoutPolygons) {
+    MakeGroom(PluginId::ResolveCollisionsModifier);
+    const StrandPoints free = GetOutputStrands();
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+    ball->SetMg(MatrixMove(Vector(0.5, 10, 0.5)));
+    BaseObject* empty = Doc().InsertObject(PolygonObject::Alloc(0, 0));
+    Edit(modifier_, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+    Edit(modifier_, ResolveCollisionsModifier::PreserveRotations, false);
+    const auto resolveAmong = [&](std::initializer_list<BaseObject*> objects) {
+        InExcludeData obstacles;
+        for (BaseObject* object : objects) obstacles.InsertObject(object);
+        Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+        return GetOutputStrands();
+    };
+    const StrandPoints pushed = resolveAmong({ball});
+    ASSERT_NE(pushed, free);
+    EXPECT_EQ(resolveAmong({ball, empty}), pushed);
+    EXPECT_EQ(resolveAmong({empty, ball}), pushed);
+    EXPECT_EQ(resolveAmong({empty}), free);
+}
+
 TEST_F(MotionModifierTest, ResolveCollisionsShowsTheLimitsOfItsModeAndDependsOnEnabledObstaclesOnly) {
     using Modifier = ResolveCollisionsModifier;
     MakeGroom(PluginId::ResolveCollisionsModifier);

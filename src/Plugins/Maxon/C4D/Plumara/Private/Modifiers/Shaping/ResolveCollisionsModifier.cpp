@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -73,6 +74,10 @@ bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
     const Geometry::Xform3f worldToHair = GetCommonValue(GetHairObjectMatrix().GetInverse());
     GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, worldToHair, evaluation.doc, EnabledObstacles);
     obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
+    // The operator refuses a mesh without triangles and with it every other; such a mesh has nothing to collide with.
+    std::erase_if(obstacles, [](const PolygonMeshWithTransform& obstacle) {
+        return !obstacle.mesh || obstacle.mesh->GetTriangleCount() == 0;
+    });
 
     // A hair that the operator cannot resolve goes on unchanged; the operator has said why.
     resolver_->Apply(evaluation.hair, obstacles, evaluation.mesh);
