@@ -104,19 +104,23 @@ protected:
 
 // Resolve Collisions carries what it pushed each strand by from one frame to the next, and starts afresh on a step
 // back in time; that state lives in the running modifier alone, so a reopened scene computes its frame afresh. Played
-// up to its frame with that state kept, the groom is held without it; come to from the frame after, with it.
+// up to its frame with that state kept, the groom is held without it; come to from the frame after, with it. Played
+// to with the state kept, the first save holds what the play pushed, and the reopened scene saves to the same bytes.
 TEST_P(KeyedMotionTest, EveryFrameIsReachedAndASavedSceneSavesAgainToTheSameBytes) {
     const auto [converter, role] = GetParam();
-    for (const bool keepsPushes : {false, true})
-        for (const int keys : {int(Position), int(Rotation), int(Scale), Position | Rotation | Scale}) {
-            SCOPED_TRACE(std::string(roles[role]) + " keyed " + std::to_string(keys) +
-                         (keepsPushes ? ", come to from the frame after" : ", played to"));
+    enum Way { PlayedTo, FromTheFrameAfter, PlayedToPushed };
+    const int allKeys = Position | Rotation | Scale;
+    for (const Way way : {PlayedTo, FromTheFrameAfter, PlayedToPushed})
+        for (const int keys : {int(Position), int(Rotation), int(Scale), allKeys}) {
+            if (way == PlayedToPushed && keys != allKeys) continue;
+            const char* const ways[] = {", played to", ", come to from the frame after", ", played to, pushes kept"};
+            SCOPED_TRACE(std::string(roles[role]) + " keyed " + std::to_string(keys) + ways[way]);
             while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
             Host::ResetAnimations();
             AddScene(converter);
-            Edit(groom_[3], ResolveCollisionsModifier::PreserveRotations, keepsPushes);
+            Edit(groom_[3], ResolveCollisionsModifier::PreserveRotations, way != PlayedTo);
             AddKeys(*meshes_[role], role, keys);
-            Play(keepsPushes);
+            Play(way == FromTheFrameAfter);
 
             // Keys live beside the document: a reopened mesh gets its own, as a script gives them again.
             std::vector<std::string> saved;
@@ -133,9 +137,10 @@ TEST_P(KeyedMotionTest, EveryFrameIsReachedAndASavedSceneSavesAgainToTheSameByte
                 Evaluate();
             }
             ASSERT_FALSE(hair[0].empty());
-            for (int round = 1; round < 3; ++round) {
-                EXPECT_TRUE(Testing::ReadFile(saved[0]) == Testing::ReadFile(saved[round])) << "reopened " << round;
-                EXPECT_TRUE(hair[0] == hair[round]) << "reopened " << round;
+            const int first = way == PlayedToPushed ? 1 : 0;
+            for (int round = first + 1; round < 3; ++round) {
+                EXPECT_TRUE(Testing::ReadFile(saved[first]) == Testing::ReadFile(saved[round])) << "reopened " << round;
+                EXPECT_TRUE(hair[first] == hair[round]) << "reopened " << round;
             }
         }
 }
