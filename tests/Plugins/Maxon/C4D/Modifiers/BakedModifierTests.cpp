@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/BaseShader.h"
@@ -293,7 +294,7 @@ TEST_F(BakedModifierTest, ALoadedGroundingThatLacksTheFilesStrandsIsKeptForTheBa
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadStopTheEvaluation) {
+TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadFailTheEvaluation) {
     BaseObject* baked = Bake();
     ASSERT_TRUE(baked);
     Host::TakePrompts();
@@ -305,7 +306,6 @@ TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadStopTheEval
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, "Select an Alembic file (.abc)");
 
-    const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
     struct Case {
         int slot;
         const char* name;
@@ -314,14 +314,28 @@ TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadStopTheEval
     for (const Case& test :
          {Case{3, "missing.ABC", "Error loading file 4."}, Case{2, "hair.abd", "File 3 is invalid."}}) {
         SCOPED_TRACE(test.message);
+        const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
         // As a scene that was written elsewhere could hold it.
         baked->GetDataInstance()->SetFilename(BakedHairModifier::File + test.slot, Filename(folder_.File(test.name)));
         Testing::Press(baked, BakedHairModifier::ReloadFiles);
+        // The hair object fails, naming the modifier and the file, rather than passing on hair that was not read.
+        const std::string failure =
+            groom_.hair->GetName().Utf8() + ": " + baked->GetName().Utf8() + " failed: " + test.message;
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), failure);
         prompts = Host::TakePrompts();
-        ASSERT_FALSE(prompts.empty());
-        EXPECT_EQ(prompts.back().text, test.message);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].text.Utf8(), failure);
         EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetDirty(), stamp);
-        baked->GetDataInstance()->SetFilename(BakedHairModifier::File + test.slot, Filename());
+        // Said once: later evaluations do not try again until something changes.
+        for (int frame = 1; frame <= 3; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            Evaluate();
+        }
+        EXPECT_THAT(Host::TakePrompts(), IsEmpty());
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), failure);
+        Doc().SetTime(BaseTime());
+        Testing::Edit(baked, BakedHairModifier::File + test.slot, Filename());
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "Platform/Host/Application/Events.h"
@@ -84,7 +85,7 @@ bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*,
 
     const bool isEmpty = baked->GetHair().GetStrandCount() == 0 && output->GetHair().GetStrandCount() == 0;
     if (isEmpty && CheckStrandCache(cacheObject, mod) && !Capture(cacheObject, *baked)) return false;
-    if (!LoadFromFile(mod)) return false;
+    LoadFromFile(mod);
 
     // The baked plug keeps what was captured; the files are added to a copy of it at each evaluation.
     Hair& bakedHair = baked->GetHair();
@@ -163,8 +164,8 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
     output.CopyFrom__deprecated(shown);
 }
 
-bool BakedHairModifier::LoadFromFile(BaseObject* op) {
-    if (GetBool(FilesLoaded)) return true;
+void BakedHairModifier::LoadFromFile(BaseObject* op) {
+    if (GetBool(FilesLoaded)) return;
     Hair& files = fileHair_.GetHair();
     files.Clear();
     fileHair_.SetHoldsGuides(false);
@@ -176,20 +177,16 @@ bool BakedHairModifier::LoadFromFile(BaseObject* op) {
         const String name = loadedNames_[slot].GetString();
         if (name.IsEmpty()) continue;
         const std::wstring path = ToWString(name);
-        if (!HairBaseSA::CanLoadFromFile(path.c_str())) {
-            ShowMessageBox(("File " + FileNumber(slot) + " is invalid.").c_str());
-            return false;
-        }
+        // Hair without a file's strands would pass for the baked hair: the evaluation fails, naming the file.
+        if (!HairBaseSA::CanLoadFromFile(path.c_str()))
+            throw std::runtime_error("File " + FileNumber(slot) + " is invalid.");
         Hair read;
-        if (!(loadedCount == 0 ? files : read).LoadFromFile(path.c_str(), {}, true)) {
-            ShowMessageBox(("Error loading file " + FileNumber(slot) + ".").c_str());
-            return false;
-        }
+        if (!(loadedCount == 0 ? files : read).LoadFromFile(path.c_str(), {}, true))
+            throw std::runtime_error("Error loading file " + FileNumber(slot) + ".");
         if (loadedCount > 0) files.CombineWith(read, slot);
         ++loadedCount;
     }
     if (loadedCount > 0) WriteQuietly([&] { SetNodeBool(op, FilesLoaded, true); });
-    return true;
 }
 
 // Baking

@@ -31,9 +31,9 @@ public:
 
     BakedHairModifier();
 
-    /// Reads the enabled files into the file hair, unless it is current. False after a failure that the artist was
-    /// shown.
-    bool LoadFromFile(BaseObject* op);
+    /// Reads the enabled files into the file hair, unless it is current. A file that is not an archive or cannot be
+    /// read throws, with the number of its slot.
+    void LoadFromFile(BaseObject* op);
 
     /// Ends a bake started for `op`, on the main thread: the operators before it go, in one undo step.
     static void EndBake(BaseObject* op, BaseDocument* doc);
