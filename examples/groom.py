@@ -20,6 +20,8 @@ HAIR_OBJECT = 1050340
 REPORT_COMPUTES, REPORT_OFF = "Report Computes", 1
 # The picker's folder field has no label; its sliders go by theirs.
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, "Scale", "Detail"
+# A button a groom, from this id on.
+FIRST_GROOM_BUTTON = 2300
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.
@@ -105,8 +107,11 @@ def create_groom(groom, scale, detail, has_mesh):
     base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
     if base is not None and not takes_another_base(base):
         sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
-    if name not in picker.buttons().values():
-        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh")
+    grooms = [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
+    if name not in grooms:
+        offered = f"; there are {', '.join(grooms[:-1])} and {grooms[-1]}" if len(grooms) > 1 else ""
+        offered = f"; there is {grooms[0]}" if len(grooms) == 1 else offered
+        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh{offered}")
     if not has_mesh and base is not None:
         sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
 
@@ -116,9 +121,15 @@ def create_groom(groom, scale, detail, has_mesh):
 
 
 def grow(picker, name):
+    """The hair object of the groom; a stage that fails is not said to be done."""
     with stage(f"Growing the groom {name}"):
         picker.click(name)
         picker.click("Create")
+        hair = host.active_object()
+        if hair is None or hair.type != HAIR_OBJECT:
+            # The plug-in has said on the console why the groom did not grow.
+            sys.exit(1)
+    return hair
 
 
 def show_render_strands(hair):
@@ -138,14 +149,12 @@ def main():
         say_if_held("--scale", arguments.scale, held)
     picker, name = create_groom(arguments.groom, held, arguments.detail, bool(arguments.mesh))
     say_if_held("--detail", arguments.detail, picker[DETAIL_SLIDER])
-    grow(picker, name)
-    hair = host.active_object()
-    if hair is None or hair.type != HAIR_OBJECT:
-        # The plug-in has said on the console why the groom did not grow.
-        sys.exit(1)
+    hair = grow(picker, name)
     show_render_strands(hair)
     print("In the viewport:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
+    # The stages that follow only pass the grown stack on: its modifiers compute again, but say nothing new.
+    host.call_command(REPORT_COMPUTES, REPORT_OFF)
 
     picture, nodes, archive = (arguments.out / name for name in ("groom.png", "groom.arnold.txt", "groom.abc"))
     host.deselect_all()
@@ -168,7 +177,7 @@ def main():
     print(f"Wrote {picture}, {nodes} and {archive} in {seconds:.2f} s")
 
 
-# Each modifier says on the console when it starts and ends, with its strands and time.
+# While the groom grows, each modifier says on the console when it starts and ends, with its strands and time.
 host.call_command(REPORT_COMPUTES)
 try:
     main()

@@ -62,7 +62,7 @@ Groom AddFullGroom(const BaseObject* mesh) {
     Edit(groom[0], GuidesFromMeshModifier::Count, 80);
     Edit(groom[0], GuidesFromMeshModifier::Length, 20.0);
     Edit(groom[0], GuidesFromMeshModifier::PointCount, 12);
-    Edit(groom[1], HairFromGuidesModifier::RenderCount, 3000);
+    Edit(groom[1], HairFromGuidesModifier::RenderCount, FullStack::RenderCount);
     Edit(groom[1], HairFromGuidesModifier::UseRenderCount, true);
     Edit(groom[2], ClumpModifier::RandomClumpCount, 40);
     Press(groom[2], DescID(ClumpModifier::CreateClumpsButton));
@@ -108,7 +108,8 @@ StackOutput GetOutput(const FullStack& stack) {
     StackOutput output;
     MemoryStream saved;
     const std::shared_ptr<Plugin::Hair> hair = GetOutputHair(stack.strands.operators.back());
-    EXPECT_TRUE(hair && hair->GetStrandCount() > 1000);
+    // Each strand and the two that propagate from it.
+    EXPECT_TRUE(hair && hair->GetStrandCount() > FullStack::RenderCount);
     if (hair) {
         EXPECT_TRUE(hair->Save(*saved.Writer()));
     }

@@ -17,6 +17,13 @@ protected:
 
 /// A sphere with two hair objects on it, through most of the modifiers: one ends in strands, the other in a mesh.
 struct FullStack {
+#if defined(__SANITIZE_ADDRESS__)
+    /// The sanitizers take the same paths with a tenth of the hair.
+    static constexpr int RenderCount = 300;
+#else
+    static constexpr int RenderCount = 3000;
+#endif
+
     /// Builds it in the active document, and evaluates.
     FullStack();
 

@@ -3,7 +3,9 @@
 import contextlib
 import io
 import math
+import os
 import runpy
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -79,6 +81,21 @@ with tempfile.TemporaryDirectory() as name:
     for start in ("Growing the groom Small", f"Drawing {folder / 'groom.png'}", "Writing the archive"):
         assert any(line.startswith(start) and line.endswith(" ...") for line in lines), (start, lines)
         assert any(line.startswith(start) and line.endswith(" s") for line in lines), (start, lines)
+    # The modifiers are said while the groom grows and the viewport shows it, not again for each file written. They
+    # reach the console of the process, not sys.stdout.
+    command = [os.readlink("/proc/self/exe"), EXAMPLE, "--groom", folder / "Small.plgroom", "--out", folder]
+    lines = subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
+    drawing = lines.index(f"Drawing {folder / 'groom.png'} ...")
+    assert any(line.startswith("Small: Hair from Guides: ") for line in lines[:drawing]), lines
+    assert not any(line.startswith("Small: ") for line in lines[drawing:]), lines
+    # A groom that cannot grow is said so by the plug-in, and its stage is not said to be done.
+    (folder / "nan").mkdir()
+    nan = folder / "nan" / "Nan.plgroom"
+    nan.write_text(GROOM.replace('name="Small"', 'name="Nan"').replace('count="50"', 'count="nan"'))
+    command[3] = nan
+    grown = subprocess.run(command, capture_output=True, text=True)
+    assert grown.returncode == 1 and "is not a number" in grown.stdout, (grown.stdout, grown.stderr)
+    assert "Growing the groom Nan ..." in grown.stdout and "Growing the groom Nan:" not in grown.stdout, grown.stdout
     for out in (folder / "Small.plgroom", folder / "Small.plgroom" / "sub"):
         failure = run_example("--groom", folder / "Small.plgroom", "--out", out)
         assert failure and failure.startswith("Cannot ") and "\n" not in failure, failure
@@ -89,6 +106,9 @@ with tempfile.TemporaryDirectory() as name:
     for option, file in [("--groom", "Bad.plgroom"), ("--groom", "None.plgroom"), ("--mesh", "bad.obj"), ("--mesh", "none.obj")]:
         failure = run_example(option, folder / file, "--out", folder)
         assert failure and "\n" not in failure, (file, failure)
+    # An unknown name is said with the grooms that there are, in the folder that the picker showed last.
+    failure = run_example("--groom", "Smal", "--out", folder)
+    assert failure.startswith("The groom Smal is unknown") and failure.endswith("; there is Small"), failure
 
     # A groom saved on an imported mesh keeps the mesh but cannot make it: it grows only on one that is given.
     quad = "<Vertices>-9 0 -9 9 0 -9 9 0 9 -9 0 9</Vertices><VertexCounts>4</VertexCounts><VertexConnects>0 1 2 3</VertexConnects>"

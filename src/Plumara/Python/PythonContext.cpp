@@ -35,21 +35,6 @@ py::object RunStatements(const char* script, const char* fileName, const py::dic
     return result;
 }
 
-/// "file, line N, in name: Type: value" of a script that failed to run, with the innermost frame in the script's
-/// file; a syntax error names its line in its value.
-std::string DescribeFailure(const py::error_already_set& error, const std::string& file) {
-    std::string place = file;
-    for (py::object frame = error.trace(); frame && !frame.is_none(); frame = frame.attr("tb_next")) {
-        const py::object code = frame.attr("tb_frame").attr("f_code");
-        if (py::str(code.attr("co_filename")).cast<std::string>() != file) continue;
-        place = file + ", line " + std::to_string(frame.attr("tb_lineno").cast<int>()) + ", in " +
-                py::str(code.attr("co_name")).cast<std::string>();
-    }
-    const std::string value = py::str(error.value());
-    return place + ": " + py::str(error.type().attr("__name__")).cast<std::string>() +
-           (value.empty() ? "" : ": " + value);
-}
-
 }  // namespace
 
 PythonContext::PythonContext() : objects_(std::make_unique<ScriptObjects>()) {
@@ -99,7 +84,7 @@ bool PythonContext::InitFromPythonScript(const char* script, const char* fileNam
         return InitializePythonObjects();
     } catch (const py::error_already_set& error) {
         QV_LOG_ERROR("Python script evaluation failed: {}", DescribeScriptError(error));
-        if (failure) *failure = DescribeFailure(error, file);
+        if (failure) *failure = DescribeScriptError(error, file);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("Python script evaluation failed: {}", error.what());
         if (failure) *failure = file + ": " + error.what();

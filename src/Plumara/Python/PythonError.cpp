@@ -41,21 +41,25 @@ std::string DescribeSyntaxError(const py::handle& value) {
 
 }  // namespace
 
-std::string DescribeScriptError(const std::exception& error) {
+std::string DescribeScriptError(const std::exception& error, std::string_view fallbackPlace) {
     const auto* python = dynamic_cast<const py::error_already_set*>(&error);
     if (!python) return error.what();
     if (python->matches(PyExc_SyntaxError)) return DescribeSyntaxError(python->value());
 
     const std::vector<std::string> libraries = LibraryFolders();
     std::string place;
+    bool isWriters = false;
     for (py::object frame = python->trace(); IsSet(frame); frame = frame.attr("tb_next")) {
         const py::object code = frame.attr("tb_frame").attr("f_code");
         const std::string file = py::str(code.attr("co_filename"));
         // The innermost frame of the writer's files wins; Python's own only where there is no other.
-        if (!place.empty() && !IsWritersFile(file, libraries)) continue;
+        const bool isFileWriters = IsWritersFile(file, libraries);
+        if (isWriters && !isFileWriters) continue;
+        isWriters = isWriters || isFileWriters;
         place = file + ", line " + std::string(py::str(frame.attr("tb_lineno"))) + ", in " +
                 std::string(py::str(code.attr("co_name")));
     }
+    if (!isWriters && !fallbackPlace.empty()) place = fallbackPlace;
     const std::string type = py::str(python->type().attr("__name__"));
     const std::string value = py::str(python->value());
     return (place.empty() ? "" : place + ": ") + type + (value.empty() ? "" : ": " + value);

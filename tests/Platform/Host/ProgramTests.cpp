@@ -96,6 +96,8 @@ sys.exit(7))",
 TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     const std::pair<const char*, const char*> scripts[] = {
         {"host.add_object('Sphere')['Girth'] = 1", "test.py:2: \"Sphere\" has no parameter 'Girth'"},
+        {"host.add_object('Hair from Guides')['Render Cont']",
+         "test.py:2: \"Hair from Guides\" has no parameter 'Render Cont'; these come close: \"Render Count\""},
         {"host.add_object('Sphere')['Radius'] = [1]", "test.py:2: \"Radius\" of \"Sphere\" cannot hold [1]"},
         {"ball = host.add_object('Sphere'); host.undo(); ball.name", "test.py:2: The node no longer exists"},
         {"1 / 0", "test.py:2: ZeroDivisionError: division by zero"},
@@ -120,6 +122,10 @@ TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
                 MatchesRegex("plumara-host: test.py:2: There is no command, tool or object \"groom\"; of [0-9]+, "
                              "these come close: \"Add Groom from File...\", \"Add Groom...\" and \"Generate "
                              "Groom...\"\n"));
+    // And those a slip of a letter or two away.
+    EXPECT_EQ(RunScript("import host\nhost.call_command('Add Grom...')"), 1);
+    EXPECT_THAT(errors, MatchesRegex("plumara-host: test.py:2: There is no command, tool or object \"Add Grom...\"; "
+                                     "of [0-9]+, these come close: \"Add Groom...\"\n"));
 
     std::filesystem::create_directories(folder.File("scene.c4d"));
     std::filesystem::create_directories(folder.File("folder.py"));
@@ -149,6 +155,12 @@ TEST_F(Program, AnErrorIsReportedInTheUsersOwnFilesAndTheWholeTracebackOnRequest
     EXPECT_THAT(errors, StartsWith("Traceback (most recent call last):\n  File \"test.py\", line 2, in <module>\n"));
     EXPECT_THAT(errors, AllOf(HasSubstr("mine.py\", line 4, in read"), HasSubstr("\nplumara-host: mine.py:4: ")));
     EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
+    // A script that does not compile has no frame of its own: nothing of what runs it is shown.
+    WriteFile(folder.File("test.py"), "x = (\n");
+    EXPECT_EQ(Run("--traceback test.py"), 1);
+    EXPECT_THAT(errors, AllOf(StartsWith("  File \"test.py\", line 1\n"),
+                              EndsWith("\nplumara-host: test.py:1: SyntaxError: '(' was never closed\n")));
+    EXPECT_THAT(errors, Not(AnyOf(HasSubstr("runpy"), HasSubstr("<string>"))));
 }
 
 TEST_F(Program, DialogsTakeLabelsAndADynamicsModifierListsItsScriptsValues) {
@@ -165,6 +177,12 @@ try:
     raise AssertionError("an unknown label was taken")
 except host.Error as error:
     assert str(error) == '"Select Groom" has no gadget "Size"; there are "Scale", "Detail"', error
+try:
+    picker.click("Furr")
+    raise AssertionError("an unknown button was clicked")
+except host.Error as error:
+    assert str(error).startswith('"Select Groom" has no button "Furr"; there are "...", "Cancel", "Create", '), error
+    assert '"Fur", "LongHair" and "WetFur"' in str(error), error
 picker.close()
 hair = host.add_object("Plumara Hair")
 guides = host.add_object("Guides from Mesh", parent=hair)

@@ -110,11 +110,16 @@ TEST_F(PythonContextTest, AnErrorIsOneLineAtTheInnermostFrameOfTheWritersFiles) 
         {"import json\njson.loads('{')\n", script + ", line 2, in <module>: JSONDecodeError: Expecting"},
         {"import failing_helper\nfailing_helper.read('{')\n",
          folder.File("failing_helper.py") + ", line 4, in read: JSONDecodeError: Expecting"},
+        {"x = 1\ndef f(:\n", script + ", line 2: SyntaxError: invalid syntax"},
     };
     for (const auto& [text, logged] : cases) {
+        SCOPED_TRACE(text);
         const LogCapture log;
-        EXPECT_FALSE(context_.InitFromPythonScript(text, script.c_str()));
+        std::string failure;
+        EXPECT_FALSE(context_.InitFromPythonScript(text, script.c_str(), {}, &failure));
         EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("Python script evaluation failed: " + logged)));
+        // The caller is told what the log says.
+        EXPECT_THAT(failure, StartsWith(logged));
         for (const std::string& error : log.Errors()) EXPECT_THAT(error, Not(AnyOf(HasSubstr("\n"), HasSubstr("At:"))));
     }
 }

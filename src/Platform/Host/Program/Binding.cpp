@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <vector>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Events.h"
@@ -101,10 +102,29 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-/// Whether a name is near enough to what was asked for to be offered: one holds the other, whatever the case.
+/// The fewest letters to insert, delete or change to make one text the other.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+/// Whether a name is near enough to what was asked for to be offered, whatever the case: one holds the other, or
+/// it is a slip of a letter or two away.
 bool ComesClose(const std::string& name, const std::string& asked) {
     const std::string a = Lowered(name), b = Lowered(asked);
-    return !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos);
+    const size_t slips = std::clamp<size_t>(b.size() / 4, 1, 2);
+    return !b.empty() &&
+           (a.find(b) != std::string::npos || b.find(a) != std::string::npos || EditDistance(a, b) <= slips);
 }
 
 std::string QuoteAll(const std::vector<std::string>& names) {
@@ -114,25 +134,31 @@ std::string QuoteAll(const std::vector<std::string>& names) {
     return text;
 }
 
-/// What exists: what comes close to what was asked for when there is much, else all of it.
-std::string DescribeChoices(std::vector<std::string> names, const std::string& asked) {
-    constexpr size_t Short = 20;
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    if (names.empty()) return "there are none";
-    std::vector<std::string> close;
-    if (names.size() > Short)
-        std::copy_if(names.begin(), names.end(), std::back_inserter(close),
-                     [&](const std::string& name) { return ComesClose(name, asked); });
-    if (!close.empty()) return "of " + std::to_string(names.size()) + ", these come close: " + QuoteAll(close);
-    return (names.size() == 1 ? "there is " : "there are ") + QuoteAll(names);
-}
-
 void Pump() {
     if (String why; !PumpEvents(Host::MaximumRounds, &why)) throw ScriptError(why);
 }
 
 }  // namespace
+
+std::string DescribeCloseChoices(std::vector<std::string> names, const std::string& asked) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> close;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(close),
+                 [&](const std::string& name) { return ComesClose(name, asked); });
+    return close.empty() ? std::string() : "these come close: " + QuoteAll(close);
+}
+
+std::string DescribeChoices(std::vector<std::string> names, const std::string& asked) {
+    constexpr size_t Short = 20;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (names.empty()) return "there are none";
+    if (names.size() > Short)
+        if (std::string close = DescribeCloseChoices(names, asked); !close.empty())
+            return "of " + std::to_string(names.size()) + ", " + close;
+    return (names.size() == 1 ? "there is " : "there are ") + QuoteAll(names);
+}
 
 BaseList2D& ScriptNodeRef::Get() const {
     if (!link.ForceGetLink()) throw ScriptError("The node no longer exists");

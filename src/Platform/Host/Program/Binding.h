@@ -35,6 +35,12 @@ std::optional<ScriptNodeRef> Wrap(const BaseList2D* node);
 using IdOrName = std::variant<int, std::string>;
 using Triple = std::array<double, 3>;
 
+/// What exists, for a message that refuses what was asked for: the names that come close to it when there are many,
+/// else all of them, such as `there are "Arnold", "Octane" and "Redshift"`.
+std::string DescribeChoices(std::vector<std::string> names, const std::string& asked);
+/// Only the names that come close, such as `these come close: "Render Count"`; empty where none does.
+std::string DescribeCloseChoices(std::vector<std::string> names, const std::string& asked);
+
 /// The id of a registered class of one of some kinds.
 int FindClass(const IdOrName& key, std::initializer_list<PLUGINTYPE> kinds);
 

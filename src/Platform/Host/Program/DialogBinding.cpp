@@ -28,12 +28,23 @@ Dialog GetDialog(const std::optional<std::string>& title) {
     return {dialog};
 }
 
+std::map<int, std::string> ListButtons(const Dialog& dialog) {
+    std::map<int, std::string> captions;
+    for (const Gadget& gadget : dialog.Get().GetGadgets())
+        if (const auto caption = GetCaption(gadget); caption && gadget.isEnabled) captions[gadget.id] = caption->Utf8();
+    return captions;
+}
+
 void ClickButton(const Dialog& dialog, const IdOrName& button, bool isDouble) {
     Act([&](String* error) {
         const auto* caption = std::get_if<std::string>(&button);
         const int id = caption ? FindButton(dialog.Get(), *caption) : std::get<int>(button);
-        if (caption && id == NOTOK)
-            throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no button \"" + *caption + "\"");
+        if (caption && id == NOTOK) {
+            std::vector<std::string> captions;
+            for (const auto& [known, text] : ListButtons(dialog)) captions.push_back(text);
+            throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no button \"" + *caption + "\"; " +
+                              DescribeChoices(captions, *caption));
+        }
         return (isDouble ? DoubleClick : Click)(dialog.Get(), id, error);
     });
 }
@@ -86,13 +97,6 @@ void WriteGadget(const Dialog& dialog, const IdOrName& key, const py::object& va
     const GeData data = ToPlainValue(value);
     const int id = FindGadget(dialog, key);
     Act([&](String* error) { return EnterValue(dialog.Get(), id, data, error); });
-}
-
-std::map<int, std::string> ListButtons(const Dialog& dialog) {
-    std::map<int, std::string> captions;
-    for (const Gadget& gadget : dialog.Get().GetGadgets())
-        if (const auto caption = GetCaption(gadget); caption && gadget.isEnabled) captions[gadget.id] = caption->Utf8();
-    return captions;
 }
 
 std::vector<std::string> TakeMessages() {

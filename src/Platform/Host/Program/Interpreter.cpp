@@ -63,11 +63,12 @@ def describe(error, path, foreign):
     return " ".join((where + text).splitlines())
 
 def print_from_script(error, path):
-    """The whole traceback, less the frames that run the script."""
+    """The whole traceback, less the frames that run the script: none at all where the script did not start, as when
+    it does not compile."""
     frames = error.__traceback__
     while frames is not None and frames.tb_frame.f_code.co_filename != path:
         frames = frames.tb_next
-    traceback.print_exception(type(error), error, frames or error.__traceback__, file=sys.stderr)
+    traceback.print_exception(type(error), error, frames, file=sys.stderr)
 
 def run(path, arguments, resource_folders, full_traceback):
     path = os.fsdecode(path)

@@ -37,8 +37,19 @@ std::optional<DescriptionEntry> LookUp(BaseList2D& node, const ParameterKey& key
 }
 
 [[noreturn]] void ThrowMissing(const Node& node, const ParameterKey& key) {
+    std::string close;
+    if (const auto* name = std::get_if<std::string>(&key)) {
+        Description description;
+        node.Get().GetDescription(&description);
+        std::vector<std::string> names;
+        for (const DescriptionEntry& entry : description)
+            if (entry.GetType() != DTYPE_GROUP && entry.GetType() != DTYPE_SEPARATOR)
+                names.push_back(entry.settings.GetString(DESC_NAME).Utf8());
+        std::erase(names, std::string());
+        close = DescribeCloseChoices(std::move(names), *name);
+    }
     throw ScriptError("\"" + node.Get().GetName() + "\" has no parameter " +
-                      py::repr(py::cast(key)).cast<std::string>());
+                      py::repr(py::cast(key)).cast<std::string>() + (close.empty() ? "" : "; " + close));
 }
 
 DescriptionEntry FindEntry(const Node& node, const ParameterKey& key) {

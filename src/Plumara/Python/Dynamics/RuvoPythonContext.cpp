@@ -29,27 +29,12 @@ bool IsSet(const py::object& object) {
     return object && !object.is_none();
 }
 
-/// "file, line N, in name" of the innermost frame of `traceback` that runs in the file of `function`, or else of the
-/// line where `function` begins.
-std::string DescribePlace(const py::object& function, const py::object& traceback) {
+/// "file, line N, in name" of the line where `function` begins.
+std::string DescribeDefinition(const py::object& function) {
     const py::object code = function.attr("__code__");
-    const std::string file = py::str(code.attr("co_filename"));
-    std::string name = py::str(code.attr("co_name"));
-    int line = code.attr("co_firstlineno").cast<int>();
-    for (py::object frame = traceback; IsSet(frame); frame = frame.attr("tb_next")) {
-        const py::object frameCode = frame.attr("tb_frame").attr("f_code");
-        if (py::str(frameCode.attr("co_filename")).cast<std::string>() != file) continue;
-        line = frame.attr("tb_lineno").cast<int>();
-        name = py::str(frameCode.attr("co_name"));
-    }
-    return file + ", line " + std::to_string(line) + ", in " + name;
-}
-
-/// Why a call of `function` failed with the Python exception `error`.
-std::string DescribeFailure(const py::object& function, const py::error_already_set& error) {
-    const std::string type = py::str(error.type().attr("__name__"));
-    const std::string value = py::str(error.value());
-    return DescribePlace(function, error.trace()) + ": " + type + (value.empty() ? "" : ": " + value);
+    return std::string(py::str(code.attr("co_filename"))) + ", line " +
+           std::to_string(code.attr("co_firstlineno").cast<int>()) + ", in " +
+           std::string(py::str(code.attr("co_name")));
 }
 
 /// The value of a parameter as the script receives it; an empty object for none.
@@ -211,7 +196,7 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
             answer = objects.evaluate(py::cast(&simulator_, reference), py::float_(time), py::bool_(restart),
                                       py::bool_(reset), objects.inputParams, py::cast(&initialState_, reference));
         } catch (const py::error_already_set& error) {
-            reason = DescribeFailure(objects.evaluate, error);
+            reason = DescribeScriptError(error, DescribeDefinition(objects.evaluate));
             if (failure) *failure = reason;
             throw;
         }
@@ -221,7 +206,7 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
             isDone = answer.cast<bool>();
         } catch (const py::cast_error&) {
             const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
-            reason = DescribePlace(objects.evaluate, py::none()) + ": returned a " + type + ", where True is wanted";
+            reason = DescribeDefinition(objects.evaluate) + ": returned a " + type + ", where True is wanted";
             if (failure) *failure = reason;
             throw;
         }
@@ -229,7 +214,7 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
         if (!isDone && failure) {
             const bool isNamed = answer.is_none() || py::isinstance<py::bool_>(answer);
             const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
-            *failure = DescribePlace(objects.evaluate, py::none()) + ": returned " +
+            *failure = DescribeDefinition(objects.evaluate) + ": returned " +
                        (isNamed ? std::string(py::repr(answer)) : "a " + type) + ", where True is wanted";
         }
         return isDone;

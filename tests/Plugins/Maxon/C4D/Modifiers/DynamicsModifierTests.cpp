@@ -175,23 +175,37 @@ TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) 
 // Strands that the script did not move are no simulation: the modifier fails, and says where in the script.
 TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheFileFunctionAndLine) {
     MakeDynamics();
-    const std::pair<const char*, const char*> cases[] = {
-        {"raises.py", "def Evaluate(*arguments):\n    raise ValueError('broken frame')\n"},
-        {"answers.py", "def Evaluate(*arguments):\n    return 'yes'\n"},
-        {"false.py", "def Evaluate(*arguments):\n    return False\n"},
-        {"none.py", "def Evaluate(*arguments):\n    pass\n"},
+    // A module that the script imports is the writer's own too: its line is where the fault is.
+    WriteScript("dynamics_helper.py", "def step():\n    raise KeyError('no strands')\n");
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* place;
     };
-    const char* places[] = {
-        "raises.py, line 3, in Evaluate: ValueError: broken frame", "answers.py, line 2, in Evaluate: returned a str",
-        "false.py, line 2, in Evaluate: returned False", "none.py, line 2, in Evaluate: returned None"};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(places[i]);
-        const std::string text = std::string("RuvoDefaultParameters = ()\n") + cases[i].second;
-        Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript(cases[i].first, text)));
-        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(places[i]));
-        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(places[i]));
-        PlayFrame(3 + i);
-        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(places[i])) << "Every frame fails alike";
+    const Case cases[] = {
+        {"raises.py", "def Evaluate(*arguments):\n    raise ValueError('broken frame')\n",
+         "raises.py, line 3, in Evaluate: ValueError: broken frame"},
+        {"answers.py", "def Evaluate(*arguments):\n    return 'yes'\n",
+         "answers.py, line 2, in Evaluate: returned a str"},
+        {"false.py", "def Evaluate(*arguments):\n    return False\n", "false.py, line 2, in Evaluate: returned False"},
+        {"none.py", "def Evaluate(*arguments):\n    pass\n", "none.py, line 2, in Evaluate: returned None"},
+        {"imports.py", "import dynamics_helper\ndef Evaluate(*arguments):\n    dynamics_helper.step()\n",
+         "dynamics_helper.py, line 2, in step: KeyError: 'no strands'"},
+        // A call that fails before the function runs is placed where the function begins.
+        {"arity.py", "def Evaluate():\n    return True\n",
+         "arity.py, line 2, in Evaluate: TypeError: Evaluate() takes 0 positional arguments"},
+    };
+    int frame = 3;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.place);
+        const std::string text = std::string("RuvoDefaultParameters = ()\n") + test.text;
+        Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript(test.file, text)));
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place));
+        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(test.place));
+        EXPECT_THAT(Modifier().GetComputeFailure(),
+                    Not(AnyOf(HasSubstr("\n"), HasSubstr("<frozen"), HasSubstr("At:"))));
+        PlayFrame(frame++);
+        EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place)) << "Every frame fails alike";
     }
     // A script that works again clears the failure.
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
@@ -202,7 +216,7 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
 // Without a script that ran before, one that cannot run leaves the strands unsimulated: the modifier fails.
 TEST_F(DynamicsModifierTest, AFirstScriptThatCannotRunLeavesTheModifierFailedUntilItRuns) {
     const std::pair<const char*, const char*> cases[] = {
-        {"def Evaluate(:\n", "HairSimulator.py: SyntaxError: "},
+        {"def Evaluate(:\n", "HairSimulator.py, line 1: SyntaxError: invalid syntax"},
         {"import no_such_module\n", "HairSimulator.py, line 1, in <module>: ModuleNotFoundError: "},
         {"RuvoDefaultParameters = ()\n", "HairSimulator.py: the script has no function Evaluate"},
     };

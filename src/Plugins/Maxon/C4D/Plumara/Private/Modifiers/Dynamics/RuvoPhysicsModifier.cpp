@@ -464,7 +464,9 @@ std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& 
     UpdateTransforms();
     if (!simulator.UpdateMeshes()) ResetSimulatorMeshesAndFields();
     std::string failure;
-    if (!context_->Evaluate(ToSeconds(time), restart, reset, &failure)) QV_LOG_ERROR("Error during script execution");
+    // A failure with a cause is reported with it by the caller; only one without goes to the log here.
+    if (!context_->Evaluate(ToSeconds(time), restart, reset, &failure) && failure.empty())
+        QV_LOG_ERROR("Error during script execution");
     evaluatedSinceLoad_ = true;
     needsReset_ = false;
     return failure;
