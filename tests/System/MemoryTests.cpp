@@ -22,12 +22,6 @@ namespace {
 
 namespace P = Plugin;
 
-/// Bytes in use on the heap, in small blocks and in mapped ones.
-std::size_t GetLiveHeap() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 /// A parameter that an edit changes, and the value that it gives it in its `turn`th edit.
 struct Edited {
     int op;
@@ -88,6 +82,12 @@ TEST_F(LongSessionTest, EveryEditUndoDrawAndRenderOfTheSessionIsSound) {
     EditAndEvaluate(stack, 0, RenderRounds);
 }
 #else
+/// Bytes in use on the heap, in small blocks and in mapped ones.
+std::size_t GetLiveHeap() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     // Past the host's hundred undo steps, so that the history no longer grows either, and whole periods, so that the
     // groom and its history end as they were when the heap was first measured.
