@@ -15,6 +15,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "System/SystemScene.h"
 
 namespace Quorvel::Testing {
@@ -73,7 +74,7 @@ void EditAndEvaluate(const FullStack& stack, int firstRound, int roundCount) {
 
 using LongSessionTest = SystemTest;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 // The sanitizers' allocator keeps freed blocks aside, so the heap is measured in the release build alone; here the
 // same paths run once each: every edit on both grooms, its undo, the draws and a render.
 TEST_F(LongSessionTest, EveryEditUndoDrawAndRenderOfTheSessionIsSound) {
