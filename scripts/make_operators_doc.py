@@ -85,7 +85,10 @@ SUMMARIES = {
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md).",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
-    "and lets them recover from frame to frame.",
+    "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
+    "and only there: it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
+    "saved scene, whose frame is then computed with nothing carried over. With Preserve Rotations off, every frame is "
+    "computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
     "hair objects in its list.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "

@@ -9,6 +9,7 @@
 #include "NativeTools/Log/Logger.h"
 #include "NativeTools/Log/LoggerAggregator.h"
 #include "NativeTools/Log/PrefixFormatter.h"
+#include "NativeTools/Log/RepeatFolder.h"
 #include "NativeTools/Log/TemplateFormatter.h"
 #include "NativeTools/Log/Writers.h"
 #include "NativeTools/ParallelFor.h"
@@ -74,6 +75,28 @@ TEST(Log, FileWriterTruncatesOnlyOnceAndKeepsLinesWhole) {
     std::string expected = "head\n";
     for (int i = 0; i < 100; ++i) expected += "\xc3\xa9\n";
     EXPECT_EQ(ReadFile(folder.File(name)), expected);
+}
+
+TEST(Log, ARepeatedEntryIsSaidOnceWithACount) {
+    std::ostringstream stream;
+    Logger logger;
+    logger.AddModifier<TemplateFormatter>("[{level}] {message} {line}").AddWriter<StreamWriter>(&stream);
+    const LineInfo here("A.cpp", "void F()", 1), there("A.cpp", "void F()", 2);
+    {
+        RepeatFolder folder(logger);
+        const std::tuple<Level, const char*, const LineInfo*> entries[] = {
+            {Level::Warning, "a", &here}, {Level::Warning, "a", &here}, {Level::Verbose, "dropped", &here},
+            {Level::Warning, "a", &here}, {Level::Error, "a", &here},   {Level::Error, "a", &there},
+            {Level::Error, "b", &there},  {Level::Error, "b", &there},  {Level::Info, "c", &here},
+        };
+        for (const auto& [level, text, location] : entries) folder.AddMessage(level, text, *location);
+        folder.Flush();
+        folder.AddMessage(Level::Info, "c", here);
+        ParallelForEach(0, 100, [&](int) { folder.AddMessage(Level::Info, "d", here); });
+    }
+    EXPECT_EQ(stream.str(),
+              "[Warning] a 1\n[Warning] a (said 2 more times) 1\n[Error] a 1\n[Error] a 2\n[Error] b 2\n"
+              "[Error] b (said 1 more time) 2\n[Info] c 1\n[Info] c 1\n[Info] d 1\n[Info] d (said 99 more times) 1\n");
 }
 
 TEST(Log, LevelsAreFoundByPrefixInAnyCase) {

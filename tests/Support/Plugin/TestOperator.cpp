@@ -88,11 +88,13 @@ bool TestOperator::Message(GeListNode* node, int type, void* data) {
     if (type == MSG_DESCRIPTION_POSTSETPARAMETER && data &&
         GetDescriptionId(*static_cast<DescriptionPostSetValue*>(data)->descid) == Height)
         InvalidateOperator(Invalidation::Full);
+    if (type == MSG_DESCRIPTION_POSTSETPARAMETER && !data && notified) notified();
     return PlModifier::Message(node, type, data);
 }
 
 void TestOperator::InvalidateOperator(int flags) {
     invalidations.push_back(flags);
+    if (invalidated) invalidated();
     PlModifier::InvalidateOperator(Invalidation::Full);
 }
 

@@ -43,6 +43,8 @@ public:
 
     int computeCount = 0;
     std::vector<int> invalidations;
+    /// Called at each invalidation, and at each notice of a change without data, with which a compute starts.
+    std::function<void()> invalidated, notified;
 
     bool Init(GeListNode* node) override;
     /// With `copiesShape`, a copy (a render's among them) makes the same strands; otherwise it grows its own.

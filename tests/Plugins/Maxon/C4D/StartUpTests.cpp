@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
@@ -68,11 +69,29 @@ TEST_F(StartUp, ScriptsCountTheErrorsAndWarningsOfTheLog) {
         "import quorvel_ruvo as r\nr.ResetLogErrorCount(), r.ResetLogWarningCount()", nullptr));
     QV_LOG_ERROR("one");
     QV_LOG_WARNING("two");
-    QV_LOG_WARNING("three");
+    QV_LOG_WARNING("two");  // said once in the file, counted twice
     ASSERT_TRUE(context.InitFromPythonScript(
         "import quorvel_ruvo as r\ncounts = r.ResetLogErrorCount(), r.ResetLogWarningCount(), r.ResetLogErrorCount()",
         nullptr));
     EXPECT_EQ(context.Global("counts"), "(1, 2, 0)");
+}
+
+TEST_F(StartUp, TheLogFileSaysARepeatedLineOnceWithACount) {
+    ASSERT_TRUE(StartPlugin());
+    for (int i = 0; i < 4; ++i) QV_LOG_WARNING("again");
+    QV_LOG_INFO("other");
+    std::vector<std::string> lines;
+    std::istringstream log(ReadFile(log_));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << PrintToString(lines);
+    EXPECT_THAT(lines[2], StartsWith("[Warning] [t "));
+    EXPECT_THAT(lines[2], EndsWith("): warning: again"));
+    // The count comes with the time of the last repeat.
+    const auto withoutTime = [](const std::string& line) {
+        return std::regex_replace(line, std::regex("\\[t +[0-9]+\\]"), "[t]");
+    };
+    EXPECT_EQ(withoutTime(lines[3]), withoutTime(lines[2]) + " (said 3 more times)");
+    EXPECT_THAT(lines[4], EndsWith("] other"));
 }
 
 TEST_F(StartUp, TheHostsRunningInterpreterGetsTheSolverModule) {

@@ -69,5 +69,55 @@ TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgai
     }
 }
 
+// The same holds for what throws outside a compute: here the hair object's building of its cache, when it tells
+// the operators that the mesh has moved, and then the operator's part of the evaluation around its compute.
+TEST_F(StackTest, AnEvaluationThatThrowsOutsideAComputeFailsTheHairObjectUntilItSucceeds) {
+    const Testing::TemporaryFolder folder;
+    const std::string archive = folder.File("fur.abc");
+    groom_.hair->SetName("Fur");
+    Operator(2).invalidated = [] { throw std::bad_alloc(); };
+    RaiseMesh(1);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "Fur: out of memory");
+        EXPECT_THAT(Host::GetStatusText().Utf8(), HasSubstr("out of memory"));
+        EXPECT_EQ(Operator(2).GetComputeFailure(), "out of memory");
+        EXPECT_EQ(HairObjectData().GetInterfaceHairData(), nullptr);
+        EXPECT_EQ(TipHeight(), -1) << "Other plug-ins get no hair";
+        String error;
+        EXPECT_FALSE(SaveDocument(&Doc(), archive, &error));
+        EXPECT_THAT(error.Utf8(), HasSubstr("Fur: out of memory"));
+        EXPECT_FALSE(std::filesystem::exists(archive));
+        Host::TakePrompts();
+        // It stays failed while it fails.
+        Evaluate();
+    }
+
+    Operator(2).invalidated = nullptr;
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(TipHeight(), 113);
+    String error;
+    EXPECT_TRUE(SaveDocument(&Doc(), archive, &error)) << error.Utf8();
+}
+
+// A message that an operator sends itself in its part of the evaluation belongs to that part: what it throws fails the
+// operator, and does not let it compute as if nothing had happened.
+TEST_F(StackTest, AMessageThatThrowsWhileAnOperatorEvaluatesFailsIt) {
+    groom_.hair->SetName("Fur");
+    const std::string expected = "Fur: " + groom_[2]->GetName().Utf8() + " failed: no room";
+    Operator(2).notified = [] { throw std::runtime_error("no room"); };
+    TakeComputeCounts();
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), expected);
+    EXPECT_EQ(Host::GetStatusText().Utf8(), expected);
+    EXPECT_EQ(TakeComputeCounts()[2], 0) << "It did not compute";
+    EXPECT_EQ(TipHeight(), -1);
+
+    Operator(2).notified = nullptr;
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(TipHeight(), 113);
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

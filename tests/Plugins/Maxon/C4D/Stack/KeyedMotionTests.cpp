@@ -21,7 +21,7 @@ namespace {
 using Testing::Edit;
 using Testing::Evaluate;
 
-constexpr int LastFrame = 30, Fps = 30;
+constexpr int LastFrame = 30, StopFrame = 7, Fps = 30;
 
 /// The parts of an object's placement that are keyed, as bits.
 enum Keys { Position = 1, Rotation = 2, Scale = 4 };
@@ -53,23 +53,24 @@ protected:
             meshes_[role]->SetRelPos(restPositions[role]);
             meshes_[role]->SetName(roles[role]);
         }
-        const Testing::Groom groom = Testing::AddGroom(
-            meshes_[0], {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
-                         PluginId::GroundStrandsModifier, PluginId::ResolveCollisionsModifier, converter});
+        groom_ = Testing::AddGroom(meshes_[0],
+                                   {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                    PluginId::GroundStrandsModifier, PluginId::ResolveCollisionsModifier, converter});
         Evaluate();
-        Edit(groom[0], GuidesFromMeshModifier::Count, 2);
-        Edit(groom[0], GuidesFromMeshModifier::PointCount, 3);
-        Edit(groom[1], HairFromGuidesModifier::RenderCount, 6);
-        Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 1.0);
-        Edit(groom[2], GroundStrandsBase::GroundMesh, BaseLink(meshes_[1]));
-        Edit(groom[2], GroundStrandsBase::Ungrounded, false);
+        Edit(groom_[0], GuidesFromMeshModifier::Count, 2);
+        Edit(groom_[0], GuidesFromMeshModifier::PointCount, 3);
+        Edit(groom_[1], HairFromGuidesModifier::RenderCount, 6);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+        Edit(groom_[2], GroundStrandsBase::GroundMesh, BaseLink(meshes_[1]));
+        Edit(groom_[2], GroundStrandsBase::Ungrounded, false);
         InExcludeData colliders;
         colliders.InsertObject(meshes_[2], IN_EXCLUDE_ENABLED);
-        Edit(groom[3], ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, colliders));
+        Edit(groom_[3], ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, colliders));
     }
 
-    /// Goes to every frame, forward and then back, and stops on one between the keys.
-    static void Play() {
+    /// Goes to every frame, forward and then back, and stops on one between the keys, coming to it from the frame
+    /// before or from the one after.
+    static void Play(bool fromAfter) {
         for (int step = 0; step <= 2 * LastFrame; ++step) {
             const int frame = step <= LastFrame ? step : 2 * LastFrame - step;
             GetActiveDocument()->SetTime(BaseTime(frame, Fps));
@@ -77,39 +78,66 @@ protected:
             String why;
             ASSERT_TRUE(Host::PumpEvents(Host::MaximumRounds, &why)) << "frame " << frame << ": " << why;
         }
-        GetActiveDocument()->SetTime(BaseTime(7, Fps));
+        for (const int frame : {StopFrame - 1, StopFrame + 1})
+            if ((frame > StopFrame) == fromAfter) {
+                GetActiveDocument()->SetTime(BaseTime(frame, Fps));
+                Evaluate();
+            }
+        GetActiveDocument()->SetTime(BaseTime(StopFrame, Fps));
         Evaluate();
     }
 
+    /// The points of the hair that the groom hands on, in its object's space.
+    static std::vector<Geometry::Vector3f> HairPoints(BaseObject* hairObject) {
+        std::vector<Geometry::Vector3f> points;
+        const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+        if (!hair) return points;
+        for (int strand = 0; strand < hair->GetStrandCount(); ++strand)
+            for (const Geometry::Vector3f& point : hair->GetStrandPoints(strand, Quorvel::Plumara::IHair::Object))
+                points.push_back(point);
+        return points;
+    }
+
     std::vector<PolygonObject*> meshes_;
+    Testing::Groom groom_;
 };
 
+// Resolve Collisions carries what it pushed each strand by from one frame to the next, and starts afresh on a step
+// back in time; that state lives in the running modifier alone, so a reopened scene computes its frame afresh. Played
+// up to its frame with that state kept, the groom is held without it; come to from the frame after, with it.
 TEST_P(KeyedMotionTest, EveryFrameIsReachedAndASavedSceneSavesAgainToTheSameBytes) {
     const auto [converter, role] = GetParam();
-    for (const int keys : {int(Position), int(Rotation), int(Scale), Position | Rotation | Scale}) {
-        SCOPED_TRACE(std::string(roles[role]) + " keyed " + std::to_string(keys));
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-        Host::ResetAnimations();
-        AddScene(converter);
-        AddKeys(*meshes_[role], role, keys);
-        Play();
+    for (const bool keepsPushes : {false, true})
+        for (const int keys : {int(Position), int(Rotation), int(Scale), Position | Rotation | Scale}) {
+            SCOPED_TRACE(std::string(roles[role]) + " keyed " + std::to_string(keys) +
+                         (keepsPushes ? ", come to from the frame after" : ", played to"));
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            Host::ResetAnimations();
+            AddScene(converter);
+            Edit(groom_[3], ResolveCollisionsModifier::PreserveRotations, keepsPushes);
+            AddKeys(*meshes_[role], role, keys);
+            Play(keepsPushes);
 
-        // Keys live beside the document: a reopened mesh gets its own, as a script gives them again. The
-        // first reopening computes afresh what playing had reached step by step; from then on every save,
-        // load and save gives the same bytes.
-        std::vector<std::string> saved;
-        for (int round = 0; round < 3; ++round) {
-            saved.push_back(folder_.File("round" + std::to_string(round) + ".c4d"));
-            ASSERT_TRUE(SaveDocument(&Doc(), saved.back()));
-            BaseDocument* reopened = Host::OpenDocument(saved.back());
-            ASSERT_TRUE(reopened);
-            BaseObject* mesh = reopened->SearchObject(roles[role]);
-            ASSERT_TRUE(mesh);
-            AddKeys(*mesh, role, keys);
-            Evaluate();
+            // Keys live beside the document: a reopened mesh gets its own, as a script gives them again.
+            std::vector<std::string> saved;
+            std::vector<std::vector<Geometry::Vector3f>> hair;
+            for (int round = 0; round < 3; ++round) {
+                hair.push_back(HairPoints(Doc().SearchObject("Plumara Hair")));
+                saved.push_back(folder_.File("round" + std::to_string(round) + ".c4d"));
+                ASSERT_TRUE(SaveDocument(&Doc(), saved.back()));
+                BaseDocument* reopened = Host::OpenDocument(saved.back());
+                ASSERT_TRUE(reopened);
+                BaseObject* mesh = reopened->SearchObject(roles[role]);
+                ASSERT_TRUE(mesh);
+                AddKeys(*mesh, role, keys);
+                Evaluate();
+            }
+            ASSERT_FALSE(hair[0].empty());
+            for (int round = 1; round < 3; ++round) {
+                EXPECT_TRUE(Testing::ReadFile(saved[0]) == Testing::ReadFile(saved[round])) << "reopened " << round;
+                EXPECT_TRUE(hair[0] == hair[round]) << "reopened " << round;
+            }
         }
-        EXPECT_TRUE(Testing::ReadFile(saved[1]) == Testing::ReadFile(saved[2]));
-    }
 }
 
 const std::pair<int, int> cases[] = {

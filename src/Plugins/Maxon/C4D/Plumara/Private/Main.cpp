@@ -5,6 +5,7 @@
 #include "NativeTools/Format.h"
 #include "NativeTools/Log/Logger.h"
 #include "NativeTools/Log/LoggerAggregator.h"
+#include "NativeTools/Log/RepeatFolder.h"
 #include "NativeTools/Log/TemplateFormatter.h"
 #include "NativeTools/Log/Writers.h"
 #include "NativeTools/Profile/Profiler.h"
@@ -47,16 +48,25 @@ Log::Logger MakeFileLogger(const Filename& pluginFolder) {
                                          DateTime::LocalNow().Print(), ProductVersion, Compiler, pluginFolder.Utf8());
     Log::Logger logger(Log::Level::Info);
     logger.AddModifier<Log::TemplateFormatter>().AddWriter<Log::FileWriter>(path, append, firstLine);
-    // Every entry reaches this logger once, so scripts can ask here how many errors and warnings there were.
+    return logger;
+}
+
+/// Every entry reaches this logger once, repeats too, so scripts can ask here how many errors and warnings there were.
+Log::Logger MakeCountingLogger() {
+    Log::Logger logger(Log::Level::Info);
     logger.AddWriter(Log::ErrorCounter::GetInstance());
     return logger;
 }
 
 void InitializeLogging(const Filename& pluginFolder) {
-    static Log::Logger scriptLogger, fileLogger;
-    static Log::LoggerAggregator aggregateLogger(&fileLogger, &scriptLogger);
+    // The console says a repeated line once with a count, and so does the file.
+    static Log::Logger scriptLogger, fileLogger, countingLogger;
+    static Log::RepeatFolder foldedFileLogger(fileLogger);
+    static Log::LoggerAggregator aggregateLogger(&foldedFileLogger, &scriptLogger, &countingLogger);
+    foldedFileLogger.Flush();
     scriptLogger = MakeConsoleLogger();
     fileLogger = MakeFileLogger(pluginFolder);
+    countingLogger = MakeCountingLogger();
     Log::SetCurrentLogger(&aggregateLogger);
     AssertManager::Instance()->callback = DisplayAssert;
 }

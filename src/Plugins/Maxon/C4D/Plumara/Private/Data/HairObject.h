@@ -109,7 +109,8 @@ public:
     /// The same, kept until an operator computes or the stack changes. Null while `GetComputeFailure` has a reason:
     /// what the stack left over then is not the hair.
     HairData* GetInterfaceHairData();
-    /// "Operator failed: reason" for the first enabled operator whose last compute failed; empty when none did.
+    /// Why the hair object's own part of the last evaluation failed; else "Operator failed: reason" for the first
+    /// enabled operator whose last compute failed; empty when none did.
     std::string GetComputeFailure() const;
     void InvalidateInterfaceHairData() { interfaceHairDataValid_ = false; }
 
@@ -133,6 +134,10 @@ public:
     VirtualObjects GetVirtualObjects(BaseObject* op, HierarchyHelp* help) override;
     std::unique_ptr<SplineObject> GetContour(BaseObject* op, BaseDocument* doc, double lod,
                                              BaseThread* thread) override;
+
+    /// Takes the exception that is being handled, which one of the host's callbacks of an evaluation threw, as the
+    /// failure of the hair object until that callback runs again and succeeds; the next evaluation starts afresh.
+    void FailEvaluation(const BaseObject* op, const char* callback);
 
     /// The object that the hair object follows; null for none.
     BaseObject* GetLockTarget() const;
@@ -166,6 +171,10 @@ private:
 
     GeData interfaceHairData_;
     bool interfaceHairDataValid_ = false;
+
+    /// Why the last `Execute`, and the last building of the cache (`GetVirtualObjects` and `GetContour`), failed;
+    /// empty when they did not.
+    std::string executeFailure_, cacheFailure_;
 };
 
 bool RegisterHairObject();

@@ -25,7 +25,9 @@ public:
     bool CopyTo(NodeData* copy, GeListNode* node, GeListNode* copyNode, COPYFLAGS flags, AliasTrans* trans) override {
         return Guard(__func__, false, [&] { return Data::CopyTo(copy, node, copyNode, flags, trans); });
     }
+    /// A message that the node sends itself while it evaluates is part of that evaluation, and so is what it throws.
     bool Message(GeListNode* node, int type, void* data) override {
+        if (isEvaluating_) return Data::Message(node, type, data);
         return Guard(__func__, false, [&] { return Data::Message(node, type, data); });
     }
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override {
@@ -43,6 +45,9 @@ public:
     }
 
 protected:
+    /// Set while one of the host's callbacks of an evaluation runs.
+    bool isEvaluating_ = false;
+
     template <class Result, class Body>
     Result Guard(const char* callback, Result failure, Body&& body) {
         return GuardCallback(NodeData::Get(), callback, std::move(failure), body);

@@ -173,6 +173,13 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
     }
 }
 
+void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
+    computeFailure_ = DescribeCurrentException();
+    ReportComputeFailure(op);
+    // As after a compute that threw, it is not tried again until something changes.
+    isComputed_ = true;
+}
+
 void PlModifier::ReportComputeFailure(const BaseObject* op) {
     const std::string name = Get()->GetName().Utf8();
     QV_LOG_ERROR("{}: Compute failed: {}", name, computeFailure_);

@@ -71,6 +71,9 @@ public:
 
     /// Why the last compute failed, in words; empty when it did not. The hair object counts as failed meanwhile.
     const std::string& GetComputeFailure() const { return computeFailure_; }
+    /// Takes the exception that is being handled, which one of the host's callbacks of an evaluation threw on `op`,
+    /// as a failed compute.
+    void FailEvaluation(const BaseObject* op, const char* callback);
 
 protected:
     PlModifier() = default;

@@ -1,11 +1,14 @@
 // The hair object's part in an evaluation: finding out what has changed, and making the placeholder.
 
+#include <string_view>
 #include <utility>
 
+#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -75,6 +78,7 @@ bool HairObject::AddToExecution(BaseObject* op, PriorityList* list) {
 }
 
 EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThread*, int, EXECUTIONFLAGS) {
+    executeFailure_.clear();
     CheckIfOperatorsChanged(*op);
 
     const BaseObject* target = GetLockTarget();
@@ -109,6 +113,7 @@ OperatorDependencies::Purpose HairObject::GetPurpose() const {
 }
 
 VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help) {
+    cacheFailure_.clear();
     const BaseDocument* doc = op->GetDocument();
     const bool isCacheStale = op->CheckCache(help) || op->IsDirty(DIRTYFLAGS::CACHE);
     const bool isRendererChanged = IsRedshiftDirty(op, doc);
@@ -132,6 +137,14 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
 
     InvalidateOperators(*op, distribution.mesh);
     return stack_.GetMode() == OperatorStack::Mode::Mesh ? MakePolygonPlaceholder() : nullptr;
+}
+
+void HairObject::FailEvaluation(const BaseObject* op, const char* callback) {
+    std::string& failure = std::string_view(callback) == "Execute" ? executeFailure_ : cacheFailure_;
+    failure = DescribeCurrentException();
+    LogCallbackException(op, callback);
+    StatusSetText((op ? op->GetName().Utf8() + ": " : "") + failure);
+    InvalidateStack(false);
 }
 
 void HairObject::InvalidateOperators(BaseObject& op, const BaseObject* distributionMesh) {

@@ -61,6 +61,8 @@ HairData* HairObject::GetOutputHairData(GeData& holder) const {
 }
 
 std::string HairObject::GetComputeFailure() const {
+    if (!executeFailure_.empty()) return executeFailure_;
+    if (!cacheFailure_.empty()) return cacheFailure_;
     for (BaseObject& child : GetObject()->Children()) {
         const PlModifier* modifier = PlModifier::FromObject(&child);
         if (modifier && PlOperator::IsEnabled(&child) && !modifier->GetComputeFailure().empty())
