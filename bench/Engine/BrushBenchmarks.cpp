@@ -38,7 +38,7 @@ struct BrushScene {
         Brush().CursorMoved(center, center, NoButtons);
         Brush().PreCompute(center);
         bool out = true;
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             const Vector2f from = out ? center : side, to = out ? side : center;
             parameters.CursorPosition = to;
             Brush().BrushMoved(from, to, NoButtons);

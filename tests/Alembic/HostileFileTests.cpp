@@ -13,6 +13,7 @@
 #include "Alembic/Schemas/CurvesReader.h"
 #include "RawOgawa.h"
 #include "Support/Alembic/ArchiveTools.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
 
 namespace Quorvel::Alembic {
@@ -73,7 +74,7 @@ TEST_F(AlembicHostileFile, DamagedHdf5FilesAreToldApartByTheirRootAlone) {
     if (collection.empty()) GTEST_SKIP() << "The collection of damaged HDF5 files is not on this machine";
     for (const auto& entry : std::filesystem::directory_iterator(collection)) {
         SCOPED_TRACE(entry.path().filename().string());
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
         // Its root's header asks for more memory than there is, at which the address sanitizer ends the process.
         if (entry.path().filename() == "crash-ba3ccf8123a3727efa64d22b0d6a773284fb7a1f") continue;
 #endif
@@ -258,7 +259,7 @@ TEST_F(AlembicHostileFile, HandMadeHdf5TrapsAreSeenThrough) {
 
 // The address sanitizer ends the process at a request for more memory than there is, so this runs in the release
 // build alone.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
 /// The error stream of a process that runs `body` and exits, as HDF5 closes at its exit.
 std::string GetErrorsAtExit(const std::function<void()>& body, const std::string& errorsPath) {
     std::fflush(stderr);

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Support/Foundation/Sanitizers.h"
+
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -31,7 +33,7 @@ void PrintCurrentCase(const char* what) {
     write("\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 void OnSanitizerDeath() {
     PrintCurrentCase("The sanitizers stopped the process");
 }
@@ -43,7 +45,7 @@ void OnCrash(int signal) {
 #endif
 
 void InstallCrashReport() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
     __sanitizer_set_death_callback(OnSanitizerDeath);
 #else
     struct sigaction action = {};
@@ -105,7 +107,7 @@ void CaseGuard::Watch() {
 
 }  // namespace Quorvel::Testing
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 
 // The sanitizers' allocator enforces the limit itself, and stops the process at the first request beyond it.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {

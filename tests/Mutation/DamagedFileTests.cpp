@@ -10,6 +10,7 @@
 
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Loaders/Loaders.h"
 #include "Support/Plugin/PluginTest.h"
@@ -42,7 +43,7 @@ enum class Damage {
 };
 
 /// Whether the address sanitizer ends the process at a request for more memory than there is.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 constexpr bool EndsAtHugeRequests = true;
 #else
 constexpr bool EndsAtHugeRequests = false;

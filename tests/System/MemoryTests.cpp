@@ -15,18 +15,13 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "System/SystemScene.h"
 
 namespace Quorvel::Testing {
 namespace {
 
 namespace P = Plugin;
-
-/// Bytes in use on the heap, in small blocks and in mapped ones.
-std::size_t GetLiveHeap() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 /// A parameter that an edit changes, and the value that it gives it in its `turn`th edit.
 struct Edited {
@@ -79,7 +74,7 @@ void EditAndEvaluate(const FullStack& stack, int firstRound, int roundCount) {
 
 using LongSessionTest = SystemTest;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
 // The sanitizers' allocator keeps freed blocks aside, so the heap is measured in the release build alone; here the
 // same paths run once each: every edit on both grooms, its undo, the draws and a render.
 TEST_F(LongSessionTest, EveryEditUndoDrawAndRenderOfTheSessionIsSound) {
@@ -88,6 +83,12 @@ TEST_F(LongSessionTest, EveryEditUndoDrawAndRenderOfTheSessionIsSound) {
     EditAndEvaluate(stack, 0, RenderRounds);
 }
 #else
+/// Bytes in use on the heap, in small blocks and in mapped ones.
+std::size_t GetLiveHeap() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 TEST_F(LongSessionTest, AThousandEditsAndEvaluationsDoNotGrowTheHeap) {
     // Past the host's hundred undo steps, so that the history no longer grows either, and whole periods, so that the
     // groom and its history end as they were when the heap was first measured.

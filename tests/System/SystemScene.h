@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -17,7 +18,7 @@ protected:
 
 /// A sphere with two hair objects on it, through most of the modifiers: one ends in strands, the other in a mesh.
 struct FullStack {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
     /// The sanitizers take the same paths with a tenth of the hair.
     static constexpr int RenderCount = 300;
 #else

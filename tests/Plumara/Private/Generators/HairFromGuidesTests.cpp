@@ -108,10 +108,12 @@ TEST(HairFromGuides, CircleWeightsAreThoseOfTestingEveryGuide) {
 TEST(HairFromGuides, EachAreaAndSpaceChoosesOtherGuidesOnAnyThreads) {
     using enum Generator::Triangulation;
     std::vector<Lists> seen;
-    for (const auto& [area, triangulation] : {std::pair(NClosestGuides, DistributionMesh),
-                                              {Circle, DistributionMesh},
-                                              {Barycentric, DistributionMesh},
-                                              {Barycentric, NearestNeighbourTriangulation}}) {
+    for (const auto& choice : {std::pair(NClosestGuides, DistributionMesh),
+                               {Circle, DistributionMesh},
+                               {Barycentric, DistributionMesh},
+                               {Barycentric, NearestNeighbourTriangulation}}) {
+        const auto area = choice.first;
+        const auto triangulation = choice.second;
         for (const bool inUvSpace : {false, true}) {
             const auto grow = [&] {
                 Groom groom(TestMesh::Plane(30, 5, 10, 10));

@@ -202,11 +202,11 @@ TEST_F(GroundingTest, FollowsStrandsByIdAndKeepsTheFirstOfEqualIds) {
 }
 
 TEST_F(GroundingTest, GroundingAgainForgetsTheOldIds) {
-    TestHair first = TestHair::FromStrands({{{1, 1, 0}, {1, 1, 1}}}).WithIds({{10}});
+    TestHair first = TestHair::FromStrands({{{1, 1, 0}, {1, 1, 1}}}).WithIds({10});
     Ground(first);
     Apply(first);
 
-    TestHair second = TestHair::FromStrands({{{-1, -1, 0.5f}, {-1, -1, 1}}}).WithIds({{20}});
+    TestHair second = TestHair::FromStrands({{{-1, -1, 0.5f}, {-1, -1, 1}}}).WithIds({20});
     Ground(second);
     EXPECT_THAT(Apply(second)[0][0], IsNear(Vector3f(-1, -1, 0), 1e-5));
 }

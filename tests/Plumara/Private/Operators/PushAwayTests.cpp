@@ -128,7 +128,9 @@ TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {
         return GetAllStrands(hair);
     };
     const std::vector<Points> pushed = WithThreads(1, push);
-    EXPECT_GT(std::ranges::count_if(std::views::iota(0, 2000), [&](int i) { return pushed[i] != strands[i]; }), 500);
+    int changed = 0;
+    for (std::size_t i = 0; i < strands.size(); ++i) changed += pushed.at(i) != strands[i];
+    EXPECT_GT(changed, 500);
     EXPECT_TRUE(pushed == WithThreads(8, push));
 }
 

@@ -356,7 +356,10 @@ TEST(GenerateStrandData, ScalesItsRangesWithAGroomOnlyWhereTheyMeasureLengths) {
                  {L"StrandLength", L"NewStrandDataChannel", false},
                  {L"Index", L"NewStrandDataChannel", false}};
     constexpr float Scale = 1.0f / 128;
-    for (const auto& [method, target, isScaled] : cases) {
+    for (const auto& test : cases) {
+        const wchar_t* method = test.method;
+        const wchar_t* target = test.target;
+        const bool isScaled = test.isScaled;
         SCOPED_TRACE(testing::Message() << method << " to " << target);
         Core::OperatorTemplate entry;
         entry.type = D::GetOperatorDefinition().type;

@@ -32,6 +32,7 @@
 #include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -756,7 +757,7 @@ TEST_P(ShippedGroom, GrowsAlikeAtAnyScale) {
     };
 
     std::filesystem::path file = SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLUMARA_ADDRESS_SANITIZER)
     // Under the sanitizers the same paths grow a tenth of the render hair and of the side strands.
     file = WriteLeanGroom(file, folder_.Path());
     constexpr std::size_t LeastStrandCount = 500;

@@ -55,7 +55,9 @@ const Input Inputs[] = {
 
 /// Where a parameter has no limit, the artist can still type a value far beyond its slider.
 constexpr double FarValue = 1000;
-/// The top of a count makes a groom of that size, which is a question of speed and memory, not of safety.
+/// The top of a count makes a groom of that size, which is a question of speed and memory, not of safety. No count
+/// starts above it either: a hair count's default of ten thousand, evaluated again for every end of every parameter,
+/// would make this table the slowest test under the sanitizers.
 constexpr double LargestCount = 2000;
 /// A text that no field of a modifier reads: a group, a number set or an expression that does not parse, with numbers
 /// beyond an integer's range.
@@ -131,6 +133,7 @@ protected:
         if (!takesStrands) {
             groom_ = Testing::AddGroom(mesh_, {type});
             modifier_ = groom_[0];
+            LimitCounts();
             return;
         }
 
@@ -148,6 +151,23 @@ protected:
             Testing::Fill(hair, strands);
             if (!keepsMesh) hair.SetMesh(nullptr, nullptr);
         };
+        LimitCounts();
+    }
+
+    /// Lowers each count that starts above the largest that the table tries, so that no evaluation grows a larger
+    /// groom than that count makes; the ends of each count are tried all the same.
+    void LimitCounts() {
+        Description description;
+        ASSERT_TRUE(modifier_->GetDescription(&description));
+        for (const DescriptionEntry& entry : description) {
+            const BaseContainer* cycle = entry.settings.GetContainerInstance(DESC_CYCLE);
+            const int id = entry.id[0].id;
+            if (entry.GetType() != DTYPE_LONG || (cycle && cycle->GetCount())) continue;
+            if (modifier_->GetParameter(id).GetInt32() > LargestCount) {
+                const GeData largest(static_cast<int>(LargestCount));
+                ASSERT_TRUE(modifier_->SetParameter(DescID(id), largest, DESCFLAGS_SET::NONE));
+            }
+        }
     }
 
     /// Evaluates, and expects that every point that the groom holds is finite and that the console stays calm.

@@ -167,7 +167,11 @@ protected:
 };
 
 TEST_F(AllModifiersTest, EveryParameterReachesItsOperatorRecomputesFromThereOnAndIsSaved) {
-    for (const auto& [type, definition, alternative, choosers] : Modifiers) {
+    for (const Modifier& tested : Modifiers) {
+        const int type = tested.type;
+        const Core::OperatorDefinition& definition = tested.definition;
+        const std::optional<std::pair<int, GeData>>& alternative = tested.alternative;
+        const std::set<int>& choosers = tested.choosers;
         SCOPED_TRACE(type);
         // The normalizer needs a few more strands than the others.
         const int strandCount = type == PluginId::NormalizeModifier ? 30 : StrandCount;

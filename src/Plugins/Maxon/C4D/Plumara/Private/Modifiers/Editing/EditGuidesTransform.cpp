@@ -29,7 +29,6 @@ namespace {
 
 constexpr int MoveTool = 200000088, ScaleTool = 200000089, RotateTool = 200000090;
 constexpr int FirstPassPriority = 2999, LastPassPriority = 2147483647;
-constexpr int EnableSwitch = 1000999;
 
 int GetTool(const BaseDocument* doc) {
     return doc ? doc->GetAction() : 0;
