@@ -4,6 +4,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Modeling/GeRayCollider.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/View/GlVertexBuffer.h"
 #include "Platform/Host/View/Rasterizer.h"
@@ -184,24 +185,59 @@ TEST_P(View, PictureFramesAllThatPluginsDrawUnlessTheCameraIsSet) {
     EXPECT_THAT(view.GetDrawCalls(), ElementsAre(Field(&Host::DrawCall::kind, Host::DrawCall::Kind::Mesh)));
 }
 
-// A picture without what could not be drawn would pass for the scene.
-TEST_P(View, APictureSaysWhichObjectCouldNotBeDrawn) {
+// A picture without what could not be drawn would pass for the scene. What failed says why when it can, and a modifier
+// is named with the object that it modifies.
+TEST_P(View, APictureSaysWhichObjectCouldNotBeDrawnAndWhy) {
     struct Broken : ObjectData {
-        DRAWRESULT Draw(BaseObject*, DRAWPASS, BaseDraw*, BaseDrawHelp*) override { return DRAWRESULT::FAILURE; }
+        String reason;
+        DRAWRESULT Draw(BaseObject*, DRAWPASS pass, BaseDraw*, BaseDrawHelp*) override {
+            return pass == DRAWPASS::OBJECT ? DRAWRESULT::FAILURE : DRAWRESULT::OK;
+        }
+        bool Message(GeListNode* node, int type, void* data) override {
+            if (type != MSG_GETDRAWFAILURE || reason.IsEmpty()) return ObjectData::Message(node, type, data);
+            *static_cast<String*>(data) = reason;
+            return true;
+        }
     };
-    constexpr int BrokenId = 1000002;
+    constexpr int BrokenId = 1000002, BrokenModifierId = 1000003;
     RegisterObjectPlugin(
         BrokenId, "Broken", 0, [] { return std::make_unique<Broken>(); }, "");
-    doc.InsertObject(BaseObject::Alloc(Osphere));
+    RegisterObjectPlugin(
+        BrokenModifierId, "Broken Modifier", OBJECT_MODIFIER, [] { return std::make_unique<Broken>(); }, "");
+    BaseObject* sphere = doc.InsertObject(BaseObject::Alloc(Osphere));
+    sphere->SetName("Ball");
     doc.ExecutePasses();
     String failure = "stale";
     Host::TakePicture(view, &failure);
     EXPECT_EQ(failure, "");
 
-    doc.InsertObject(BaseObject::Alloc(BrokenId))->SetName("Fur");
-    doc.ExecutePasses();
-    Host::TakePicture(view, &failure);
-    EXPECT_EQ(failure, "Fur could not be drawn");
+    struct Case {
+        int type;
+        bool isChild, isActive;
+        const char* reason;
+        const char* failure;
+    };
+    for (const Case& test :
+         {Case{BrokenId, false, false, "", "Fur could not be drawn"},
+          Case{BrokenId, false, true, "out of memory", "Fur could not be drawn: out of memory"},
+          Case{BrokenId, true, false, "no room", "Fur could not be drawn: no room"},
+          Case{BrokenModifierId, true, true, "out of memory", "Ball: Fur could not be drawn: out of memory"},
+          Case{BrokenModifierId, true, false, "", "Ball: Fur could not be drawn"},
+          Case{BrokenModifierId, false, false, "no room", "Fur could not be drawn: no room"}}) {
+        SCOPED_TRACE(test.failure);
+        BaseObject* broken = test.isChild ? sphere->InsertChild(BaseObject::Alloc(test.type))
+                                          : doc.InsertObject(BaseObject::Alloc(test.type));
+        broken->SetName("Fur");
+        broken->GetNodeData<Broken>()->reason = test.reason;
+        if (test.isActive) broken->SetBit(BIT_ACTIVE);
+        doc.ExecutePasses();
+        Host::TakePicture(view, &failure);
+        EXPECT_EQ(failure.Utf8(), test.failure);
+        broken->Delete();
+        doc.ExecutePasses();
+        Host::TakePicture(view, &failure);
+        EXPECT_EQ(failure, "");
+    }
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ public:
     std::vector<int> invalidations;
     /// Called at each invalidation, and at each notice of a change without data, with which a compute starts.
     std::function<void()> invalidated, notified;
+    /// When set, draws in the place of the operator's drawing.
+    std::function<DRAWRESULT()> draw;
 
     bool Init(GeListNode* node) override;
     /// With `copiesShape`, a copy (a render's among them) makes the same strands; otherwise it grows its own.
@@ -53,6 +55,9 @@ public:
     bool Message(GeListNode* node, int type, void* data) override;
     void InvalidateOperator(int flags) override;
     void GetDependencies(AtomArray& objects, bool& hide) override;
+    DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override {
+        return draw ? draw() : PlModifier::Draw(op, pass, view, help);
+    }
 
     int GetHairDrawFlags() override { return drawFlags; }
     double GetStrandWidth() const override { return strandWidth; }

@@ -24,6 +24,7 @@ inline constexpr int MSG_DESCRIPTION_INEX_ADDED = 1036465;        ///< `Descript
 inline constexpr int MSG_DESCRIPTION_INEX_SELCHANGED = 1037151;   ///< `DescriptionInExChange`
 inline constexpr int MSG_DESCRIPTION_IMPEXPORT_INIT = 200000288;  ///< None. A saver's options are about to be shown.
 inline constexpr int MSG_GETEVALUATIONFAILURE = 200000300;        ///< `String`. See `Host::FindEvaluationFailure`.
+inline constexpr int MSG_GETDRAWFAILURE = 200000301;              ///< `String`. See `Host::DrawDocument`.
 
 /// The artist is about to change a parameter, and an undo step is open.
 struct DescriptionInitUndo {

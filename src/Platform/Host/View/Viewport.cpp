@@ -3,6 +3,7 @@
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Modeling/Results.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/LineObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/ObjectData.h"
@@ -44,8 +45,9 @@ void DrawCurves(const LineObject& line, BaseDraw& view) {
     }
 }
 
-/// False when the object's plug-in failed to draw it.
-bool DrawObject(BaseObject& object, BaseDraw& view) {
+/// False when the object's plug-in failed to draw it; `reason` then receives what the object says of its first failed
+/// pass, which may be nothing.
+bool DrawObject(BaseObject& object, BaseDraw& view, String& reason) {
     ForEachResult(object, [&](PointObject& result) {
         view.ResetState();
         view.SetMatrix_Matrix(&object, result.GetMg());
@@ -60,10 +62,18 @@ bool DrawObject(BaseObject& object, BaseDraw& view) {
     bool isDrawn = true;
     for (const DRAWPASS pass : {DRAWPASS::OBJECT, DRAWPASS::HANDLES}) {
         view.ResetState();
-        if (pass == DRAWPASS::OBJECT || object.GetBit(BIT_ACTIVE))
-            isDrawn = data->Draw(&object, pass, &view, &help) != DRAWRESULT::FAILURE && isDrawn;
+        if (pass != DRAWPASS::OBJECT && !object.GetBit(BIT_ACTIVE)) continue;
+        if (data->Draw(&object, pass, &view, &help) != DRAWRESULT::FAILURE) continue;
+        if (isDrawn) object.Message(MSG_GETDRAWFAILURE, &reason);
+        isDrawn = false;
     }
     return isDrawn;
+}
+
+/// A modifier is named with the object that it modifies: "Parent: Modifier".
+String GetDrawnName(const BaseObject& object) {
+    const BaseObject* parent = (object.GetInfo() & OBJECT_MODIFIER) ? object.GetUp() : nullptr;
+    return parent ? parent->GetName() + ": " + object.GetName() : object.GetName();
 }
 
 void DrawHooksAndTool(BaseDocument& doc, BaseDraw& view, bool highlights) {
@@ -116,9 +126,12 @@ String DrawDocument(BaseDraw& view) {
     BaseDocument* doc = view.GetDocument();
     if (!doc) return {};
     String failure;
-    for (BaseObject* object : doc->GetAllObjects())
-        if (object->IsVisible(false) && !DrawObject(*object, view) && failure.IsEmpty())
-            failure = object->GetName() + " could not be drawn";
+    for (BaseObject* object : doc->GetAllObjects()) {
+        String reason;
+        if (!object->IsVisible(false) || DrawObject(*object, view, reason) || !failure.IsEmpty()) continue;
+        failure = GetDrawnName(*object) + " could not be drawn";
+        if (!reason.IsEmpty()) failure = failure + ": " + reason;
+    }
     DrawHooksAndTool(*doc, view, false);
     DrawHooksAndTool(*doc, view, true);
     view.ResetState();

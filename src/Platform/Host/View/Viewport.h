@@ -20,7 +20,9 @@ void ResetViewport();
 
 /// Replaces a view's recording with its document as that was last evaluated: the polygons and lines of the visible
 /// objects, their plug-ins' drawing, the scene hooks' and the tool's. Gives "Name could not be drawn" for the first
-/// object whose plug-in answered `DRAWRESULT::FAILURE`, and else nothing.
+/// object whose plug-in answered `DRAWRESULT::FAILURE`, and else nothing. A modifier is named "Parent: Modifier". An
+/// object that failed to draw may answer `MSG_GETDRAWFAILURE`, right after, with true and why in the `String` that the
+/// message points to: "Name could not be drawn: reason".
 String DrawDocument(BaseDraw& view);
 
 /// Moves a view's camera so that all that its document draws is seen, from the given side.

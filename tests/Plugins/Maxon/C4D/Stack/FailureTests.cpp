@@ -8,6 +8,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "StackTest.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -117,6 +118,34 @@ TEST_F(StackTest, AMessageThatThrowsWhileAnOperatorEvaluatesFailsIt) {
     RaiseMesh(1);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
     EXPECT_EQ(TipHeight(), 113);
+}
+
+// A picture without the strands of an operator that could not draw them would pass for the groom: it names the hair
+// object, the operator and why, and the next draw that works says nothing.
+TEST_F(StackTest, AnOperatorThatCannotDrawSaysWhichAndWhy) {
+    groom_.hair->SetName("Fur");
+    BaseObject* op = groom_[3];
+    const std::string drawn = "Fur: " + op->GetName().Utf8() + " could not be drawn";
+    BaseDraw view(&Doc());
+    view.SetSize(40, 30);
+    struct Case {
+        std::function<DRAWRESULT()> draw;
+        std::string failure;
+    };
+    for (const Case& test : {Case{[]() -> DRAWRESULT { throw std::bad_alloc(); }, drawn + ": out of memory"},
+                             Case{[]() -> DRAWRESULT { throw std::runtime_error("no room"); }, drawn + ": no room"},
+                             Case{[] { return DRAWRESULT::FAILURE; }, drawn}}) {
+        SCOPED_TRACE(test.failure);
+        Operator(3).draw = test.draw;
+        String failure;
+        Host::TakePicture(view, &failure);
+        EXPECT_EQ(failure.Utf8(), test.failure);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "") << "Its hair is whole";
+
+        Operator(3).draw = nullptr;
+        Host::TakePicture(view, &failure);
+        EXPECT_EQ(failure.Utf8(), "");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <string>
 #include <utility>
 
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/ObjectData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedNode.h"
@@ -10,7 +12,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// An object class as the host gets to see it: no exception leaves any of its callbacks. In the callbacks of an
 /// evaluation, an exception fails what the object makes when its class can be failed (`FailEvaluation`, called with
-/// the object that the callback works on while the exception is handled, says why); otherwise it is logged.
+/// the object that the callback works on while the exception is handled, says why); otherwise it is logged. A draw that
+/// throws fails, and the object answers `MSG_GETDRAWFAILURE` with why until it draws again.
 template <class Data>
 class GuardedObject final : public GuardedNode<Data> {
     using GuardedNode<Data>::Guard;
@@ -47,8 +50,22 @@ public:
     void GetDimension(BaseObject* op, Vector* center, Vector* radius) override {
         GuardCallback(op, __func__, [&] { Data::GetDimension(op, center, radius); });
     }
+    bool Message(GeListNode* node, int type, void* data) override {
+        if (type == MSG_GETDRAWFAILURE && data && !drawFailure_.empty()) {
+            *static_cast<String*>(data) = drawFailure_;
+            return true;
+        }
+        return GuardedNode<Data>::Message(node, type, data);
+    }
     DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override {
-        return Guard(__func__, DRAWRESULT::FAILURE, [&] { return Data::Draw(op, pass, view, help); });
+        drawFailure_.clear();
+        try {
+            return Data::Draw(op, pass, view, help);
+        } catch (...) {
+            drawFailure_ = DescribeCurrentException();
+            LogCallbackException(NodeData::Get(), __func__);
+            return DRAWRESULT::FAILURE;
+        }
     }
     int DetectHandle(BaseObject* op, BaseDraw* view, int x, int y, QUALIFIER qualifier) override {
         return Guard(__func__, NOTOK, [&] { return Data::DetectHandle(op, view, x, y, qualifier); });
@@ -59,6 +76,9 @@ public:
     }
 
 private:
+    /// Why the last draw threw; empty when it did not.
+    std::string drawFailure_;
+
     template <class Result, class Body>
     Result GuardEvaluation(BaseObject* op, const char* callback, Result failure, Body&& body) {
         const bool wasEvaluating = std::exchange(this->isEvaluating_, true);
