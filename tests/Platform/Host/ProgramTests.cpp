@@ -6,6 +6,7 @@
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Bitmaps/BaseBitmap.h"
 #include "Platform/Host/Scripts/ScriptList.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
 
@@ -91,6 +92,25 @@ sys.exit(7))",
     BaseBitmap picture;
     EXPECT_TRUE(picture.Init(Filename(folder.File("view.png"))) && picture.GetBw() == 64);
     EXPECT_EQ(Run("scene.c4d"), 0) << errors;
+}
+
+// A picture too large for the memory left is an error that says so, and writes nothing.
+TEST_F(Program, APictureThatDoesNotFitInMemoryIsAnError) {
+#if defined(PLUMARA_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "The address sanitizer ends the program where an allocation fails";
+#endif
+    const int code = RunScript(R"(import resource
+import host
+host.add_object("Sphere")
+host.set_view(4096, 4096)
+with open("/proc/self/statm") as status:
+    used = int(status.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + (64 << 20), resource.RLIM_INFINITY))
+host.draw("view.png")
+)");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors, "plumara-host: test.py:8: Cannot draw view.png: out of memory\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("view.png")));
 }
 
 TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Program/Binding.h"
@@ -62,9 +64,14 @@ void Draw(const py::object& path) {
         if (const String failure = FindEvaluationFailure(GetScriptDocument()); !failure.IsEmpty())
             return Fail(error, failure);
         String failure;
-        const BaseBitmap picture = TakePicture(GetViewport(), &failure);
-        if (!failure.IsEmpty()) return Fail(error, "Cannot draw " + file.GetString() + ": " + failure);
-        return picture.Save(file) || Fail(error, "Cannot write " + file.GetString());
+        try {
+            const BaseBitmap picture = TakePicture(GetViewport(), &failure);
+            if (!failure.IsEmpty()) return Fail(error, "Cannot draw " + file.GetString() + ": " + failure);
+            return picture.Save(file) || Fail(error, "Cannot write " + file.GetString());
+        } catch (const std::bad_alloc&) {
+            // The picture itself, or what the objects drew into the view, did not fit.
+            return Fail(error, "Cannot draw " + file.GetString() + ": out of memory");
+        }
     });
 }
 
