@@ -183,6 +183,39 @@ TEST_F(GuardedTranslators, ARenderWhoseObjectCouldNotBeExportedFailsAndWritesNot
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+/// Fails to make a translator for the objects named "Fur" with the exception of the object's first child's name.
+bool AddFailingCreatorModule(int id, void* data) {
+    if (id != C4DTOA_MSG_LOAD_MODULES) return false;
+    auto module = std::make_unique<Module>("failing");
+    module->RegisterTranslatorCreator([](BaseList2D* node, RenderContext*) -> AbstractTranslator* {
+        if (node->GetName() != "Fur") return nullptr;
+        if (static_cast<BaseObject*>(node)->GetDown()->GetName() == "memory") throw std::bad_alloc();
+        throw std::runtime_error("no room");
+    });
+    static_cast<ModuleLoadData*>(data)->manager->RegisterModule(std::move(module));
+    return true;
+}
+
+TEST_F(GuardedTranslators, ARenderThatTheRendererItselfCannotFinishSaysWhy) {
+    const TemporaryFolder folder;
+    Host::AddModule(
+        Filename(folder.Path()), [] { return Arnold::RegisterIntegration(); }, AddFailingCreatorModule);
+    ASSERT_TRUE(Host::StartModules());
+    Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
+    BaseObject& fur = AddObject(Onull);
+    fur.SetName("Fur");
+    BaseObject* cause = &AddObject(Onull, &fur);
+    for (const auto& [name, said] : {std::pair{"memory", "out of memory"}, std::pair{"other", "no room"}}) {
+        SCOPED_TRACE(name);
+        cause->SetName(name);
+        const std::string file = folder.File("nodes.txt");
+        String error;
+        EXPECT_FALSE(Host::RenderDocument(Doc(), Filename(file), &error));
+        EXPECT_EQ(error, "Cannot render " + file + ": " + said);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
 /// The built modules, as the host loads them.
 class Translator : public HostTest {
 protected:

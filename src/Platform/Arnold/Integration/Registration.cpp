@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,8 +39,12 @@ bool Render(BaseDocument& doc, const Filename& output, String* error) {
             isWritten = Host::ReplaceFile(output, {DumpNodes(session.GetContext().universe)});
         else if (error)
             *error = fatal->text;
+    } catch (const std::bad_alloc&) {
+        AiMsgError("out of memory");
+        if (error) *error = "out of memory";
     } catch (const std::exception& failure) {
         AiMsgError("%s", failure.what());
+        if (error) *error = failure.what();
     }
     std::ranges::move(TakeMessages(), std::back_inserter(messages));
     PrintErrors(messages);

@@ -141,7 +141,14 @@ void Render(const py::object& path, const std::optional<IdOrName>& renderer) {
     if (renderer)
         GetScriptDocument().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE,
                                                                 FindClass(*renderer, {PLUGINTYPE::RENDERER}));
-    Act([&](String* error) { return RenderDocument(GetScriptDocument(), file, error); });
+    Act([&](String* error) {
+        try {
+            return RenderDocument(GetScriptDocument(), file, error);
+        } catch (const std::bad_alloc&) {
+            // The copy of the scene that the renderer takes did not fit.
+            return Fail(error, "Cannot render " + file.GetString() + ": out of memory");
+        }
+    });
 }
 
 }  // namespace
