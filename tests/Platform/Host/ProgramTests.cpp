@@ -94,11 +94,10 @@ sys.exit(7))",
     EXPECT_EQ(Run("scene.c4d"), 0) << errors;
 }
 
-// A picture too large for the memory left is an error that says so, and writes nothing.
+// A picture too large for the memory left is an error that says so, and writes nothing. The address sanitizer ends
+// the program where an allocation fails, so this runs in the release build alone.
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
 TEST_F(Program, APictureThatDoesNotFitInMemoryIsAnError) {
-#if defined(PLUMARA_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "The address sanitizer ends the program where an allocation fails";
-#endif
     const int code = RunScript(R"(import resource
 import host
 host.add_object("Sphere")
@@ -112,6 +111,7 @@ host.draw("view.png")
     EXPECT_EQ(errors, "plumara-host: test.py:8: Cannot draw view.png: out of memory\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("view.png")));
 }
+#endif
 
 TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {
     const std::pair<const char*, const char*> scripts[] = {
