@@ -158,15 +158,20 @@ TEST_F(GuardedTranslators, PrintWhatFailedAndAbortTheRender) {
                                                     Message{Message::Fatal, "Fur cannot be exported: broken"}));
 }
 
-/// Takes the objects named "Fur", and fails at every callback.
-bool AddThrowingModule(int id, void* data) {
+/// Answers the renderer's call for modules with one of `name` whose translators `creator` makes.
+bool AddModuleOf(int id, void* data, const char* name, TranslatorCreator creator) {
     if (id != C4DTOA_MSG_LOAD_MODULES) return false;
-    auto module = std::make_unique<Module>("throwing");
-    module->RegisterTranslatorCreator([](BaseList2D* node, RenderContext* context) -> AbstractTranslator* {
-        return node->GetName() == "Fur" ? new GuardedTranslator<ThrowingTranslator>(node, context) : nullptr;
-    });
+    auto module = std::make_unique<Module>(name);
+    module->RegisterTranslatorCreator(creator);
     static_cast<ModuleLoadData*>(data)->manager->RegisterModule(std::move(module));
     return true;
+}
+
+/// Takes the objects named "Fur", and fails at every callback.
+bool AddThrowingModule(int id, void* data) {
+    return AddModuleOf(id, data, "throwing", [](BaseList2D* node, RenderContext* context) -> AbstractTranslator* {
+        return node->GetName() == "Fur" ? new GuardedTranslator<ThrowingTranslator>(node, context) : nullptr;
+    });
 }
 
 TEST_F(GuardedTranslators, ARenderWhoseObjectCouldNotBeExportedFailsAndWritesNothing) {
@@ -185,15 +190,11 @@ TEST_F(GuardedTranslators, ARenderWhoseObjectCouldNotBeExportedFailsAndWritesNot
 
 /// Fails to make a translator for the objects named "Fur" with the exception of the object's first child's name.
 bool AddFailingCreatorModule(int id, void* data) {
-    if (id != C4DTOA_MSG_LOAD_MODULES) return false;
-    auto module = std::make_unique<Module>("failing");
-    module->RegisterTranslatorCreator([](BaseList2D* node, RenderContext*) -> AbstractTranslator* {
+    return AddModuleOf(id, data, "failing", [](BaseList2D* node, RenderContext*) -> AbstractTranslator* {
         if (node->GetName() != "Fur") return nullptr;
         if (static_cast<BaseObject*>(node)->GetDown()->GetName() == "memory") throw std::bad_alloc();
         throw std::runtime_error("no room");
     });
-    static_cast<ModuleLoadData*>(data)->manager->RegisterModule(std::move(module));
-    return true;
 }
 
 TEST_F(GuardedTranslators, ARenderThatTheRendererItselfCannotFinishSaysWhy) {

@@ -196,7 +196,7 @@ try:
     picker["Size"] = 1
     raise AssertionError("an unknown label was taken")
 except host.Error as error:
-    assert str(error) == '"Select Groom" has no gadget "Size"; there are "Scale", "Detail"', error
+    assert str(error) == '"Select Groom" has no gadget "Size"; there are "Detail" and "Scale"', error
 try:
     picker.click("Furr")
     raise AssertionError("an unknown button was clicked")

@@ -75,14 +75,13 @@ std::map<int, std::string> ListLabels(const GeDialog& dialog) {
 int FindGadget(const Dialog& dialog, const IdOrName& key) {
     const auto* label = std::get_if<std::string>(&key);
     if (!label) return std::get<int>(key);
-    const std::map<int, std::string> labels = ListLabels(dialog.Get());
-    std::string known;
-    for (const auto& [id, text] : labels) {
+    std::vector<std::string> known;
+    for (const auto& [id, text] : ListLabels(dialog.Get())) {
         if (text == *label) return id;
-        known += (known.empty() ? "\"" : ", \"") + text + "\"";
+        known.push_back(text);
     }
-    throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no gadget \"" + *label + "\"" +
-                      (known.empty() ? String() : String("; there are " + known)));
+    throw ScriptError("\"" + dialog.Get().GetWindowTitle() + "\" has no gadget \"" + *label + "\"; " +
+                      DescribeChoices(known, *label));
 }
 
 py::object ReadGadget(const Dialog& dialog, const IdOrName& key) {
