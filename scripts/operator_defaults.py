@@ -3,7 +3,8 @@
     plumara-host scripts/operator_defaults.py OUTPUT.json CLASS_ID...
 
 scripts/make_operators_doc.py runs it to give each parameter's default: the values are in the modifiers' code, not in
-their descriptions. Links, shaders, ramps and other values that are not plain are left out.
+their descriptions. Links, shaders, ramps and other values that are not plain are left out, and so is a value that
+each new modifier makes afresh, such as a name of its own: two modifiers are made, and what they differ in is none.
 """
 
 import json
@@ -23,7 +24,7 @@ def plain(value):
     return value if isinstance(value, PLAIN) else None
 
 
-def defaults(class_id):
+def values_of_new(class_id):
     host.new_document()
     hair = host.add_object("Plumara Hair")
     modifier = host.add_object(class_id, parent=hair)
@@ -37,6 +38,11 @@ def defaults(class_id):
             if value is not None:
                 values[key] = value
     return values
+
+
+def defaults(class_id):
+    first, second = values_of_new(class_id), values_of_new(class_id)
+    return {key: value for key, value in first.items() if second.get(key) == value}
 
 
 output, class_ids = sys.argv[1], [int(text) for text in sys.argv[2:]]
