@@ -90,9 +90,9 @@ TEST(PendingFile, AFileThatCannotBeWrittenSaysWhyAndStaysAsItWas) {
         {folder.File("plain/new"), ": a file stands where a folder should be"},
         {folder.File("pipe"), "The file cannot be replaced: it is not a regular file but a device or pipe"},
     };
-    for (const auto& [path, reason] : cases) {
-        SCOPED_TRACE(path);
-        EXPECT_THAT(ErrorOf([&] { WriteFileContent(path, {"new"}); }), HasSubstr(reason));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.first);
+        EXPECT_THAT(ErrorOf([&] { WriteFileContent(test.first, {"new"}); }), HasSubstr(test.second));
     }
     EXPECT_THAT(folder.Names(), ElementsAre("pipe", "plain"));
 
