@@ -9,6 +9,7 @@ import tempfile
 from pathlib import Path
 
 import host
+from host_checks import raises
 
 SAVES = {
     "archive": lambda path: host.save(str(path)),
@@ -17,16 +18,6 @@ SAVES = {
     "nodes": lambda path: host.render(str(path), "Arnold"),
 }
 SUFFIXES = {"archive": ".abc", "scene": ".c4d", "picture": ".png", "nodes": ".txt"}
-
-
-def raises(action, *parts):
-    """Runs the action, which must raise host.Error with every one of the parts in its text."""
-    try:
-        action()
-    except host.Error as error:
-        assert all(part in str(error) for part in parts), (str(error), parts)
-        return str(error)
-    raise AssertionError(f"no host.Error for {parts}")
 
 
 def ended_process():
