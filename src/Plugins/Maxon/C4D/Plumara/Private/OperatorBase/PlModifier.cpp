@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -165,6 +166,7 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
     QV_PROFILE_FUNCTION();
     computeFailure_.clear();
     try {
+        ConformParameterTypes(*mod);
         return Compute(mod, doc, op, thread, cacheObject);
     } catch (...) {
         computeFailure_ = DescribeCurrentException();
