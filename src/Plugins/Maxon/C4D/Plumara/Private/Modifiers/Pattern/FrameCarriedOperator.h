@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Host/Values/BaseTime.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+/// An engine operator that carries what it did to the strands from one frame to the next. Each compute of a frame
+/// starts from what the last compute of the frame before left, never from an earlier compute of the same frame, so
+/// that the same frame with the same values gives the same strands however often and by whatever edits it was
+/// reached. A step back in time starts afresh.
+template <class Operator>
+class FrameCarriedOperator {
+public:
+    /// The operator to apply at `time`, holding the state that the frame starts from.
+    Operator& StartFrame(const BaseTime& time) {
+        if (!current_ || time < time_) {
+            current_ = std::make_unique<Operator>();
+            frameStart_.reset();
+        } else if (time > time_) {
+            // What the frame before ended with is what every compute of this one starts from.
+            frameStart_ = std::make_unique<Operator>(*current_);
+        } else {
+            *current_ = frameStart_ ? *frameStart_ : Operator();
+        }
+        time_ = time;
+        return *current_;
+    }
+
+    /// Forgets all state; the next frame starts afresh.
+    void Reset() {
+        current_.reset();
+        frameStart_.reset();
+    }
+
+private:
+    std::unique_ptr<Operator> current_, frameStart_;
+    /// The time of the last `StartFrame`.
+    BaseTime time_;
+};
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
