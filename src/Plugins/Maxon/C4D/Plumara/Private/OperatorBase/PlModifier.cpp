@@ -1,5 +1,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 
+#include <new>
+
+#include "NativeTools/Format.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Platform/Host/Application/Console.h"
@@ -9,7 +12,9 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
@@ -23,6 +28,28 @@ namespace {
 
 /// The group of an operator's description that shows its plugs.
 constexpr int PlugsGroup = 1000;
+
+/// For a compute that ran out of memory: how large its input was and which operator made it, since a large input
+/// tells the artist to look there too. Empty when no operator before it has an output.
+std::string DescribeInput(const BaseObject& mod) {
+    for (BaseObject* before = mod.GetPred(); before; before = before->GetPred()) {
+        const PlOperator* op = PlOperator::FromObject(before);
+        if (!op || !PlOperator::IsEnabled(before)) continue;
+        GeData holder;
+        const HairData* data = nullptr;
+        if (op->HasPlug(PlugId::OutputStrands))
+            data = op->GetStrandsData(PlugId::OutputStrands, holder);
+        else if (op->HasPlug(PlugId::OutputHair))
+            data = op->GetHairData(PlugId::OutputHair, holder);
+        else if (op->HasPlug(PlugId::OutputGuides))
+            data = op->GetGuidesData(PlugId::OutputGuides, holder);
+        if (!data) return {};
+        const Hair& hair = data->GetHair();
+        return Format(", on the {} strands of {} points that {} makes", hair.GetStrandCount(), hair.GetVertexCount(),
+                      before->GetName().Utf8());
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -168,6 +195,10 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
     try {
         ConformParameterTypes(*mod);
         return Compute(mod, doc, op, thread, cacheObject);
+    } catch (const std::bad_alloc&) {
+        computeFailure_ = DescribeCurrentException() + DescribeInput(*mod);
+        ReportComputeFailure(op);
+        return false;
     } catch (...) {
         computeFailure_ = DescribeCurrentException();
         ReportComputeFailure(op);
