@@ -70,12 +70,33 @@ TEST_F(MotionModifierTest, TheOscillatorSwingsFromFrameToFrameAsTheEngineDoesAnd
     const StrandPoints played = Play(0, 5);
     EXPECT_NE(played, still);
     EXPECT_EQ(played, Oscillate(oscillator, MakeStrands(), 0, 0, 5));
-    EXPECT_EQ(PlayFrame(5), played) << "A compute at the same time steps by nothing";
+    EXPECT_EQ(PlayFrame(5), played) << "A compute at the same time gives the same strands";
 
     EXPECT_EQ(PlayFrame(0), still);
     EXPECT_EQ(Play(1, 5), played);
     PlayFrame(0);
     EXPECT_NE(PlayFrame(5), played) << "A jump is one large step";
+}
+
+// A compute of the frame again, after an edit there, stepped by nothing from the springs that the frame's first compute
+// had left: the edit showed only from the next frame on, and the frame's strands hung on how it was reached.
+TEST_F(MotionModifierTest, TheOscillatorComputesAFrameAgainFromTheFrameBefore) {
+    using Quorvel::Plumara::Oscillator;
+    MakeGroom(PluginId::OscillatorModifier);
+    Edit(modifier_, OscillatorModifier::Inertia, 0.5);
+    const StrandPoints played = Play(0, 5);
+    const double stiffness = GetNodeFloat(modifier_, OscillatorModifier::Stiffness);
+    Edit(modifier_, OscillatorModifier::Stiffness, 4.0);
+    const StrandPoints stiffer = GetOutputStrands();
+    Edit(modifier_, OscillatorModifier::Stiffness, stiffness);
+    EXPECT_EQ(GetOutputStrands(), played) << "set and set back";
+
+    Oscillator oscillator;
+    oscillator.SetParameterValue(Oscillator::Inertia, 0.5f);
+    Oscillate(oscillator, MakeStrands(), 0, 0, 4);
+    oscillator.SetParameterValue(Oscillator::Stiffness, 4.0f);
+    EXPECT_EQ(stiffer, Oscillate(oscillator, MakeStrands(), 4, 5, 5));
+    EXPECT_NE(stiffer, played);
 }
 
 TEST_F(MotionModifierTest, EachOfTheOscillatorsMapsScalesItsOwnValue) {

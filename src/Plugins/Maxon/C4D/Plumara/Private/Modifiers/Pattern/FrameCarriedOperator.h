@@ -18,9 +18,11 @@ public:
         if (!current_ || time < time_) {
             current_ = std::make_unique<Operator>();
             frameStart_.reset();
+            frameBefore_ = time;
         } else if (time > time_) {
             // What the frame before ended with is what every compute of this one starts from.
             frameStart_ = std::make_unique<Operator>(*current_);
+            frameBefore_ = time_;
         } else {
             *current_ = frameStart_ ? *frameStart_ : Operator();
         }
@@ -28,16 +30,21 @@ public:
         return *current_;
     }
 
-    /// Forgets all state; the next frame starts afresh.
-    void Reset() {
-        current_.reset();
-        frameStart_.reset();
+    /// Starts the present frame afresh, and the frames after it from there, keeping the clock: the time since the
+    /// frame before stays what the frame advances by.
+    Operator& Restart() {
+        current_ = std::make_unique<Operator>();
+        frameStart_ = std::make_unique<Operator>();
+        return *current_;
     }
+
+    /// The time from the frame before to the present one: 0 at a fresh start.
+    BaseTime GetStep() const { return time_ - frameBefore_; }
 
 private:
     std::unique_ptr<Operator> current_, frameStart_;
-    /// The time of the last `StartFrame`.
-    BaseTime time_;
+    /// The time of the last `StartFrame`, and of the frame whose end `frameStart_` holds.
+    BaseTime time_, frameBefore_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
