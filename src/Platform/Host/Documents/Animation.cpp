@@ -68,7 +68,7 @@ bool SetAnimation(BaseList2D& node, const DescID& id, std::vector<AnimationKey> 
     const BaseLink link(&node);
     const std::scoped_lock lock(mutex);
     std::erase_if(tracks, [&](const Track& track) { return track.node == link && track.id == id; });
-    if (!keys.empty()) tracks.push_back({link, id, *entry, std::move(keys)});
+    if (!keys.empty()) tracks.push_back({link, id, *entry, std::move(keys), std::nullopt, {}});
     return true;
 }
 
