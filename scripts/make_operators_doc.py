@@ -360,6 +360,12 @@ def show_default(parameter, value):
         if value in parameter.numbers:
             return f'"{parameter.entries[parameter.numbers.index(value)]}"'
         return ""
+    if kind == "file" and value and Path(value).is_absolute():
+        # A file that ships with the plug-in, such as a default script, is named from the plug-in's folder: where the
+        # host was built is no part of the page.
+        parts = Path(value).parts
+        if "plugins" in parts and parts.index("plugins") + 2 < len(parts):
+            value = "/".join(parts[parts.index("plugins") + 2 :])
     if kind in ("string", "file"):
         return f'"{value}"' if value else ""
     if isinstance(value, list):
