@@ -20,8 +20,12 @@ public:
             frameStart_.reset();
             frameBefore_ = time;
         } else if (time > time_) {
-            // What the frame before ended with is what every compute of this one starts from.
-            frameStart_ = std::make_unique<Operator>(*current_);
+            // What the frame before ended with is what every compute of this one starts from. Assigned, the copies
+            // keep their storage from frame to frame.
+            if (frameStart_)
+                *frameStart_ = *current_;
+            else
+                frameStart_ = std::make_unique<Operator>(*current_);
             frameBefore_ = time_;
         } else {
             *current_ = frameStart_ ? *frameStart_ : Operator();
