@@ -81,6 +81,37 @@ def failing_dynamics(folder):
     assert (folder / "fur.abc").stat().st_size > 0 and (folder / "nodes.txt").exists()
 
 
+def empty_hair(folder):
+    """Hair from Guides that has too few guides to blend between says so in its error, and the hair object fails."""
+    for count, linked, cause in [
+        (10, False, "no mesh is linked"),
+        (0, True, "has 0 guides and needs at least 2"),
+        (1, True, "has 1 guide and needs at least 2"),
+    ]:
+        host.new_document()
+        ball = host.add_object("Sphere", name="Ball")
+        hair = host.add_object("Plumara Hair", name="Bare")
+        guides = host.add_object("Guides from Mesh", parent=hair)
+        guides["Count"] = count
+        if linked:
+            guides["Distribution Mesh"] = ball
+        host.messages()
+        host.add_object("Hair from Guides", parent=hair)
+        text = raises(host.evaluate, "Bare", "Hair from Guides failed", cause)
+        # What is missing is named: without a mesh, a larger Count would not help.
+        assert ("raise the Count" in text) == linked, text
+        # Said once, as the failure of the compute.
+        said = [message for message in host.messages() if cause in message]
+        assert len(said) == 1, said
+        for action, written in [
+            (host.save, folder / "bare.abc"),
+            (host.draw, folder / "bare.png"),
+            (lambda path: host.render(path, "Arnold"), folder / "bare.txt"),
+        ]:
+            raises(lambda: action(str(written)), "Bare", "Hair from Guides failed", cause)
+            assert not written.exists(), written
+
+
 def saves_that_cannot_be_done(folder):
     host.new_document()
     ball = host.add_object("Sphere", name="Ball")
@@ -120,6 +151,7 @@ def out_of_memory(folder):
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
     failing_dynamics(folder)
+    empty_hair(folder)
     saves_that_cannot_be_done(folder)
     out_of_memory(folder)
 print("failed computes are failures")

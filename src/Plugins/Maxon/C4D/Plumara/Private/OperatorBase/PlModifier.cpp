@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 
 #include "NativeTools/Log.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
@@ -164,13 +165,20 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
                             BaseObject* cacheObject) {
     QV_PROFILE_FUNCTION();
     computeFailure_.clear();
-    try {
-        return Compute(mod, doc, op, thread, cacheObject);
-    } catch (...) {
-        computeFailure_ = DescribeCurrentException();
-        ReportComputeFailure(op);
-        return false;
+    bool computed = false;
+    {
+        // An error that the compute logs fails it as a throw does; the failure says it, once, with what was thrown.
+        const Log::ErrorCapture errors;
+        try {
+            computed = Compute(mod, doc, op, thread, cacheObject);
+        } catch (...) {
+            computeFailure_ = DescribeCurrentException();
+        }
+        if (computeFailure_.empty() && errors.IsEmpty()) return computed;
+        computeFailure_ = errors.Describe(computeFailure_);
     }
+    ReportComputeFailure(op);
+    return false;
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
