@@ -29,6 +29,28 @@ ANSWERS_FALSE = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return False
 """
+NOT_CALLABLE = """RuvoDefaultParameters = ()
+Evaluate = 3
+"""
+ANSWERS_ONE = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    return 1
+"""
+SETS_NAN = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    points = simulator.GetStrandPointsInWorldCoordinates(2)
+    points[1] = type(points[1])(0.0, float("nan"), 0.0)
+    simulator.SetStrandPointsInWorldCoordinates(2, 0, len(points), points)
+    return True
+"""
+LEAVES_INFINITY = """import quorvel_plumara
+RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    points = simulator.GetStrandPointsInWorldCoordinates(1)
+    points[3] = type(points[3])(float("inf"), 0.0, 0.0)
+    simulator.GetHair().SetStrandPoints(1, points, quorvel_plumara.CoordinateSpace.Object)
+    return True
+"""
 WORKS = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return True
@@ -54,6 +76,12 @@ def failing_dynamics(folder):
         ("raises.py", RAISES_IN_A_HELPER, "raises.py, line 4, in helper: ValueError: broken frame"),
         ("answers.py", ANSWERS_A_STRING, "answers.py, line 2, in Evaluate: returned a str"),
         ("false.py", ANSWERS_FALSE, "false.py, line 2, in Evaluate: returned False"),
+        ("not_callable.py", NOT_CALLABLE, "not_callable.py: Evaluate is an int, where a function is wanted"),
+        # Only True says that the strands were moved.
+        ("one.py", ANSWERS_ONE, "one.py, line 2, in Evaluate: returned an int, where True is wanted"),
+        # A point that is not finite fails where it is set, or else once the script has returned.
+        ("nan.py", SETS_NAN, "nan.py, line 5, in Evaluate: ValueError: strand 2, point 1 is (0, nan, 0)"),
+        ("infinity.py", LEAVES_INFINITY, "infinity.py, line 3, in Evaluate: returned True, but strand 1, point 3 is"),
     ]:
         script = folder / name
         script.write_text(text)

@@ -164,12 +164,14 @@ TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) 
     Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
     EXPECT_THAT(TakeEvaluations(), ElementsAre("changed"));
 
-    // A file that fails keeps the script that ran before.
+    // A file that fails keeps the script that ran before, and says why once, as a warning: the modifier still works.
     std::ofstream(path) << "def Evaluate(:\n";
     TakeConsole();
     Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
-    EXPECT_THAT(TakeConsole(),
-                AllOf(Contains("E changed"), Contains(HasSubstr("python script " + path + " could not run"))));
+    EXPECT_THAT(TakeConsole(), ElementsAre("Plumara Warning: " + path +
+                                               ", line 1: SyntaxError: invalid syntax; the script loaded before it "
+                                               "runs on",
+                                           "E changed"));
 }
 
 // Strands that the script did not move are no simulation: the modifier fails, and says where in the script.
