@@ -138,6 +138,10 @@ def empty_hair(folder):
         ]:
             raises(lambda: action(str(written)), "Bare", "Hair from Guides failed", cause)
             assert not written.exists(), written
+        # The scene saves still, so that the set-up can be mended later; the frame is gone to without a word.
+        host.save(str(folder / "bare.c4d"))
+        assert (folder / "bare.c4d").stat().st_size > 0
+        host.set_frame(2)
 
 
 def saves_that_cannot_be_done(folder):
