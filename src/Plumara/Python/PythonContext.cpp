@@ -74,8 +74,11 @@ bool PythonContext::InitFromPythonScript(const char* script, const char* fileNam
     if (!script || !*script) return false;
     const std::string file = fileName ? fileName : "<script>";
     if (!Py_IsInitialized()) {
-        if (failure) *failure = file + ": Python is not running";
-        if (!failure) QV_LOG_ERROR("Python script evaluation failed: Python is not running");
+        if (failure) {
+            *failure = file + ": Python is not running";
+        } else {
+            QV_LOG_ERROR("Python script evaluation failed: Python is not running");
+        }
         return false;
     }
     const ScriptEntry entry = Enter();

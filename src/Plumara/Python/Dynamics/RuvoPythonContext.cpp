@@ -235,8 +235,11 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
     } catch (const std::exception& error) {
         if (reason.empty()) reason = DescribeScriptError(error);
         // A caller that asks why reports it; else the log says it.
-        if (failure) *failure = reason;
-        if (!failure) QV_LOG_ERROR("{}", reason);
+        if (failure) {
+            *failure = reason;
+        } else {
+            QV_LOG_ERROR("{}", reason);
+        }
         return false;
     }
 }

@@ -228,8 +228,11 @@ bool RuvoPhysicsModifier::EvalPythonFile(const char* path, std::string* failure)
     std::stringstream text;
     if (file) text << file.rdbuf();
     if (!file || file.bad()) {
-        if (failure) *failure = std::string(path) + ": the script file cannot be read";
-        if (!failure) QV_LOG_ERROR("python file {0} read error", path);
+        if (failure) {
+            *failure = std::string(path) + ": the script file cannot be read";
+        } else {
+            QV_LOG_ERROR("python file {0} read error", path);
+        }
         return false;
     }
     const std::string name = ToUtf8(GetFullPath(ToWideChar(path)));
