@@ -357,6 +357,9 @@ def show_default(parameter, value):
         if value in parameter.numbers:
             return f'"{parameter.entries[parameter.numbers.index(value)]}"'
         return ""
+    if kind == "file" and "/plugins/Plumara/" in value:
+        # A file that the plug-in ships lies in the folder that it was built or installed in: the page names it from there.
+        return f'"{value.split("/plugins/Plumara/", 1)[1]}" in the plug-in\'s folder'
     if kind in ("string", "file"):
         return f'"{value}"' if value else ""
     if isinstance(value, list):
