@@ -206,8 +206,10 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(test.place));
         EXPECT_THAT(Modifier().GetComputeFailure(),
                     Not(AnyOf(HasSubstr("\n"), HasSubstr("<frozen"), HasSubstr("At:"))));
+        TakeConsole();
         PlayFrame(frame++);
         EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place)) << "Every frame fails alike";
+        EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(test.place))) << "Said once a frame";
     }
     // A script that works again clears the failure.
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
