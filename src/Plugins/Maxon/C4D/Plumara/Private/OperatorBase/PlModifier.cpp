@@ -4,6 +4,7 @@
 
 #include "NativeTools/Format.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
@@ -192,18 +193,23 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
                             BaseObject* cacheObject) {
     QV_PROFILE_FUNCTION();
     computeFailure_.clear();
-    try {
-        ConformParameterTypes(*mod);
-        return Compute(mod, doc, op, thread, cacheObject);
-    } catch (const std::bad_alloc&) {
-        computeFailure_ = DescribeCurrentException() + DescribeInput(*mod);
-        ReportComputeFailure(op);
-        return false;
-    } catch (...) {
-        computeFailure_ = DescribeCurrentException();
-        ReportComputeFailure(op);
-        return false;
+    bool computed = false;
+    {
+        // An error that the compute logs fails it as a throw does; the failure says it, once, with what was thrown.
+        const Log::ErrorCapture errors;
+        try {
+            ConformParameterTypes(*mod);
+            computed = Compute(mod, doc, op, thread, cacheObject);
+        } catch (const std::bad_alloc&) {
+            computeFailure_ = DescribeCurrentException() + DescribeInput(*mod);
+        } catch (...) {
+            computeFailure_ = DescribeCurrentException();
+        }
+        if (computeFailure_.empty() && errors.IsEmpty()) return computed;
+        computeFailure_ = errors.Describe(computeFailure_);
     }
+    ReportComputeFailure(op);
+    return false;
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
