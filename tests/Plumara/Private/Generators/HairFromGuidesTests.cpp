@@ -1,5 +1,10 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Operators/Shaping/Curler.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/WidthChanger.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -9,6 +14,7 @@
 #include "Support/Hair/TestHair.h"
 
 #include <gmock/gmock.h>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -183,6 +189,68 @@ TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
             EXPECT_EQ(groom.hair.HasSurfaceDependency2(), onPolygons);
             for (const auto& [id, root] : groom.GetRootsById()) EXPECT_EQ(all.at(id), root);
         }
+    }
+}
+
+// Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
+// roots, in any share of them: the viewport's strands are the render's.
+TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {
+    Groom groom;
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Randomize, 0.6f);
+    lengthener.Apply(groom.guides, nullptr);
+    groom.generator.guideArea = NClosestGuides;
+
+    using Shape = std::pair<std::vector<Vector3f>, std::vector<float>>;
+    const std::function<void(TestHair&)> shapers[] = {
+        [](TestHair& hair) { Curler().Compute(hair); },
+        [](TestHair& hair) {
+            CurveDiagramData ramp;
+            ramp.SetFlat(1);
+            Curler curler;
+            curler.Get<CurlParameters::Magnitude>().SetRamp(&ramp.GetRamp());
+            curler.Get<CurlParameters::IsLengthDependent>().SetValue(true);
+            curler.Compute(hair);
+        },
+        [](TestHair& hair) { Frizzer(hair, nullptr).Compute(nullptr); },
+        [](TestHair& hair) {
+            Frizzer frizzer(hair, nullptr);
+            frizzer.SetParameterValue(Frizzer::IsLengthDependent, true);
+            frizzer.Compute(nullptr);
+        },
+        [](TestHair& hair) {
+            WidthChanger widths;
+            widths.SetParameterValue(WidthChanger::UseAbsoluteLength, true);
+            widths.SetParameterValue(WidthChanger::UseLongestStrandLength, true);
+            widths.Compute(hair, nullptr);
+        }};
+    for (const auto& shape : shapers) {
+        const auto grow = [&](float fraction) {
+            groom.generator.plantFraction_ = fraction;
+            groom.Grow();
+            TestHair hair = groom.hair;
+            shape(hair);
+            std::map<StrandId, Shape> byId;
+            const StrandPoints strands = GetAllStrands(hair);
+            const StrandLayout layout = hair.GetStrandLayout();
+            for (int strand = 0; strand < hair.GetStrandCount(); ++strand) {
+                const Span<const float> widths =
+                    hair.HasWidths() ? layout.Slice(hair.ReadWidths(), strand) : Span<const float>();
+                byId[hair.ReadStrandIds()[strand]] = {strands[strand], {widths.begin(), widths.end()}};
+            }
+            return byId;
+        };
+        const auto whole = grow(1), share = grow(0.2f);
+        ASSERT_THAT(share.size(), AllOf(Gt(50u), Lt(200u)));
+        float largest = 0;
+        for (const auto& [id, strand] : share) {
+            const Shape& there = whole.at(id);
+            ASSERT_EQ(strand.first.size(), there.first.size());
+            for (std::size_t point = 0; point < strand.first.size(); ++point)
+                largest = std::max(largest, Distance(strand.first[point], there.first[point]));
+            EXPECT_EQ(strand.second, there.second) << "widths of " << id;
+        }
+        EXPECT_LT(largest, 1e-5f) << "shaper " << &shape - shapers;
     }
 }
 
