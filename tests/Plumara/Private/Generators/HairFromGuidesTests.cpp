@@ -29,13 +29,14 @@ using Lists = std::vector<std::vector<GuideDependency2>>;
 
 /// Evenly spaced guides of 5 points and length 2, with 500 random roots among them.
 struct Groom {
-    explicit Groom(TestMesh surface = TestMesh::Plane(10, 10, 10, 10), int guideCount = 30, bool onPolygons = false)
+    explicit Groom(TestMesh surface = TestMesh::Plane(10, 10, 10, 10), int guideCount = 30, bool onPolygons = false,
+                   float length = 2)
         : mesh(std::move(surface)) {
         GuidesFromMeshGenerator planter(&guides);
         planter.rootGenerationMethod_ = RootGenerator::Even;
         planter.rootCount_ = guideCount;
         planter.pointCount_ = 5;
-        planter.length_ = 2;
+        planter.length_ = length;
         planter.lengthRandomness_ = 0;
         planter.useNgonSurfaceDependency_ = generator.useNgonSurfaceDependency_ = onPolygons;
         planter.SetDistributionMesh(&mesh);
@@ -252,6 +253,31 @@ TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {
         }
         EXPECT_LT(largest, 1e-5f) << "shaper " << &shape - shapers;
     }
+}
+
+// Strands grown directly from guides turn by the angle between their lean and their guide's; how far a strand must
+// lean to count is a share of its length, so that a groom at another size turns alike. A power of two scales exactly.
+TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
+    const auto turns = [](float scale) {
+        Groom groom(TestMesh::Plane(10 * scale, 10 * scale, 10, 10), 30, false, 2 * scale);
+        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
+            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
+            const Vector3f lean = Vector3f(std::cos(0.7f * guide), 0, std::sin(0.7f * guide)) * scale;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
+            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        }
+        groom.generator.interpolationType = Generator::Interpolation::Direct;
+        groom.Grow();
+        std::vector<float> rotations(groom.hair.GetStrandCount());
+        groom.hair.GetStrandRotations(0, static_cast<int>(rotations.size()), rotations.data());
+        return rotations;
+    };
+    const std::vector<float> whole = turns(1), small = turns(1.0f / 128);
+    ASSERT_EQ(small.size(), whole.size());
+    EXPECT_GT(std::ranges::count_if(whole, [](float angle) { return std::abs(angle) > 0.1f; }), 20);
+    for (std::size_t strand = 0; strand < whole.size(); ++strand)
+        EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
 }
 
 TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {
