@@ -351,6 +351,10 @@ def describe_values(parameter):
     return "; ".join(parts)
 
 
+# Marks a default that is a file in the plug-in's folder.
+IN_PLUGIN_FOLDER = "\0plug-in folder/"
+
+
 def show_default(parameter, value):
     """A default as the attributes show it: percents and angles in their units, a choice by its label."""
     if value is None:
@@ -362,6 +366,8 @@ def show_default(parameter, value):
         if value in parameter.numbers:
             return f'"{parameter.entries[parameter.numbers.index(value)]}"'
         return ""
+    if kind == "file" and isinstance(value, str) and value.startswith(IN_PLUGIN_FOLDER):
+        return f'"{value[len(IN_PLUGIN_FOLDER):]}" in the plug-in\'s folder'
     if kind in ("string", "file"):
         return f'"{value}"' if value else ""
     if isinstance(value, list):
@@ -386,7 +392,17 @@ def read_defaults(host, modifiers):
         if ran.returncode != 0 or not output.is_file():
             raise DescriptionError(f"{host} could not read the defaults: {(ran.stdout + ran.stderr).strip()}")
         read = json.loads(output.read_text())
-    return {int(class_id): {int(key): value for key, value in values.items()} for class_id, values in read.items()}
+    # A file that ships with the plug-in is named where the build put it: the page names it in the plug-in's folder.
+    plugin_folder = f"{(host.resolve().parent.parent / 'plugins' / 'Plumara').as_posix()}/"
+
+    def placed(value):
+        if isinstance(value, str) and value.startswith(plugin_folder):
+            return IN_PLUGIN_FOLDER + value[len(plugin_folder):]
+        return value
+
+    return {
+        int(class_id): {int(key): placed(value) for key, value in values.items()} for class_id, values in read.items()
+    }
 
 
 def cell(text):
