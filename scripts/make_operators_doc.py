@@ -77,12 +77,14 @@ SUMMARIES = {
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own.",
     "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
-    "with its state kept, each push starts from the last one.",
+    "with its state kept, each frame's push starts from where the frame before left the strands, however often the "
+    "frame is computed, and a step back in time starts afresh.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
-    "start afresh at the first evaluation and when time runs back. The motion is measured in the hair's own lengths, so "
+    "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
+    "from the springs of the frame before, so the edit shows at once. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -99,7 +101,8 @@ SUMMARIES = {
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md).",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
-    "and only there: it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
+    "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
+    "at a frame gives the strands it gave before; it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
     "saved scene, whose frame is then computed with nothing carried over. With Preserve Rotations off, every frame is "
     "computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
@@ -351,10 +354,6 @@ def describe_values(parameter):
     return "; ".join(parts)
 
 
-# Marks a default that is a file in the plug-in's folder.
-IN_PLUGIN_FOLDER = "\0plug-in folder/"
-
-
 def show_default(parameter, value):
     """A default as the attributes show it: percents and angles in their units, a choice by its label."""
     if value is None:
@@ -366,8 +365,12 @@ def show_default(parameter, value):
         if value in parameter.numbers:
             return f'"{parameter.entries[parameter.numbers.index(value)]}"'
         return ""
-    if kind == "file" and isinstance(value, str) and value.startswith(IN_PLUGIN_FOLDER):
-        return f'"{value[len(IN_PLUGIN_FOLDER):]}" in the plug-in\'s folder'
+    if kind == "file" and value and Path(value).is_absolute():
+        # A file that ships with the plug-in, such as a default script, is named from the plug-in's folder: where the
+        # host was built is no part of the page.
+        parts = Path(value).parts
+        if "plugins" in parts and parts.index("plugins") + 2 < len(parts):
+            value = "/".join(parts[parts.index("plugins") + 2 :])
     if kind in ("string", "file"):
         return f'"{value}"' if value else ""
     if isinstance(value, list):
@@ -392,17 +395,7 @@ def read_defaults(host, modifiers):
         if ran.returncode != 0 or not output.is_file():
             raise DescriptionError(f"{host} could not read the defaults: {(ran.stdout + ran.stderr).strip()}")
         read = json.loads(output.read_text())
-    # A file that ships with the plug-in is named where the build put it: the page names it in the plug-in's folder.
-    plugin_folder = f"{(host.resolve().parent.parent / 'plugins' / 'Plumara').as_posix()}/"
-
-    def placed(value):
-        if isinstance(value, str) and value.startswith(plugin_folder):
-            return IN_PLUGIN_FOLDER + value[len(plugin_folder):]
-        return value
-
-    return {
-        int(class_id): {int(key): placed(value) for key, value in values.items()} for class_id, values in read.items()
-    }
+    return {int(class_id): {int(key): value for key, value in values.items()} for class_id, values in read.items()}
 
 
 def cell(text):
