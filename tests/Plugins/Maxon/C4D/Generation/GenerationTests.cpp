@@ -558,6 +558,8 @@ TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
          1000,
          {"radius of Sphere beyond its range: it takes 0", "segments of Sphere beyond its range: it takes 1000"}},
         {"<Sphere segments='2'/>", 50, 4, {"segments of Sphere beyond its range: it takes 4"}},
+        // A radius that a float holds but no sphere that strands grow on.
+        {"<Sphere radius='1e38'/>", 1000000, 48, {"radius of Sphere beyond its range: it takes 1000000"}},
     };
     for (const auto& [sphere, radius, segments, console] : cases) {
         SCOPED_TRACE(sphere);
