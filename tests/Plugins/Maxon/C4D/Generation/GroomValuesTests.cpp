@@ -80,7 +80,7 @@ protected:
         WriteFile(folder_.File("Damaged.plgroom"), text);
         TakeConsole();
         Doc().SetActiveObject(nullptr);
-        const bool isGrown = CreateGroom(folder_.File("Damaged.plgroom"), &Doc(), {}, scale, 1);
+        const bool isGrown = CreateGroom(folder_.File("Damaged.plgroom"), &Doc(), {}, scale, 1, true);
         console_ = TakeConsole();
         return isGrown;
     }
@@ -272,6 +272,13 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be read: " + why));
         EXPECT_EQ(Doc().GetFirstObject(), nullptr);
     }
+    // A stack that makes no strands, as the picker grows it.
+    EXPECT_FALSE(Grow("<Groom><Stack><Sphere /><Gravity /></Stack></Groom>"));
+    EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
+                                      " cannot be grown: its stack begins with Gravity, which makes no strands: a "
+                                      "stack begins with GuidesFromMesh or GuidesFromCurves"));
+    EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+
     // A base that is no object to grow on.
     EXPECT_FALSE(Grow("<Groom><Stack><GuidesFromMesh /><Length /></Stack></Groom>"));
     EXPECT_THAT(console_, ElementsAre("The groom " + Path() +

@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 
 #include <algorithm>
@@ -333,6 +334,23 @@ bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float 
     return true;
 }
 
+/// Whether the stack above the base begins with an operator that makes strands: the others shape the strands that
+/// come to them, and a groom grows no others. Says why in one line when it does not.
+bool BeginsWithStrands(const Core::Template& groom, const Filename& path) {
+    using Quorvel::Plumara::OperatorType;
+    const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
+    const auto makesStrands = [](Core::OperatorTypeId type) {
+        return type == Core::OperatorTypeId(OperatorType::GuidesFromMesh) ||
+               type == Core::OperatorTypeId(OperatorType::GuidesFromCurves);
+    };
+    if (entries.size() > 1 && makesStrands(entries[1].type)) return true;
+    SayWhyNotGrown(path, entries.size() > 1 ? "its stack begins with " + GetOperatorName(entries[1]) +
+                                                  ", which makes no strands: a stack begins with GuidesFromMesh or "
+                                                  "GuidesFromCurves"
+                                            : "its stack holds no operator above its base");
+    return false;
+}
+
 /// Takes out what a refused groom has made, so that a groom either grows whole or leaves the scene as it was.
 void RemoveMade(std::initializer_list<BaseObject*> objects) {
     for (BaseObject* object : objects)
@@ -340,12 +358,16 @@ void RemoveMade(std::initializer_list<BaseObject*> objects) {
 }
 
 bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, float distanceScale,
-                float detail, const Filename& path) {
+                float detail, const Filename& path, bool mustMakeStrands) {
     const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
     if (!AreValuesReadable(groom, path)) return false;
     BaseObject* madeBase = nullptr;
     const BaseObject* base = CreateDistributionObject(doc, selection, entries.front(), path, madeBase);
     if (!base) return false;
+    if (mustMakeStrands && !BeginsWithStrands(groom, path)) {
+        RemoveMade({madeBase});
+        return false;
+    }
 
     BaseObject* hair = CreateHairObject(doc, groom.GetName());
     for (size_t i = 1; i < entries.size(); ++i) {
@@ -379,7 +401,8 @@ bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection, std
     return selection.empty() || (base.optional && CanServeAsBase(selection.front(), base.type));
 }
 
-bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail) {
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail,
+                 bool mustMakeStrands) {
     if (!doc) return false;
     Core::Template groom;
     if (std::string why; !Load(groom, path, why)) {
@@ -390,7 +413,8 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
     bool isComplete = false;
     doc->StartUndo();
     try {
-        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path);
+        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path,
+                                mustMakeStrands);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
     }

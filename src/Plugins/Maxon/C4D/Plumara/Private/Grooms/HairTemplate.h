@@ -18,8 +18,10 @@ bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection, std
 
 /// Builds a template's objects as one undo step, with distances times `scale` and point counts times `detail`.
 /// False, with one console line that names the file and says why, when a value of it is none that its parameter
-/// takes; then it has made nothing.
-bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail);
+/// takes; then it has made nothing. So it is too for a stack that does not begin with an operator that makes strands,
+/// where `mustMakeStrands` asks for one, as the picker does: a stack of shaping operators alone is a part of a groom.
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail,
+                 bool mustMakeStrands = false);
 
 /// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
 float GetGroomDistanceScale(double scale);

@@ -32,11 +32,13 @@ class SelectGroomCommand : public CommandData {
 public:
     bool Execute(BaseDocument* doc, GeDialog*) override {
         if (!GeFExist(selectedFilePath_)) {
-            PlPrintf("SelectGroomCommand:: File does not exist");
+            PlPrintf("The groom %s does not exist", selectedFilePath_.Utf8().c_str());
             return false;
         }
         const AtomArray selection = GetGroomBaseObjects(doc);
-        return CreateGroom(selectedFilePath_, doc, selection, scale_ / GetMeanScale(selection), detail_);
+        constexpr bool MustMakeStrands = true;
+        return CreateGroom(selectedFilePath_, doc, selection, scale_ / GetMeanScale(selection), detail_,
+                           MustMakeStrands);
     }
 
     static inline Filename selectedFilePath_;
