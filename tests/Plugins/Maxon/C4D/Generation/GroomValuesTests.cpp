@@ -218,6 +218,12 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         {nullptr, "GuidesFromMesh", "length", "1e-320",
          refused + R"("1e-320" of length of GuidesFromMesh is out of range)"},
         {nullptr, "GuidesFromMesh", "count", "0x10", refused + R"("0x10" of count of GuidesFromMesh is not a number)"},
+        // A vector is three such numbers.
+        {nullptr, "Oscillator", "gravity", "0 -1", refused + R"("0 -1" of gravity of Oscillator is not three numbers)"},
+        {nullptr, "Oscillator", "gravity", "0 nan 0",
+         refused + R"("0 nan 0" of gravity of Oscillator is not a number)"},
+        {nullptr, "Oscillator", "gravity", "0 1e39 0",
+         refused + R"("0 1e39 0" of gravity of Oscillator is out of range)"},
         // A choice that the host's parameter does not have.
         {"Curly", "Clump", "clumpCreateMethod", "7",
          "cannot be grown: clumpCreateMethod of Clump is not one of its choices"},
@@ -247,6 +253,8 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         SCOPED_TRACE(test.line);
         std::string text =
             test.groom ? ReadFile(SourcePath(std::string("res/grooms/") + test.groom + ".plgroom")) : MakeGroom({});
+        if (text.find(std::string("<") + test.element + " ") == std::string::npos)
+            text.insert(text.find("\t</Stack>"), std::string("\t\t<") + test.element + " />\n");
         SetAttribute(text, test.element, test.attribute, test.value);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Grow(text));
