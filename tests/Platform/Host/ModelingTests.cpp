@@ -265,7 +265,7 @@ TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
     }
     EXPECT_FALSE(doc.GetFirstObject());
     // A number too small to tell from zero is zero; normals and a point's weight are not read.
-    for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1", "v 3.4e38 -1E+3 .5"}) {
+    for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1", "v 3.4028235e38 -1E+3 .5"}) {
         EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"))) << point;
     }
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <string>
 
@@ -115,8 +114,7 @@ private:
 std::string FindCoordinateFault(std::string_view field) {
     double value = 0;
     switch (Quorvel::ReadWholeNumber(field, value)) {
-        case Quorvel::WholeNumber::Read:
-            return std::abs(value) <= std::numeric_limits<float>::max() ? "" : "is out of range";
+        case Quorvel::WholeNumber::Read: return std::isfinite(static_cast<float>(value)) ? "" : "is out of range";
         case Quorvel::WholeNumber::OutOfRange: {
             // Beyond a double one way or the other: only a negative exponent makes it small.
             const std::size_t exponent = field.find_first_of("eE");
