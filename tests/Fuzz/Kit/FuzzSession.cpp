@@ -1,7 +1,5 @@
 #include "FuzzSession.h"
 
-#include <hdf5.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +7,7 @@
 #include <string_view>
 
 #include "Platform/Host/Application/Console.h"
+#include "Support/Hdf5/Hdf5Identifiers.h"
 #include "Support/Loaders/Loaders.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -32,6 +31,7 @@ FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != n
 
 void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::string& fileName, Loader load) {
     const std::string path = folder_.File(fileName);
+    const Hdf5Identifiers before = Hdf5Identifiers::Count();
     WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     bool isLoaded = false;
     try {
@@ -44,11 +44,10 @@ void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::str
         std::abort();
     }
     Report(isLoaded);
-    // A handle left open on any path stays open for every later case, and keeps its file open too. (HDF5's C++
-    // interface keeps types of its own open.)
-    constexpr unsigned Kinds = H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR;
-    if (const ssize_t open = H5Fget_obj_count(H5F_OBJ_ALL, Kinds); open != 0) {
-        std::fprintf(stderr, "*** HDF5 objects are left open after the case: %zd\n", open);
+    // An identifier of any kind left open on any path stays open for every later case, and one of an object keeps
+    // its file open too.
+    if (const std::string change = Hdf5Identifiers::Count().DescribeChangeSince(before); !change.empty()) {
+        std::fprintf(stderr, "*** HDF5 identifiers are left open after the case: %s\n", change.c_str());
         std::abort();
     }
 }
