@@ -1,5 +1,7 @@
 #include "Ruvo/CaptureHandle.h"
 
+#include "NativeTools/Process/IsolatedReading.h"
+#include "NativeTools/StringTools.h"
 #include "Ruvo/SharedHandle.h"
 
 namespace Quorvel::Ruvo {
@@ -11,10 +13,17 @@ auto MakeCapture(Create create, Arguments... arguments) {
                             "Creation of state capture failed");
 }
 
+/// libhdf5 trusts what it reads: a capture from outside is read first in a process of its own.
+const std::wstring& CheckReadableByHdf5(const std::wstring& path) {
+    const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Capture, FileNameToMultiByteChar(path));
+    if (refusal) throw std::runtime_error(FileNameToMultiByteChar(path) + ": " + *refusal);
+    return path;
+}
+
 }  // namespace
 
 CaptureHandle::CaptureHandle(const std::wstring& path)
-    : handle_(MakeCapture(RuvoLibrary.CreateCaptureFromFile, path.c_str())) {}
+    : handle_(MakeCapture(RuvoLibrary.CreateCaptureFromFile, CheckReadableByHdf5(path).c_str())) {}
 
 CaptureHandle::CaptureHandle(const std::shared_ptr<Ruvo_SolverManager>& solver, bool copyMeshData)
     : handle_(MakeCapture(RuvoLibrary.CreateCapture, solver.get(), nullptr, nullptr, false, copyMeshData)) {}
