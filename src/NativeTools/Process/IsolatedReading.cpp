@@ -62,6 +62,12 @@ void SetReader(const std::string& program, const ChildLimits& limits) {
     settings.answers.clear();
 }
 
+std::pair<std::string, ChildLimits> GetReader() {
+    Settings& settings = GetSettings();
+    const std::lock_guard lock(settings.mutex);
+    return {settings.program, settings.limits};
+}
+
 ChildLimits GetLimitsFor(const ChildLimits& base, uint64_t fileSize) {
     // A second, and 16 bytes of memory, for each 10 MB and each byte read.
     const auto extraTime = std::chrono::milliseconds(fileSize / 10'000);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "NativeTools/Process/ChildProcess.h"
 
@@ -21,6 +22,9 @@ enum ExitCode : int {
 /// this process: a file that ends that process by a signal, or makes it run past a limit, is refused here. Empty,
 /// which is the default, reads every file in this process alone.
 void SetReader(const std::string& program, const ChildLimits& limits = {});
+
+/// The program that `SetReader` set, and its limits.
+std::pair<std::string, ChildLimits> GetReader();
 
 /// Whether a file may be read in this process: nothing when it may, or else why not ("it is damaged: ..."). A file
 /// is read once for each path, device, inode, size and time of change; one that cannot be looked at is left to the

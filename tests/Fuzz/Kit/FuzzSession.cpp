@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "NativeTools/Process/IsolatedReading.h"
 #include "Platform/Host/Application/Console.h"
 #include "Support/Hdf5/Hdf5Identifiers.h"
 #include "Support/Loaders/Loaders.h"
@@ -20,6 +21,9 @@ FuzzSession& FuzzSession::Get() {
 
 FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != nullptr) {
     if (!PluginTest::StartPlugin()) throw std::runtime_error("The plug-in does not start");
+    // The plug-in reads an HDF5 file from outside first in a process of its own; a harness reads each case here
+    // alone, so that a fault inside libhdf5 is seen, and told from ours.
+    IsolatedReading::SetReader("");
     log_.emplace();
     assertions_.emplace();
     SetMisfitHandler([](const std::string& message) {
