@@ -33,6 +33,9 @@ const Collection Collections[] = {
     {"scene", nullptr, LoadScene},
     {"capture", "review/damaged/capture", LoadCapture},
     {"alembic", "review/damaged/alembic-hdf5", LoadAlembic},
+    {"groom", nullptr, LoadGroom},
+    {"parameters", nullptr, LoadParameters},
+    {"obj", nullptr, LoadObj},
 };
 
 std::vector<std::string> ListFiles(const std::string& folder) {
