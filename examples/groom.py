@@ -5,12 +5,14 @@ its hair as an Alembic archive.
 import argparse
 import contextlib
 import math
+import mmap
+import os
+import re
 import sys
 import time
 from pathlib import Path
 from xml.etree import ElementTree
 
-import arnold_dump
 import host
 
 GROOM_PICKER = "Add Groom..."
@@ -65,6 +67,17 @@ def prepare_out(out):
         sys.exit(f"Cannot make the folder {out}: {error.strerror}")
 
 
+def run_seconds(script_start):
+    """The time since the process began, which covers the start of the host too; since the script began elsewhere."""
+    try:
+        with open("/proc/self/stat") as stat, open("/proc/uptime") as uptime:
+            # The fields after the name, which is in parentheses and may hold spaces; the start is the 22nd field.
+            started = int(stat.read().rsplit(")", 1)[1].split()[19]) / os.sysconf("SC_CLK_TCK")
+            return float(uptime.read().split()[0]) - started
+    except (OSError, ValueError, IndexError):
+        return time.perf_counter() - script_start
+
+
 def select_mesh(path):
     """Imports and selects a mesh, and gives the scale that suits its size."""
     with stage(f"Reading the mesh {path}") as done:
@@ -73,6 +86,30 @@ def select_mesh(path):
         points = mesh.points
         done(f"{len(points)} points")
     return math.hypot(*(max(axis) - min(axis) for axis in zip(*points))) / GROOM_DIAGONAL
+
+
+def say_mesh_scale(suited, used):
+    """Says the scale taken from the mesh's size, and what it costs when the scale had to be held to its range."""
+    diagonal = suited * GROOM_DIAGONAL
+    if math.isclose(suited, used, rel_tol=1e-6):
+        print(f"Scale {used:g}, for a mesh {diagonal:g} units across (pass --scale to choose another)", flush=True)
+        return
+    ratio = used / suited if suited > 0 else math.inf
+    off = f"{ratio:.3g} times too long" if ratio > 1 else f"{1 / ratio:.3g} times too short"
+    print(
+        f"The mesh is {diagonal:g} units across, which asks for scale {suited:g}, beyond {SMALLEST_SCALE:g} to "
+        f"{LARGEST_SCALE:g}: using {used:g}, so the hair is {off} for it; a mesh "
+        f"{SMALLEST_SCALE * GROOM_DIAGONAL:g} to {LARGEST_SCALE * GROOM_DIAGONAL:g} units across suits every scale",
+        flush=True,
+    )
+
+
+def count_strands(nodes):
+    """The strands of the curves nodes of a render's dump: the header of each num_points array gives its length."""
+    if nodes.stat().st_size == 0:
+        return 0
+    with open(nodes, "rb") as dump, mmap.mmap(dump.fileno(), 0, access=mmap.ACCESS_READ) as text:
+        return sum(int(count) for count in re.findall(rb"^  num_points (\d+) 1 ", text, re.MULTILINE))
 
 
 def say_if_held(option, asked, used):
@@ -122,6 +159,7 @@ def create_groom(groom, scale, detail, has_mesh):
 
 def grow(picker, name):
     """The hair object of the groom; a stage that fails is not said to be done."""
+    print("While the groom grows, the viewport shows its Viewport Share of the render's strands", flush=True)
     with stage(f"Growing the groom {name}"):
         picker.click(name)
         picker.click("Create")
@@ -140,18 +178,20 @@ def show_render_strands(hair):
 
 
 def main():
+    script_start = time.perf_counter()
     arguments = parse_arguments()
-    start = time.perf_counter()
     prepare_out(arguments.out)
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
     held = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
     if arguments.scale:
         say_if_held("--scale", arguments.scale, held)
+    elif arguments.mesh:
+        say_mesh_scale(scale, held)
     picker, name = create_groom(arguments.groom, held, arguments.detail, bool(arguments.mesh))
     say_if_held("--detail", arguments.detail, picker[DETAIL_SLIDER])
     hair = grow(picker, name)
     show_render_strands(hair)
-    print("In the viewport:", flush=True)
+    print("In the viewport, now with every strand of the render:", flush=True)
     host.call_command(PRINT_HAIR_SUMMARY)
     # The stages that follow only pass the grown stack on: its modifiers compute again, but say nothing new.
     host.call_command(REPORT_COMPUTES, REPORT_OFF)
@@ -167,14 +207,13 @@ def main():
     with stage(f"Writing the archive {archive}") as done:
         host.save(str(archive))
         done(f"{archive.stat().st_size} bytes")
-    seconds = time.perf_counter() - start
-
-    curves = [node for node in arnold_dump.read(nodes) if node.entry == "curves"]
-    strand_count = sum(len(node["num_points"]) for node in curves if "num_points" in node)
+    with stage(f"Counting the strands in {nodes}") as done:
+        strand_count = count_strands(nodes)
+        done(f"{strand_count} strands")
     if strand_count == 0:
         sys.exit(f"The groom {arguments.groom} grew no strands")
-    print(f"In Arnold: {strand_count} strands")
-    print(f"Wrote {picture}, {nodes} and {archive} in {seconds:.2f} s")
+    print(f"Strands that reached Arnold: {strand_count}")
+    print(f"Wrote {picture}, {nodes} and {archive}; the whole run took {run_seconds(script_start):.2f} s")
 
 
 # While the groom grows, each modifier says on the console when it starts and ends, with its strands and time.

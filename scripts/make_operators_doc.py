@@ -4,14 +4,21 @@
     scripts/make_operators_doc.py                     rewrites docs/operators.md
     scripts/make_operators_doc.py --output FILE       writes the page elsewhere
     scripts/make_operators_doc.py --check FILE        also fails if FILE differs from the page
+    scripts/make_operators_doc.py --host FILE         takes the defaults from that plumara-host
 
 A modifier is what the plug-in registers with `RegisterModifier`; its menu name comes from res/strings.txt through
 StringIds.h, its parameters from res/description/<Name>.desc with the descriptions that it includes. What a modifier
-does is not in any of those, so SUMMARIES below says it, and a modifier without one stops the script.
+does is not in any of those, so SUMMARIES below says it, and a modifier without one stops the script. The defaults are
+in the modifiers' code: the built host makes each modifier and reads them (scripts/operator_defaults.py), so build
+first (`./run` or `./test` does).
 """
 import argparse
+import json
+import math
 import re
+import subprocess
 import sys
+import tempfile
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -31,9 +38,10 @@ SUMMARIES = {
     "OHairFromGuidesModifier": "Turns guides into render hair: plants many roots, binds each to a few guides and blends "
     "their shapes. Roots can be frozen in the node, and partings drawn on the mesh keep guides apart.\n\n"
     "Render Count is the number of roots that the distribution aims at, not a count that it promises: the count grown "
-    "may be lower. Uniform, the default, lays a square grid of that many points over texture space and plants those "
-    "that fall on the mesh's faces, so a UV layout that leaves part of the square empty, or a grid that does not fit "
-    "its edges, grows fewer: 120,000 on the groom's sphere grow 119,998. The random methods share the count out among "
+    "may be lower. Even, the default, spreads the roots evenly over the surface: 120,000 on the groom's sphere grow "
+    "119,998. Uniform lays a square grid of that many points over texture space and plants those that fall on the "
+    "mesh's faces, so a UV layout that leaves part of the square empty, or a grid that does not fit its edges, grows "
+    "fewer. The random methods share the count out among "
     "the faces; Vertex, Face Center and Guides as Hair plant one root a vertex, face or guide whatever the count. Then "
     "a Distribution Map or Distribution Channel thins the roots where it is below one, Use Selection, Use Guide "
     "Proximity and Use Guide Faces leave out those away from the selection or the guides, and a guides' density "
@@ -173,6 +181,8 @@ class Parameter:
     group: int  # 0 for the root
     name: str = ""
     entries: list = field(default_factory=list)
+    # The number of each entry of a choice: one more than the one before, unless the entry gives its own.
+    numbers: list = field(default_factory=list)
     limits: str = ""
     slider: str = ""
     default: str = ""
@@ -184,15 +194,19 @@ class Parameter:
         elif token.key == "default":
             self.default = token.text
         elif token.key and token.key[0] in "-0123456789":
-            self.entries.append(token.text)
+            self.add_entry(token.text, int(token.key))
         elif token.quoted and not self.name:
             self.name = token.text
         elif token.quoted:
-            self.entries.append(token.text)
+            self.add_entry(token.text, self.numbers[-1] + 1 if self.numbers else 0)
         elif not token.key and token.text[:1] in "-.0123456789":
             self.limits = token.text
         elif token.text == "hidden":
             self.hidden = True
+
+    def add_entry(self, text, number):
+        self.entries.append(text)
+        self.numbers.append(number)
 
 
 def parse(name, seen=()):
@@ -272,11 +286,16 @@ class Modifier:
     description: str
     name: str
     in_menu: bool
+    class_id: int
 
 
 def read_modifiers():
     """Every modifier that a source file registers, in the order of the registration table."""
     string_ids, strings = read_string_ids(), read_strings()
+    plugin_ids = {
+        name: int(value)
+        for name, value in re.findall(r"(\w+)\s*=\s*(\d+)", (PLUGIN / "PluginIds.h").read_text())
+    }
     order = re.findall(r"ROW\((\w+)\)", (PLUGIN / "Registration.cpp").read_text())
     pattern = re.compile(
         r"bool\s+(Register\w+)\(\)\s*\{\s*return\s+RegisterModifier<\w+>\(\s*\{\s*PluginId::(\w+),\s*StringId::(\w+),\s*"
@@ -291,7 +310,10 @@ def read_modifiers():
             if string_id not in string_ids or string_ids[string_id] not in strings:
                 raise DescriptionError(f"{path.relative_to(ROOT)}: StringId::{string_id} has no entry in res/strings.txt")
             kind = path.relative_to(PLUGIN / "Modifiers").parts[0]
-            found.append((order.index(function), Modifier(kind, description, strings[string_ids[string_id]], plugin_id in in_menu)))
+            if plugin_id not in plugin_ids:
+                raise DescriptionError(f"{path.relative_to(ROOT)}: PluginId::{plugin_id} has no number in PluginIds.h")
+            name = strings[string_ids[string_id]]
+            found.append((order.index(function), Modifier(kind, description, name, plugin_id in in_menu, plugin_ids[plugin_id])))
     unread = sorted(set(name for name in order if name.endswith("Modifier")) - {order[i] for i, _ in found})
     if unread:
         raise DescriptionError("cannot read the registration of " + ", ".join(unread) + " in Modifiers/")
@@ -324,22 +346,62 @@ def describe_values(parameter):
     return "; ".join(parts)
 
 
+def show_default(parameter, value):
+    """A default as the attributes show it: percents and angles in their units, a choice by its label."""
+    if value is None:
+        return ""
+    kind = parameter.kind
+    if kind == "bool":
+        return "on" if value else "off"
+    if kind == "choice":
+        if value in parameter.numbers:
+            return f'"{parameter.entries[parameter.numbers.index(value)]}"'
+        return ""
+    if kind in ("string", "file"):
+        return f'"{value}"' if value else ""
+    if isinstance(value, list):
+        return ", ".join(f"{part:g}" for part in value)
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        return ""
+    if kind == "percent":
+        return f"{value * 100:.6g} %"
+    if kind == "angle":
+        return f"{math.degrees(value):.6g}°"
+    return f"{value:.6g}"
+
+
+def read_defaults(host, modifiers):
+    """The value of each parameter of a new modifier, by class id and parameter id, as the built host gives them."""
+    if not host.is_file():
+        raise DescriptionError(f"{host} is not there: build the host first (./run or ./test), or give it with --host")
+    with tempfile.TemporaryDirectory() as folder:
+        output = Path(folder) / "defaults.json"
+        command = [host, ROOT / "scripts/operator_defaults.py", output, *(modifier.class_id for modifier in modifiers)]
+        ran = subprocess.run([str(part) for part in command], capture_output=True, text=True)
+        if ran.returncode != 0 or not output.is_file():
+            raise DescriptionError(f"{host} could not read the defaults: {(ran.stdout + ran.stderr).strip()}")
+        read = json.loads(output.read_text())
+    return {int(class_id): {int(key): value for key, value in values.items()} for class_id, values in read.items()}
+
+
 def cell(text):
     return text.replace("|", "\\|")
 
 
 def write_table(lines, parameters):
-    with_defaults = any(parameter.default for parameter in parameters)
-    lines.append("| Parameter | Type | Values |" + (" Default |" if with_defaults else ""))
-    lines.append("|---|---|---|" + ("---|" if with_defaults else ""))
+    lines.append("| Parameter | Type | Values | Default |")
+    lines.append("|---|---|---|---|")
     for parameter in parameters:
         row = f"| {cell(parameter.name)} | {parameter.kind.lower()} | {cell(describe_values(parameter))} |"
-        lines.append(row + (f" {cell(parameter.default)} |" if with_defaults else ""))
+        lines.append(row + f" {cell(parameter.default)} |")
     lines.append("")
 
 
-def write_modifier(lines, modifier):
+def write_modifier(lines, modifier, defaults):
     parameters = parse(modifier.description)
+    for parameter in parameters:
+        if not parameter.default:
+            parameter.default = show_default(parameter, defaults.get(parameter.id))
     by_id = {parameter.id: parameter for parameter in parameters if parameter.kind == "group"}
 
     def title(group):
@@ -370,7 +432,7 @@ def write_modifier(lines, modifier):
         write_table(lines, members)
 
 
-def make_page():
+def make_page(host):
     modifiers = read_modifiers()
     described = {modifier.description for modifier in modifiers}
     missing = sorted(described - SUMMARIES.keys())
@@ -379,17 +441,20 @@ def make_page():
     stale = sorted(SUMMARIES.keys() - described)
     if stale:
         raise DescriptionError("summaries for modifiers that are not registered: " + ", ".join(stale))
+    defaults = read_defaults(host, modifiers)
 
     lines = [
         "# Operators",
         "",
-        "<!-- Made by scripts/make_operators_doc.py from the descriptions and strings in res/: edit those, then run it. -->",
+        "<!-- Made by scripts/make_operators_doc.py from the descriptions and strings in res/ and the defaults of the built "
+        "modifiers: edit those, build, then run it. -->",
         "",
         "Every modifier that the plug-in registers, with the parameters that its attributes show; hidden ones are "
         "left out. A modifier is a child of a Plumara Hair object, and the stack runs from the first child to the "
         "last. Percents and angles are given as the interface shows them. A choice that has no entries here, or only "
         "a first one such as \"None\", gets the others at run time. The Bake group that most modifiers show replaces "
-        "the stack up to that modifier by a baked hair or baked guides modifier.",
+        "the stack up to that modifier by a baked hair or baked guides modifier. A default is the value of a new "
+        "modifier; links, maps, ramps and lists start empty or as the attributes draw them, and have none here.",
         "",
         "A Strand Groups field names the groups that a modifier works on; left empty, it works on all of them. It is "
         "a list of entries separated by commas: a group (\"3\"), a range written with colons (\"1:5\", and "
@@ -405,7 +470,7 @@ def make_page():
         if members:
             lines += [f"## {heading}", ""]
             for modifier in members:
-                write_modifier(lines, modifier)
+                write_modifier(lines, modifier, defaults.get(modifier.class_id, {}))
     unknown = sorted({modifier.kind for modifier in modifiers} - {folder for folder, _ in KINDS})
     if unknown:
         raise DescriptionError("no heading in scripts/make_operators_doc.py for Modifiers/" + ", ".join(unknown))
@@ -416,9 +481,11 @@ def main():
     arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     arguments.add_argument("--output", type=Path, default=ROOT / "docs/operators.md")
     arguments.add_argument("--check", type=Path, help="the committed page, which must equal the one made")
+    arguments.add_argument("--host", type=Path, default=ROOT / "build/release/bin/plumara-host",
+                           help="the plumara-host whose plug-in gives the defaults")
     options = arguments.parse_args()
     try:
-        page = make_page()
+        page = make_page(options.host)
     except DescriptionError as error:
         sys.exit(f"make_operators_doc.py: {error}")
     options.output.parent.mkdir(parents=True, exist_ok=True)

@@ -67,6 +67,31 @@ with tempfile.TemporaryDirectory() as name:
         return grown
 
     whole, half = grow_on_box(50, 1), grow_on_box(25, 0.5)
+
+    # Without --scale the scale comes from the mesh's size, and is said; one held to its range is said with the cost.
+    def said_without_scale(side):
+        faces = "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n"
+        corners = "".join(f"v {x} {y} {z}\n" for x in (-side, side) for y in (-side, side) for z in (-side, side))
+        (folder / "sized.obj").write_text(corners + faces)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            assert run_example("--mesh", folder / "sized.obj", "--groom", folder / "Small.plgroom", "--out", folder) is None
+        return printed.getvalue().splitlines()
+
+    for side, start, end in [
+        (0.005, "The mesh is 0.0173205 units across, which asks for scale 0.0001, beyond 0.01 to 1000: using 0.01",
+         "100 times too long for it; a mesh 1.73205 to 173205 units across suits every scale"),
+        (5000, "Scale 100, for a mesh 17320.5 units across", "(pass --scale to choose another)"),
+        (5e6, "The mesh is 1.73205e+07 units across, which asks for scale 100000, beyond 0.01 to 1000: using 1000",
+         "so the hair is 100 times too short for it; a mesh 1.73205 to 173205 units across suits every scale"),
+    ]:
+        lines = said_without_scale(side)
+        assert any(line.startswith(start) and line.endswith(end) for line in lines), (side, lines)
+    # Each count says what it counts, and the last line's time is the whole run's.
+    assert "While the groom grows, the viewport shows its Viewport Share of the render's strands" in lines, lines
+    assert "In the viewport, now with every strand of the render:" in lines, lines
+    assert "Strands that reached Arnold: 400" in lines, lines
+    assert lines[-1].startswith("Wrote ") and "; the whole run took " in lines[-1], lines
     assert half["num_points"] == whole["num_points"] == [14] * 400, len(half["num_points"])
     worst = max(math.dist(point, [0.5 * x for x in full]) for point, full in zip(half["points"], whole["points"]))
     assert worst < 1e-4 * 100, f"half the groom is off by {worst}"

@@ -1,5 +1,6 @@
 """The examples of docs/scripting.md do what the page says: the host script grows and draws a groom, the dynamics
-script sags the hair, the parameter file loads, and the brush is the one that the plug-in ships.
+script sags the hair, the parameter file loads, the brush is chosen as the page says, and is the one that the plug-in
+ships.
 Usage: scripting_page.py ROOT [PART...], where a part is host, dynamics, parameters or brush; all by default."""
 
 import os
@@ -17,7 +18,7 @@ PAGE = ROOT / "docs/scripting.md"
 SELECT_GROOM, GUIDES_FROM_MESH = 1050483, 1050342
 
 blocks = re.findall(r"```python\n(.*?)```", PAGE.read_text(), re.S)
-host_script, parameter_file, dynamics_script, brush = blocks
+host_script, parameter_file, dynamics_script, choosing_brush, brush = blocks
 
 
 def grow_fur():
@@ -82,6 +83,18 @@ def check_parameter_file(folder):
 
 
 def check_brush(folder):
+    # Without the brush type, the choice is refused as the page says; with it, the brush is taken.
+    hair = grow_fur()
+    refused = host.add_object("Edit Guides", parent=hair)
+    try:
+        refused["User Brush"] = "Push"
+        raise AssertionError("User Brush took a value before the brush type was User")
+    except host.Error as error:
+        assert "disabled" in str(error), error
+    namespace = {"host": host, "hair": hair}
+    exec(choosing_brush, namespace)
+    assert namespace["edit"]["User Brush"] == 0, namespace["edit"]["User Brush"]
+
     shipped = (ROOT / "res/scripts/UserBrushes/Push.py").read_text()
     compile(brush, "brush", "exec")
     for line in filter(str.strip, brush.splitlines()):

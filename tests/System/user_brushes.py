@@ -4,6 +4,7 @@ usage: plumara-host user_brushes.py SOURCE_DIR"""
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -64,4 +65,29 @@ with tempfile.TemporaryDirectory() as folder:
     (pathlib.Path(folder) / "Lift.py").unlink()
     edit.press("Reload User Brushes")
     assert edit["User Brush"] == -1, edit["User Brush"]
+
+# The host makes a node for each undo step, at each parameter write: the folder is read once all the same, and a file
+# that is no brush is said once, in one line that names it and says why.
+with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as scripts:
+    shutil.copy(ROOT / "res/scripts/UserBrushes/Push.py", folder)
+    shutil.copy(ROOT / "res/scripts/Ruvo/HairSimulator.py", folder)
+    # Not among the brushes, which are every script of their folder.
+    script = pathlib.Path(scripts) / "writes.py"
+    script.write_text(
+        "import host\n"
+        "hair = host.add_object('Plumara Hair')\n"
+        "guides = host.add_object('Guides from Mesh', parent=hair)\n"
+        "guides['Distribution Mesh'] = host.add_object('Sphere')\n"
+        "edit = host.add_object('Edit Guides', parent=hair)\n"
+        "edit['Editing Mode'] = 'Brush'\n"
+        "edit['Brush Type'] = 'User'\n"
+        "for size in range(10, 22):\n"
+        "    edit['Brush Size'] = size\n"
+        "edit['User Brush'] = 'Push'\n"
+        "host.evaluate()\n")
+    environment = dict(os.environ, PLUMARA_SCRIPTS_DIR=folder)
+    run = subprocess.run([os.readlink("/proc/self/exe"), script], capture_output=True, text=True, env=environment)
+    assert run.returncode == 0, (run.stdout, run.stderr)
+    said = [line for line in run.stdout.splitlines() if "HairSimulator.py" in line]
+    assert len(said) == 1 and "five arguments" in said[0], run.stdout
 print("user brushes: ok")

@@ -78,6 +78,7 @@ std::string BrushPythonContext::BrushName() const {
 }
 
 bool BrushPythonContext::InitializePythonObjects() {
+    whyNoBrush_.clear();
     const py::dict& globals = GetScriptObjects().globals;
     try {
         // A brush needs no name: it then takes its file's.
@@ -93,7 +94,7 @@ bool BrushPythonContext::InitializePythonObjects() {
     }
     if (!TakesBrushArguments(brush_->evaluate)) {
         // Such as a dynamics script that lies in the same folder.
-        QV_LOG_INFO("Python script's 'Evaluate' does not take the five arguments of a brush");
+        whyNoBrush_ = "its 'Evaluate' does not take the five arguments of a brush";
         brush_->evaluate = py::object();
         return false;
     }

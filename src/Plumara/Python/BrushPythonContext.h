@@ -23,6 +23,7 @@ public:
     void Invalidate() override;
     bool IsValid() const override;
     std::string BrushName() const override;
+    std::string WhyNoBrush() const override { return whyNoBrush_; }
 
     bool ApplyToStrand(IHair& hair, int strandIndex, const Brushes::Parameters& parameters, const Vector3f& direction,
                        float strength, Span<const float> weights) override;
@@ -40,6 +41,8 @@ private:
     bool Call(const MakeArguments& makeArguments);
 
     std::unique_ptr<Brush> brush_;
+    /// Why the script loaded last is no brush, said by the brush manager with the file's name rather than here.
+    std::string whyNoBrush_;
 };
 
 }  // namespace Quorvel::Plumara

@@ -35,6 +35,13 @@ void BrushManager::Refresh(const IListDirectory& lister) {
     QV_LOG_VERBOSE("Read {} brush files from directory {}.", brushes_.size(), directory_);
 }
 
+void BrushManager::CopyBrushesFrom(const BrushManager& other) {
+    if (&other == this) return;
+    DoClear(true);
+    directory_ = other.directory_;
+    brushes_ = other.brushes_;
+}
+
 void BrushManager::DoClear(bool clearDirectory) {
     currentIndex_ = -1;
     if (context_) context_->Invalidate();
@@ -51,7 +58,11 @@ void BrushManager::AddBrushesFromFileList(const std::vector<std::wstring>& files
         }
         const std::shared_ptr<IBrushScriptContext> probe = factory_();
         if (!probe || !probe->LoadScript(script) || !probe->IsValid()) {
-            QV_LOG_INFO("Brush file {} is not a valid user-defined brush", path);
+            const std::string why = probe ? probe->WhyNoBrush() : std::string();
+            if (why.empty())
+                QV_LOG_INFO("Brush file {} is not a valid user-defined brush", path);
+            else
+                QV_LOG_INFO("Brush file {} is not a valid user-defined brush: {}", path, why);
             continue;
         }
         std::wstring name = ToWideChar(probe->BrushName());

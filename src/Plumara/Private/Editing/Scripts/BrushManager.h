@@ -37,6 +37,9 @@ public:
     void Initialize(const std::vector<std::wstring>& files);
     /// Scans the remembered folder again for its "*.py" files.
     void Refresh(const IListDirectory& lister);
+    /// Takes the folder and the brushes that another manager read, without reading them again; its own context stays
+    /// its own, with no script loaded.
+    void CopyBrushesFrom(const BrushManager& other);
     void Clear() { DoClear(true); }
     void DoClear(bool clearDirectory);
     /// Appends the files whose scripts load as brushes; the others are logged and passed over.

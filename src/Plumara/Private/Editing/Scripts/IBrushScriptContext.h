@@ -18,6 +18,8 @@ public:
     virtual void Invalidate() = 0;
     /// The name that the script gives its brush; may be empty.
     virtual std::string BrushName() const = 0;
+    /// Why the script loaded last defines no brush that can be called, when the context knows; else empty.
+    virtual std::string WhyNoBrush() const { return {}; }
 };
 
 }  // namespace Quorvel::Plumara

@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/C4DGuidesEditor.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -279,6 +280,26 @@ TEST_F(ClumpModifierTest, OverridesGoIntoTheSelectedClumpAndDeletingWithNoneSele
     Press(modifier_, DescID(Modifier::DeleteClumpsButton));
     EXPECT_EQ(modifier.GetClumpCount(), 0);
     EXPECT_TRUE(GetOutputStrands() == input_);
+}
+
+TEST_F(ClumpModifierTest, AnOverrideEditedWithNoClumpSelectedSaysThatItChangesNone) {
+    CreateClumps(3);
+    Edit(modifier_, Modifier::Mode, int(Modifier::Clumps));
+    GetModifier().SetSelectorStrandIds({}, true);
+    Testing::Evaluate();
+    const StrandPoints clumped = GetOutputStrands();
+    const Testing::LogCapture log;
+    Edit(modifier_, Modifier::SelectedAmount, 0.25);
+    EXPECT_TRUE(GetOutputStrands() == clumped);
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_THAT(log.Warnings()[0], testing::HasSubstr("Selected Amount changes no clump, since none is selected"));
+
+    // With a clump selected the edit is taken, and nothing is said.
+    GetModifier().SetSelectorStrandIds(GetOutput()->GetStrandIds(), true);
+    Testing::Evaluate();
+    Edit(modifier_, Modifier::SelectedAmount, 0.5);
+    EXPECT_FALSE(GetOutputStrands() == clumped);
+    EXPECT_EQ(log.Warnings().size(), 1u);
 }
 
 TEST_F(ClumpModifierTest, RootBlendingAndPatternsRecompute) {

@@ -72,6 +72,7 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
     parameters.SetOptimizeStrandGeometry(GetBool(OptimizeGeometry));
     parameters.SetResampleStrands(GetBool(Resample));
 
+    GetUserBrushNames();
     brushManager_.SetCurrentBrushIndex(GetInt(UserBrush));
     parameters.SetUserBrush(brushManager_.GetCurrentContext());
 
@@ -102,6 +103,12 @@ void EditGuidesModifier::InitializeUserBrushManager() {
     brushManager_.Initialize(folder, lister);
     userBrushNames_.clear();
     for (const auto& brush : brushManager_.GetBrushes()) userBrushNames_.push_back(brush.name);
+    userBrushesRead_ = true;
+}
+
+const std::vector<std::wstring>& EditGuidesModifier::GetUserBrushNames() {
+    if (!userBrushesRead_) InitializeUserBrushManager();
+    return userBrushNames_;
 }
 
 int EditGuidesModifier::GetAutoPushAwayDistance() const {

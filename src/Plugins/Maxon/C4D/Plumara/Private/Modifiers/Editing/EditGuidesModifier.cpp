@@ -518,7 +518,6 @@ bool EditGuidesModifier::IsMultiResolution() const {
 bool EditGuidesModifier::Init(GeListNode* node) {
     if (!TableModifier::Init(node)) return false;
     brushArrays_.InitializeArrays(node, BrushTypeCount, GetBrushArrays());
-    InitializeUserBrushManager();
     return true;
 }
 
@@ -532,16 +531,20 @@ bool EditGuidesModifier::Read(GeListNode* node, HyperFile* file, int level) {
         }
     }
     brushArrays_.ValidateArrays(node, BrushTypeCount);
-    InitializeUserBrushManager();
     return TableModifier::Read(node, file, level);
 }
 
 bool EditGuidesModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
                                 COPYFLAGS flags, AliasTrans* trans) {
     if (!TableModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
-    if (flags == COPYFLAGS::NONE) return true;
     auto* copy = static_cast<EditGuidesModifier*>(destination);
     if (copy == this) return true;
+    // The brush files are the same for the copy: it lists what this node read, and reads the folder only if this
+    // one had not.
+    copy->brushManager_.CopyBrushesFrom(brushManager_);
+    copy->userBrushNames_ = userBrushNames_;
+    copy->userBrushesRead_ = userBrushesRead_;
+    if (flags == COPYFLAGS::NONE) return true;
     copy->outputStrandIds_ = outputStrandIds_;
     copy->channelMap_ = channelMap_;
     copy->isMultiResolution_ = isMultiResolution_;
@@ -599,6 +602,7 @@ bool EditGuidesModifier::RunCommand(GeListNode* node, int id) {
             // The list is by file name, so a brush added or taken away moves the others: the chosen one is kept by
             // its name, and none is chosen when it is gone.
             const int chosen = GetInt(UserBrush);
+            GetUserBrushNames();
             const std::optional<std::wstring> name = chosen >= 0 && chosen < static_cast<int>(userBrushNames_.size())
                                                          ? std::optional(userBrushNames_[chosen])
                                                          : std::nullopt;
@@ -650,8 +654,8 @@ bool EditGuidesModifier::GetDDescription(GeListNode* node, Description* descript
     if (BaseContainer* settings = GetWantedSettings(description, UserBrush)) {
         BaseContainer userBrushes;
         userBrushes.SetString(-1, "None");
-        for (int k = 0; k < static_cast<int>(userBrushNames_.size()); ++k)
-            userBrushes.SetString(k, ToString(userBrushNames_[k]));
+        const std::vector<std::wstring>& names = GetUserBrushNames();
+        for (int k = 0; k < static_cast<int>(names.size()); ++k) userBrushes.SetString(k, ToString(names[k]));
         settings->SetInt32(DESC_CUSTOMGUI, CUSTOMGUI_CYCLE);
         settings->SetContainer(DESC_CYCLE, std::move(userBrushes));
     }

@@ -177,7 +177,9 @@ public:
     /// Loads the user's brush scripts again: from the folder that `PLUMARA_SCRIPTS_DIR` names, else from the user's
     /// brush folder, else from the plug-in's own.
     void InitializeUserBrushManager();
-    const std::vector<std::wstring>& GetUserBrushNames() const { return userBrushNames_; }
+    /// The user brushes listed. Their folder is read when they are first asked for, not each time the host makes a
+    /// node (as it does for every undo step), so that each file is read, and each one that is no brush said, once.
+    const std::vector<std::wstring>& GetUserBrushNames();
 
     // Invalidation
     void InvalidateOperator(int flags) override;
@@ -351,6 +353,8 @@ private:
     bool isMultiResolution_ = false;
     Quorvel::Plumara::BrushManager brushManager_{MakeBrushContext};
     std::vector<std::wstring> userBrushNames_;
+    /// Whether the folder of user brushes has been read for this node; a copy takes the list that its source read.
+    bool userBrushesRead_ = false;
 };
 
 bool RegisterEditGuidesModifier();

@@ -2,6 +2,7 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 
+#include "NativeTools/Log.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -44,6 +45,17 @@ int GetOverrideIndex(int id) {
 
 bool IsOverride(int id) {
     return id >= Modifier::SelectedAmount && id < Modifier::SelectedAmount + OverrideCount;
+}
+
+/// The label of an override that the panel shows, or null for the pattern indices, which only the tools write.
+const char* GetOverrideLabel(int id) {
+    switch (id) {
+        case Modifier::SelectedAmount: return "Selected Amount";
+        case Modifier::SelectedAmountRamp: return "Selected Amount Ramp";
+        case Modifier::SelectedTwist: return "Selected Twist";
+        case Modifier::SelectedTwistRamp: return "Selected Twist Ramp";
+        default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -259,10 +271,15 @@ void ClumpModifier::OnParameterSet(int id) {
     if (id == Mode) return OnModeSet();
     if (id == SelectedClumpHairIds) isHairSelectionValid_ = false;
     if (id == SelectedClumpIds) isClumpSelectionValid_ = false;
-    // An override edited with no clump selected changes no clump.
-    if (IsOverride(id) && ValidateSelectionFromAttributes() &&
-        std::ranges::find(clumpSelection_, true) != clumpSelection_.end())
+    if (!IsOverride(id)) return;
+    if (ValidateSelectionFromAttributes() && std::ranges::find(clumpSelection_, true) != clumpSelection_.end()) {
         isOverrideApplied_[GetOverrideIndex(id)] = false;
+        return;
+    }
+    // An override edited with no clump selected changes no clump, though its field shows the value: say so.
+    if (const char* label = GetOverrideLabel(id))
+        QV_LOG_WARNING("{}: {} changes no clump, since none is selected: select clumps in the Clumps edit mode first",
+                       Get()->GetName().Utf8(), label);
 }
 
 void ClumpModifier::OnModeSet() {
