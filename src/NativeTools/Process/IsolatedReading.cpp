@@ -18,9 +18,10 @@ struct FileState {
     dev_t device;
     ino_t inode;
     off_t size;
-    int64_t changedNanoseconds;
+    int64_t modified;  ///< In nanoseconds: the time that a writer gives the file, and may set back.
+    int64_t changed;   ///< And the time at which the file or its status last changed, which none can set.
 
-    auto Tie() const { return std::tie(kind, path, device, inode, size, changedNanoseconds); }
+    auto Tie() const { return std::tie(kind, path, device, inode, size, modified, changed); }
     bool operator<(const FileState& other) const { return Tie() < other.Tie(); }
 };
 
@@ -80,9 +81,14 @@ std::optional<std::string> Check(Kind kind, const std::string& path) {
     if (settings.program.empty()) return std::nullopt;
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const FileState state{kind,           path,
-                          status.st_dev,  status.st_ino,
-                          status.st_size, int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    const auto nanoseconds = [](const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    const FileState state{kind,
+                          path,
+                          status.st_dev,
+                          status.st_ino,
+                          status.st_size,
+                          nanoseconds(status.st_mtim),
+                          nanoseconds(status.st_ctim)};
     if (const auto found = settings.answers.find(state); found != settings.answers.end()) return found->second;
 
     const std::string program = settings.program;
