@@ -13,6 +13,7 @@
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
 #include "Support/Loaders/LoaderSeeds.h"
 #include "Support/Loaders/Loaders.h"
 #include "Support/Plugin/PluginTest.h"
@@ -76,6 +77,17 @@ TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
     // How many the library refused soundly, and how many it could not read at all.
     std::cout << kind.name << ": " << loaded << " of " << CaseCount << " loaded, " << damaged
               << " refused as damaged by the process that read them first\n";
+}
+
+// A capture of ours that fuzzing damaged inside its global heap: libhdf5 reads from nowhere as it reads the meshes'
+// records, and would end the host.
+TEST_F(PluginTest, ACaptureOnWhichLibhdf5CrashesIsRefusedAsDamagedWithItsName) {
+    const std::string path = SourcePath("tests/Mutation/Fixtures/capture-global-heap-read-from-nowhere.h5");
+    LogCapture log;
+    EXPECT_FALSE(LoadCapture(path));
+    EXPECT_THAT(log.Errors(), testing::Contains(path + ": it is damaged: the process that read it first was ended "
+                                                       "by signal 11 (Segmentation fault)"));
+    TakeConsole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaders, Hdf5StructureDamage, testing::ValuesIn(Kinds),

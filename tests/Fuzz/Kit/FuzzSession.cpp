@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "NativeTools/Process/IsolatedReading.h"
 #include "Platform/Host/Application/Console.h"
@@ -34,6 +35,7 @@ FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != n
 }
 
 void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::string& fileName, Loader load) {
+    WarmUp(fileName, load);
     const std::string path = folder_.File(fileName);
     const Hdf5Identifiers before = Hdf5Identifiers::Count();
     WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
@@ -54,6 +56,19 @@ void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::str
         std::fprintf(stderr, "*** HDF5 identifiers are left open after the case: %s\n", change.c_str());
         std::abort();
     }
+}
+
+// libhdf5's C++ interface makes its constant types and property lists at its first use and keeps them, as do other
+// libraries of what they set up once: what the first run of a loader makes is no case's.
+void FuzzSession::WarmUp(const std::string& fileName, Loader load) {
+    if (std::exchange(isWarm_, true)) return;
+    const std::string path = folder_.File(fileName);
+    WriteFile(path, "");
+    try {
+        load(path);
+    } catch (...) {
+    }
+    Report(false);
 }
 
 void FuzzSession::Report(bool isLoaded) {
