@@ -167,6 +167,8 @@ def grow(picker, name):
         if hair is None or hair.type != HAIR_OBJECT:
             # The plug-in has said on the console why the groom did not grow.
             sys.exit(1)
+        # A modifier that fails leaves the hair failed: this raises, naming it and why, and the run ends there.
+        host.evaluate()
     return hair
 
 

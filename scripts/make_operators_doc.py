@@ -72,12 +72,14 @@ SUMMARIES = {
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own.",
     "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
-    "with its state kept, each push starts from the last one.",
+    "with its state kept, each frame's push starts from where the frame before left the strands, however often the "
+    "frame is computed, and a step back in time starts afresh.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
-    "start afresh at the first evaluation and when time runs back. The motion is measured in the hair's own lengths, so "
+    "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
+    "from the springs of the frame before, so the edit shows at once. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -94,7 +96,8 @@ SUMMARIES = {
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md).",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
-    "and only there: it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
+    "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
+    "at a frame gives the strands it gave before; it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
     "saved scene, whose frame is then computed with nothing carried over. With Preserve Rotations off, every frame is "
     "computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
@@ -357,6 +360,12 @@ def show_default(parameter, value):
         if value in parameter.numbers:
             return f'"{parameter.entries[parameter.numbers.index(value)]}"'
         return ""
+    if kind == "file" and value and Path(value).is_absolute():
+        # A file that ships with the plug-in, such as a default script, is named from the plug-in's folder: where the
+        # host was built is no part of the page.
+        parts = Path(value).parts
+        if "plugins" in parts and parts.index("plugins") + 2 < len(parts):
+            value = "/".join(parts[parts.index("plugins") + 2 :])
     if kind in ("string", "file"):
         return f'"{value}"' if value else ""
     if isinstance(value, list):

@@ -6,6 +6,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/Log/ClrLogger.h"
 #include "NativeTools/Log/ContextScope.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Log/Logger.h"
 #include "NativeTools/Log/LoggerAggregator.h"
 #include "NativeTools/Log/PrefixFormatter.h"
@@ -97,6 +98,36 @@ TEST(Log, ARepeatedEntryIsSaidOnceWithACount) {
     EXPECT_EQ(stream.str(),
               "[Warning] a 1\n[Warning] a (said 2 more times) 1\n[Error] a 1\n[Error] a 2\n[Error] b 2\n"
               "[Error] b (said 1 more time) 2\n[Info] c 1\n[Info] c 1\n[Info] d 1\n[Info] d (said 99 more times) 1\n");
+}
+
+TEST(ErrorCapture, TakesTheErrorsOfItsThreadAndItsLoopsOnce) {
+    const LogCapture log;
+    std::string inner, outer;
+    {
+        const ErrorCapture errors;
+        QV_LOG_WARNING("a warning passes");
+        ParallelForEach(0, 1000, [](int index) { QV_LOG_ERROR("strand {} is bad", index % 2); });
+        {
+            const ErrorCapture nested;
+            QV_LOG_ERROR("inner");
+            inner = nested.Describe();
+        }
+        // Another thread's errors are its own.
+        std::thread([] { QV_LOG_ERROR("elsewhere"); }).join();
+        QV_LOG_ERROR("Mesh has no UV.\n");
+        outer = errors.Describe("Failed: strand 1 is bad");
+        EXPECT_FALSE(errors.IsEmpty());
+    }
+    QV_LOG_ERROR("after");
+    EXPECT_EQ(inner, "inner");
+    EXPECT_EQ(outer, "Failed: strand 1 is bad: strand 0 is bad; Mesh has no UV.");
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"a warning passes", "elsewhere", "after"}));
+
+    const ErrorCapture many;
+    for (const char* text : {"one", "two", "one", "three", "four", "five"}) QV_LOG_ERROR("{}", text);
+    EXPECT_EQ(many.Describe(), "one; two; three (and 2 more errors)");
+    EXPECT_EQ(many.Describe("two, then three"), "two, then three: one (and 2 more errors)");
+    EXPECT_EQ(many.Describe("Error loading file 1."), "Error loading file 1. one; two; three (and 2 more errors)");
 }
 
 TEST(Log, LevelsAreFoundByPrefixInAnyCase) {

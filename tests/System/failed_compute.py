@@ -29,6 +29,28 @@ ANSWERS_FALSE = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return False
 """
+NOT_CALLABLE = """RuvoDefaultParameters = ()
+Evaluate = 3
+"""
+ANSWERS_ONE = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    return 1
+"""
+SETS_NAN = """RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    points = simulator.GetStrandPointsInWorldCoordinates(2)
+    points[1] = type(points[1])(0.0, float("nan"), 0.0)
+    simulator.SetStrandPointsInWorldCoordinates(2, 0, len(points), points)
+    return True
+"""
+LEAVES_INFINITY = """import quorvel_plumara
+RuvoDefaultParameters = ()
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    points = simulator.GetStrandPointsInWorldCoordinates(1)
+    points[3] = type(points[3])(float("inf"), 0.0, 0.0)
+    simulator.GetHair().SetStrandPoints(1, points, quorvel_plumara.CoordinateSpace.Object)
+    return True
+"""
 WORKS = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return True
@@ -50,10 +72,18 @@ def failing_dynamics(folder):
     hair = host.add_object("Plumara Hair", name="Fur")
     host.add_object("Guides from Mesh", parent=hair)["Distribution Mesh"] = ball
     dynamics = host.add_object("Ruvo Physics", parent=hair, name="Dynamics")
+    # Hair to save once the dynamics work: guides alone are not saved.
+    host.add_object("Hair from Guides", parent=hair)
     for name, text, cause in [
         ("raises.py", RAISES_IN_A_HELPER, "raises.py, line 4, in helper: ValueError: broken frame"),
         ("answers.py", ANSWERS_A_STRING, "answers.py, line 2, in Evaluate: returned a str"),
         ("false.py", ANSWERS_FALSE, "false.py, line 2, in Evaluate: returned False"),
+        ("not_callable.py", NOT_CALLABLE, "not_callable.py: Evaluate is an int, where a function is wanted"),
+        # Only True says that the strands were moved.
+        ("one.py", ANSWERS_ONE, "one.py, line 2, in Evaluate: returned an int, where True is wanted"),
+        # A point that is not finite fails where it is set, or else once the script has returned.
+        ("nan.py", SETS_NAN, "nan.py, line 5, in Evaluate: ValueError: strand 2, point 1 is (0, nan, 0)"),
+        ("infinity.py", LEAVES_INFINITY, "infinity.py, line 3, in Evaluate: returned True, but strand 1, point 3 is"),
     ]:
         script = folder / name
         script.write_text(text)
@@ -79,6 +109,41 @@ def failing_dynamics(folder):
     host.save(str(folder / "fur.abc"))
     host.render(str(folder / "nodes.txt"), "Arnold")
     assert (folder / "fur.abc").stat().st_size > 0 and (folder / "nodes.txt").exists()
+
+
+def empty_hair(folder):
+    """Hair from Guides that has too few guides to blend between says so in its error, and the hair object fails."""
+    for count, linked, cause in [
+        (10, False, "no mesh is linked"),
+        (0, True, "has 0 guides and needs at least 2"),
+        (1, True, "has 1 guide and needs at least 2"),
+    ]:
+        host.new_document()
+        ball = host.add_object("Sphere", name="Ball")
+        hair = host.add_object("Plumara Hair", name="Bare")
+        guides = host.add_object("Guides from Mesh", parent=hair)
+        guides["Count"] = count
+        if linked:
+            guides["Distribution Mesh"] = ball
+        host.messages()
+        host.add_object("Hair from Guides", parent=hair)
+        text = raises(host.evaluate, "Bare", "Hair from Guides failed", cause)
+        # What is missing is named: without a mesh, a larger Count would not help.
+        assert ("raise the Count" in text) == linked, text
+        # Said once, as the failure of the compute.
+        said = [message for message in host.messages() if cause in message]
+        assert len(said) == 1, said
+        for action, written in [
+            (host.save, folder / "bare.abc"),
+            (host.draw, folder / "bare.png"),
+            (lambda path: host.render(path, "Arnold"), folder / "bare.txt"),
+        ]:
+            raises(lambda: action(str(written)), "Bare", "Hair from Guides failed", cause)
+            assert not written.exists(), written
+        # The scene saves still, so that the set-up can be mended later; the frame is gone to without a word.
+        host.save(str(folder / "bare.c4d"))
+        assert (folder / "bare.c4d").stat().st_size > 0
+        host.set_frame(2)
 
 
 def saves_that_cannot_be_done(folder):
@@ -120,6 +185,7 @@ def out_of_memory(folder):
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
     failing_dynamics(folder)
+    empty_hair(folder)
     saves_that_cannot_be_done(folder)
     out_of_memory(folder)
 print("failed computes are failures")

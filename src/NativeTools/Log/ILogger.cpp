@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Log/Logger.h"
 #include "NativeTools/Log/TemplateFormatter.h"
 #include "NativeTools/Platform.h"
@@ -16,6 +17,8 @@ ILogger::ILogger(Level maximumLevel)
     : level(maximumLevel > Level::Undefined ? maximumLevel : Level::Info), startTime_(GetMilliseconds()) {}
 
 void ILogger::AddMessage(Level messageLevel, std::wstring_view text, const LineInfo& location, const void* object) {
+    if (ErrorCapture* capture = ErrorCapture::GetCurrent(); capture && messageLevel == Level::Error)
+        return capture->Add(text);
     Entry entry(messageLevel, GetTicksElapsed(), location);
     entry.message = text;
     entry.object = object;

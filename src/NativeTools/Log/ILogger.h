@@ -23,7 +23,7 @@ public:
     virtual void AddEntry(Entry& entry) = 0;
     virtual ~ILogger() = default;
 
-    /// Makes an entry and adds it, whatever its level.
+    /// Makes an entry and adds it, whatever its level; an error goes to the thread's `ErrorCapture` instead, if any.
     void AddMessage(Level messageLevel, std::wstring_view text, const LineInfo& location,
                     const void* object = NoObject);
     void AddMessage(Level messageLevel, std::string_view text, const LineInfo& location, const void* object = NoObject);

@@ -74,23 +74,30 @@ bool PythonContext::InitFromPythonScript(const char* script, const char* fileNam
     if (!script || !*script) return false;
     const std::string file = fileName ? fileName : "<script>";
     if (!Py_IsInitialized()) {
-        QV_LOG_ERROR("Python script evaluation failed: Python is not running");
-        if (failure) *failure = file + ": Python is not running";
+        if (failure) {
+            *failure = file + ": Python is not running";
+        } else {
+            QV_LOG_ERROR("Python script evaluation failed: Python is not running");
+        }
         return false;
     }
     const ScriptEntry entry = Enter();
+    // A caller that asks why reports it; else the log says it.
+    std::string reason;
     try {
         RunScript(script, fileName, additionalPaths);
         return InitializePythonObjects();
     } catch (const py::error_already_set& error) {
-        QV_LOG_ERROR("Python script evaluation failed: {}", DescribeScriptError(error));
-        if (failure) *failure = DescribeScriptError(error, file);
+        reason = DescribeScriptError(error, file);
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("Python script evaluation failed: {}", error.what());
-        if (failure) *failure = file + ": " + error.what();
+        reason = file + ": " + error.what();
     } catch (...) {
-        QV_LOG_ERROR("Python script evaluation failed: unknown error");
-        if (failure) *failure = file + ": an unknown error";
+        reason = file + ": an unknown error";
+    }
+    if (failure) {
+        *failure = reason;
+    } else {
+        QV_LOG_ERROR("Python script evaluation failed: {}", reason);
     }
     return false;
 }

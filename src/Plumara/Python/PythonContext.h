@@ -46,9 +46,9 @@ public:
 
     /// Runs a script in new globals, which hold `__file__` when a file name is given, and then lets the derived context
     /// take it up. The script's folder, when there is a file name, and the additional folders are put at the end of
-    /// `sys.path`. False, with the reason in the log, when the script fails or the derived context refuses it; false
-    /// without a log entry for a null or empty text. `failure`, when given, then receives why in one line, with the
-    /// file and the line of the script where it failed.
+    /// `sys.path`. False when the script fails or the derived context refuses it, with the reason in `failure` when it
+    /// is given and else in the log: one line, with the file and the line of the script where it failed. False without
+    /// a reason for a null or empty text.
     bool InitFromPythonScript(const char* script, const char* fileName,
                               std::initializer_list<std::string_view> additionalPaths = {},
                               std::string* failure = nullptr);

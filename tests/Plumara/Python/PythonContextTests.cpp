@@ -82,7 +82,7 @@ TEST_F(PythonContextTest, LogsWhyAScriptFails) {
          "Python script evaluation failed: /tmp/Failing.py, line 1, in <module>: ValueError: boom"},
         {"def f(:\n", "Python script evaluation failed: /tmp/Failing.py, line 1: SyntaxError: invalid syntax"},
         {"refuse = True", ""},
-        {"throw = True", "Python script evaluation failed: no such thing"},
+        {"throw = True", "Python script evaluation failed: /tmp/Failing.py: no such thing"},
     };
     context_.accept = [](py::dict& globals) {
         if (globals.contains("throw")) throw std::runtime_error("no such thing");
@@ -117,10 +117,10 @@ TEST_F(PythonContextTest, AnErrorIsOneLineAtTheInnermostFrameOfTheWritersFiles) 
         const LogCapture log;
         std::string failure;
         EXPECT_FALSE(context_.InitFromPythonScript(text, script.c_str(), {}, &failure));
-        EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("Python script evaluation failed: " + logged)));
-        // The caller is told what the log says.
+        // A caller that asks why is told, and says it once itself.
+        EXPECT_THAT(log.Messages(), IsEmpty());
         EXPECT_THAT(failure, StartsWith(logged));
-        for (const std::string& error : log.Errors()) EXPECT_THAT(error, Not(AnyOf(HasSubstr("\n"), HasSubstr("At:"))));
+        EXPECT_THAT(failure, Not(AnyOf(HasSubstr("\n"), HasSubstr("At:"))));
     }
 }
 

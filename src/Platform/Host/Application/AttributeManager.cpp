@@ -124,13 +124,18 @@ bool SetAndAnnounce(BaseList2D& node, const DescID& id, GeData value) {
 
 }  // namespace
 
+bool ConvertToParameterType(const BaseList2D& node, const DescriptionEntry& entry, GeData& value, String* error) {
+    value = Convert(std::move(value), entry);
+    if (const String fault = FindFault(value, entry, node.GetDocument()); !fault.IsEmpty())
+        return Fail(error, NameParameter(node, entry) + " " + fault);
+    return true;
+}
+
 bool EditParameter(BaseList2D& node, const DescID& id, GeData value, String* error) {
     const std::optional<DescriptionEntry> entry = FindEnabledEntry(node, id, error);
     if (!entry) return false;
     BaseDocument* doc = node.GetDocument();
-    value = Convert(std::move(value), *entry);
-    if (const String fault = FindFault(value, *entry, doc); !fault.IsEmpty())
-        return Fail(error, NameParameter(node, *entry) + " " + fault);
+    if (!ConvertToParameterType(node, *entry, value, error)) return false;
 
     if (doc) doc->StartUndo();
     BOOST_SCOPE_EXIT_ALL(&) {

@@ -91,7 +91,7 @@ void AnimateParameter(const Node& node, const ParameterKey& key,
     std::vector<AnimationKey> converted;
     for (const auto& [frame, value] : keys)
         converted.push_back({BaseTime(frame, fps), ToParameterValue(value, node.Get(), entry)});
-    SetAnimation(node.Get(), entry.id, std::move(converted));
+    if (String error; !SetAnimation(node.Get(), entry.id, std::move(converted), &error)) throw ScriptError(error);
     EventAdd();
 }
 

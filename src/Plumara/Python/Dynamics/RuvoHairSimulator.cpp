@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "NativeTools/Assert.h"
+#include "NativeTools/Format.h"
+#include "NativeTools/ParallelFor.h"
 #include "Plumara/Python/Dynamics/IDistributionMeshSource.h"
 
 namespace Quorvel::Plumara {
@@ -24,7 +26,44 @@ Vector4f RotationFromZ(const Vector3f& direction) {
     return rotation / rotation.length();
 }
 
+bool IsFinite(const Vector3f& point) {
+    return std::isfinite(point.x()) && std::isfinite(point.y()) && std::isfinite(point.z());
+}
+
+std::string DescribePoint(int strand, int point, const Vector3f& value) {
+    return Format("strand {}, point {} is ({}, {}, {})", strand, point, value.x(), value.y(), value.z());
+}
+
+/// A point that is not finite would reach the archive and the renderer as it is: the script that gave it fails there.
+void CheckFinite(Span<const Vector3f> points, int strand, int firstPoint) {
+    for (int i = 0; i < points.size(); ++i)
+        if (!IsFinite(points[i]))
+            throw std::invalid_argument(DescribePoint(strand, firstPoint + i, points[i]) +
+                                        ", where a finite one is wanted");
+}
+
 }  // namespace
+
+std::string RuvoHairSimulator::DescribePointThatIsNotFinite() const {
+    const IHair* hair = GetHair();
+    if (!hair) return {};
+    const Span<const Vector3f> vertices = hair->ReadVertices();
+    const int count = static_cast<int>(vertices.size());
+    // The first in index order, so the same on any number of threads.
+    const int vertex = ParallelReduce(
+        0, count, count,
+        [&](int first, int last) {
+            for (int i = first; i < last; ++i)
+                if (!IsFinite(vertices[i])) return i;
+            return count;
+        },
+        [](int a, int b) { return std::min(a, b); });
+    if (vertex == count) return {};
+    int strand = 0;
+    while (strand + 1 < hair->GetStrandCount() && hair->GetStrandFirstVertexIndex(strand + 1) <= vertex) ++strand;
+    return DescribePoint(strand, vertex - hair->GetStrandFirstVertexIndex(strand), vertices[vertex]) +
+           " after the script";
+}
 
 IHair& RuvoHairSimulator::Hair() const {
     QV_REQUIRE(GetHair() != nullptr);
@@ -113,6 +152,7 @@ Vector3f RuvoHairSimulator::GetStrandPoint(int strand, int point, CoordinateSpac
 }
 
 void RuvoHairSimulator::SetStrandPoint(int strand, int point, const Vector3f& value, CoordinateSpace space) {
+    CheckFinite(Span<const Vector3f>(&value, 1), strand, point);
     IHair& hair = Hair();
     hair.InvalidateGeometryCache();
     if (space == World) {
@@ -217,6 +257,7 @@ void RuvoHairSimulator::SetStrandPointsInWorldCoordinates(unsigned strand, int f
     const int count =
         std::min({static_cast<int>(points.size()), end - first, hair->GetStrandPointCount(index) - first});
     if (count <= 0) return;
+    CheckFinite(points.first(count), index, first);
     std::vector<Vector3f> converted(count);
     for (int i = 0; i < count; ++i) converted[i] = toHair * points[i];
     hair->SetStrandPoints(index, first, count, converted.data(), space);

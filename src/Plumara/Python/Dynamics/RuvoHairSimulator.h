@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Geometry/Native/SurfacePosition.h"
@@ -63,13 +64,17 @@ public:
     std::vector<Vector3f> GetStrandPointsInWorldCoordinates(unsigned strand);
     /// The points first to end - 1 of each strand, one strand after the other, in the world.
     std::vector<Vector3f> GetStrandsPointsInWorldCoordinates(Span<const int> strands, int first, int end);
-    /// Writes world points to first up to end - 1, as many as are given and the strand has.
+    /// Writes world points to first up to end - 1, as many as are given and the strand has. A point that is not finite
+    /// throws `std::invalid_argument`, as `SetStrandPoint` does, and nothing is written.
     void SetStrandPointsInWorldCoordinates(unsigned strand, int first, int end, Span<const Vector3f> points);
     std::vector<Vector3f> GetExternalForces(const std::vector<Vector3f>& positions,
                                             const std::vector<Vector3f>& velocities, double step, double time) const;
     std::vector<Vector3f> GetExternalForces(const std::vector<Vector3f>& positions,
                                             const std::vector<Vector3f>& velocities, const std::vector<float>& masses,
                                             double step, double time) const;
+
+    /// "strand S, point P is (x, y, z)" for the first point of the hair that is not finite; empty when all are.
+    std::string DescribePointThatIsNotFinite() const;
 
 private:
     IHair& Hair() const;

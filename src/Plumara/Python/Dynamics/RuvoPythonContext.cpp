@@ -2,6 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <stdexcept>
+
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
 #include "Plumara/Python/Dynamics/RuvoDataGenerator.h"
@@ -35,6 +37,18 @@ std::string DescribeDefinition(const py::object& function) {
     return std::string(py::str(code.attr("co_filename"))) + ", line " +
            std::to_string(code.attr("co_firstlineno").cast<int>()) + ", in " +
            std::string(py::str(code.attr("co_name")));
+}
+
+/// "a str", "an int".
+std::string DescribeType(const py::handle& object) {
+    const std::string type = py::str(py::type::handle_of(object).attr("__name__"));
+    return (type.find_first_of("aeiou") == 0 ? "an " : "a ") + type;
+}
+
+/// What the script answered, for a message: None, True and False as they are, anything else by its type.
+std::string DescribeAnswer(const py::handle& answer) {
+    const bool isNamed = answer.is_none() || py::isinstance<py::bool_>(answer);
+    return isNamed ? std::string(py::repr(answer)) : DescribeType(answer);
 }
 
 /// The value of a parameter as the script receives it; an empty object for none.
@@ -191,35 +205,41 @@ bool RuvoPythonContext::Evaluate(double time, bool restart, bool reset, std::str
         for (unsigned i = 0; i < parameters_.size(); ++i) SetParameterPythonObjects(i);
         GetScriptObjects().globals["inputParamsDict"] = objects.inputParams;
         const auto reference = py::return_value_policy::reference;
+        if (!PyCallable_Check(objects.evaluate.ptr())) {
+            const py::dict& globals = GetScriptObjects().globals;
+            const std::string file = globals.contains("__file__") ? py::str(globals["__file__"]) : py::str("<script>");
+            reason = file + ": Evaluate is " + DescribeType(objects.evaluate) + ", where a function is wanted";
+            throw std::invalid_argument(reason);
+        }
         py::object answer;
         try {
             answer = objects.evaluate(py::cast(&simulator_, reference), py::float_(time), py::bool_(restart),
                                       py::bool_(reset), objects.inputParams, py::cast(&initialState_, reference));
         } catch (const py::error_already_set& error) {
             reason = DescribeScriptError(error, DescribeDefinition(objects.evaluate));
-            if (failure) *failure = reason;
             throw;
         }
-        // True, False and None, or an object that converts to a truth value; anything else fails.
-        bool isDone = false;
-        try {
-            isDone = answer.cast<bool>();
-        } catch (const py::cast_error&) {
-            const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
-            reason = DescribeDefinition(objects.evaluate) + ": returned a " + type + ", where True is wanted";
+        // Only True says that the script moved the strands: 1 or a list that Python takes as true may be a mistake.
+        if (!answer.is(py::bool_(true))) {
+            if (failure)
+                *failure = DescribeDefinition(objects.evaluate) + ": returned " + DescribeAnswer(answer) +
+                           ", where True is wanted";
+            return false;
+        }
+        if (const std::string point = simulator_.DescribePointThatIsNotFinite(); !point.empty()) {
+            reason = DescribeDefinition(objects.evaluate) + ": returned True, but " + point;
             if (failure) *failure = reason;
-            throw;
+            return false;
         }
-        // A script that answers false says that it did not move the strands.
-        if (!isDone && failure) {
-            const bool isNamed = answer.is_none() || py::isinstance<py::bool_>(answer);
-            const std::string type = py::str(py::type::handle_of(answer).attr("__name__"));
-            *failure = DescribeDefinition(objects.evaluate) + ": returned " +
-                       (isNamed ? std::string(py::repr(answer)) : "a " + type) + ", where True is wanted";
-        }
-        return isDone;
+        return true;
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", reason.empty() ? DescribeScriptError(error) : reason);
+        if (reason.empty()) reason = DescribeScriptError(error);
+        // A caller that asks why reports it; else the log says it.
+        if (failure) {
+            *failure = reason;
+        } else {
+            QV_LOG_ERROR("{}", reason);
+        }
         return false;
     }
 }

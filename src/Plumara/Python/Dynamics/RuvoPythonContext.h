@@ -46,8 +46,9 @@ public:
     /// Writes one parameter's value into the dictionary that the script receives. The caller holds the lock.
     void SetParameterPythonObjects(unsigned index);
 
-    /// Runs the script's `Evaluate` for the time in seconds. False, with the reason in the log, when it fails or
-    /// answers false. Then `failure`, when given, receives why, with the script's file, the function and its line.
+    /// Runs the script's `Evaluate` for the time in seconds. False when it fails, answers anything but True, or leaves
+    /// a point that is not finite. Then `failure`, when given, receives why, with the script's file, the function and
+    /// its line; without it, a failure that is no answer goes to the log.
     bool Evaluate(double time, bool restart, bool reset, std::string* failure = nullptr);
 
     /// Writes the parameters' values to a file that `LoadParameterValues` reads back.

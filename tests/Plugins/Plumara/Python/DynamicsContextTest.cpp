@@ -120,7 +120,7 @@ RuvoDefaultParameters = [("high", "enum", 5, "a", "b"), ["low", "enum", -1, "a",
     EXPECT_EQ(Param("old").i, 1);
     EXPECT_THAT(log.Messages(Log::Level::Info), Contains(HasSubstr("falling back to old parameters list name")));
     EXPECT_FALSE(Load(Recorder));
-    EXPECT_THAT(log.Errors(), Contains(HasSubstr("Python script evaluation failed: KeyError")));
+    EXPECT_THAT(log.Errors(), Contains(HasSubstr("Python script evaluation failed: <script>: KeyError")));
     ASSERT_TRUE(Load(std::string(Recorder) + "RuvoDefaultParameters = None\n"));
     EXPECT_THAT(context.GetParameters(), IsEmpty());
     EXPECT_THAT(log.Errors(), Contains("Python script default parameter list is not set"));
@@ -141,7 +141,7 @@ def Evaluate(simulator, time, restart, reset, parameters, initialState):
     assert p["count"] == 3 and abs(p["scale"] - 0.1234567) < 1e-7 and p["on"] is True and p["mode"] == "hard"
     assert p["channel"] == 0 and p["ramp"] is None and p["start"] == 2.5 and p["group"] is True and "" not in p
     assert p["meshes"].GetObjectCount() == 0 and inputParamsDict is p
-    return 1
+    return True
 )")
                                                  .c_str(),
                                              nullptr));
@@ -163,7 +163,8 @@ TEST_F(DynamicsContext, WhatTheScriptPrintsGoesToTheRedirectors) {
 }
 
 TEST_F(DynamicsContext, AnswersTheTruthOfTheResult) {
-    const std::pair<const char*, bool> cases[] = {{"True", true},  {"1", true},    {"0", false},
+    // Only True: 1 or a list that Python takes as true may well be a mistake.
+    const std::pair<const char*, bool> cases[] = {{"True", true},  {"1", false},   {"0", false},
                                                   {"None", false}, {"[1]", false}, {"KeyError('lost')", false}};
     for (const auto& [answer, expected] : cases) {
         ASSERT_TRUE(Load(std::string(Recorder) + "RuvoDefaultParameters = ()\nanswer = " + answer + "\n"));
@@ -300,9 +301,9 @@ TEST_F(ParameterFiles, FailuresToReadOrWriteAreReported) {
     EXPECT_FALSE(context.SaveParameterValues("/dev/full"));
     EXPECT_FALSE(context.SaveParameterValues(""));
     EXPECT_THAT(log.Errors(),
-                ElementsAre(EndsWith("read error: could not open file"),
-                            EndsWith("write error: could not open file for writing"),
-                            "Python parameters file /dev/full write error: the file could not be written"));
+                ElementsAre(EndsWith("read error: could not open file"), EndsWith(": no such folder"),
+                            "Python parameters file /dev/full write error: The file cannot be replaced: it is not a "
+                            "regular file but a device or pipe"));
 
     RuvoPythonContext empty;
     ASSERT_TRUE(empty.SaveParameterValues(path.c_str()));

@@ -71,7 +71,7 @@ TEST(NearestTriangleFinder, PassesOverDegenerateTrianglesAndEmptyMeshes) {
     EXPECT_FALSE(NearestTriangleFinder(TestMesh()).FindNearestTriangle({}, weights, distance, triangle));
     EXPECT_TRUE(NearestTriangleFinder(mesh).FindNearestTriangle({}, weights, distance, triangle));
     EXPECT_EQ(distance, 25);
-    EXPECT_THAT(log.Errors(), ElementsAre("Strand grounder detected a degenerate triangle (0), skipping it"));
+    EXPECT_THAT(log.Warnings(), ElementsAre("Strand grounder detected a degenerate triangle (0), skipping it"));
 
     EXPECT_THAT(NearestTriangleFinder::GetMinimumBoundingSphere({1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
                 IsNear(Geometry::Vector4f(1 / 3.0, 1 / 3.0, 1 / 3.0, std::sqrt(2 / 3.0))));
@@ -94,7 +94,7 @@ TEST(NearestTriangleFinder, ReportsADegenerateTriangleOnceEvenWhenItGoesThroughA
     int triangle = -1;
     EXPECT_TRUE(NearestTriangleFinder(mesh).FindNearestTriangle({}, weights, distance, triangle));
     EXPECT_NEAR(distance, 1, 0.05);
-    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Warnings().size(), 1u);
 }
 
 TEST(RootPositionRemapper, MatchesListedStrandsByPositionOrByTextureCoordinate) {

@@ -50,7 +50,11 @@ bool ImportCurves(const InputArchive& archive, const AlembicLoader::Selection& s
     bool areAllSound = !archive.top.GetChildren().empty();
     for (const InputObject* object : objects) {
         const std::optional<Alembic::CurvesReader> curves = Alembic::CurvesReader::Open(*object);
-        if (!QV_VERIFY_AS(curves.has_value(), "curves->valid()")) return false;
+        if (!curves) {
+            // As an archive of hair that has none, which earlier versions wrote for guides alone.
+            QV_LOG_ERROR("The Alembic curves {} hold no points", object->GetName());
+            return false;
+        }
         try {
             if (curves->GetPointCounts().GetElementCount(0) == 0) {
                 QV_LOG_ERROR("Hair object in alembic archive does not have any vertices");

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "NativeTools/Log.h"
 #include "Plumara/Private/Exchange/FileSequence.h"
@@ -12,8 +14,9 @@ namespace Quorvel::Plumara {
 namespace {
 
 /// Reads the first sample of a file, or of the first file of a sequence that has one: later files only add later times.
-bool LoadEarliestSample(AlembicLoader& loader, const wchar_t* path, const AlembicLoader::Selection& selection) {
-    return std::ranges::any_of(GetOrderedSequenceFileNames(path, nullptr), [&](const std::wstring& file) {
+bool LoadEarliestSample(AlembicLoader& loader, const std::vector<std::wstring>& files,
+                        const AlembicLoader::Selection& selection) {
+    return std::ranges::any_of(files, [&](const std::wstring& file) {
         if (!AlembicLoader::CanLoadFromFile(file)) return false;
         loader.Clear();
         loader.AppendFromFile(file.c_str(), selection, true, nullptr);
@@ -34,7 +37,12 @@ bool HairBaseSA::CanLoadFromFile(const wchar_t* path) {
 bool HairBaseSA::LoadFromFile(const wchar_t* path, const HairComponentSelection& selection) {
     const auto startTime = std::chrono::steady_clock::now();
     AlembicLoader loader;
-    if (!LoadEarliestSample(loader, path, selection)) {
+    const std::vector<std::wstring> files = GetOrderedSequenceFileNames(path, nullptr);
+    if (files.empty()) {
+        QV_LOG_ERROR("{}: there is no such file", path);
+        return false;
+    }
+    if (!LoadEarliestSample(loader, files, selection)) {
         QV_LOG_ERROR("Hair object in alembic archive does not have any vertices");
         return false;
     }

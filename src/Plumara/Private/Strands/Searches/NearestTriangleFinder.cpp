@@ -35,7 +35,8 @@ public:
         if (centerDistance - finder_.sphereRadii_[candidate] > reach_) return;
         const Geometry::Vector3i& corners = finder_.triangles_[candidate];
         if (RepeatsAVertex(corners)) {
-            QV_LOG_ERROR("Strand grounder detected a degenerate triangle ({}), skipping it", candidate);
+            // Meshes often hold such triangles, and the search is sound without them: no failure of the compute.
+            QV_LOG_WARNING("Strand grounder detected a degenerate triangle ({}), skipping it", candidate);
             return;
         }
         const std::vector<Vector3f>& vertices = finder_.vertices_;

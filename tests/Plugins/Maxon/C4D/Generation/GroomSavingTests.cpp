@@ -173,7 +173,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
          "Name is too long"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
-        {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
+        {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced: it is a folder"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name.Utf8());

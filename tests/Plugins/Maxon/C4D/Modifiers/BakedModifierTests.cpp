@@ -71,10 +71,17 @@ protected:
     static std::shared_ptr<Hair> Plug(const BaseObject* op, PlugId plug) { return Testing::GetPlugHair(op, plug); }
 
     /// An archive of straight strands that lie on the strip along z, one at each of x = 0, 1, ...
-    Filename WriteHairFile(int strandCount) {
+    /// With `withChannels`, each strand and each point carry a weight.
+    Filename WriteHairFile(int strandCount, bool withChannels = false) {
         Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile("hair" + std::to_string(strandCount) + ".abc");
-        const Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
+        exporter.filePath =
+            folder_.WideFile("hair" + std::to_string(strandCount) + (withChannels ? "weights" : "") + ".abc");
+        Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
+        if (withChannels) {
+            using Quorvel::Plumara::IHair;
+            hair.AddChannel(IHair::PerStrand, L"strand weight", std::vector<float>(strandCount, 0.5f));
+            hair.AddChannel(IHair::PerVertex, L"point weight", std::vector<float>(strandCount * 3, 0.25f));
+        }
         exporter.evaluator = [&](void*, double, float, bool&) {
             return Quorvel::Plumara::AlembicExporter::AlembicNodeState{&hair};
         };
@@ -309,16 +316,17 @@ TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadFailTheEval
     struct Case {
         int slot;
         const char* name;
-        const char* message;
+        std::string message;
     };
     for (const Case& test :
-         {Case{3, "missing.ABC", "Error loading file 4."}, Case{2, "hair.abd", "File 3 is invalid."}}) {
+         {Case{3, "missing.ABC", "Error loading file 4. " + folder_.File("missing.ABC") + ": there is no such file"},
+          Case{2, "hair.abd", "File 3 is invalid."}}) {
         SCOPED_TRACE(test.message);
         const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
         // As a scene that was written elsewhere could hold it.
         baked->GetDataInstance()->SetFilename(BakedHairModifier::File + test.slot, Filename(folder_.File(test.name)));
         Testing::Press(baked, BakedHairModifier::ReloadFiles);
-        // The hair object fails, naming the modifier and the file, rather than passing on hair that was not read.
+        // The hair object fails, naming the modifier, the file and why, rather than passing on hair that was not read.
         const std::string failure =
             groom_.hair->GetName().Utf8() + ": " + baked->GetName().Utf8() + " failed: " + test.message;
         EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), failure);
@@ -337,6 +345,50 @@ TEST_F(BakedModifierTest, FilesThatAreNoAlembicArchivesOrCannotBeReadFailTheEval
         Testing::Edit(baked, BakedHairModifier::File + test.slot, Filename());
         EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
     }
+}
+
+TEST_F(BakedModifierTest, AnArchiveThatCannotBeReadFailsWithItsCauseAndTheNextFileReplacesAllThatItBrought) {
+    using Quorvel::Plumara::IHair;
+    using Counts = std::pair<std::size_t, std::size_t>;
+    const Filename weighted = WriteHairFile(4, true), plain = WriteHairFile(3);
+    // The first half of a sound archive, and one whose bytes past its header are overwritten.
+    const std::string bytes = Testing::ReadFile(weighted.GetString().Utf8());
+    const std::string truncated = folder_.File("truncated.abc"), overwritten = folder_.File("overwritten.abc");
+    Testing::WriteFile(truncated, bytes.substr(0, bytes.size() / 2));
+    Testing::WriteFile(overwritten, bytes.substr(0, 16) + std::string(bytes.size() - 16, '\x7f'));
+
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::KeepBakedHair, false);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
+    const auto channelNames = [&] {
+        const std::shared_ptr<Hair> output = Plug(baked, PlugId::OutputHair);
+        return Counts(output->GetStrandChannelNames(IHair::PerStrand).size(),
+                      output->GetStrandChannelNames(IHair::PerVertex).size());
+    };
+    for (const std::string& damaged : {truncated, overwritten}) {
+        SCOPED_TRACE(damaged);
+        Testing::Edit(baked, BakedHairModifier::File, weighted);
+        ASSERT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        EXPECT_EQ(channelNames(), Counts(1, 1));
+
+        Testing::Edit(baked, BakedHairModifier::File, Filename(damaged));
+        const std::string failure = Host::FindEvaluationFailure(Doc()).Utf8();
+        const std::string said =
+            groom_.hair->GetName().Utf8() + ": " + baked->GetName().Utf8() + " failed: Error loading file 1. ";
+        // The cause follows, not in the log alone.
+        EXPECT_TRUE(failure.starts_with(said) && failure.size() > said.size() + 10) << failure;
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_EQ(console.size(), 1u) << testing::PrintToString(console);
+        Host::TakePrompts();
+
+        // The sound archive brings its own strands and channels and nothing of the files before it.
+        Testing::Edit(baked, BakedHairModifier::File, plain);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetStrandCount(), 3);
+        EXPECT_EQ(channelNames(), Counts(0, 0));
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitchAndSurviveAReload) {

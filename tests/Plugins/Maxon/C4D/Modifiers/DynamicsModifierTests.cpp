@@ -164,12 +164,14 @@ TEST_F(DynamicsModifierTest, RunsTheScriptTextOfTheSceneUntilTheFileIsReloaded) 
     Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
     EXPECT_THAT(TakeEvaluations(), ElementsAre("changed"));
 
-    // A file that fails keeps the script that ran before.
+    // A file that fails keeps the script that ran before, and says why once, as a warning: the modifier still works.
     std::ofstream(path) << "def Evaluate(:\n";
     TakeConsole();
     Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
-    EXPECT_THAT(TakeConsole(),
-                AllOf(Contains("E changed"), Contains(HasSubstr("python script " + path + " could not run"))));
+    EXPECT_THAT(TakeConsole(), ElementsAre("Plumara Warning: " + path +
+                                               ", line 1: SyntaxError: invalid syntax; the script loaded before it "
+                                               "runs on",
+                                           "E changed"));
 }
 
 // Strands that the script did not move are no simulation: the modifier fails, and says where in the script.
@@ -204,8 +206,10 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(test.place));
         EXPECT_THAT(Modifier().GetComputeFailure(),
                     Not(AnyOf(HasSubstr("\n"), HasSubstr("<frozen"), HasSubstr("At:"))));
+        TakeConsole();
         PlayFrame(frame++);
         EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place)) << "Every frame fails alike";
+        EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(test.place))) << "Said once a frame";
     }
     // A script that works again clears the failure.
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));

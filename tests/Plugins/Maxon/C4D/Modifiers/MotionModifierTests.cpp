@@ -70,12 +70,33 @@ TEST_F(MotionModifierTest, TheOscillatorSwingsFromFrameToFrameAsTheEngineDoesAnd
     const StrandPoints played = Play(0, 5);
     EXPECT_NE(played, still);
     EXPECT_EQ(played, Oscillate(oscillator, MakeStrands(), 0, 0, 5));
-    EXPECT_EQ(PlayFrame(5), played) << "A compute at the same time steps by nothing";
+    EXPECT_EQ(PlayFrame(5), played) << "A compute at the same time gives the same strands";
 
     EXPECT_EQ(PlayFrame(0), still);
     EXPECT_EQ(Play(1, 5), played);
     PlayFrame(0);
     EXPECT_NE(PlayFrame(5), played) << "A jump is one large step";
+}
+
+// A compute of the frame again, after an edit there, stepped by nothing from the springs that the frame's first compute
+// had left: the edit showed only from the next frame on, and the frame's strands hung on how it was reached.
+TEST_F(MotionModifierTest, TheOscillatorComputesAFrameAgainFromTheFrameBefore) {
+    using Quorvel::Plumara::Oscillator;
+    MakeGroom(PluginId::OscillatorModifier);
+    Edit(modifier_, OscillatorModifier::Inertia, 0.5);
+    const StrandPoints played = Play(0, 5);
+    const double stiffness = GetNodeFloat(modifier_, OscillatorModifier::Stiffness);
+    Edit(modifier_, OscillatorModifier::Stiffness, 4.0);
+    const StrandPoints stiffer = GetOutputStrands();
+    Edit(modifier_, OscillatorModifier::Stiffness, stiffness);
+    EXPECT_EQ(GetOutputStrands(), played) << "set and set back";
+
+    Oscillator oscillator;
+    oscillator.SetParameterValue(Oscillator::Inertia, 0.5f);
+    Oscillate(oscillator, MakeStrands(), 0, 0, 4);
+    oscillator.SetParameterValue(Oscillator::Stiffness, 4.0f);
+    EXPECT_EQ(stiffer, Oscillate(oscillator, MakeStrands(), 4, 5, 5));
+    EXPECT_NE(stiffer, played);
 }
 
 TEST_F(MotionModifierTest, EachOfTheOscillatorsMapsScalesItsOwnValue) {
@@ -229,7 +250,7 @@ TEST_F(MotionModifierTest, ResolvedCollisionsRecoverFromFrameToFrameAndStartAfre
         }
         return GetOutputStrands();
     };
-    // The edits above each pushed the strands a little further; a step back from a later frame starts afresh.
+    // A step back from a later frame starts afresh.
     play(5, 5);
     const StrandPoints pushed = play(0, 0);
     EXPECT_NE(pushed, free);
@@ -242,6 +263,62 @@ TEST_F(MotionModifierTest, ResolvedCollisionsRecoverFromFrameToFrameAndStartAfre
     // Without a collision object the strands are left as they come.
     Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, InExcludeData()));
     EXPECT_EQ(play(0, 1), free);
+}
+
+// Each compute carried the push of the one before, so that a value set and set back at the same frame moved the
+// strands further at each round, and a groom built afresh at that frame differed from the one edited there. Every
+// compute of a frame starts from what the frame before left.
+TEST_F(MotionModifierTest, EveryComputeOfAFrameStartsFromWhatTheFrameBeforeLeft) {
+    const int types[] = {PluginId::ResolveCollisionsModifier, PluginId::PushAwayFromSurfaceModifier};
+    for (const int type : types) {
+        SCOPED_TRACE(type);
+        BaseObject* ball = nullptr;
+        const auto makeGroom = [&] {
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            Doc().SetTime(BaseTime(0, Doc().GetFps()));
+            MakeGroom(type);
+            ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+            ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+            ball->SetMg(MatrixMove(Vector(0.5, 10, 0.5)));
+            InExcludeData obstacles;
+            obstacles.InsertObject(ball);
+            if (type == PluginId::ResolveCollisionsModifier) {
+                Edit(modifier_, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+                Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+                Edit(modifier_, ResolveCollisionsModifier::AngleStep, 0.05);
+                Edit(modifier_, ResolveCollisionsModifier::Plasticity, 0.5);
+            } else {
+                Edit(modifier_, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+                Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects,
+                     GeData(InExcludeData::TypeId, obstacles));
+                Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+                Edit(modifier_, PushAwayFromSurfaceModifier::RecoveryRate, 0.0);
+                Edit(modifier_, PushAwayFromSurfaceModifier::PreserveState, true);
+            }
+            return GetOutputStrands();
+        };
+        const auto setAndSetBack = [&] {
+            for (const double radius : {2.01, 2.0}) {
+                ball->SetParameter(PRIM_SPHERE_RAD, radius);
+                Testing::Evaluate();
+            }
+            return GetOutputStrands();
+        };
+        const auto nextFrame = [&](int frame) {
+            ball->SetMg(MatrixMove(Vector(0.5, 10 - 0.2 * frame, 0.5)));
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            Testing::Evaluate();
+            return GetOutputStrands();
+        };
+
+        const StrandPoints first = makeGroom();
+        ASSERT_NE(first, GetAllStrands(MakeStrands())) << "the ball pushes the strands";
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(setAndSetBack(), first) << "round " << round;
+        const StrandPoints second = nextFrame(1);
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(setAndSetBack(), second) << "round " << round;
+        EXPECT_EQ(nextFrame(2), nextFrame(2));
+        EXPECT_EQ(makeGroom(), first) << "a groom made afresh at the frame";
+    }
 }
 
 TEST_F(MotionModifierTest, ResolveCollisionsHoldsAStoredAngleStepWithinItsLimits) {

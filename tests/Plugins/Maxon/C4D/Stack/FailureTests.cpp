@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "NativeTools/Format.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
@@ -19,7 +20,8 @@ namespace {
 using testing::HasSubstr;
 
 // A compute that throws leaves the hair object failed until the operator computes again: nothing hands out what the
-// stack left over, whichever operator failed and whatever it threw.
+// stack left over, whichever operator failed and whatever it threw. Out of memory, the failure also says how large the
+// input was and which operator made it, as that one may have taken the memory.
 TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgain) {
     const Testing::TemporaryFolder folder;
     const std::string archive = folder.File("fur.abc");
@@ -29,7 +31,11 @@ TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgai
         std::function<void()> raise;
         std::string reason;
     };
-    for (const Case& test : {Case{1, [] { throw std::bad_alloc(); }, "out of memory"},
+    const std::shared_ptr<Hair> guides = Testing::GetPlugHair(groom_[0], PlugId::OutputGuides);
+    ASSERT_TRUE(guides);
+    const std::string input = Format(", on the {} strands of {} points that {} makes", guides->GetStrandCount(),
+                                     guides->GetVertexCount(), groom_[0]->GetName().Utf8());
+    for (const Case& test : {Case{1, [] { throw std::bad_alloc(); }, "out of memory" + input},
                              Case{3, [] { throw std::runtime_error("no room"); }, "no room"}}) {
         SCOPED_TRACE(test.reason);
         BaseObject* op = groom_[test.index];

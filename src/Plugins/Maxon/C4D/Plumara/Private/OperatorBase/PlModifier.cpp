@@ -1,6 +1,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 
+#include <new>
+
+#include "NativeTools/Format.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
@@ -9,8 +13,11 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -22,6 +29,28 @@ namespace {
 
 /// The group of an operator's description that shows its plugs.
 constexpr int PlugsGroup = 1000;
+
+/// For a compute that ran out of memory: how large its input was and which operator made it, since a large input
+/// tells the artist to look there too. Empty when no operator before it has an output.
+std::string DescribeInput(const BaseObject& mod) {
+    for (BaseObject* before = mod.GetPred(); before; before = before->GetPred()) {
+        const PlOperator* op = PlOperator::FromObject(before);
+        if (!op || !PlOperator::IsEnabled(before)) continue;
+        GeData holder;
+        const HairData* data = nullptr;
+        if (op->HasPlug(PlugId::OutputStrands))
+            data = op->GetStrandsData(PlugId::OutputStrands, holder);
+        else if (op->HasPlug(PlugId::OutputHair))
+            data = op->GetHairData(PlugId::OutputHair, holder);
+        else if (op->HasPlug(PlugId::OutputGuides))
+            data = op->GetGuidesData(PlugId::OutputGuides, holder);
+        if (!data) return {};
+        const Hair& hair = data->GetHair();
+        return Format(", on the {} strands of {} points that {} makes", hair.GetStrandCount(), hair.GetVertexCount(),
+                      before->GetName().Utf8());
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -164,13 +193,23 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
                             BaseObject* cacheObject) {
     QV_PROFILE_FUNCTION();
     computeFailure_.clear();
-    try {
-        return Compute(mod, doc, op, thread, cacheObject);
-    } catch (...) {
-        computeFailure_ = DescribeCurrentException();
-        ReportComputeFailure(op);
-        return false;
+    bool computed = false;
+    {
+        // An error that the compute logs fails it as a throw does; the failure says it, once, with what was thrown.
+        const Log::ErrorCapture errors;
+        try {
+            ConformParameterTypes(*mod);
+            computed = Compute(mod, doc, op, thread, cacheObject);
+        } catch (const std::bad_alloc&) {
+            computeFailure_ = DescribeCurrentException() + DescribeInput(*mod);
+        } catch (...) {
+            computeFailure_ = DescribeCurrentException();
+        }
+        if (computeFailure_.empty() && errors.IsEmpty()) return computed;
+        computeFailure_ = errors.Describe(computeFailure_);
     }
+    ReportComputeFailure(op);
+    return false;
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {

@@ -81,9 +81,9 @@ protected:
     /// Reads the input from the cache when `CheckStrandCache` holds and else from the input plug, then writes the
     /// output to its plug and to the cache. `mod` is the operator's object, `op` the object being modified, and
     /// `cacheObject` the one that carries the strand cache. It follows a `MSG_DESCRIPTION_POSTSETPARAMETER` without
-    /// data. An exception is a failure, which `GetComputeFailure` gives until the next compute and which the log, the
-    /// status bar and a message box tell; a failure is not repeated until something changes. False without an
-    /// exception only means that there was nothing to compute.
+    /// data. An exception, or an error that it logs, is a failure, which `GetComputeFailure` gives until the next
+    /// compute and which the log, the status bar and a message box tell once; a failure is not repeated until something
+    /// changes. False without either only means that there was nothing to compute.
     virtual bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
                          BaseObject* cacheObject) = 0;
 
@@ -91,7 +91,7 @@ protected:
 
     /// Invalidates the operator when new input has arrived, then tells whether its output is stale.
     bool NeedsCompute(BaseObject* cacheObject);
-    /// `Compute`, with an exception turned into a failure that stays until the next compute.
+    /// `Compute`, with an exception or a logged error turned into a failure that stays until the next compute.
     bool TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread, BaseObject* cacheObject);
     /// Keeps the object from being moved, unless the operator uses its axis.
     void AddProtectionTag(BaseObject* op) const;

@@ -8,6 +8,7 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
@@ -114,6 +115,7 @@ OperatorDependencies::Purpose HairObject::GetPurpose() const {
 
 VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help) {
     cacheFailure_.clear();
+    ConformParameterTypes(*op);
     const BaseDocument* doc = op->GetDocument();
     const bool isCacheStale = op->CheckCache(help) || op->IsDirty(DIRTYFLAGS::CACHE);
     const bool isRendererChanged = IsRedshiftDirty(op, doc);

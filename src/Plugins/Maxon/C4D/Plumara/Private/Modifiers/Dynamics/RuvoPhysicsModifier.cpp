@@ -228,8 +228,11 @@ bool RuvoPhysicsModifier::EvalPythonFile(const char* path, std::string* failure)
     std::stringstream text;
     if (file) text << file.rdbuf();
     if (!file || file.bad()) {
-        QV_LOG_ERROR("python file {0} read error", path);
-        if (failure) *failure = std::string(path) + ": the script file cannot be read";
+        if (failure) {
+            *failure = std::string(path) + ": the script file cannot be read";
+        } else {
+            QV_LOG_ERROR("python file {0} read error", path);
+        }
         return false;
     }
     const std::string name = ToUtf8(GetFullPath(ToWideChar(path)));
@@ -269,17 +272,11 @@ bool RuvoPhysicsModifier::SelectScript(std::string& failure) {
     // The text kept in the scene is the script, and runs without the file, until a reload is asked for.
     if (!text.empty() && !reloadScript_) {
         if (context_ && context_->IsValid()) return true;
-        if (!EvalPythonScript(text.c_str(), path.c_str(), &failure)) {
-            QV_LOG_ERROR("saved python script could not run; see previous error messages");
-            return false;
-        }
+        if (!EvalPythonScript(text.c_str(), path.c_str(), &failure)) return false;
     } else {
         if (path.empty()) return false;
-        if (EvalPythonFile(path.c_str(), &failure)) {
-            evaluatedSinceLoad_ = false;
-        } else {
-            QV_LOG_ERROR("python script {} could not run; see previous error messages", path);
-        }
+        // A script that fails says why in `failure`, which the caller reports.
+        if (EvalPythonFile(path.c_str(), &failure)) evaluatedSinceLoad_ = false;
     }
     if (!context_ || !context_->IsValid()) {
         reloadScript_ = false;
@@ -288,6 +285,7 @@ bool RuvoPhysicsModifier::SelectScript(std::string& failure) {
         return false;
     }
     // A script that runs before keeps running when its new version cannot.
+    if (!failure.empty()) QV_LOG_WARNING("{}; the script loaded before it runs on", failure);
     failure.clear();
     return true;
 }

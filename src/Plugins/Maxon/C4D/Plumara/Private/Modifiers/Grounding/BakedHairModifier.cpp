@@ -166,10 +166,9 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
 
 void BakedHairModifier::LoadFromFile(BaseObject* op) {
     if (GetBool(FilesLoaded)) return;
-    Hair& files = fileHair_.GetHair();
-    files.Clear();
-    fileHair_.SetHoldsGuides(false);
-
+    // The files load into new hair, which replaces all that the former files brought, channels too, only once each
+    // has loaded: a file that fails leaves nothing of itself behind.
+    Hair files;
     int loadedCount = 0;
     for (int slot = 0; slot < FileCount; ++slot) {
         if (!GetBool(FileEnabled + slot)) continue;
@@ -181,11 +180,17 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
         if (!HairBaseSA::CanLoadFromFile(path.c_str()))
             throw std::runtime_error("File " + FileNumber(slot) + " is invalid.");
         Hair read;
-        if (!(loadedCount == 0 ? files : read).LoadFromFile(path.c_str(), {}, true))
+        Hair& target = loadedCount == 0 ? files : read;
+        if (!target.LoadFromFile(path.c_str(), {}, true))
             throw std::runtime_error("Error loading file " + FileNumber(slot) + ".");
+        // An archive whose curves are all damaged, or that has none, would leave the baked hair empty.
+        if (target.GetStrandCount() == 0)
+            throw std::runtime_error("Error loading file " + FileNumber(slot) + ". It holds no strands.");
         if (loadedCount > 0) files.CombineWith(read, slot);
         ++loadedCount;
     }
+    fileHair_.SetValue(files);
+    fileHair_.SetHoldsGuides(false);
     if (loadedCount > 0) WriteQuietly([&] { SetNodeBool(op, FilesLoaded, true); });
 }
 

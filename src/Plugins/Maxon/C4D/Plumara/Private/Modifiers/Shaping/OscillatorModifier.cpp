@@ -48,27 +48,21 @@ bool OscillatorModifier::Apply(const Evaluation& evaluation) {
     meshMatrix_ = mesh_.GetMatrix(evaluation.doc);
 
     const BaseTime time = evaluation.doc ? evaluation.doc->GetTime() : BaseTime();
-    const float step = AdvanceTime(time, evaluation.input);
-    CopyParametersTo(*oscillator_);
-    SetMaps(*oscillator_);
-    oscillator_->Apply(evaluation.hair, GetCommonValue(GetHairObjectMatrix()), step, static_cast<float>(time.Get()),
-                       evaluation.mesh);
+    const auto [oscillator, step] = AdvanceTime(time, evaluation.input);
+    CopyParametersTo(oscillator);
+    SetMaps(oscillator);
+    oscillator.Apply(evaluation.hair, GetCommonValue(GetHairObjectMatrix()), step, static_cast<float>(time.Get()),
+                     evaluation.mesh);
     return true;
 }
 
-float OscillatorModifier::AdvanceTime(const BaseTime& time, const Hair& input) {
+auto OscillatorModifier::AdvanceTime(const BaseTime& time, const Hair& input) -> std::pair<Oscillator&, float> {
     // The hash is taken at every restart, so that the next compute does not see a change that was not one.
     const std::uint64_t topology = input.GetTopologyHash();
-    if (!oscillator_ || time < previousTime_) {
-        oscillator_ = std::make_unique<Oscillator>();
-        previousTime_ = time;
-    } else if (topology != lastTopologyHash_) {
-        oscillator_ = std::make_unique<Oscillator>();
-    }
+    Oscillator* oscillator = &oscillator_.StartFrame(time);
+    if (topology != lastTopologyHash_) oscillator = &oscillator_.Restart();
     lastTopologyHash_ = topology;
-    const float step = static_cast<float>((time - previousTime_).Get());
-    previousTime_ = time;
-    return step;
+    return {*oscillator, static_cast<float>(oscillator_.GetStep().Get())};
 }
 
 void OscillatorModifier::SetMaps(Oscillator& oscillator) const {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 
 #include "Platform/Host/Values/BaseTime.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonObjectWrapper.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/FrameCarriedOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
 namespace Quorvel::Plumara {
@@ -15,7 +16,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Lets strands swing behind the motion of their hair object as damped springs, with the engine's `Oscillator`.
 /// The springs live in memory only: they start afresh at the first compute, when time runs back and when the input's
-/// topology changes, and otherwise advance by the time since the last compute.
+/// topology changes, and otherwise advance from the frame before by the time since it, however often a frame is
+/// computed.
 class OscillatorModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -49,12 +51,11 @@ protected:
 private:
     static const ModifierTable& Table();
 
-    /// Keeps the springs, or starts them afresh, and gives the seconds that they are to advance by.
-    float AdvanceTime(const BaseTime& time, const Hair& input);
+    /// The springs as the frame before left them, or started afresh, and the seconds that they are to advance by.
+    std::pair<Quorvel::Plumara::Oscillator&, float> AdvanceTime(const BaseTime& time, const Hair& input);
     void SetMaps(Quorvel::Plumara::Oscillator& oscillator) const;
 
-    std::unique_ptr<Quorvel::Plumara::Oscillator> oscillator_;
-    BaseTime previousTime_;
+    FrameCarriedOperator<Quorvel::Plumara::Oscillator> oscillator_;
     /// The input's distribution mesh at the last compute, and its object's world matrix then.
     PolygonObjectWrapper mesh_;
     Matrix meshMatrix_;

@@ -44,14 +44,10 @@ PushAwayFromSurfaceModifier::PushAwayFromSurfaceModifier() : ShapingModifier(Tab
 PushAwayFromSurfaceModifier::~PushAwayFromSurfaceModifier() = default;
 
 bool PushAwayFromSurfaceModifier::Apply(const Evaluation& evaluation) {
-    const BaseTime time = evaluation.doc ? evaluation.doc->GetTime() : BaseTime();
-    if (time < lastTime_) pusher_.reset();
-    lastTime_ = time;
-    if (!pusher_) pusher_ = std::make_unique<PushAwayFromSurface>();
-
-    SetSettings(*pusher_);
-    SetObstacles(*pusher_, evaluation);
-    pusher_->Apply(evaluation.hair, evaluation.mesh);
+    PushAwayFromSurface& pusher = pusher_.StartFrame(evaluation.doc ? evaluation.doc->GetTime() : BaseTime());
+    SetSettings(pusher);
+    SetObstacles(pusher, evaluation);
+    pusher.Apply(evaluation.hair, evaluation.mesh);
     return true;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/Host/Values/BaseTime.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/FrameCarriedOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
 namespace Quorvel::Plumara {
@@ -12,8 +11,8 @@ class PushAwayFromSurface;
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Moves strand points out of the distribution mesh and of other polygon objects, with the engine's
-/// `PushAwayFromSurface`. The operator is kept between computes, so that with `PreserveState` each push starts from the
-/// last one; a step back in time starts it afresh.
+/// `PushAwayFromSurface`. The operator is kept between computes, so that with `PreserveState` each frame's push starts
+/// from what the frame before left, however often the frame is computed; a step back in time starts it afresh.
 class PushAwayFromSurfaceModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -51,8 +50,7 @@ private:
     void SetSettings(Quorvel::Plumara::PushAwayFromSurface& pusher);
     void SetObstacles(Quorvel::Plumara::PushAwayFromSurface& pusher, const Evaluation& evaluation) const;
 
-    std::unique_ptr<Quorvel::Plumara::PushAwayFromSurface> pusher_;
-    BaseTime lastTime_;
+    FrameCarriedOperator<Quorvel::Plumara::PushAwayFromSurface> pusher_;
 };
 
 bool RegisterPushAwayFromSurfaceModifier();

@@ -9,7 +9,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
-#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -61,10 +60,10 @@ ResolveCollisionsModifier::ResolveCollisionsModifier() : ShapingModifier(Table()
 ResolveCollisionsModifier::~ResolveCollisionsModifier() = default;
 
 bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
-    if (!resolver_) resolver_ = std::make_unique<ResolveCollisions>();
-    CopyParametersTo(*resolver_);
-    resolver_->SetParameterValue(ResolveCollisions::AngleStep, LimitAngleStep(GetFloat(AngleStep)));
-    resolver_->SetRecoveryCurve(GetRamp(RecoveryRamp));
+    ResolveCollisions& resolver = resolver_.StartFrame(evaluation.doc ? evaluation.doc->GetTime() : BaseTime());
+    CopyParametersTo(resolver);
+    resolver.SetParameterValue(ResolveCollisions::AngleStep, LimitAngleStep(GetFloat(AngleStep)));
+    resolver.SetRecoveryCurve(GetRamp(RecoveryRamp));
 
     std::vector<PolygonMeshWithTransform> obstacles;
     if (GetBool(CollideWithDistributionMesh) && evaluation.mesh)
@@ -80,7 +79,7 @@ bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
     });
 
     // A hair that the operator cannot resolve goes on unchanged; the operator has said why.
-    resolver_->Apply(evaluation.hair, obstacles, evaluation.mesh);
+    resolver.Apply(evaluation.hair, obstacles, evaluation.mesh);
     return true;
 }
 
@@ -88,7 +87,6 @@ void ResolveCollisionsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     const BaseTime time = doc ? doc->GetTime() : BaseTime();
     if (time == lastCheckedTime_) return;
-    if (time < lastCheckedTime_) resolver_.reset();
     lastCheckedTime_ = time;
     InvalidateOutput();
 }

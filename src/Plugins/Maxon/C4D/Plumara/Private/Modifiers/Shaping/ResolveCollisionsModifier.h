@@ -1,19 +1,16 @@
 #pragma once
 
-#include <memory>
-
 #include "Platform/Host/Values/BaseTime.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/FrameCarriedOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
-
-namespace Quorvel::Plumara {
-class ResolveCollisions;
-}
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Turns or bends strands out of the distribution mesh and of other polygon objects, with the engine's
 /// `ResolveCollisions`. The operator is kept between computes, as it remembers what each strand was pushed by and
-/// lets it recover from frame to frame; a new frame computes again, and a step back in time starts it afresh.
+/// lets it recover from frame to frame; a new frame computes again from what the frame before left, a compute of the
+/// same frame starts again from there, and a step back in time starts it afresh.
 class ResolveCollisionsModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -40,7 +37,7 @@ public:
     ResolveCollisionsModifier();
     ~ResolveCollisionsModifier() override;
 
-    /// A new time computes again, and an earlier one also drops what the strands were pushed by.
+    /// A new time computes again.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
     /// The listed obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
@@ -54,7 +51,7 @@ protected:
 private:
     static const ModifierTable& Table();
 
-    std::unique_ptr<Quorvel::Plumara::ResolveCollisions> resolver_;
+    FrameCarriedOperator<Quorvel::Plumara::ResolveCollisions> resolver_;
     BaseTime lastCheckedTime_;
 };
 
