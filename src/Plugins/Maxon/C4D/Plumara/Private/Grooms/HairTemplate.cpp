@@ -266,18 +266,6 @@ bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, 
     return true;
 }
 
-/// Why a groom's ramp is none that the host's ramp takes: pairs of a position and a value, each within the ramp's
-/// range of 0 to 1, no more knots than its editor takes. Null when it is one. The numbers are known to read.
-const char* FindRampFault(const std::wstring& text) {
-    std::vector<double> numbers;
-    Core::Split(text, L' ', numbers);
-    if (numbers.size() < 2 || numbers.size() % 2 != 0) return "is not pairs of a position and a value";
-    if (numbers.size() / 2 > SplineData::MostKnots) return "has more knots than a ramp takes";
-    if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
-        return "has a knot outside the ramp's range of 0 to 1";
-    return nullptr;
-}
-
 /// Why a groom's list of sides names one that no side count reaches: sides count from the first that the side
 /// control shows to the most sides that the modifier takes. Null when it names none.
 const char* FindSidesFault(const std::wstring& text, BaseList2D& node) {
@@ -383,6 +371,16 @@ bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray&
 }
 
 }  // namespace
+
+const char* FindRampFault(const std::wstring& text) {
+    std::vector<double> numbers;
+    Core::Split(text, L' ', numbers);
+    if (numbers.size() < 2 || numbers.size() % 2 != 0) return "is not pairs of a position and a value";
+    if (numbers.size() / 2 > SplineData::MostKnots) return "has more knots than a ramp takes";
+    if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
+        return "has a knot outside the ramp's range of 0 to 1";
+    return nullptr;
+}
 
 AtomArray GetGroomBaseObjects(const BaseDocument* doc) {
     if (!doc) return {};
