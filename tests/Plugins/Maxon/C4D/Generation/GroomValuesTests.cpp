@@ -131,6 +131,14 @@ TEST_F(GroomValues, AValueBeyondItsRangeIsHeldAtItsEndAndNamed) {
         while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
     }
 
+    // A value at its end as a float writes it, which a limit that no float holds may lie just within, is no value
+    // beyond the range: the recorder writes Clump's most twist so.
+    std::string atEnd = MakeGroom({});
+    atEnd.insert(atEnd.find("\t</Stack>"), "\t\t<Clump twist=\"6283.185547\" />\n");
+    EXPECT_TRUE(Grow(atEnd));
+    EXPECT_THAT(console_, IsEmpty());
+    while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+
     // What grows from a value held at its end is sound.
     ASSERT_TRUE(Grow(MakeGroom(R"(length="-6")")));
     Testing::Evaluate();

@@ -236,7 +236,11 @@ bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, 
             SayWhyNotGrown(path, what + " is not finite at this scale");
             return false;
         }
-        if (const double number = limit(value.GetFloat()); number != value.GetFloat()) held = number;
+        // The operator holds its numbers as floats: a limit that no float is, such as a number of turns in radians,
+        // lies between two, and the one that a groom at the limit writes may be just beyond it.
+        if (const double number = limit(value.GetFloat());
+            static_cast<float>(number) != static_cast<float>(value.GetFloat()))
+            held = number;
     } else if (value.GetType() == DA_LONG) {
         if (const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE)) {
             if (cycle->GetCount() > 0 && !cycle->Contains(value.GetInt32())) {
