@@ -284,6 +284,9 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
          R"(<GuidesFromMesh /></Stack></Groom>)",
          R"(the value "1e308" in Spline of Curves is out of range)"},
         {"<Groom><Stack /></Groom>", "its stack is empty"},
+        {R"(<Groom><Stack><Curves><Splines><Spline>0 0 0 0 0 0 0 0 0 1</Spline></Splines></Curves>)"
+         R"(<GuidesFromCurves /></Stack></Groom>)",
+         "its spline 1 has 10 numbers, which are not knots of nine: an in, a position and an out vector"},
     };
     for (const auto& [text, why] : files) {
         SCOPED_TRACE(why);
@@ -291,6 +294,11 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be read: " + why));
         EXPECT_EQ(Doc().GetFirstObject(), nullptr);
     }
+    // A spline without numbers, as the recorder writes a segment of no points, is one without knots.
+    EXPECT_TRUE(Grow(R"(<Groom><Stack><Curves><Splines><Spline /><Spline>0 0 0 0 0 0 0 0 0 0 0 10 0 0 10 0 0 10)"
+                     R"(</Spline></Splines></Curves><GuidesFromCurves /></Stack></Groom>)"));
+    EXPECT_THAT(console_, IsEmpty());
+    while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
     // A stack that makes no strands, as the picker grows it.
     EXPECT_FALSE(Grow("<Groom><Stack><Sphere /><Gravity /></Stack></Groom>"));
     EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
