@@ -33,6 +33,8 @@ const Collection Collections[] = {
     {"scene", nullptr, LoadScene},
     {"capture", "review/damaged/capture", LoadCapture},
     {"alembic", "review/damaged/alembic-hdf5", LoadAlembic},
+    {"groom", nullptr, LoadGroom},
+    {"obj", nullptr, LoadObj},
 };
 
 /// What a file damaged where only HDF5 reads does to the library.
