@@ -44,6 +44,9 @@ public:
 
     /// A move of the distribution mesh's object, or a new time, computes again.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// A copy of the node (an undo step, a render's document) carries on from the same state.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
 
 protected:
     bool Apply(const Evaluation& evaluation) override;

@@ -39,6 +39,9 @@ public:
 
     /// A new time computes again.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// A copy of the node (an undo step, a render's document) carries on from the same state.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
     /// The listed obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
