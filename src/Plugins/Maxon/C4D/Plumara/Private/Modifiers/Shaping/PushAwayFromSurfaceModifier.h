@@ -12,7 +12,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Moves strand points out of the distribution mesh and of other polygon objects, with the engine's
 /// `PushAwayFromSurface`. The operator is kept between computes, so that with `PreserveState` each frame's push starts
-/// from what the frame before left, however often the frame is computed; a step back in time starts it afresh.
+/// from what the frame before left, however often the frame is computed, and a copy of the node, for an undo step or a
+/// render, carries on from there; a step back in time starts it afresh.
 class PushAwayFromSurfaceModifier : public ShapingModifier {
 public:
     enum Parameter {
