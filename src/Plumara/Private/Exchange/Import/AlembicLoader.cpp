@@ -90,9 +90,21 @@ bool AlembicLoader::IsPlumaraAlembicFile(std::wstring_view path) {
         // Only the archive's own metadata: a foreign or damaged file is told apart before anything deeper is read.
         const Alembic::Metadata metadata = InputArchive::ReadMetadata(FileNameToMultiByteChar(path));
         return metadata.Get(Alembic::ApplicationKey).starts_with(AlembicExporter::ProductName);
+    } catch (const Alembic::DamagedArchiveError&) {
+        return true;
     } catch (const ArchiveError&) {
         return false;
     }
+}
+
+std::optional<std::string> AlembicLoader::FindDamage(std::wstring_view path) {
+    try {
+        InputArchive::ReadMetadata(FileNameToMultiByteChar(path));
+    } catch (const Alembic::DamagedArchiveError& error) {
+        return error.what();
+    } catch (const ArchiveError&) {
+    }
+    return std::nullopt;
 }
 
 bool AlembicLoader::LoadFromFile(const wchar_t* path, const Selection& selection, bool firstSampleOnly, int frame) {

@@ -537,10 +537,15 @@ TEST_F(Grooms, ThePickerOffersWhatSuitsAndCreatesItAsOneUndoStep) {
 
     CallCommand(PluginId::SelectGroomDialogCommand);
     GeDialog& picker = *Host::FindDialog("Select Groom");
+    TakeConsole();
     Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
     Host::Click(picker, SelectGroomDialog::Create);
     EXPECT_EQ(Host::TakePrompts().at(0).text, "No groom selected");
     for (const char* name : {"Fixed", "Broken"}) EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, name)));
+    // The groom that cannot be read is named once, with its file, however often the picker looks at it again.
+    EXPECT_THAT(TakeConsole(), ElementsAre("The groom " + folder_.File("Broken.plgroom") +
+                                           " cannot be read: it is not well-formed XML: Error parsing start element "
+                                           "tag at byte 67"));
 
     Host::EnterValue(picker, SelectGroomDialog::Scale, 3.0);
     Host::EnterValue(picker, SelectGroomDialog::Detail, 2.0);
@@ -597,6 +602,8 @@ TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
          1000,
          {"radius of Sphere beyond its range: it takes 0", "segments of Sphere beyond its range: it takes 1000"}},
         {"<Sphere segments='2'/>", 50, 4, {"segments of Sphere beyond its range: it takes 4"}},
+        // A radius that a float holds but no sphere that strands grow on.
+        {"<Sphere radius='1e38'/>", 1000000, 48, {"radius of Sphere beyond its range: it takes 1000000"}},
     };
     for (const auto& [sphere, radius, segments, console] : cases) {
         SCOPED_TRACE(sphere);

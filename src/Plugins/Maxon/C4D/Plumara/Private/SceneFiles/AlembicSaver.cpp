@@ -242,7 +242,17 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
     for (BaseList2D* object : objects) {
         if (!object || object->GetType() != PluginId::HairObject) continue;
         hairObjects.push_back(object);
-        nodes.push_back({.userData = std::make_shared<BaseLink>(object), .name = ToWString(object->GetName())});
+        std::wstring name;
+        try {
+            name = ToWString(object->GetName());
+        } catch (const std::range_error&) {
+            // An archive names its objects in text; a name read from a damaged scene may be any bytes.
+            const std::string why =
+                "the name \"" + object->GetName().Escaped().Utf8() + "\" of a hair object is not text";
+            if (error) *error = why;
+            return FILEERROR::INVALID;
+        }
+        nodes.push_back({.userData = std::make_shared<BaseLink>(object), .name = std::move(name)});
     }
     if (nodes.empty()) {
         ShowMessageBox("No hair objects provided");
