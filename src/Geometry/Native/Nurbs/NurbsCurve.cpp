@@ -95,7 +95,7 @@ bool HasVanishingRow(const MatrixDyn<T>& matrix, Span<const Matrix<N, 1, T>> poi
     const double vanishing = VanishingShareSquared * reachSquared;
     for (unsigned row = 0; row < matrix.N(); ++row) {
         unsigned column = 0;
-        while (column < matrix.M() && static_cast<double>(matrix(row, column)) * matrix(row, column) < vanishing)
+        while (column < matrix.M() && static_cast<double>(matrix(row, column)) * matrix(row, column) <= vanishing)
             ++column;
         if (column == matrix.M()) return true;
     }
