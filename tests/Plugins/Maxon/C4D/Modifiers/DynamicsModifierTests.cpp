@@ -437,6 +437,8 @@ TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas
     EXPECT_THAT(TakeConsole(), reportsDamage);
     EXPECT_TRUE(Modifier().HasInitialState());
     EXPECT_EQ(Modifier().GetCaptureFilePath(), capture);
+    // The modifier goes on from the state that it holds: a warning, not a failure of the hair for one compute.
+    EXPECT_EQ(Modifier().GetComputeFailure(), "");
 
     // A reopened scene has no state to keep, and keeps the file's name.
     BaseDocument* loaded = Host::OpenDocument(scene);
@@ -448,6 +450,7 @@ TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas
     const auto& again = *static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(reloaded));
     EXPECT_FALSE(again.HasInitialState());
     EXPECT_EQ(again.GetCaptureFilePath(), capture);
+    EXPECT_EQ(again.GetComputeFailure(), "");
 }
 
 /// Starts the plug-in from a folder that has its resources but no solver library.
