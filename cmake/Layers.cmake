@@ -50,11 +50,16 @@ function(plumara_add_test_kit name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endfunction()
 
-# plumara_add_tests(<name> LIBRARIES <library>... [EXCLUDE <path>...] [DEPENDS <target>...] [TIMEOUT <seconds>])
+# plumara_add_tests(<name> LIBRARIES <library>... [EXCLUDE <path>...] [DEPENDS <target>...] [TIMEOUT <seconds>]
+#                   [READS_HDF5])
 #
-# TIMEOUT replaces the presets' limit for each test of the program.
+# TIMEOUT replaces the presets' limit for each test of the program. READS_HDF5 marks a program that reads damaged HDF5
+# files: under the sanitizers it traces allocations with whole stacks, so that the narrow suppressions of
+# tests/leaks.supp tell libhdf5's own leaks from those of what it allocated for us. The other programs trace them by
+# frame pointers, which stop at the first frame inside the library, and tests/leaks-fast-unwind.supp hides every leak
+# there.
 function(plumara_add_tests name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBRARIES;EXCLUDE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "READS_HDF5" "TIMEOUT" "LIBRARIES;EXCLUDE;DEPENDS" ${ARGN})
     plumara_sources(sources ${ARG_EXCLUDE})
     add_executable(${name} ${sources})
     # Test bodies take far longer to optimise than to run.
@@ -66,6 +71,10 @@ function(plumara_add_tests name)
     set(properties ENVIRONMENT POCL_CACHE_DIR=${PROJECT_BINARY_DIR}/pocl-cache)
     if(ARG_TIMEOUT)
         list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_READS_HDF5 AND PLUMARA_SANITIZE)
+        list(APPEND properties ENVIRONMENT_MODIFICATION
+            "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/leaks.supp:print_suppressions=0:fast_unwind_on_malloc=0")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()

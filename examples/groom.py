@@ -136,15 +136,20 @@ def takes_another_base(base):
 def create_groom(groom, scale, detail, has_mesh):
     host.call_command(GROOM_PICKER)
     picker = host.dialog("Select Groom")
+    # A groom file, or the name of one in the picker's folder, with or without its extension.
     if groom.endswith(".plgroom"):
-        if not Path(groom).is_file():
+        if Path(groom).is_file():
+            picker[DIRECTORY_FIELD] = str(Path(groom).resolve().parent)
+        elif Path(groom).name != groom:
             sys.exit(f"There is no groom file {groom}")
-        picker[DIRECTORY_FIELD] = str(Path(groom).resolve().parent)
     name = Path(groom).name.removesuffix(".plgroom")
     base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
     if base is not None and not takes_another_base(base):
         sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
     grooms = [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
+    if name not in grooms and not has_mesh and (Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom").is_file():
+        # Every groom that reads suits an empty selection: the plug-in has said why this one cannot be read.
+        sys.exit(1)
     if name not in grooms:
         offered = f"; there are {', '.join(grooms[:-1])} and {grooms[-1]}" if len(grooms) > 1 else ""
         offered = f"; there is {grooms[0]}" if len(grooms) == 1 else offered

@@ -38,9 +38,10 @@ for harness in "${harnesses[@]}"; do
     echo "== $harness: replaying $(find "${inputs[@]}" -type f | wc -l) seeds"
     "$bin/fuzz_$harness" "${limits[@]}" -runs=0 "${inputs[@]}" 2>"build/fuzz/$harness.log" ||
         { tail -n 40 "build/fuzz/$harness.log"; exit 1; }
+    # The corpus is where a campaign of libFuzzer's own workers, started by hand, puts what it finds.
+    mkdir -p "build/fuzz/corpus/$harness"
     ((seconds > 0)) || continue
     echo "== $harness: fuzzing for $seconds s"
-    mkdir -p "build/fuzz/corpus/$harness"
     if ! "$bin/fuzz_$harness" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="build/fuzz/findings/$harness-" "build/fuzz/corpus/$harness" "${inputs[@]}" \
         2>"build/fuzz/$harness.log"; then

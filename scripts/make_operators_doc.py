@@ -58,9 +58,14 @@ SUMMARIES = {
     "OChangeWidthModifier": "Sets the width of every point of the hair, and passes it on to the materials and tags of "
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
-    "channels and a ramp can vary.",
-    "OFrizzModifier": "Displaces the points of strands by noise, and those of a few outliers further.",
-    "OLengthModifier": "Scales, sets or randomises the length of strands, within a minimum and maximum.",
+    "channels and a ramp can vary. The magnitude is that of the longest strand, and a shorter strand curls by its "
+    "share of that length. Behind hair from guides the longest strand is the longest guide, and behind a baked hair "
+    "modifier the longest baked strand, so that the viewport's share of the strands curls as the render's.",
+    "OFrizzModifier": "Displaces the points of strands by noise, and those of a few outliers further. A strand is "
+    "frizzed by its share of the longest strand's length, taken as curl takes it.",
+    "OLengthModifier": "Scales, sets or randomises the length of strands, within a minimum and maximum. Cut or "
+    "extended, a strand follows its own course, and its new length is the factor times its length, whatever the "
+    "lengths of its segments.",
     "ODetailModifier": "Gives strands another number of points: a fixed one for the viewport and for renders, or one "
     "that follows their bends or their length, with optional smoothing.",
     "OClumpModifier": "Gathers strands into clumps. The clumps are the modifier's own state: "

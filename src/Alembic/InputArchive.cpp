@@ -4,6 +4,7 @@
 #include "Alembic/InputFile.h"
 #include "Alembic/Ogawa/Layout.h"
 #include "Alembic/Ogawa/Reader.h"
+#include "NativeTools/Process/IsolatedReading.h"
 
 namespace Quorvel::Alembic {
 namespace {
@@ -16,6 +17,13 @@ std::optional<Backend> ReadBackend(const InputFile& file) {
     if (start.starts_with(Ogawa::Magic)) return Backend::Ogawa;
     if (start == Hdf5Magic) return Backend::Hdf5;
     return std::nullopt;
+}
+
+/// libhdf5 trusts what it reads: a file from outside is read first in a process of its own.
+void CheckReadableByHdf5(const std::string& path) {
+    if (const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, path)) {
+        throw DamagedArchiveError(*refusal);
+    }
 }
 
 }  // namespace
@@ -32,14 +40,18 @@ InputArchive InputArchive::Open(const std::string& path) {
     auto file = std::make_shared<const InputFile>(path);
     const std::optional<Backend> backend = ReadBackend(*file);
     Check(backend.has_value(), "The file is not an Alembic archive");
-    return backend == Backend::Ogawa ? Ogawa::ReadArchive(std::move(file)) : Hdf5::ReadArchive(path, file->GetSize());
+    if (backend == Backend::Ogawa) return Ogawa::ReadArchive(std::move(file));
+    CheckReadableByHdf5(path);
+    return Hdf5::ReadArchive(path, file->GetSize());
 }
 
 Metadata InputArchive::ReadMetadata(const std::string& path) {
     auto file = std::make_shared<const InputFile>(path);
     const std::optional<Backend> backend = ReadBackend(*file);
     Check(backend.has_value(), "The file is not an Alembic archive");
-    return backend == Backend::Ogawa ? Ogawa::ReadArchiveMetadata(std::move(file)) : Hdf5::ReadArchiveMetadata(path);
+    if (backend == Backend::Ogawa) return Ogawa::ReadArchiveMetadata(std::move(file));
+    CheckReadableByHdf5(path);
+    return Hdf5::ReadArchiveMetadata(path);
 }
 
 }  // namespace Quorvel::Alembic

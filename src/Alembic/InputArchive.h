@@ -15,7 +15,8 @@ struct InputArchive {
     /// The back end that a file's first bytes announce; nothing for other files, and those that cannot be read.
     static std::optional<Backend> Identify(const std::string& path);
 
-    /// Throws `ArchiveError` when the file is not a sound archive of either back end.
+    /// Throws `ArchiveError` when the file is not a sound archive of either back end, and `DamagedArchiveError` when
+    /// the file cannot be read safely at all.
     static InputArchive Open(const std::string& path);
 
     /// The archive's own metadata, read without the tree of objects, so that a file can be told apart from others

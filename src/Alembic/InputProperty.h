@@ -74,8 +74,10 @@ public:
     /// A sample of any type.
     Sample ReadSample(uint32_t sample) const;
 
-private:
+    /// Where a sample is stored: a sample that repeats the one before it shares its slot.
     uint32_t GetSlot(uint32_t sample) const;
+
+private:
     void Read(uint32_t sample, DataType type, std::span<std::byte> payload) const;
 
     PropertyHeader header_;

@@ -32,9 +32,13 @@ public:
     void Close();
 
 private:
+    /// Remembers the system's reason for the first failure.
+    void Fail() noexcept;
+
     int descriptor_;
     uint64_t size_ = 0;
-    std::atomic<bool> failed_ = false;
+    /// The error number of the first failure; 0 while all went well.
+    std::atomic<int> error_ = 0;
 };
 
 }  // namespace Quorvel::Alembic

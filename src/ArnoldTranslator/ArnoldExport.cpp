@@ -4,7 +4,10 @@
 #include "Platform/Arnold/Renderer/Messages.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 
+#include <fmt/core.h>
+
 #include <numbers>
+#include <stdexcept>
 
 namespace Quorvel::Plumara {
 namespace {
@@ -12,6 +15,10 @@ namespace {
 constexpr const char* BasisNames[] = {"linear", "catmull-rom"};
 constexpr const char* ModeNames[] = {"ribbon", "thick", "oriented"};
 constexpr float DefaultWidth = 0.5f;
+
+/// A curve of either basis needs two points of its own: the spline basis repeats both ends, so that its shortest curve
+/// has the four points that the basis takes.
+constexpr int MinimumPointCount = 2;
 
 /// The strands that become curves, and where each lies in the node's arrays.
 struct CurveLayout {
@@ -22,6 +29,7 @@ struct CurveLayout {
         int firstRadius;
     };
 
+    /// Throws for a strand that cannot be a curve: a render without it would pass for the whole hair.
     CurveLayout(const AtNode* node, const IHair& hair)
         : padding(AiNodeGetStr(node, "basis") == BasisNames[ArnoldExport::Linear] ? 0 : 1) {
         const StrandLayout strands = hair.GetStrandLayout();
@@ -29,9 +37,11 @@ struct CurveLayout {
         curves.reserve(strands.GetStrandCount());
         for (int strand = 0; strand < strands.GetStrandCount(); ++strand) {
             const StrandTopology source = strands[strand];
-            if (source.vertexCount < 2 + 2 * padding || source.startingVertexIndex < 0 ||
-                source.vertexCount > vertexCount - source.startingVertexIndex)
-                continue;
+            if (source.startingVertexIndex < 0 || source.vertexCount > vertexCount - source.startingVertexIndex)
+                throw std::runtime_error(fmt::format("strand {} lies outside the hair's points", strand));
+            if (source.vertexCount < MinimumPointCount)
+                throw std::runtime_error(fmt::format("strand {} has {} point(s), and a curve needs at least {}", strand,
+                                                     source.vertexCount, MinimumPointCount));
             curves.push_back({strand, source, radiusCount});
             radiusCount += source.vertexCount;
         }
@@ -66,10 +76,6 @@ void ExportTextureCoordinates(AtNode* node, const IHair& hair, const CurveLayout
 }
 
 void ExportTopology(AtNode* node, const IHair& hair, const CurveLayout& layout) {
-    for (int skipped = layout.GetCurveCount(); skipped < hair.GetStrandCount(); ++skipped) {
-        AiMsgError(layout.padding ? "[Plumara] A minimum of 4 curve points is required for non-linear basis!"
-                                  : "[Plumara] A minimum of 2 curve points is required for linear basis!");
-    }
     const std::span<int> pointCounts = AiNodeMakeArray<int>(node, "num_points", layout.GetCurveCount());
     AiNodeMakeArray<AtVector>(node, "points", layout.GetPointCount());
     AiNodeMakeArray<float>(node, "radius", layout.radiusCount);

@@ -7,7 +7,8 @@ namespace Quorvel::Plumara {
 
 /// Writes the strands of a hair into a "curves" node, with one motion key. It knows nothing of the host.
 ///
-/// A strand with too few points for the basis is left out of all arrays; "curve_id" keeps the strands' indices.
+/// Every strand becomes a curve, or the export throws: a strand of fewer than two points, or one outside the hair's
+/// points, cannot be handed over. "curve_id" holds the strands' indices.
 class ArnoldExport {
 public:
     enum Basis { Linear, CatmullRom };

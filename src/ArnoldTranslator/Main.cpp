@@ -7,6 +7,8 @@
 #include "Platform/Arnold/Integration/ModuleManager.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 
+#include <utility>
+
 namespace {
 
 using namespace Quorvel::Plugins::Plumara;
@@ -24,8 +26,11 @@ AbstractTranslator* createTranslator(BaseList2D* node, RenderContext* context) {
     }
 }
 
+/// Whether the renderer has taken the module once: each render registers it again, and the console says so only the
+/// first time, and at the end.
+bool hasSaidLoaded = false;
+
 bool RegisterModule(const ModuleLoadData& load) {
-    GePrintF("Plumara Arnold Translator loaded");
     if (load.apiVersion != C4DTOA_API_VERSION) {
         GePrintF("[c4dtoa] %s module is incompatible (API version is %d, current is %d)", ModuleName, load.apiVersion,
                  C4DTOA_API_VERSION);
@@ -34,6 +39,7 @@ bool RegisterModule(const ModuleLoadData& load) {
     auto module = std::make_unique<Module>(ModuleName);
     module->RegisterTranslatorCreator(createTranslator);
     load.manager->RegisterModule(std::move(module));
+    if (!std::exchange(hasSaidLoaded, true)) GePrintF("Plumara Arnold Translator loaded");
     return true;
 }
 
@@ -45,13 +51,14 @@ extern "C" {
     return true;
 }
 
-[[gnu::visibility("default")]] void PluginEnd() {}
+[[gnu::visibility("default")]] void PluginEnd() {
+    if (hasSaidLoaded) GePrintF("Plumara Arnold Translator unloaded");
+}
 
 [[gnu::visibility("default")]] bool PluginMessage(int id, void* data) {
     // The integration takes true for a refusal; no exception may reach the host.
     try {
         if (id == C4DTOA_MSG_LOAD_MODULES) return !RegisterModule(*static_cast<const ModuleLoadData*>(data));
-        if (id == C4DTOA_MSG_UNLOAD_MODULES) GePrintF("Plumara Arnold Translator unloaded");
         return false;
     } catch (...) {
         PrintTranslatorException(nullptr, "PluginMessage");

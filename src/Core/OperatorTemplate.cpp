@@ -12,6 +12,7 @@
 #include <ranges>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "Core/NumberText.h"
 #include "Core/Split.h"
@@ -330,64 +331,68 @@ struct ParameterGetter {
     bool isReadScaled;
 };
 
-/// Whether each piece of a list is a number and nothing more: a reader of numbers stops where a number ends, so
-/// "5cm" would read as 5, and "30.5" as a count of 30.
-bool IsWhollyNumbers(const std::wstring& text, bool isInteger) {
-    std::vector<std::wstring> pieces;
-    Split(text, ListSeparator, pieces);
-    for (const std::wstring& piece : pieces) {
-        std::string narrow = ToAscii(piece);
-        if (narrow.starts_with('+')) narrow.erase(0, 1);
-        const char* const last = narrow.data() + narrow.size();
-        std::int64_t integer = 0;
-        double real = 0;
-        const char* end = isInteger ? std::from_chars(narrow.data(), last, integer).ptr
-                                    : std::from_chars(narrow.data(), last, real).ptr;
-        if (narrow.empty() || end != last) return false;
-    }
-    return true;
+/// The spellings of a flag: groom files write "true" or "false", and "1" and "0" are XML's other spellings of the two.
+bool IsFlagText(std::wstring_view text) {
+    return text == L"true" || text == L"false" || text == L"1" || text == L"0";
 }
 
-/// Why a text is no finite value of a parameter's type; null when it is one.
-const char* FindFault(const ParameterDefinition& parameter, const std::wstring& text) try {
-    const auto finiteNumbers = [&](std::size_t count) -> const char* {
-        if (!IsWhollyNumbers(text, false)) return "is not a number";
-        std::vector<double> numbers;
-        Split(text, ListSeparator, numbers);
-        if (count != 0 && numbers.size() != count) return count == 1 ? "is not a number" : "is not three numbers";
-        for (const double number : numbers) {
-            if (std::isnan(number)) return "is not a number";
-            if (!std::isfinite(static_cast<float>(number))) return "is not finite";
+/// Why one number of a value is none that its parameter holds; null when it is one. A count must be a whole number
+/// that an int holds, any other number one that a float holds: a reader of numbers stops where a number ends, so
+/// "5cm" would read as 5, and "30.5" as a count of 30.
+const char* FindNumberFault(std::wstring_view piece, bool isInteger) {
+    const std::string narrow = ToAscii(std::wstring(piece));
+    if (isInteger) {
+        std::int64_t integer = 0;
+        switch (ReadWholeNumber(narrow, integer)) {
+            case WholeNumber::Read: return std::in_range<int>(integer) ? nullptr : "is beyond the range of its numbers";
+            case WholeNumber::OutOfRange: return "is beyond the range of its numbers";
+            case WholeNumber::NotANumber: break;
         }
-        return nullptr;
-    };
+        double real = 0;
+        return ReadWholeNumber(narrow, real) == WholeNumber::Read ? "is not a whole number" : "is not a number";
+    }
+    float real = 0;
+    switch (ReadWholeNumber(narrow, real)) {
+        case WholeNumber::Read: return nullptr;
+        case WholeNumber::OutOfRange: return "is out of range";
+        case WholeNumber::NotANumber: break;
+    }
+    std::string word = narrow.starts_with('+') || narrow.starts_with('-') ? narrow.substr(1) : narrow;
+    std::ranges::transform(word, word.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return word == "inf" || word == "infinity" ? "is not finite" : "is not a number";
+}
+
+/// Why a list of numbers is none that its parameter holds: `count` numbers, or any number of them when it is 0.
+const char* FindNumbersFault(const std::wstring& text, bool isInteger, std::size_t count) {
+    std::vector<std::wstring> pieces;
+    Split(text, ListSeparator, pieces);
+    if (pieces.empty()) return "is not a number";
+    for (const std::wstring& piece : pieces)
+        if (const char* fault = FindNumberFault(piece, isInteger)) return fault;
+    if (count != 0 && pieces.size() != count) return count == 1 ? "is not a number" : "is not three numbers";
+    return nullptr;
+}
+
+/// Why a text is no value of a parameter's type; null when it is one.
+const char* FindFault(const ParameterDefinition& parameter, const std::wstring& text) {
     switch (parameter.type) {
         case ParameterType::Int:
             if (!parameter.valueEnumerationEntries.empty())
                 return std::ranges::count(parameter.valueEnumerationEntries, text) ? nullptr
                                                                                    : "is not one of its choices";
-            if (!IsWhollyNumbers(text, true))
-                return IsWhollyNumbers(text, false) && !std::isnan(StringToDouble(ToAscii(text)))
-                           ? "is not a whole number"
-                           : "is not a number";
-            std::ignore = StringToInt(ToAscii(text));
-            return nullptr;
-        case ParameterType::IntArray: {
-            if (!text.empty() && !IsWhollyNumbers(text, true)) return "is not whole numbers";
-            std::vector<int> numbers;
-            Split(text, ListSeparator, numbers);
-            return nullptr;
+            return FindNumbersFault(text, true, 1);
+        case ParameterType::Bool: return IsFlagText(text) ? nullptr : "is neither true nor false";
+        case ParameterType::IntArray: return text.empty() ? nullptr : FindNumbersFault(text, true, 0);
+        case ParameterType::Float: return FindNumbersFault(text, false, 1);
+        case ParameterType::Vector3: return FindNumbersFault(text, false, 3);
+        case ParameterType::FloatArray: return text.empty() ? nullptr : FindNumbersFault(text, false, 0);
+        case ParameterType::Vector3Array: {
+            if (text.empty()) return nullptr;
+            if (const char* fault = FindNumbersFault(text, false, 0)) return fault;
+            return std::ranges::count(text, ListSeparator) % 3 == 2 ? nullptr : "is not numbers in threes";
         }
-        case ParameterType::Float: return finiteNumbers(1);
-        case ParameterType::Vector3: return finiteNumbers(3);
-        case ParameterType::FloatArray:
-        case ParameterType::Vector3Array: return text.empty() ? nullptr : finiteNumbers(0);
         default: return nullptr;
     }
-} catch (const std::out_of_range&) {
-    return "is beyond the range of its numbers";
-} catch (const std::exception&) {
-    return "is not a number";
 }
 
 bool SetScaledDefaults(IParameterContainer& container, const OperatorDefinition& operatorDefinition,

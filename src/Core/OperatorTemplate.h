@@ -54,8 +54,9 @@ public:
     };
 
     /// The first value that names no parameter of the operator, or whose text is no finite value of its parameter's
-    /// type: a number that does not read, is not a number or is infinite, a choice that the parameter does not have,
-    /// or a list with such a number. None when every value reads, or the operator is unknown.
+    /// type: a number that is not all a decimal number, or is beyond a float (an int for a count); a flag other than
+    /// "true", "false", "1" or "0"; a choice that the parameter does not have; or a list with such a number, or of
+    /// vectors whose numbers do not come in threes. None when every value reads, or the operator is unknown.
     std::optional<UnreadableValue> FindUnreadableValue(const IOperatorDefinitionLibrary& library) const;
 
     /// Up to six decimals, and never an exponent.

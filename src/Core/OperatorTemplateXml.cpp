@@ -1,8 +1,12 @@
 #include "Core/OperatorTemplateXml.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "Core/NumberText.h"
 #include "Core/Split.h"
@@ -27,10 +31,34 @@ constexpr const char* SplineElementName = "Spline";
 constexpr std::size_t LongValueLength = 20;
 constexpr std::size_t VectorsPerKnot = 3;
 
+/// A number of a groom's geometry that does not read, and why.
+struct UnreadableNumber {
+    std::string text;
+    /// Of the list that holds it.
+    std::string element;
+    const char* reason;
+};
+
+/// The numbers of an element's text, each read whole and strictly, as a value from outside is. Throws, naming the
+/// element and the text, for one that is not a finite number of the type.
 template <class Number>
 std::vector<Number> ReadNumbers(pugi::xml_node node) {
+    std::vector<std::wstring> pieces;
+    Split(ToWideChar(node.text().get()), L' ', pieces);
     std::vector<Number> numbers;
-    Split(ToWideChar(node.text().get()), L' ', numbers);
+    numbers.reserve(pieces.size());
+    for (const std::wstring& piece : pieces) {
+        std::conditional_t<std::is_same_v<Number, int>, std::int64_t, float> number = 0;
+        const WholeNumber read = ReadWholeNumber(ToAscii(piece), number);
+        bool fits = read == WholeNumber::Read;
+        if constexpr (std::is_same_v<Number, int>) fits = fits && std::in_range<int>(number);
+        if (fits) {
+            numbers.push_back(static_cast<Number>(number));
+            continue;
+        }
+        throw UnreadableNumber{ToMultiByteChar(piece), node.name(),
+                               read == WholeNumber::NotANumber ? "is not a number" : "is out of range"};
+    }
     return numbers;
 }
 
@@ -210,15 +238,15 @@ void SaveOperatorParameters(pugi::xml_node node, const OperatorTemplate& entry) 
 
 }  // namespace
 
-bool LoadOperatorElement(pugi::xml_node node, OperatorTemplate& entry) {
+bool LoadOperatorElement(pugi::xml_node node, OperatorTemplate& entry, std::string& error) try {
     switch (entry.type) {
         case StandardOperatorType::PolygonMesh:
             if (LoadPolygonMesh(node, entry)) break;
-            QV_LOG_ERROR("Polygon mesh inside template has invalid values");
+            error = "its polygon mesh has faces that name points it does not have";
             return false;
         case StandardOperatorType::PolylineMesh:
             if (LoadPolylineMesh(node, entry)) break;
-            QV_LOG_ERROR("Polyline mesh inside template has invalid values");
+            error = "its polyline mesh has offsets that do not fit its points";
             return false;
         case StandardOperatorType::Curves: LoadCurves(node, entry); break;
         case StandardOperatorType::Sphere: LoadOperatorParameters(node, entry); break;
@@ -227,6 +255,9 @@ bool LoadOperatorElement(pugi::xml_node node, OperatorTemplate& entry) {
     }
     LoadCommonBaseObjectProperties(node, entry);
     return true;
+} catch (const UnreadableNumber& fault) {
+    error = fmt::format("the value \"{}\" in {} of {} {}", fault.text, fault.element, node.name(), fault.reason);
+    return false;
 }
 
 bool SaveOperatorElement(pugi::xml_node node, const OperatorTemplate& entry, bool isBaseObject) {

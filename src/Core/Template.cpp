@@ -1,5 +1,8 @@
 #include "Core/Template.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
@@ -13,42 +16,84 @@
 namespace Quorvel::Core {
 namespace {
 
-bool ParseFile(pugi::xml_document& document, std::wstring_view path) {
+/// The element and attribute of the first attribute that an element has twice, which XML does not allow and the
+/// parser does not check; empty when there is none.
+std::string FindRepeatedAttribute(const pugi::xml_node& root) {
+    // Walked without recursion: a file may nest its elements as deep as it likes.
+    std::vector<pugi::xml_node> pending{root};
+    std::vector<std::string_view> names;
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        names.clear();
+        for (const pugi::xml_attribute attribute : node.attributes()) names.emplace_back(attribute.name());
+        std::ranges::sort(names);
+        if (const auto twice = std::ranges::adjacent_find(names); twice != names.end())
+            return fmt::format("the element {} has the attribute {} twice", node.name(), *twice);
+        for (const pugi::xml_node child : node.children()) pending.push_back(child);
+    }
+    return {};
+}
+
+/// Why a document did not parse, or is not well-formed though it parsed; empty when it is sound.
+std::string FindXmlFault(const pugi::xml_document& document, const pugi::xml_parse_result& result) {
+    if (!result) return fmt::format("it is not well-formed XML: {} at byte {}", result.description(), result.offset);
+    if (std::string repeated = FindRepeatedAttribute(document); !repeated.empty())
+        return "it is not well-formed XML: " + repeated;
+    return {};
+}
+
+/// False with an empty error for a file that cannot be opened, and with the reason for one that is no XML.
+bool ParseFile(pugi::xml_document& document, std::wstring_view path, std::string& error) {
     const std::string narrowPath = ToMultiByteChar(path);
-    std::error_code error;
-    return std::filesystem::is_regular_file(narrowPath, error) && document.load_file(narrowPath.c_str());
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(narrowPath, fileError)) return false;
+    const pugi::xml_parse_result result = document.load_file(narrowPath.c_str());
+    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) return false;
+    error = FindXmlFault(document, result);
+    return error.empty();
 }
 
 }  // namespace
 
 bool Template::Load(std::wstring_view pathOrXml, const IOperatorDefinitionLibrary& library) {
     pugi::xml_document document;
-    const bool isParsed = pathOrXml.starts_with(L'<') ? bool(document.load_string(ToMultiByteChar(pathOrXml).c_str()))
-                                                      : ParseFile(document, pathOrXml);
+    loadError_.clear();
+    bool isParsed = false;
+    if (pathOrXml.starts_with(L'<')) {
+        loadError_ = FindXmlFault(document, document.load_string(ToMultiByteChar(pathOrXml).c_str()));
+        isParsed = loadError_.empty();
+    } else {
+        isParsed = ParseFile(document, pathOrXml, loadError_);
+    }
     return isParsed && LoadFromXmlDocument(document, library);
 }
 
 bool Template::LoadFromXmlDocument(const pugi::xml_document& document, const IOperatorDefinitionLibrary& library) {
     const pugi::xml_node groomNode = document.child(library.GetRootElementName());
-    if (!groomNode) return false;
+    if (!groomNode) {
+        loadError_ = fmt::format("it has no {} element", library.GetRootElementName());
+        return false;
+    }
     name_ = ToWideChar(groomNode.attribute(NameAttributeName).value());
     title_ = ToWideChar(groomNode.attribute(TitleAttributeName).value());
 
     const pugi::xml_node stackNode = groomNode.child(StackNodeName);
     // A file is outside input: what is missing or unknown in it is an error of the file, not a failed check.
     if (!stackNode) {
-        QV_LOG_ERROR("The groom has no {} element", StackNodeName);
+        loadError_ = fmt::format("it has no {} element", StackNodeName);
         return false;
     }
     for (const pugi::xml_node node : stackNode.children()) {
+        if (node.type() != pugi::node_element) continue;
         OperatorTemplate& entry = AddOperator();
         const OperatorDefinition* operatorDefinition = library.GetDefinition(node.name());
         if (!operatorDefinition) {
-            QV_LOG_ERROR("Operator {} is not supported", node.name());
+            loadError_ = fmt::format("it has the operator {}, which grooms do not know", node.name());
             return false;
         }
         entry.type = operatorDefinition->type;
-        if (!LoadOperatorElement(node, entry)) return false;
+        if (!LoadOperatorElement(node, entry, loadError_)) return false;
     }
     return true;
 }
@@ -91,7 +136,7 @@ void Template::DeleteLastOperator() {
 
 std::string Template::LoadThumbnailPngBase64(std::wstring_view path, const char* rootElementName) {
     pugi::xml_document document;
-    if (!ParseFile(document, path)) return {};
+    if (std::string error; !ParseFile(document, path, error)) return {};
     const pugi::xml_node groomNode = document.child(rootElementName);
     return groomNode ? groomNode.child(ThumbnailNodeName).text().get() : "";
 }

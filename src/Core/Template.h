@@ -21,9 +21,13 @@ public:
     static constexpr const char* StackNodeName = "Stack";
 
     /// Reads a file, or the text itself if that begins with "<", and appends its operators. The thumbnail is not read.
-    /// After false, what came before the fault has been read. A number list that holds anything else throws.
+    /// After false, what came before the fault has been read, and `GetLoadError` says what the fault is.
     bool Load(std::wstring_view pathOrXml, const IOperatorDefinitionLibrary& library);
     bool LoadFromXmlDocument(const pugi::xml_document& document, const IOperatorDefinitionLibrary& library);
+
+    /// Why the last `Load` gave false, such as "it is not well-formed XML: ...": empty when it gave true, or its
+    /// file could not be opened.
+    const std::string& GetLoadError() const { return loadError_; }
 
     /// False, with any file of that name left as it was, when an operator is not in the library or writing fails.
     bool Save(std::wstring_view filePath, const IOperatorDefinitionLibrary& library) const;
@@ -64,6 +68,7 @@ private:
     std::wstring title_;
     std::string thumbnail_;
     std::vector<OperatorTemplate> operators_;
+    std::string loadError_;
 };
 
 }  // namespace Quorvel::Core

@@ -99,6 +99,16 @@ int StringToInt(std::string_view text);
 std::int64_t StringToInt64(std::string_view text);
 double StringToDouble(std::string_view text);
 
+/// How a text from outside reads as a number.
+enum class WholeNumber { Read, NotANumber, OutOfRange };
+
+/// The whole text as one decimal number in the classic locale: a sign, digits with at most one point, and an exponent.
+/// Nothing may come before or after it, not even a blank; hexadecimal, `inf` and `nan` are no numbers. A magnitude
+/// beyond the type, or one too small to be told from zero, is out of range.
+WholeNumber ReadWholeNumber(std::string_view text, double& value);
+WholeNumber ReadWholeNumber(std::string_view text, float& value);
+WholeNumber ReadWholeNumber(std::string_view text, std::int64_t& value);
+
 // Bytes as text
 
 std::string ToBase64(const unsigned char* bytes, std::uint32_t count);

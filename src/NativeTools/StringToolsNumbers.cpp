@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -46,7 +48,56 @@ T ParseOrThrow(std::string_view text, const char* function) {
     return value;
 }
 
+/// Whether the text has only the characters of a decimal number, a sign only at its start or after the exponent's mark.
+bool IsDecimalSpelling(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool isSign = c == '+' || c == '-';
+        if (isSign && i != 0 && text[i - 1] != 'e' && text[i - 1] != 'E') return false;
+        if (!isSign && !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E') return false;
+    }
+    return !text.empty();
+}
+
+template <class T>
+WholeNumber ReadWhole(std::string_view text, T& value) {
+    if (!IsDecimalSpelling(text)) return WholeNumber::NotANumber;
+    // The reader takes a minus sign but not a plus sign.
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-') return WholeNumber::NotANumber;
+    }
+    T number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range) return WholeNumber::OutOfRange;
+    if (error != std::errc() || end != text.data() + text.size()) return WholeNumber::NotANumber;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(number)) return WholeNumber::OutOfRange;
+        if (number == 0 && text.find_first_of("123456789") < text.find_first_of("eE")) return WholeNumber::OutOfRange;
+    }
+    value = number;
+    return WholeNumber::Read;
+}
+
 }  // namespace
+
+WholeNumber ReadWholeNumber(std::string_view text, double& value) {
+    return ReadWhole(text, value);
+}
+
+WholeNumber ReadWholeNumber(std::string_view text, float& value) {
+    double number = 0;
+    const WholeNumber read = ReadWhole(text, number);
+    if (read != WholeNumber::Read) return read;
+    const auto narrow = static_cast<float>(number);
+    if (!std::isfinite(narrow) || (narrow == 0 && number != 0)) return WholeNumber::OutOfRange;
+    value = narrow;
+    return WholeNumber::Read;
+}
+
+WholeNumber ReadWholeNumber(std::string_view text, std::int64_t& value) {
+    return ReadWhole(text, value);
+}
 
 bool StringToInt(std::string_view text, int& value) {
     return Parse(text, value) == Outcome::Parsed;

@@ -1,5 +1,8 @@
 #include "Ruvo/CaptureHandle.h"
 
+#include "NativeTools/Log.h"
+#include "NativeTools/Process/IsolatedReading.h"
+#include "NativeTools/StringTools.h"
 #include "Ruvo/SharedHandle.h"
 
 namespace Quorvel::Ruvo {
@@ -11,10 +14,20 @@ auto MakeCapture(Create create, Arguments... arguments) {
                             "Creation of state capture failed");
 }
 
+/// libhdf5 trusts what it reads: a capture from outside is read first in a process of its own, and one that cannot
+/// be read safely is not read here, as one that cannot be read whole. Null then.
+const wchar_t* GetSafePath(const std::wstring& path) {
+    const std::string name = FileNameToMultiByteChar(path);
+    const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Capture, name);
+    if (!refusal) return path.c_str();
+    QV_LOG_ERROR("{}: {}", name, *refusal);
+    return nullptr;
+}
+
 }  // namespace
 
 CaptureHandle::CaptureHandle(const std::wstring& path)
-    : handle_(MakeCapture(RuvoLibrary.CreateCaptureFromFile, path.c_str())) {}
+    : handle_(MakeCapture(RuvoLibrary.CreateCaptureFromFile, GetSafePath(path))) {}
 
 CaptureHandle::CaptureHandle(const std::shared_ptr<Ruvo_SolverManager>& solver, bool copyMeshData)
     : handle_(MakeCapture(RuvoLibrary.CreateCapture, solver.get(), nullptr, nullptr, false, copyMeshData)) {}

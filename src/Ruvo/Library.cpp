@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "NativeTools/Log.h"
+#include "NativeTools/System/SharedLibraryFile.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -34,6 +35,8 @@ std::pair<Library, std::string> Library::CreateExplicit(const char* directory) {
     std::string error;
     library.path_ = std::string(directory ? directory : "") + FileName;
 
+    // A damaged file would be mapped as its headers say, and touching past its end would kill the process.
+    if (std::string damage = FindSharedLibraryDamage(library.path_); !damage.empty()) return {library, damage};
     // The code stays mapped after the last close, because script objects call their deleters as late as at exit.
     library.handle_.reset(dlopen(library.path_.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE),
                           Quorvel_FreeDynamicLibrary);

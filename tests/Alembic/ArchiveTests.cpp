@@ -66,7 +66,9 @@ TEST_P(AlembicArchive, FailsCleanlyWhenTheDiskIsFull) {
     for (const size_t room : {size_t(0), good.size() / 3, good.size() - 1}) {
         const rlimit limit{room, usual.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
-        EXPECT_THROW(CopyArchive(AlembicFixture("hair_export"), path, GetParam()), ArchiveError);
+        // The system's reason reaches the error, as a full disk's would.
+        EXPECT_THAT([&] { CopyArchive(AlembicFixture("hair_export"), path, GetParam()); },
+                    testing::ThrowsMessage<ArchiveError>(testing::HasSubstr("the file would be larger than allowed")));
         setrlimit(RLIMIT_FSIZE, &usual);
     }
     std::signal(SIGXFSZ, usualHandler);

@@ -15,6 +15,7 @@
 #include "Support/Alembic/ArchiveTools.h"
 #include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Hdf5/Hdf5Identifiers.h"
 
 namespace Quorvel::Alembic {
 namespace {
@@ -24,6 +25,7 @@ using namespace std::string_literals;
 using Hdf5::Handle;
 using testing::HasSubstr;
 using testing::Not;
+using testing::Eq;
 
 void InterpretCurves(const InputObject& object) {
     for (const InputObject& child : object.GetChildren()) InterpretCurves(child);
@@ -54,6 +56,10 @@ protected:
         return Visit(path);
     }
 
+    /// The identifiers of every kind that HDF5 holds and did not when the test began.
+    std::string LeftOpen() const { return Hdf5Identifiers::Count().DescribeChangeSince(atStart); }
+
+    const Hdf5Identifiers atStart = Hdf5Identifiers::Count();
     const TemporaryFolder folder;
     const std::string path = folder.File("hostile.abc");
 };
@@ -62,11 +68,6 @@ TEST_F(AlembicHostileFile, CollectedOnesDoNoHarm) {
     const std::string collection = SharedPath("alembic/hostile");
     if (collection.empty()) GTEST_SKIP() << "The collection of malformed archives is not on this machine";
     for (const auto& entry : std::filesystem::directory_iterator(collection)) Visit(entry.path());
-}
-
-/// What HDF5 still holds open, of every kind and in every file.
-ssize_t CountOpenObjects() {
-    return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
 }
 
 TEST_F(AlembicHostileFile, DamagedHdf5FilesAreToldApartByTheirRootAlone) {
@@ -82,7 +83,7 @@ TEST_F(AlembicHostileFile, DamagedHdf5FilesAreToldApartByTheirRootAlone) {
             InputArchive::ReadMetadata(entry.path());
         } catch (const ArchiveError&) {
         }
-        EXPECT_EQ(CountOpenObjects(), 0);
+        EXPECT_EQ(LeftOpen(), "");
     }
 }
 
@@ -246,14 +247,14 @@ TEST_F(AlembicHostileFile, HandMadeHdf5TrapsAreSeenThrough) {
         CopyArchive(AlembicFixture("hair_export"), path, Backend::Hdf5);
         set(Handle(H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT)));
         EXPECT_THAT(Visit(path), HasSubstr(outcome));
-        EXPECT_EQ(CountOpenObjects(), 0);
+        EXPECT_EQ(LeftOpen(), "");
         // Only the root tells whether a file is an archive; the traps below it are not met.
         if (outcome == "not an Alembic archive"s) {
             EXPECT_THROW(InputArchive::ReadMetadata(path), ArchiveError);
         } else {
             EXPECT_EQ(InputArchive::ReadMetadata(path).GetText(), metadata);
         }
-        EXPECT_EQ(CountOpenObjects(), 0);
+        EXPECT_EQ(LeftOpen(), "");
     }
 }
 
@@ -311,7 +312,7 @@ TEST_F(AlembicHostileFile, AHeaderThatAsksForMoreMemoryThanThereIsLeavesHdf5ToCl
     const std::string errors = GetErrorsAtExit(
         [&] {
             EXPECT_THROW(InputArchive::ReadMetadata(path), ArchiveError);
-            EXPECT_EQ(CountOpenObjects(), 0);
+            EXPECT_EQ(LeftOpen(), "");
         },
         folder.File("errors.txt"));
     EXPECT_THAT(errors, Not(HasSubstr("infinite loop"))) << errors;
@@ -334,6 +335,25 @@ TEST_F(AlembicHostileFile, DeflatedSamplesAreNotMistakenForTraps) {
     const InputArchive archive = InputArchive::Open(path);
     const CurvesReader curves = CurvesReader::Open(archive.top.GetChildren().at(0)).value();
     EXPECT_EQ(curves.GetPositions().Read<Geometry::Vector3f>().size(), zeros.size() / 3);
+}
+
+// The check that every harness and hostile-file test makes after a case: an identifier of any kind left open is seen,
+// not only those of files and the objects in them.
+TEST(Hdf5Identifiers, AnyKindLeftOpenIsSeen) {
+    const std::pair<const char*, std::function<hid_t()>> kinds[] = {
+        {"dataspaces", [] { return H5Screate(H5S_SCALAR); }},
+        {"datatypes", [] { return H5Tcopy(H5T_NATIVE_INT); }},
+        {"property lists", [] { return H5Pcreate(H5P_FILE_ACCESS); }},
+    };
+    for (const auto& [kind, open] : kinds) {
+        SCOPED_TRACE(kind);
+        const Hdf5Identifiers before = Hdf5Identifiers::Count();
+        std::vector<hid_t> opened(1000);
+        for (hid_t& identifier : opened) identifier = open();
+        EXPECT_THAT(Hdf5Identifiers::Count().DescribeChangeSince(before), Eq(kind + " 1000"s));
+        for (const hid_t identifier : opened) H5Idec_ref(identifier);
+        EXPECT_EQ(Hdf5Identifiers::Count().DescribeChangeSince(before), "");
+    }
 }
 
 }  // namespace

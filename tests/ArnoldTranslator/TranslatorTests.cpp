@@ -49,25 +49,45 @@ protected:
     C4DArnoldExport exporter_;
 };
 
-TEST_F(CurvesExport, AShortStrandIsLeftOutOfEveryArray) {
-    TestHair hair = TestHair::FromStrands({{{9, 9, 9}, {8, 8, 8}}, {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {4, 0, 4}}})
-                        .WithWidths({9, 9, 1, 2, 3, 4});
+TEST_F(CurvesExport, StrandsOfTwoAndThreePointsAreCurvesOfEitherBasis) {
+    TestHair hair =
+        TestHair::FromStrands({{{9, 9, 9}, {8, 8, 8}}, {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}}}).WithWidths({9, 9, 1, 2, 3});
     hair.AddTextureChannel(IHair::PerStrand, {{9, 9, 0}, {0.5f, 1, 0}});
     Arnold::TakeMessages();
     Export(hair, 77);
     EXPECT_EQ(AiNodeGetStr(node_, "mode"), "ribbon");
-    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(6));
-    EXPECT_THAT(Read<unsigned>(node_, "curve_id"), ElementsAre(1));
-    EXPECT_THAT(Read<float>(node_, "radius"), ElementsAre(2, 4, 6, 8));
-    EXPECT_EQ(Read<AtVector2>(node_, "uvs"), (std::vector<AtVector2>{{0.5f, 1}}));
-    EXPECT_EQ(Read<AtVector>(node_, "points"),
-              (std::vector<AtVector>{{2, 0, -2}, {2, 0, -2}, {4, 0, -4}, {6, 0, -6}, {8, 0, -8}, {8, 0, -8}}));
-    EXPECT_EQ(Arnold::TakeMessages().back().text,
-              "[Plumara] A minimum of 4 curve points is required for non-linear basis!");
+    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(4, 5));
+    EXPECT_THAT(Read<unsigned>(node_, "curve_id"), ElementsAre(0, 1));
+    EXPECT_THAT(Read<float>(node_, "radius"), ElementsAre(18, 18, 2, 4, 6));
+    EXPECT_EQ(Read<AtVector2>(node_, "uvs"), (std::vector<AtVector2>{{9, 9}, {0.5f, 1}}));
+    EXPECT_EQ(Read<AtVector>(node_, "points"), (std::vector<AtVector>{{18, 18, -18},
+                                                                      {18, 18, -18},
+                                                                      {16, 16, -16},
+                                                                      {16, 16, -16},
+                                                                      {2, 0, -2},
+                                                                      {2, 0, -2},
+                                                                      {4, 0, -4},
+                                                                      {6, 0, -6},
+                                                                      {6, 0, -6}}));
+    for (const Arnold::Message& message : Arnold::TakeMessages())
+        EXPECT_NE(message.severity, Arnold::Message::Error) << message.text;
 
     Export(hair, C4DArnoldExport::Oriented, C4DArnoldExport::Linear);
-    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(2, 4));
+    EXPECT_THAT(Read<int>(node_, "num_points"), ElementsAre(2, 3));
+    EXPECT_EQ(Read<AtVector>(node_, "points").size(), 5u);
     EXPECT_EQ(AiNodeGetArray(node_, "orientations"), nullptr);
+}
+
+TEST_F(CurvesExport, AStrandThatNoBasisTakesFailsTheExport) {
+    // A strand of one point has no curve in either basis; rendering the rest would pass for the whole hair.
+    const TestHair hair = TestHair::FromStrands({{{1, 0, 1}, {2, 0, 2}}, {{3, 0, 3}}});
+    for (const C4DArnoldExport::Basis basis : {C4DArnoldExport::CatmullRom, C4DArnoldExport::Linear}) {
+        EXPECT_THAT([&] { exporter_.Export(node_, hair, basis, 0, C4DArnoldExport::Ribbon); },
+                    ThrowsMessage<std::runtime_error>(HasSubstr("strand 1 has 1 point(s)")));
+    }
+    // So does one that grew so since the arrays were made.
+    exporter_.Export(node_, TestHair::Uniform(2, 3), C4DArnoldExport::CatmullRom, 0, C4DArnoldExport::Ribbon);
+    EXPECT_THROW(exporter_.ExportMotionData(node_, hair, nullptr, 0, 1), std::runtime_error);
 }
 
 TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
@@ -255,6 +275,14 @@ TEST_F(Translator, RegistersOnlyWithItsOwnVersionOfTheIntegration) {
     }
 }
 
+TEST_F(Translator, SaysOnceThatItIsLoaded) {
+    ConsoleLines();
+    for (int render = 0; render < 3; ++render) Arnold::RenderSession();
+    const std::vector<std::string> lines = ConsoleLines();
+    EXPECT_LE(std::ranges::count(lines, "Plumara Arnold Translator loaded"), 1);
+    EXPECT_EQ(std::ranges::count(lines, "Plumara Arnold Translator unloaded"), 0);
+}
+
 TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
     constexpr int GuideCount = 2005, Distribution = 2001, CopyInput = 5;
     BaseDocument& doc = *GetActiveDocument();
@@ -287,6 +315,46 @@ TEST_F(Translator, ExportsTheHairObjectsStrandsAndAgainOnlyWhenTheyChange) {
     // The integration gets it inside the guard.
     const AbstractTranslator& translator = *session.FindTranslator(object);
     EXPECT_THAT(typeid(translator).name(), HasSubstr("GuardedTranslator"));
+}
+
+TEST_F(Translator, HandsOverStrandsOfTwoAndThreePointsThroughEveryConverter) {
+    constexpr int PointCount = 2006, CurvesFromStrands = 1050344, MeshFromStrands = 1050345;
+    for (const int converterType : {0, CurvesFromStrands, MeshFromStrands}) {
+        for (const int pointCount : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << "converter " << converterType << ", " << pointCount << " points");
+            BaseDocument& doc = *GetActiveDocument();
+            while (BaseObject* first = doc.GetFirstObject()) first->Remove().reset();
+            const auto [object, guides, hair] = AddGroom(doc);
+            guides->SetParameter(PointCount, pointCount);
+            if (converterType) object->InsertChild(BaseObject::Alloc(converterType), hair);
+            doc.GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
+            for (int pass = 0; pass < 2; ++pass) {
+                EventAdd();
+                Host::PumpEvents();
+            }
+            Arnold::TakeMessages();
+            Arnold::RenderSession session;
+            EXPECT_GT(session.Update(doc), 0);
+            for (const Arnold::Message& message : Arnold::TakeMessages())
+                EXPECT_EQ(message.severity, Arnold::Message::Info) << message.text;
+
+            const auto published = GetHairInterface(object).value;
+            ASSERT_TRUE(published);
+            ASSERT_GT(published->GetStrandCount(), 0);
+            const BaseObject* generated = object->GetCache() ? object->GetCache()->GetDeformCache() : nullptr;
+            const AtNode* node = converterType
+                                     ? AiNodeLookUpByName(&session.GetContext().universe, generated->GetName().Utf8())
+                                     : session.FindTranslator(object)->GetAiNode();
+            ASSERT_TRUE(node);
+            if (converterType == MeshFromStrands) {
+                EXPECT_THAT(Read<AtVector>(node, "vlist"), SizeIs(Gt(0)));
+                continue;
+            }
+            const std::vector<int> counts = Read<int>(node, "num_points");
+            EXPECT_THAT(counts, SizeIs(published->GetStrandCount()));
+            EXPECT_THAT(counts, Each(pointCount + (converterType ? 0 : 2)));
+        }
+    }
 }
 
 TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {

@@ -376,28 +376,71 @@ TEST_F(GroomTemplate, RefusesMeshesWhoseListsDisagree) {
     const std::pair<std::wstring, std::wstring> faces[] = {{L"4", L"0 1 2"},    {L"3", L""},
                                                            {L"4", L"0 1 2 4"},  {L"4", L"0 1 2 -1"},
                                                            {L"4 -1", L"0 1 2"}, {L"2147483647 2147483647 5", L"0 1 2"}};
-    for (const auto& [counts, connects] : faces)
+    for (const auto& [counts, connects] : faces) {
         EXPECT_FALSE(LoadStack(L"<PolygonMesh>" + vertices + L"<VertexCounts>" + counts +
                                L"</VertexCounts><VertexConnects>" + connects + L"</VertexConnects></PolygonMesh>"));
-    EXPECT_EQ(log.Errors(),
-              std::vector<std::string>(std::size(faces), "Polygon mesh inside template has invalid values"));
-
-    log.Clear();
-    for (const std::wstring offsets : {L"-1 2", L"0 5", L"0 3 2"})
+        EXPECT_EQ(groom.GetLoadError(), "its polygon mesh has faces that name points it does not have");
+    }
+    for (const std::wstring offsets : {L"-1 2", L"0 5", L"0 3 2"}) {
         EXPECT_FALSE(LoadStack(L"<PolylineMesh>" + vertices + L"<Offsets>" + offsets + L"</Offsets></PolylineMesh>"));
-    EXPECT_EQ(log.Errors(), std::vector<std::string>(3, "Polyline mesh inside template has invalid values"));
-    EXPECT_THROW(LoadStack(L"<PolylineMesh><Vertices>0  0</Vertices><Offsets/></PolylineMesh>"), std::invalid_argument);
+        EXPECT_EQ(groom.GetLoadError(), "its polyline mesh has offsets that do not fit its points");
+    }
+    EXPECT_THAT(log.Errors(), testing::IsEmpty());
+}
+
+// The numbers of a base object's geometry are read whole and strictly, each a finite float (or an int for counts):
+// a lenient reader would take "5abc" for 5 and 1e308 for infinity, and grow strands that are not numbers.
+TEST_F(GroomTemplate, RefusesGeometryNumbersThatAreNotWholeFiniteNumbers) {
+    const std::pair<std::wstring, const char*> cases[] = {
+        {L"<Curves><Splines><Spline>0 0 0 1e308 0 0 0 0 0</Spline></Splines></Curves>",
+         "the value \"1e308\" in Spline of Curves is out of range"},
+        {L"<Curves><Splines><Spline>0 0 0 nan 0 0 0 0 0</Spline></Splines></Curves>",
+         "the value \"nan\" in Spline of Curves is not a number"},
+        {L"<Curves><Splines><Spline>0 0 0 inf 0 0 0 0 0</Spline></Splines></Curves>",
+         "the value \"inf\" in Spline of Curves is not a number"},
+        {L"<Curves><Splines><Spline>0 0 0 5abc 0 0 0 0 0</Spline></Splines></Curves>",
+         "the value \"5abc\" in Spline of Curves is not a number"},
+        {L"<Curves><Splines><Spline>0 0 0 0x10 0 0 0 0 0</Spline></Splines></Curves>",
+         "the value \"0x10\" in Spline of Curves is not a number"},
+        {L"<PolylineMesh><Vertices>0  0</Vertices><Offsets/></PolylineMesh>",
+         "the value \"\" in Vertices of PolylineMesh is not a number"},
+        {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1 0</Vertices><VertexCounts>3.5</VertexCounts>"
+         L"<VertexConnects>0 1 2</VertexConnects></PolygonMesh>",
+         "the value \"3.5\" in VertexCounts of PolygonMesh is not a number"},
+        {L"<PolygonMesh><Vertices>0 0 0 1 0 0 1 1 0</Vertices><VertexCounts>3</VertexCounts>"
+         L"<VertexConnects>0 1 9999999999</VertexConnects></PolygonMesh>",
+         "the value \"9999999999\" in VertexConnects of PolygonMesh is out of range"},
+    };
+    for (const auto& [stack, error] : cases) {
+        EXPECT_FALSE(LoadStack(stack));
+        EXPECT_EQ(groom.GetLoadError(), error);
+    }
+    EXPECT_EQ(assertions.Count(), 0);
 }
 
 TEST_F(GroomTemplate, RefusesWhatIsNotAWholeGroom) {
-    const std::wstring cases[] = {L"", path, folder.WideFile(""), L"<Other><Stack/></Other>",
-                                  L"<Groom><Stack><Sphere/><Comb"};
+    const std::wstring cases[] = {L"", path, folder.WideFile("")};
     for (const std::wstring& text : cases) EXPECT_FALSE(groom.Load(text, library));
-    // A file is outside input: what it lacks or names wrongly is an error of the file, and no failed check.
-    EXPECT_FALSE(groom.Load(L"<Groom/>", library));
-    EXPECT_FALSE(LoadStack(L"<Sphere/><Braid/>"));
+    // A file is outside input: what it lacks, names wrongly or spells as no XML is an error of the file, which says
+    // why, and no failed check.
+    const std::pair<std::wstring, const char*> faults[] = {
+        {L"<Other><Stack/></Other>", "it has no Groom element"},
+        {L"<Groom/>", "it has no Stack element"},
+        {L"<Groom><Stack><Sphere/><Braid/></Stack></Groom>", "it has the operator Braid, which grooms do not know"},
+        {L"<Groom><Stack><Sphere/><Comb", "it is not well-formed XML: Error parsing start element tag at byte 27"},
+        {L"<Groom><Stack><Sphere radius='5'/></Stack>",
+         "it is not well-formed XML: Start-end tags mismatch at byte 41"},
+        {L"<Groom><Stack><Sphere radius='5' radius='6'/></Stack></Groom>",
+         "it is not well-formed XML: the element Sphere has the attribute radius twice"},
+    };
+    for (const auto& [text, error] : faults) {
+        EXPECT_FALSE(groom.Load(text, library));
+        EXPECT_EQ(groom.GetLoadError(), error);
+    }
+    // A comment in the stack is no operator.
+    EXPECT_TRUE(groom.Load(L"<Groom><Stack><!-- base --><Sphere/></Stack></Groom>", library));
     EXPECT_EQ(assertions.Count(), 0);
-    EXPECT_THAT(log.Errors(), ElementsAre("The groom has no Stack element", "Operator Braid is not supported"));
+    EXPECT_THAT(log.Errors(), testing::IsEmpty());
 }
 
 TEST_F(GroomTemplate, AFailedSaveLeavesTheFileAsItWas) {

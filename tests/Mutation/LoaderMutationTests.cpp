@@ -12,6 +12,7 @@
 #include "CaseGuard.h"
 #include "Core/Template.h"
 #include "Mutators.h"
+#include "NativeTools/Process/IsolatedReading.h"
 #include "Platform/Host/Documents/NativeFormat.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -214,12 +215,28 @@ Outcome RunCase(const Row& row, const Mutator& mutator, const std::string& path,
     return outcome;
 }
 
+/// Reads every file in this process alone while it lives.
+class ReadingHereAlone {
+public:
+    ReadingHereAlone() : reader_(IsolatedReading::GetReader()) { IsolatedReading::SetReader(""); }
+    ~ReadingHereAlone() { IsolatedReading::SetReader(reader_.first, reader_.second); }
+    ReadingHereAlone(const ReadingHereAlone&) = delete;
+    ReadingHereAlone& operator=(const ReadingHereAlone&) = delete;
+
+private:
+    const std::pair<std::string, ChildLimits> reader_;
+};
+
 class LoaderMutation : public PluginTest, public testing::WithParamInterface<Row> {};
 
 TEST_P(LoaderMutation, DamagedFilesAreRefusedOrLoadedWithoutHarm) {
     const Row& row = GetParam();
     const std::string seedPath = folder_.File(std::string("seed.") + row.fileName);
     const std::string path = folder_.File(row.fileName);
+    // These files are damaged through libhdf5 itself, so that the library reads them and our checks must see the
+    // damage; the plug-in's reading of each first in a process of its own is left out, as the fuzzing harnesses
+    // leave it, and tested where the damage is to the library's own structures.
+    const ReadingHereAlone readingHereAlone;
     ASSERT_TRUE(row.write(seedPath)) << "The sound file cannot be written";
     ASSERT_TRUE(row.load(seedPath)) << "The sound file does not load";
     const std::string seed = ReadFile(seedPath);

@@ -56,4 +56,8 @@ std::vector<Mutator> TextMutators();
 /// types and their names, removes them, and swaps groups for datasets.
 std::vector<Mutator> Hdf5Mutators();
 
+/// Changes bytes, addresses and signatures inside the structures that libhdf5 alone reads: object headers, B-trees,
+/// heaps and symbol tables. The library trusts them, and may crash, ask for any amount of memory or read for ever.
+Mutator Hdf5StructureBytes();
+
 }  // namespace Quorvel::Testing

@@ -68,6 +68,34 @@ TEST(StringTools, Numbers) {
     EXPECT_THROW(StringToInt64("9223372036854775808"), std::out_of_range);
 }
 
+// A number from outside is all of its text, decimal, and within its type; what a lenient reader makes of the rest
+// is no number.
+TEST(StringTools, WholeNumbers) {
+    using enum WholeNumber;
+    const std::pair<const char*, WholeNumber> reals[] = {
+        {"5", Read},         {"-2.5e-3", Read},    {"+7", Read},           {".5", Read},          {"1E+3", Read},
+        {"", NotANumber},    {" 5", NotANumber},   {"5 ", NotANumber},     {"5cm", NotANumber},   {"0x10", NotANumber},
+        {"nan", NotANumber}, {"+inf", NotANumber}, {"1.#INF", NotANumber}, {"+-5", NotANumber},   {"--5", NotANumber},
+        {"5e", NotANumber},  {"1,5", NotANumber},  {"1e39", OutOfRange},   {"-1e39", OutOfRange}, {"1e-46", OutOfRange},
+    };
+    for (const auto& [text, outcome] : reals) {
+        float value = -1;
+        EXPECT_EQ(ReadWholeNumber(text, value), outcome) << text;
+        if (outcome != Read) {
+            EXPECT_EQ(value, -1) << text;
+        }
+    }
+    double real = 0;
+    EXPECT_EQ(ReadWholeNumber("1e308", real), Read);
+    EXPECT_EQ(real, 1e308);
+    EXPECT_EQ(ReadWholeNumber("1e309", real), OutOfRange);
+    std::int64_t integer = 0;
+    EXPECT_EQ(ReadWholeNumber("-9223372036854775808", integer), Read);
+    EXPECT_EQ(integer, INT64_MIN);
+    for (const char* text : {"30.5", "1e9", "7 "}) EXPECT_EQ(ReadWholeNumber(text, integer), NotANumber) << text;
+    EXPECT_EQ(ReadWholeNumber("9223372036854775808", integer), OutOfRange);
+}
+
 TEST(StringTools, Base64) {
     const bstring data{'f', 'o', 'o', 0xfb, 0xff};
     bstring decoded;

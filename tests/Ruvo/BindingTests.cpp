@@ -40,6 +40,14 @@ TEST(SolverLibrary, TellsWhyItIsNotLoaded) {
     EXPECT_THAT(reason, HasSubstr(missing.GetPath()));
     EXPECT_THAT(log.Messages(), IsEmpty());
 
+    // A library cut short is refused before it is mapped, which would end the process at the first missing page.
+    const TemporaryFolder folder;
+    const std::string sound = ReadFile(GetLibraryFolder() + Library::FileName);
+    WriteFile(folder.File(Library::FileName), sound.substr(0, sound.size() / 3));
+    const auto [damaged, damage] = Library::CreateExplicit((folder.Path() + "/").c_str());
+    EXPECT_FALSE(damaged.IsLoaded());
+    EXPECT_THAT(damage, HasSubstr(damaged.GetPath() + " is damaged: it is cut short"));
+
     const auto [incomplete, error] = Library::CreateExplicit((BuildPath("fakes/Incomplete") + "/").c_str());
     EXPECT_EQ(error, "Function not found: Ruvo_Solver_Step");
     EXPECT_THAT(log.Warnings(), ElementsAre(error));

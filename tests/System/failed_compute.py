@@ -72,6 +72,8 @@ def failing_dynamics(folder):
     hair = host.add_object("Plumara Hair", name="Fur")
     host.add_object("Guides from Mesh", parent=hair)["Distribution Mesh"] = ball
     dynamics = host.add_object("Ruvo Physics", parent=hair, name="Dynamics")
+    # Hair to save once the dynamics work: guides alone are not saved.
+    host.add_object("Hair from Guides", parent=hair)
     for name, text, cause in [
         ("raises.py", RAISES_IN_A_HELPER, "raises.py, line 4, in helper: ValueError: broken frame"),
         ("answers.py", ANSWERS_A_STRING, "answers.py, line 2, in Evaluate: returned a str"),

@@ -34,6 +34,13 @@ TREE_READER = ours("Quorvel::Alembic::Hdf5::ReadArchive(std::string const&, unsi
                    "src/Alembic/Hdf5/Reader.cpp")
 FIND_MISFIT = ours("FindMisfit(H5::H5File const&)", "src/Ruvo/solver/Capture/StateCaptureFile.cpp")
 HARNESS_ENTRY = ours("LLVMFuzzerTestOneInput", "tests/Fuzz/FuzzCapture.cpp")
+HAS_MEMBER = ours("Quorvel::Ruvo::HasMember(long, long, unsigned int)", "src/Ruvo/solver/Capture/StoredRecords.cpp")
+LIST_ATTRIBUTES = ours("Quorvel::Alembic::Hdf5::ListAttributes(long)", "src/Alembic/Hdf5/Groups.cpp")
+VISIT_LINK = ours("Quorvel::Alembic::Hdf5::AddLink(long, char const*, H5L_info_t const*, void*)",
+                  "src/Alembic/Hdf5/Groups.cpp")
+# A member's name, as libhdf5 allocates it for us.
+MEMBER_NAME = ["in malloc " + HARNESS, "in H5MM_xstrdup " + HDF5, "in H5T__get_member_name " + HDF5,
+               "in H5Tget_member_name " + HDF5, HAS_MEMBER]
 DATA_READ = [
     "in H5D__read " + HDF5,
     "in H5Dread " + HDF5,
@@ -216,6 +223,62 @@ CASES = {
         )
         + "\nSUMMARY: AddressSanitizer: FPE in H5T_copy",
         "hdf5",
+    ),
+    # A member name that libhdf5 allocated for us, freed twice through H5free_memory: the memory was handed over, so
+    # both frees are ours although every stack reaches libhdf5 first.
+    "a name freed twice through H5free_memory": (
+        "==1==ERROR: AddressSanitizer: attempting double-free on 0x602000001230 in thread T0:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5free_memory " + HDF5, HAS_MEMBER, CAPTURE)
+        + "\n\nfreed by thread T0 here:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5free_memory " + HDF5, HAS_MEMBER, CAPTURE)
+        + "\n\npreviously allocated by thread T0 here:\n"
+        + stack(*MEMBER_NAME, CAPTURE),
+        "ours",
+    ),
+    # The same name, used by a lookup after H5free_memory: the fault lies deep in libhdf5.
+    "a lookup of a name after H5free_memory": (
+        "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x606000006080\n"
+        "READ of size 3 at 0x606000006080 thread T0\n"
+        + stack("in strlen " + HARNESS, "in H5G_traverse " + HDF5, "in H5Lexists " + HDF5, HAS_MEMBER, CAPTURE)
+        + "\n\n0x606000006080 is located 0 bytes inside of 9-byte region\nfreed by thread T0 here:\n"
+        + stack("in free " + HARNESS, "in H5MM_xfree " + HDF5, "in H5free_memory " + HDF5, HAS_MEMBER, CAPTURE)
+        + "\n\npreviously allocated by thread T0 here:\n"
+        + stack(*MEMBER_NAME, CAPTURE)
+        + "\n\nSUMMARY: AddressSanitizer: heap-use-after-free in strlen",
+        "ours",
+    ),
+    # 8 bytes from H5allocate_memory, handed to H5Aget_name as 64: libhdf5 writes past them.
+    "a buffer of H5allocate_memory given as longer than it is": (
+        "==1==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x6020000086d8\nWRITE of size 50\n"
+        + stack("in __interceptor_memcpy " + HARNESS, "in H5A__get_name " + HDF5, "in H5Aget_name " + HDF5,
+                LIST_ATTRIBUTES, HARNESS_ENTRY)
+        + "\n\n0x6020000086d8 is located 0 bytes to the right of 8-byte region\nallocated by thread T0 here:\n"
+        + stack("in malloc " + HARNESS, "in H5MM_malloc " + HDF5, "in H5allocate_memory " + HDF5, LIST_ATTRIBUTES,
+                HARNESS_ENTRY),
+        "ours",
+    ),
+    # A callback of ours for H5Literate that walks the same group again, for ever: whole stacks show our callback
+    # between calls of libhdf5, frame pointers alone only the innermost frames, and either is a recursion of ours.
+    "an endless recursion through an iteration's callback, whole stacks": (
+        "==1==ERROR: AddressSanitizer: stack-overflow on address 0x7ffd3f2a6ff8 (pc 0x7f0000000000 T0)\n"
+        + stack(*(["in H5FL_reg_malloc " + HDF5, "in H5G__link_iterate " + HDF5, "in H5Literate " + HDF5,
+                   VISIT_LINK] * 40), LIST_LINKS, HARNESS_ENTRY)
+        + "\nSUMMARY: AddressSanitizer: stack-overflow",
+        "ours",
+    ),
+    "an endless recursion through an iteration's callback, frame pointers": (
+        "==1==ERROR: AddressSanitizer: stack-overflow on address 0x7ffd3f2a6ff8 (pc 0x7f0000000000 T0)\n"
+        + stack("in H5FL_reg_malloc " + HDF5, "in H5G__link_iterate " + HDF5)
+        + "\nSUMMARY: AddressSanitizer: stack-overflow",
+        "ours",
+    ),
+    # Where the overflow is reported as a plain fault on the stack's guard page.
+    "an endless recursion through an iteration's callback, seen as a fault": (
+        "==1==ERROR: AddressSanitizer: SEGV on unknown address 0x7ffd3f2a6ff8 (pc 0x7f0000000000 T0)\n"
+        + stack(*(["in H5G__link_iterate " + HDF5, "in H5Literate " + HDF5, VISIT_LINK] * 3), LIST_LINKS,
+                HARNESS_ENTRY)
+        + "\nSUMMARY: AddressSanitizer: SEGV",
+        "ours",
     ),
     # A fault on a thread of its own: the stack of where the thread began is not one of the memory's.
     "a lookup that reads from nowhere on another thread": (

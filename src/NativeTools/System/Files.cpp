@@ -5,6 +5,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/System/FileDescriptor.h"
+#include "NativeTools/System/SharedLibraryFile.h"
 #include "NativeTools/SystemTools.h"
 
 namespace Quorvel {
@@ -43,8 +44,13 @@ bool DirectoryRemove(std::wstring_view path) {
 }
 
 void* LoadDynamicLibrary(std::wstring_view path, std::string* error) {
-    if (void* library = dlopen(FileNameToMultiByteChar(path).c_str(), RTLD_NOW | RTLD_GLOBAL)) return library;
-    const char* reason = dlerror();
+    const std::string file = FileNameToMultiByteChar(path);
+    std::string reason = FindSharedLibraryDamage(file);
+    if (reason.empty()) {
+        if (void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) return library;
+        const char* cause = dlerror();
+        reason = cause ? cause : "";
+    }
     if (error != nullptr) {
         *error = reason;
     } else {

@@ -1,14 +1,15 @@
 #include "FuzzSession.h"
 
-#include <hdf5.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
+#include "NativeTools/Process/IsolatedReading.h"
 #include "Platform/Host/Application/Console.h"
+#include "Support/Hdf5/Hdf5Identifiers.h"
 #include "Support/Loaders/Loaders.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -21,6 +22,9 @@ FuzzSession& FuzzSession::Get() {
 
 FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != nullptr) {
     if (!PluginTest::StartPlugin()) throw std::runtime_error("The plug-in does not start");
+    // The plug-in reads an HDF5 file from outside first in a process of its own; a harness reads each case here
+    // alone, so that a fault inside libhdf5 is seen, and told from ours.
+    IsolatedReading::SetReader("");
     log_.emplace();
     assertions_.emplace();
     SetMisfitHandler([](const std::string& message) {
@@ -31,7 +35,9 @@ FuzzSession::FuzzSession() : isVerbose_(std::getenv("PLUMARA_FUZZ_VERBOSE") != n
 }
 
 void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::string& fileName, Loader load) {
+    WarmUp(fileName, load);
     const std::string path = folder_.File(fileName);
+    const Hdf5Identifiers before = Hdf5Identifiers::Count();
     WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     bool isLoaded = false;
     try {
@@ -44,13 +50,25 @@ void FuzzSession::Run(const std::uint8_t* data, std::size_t size, const std::str
         std::abort();
     }
     Report(isLoaded);
-    // A handle left open on any path stays open for every later case, and keeps its file open too. (HDF5's C++
-    // interface keeps types of its own open.)
-    constexpr unsigned Kinds = H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR;
-    if (const ssize_t open = H5Fget_obj_count(H5F_OBJ_ALL, Kinds); open != 0) {
-        std::fprintf(stderr, "*** HDF5 objects are left open after the case: %zd\n", open);
+    // An identifier of any kind left open on any path stays open for every later case, and one of an object keeps
+    // its file open too.
+    if (const std::string change = Hdf5Identifiers::Count().DescribeChangeSince(before); !change.empty()) {
+        std::fprintf(stderr, "*** HDF5 identifiers are left open after the case: %s\n", change.c_str());
         std::abort();
     }
+}
+
+// libhdf5's C++ interface makes its constant types and property lists at its first use and keeps them, as do other
+// libraries of what they set up once: what the first run of a loader makes is no case's.
+void FuzzSession::WarmUp(const std::string& fileName, Loader load) {
+    if (std::exchange(isWarm_, true)) return;
+    const std::string path = folder_.File(fileName);
+    WriteFile(path, "");
+    try {
+        load(path);
+    } catch (...) {
+    }
+    Report(false);
 }
 
 void FuzzSession::Report(bool isLoaded) {

@@ -30,6 +30,8 @@ public:
 private:
     FuzzSession();
     void Report(bool isLoaded);
+    /// Runs a loader once on an empty file, before any case is judged.
+    void WarmUp(const std::string& fileName, Loader load);
 
     TemporaryFolder folder_;
     ScopedVariable temporaryPath_{"TMPDIR", folder_.Path().c_str()};
@@ -38,6 +40,7 @@ private:
     std::optional<LogCapture> log_;
     std::optional<AssertionCounter> assertions_;
     const bool isVerbose_;
+    bool isWarm_ = false;
 };
 
 }  // namespace Quorvel::Testing

@@ -236,14 +236,36 @@ TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
         EXPECT_FALSE(MergeDocument(&doc, WriteFile(text), &error)) << text;
         EXPECT_THAT(error.Utf8(), AllOf(HasSubstr("mesh.obj: "), Not(HasSubstr("\n"))));
     }
-    // The reader would take the words for 0, and put the point at the origin.
-    for (const char* point : {"v 1e999 0 0", "v nan nan nan", "  v\t0 -NaN 0", "v 0 0 inf", "v 0 0 -Infinity"}) {
+    // The reader would take the words for 0, the number at the start of a field for the field, and "1.#INF" for 1,
+    // and put the point where the file does not.
+    const std::pair<const char*, std::string> faults[] = {
+        {"v nan nan nan", "the point number \"nan\" is not a number"},
+        {"  v\t0 -NaN 0", "the point number \"-NaN\" is not a number"},
+        {"v 0 0 inf", "the point number \"inf\" is not a number"},
+        {"v 0 0 -Infinity", "the point number \"-Infinity\" is not a number"},
+        {"v +nan 0 0", "the point number \"+nan\" is not a number"},
+        {"v 0 +inf 0", "the point number \"+inf\" is not a number"},
+        {"v 0x1p2000 0 0", "the point number \"0x1p2000\" is not a number"},
+        {"v 0x10 0 0", "the point number \"0x10\" is not a number"},
+        {"v abc 0 0", "the point number \"abc\" is not a number"},
+        {"v 1.#INF 0 0", "the point number \"1.#INF\" is not a number"},
+        {"v 5abc 0 0", "the point number \"5abc\" is not a number"},
+        {"v 0 0", "a point has 2 of its 3 numbers"},
+        {"vt 0.5 5abc", "the texture coordinate number \"5abc\" is not a number"},
+        {"vt", "a texture coordinate has 0 of its 1 numbers"},
+        // 1e308 is finite, but no float: out of range, as 1e999 is.
+        {"v 1e308 0 0", "the point number \"1e308\" is out of range"},
+        {"v 1e999 0 0", "the point number \"1e999\" is out of range"},
+        {"v 0 -1e39 0", "the point number \"-1e39\" is out of range"},
+    };
+    for (const auto& [point, fault] : faults) {
         String error;
         EXPECT_FALSE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"), &error)) << point;
-        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: a point is not finite")) << point;
+        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: line 4: " + fault)) << point;
     }
     EXPECT_FALSE(doc.GetFirstObject());
-    for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1"}) {
+    // A number too small to tell from zero is zero; normals and a point's weight are not read.
+    for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1", "v 3.4028235e38 -1E+3 .5"}) {
         EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"))) << point;
     }
 }

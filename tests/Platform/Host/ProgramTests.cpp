@@ -274,6 +274,27 @@ host.open("b.c4d"))"),
     EXPECT_THAT(errors, EndsWith("\" cannot be read\n"));
 }
 
+// A name of bytes that are not text, in a scene that reads: a script reads it as host.Error shows it.
+TEST_F(Program, AScriptReadsANameThatIsNotTextEscaped) {
+    EXPECT_EQ(RunScript(R"(import host, struct, zlib
+host.add_object("Sphere", name="Color")
+host.save("a.c4d")
+scene = bytearray(open("a.c4d", "rb").read())
+scene[scene.index(b"Color")] = 0xDE
+scene[12:16] = struct.pack("<I", zlib.crc32(scene[24:]))
+open("b.c4d", "wb").write(scene)
+host.open("b.c4d")
+sphere = host.objects()[0]
+print(sphere.name, repr(sphere), host.status(), host.messages())
+host.save("c.c4d")
+host.open("c.c4d")
+print(host.objects()[0].name))"),
+              0);
+    EXPECT_THAT(output, StartsWith("\\xDEolor <Node \\xDEolor> "));
+    // What is escaped for the script is not what the scene keeps.
+    EXPECT_THAT(output, EndsWith("\n\\xDEolor\n"));
+}
+
 TEST(ScriptList, HoldsAFoldersScriptsAndRunsOneOnItsMessage) {
     const Host::Application application;
     const TemporaryFolder folder;

@@ -10,6 +10,7 @@
 #include "Ruvo/solver/Scene.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Hdf5/Hdf5Identifiers.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -140,13 +141,11 @@ protected:
         return PolygonMesh::FromHandle(particle.polygonMesh);
     }
 
-    /// The file is refused, and every object that HDF5 opened for it is closed again. The library's C++ interface
-    /// keeps types of its own open from the start.
+    /// The file is refused, and every identifier of any kind that HDF5 opened for it is closed again.
     void ExpectRefused() const {
-        const ssize_t open = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+        const Hdf5Identifiers before = Hdf5Identifiers::Count();
         EXPECT_FALSE(StateCapture::CreateFromFile(path));
-        EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), open);
-        EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE | H5F_OBJ_GROUP | H5F_OBJ_DATASET | H5F_OBJ_ATTR), 0);
+        EXPECT_EQ(Hdf5Identifiers::Count().DescribeChangeSince(before), "");
     }
 
     LogCapture log;

@@ -80,4 +80,20 @@ void ExpectSameResultPerId(const TestHair& input, const std::function<void(TestH
         ASSERT_LT(GetLargestDistance(shuffled.at(id), points), 1e-4f) << "id " << id;
 }
 
+void ExpectSameResultInAShare(const TestHair& input, const std::function<void(TestHair&)>& apply) {
+    const auto run = [&](TestHair hair) {
+        apply(hair);
+        std::map<Plumara::StrandId, std::vector<Vector3f>> pointsById;
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            pointsById[hair.ReadStrandIds()[strand]] = hair.GetStrandPoints(strand, IHair::Strand);
+        return pointsById;
+    };
+    TestHair share;
+    input.GetSubset(share, 0.05f, nullptr);
+    const auto expected = run(input), shared = run(share);
+    ASSERT_LT(shared.size(), expected.size());
+    ASSERT_GT(shared.size(), 0u);
+    for (const auto& [id, points] : shared) ASSERT_EQ(GetLargestDistance(expected.at(id), points), 0) << "id " << id;
+}
+
 }  // namespace Quorvel::Testing

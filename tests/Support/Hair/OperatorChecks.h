@@ -28,6 +28,9 @@ void ExpectRestrictionsSplitStrands(const TestHair& input,
 /// Expects each strand id to get the same points on 1 and on 8 threads, and with the strands in reverse order.
 void ExpectSameResultPerId(const TestHair& input, const std::function<void(TestHair&)>& apply);
 
+/// Expects each strand of a share of the hair, such as a viewport shows, to get the points that it gets in the whole.
+void ExpectSameResultInAShare(const TestHair& input, const std::function<void(TestHair&)>& apply);
+
 /// A ramp that is a function.
 class FunctionRamp : public Plumara::RampFunction {
 public:

@@ -36,7 +36,7 @@ bool Render(BaseDocument& doc, const Filename& output, String* error) {
         // The scene without what could not be exported would pass for the whole one.
         const auto fatal = std::ranges::find(messages, Message::Fatal, &Message::severity);
         if (fatal == messages.end())
-            isWritten = Host::ReplaceFile(output, {DumpNodes(session.GetContext().universe)});
+            isWritten = Host::ReplaceFile(output, {DumpNodes(session.GetContext().universe)}, error);
         else if (error)
             *error = fatal->text;
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,10 @@
 #include "Platform/Host/Application/Files.h"
 
-#include <unistd.h>
+#include "NativeTools/PendingFile.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -52,18 +53,12 @@ std::optional<std::string> Host::ReadWholeFile(const Filename& file) {
     return bytes;
 }
 
-bool Host::ReplaceFile(const Filename& file, std::initializer_list<std::string_view> pieces) {
-    const std::string temporary = file.Utf8() + "." + std::to_string(getpid()) + ".tmp";
-    // Made exclusively, so that nothing is written through a link that was put in its place.
-    std::remove(temporary.c_str());
-    std::FILE* stream = std::fopen(temporary.c_str(), "wbx");
-    if (!stream) return false;
-    const auto write = [&](std::string_view piece) {
-        return piece.empty() || std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
-    };
-    const bool isWritten = std::ranges::all_of(pieces, write) && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    if (std::fclose(stream) == 0 && isWritten && std::rename(temporary.c_str(), file.GetString().CStr()) == 0)
+bool Host::ReplaceFile(const Filename& file, std::initializer_list<std::string_view> pieces, String* reason) {
+    try {
+        Quorvel::WriteFileContent(file.Utf8(), pieces);
         return true;
-    std::remove(temporary.c_str());
-    return false;
+    } catch (const std::runtime_error& error) {
+        if (reason) *reason = error.what();
+        return false;
+    }
 }

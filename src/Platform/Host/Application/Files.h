@@ -42,7 +42,9 @@ namespace Host {
 /// All bytes of a file; none when it cannot be read.
 std::optional<std::string> ReadWholeFile(const Filename& file);
 
-/// Writes the pieces to a temporary file beside `file` and renames that, so that a failure leaves `file` as it was.
-bool ReplaceFile(const Filename& file, std::initializer_list<std::string_view> pieces);
+/// Writes the pieces to a scratch file beside `file` and puts that in its place, so that a failure leaves `file` as it
+/// was; the file a link leads to is the one replaced, and anything but a regular file is refused. After false,
+/// `reason` says why.
+bool ReplaceFile(const Filename& file, std::initializer_list<std::string_view> pieces, String* reason = nullptr);
 
 }  // namespace Host

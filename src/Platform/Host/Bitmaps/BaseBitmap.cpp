@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Application/Files.h"
 
 static_assert(sizeof(BaseBitmap::Pixel) == 4);
@@ -61,8 +62,8 @@ bool BaseBitmap::InitFromPng(std::string_view bytes) {
     return false;
 }
 
-bool BaseBitmap::Save(const Filename& file) const {
-    if (pixels_.empty()) return false;
+bool BaseBitmap::Save(const Filename& file, String* reason) const {
+    if (pixels_.empty()) return Host::Fail(reason, "the picture is empty");
     std::vector<std::uint8_t> samples;
     samples.reserve(4 * pixels_.size());
     for (const Pixel& pixel : pixels_) {
@@ -76,8 +77,9 @@ bool BaseBitmap::Save(const Filename& file) const {
     image.format = hasAlpha_ ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::string bytes(size, '\0');
-    return png_image_write_to_memory(&image, bytes.data(), &size, false, samples.data(), 0, nullptr) &&
-           Host::ReplaceFile(file, {std::string_view(bytes.data(), size)});
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, false, samples.data(), 0, nullptr))
+        return Host::Fail(reason, "the picture cannot be encoded");
+    return Host::ReplaceFile(file, {std::string_view(bytes.data(), size)}, reason);
 }
 
 BaseBitmap::Pixel BaseBitmap::GetPixel(int x, int y) const {

@@ -29,8 +29,8 @@ public:
     bool Init(const Filename& file);
     /// The same for the bytes of such a file.
     bool InitFromPng(std::string_view bytes);
-    /// Writes a PNG file, which replaces an existing one only when it is complete.
-    bool Save(const Filename& file) const;
+    /// Writes a PNG file, which replaces an existing one only when it is complete. After false, `reason` says why.
+    bool Save(const Filename& file, String* reason = nullptr) const;
 
     int GetBw() const { return width_; }
     int GetBh() const { return height_; }

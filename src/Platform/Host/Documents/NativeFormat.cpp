@@ -66,8 +66,7 @@ bool Save(const BaseDocument& doc, const Filename& file, String& reason) {
     if (!storage.Write(doc)) return Fail(&reason, storage.GetError());
     const std::string& bytes = contents.GetBytes();
     const Header header = MakeHeader(bytes);
-    return ReplaceFile(file, {{reinterpret_cast<const char*>(&header), sizeof header}, bytes}) ||
-           Fail(&reason, "it cannot be written");
+    return ReplaceFile(file, {{reinterpret_cast<const char*>(&header), sizeof header}, bytes}, &reason);
 }
 
 std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason) {

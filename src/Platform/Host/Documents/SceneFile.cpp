@@ -1,5 +1,6 @@
 #include "Platform/Host/Documents/SceneFile.h"
 
+#include <filesystem>
 #include <map>
 
 #include "Platform/Host/Application/Events.h"
@@ -40,6 +41,9 @@ void SetFile(BaseDocument& doc, const Filename& file) {
 }
 
 std::vector<unsigned char> ReadProbe(const Filename& file) {
+    // Opening a pipe or a device to read would wait for a writer, or read without end.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file.Utf8(), ignored)) return {};
     std::vector<unsigned char> probe(ProbeSize);
     BaseFile stream;
     probe.resize(stream.Open(file, FILEOPEN::READ) ? stream.ReadBytes(probe.data(), probe.size()) : 0);

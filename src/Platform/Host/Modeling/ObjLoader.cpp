@@ -3,10 +3,11 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include "NativeTools/StringTools.h"
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Documents/BaseDocument.h"
@@ -108,25 +109,55 @@ private:
     std::vector<UVWStruct> uvws_;
 };
 
-/// Whether a point's line spells a coordinate that is not finite ("nan", "inf"), which the reader takes for 0.
-bool SpellsPointsThatAreNotFinite(std::string_view text) {
+/// Why a coordinate's text is none that a mesh can have: not all of it a decimal number, or one beyond a float. A
+/// number too small to tell from zero is zero. Empty when it is one.
+std::string FindCoordinateFault(std::string_view field) {
+    double value = 0;
+    switch (Quorvel::ReadWholeNumber(field, value)) {
+        case Quorvel::WholeNumber::Read: return std::isfinite(static_cast<float>(value)) ? "" : "is out of range";
+        case Quorvel::WholeNumber::OutOfRange: {
+            // Beyond a double one way or the other: only a negative exponent makes it small.
+            const std::size_t exponent = field.find_first_of("eE");
+            return exponent != std::string_view::npos && field.substr(exponent + 1).starts_with('-')
+                       ? ""
+                       : "is out of range";
+        }
+        case Quorvel::WholeNumber::NotANumber: break;
+    }
+    return "is not a number";
+}
+
+/// Why a line of points or texture coordinates holds one that is not a number: the reader would take a word for 0,
+/// or the number at the start of a field for the field, and grow hair on a mesh that the file does not describe.
+/// A point needs three coordinates and a texture coordinate one; the reader ignores what follows them. Empty when
+/// every line is sound.
+std::string FindNumberFault(std::string_view text) {
     constexpr std::string_view Blanks = " \t\r";
-    const auto skip = [](std::string_view& line, size_t count) { line.remove_prefix(std::min(count, line.size())); };
-    for (size_t start = 0; start < text.size();) {
+    int lineNumber = 0;
+    for (std::size_t start = 0; start < text.size();) {
         std::string_view line = text.substr(start, text.find('\n', start) - start);
         start += line.size() + 1;
-        skip(line, line.find_first_not_of(Blanks));
-        if (line.size() < 2 || line[0] != 'v' || (line[1] != ' ' && line[1] != '\t')) continue;
-        skip(line, 1);
-        for (int axis = 0; axis < 3; ++axis) {
-            skip(line, line.find_first_not_of(Blanks));
-            double value = 0;
-            const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-            if (error == std::errc() && !std::isfinite(value)) return true;
-            skip(line, line.find_first_of(Blanks));
+        ++lineNumber;
+        std::vector<std::string_view> fields;
+        for (std::size_t at = line.find_first_not_of(Blanks); at != std::string_view::npos;
+             at = line.find_first_not_of(Blanks, at)) {
+            const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
+            fields.push_back(line.substr(at, end - at));
+            at = end;
         }
+        if (fields.empty() || (fields[0] != "v" && fields[0] != "vt")) continue;
+        const bool isPoint = fields[0] == "v";
+        const std::size_t needed = isPoint ? 3 : 1, used = isPoint ? 3 : 2;
+        const std::string what = isPoint ? "point" : "texture coordinate";
+        if (fields.size() - 1 < needed)
+            return "line " + std::to_string(lineNumber) + ": a " + what + " has " + std::to_string(fields.size() - 1) +
+                   " of its " + std::to_string(needed) + " numbers";
+        for (std::size_t field = 1; field < std::min(fields.size(), used + 1); ++field)
+            if (const std::string fault = FindCoordinateFault(fields[field]); !fault.empty())
+                return "line " + std::to_string(lineNumber) + ": the " + what + " number \"" +
+                       std::string(fields[field]) + "\" " + fault;
     }
-    return false;
+    return {};
 }
 
 /// What is wrong with the shapes; empty when they were all added.
@@ -161,7 +192,7 @@ std::unique_ptr<PolygonObject> ImportObj(const Filename& file, String* error) {
     tinyobj::ObjReader reader;
     if (!reader.ParseFromString(*text, "", config)) return fail(reader.Error().substr(0, reader.Error().find('\n')));
 
-    if (SpellsPointsThatAreNotFinite(*text)) return fail("a point is not finite");
+    if (const std::string fault = FindNumberFault(*text); !fault.empty()) return fail(fault.c_str());
     MeshBuilder builder(reader.GetAttrib());
     if (const String problem = AddShapes(reader.GetShapes(), builder); !problem.IsEmpty()) return fail(problem);
 

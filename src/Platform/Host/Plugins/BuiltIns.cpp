@@ -67,7 +67,7 @@ int 5081 "Frame Step" 1.. default=1
 )";
 
 constexpr const char* SphereDescription = R"(
-length 1110 "Radius" 0.. step=1 default=100
+length 1110 "Radius" 0..1000000 step=1 default=100
 int 1111 "Segments" 4..1000 default=48
 )";
 

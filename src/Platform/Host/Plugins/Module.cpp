@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 
+#include "NativeTools/System/SharedLibraryFile.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Application/Files.h"
@@ -62,6 +63,8 @@ bool LoadModule(const Filename& file, String* error) {
     const Filename path = std::filesystem::absolute(file.Utf8(), ignored).lexically_normal().string();
     // Modules define the same names, so none may see another's. They are never unloaded: values and threads that run
     // their code can outlive the application.
+    if (const std::string damage = Quorvel::FindSharedLibraryDamage(path.Utf8()); !damage.empty())
+        return Fail(error, "Cannot load a plug-in: " + damage);
     void* handle = dlopen(path.GetString().CStr(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) return Fail(error, String("Cannot load a plug-in: ") + dlerror());
     const auto start = reinterpret_cast<PluginStartFunction>(dlsym(handle, "PluginStart"));

@@ -34,10 +34,10 @@ void ListResults(BaseObject* first, std::string& listing) {
     }
 }
 
-bool RenderListing(BaseDocument& evaluated, const Filename& output, String*) {
+bool RenderListing(BaseDocument& evaluated, const Filename& output, String* error) {
     std::string listing;
     ListResults(evaluated.GetFirstObject(), listing);
-    return ReplaceFile(output, {listing});
+    return ReplaceFile(output, {listing}, error);
 }
 
 bool Install(int rendererId, const char* name, int tagId, const char* tagName, const char* tagDescription) {

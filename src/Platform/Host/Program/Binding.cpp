@@ -209,7 +209,7 @@ py::object ToPython(const GeData& value) {
         case DA_REAL: return py::float_(value.GetFloat());
         case DA_TIME: return py::int_(value.GetTime().GetFrame(GetScriptDocument().GetFps()));
         case DA_VECTOR: return ToTuple(value.GetVector());
-        case DA_STRING: return py::str(value.GetString().Utf8());
+        case DA_STRING: return py::str(value.GetString().EscapedBytes().Utf8());
         case DA_FILENAME: return py::module_::import("os").attr("fsdecode")(py::bytes(value.GetFilename().Utf8()));
         case DA_ALIASLINK: return py::cast(Wrap(value.GetBaseLink()->ForceGetLink()));
         case DA_MATRIX: {

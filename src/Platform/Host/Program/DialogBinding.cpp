@@ -31,7 +31,8 @@ Dialog GetDialog(const std::optional<std::string>& title) {
 std::map<int, std::string> ListButtons(const Dialog& dialog) {
     std::map<int, std::string> captions;
     for (const Gadget& gadget : dialog.Get().GetGadgets())
-        if (const auto caption = GetCaption(gadget); caption && gadget.isEnabled) captions[gadget.id] = caption->Utf8();
+        if (const auto caption = GetCaption(gadget); caption && gadget.isEnabled)
+            captions[gadget.id] = caption->EscapedBytes().Utf8();
     return captions;
 }
 
@@ -52,11 +53,12 @@ void ClickButton(const Dialog& dialog, const IdOrName& button, bool isDouble) {
 /// What a field, slider or check box is called: a check box its caption, any other the text just before it in its
 /// row, without the colon, as "Scale:" names the slider after it. Empty for a gadget without one.
 std::string GetLabel(const Gadget& gadget, const Gadget* before) {
-    if (gadget.kind == Gadget::Kind::Checkbox || gadget.kind == Gadget::Kind::RadioText) return gadget.text.Utf8();
+    if (gadget.kind == Gadget::Kind::Checkbox || gadget.kind == Gadget::Kind::RadioText)
+        return gadget.text.EscapedBytes().Utf8();
     const bool isValue = gadget.kind == Gadget::Kind::EditText || gadget.kind == Gadget::Kind::Slider ||
                          (gadget.kind == Gadget::Kind::Custom && !GetCaption(gadget));
     if (!isValue || !before || before->kind != Gadget::Kind::StaticText || before->parent != gadget.parent) return {};
-    std::string label = before->text.Utf8();
+    std::string label = before->text.EscapedBytes().Utf8();
     while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
     return label;
 }
@@ -101,7 +103,7 @@ void WriteGadget(const Dialog& dialog, const IdOrName& key, const py::object& va
 std::vector<std::string> TakeMessages() {
     std::vector<std::string> texts;
     for (const Prompt& prompt : TakePrompts())
-        if (prompt.kind != Prompt::Kind::File) texts.push_back(prompt.text.Utf8());
+        if (prompt.kind != Prompt::Kind::File) texts.push_back(prompt.text.EscapedBytes().Utf8());
     return texts;
 }
 
@@ -115,7 +117,8 @@ void BindDialogs(py::module_& module) {
         .def(
             "gadgets", [](const Dialog& dialog) { return ListLabels(dialog.Get()); },
             "The labels of the fields, sliders and check boxes, by id.")
-        .def_property_readonly("title", [](const Dialog& dialog) { return dialog.Get().GetWindowTitle().Utf8(); })
+        .def_property_readonly("title",
+                               [](const Dialog& dialog) { return dialog.Get().GetWindowTitle().EscapedBytes().Utf8(); })
         .def_property_readonly("is_open", &Dialog::IsOpen)
         .def("buttons", ListButtons, "The captions or tooltips of the enabled buttons, by id.")
         .def("click", ClickButton, "button"_a, "double"_a = false, "Clicks a button, given by id, caption or tooltip.")

@@ -179,7 +179,7 @@ void BindDocuments(py::module_& module) {
     module.def("render", Render, "path"_a, "renderer"_a = py::none(),
                "Renders to a file, after choosing a renderer by id or name if one is given.");
     module.def(
-        "status", [] { return GetStatusText().Utf8(); }, "The text of the status bar.");
+        "status", [] { return GetStatusText().EscapedBytes().Utf8(); }, "The text of the status bar.");
 }
 
 }  // namespace Host

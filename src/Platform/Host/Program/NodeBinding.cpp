@@ -44,7 +44,7 @@ std::optional<DescriptionEntry> LookUp(BaseList2D& node, const ParameterKey& key
         std::vector<std::string> names;
         for (const DescriptionEntry& entry : description)
             if (entry.GetType() != DTYPE_GROUP && entry.GetType() != DTYPE_SEPARATOR)
-                names.push_back(entry.settings.GetString(DESC_NAME).Utf8());
+                names.push_back(entry.settings.GetString(DESC_NAME).EscapedBytes().Utf8());
         std::erase(names, std::string());
         close = DescribeCloseChoices(std::move(names), *name);
     }
@@ -111,7 +111,7 @@ py::dict ListParameters(const Node& node) {
         if (entry.GetType() == DTYPE_GROUP || entry.GetType() == DTYPE_SEPARATOR) continue;
         std::vector<int> ids;
         for (int level = 0; level < entry.id.GetDepth(); ++level) ids.push_back(entry.id[level].id);
-        names[ids] = entry.settings.GetString(DESC_NAME).Utf8();
+        names[ids] = entry.settings.GetString(DESC_NAME).EscapedBytes().Utf8();
     }
     py::dict listed;
     for (const auto& [ids, name] : names) {
@@ -262,13 +262,15 @@ Times are frames, angles radians, and percentages plain factors.)")
         .def("__hash__", [](const Node& node) { return node.link.GetIdentity()->guid; })
         .def("__repr__",
              [](const Node& node) {
-                 return node.link.ForceGetLink() ? "<Node " + node.Get().GetName().Utf8() + ">" : "<freed Node>";
+                 return node.link.ForceGetLink() ? "<Node " + node.Get().GetName().EscapedBytes().Utf8() + ">"
+                                                 : "<freed Node>";
              })
         .def_property(
-            "name", [](const Node& node) { return node.Get().GetName().Utf8(); },
+            "name", [](const Node& node) { return node.Get().GetName().EscapedBytes().Utf8(); },
             [](const Node& node, const std::string& name) { node.Get().SetName(name); })
         .def_property_readonly("type", [](const Node& node) { return node.Get().GetType(); })
-        .def_property_readonly("type_name", [](const Node& node) { return node.Get().GetTypeName().Utf8(); })
+        .def_property_readonly("type_name",
+                               [](const Node& node) { return node.Get().GetTypeName().EscapedBytes().Utf8(); })
         .def_property_readonly("parent", [](const Node& node) { return Wrap(node.Get().GetUp()); })
         .def_property_readonly("children", [](const Node& node) { return ListFrom(node.Get().GetDown()); })
         .def_property_readonly("tags", [](const Node& node) { return ListFrom(node.GetObject().GetFirstTag()); })

@@ -67,7 +67,8 @@ void Draw(const py::object& path) {
         try {
             const BaseBitmap picture = TakePicture(GetViewport(), &failure);
             if (!failure.IsEmpty()) return Fail(error, "Cannot draw " + file.GetString() + ": " + failure);
-            return picture.Save(file) || Fail(error, "Cannot write " + file.GetString());
+            String reason;
+            return picture.Save(file, &reason) || Fail(error, "Cannot write " + file.GetString() + ": " + reason);
         } catch (const std::bad_alloc&) {
             // The picture itself, or what the objects drew into the view, did not fit.
             return Fail(error, "Cannot draw " + file.GetString() + ": out of memory");

@@ -28,7 +28,7 @@ void SplineData::SetKnots(std::vector<CustomSplineKnot> knots) {
 }
 
 bool SplineData::MakePointBuffer(int count) {
-    if (count < 0) return false;
+    if (count < 0 || count > MostKnots) return false;
     SetKnots(std::vector<CustomSplineKnot>(count));
     return true;
 }

@@ -34,6 +34,8 @@ struct CustomSplineRange {
 class SplineData : public CustomDataType {
 public:
     static constexpr int TypeId = CUSTOMDATATYPE_SPLINE;
+    /// The most knots that a ramp's editor takes.
+    static constexpr int MostKnots = 1000;
 
     /// The point (x, value, 0). Beyond the outer knots the value is theirs; without knots it is zero.
     Vector GetPoint(double x) const;
@@ -45,7 +47,7 @@ public:
     const std::vector<CustomSplineKnot>& GetKnots() const { return knots_; }
 
     void SetKnots(std::vector<CustomSplineKnot> knots);
-    /// Replaces the knots with `count` at the origin; false for a negative count.
+    /// Replaces the knots with `count` at the origin; false for a negative count or one beyond `MostKnots`.
     bool MakePointBuffer(int count);
     bool SetKnot(int index, const CustomSplineKnot& knot);
 

@@ -43,12 +43,15 @@ std::size_t MeasureCharacter(std::string_view text) {
 
 }  // namespace
 
-String String::Escaped() const {
+namespace {
+
+/// Writes each byte that is not part of a character, and each control character where `isControlEscaped`, as "\xHH".
+std::string Escape(std::string_view text, bool isControlEscaped) {
     std::string shown;
-    for (std::string_view rest = utf8_; !rest.empty();) {
+    for (std::string_view rest = text; !rest.empty();) {
         const std::size_t length = MeasureCharacter(rest);
         const auto lead = static_cast<unsigned char>(rest[0]);
-        if (length == 0 || lead < 0x20 || lead == 0x7F) {
+        if (length == 0 || (isControlEscaped && (lead < 0x20 || lead == 0x7F))) {
             shown += fmt::format("\\x{:02X}", lead);
             rest.remove_prefix(1);
         } else {
@@ -57,6 +60,16 @@ String String::Escaped() const {
         }
     }
     return shown;
+}
+
+}  // namespace
+
+String String::Escaped() const {
+    return Escape(utf8_, true);
+}
+
+String String::EscapedBytes() const {
+    return Escape(utf8_, false);
 }
 
 String String::IntToString(std::int64_t value) {

@@ -24,6 +24,8 @@ public:
     /// The text with each byte that is not part of a character, or that is a control character, written as "\xHH",
     /// so that it can be shown anywhere: a name read from a damaged file may be any bytes.
     String Escaped() const;
+    /// The same with the control characters kept: text for a script, whose strings hold only characters.
+    String EscapedBytes() const;
 
     /// A hash that is the same in every module and every run.
     std::uint64_t GetHashCode() const;

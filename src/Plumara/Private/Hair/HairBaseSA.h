@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -142,6 +143,14 @@ public:
 
     /// The frame of a root on a triangle, from the normals of its vertices instead of those of its corners.
     Xform3f GetStrandTransform(const IPolygonMeshSA& mesh, int triangleIndex, const Vector3f& barycentric) const;
+
+    // The length that each strand's share is taken of, where operators act less on shorter strands
+
+    /// The longest strand of the whole hair that this hair stands for, such as the hair at the render count that a
+    /// viewport shows a share of, or the longest guide that it grows from: so that those operators shape each strand
+    /// alike in every share. 0 when the hair stands for itself, and its own longest strand is that length.
+    float GetReferenceLength() const { return referenceLength_; }
+    void SetReferenceLength(float length) { referenceLength_ = std::isfinite(length) && length > 0 ? length : 0; }
 
     // Displacement of the roots along the normal, by (map value + minimum value) * offset
 
@@ -301,6 +310,7 @@ protected:
     const ITextureMapSA* displacementMap_ = nullptr;
     bool invertDisplacementMap_ = false;
     float displacementOffset_ = 0;
+    float referenceLength_ = 0;
     int displacementTextureChannel_ = 0;
     float displacementMapMinimumValue_ = 0;
     bool useFixedUpAxis_ = false;

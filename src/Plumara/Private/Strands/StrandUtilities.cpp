@@ -67,6 +67,8 @@ void GetStrandLengths(const IHair& hair, std::vector<float>& lengths) {
 
 StrandLengths::StrandLengths(const IHair& hair) {
     GetStrandLengths(hair, lengths);
+    longest = dynamic_cast<const HairBaseSA&>(hair).GetReferenceLength();
+    if (longest > 0) return;
     for (const float length : lengths) longest = std::max(longest, length);
 }
 

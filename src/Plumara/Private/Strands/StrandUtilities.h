@@ -48,7 +48,8 @@ inline float GetPolylineLength(Span<const Vector3f> points) {
 /// The length of every strand, in the space that the hair is stored in.
 void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);
 
-/// The lengths of a hair's strands, for operators that act less on the shorter ones.
+/// The lengths of a hair's strands, for operators that act less on the shorter ones. The longest is the hair's
+/// reference length where it has one, so that a strand's share of it does not depend on the other strands present.
 struct StrandLengths {
     StrandLengths() = default;
     explicit StrandLengths(const IHair& hair);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "NativeTools/Log.h"
+#include "NativeTools/PendingFile.h"
 #include "Plumara/Python/Dynamics/ParamsToString.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Plumara/Python/ScriptEntry.h"
@@ -72,24 +73,15 @@ py::object ReadAssignment(const std::string& text, const char* name) {
 
 bool RuvoPythonContext::SaveParameterValues(const char* path) const {
     if (!path || !*path) return false;
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        QV_LOG_ERROR("Python parameters file {} write error: could not open file for writing", path);
-        return false;
-    }
     try {
         std::ostringstream text;
         text.imbue(std::locale::classic());
         ParamsToString writer(text);
         for (const PythonParam& param : parameters_) writer.AddParam(param);
-        for (const std::string& line : writer.GetParamsTupleLines()) {
-            file << line << '\n';
-            file.flush();
-            if (!file) {
-                QV_LOG_ERROR("Python parameters file {} write error: {}", path, "the file could not be written");
-                return false;
-            }
-        }
+        std::string lines;
+        for (const std::string& line : writer.GetParamsTupleLines()) lines += line + '\n';
+        // Whole or not at all, as every file that we save.
+        WriteFileContent(path, {lines});
         return true;
     } catch (const std::exception& error) {
         QV_LOG_ERROR("Python parameters file {} write error: {}", path, error.what());

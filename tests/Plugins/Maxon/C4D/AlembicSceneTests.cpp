@@ -33,6 +33,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 
 constexpr int Source = PluginId::GuidesFromMeshModifier, Grower = PluginId::HairFromGuidesModifier;
@@ -179,6 +180,15 @@ TEST_F(AlembicSceneTest, CancellingStopsTheExportAndRestoresTheDocument) {
     EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
     EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());
     EXPECT_LT(ReadFrames().size(), 21u);
+}
+
+// A name read from a damaged scene may be any bytes; an archive names its objects in text.
+TEST_F(AlembicSceneTest, AHairObjectWhoseNameIsNotTextIsNamedAndNothingIsWritten) {
+    groom_.hair->SetName(String(std::string("\xDEolor")));
+    String error;
+    EXPECT_FALSE(SaveDocument(&Doc(), file_, &error));
+    EXPECT_THAT(error.Utf8(), EndsWith("groom.abc: the name \"\\xDEolor\" of a hair object is not text"));
+    EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 TEST_F(AlembicSceneTest, AnUnwritableFileIsAFileErrorAndLeavesTheSceneUsable) {

@@ -301,9 +301,9 @@ TEST_F(ParameterFiles, FailuresToReadOrWriteAreReported) {
     EXPECT_FALSE(context.SaveParameterValues("/dev/full"));
     EXPECT_FALSE(context.SaveParameterValues(""));
     EXPECT_THAT(log.Errors(),
-                ElementsAre(EndsWith("read error: could not open file"),
-                            EndsWith("write error: could not open file for writing"),
-                            "Python parameters file /dev/full write error: the file could not be written"));
+                ElementsAre(EndsWith("read error: could not open file"), EndsWith(": no such folder"),
+                            "Python parameters file /dev/full write error: The file cannot be replaced: it is not a "
+                            "regular file but a device or pipe"));
 
     RuvoPythonContext empty;
     ASSERT_TRUE(empty.SaveParameterValues(path.c_str()));

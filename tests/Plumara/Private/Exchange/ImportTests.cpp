@@ -300,6 +300,16 @@ TEST_F(AlembicImport, RefusesPointCountsThatAreNotADivisionOfThePoints) {
     EXPECT_THAT(GetXs(loader.positions.GetFirst()), ElementsAre(7));
 }
 
+TEST_F(AlembicImport, RefusesCurvesWithoutSamplesWithoutAnAssertion) {
+    // As an earlier saver wrote guides alone: the curves object, and not one sample of it.
+    Scene(path).Curves({}, 0, {});
+    TestHair hair;
+    EXPECT_FALSE(Load(widePath));
+    EXPECT_FALSE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_TRUE(log.Contains("The Alembic curves 0 hold no points"));
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
 TEST_F(AlembicImport, DoesNotBelieveInBillionsOfSamples) {
     {
         Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, {});

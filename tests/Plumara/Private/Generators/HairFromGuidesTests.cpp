@@ -1,5 +1,10 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Operators/Shaping/Curler.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/WidthChanger.h"
+#include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -9,6 +14,7 @@
 #include "Support/Hair/TestHair.h"
 
 #include <gmock/gmock.h>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -23,13 +29,14 @@ using Lists = std::vector<std::vector<GuideDependency2>>;
 
 /// Evenly spaced guides of 5 points and length 2, with 500 random roots among them.
 struct Groom {
-    explicit Groom(TestMesh surface = TestMesh::Plane(10, 10, 10, 10), int guideCount = 30, bool onPolygons = false)
+    explicit Groom(TestMesh surface = TestMesh::Plane(10, 10, 10, 10), int guideCount = 30, bool onPolygons = false,
+                   float length = 2)
         : mesh(std::move(surface)) {
         GuidesFromMeshGenerator planter(&guides);
         planter.rootGenerationMethod_ = RootGenerator::Even;
         planter.rootCount_ = guideCount;
         planter.pointCount_ = 5;
-        planter.length_ = 2;
+        planter.length_ = length;
         planter.lengthRandomness_ = 0;
         planter.useNgonSurfaceDependency_ = generator.useNgonSurfaceDependency_ = onPolygons;
         planter.SetDistributionMesh(&mesh);
@@ -184,6 +191,93 @@ TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
             for (const auto& [id, root] : groom.GetRootsById()) EXPECT_EQ(all.at(id), root);
         }
     }
+}
+
+// Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
+// roots, in any share of them: the viewport's strands are the render's.
+TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {
+    Groom groom;
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Randomize, 0.6f);
+    lengthener.Apply(groom.guides, nullptr);
+    groom.generator.guideArea = NClosestGuides;
+
+    using Shape = std::pair<std::vector<Vector3f>, std::vector<float>>;
+    const std::function<void(TestHair&)> shapers[] = {
+        [](TestHair& hair) { Curler().Compute(hair); },
+        [](TestHair& hair) {
+            CurveDiagramData ramp;
+            ramp.SetFlat(1);
+            Curler curler;
+            curler.Get<CurlParameters::Magnitude>().SetRamp(&ramp.GetRamp());
+            curler.Get<CurlParameters::IsLengthDependent>().SetValue(true);
+            curler.Compute(hair);
+        },
+        [](TestHair& hair) { Frizzer(hair, nullptr).Compute(nullptr); },
+        [](TestHair& hair) {
+            Frizzer frizzer(hair, nullptr);
+            frizzer.SetParameterValue(Frizzer::IsLengthDependent, true);
+            frizzer.Compute(nullptr);
+        },
+        [](TestHair& hair) {
+            WidthChanger widths;
+            widths.SetParameterValue(WidthChanger::UseAbsoluteLength, true);
+            widths.SetParameterValue(WidthChanger::UseLongestStrandLength, true);
+            widths.Compute(hair, nullptr);
+        }};
+    for (const auto& shape : shapers) {
+        const auto grow = [&](float fraction) {
+            groom.generator.plantFraction_ = fraction;
+            groom.Grow();
+            TestHair hair = groom.hair;
+            shape(hair);
+            std::map<StrandId, Shape> byId;
+            const StrandPoints strands = GetAllStrands(hair);
+            const StrandLayout layout = hair.GetStrandLayout();
+            for (int strand = 0; strand < hair.GetStrandCount(); ++strand) {
+                const Span<const float> widths =
+                    hair.HasWidths() ? layout.Slice(hair.ReadWidths(), strand) : Span<const float>();
+                byId[hair.ReadStrandIds()[strand]] = {strands[strand], {widths.begin(), widths.end()}};
+            }
+            return byId;
+        };
+        const auto whole = grow(1), share = grow(0.2f);
+        ASSERT_THAT(share.size(), AllOf(Gt(50u), Lt(200u)));
+        float largest = 0;
+        for (const auto& [id, strand] : share) {
+            const Shape& there = whole.at(id);
+            ASSERT_EQ(strand.first.size(), there.first.size());
+            for (std::size_t point = 0; point < strand.first.size(); ++point)
+                largest = std::max(largest, Distance(strand.first[point], there.first[point]));
+            EXPECT_EQ(strand.second, there.second) << "widths of " << id;
+        }
+        EXPECT_LT(largest, 1e-5f) << "shaper " << &shape - shapers;
+    }
+}
+
+// Strands grown directly from guides turn by the angle between their lean and their guide's; how far a strand must
+// lean to count is a share of its length, so that a groom at another size turns alike. A power of two scales exactly.
+TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
+    const auto turns = [](float scale) {
+        Groom groom(TestMesh::Plane(10 * scale, 10 * scale, 10, 10), 30, false, 2 * scale);
+        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
+            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
+            const Vector3f lean = Vector3f(std::cos(0.7f * guide), 0, std::sin(0.7f * guide)) * scale;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
+            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        }
+        groom.generator.interpolationType = Generator::Interpolation::Direct;
+        groom.Grow();
+        std::vector<float> rotations(groom.hair.GetStrandCount());
+        groom.hair.GetStrandRotations(0, static_cast<int>(rotations.size()), rotations.data());
+        return rotations;
+    };
+    const std::vector<float> whole = turns(1), small = turns(1.0f / 128);
+    ASSERT_EQ(small.size(), whole.size());
+    EXPECT_GT(std::ranges::count_if(whole, [](float angle) { return std::abs(angle) > 0.1f; }), 20);
+    for (std::size_t strand = 0; strand < whole.size(); ++strand)
+        EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
 }
 
 TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {

@@ -5,6 +5,9 @@
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Gravity.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Geometry/TestMesh.h"
@@ -224,6 +227,44 @@ TEST(ShapingOperators, CurlFrizzAndGravityObeyMapsChannelsAndGroups) {
         gravity.forceChannel = restriction.channel;
         gravity.SetStrandGroup(ToUtf8(restriction.groupPattern));
         gravity.Compute(nullptr);
+    });
+}
+
+// Strands of many lengths, so that a share of them seldom holds the longest.
+TEST(ShapingOperators, CurlFrizzAndWidthShapeAShareOfTheHairAsTheWhole) {
+    TestHair input = TestHair::OnMesh(TestMesh::Sphere(), 300, 8, 5);
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Randomize, 0.8f);
+    lengthener.Apply(input, nullptr);
+    ExpectSameResultInAShare(input, [](TestHair& hair) { Curler().Compute(hair); });
+    for (const bool isLengthDependent : {false, true}) {
+        ExpectSameResultInAShare(input, [&](TestHair& hair) {
+            Frizzer frizzer(hair, nullptr);
+            frizzer.SetParameterValue(Frizzer::IsLengthDependent, isLengthDependent);
+            frizzer.Compute(nullptr);
+        });
+    }
+    ExpectSameResultInAShare(input, [](TestHair& hair) { Gravity(hair, nullptr).Compute(nullptr); });
+    ExpectSameResultInAShare(input, [](TestHair& hair) { Noise(hair, nullptr).Compute(nullptr); });
+    ExpectSameResultInAShare(input, [](TestHair& hair) {
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Randomize, 0.5f);
+        lengthener.Apply(hair, nullptr);
+    });
+    // Widths along the longest strand's length, seen as points.
+    ExpectSameResultInAShare(input, [](TestHair& hair) {
+        WidthChanger widths;
+        widths.SetParameterValue(WidthChanger::UseAbsoluteLength, true);
+        widths.SetParameterValue(WidthChanger::UseLongestStrandLength, true);
+        widths.Compute(hair, nullptr);
+        const StrandLayout layout = hair.GetStrandLayout();
+        const Span<const float> values = hair.ReadWidths();
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand) {
+            std::vector<Vector3f> points = hair.GetStrandPoints(strand, IHair::Strand);
+            const Span<const float> strandWidths = layout.Slice(values, strand);
+            for (std::size_t point = 0; point < points.size(); ++point) points[point].x() = strandWidths[point];
+            hair.SetStrandPoints(strand, 0, static_cast<int>(points.size()), points.data(), IHair::Strand);
+        }
     });
 }
 

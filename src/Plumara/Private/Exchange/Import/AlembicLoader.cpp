@@ -50,7 +50,11 @@ bool ImportCurves(const InputArchive& archive, const AlembicLoader::Selection& s
     bool areAllSound = !archive.top.GetChildren().empty();
     for (const InputObject* object : objects) {
         const std::optional<Alembic::CurvesReader> curves = Alembic::CurvesReader::Open(*object);
-        if (!QV_VERIFY_AS(curves.has_value(), "curves->valid()")) return false;
+        if (!curves) {
+            // As an archive of hair that has none, which earlier versions wrote for guides alone.
+            QV_LOG_ERROR("The Alembic curves {} hold no points", object->GetName());
+            return false;
+        }
         try {
             if (curves->GetPointCounts().GetElementCount(0) == 0) {
                 QV_LOG_ERROR("Hair object in alembic archive does not have any vertices");
@@ -86,9 +90,21 @@ bool AlembicLoader::IsPlumaraAlembicFile(std::wstring_view path) {
         // Only the archive's own metadata: a foreign or damaged file is told apart before anything deeper is read.
         const Alembic::Metadata metadata = InputArchive::ReadMetadata(FileNameToMultiByteChar(path));
         return metadata.Get(Alembic::ApplicationKey).starts_with(AlembicExporter::ProductName);
+    } catch (const Alembic::DamagedArchiveError&) {
+        return true;
     } catch (const ArchiveError&) {
         return false;
     }
+}
+
+std::optional<std::string> AlembicLoader::FindDamage(std::wstring_view path) {
+    try {
+        InputArchive::ReadMetadata(FileNameToMultiByteChar(path));
+    } catch (const Alembic::DamagedArchiveError& error) {
+        return error.what();
+    } catch (const ArchiveError&) {
+    }
+    return std::nullopt;
 }
 
 bool AlembicLoader::LoadFromFile(const wchar_t* path, const Selection& selection, bool firstSampleOnly, int frame) {

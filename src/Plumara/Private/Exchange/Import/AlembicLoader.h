@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +24,12 @@ public:
     /// Whether the name ends in ".abc", in any case.
     static bool CanLoadFromFile(std::wstring_view path);
 
-    /// Whether the file is an archive that this system wrote.
+    /// Whether the file is an archive that this system wrote, or an archive that cannot be read safely at all, which
+    /// is taken so that opening it says so.
     static bool IsPlumaraAlembicFile(std::wstring_view path);
+
+    /// Why an archive cannot be read safely at all ("it is damaged: ..."); nothing when it can.
+    static std::optional<std::string> FindDamage(std::wstring_view path);
 
     /// Replaces what is loaded by a file, by all files of a sequence, or by one frame of a sequence. Strands are
     /// numbered when no file has ids. False when there is no such file, or all failed and none gave anything.

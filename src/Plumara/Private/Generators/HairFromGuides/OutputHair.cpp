@@ -7,6 +7,7 @@
 #include "Plumara/Private/Generators/Roots/TriangleRoots.h"
 #include "Plumara/Private/Hair/CommonHairSA.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -76,6 +77,8 @@ void HairFromGuidesGenerator::UpdateState() {
     if (interpolationType == Interpolation::Polar && !hair.HasStrandToObjectTransforms())
         QV_LOG_ERROR("Polar interpolation method requires hair to have strand to object transforms to work properly.");
     grower.Grow(hair, sourceRoots);
+    // The strands are measured against the longest guide, which every share of the roots grows from alike.
+    hair.SetReferenceLength(StrandLengths(*guides_).longest);
     if (interpolationType == Interpolation::Direct) grower.SetRelativeRotations(hair, sourceRoots);
 }
 

@@ -34,14 +34,19 @@ T GetOrZero(Span<const T> values, int index) {
     return index >= 0 && index < values.size() ? values[index] : T();
 }
 
-/// The way from root to tip, seen along the frame's Z axis.
+/// The way from root to tip, seen along the frame's Z axis: none where it is a negligible share of the way, which
+/// leaves only rounding to say where the strand leans, at any size of the strand.
 Vector3f GetLean(const Xform3f& frame, Span<const Vector3f> points) {
-    return points.empty() ? Vector3f() : GetAxisProjection(frame, points.back() - points.front(), 2);
+    constexpr float SmallestShareSquared = 1e-6f;
+    if (points.empty()) return {};
+    const Vector3f way = points.back() - points.front();
+    const Vector3f lean = GetAxisProjection(frame, way, 2);
+    return lean.lengthSquared() > SmallestShareSquared * way.lengthSquared() ? lean : Vector3f();
 }
 
+/// The angle about `axis` from one lean to the other; 0 when either strand stands straight.
 float GetSignedAngle(const Vector3f& from, const Vector3f& to, const Vector3f& axis) {
-    constexpr float ShortestSquared = 0.001f;
-    if (!(from.lengthSquared() > ShortestSquared && to.lengthSquared() > ShortestSquared)) return 0;
+    if (!(from.lengthSquared() > 0 && to.lengthSquared() > 0)) return 0;
     const float angle = std::acos(std::clamp(Dot(from, to) / (from.length() * to.length()), -1.0f, 1.0f));
     return std::isnan(angle) ? 0 : Dot(axis, Cross(from, to)) >= 0 ? angle : -angle;
 }

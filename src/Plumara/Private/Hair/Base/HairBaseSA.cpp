@@ -31,6 +31,7 @@ void HairBaseSA::CopyFrom(const IHair& source, bool copyGeometry, bool copyTopol
 
     // The flags are set directly: the switches would resize arrays that the storage is about to replace.
     displacementOffset_ = other.displacementOffset_;
+    referenceLength_ = other.referenceLength_;
     if (copyTopology || copyGeometry) usesTopologyOrientation_ = other.usesTopologyOrientation_;
     if (copyTopology) {
         usesStrandToObjectTransforms_ = other.usesStrandToObjectTransforms_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "NativeTools/Random.h"
@@ -167,7 +168,12 @@ void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* 
     for (int strand = 0, strandCount = GetStrandCount(); strand < strandCount; ++strand) {
         if (random.GetNextBernoulliBoolValue(fraction)) strands.push_back(strand);
     }
+    // The share stands for the whole hair: each strand is shaped as it is there.
+    float longest = referenceLength_;
+    for (int strand = 0; referenceLength_ == 0 && strand < GetStrandCount(); ++strand)
+        longest = std::max(longest, GetStrandLength(strand));
     GetSubset(target, strands.data(), static_cast<int>(strands.size()), mesh);
+    dynamic_cast<HairBaseSA&>(target).SetReferenceLength(longest);
 }
 
 }  // namespace Quorvel::Plumara

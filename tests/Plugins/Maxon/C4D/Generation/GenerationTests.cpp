@@ -26,6 +26,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -146,6 +147,44 @@ TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     EXPECT_TRUE(GetAllStrands(*GetHair()) == GetAllStrands(*GetGuides()));
     Edit(groom_[1], FromGuides::Distribution, 6);
     EXPECT_EQ(GetHair()->GetStrandCount(), 4);
+}
+
+// Curl and frizz act on a strand by its share of the longest strand: in the viewport, that is of the render's longest,
+// not of the longest that the viewport's share of the roots happens to hold. So each strand of the viewport is the
+// render's strand of its id, as it is when the viewport shows them all.
+TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes) {
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
+    Evaluate();
+    Edit(curl, CurlModifier::Magnitude, 0.3);
+    Edit(frizz, FrizzModifier::Amount, 0.5);
+    Edit(frizz, FrizzModifier::IsLengthDependent, true);
+    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        if (!hair) return strands;
+        const StrandPoints points = GetAllStrands(*hair);
+        for (std::size_t strand = 0; strand < points.size(); ++strand)
+            strands[hair->GetStrandIds()[strand]] = points[strand];
+        return strands;
+    };
+    std::map<unsigned, std::vector<Vector3f>> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = byId(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+        return true;
+    }));
+    const auto viewport = byId(GetPublishedHair(groom_.hair));
+    ASSERT_NEAR(render.size(), 5000, 1);
+    ASSERT_NEAR(viewport.size(), 500, 50);
+    float largest = 0;
+    for (const auto& [id, points] : viewport) {
+        const std::vector<Vector3f>& there = render.at(id);
+        ASSERT_EQ(points.size(), there.size());
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], there[point]));
+    }
+    EXPECT_LT(largest, 1e-5f);
 }
 
 TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
@@ -498,10 +537,15 @@ TEST_F(Grooms, ThePickerOffersWhatSuitsAndCreatesItAsOneUndoStep) {
 
     CallCommand(PluginId::SelectGroomDialogCommand);
     GeDialog& picker = *Host::FindDialog("Select Groom");
+    TakeConsole();
     Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
     Host::Click(picker, SelectGroomDialog::Create);
     EXPECT_EQ(Host::TakePrompts().at(0).text, "No groom selected");
     for (const char* name : {"Fixed", "Broken"}) EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, name)));
+    // The groom that cannot be read is named once, with its file, however often the picker looks at it again.
+    EXPECT_THAT(TakeConsole(), ElementsAre("The groom " + folder_.File("Broken.plgroom") +
+                                           " cannot be read: it is not well-formed XML: Error parsing start element "
+                                           "tag at byte 67"));
 
     Host::EnterValue(picker, SelectGroomDialog::Scale, 3.0);
     Host::EnterValue(picker, SelectGroomDialog::Detail, 2.0);
@@ -558,6 +602,8 @@ TEST_F(Grooms, TheSphereTakesItsRadiusAndSegmentsWithinTheirLimits) {
          1000,
          {"radius of Sphere beyond its range: it takes 0", "segments of Sphere beyond its range: it takes 1000"}},
         {"<Sphere segments='2'/>", 50, 4, {"segments of Sphere beyond its range: it takes 4"}},
+        // A radius that a float holds but no sphere that strands grow on.
+        {"<Sphere radius='1e38'/>", 1000000, 48, {"radius of Sphere beyond its range: it takes 1000000"}},
     };
     for (const auto& [sphere, radius, segments, console] : cases) {
         SCOPED_TRACE(sphere);

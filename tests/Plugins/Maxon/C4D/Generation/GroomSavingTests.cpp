@@ -142,24 +142,39 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         String name;
         String directory;
         String thumbnail;
-        const char* prompt;
+        String prompt;
     };
+    const String blank = "The name is blank", control = "The name cannot hold a control character";
     const Case cases[] = {
-        {"Small", folder + "/missing", {}, "Directory is invalid"},
-        {"Small", folder, folder + "/missing.png", "Thumbnail is invalid"},
+        {"Small", folder + "/missing", {}, "The directory " + folder + "/missing is not a folder that exists"},
+        {"Small",
+         folder + "/Kept.plgroom",
+         {},
+         "The directory " + folder + "/Kept.plgroom is not a folder that exists"},
+        {"Small", folder, folder + "/missing.png",
+         "The thumbnail " + folder + "/missing.png is not a file that exists"},
         {"Small", folder, folder + "/picture.txt", "Thumbnail is not a PNG image"},
-        {"", folder, {}, "Name is invalid"},
-        {"../Small", folder, {}, "Name is invalid"},
+        {"", folder, {}, blank},
+        {"../Small", folder, {}, "The name cannot hold a /"},
+        {"..", folder, {}, "The name cannot be . or .."},
         // A blank name is as good as none, and a control character has no place in a file name: a null one would end
         // the path before its extension.
-        {"   ", folder, {}, "Name is invalid"},
-        {"\n", folder, {}, "Name is invalid"},
-        {String(std::string("Small\0", 6)), folder, {}, "Name is invalid"},
-        {"Sm\001all", folder, {}, "Name is invalid"},
+        {"   ", folder, {}, blank},
+        {"\n", folder, {}, blank},
+        {String(std::string("Small\0", 6)), folder, {}, control},
+        {"Sm\001all", folder, {}, control},
         // Spaces of other scripts are as blank, and a C1 control is as much a control.
-        {"\u00a0\u00a0", folder, {}, "Name is invalid"},
-        {"\u3000", folder, {}, "Name is invalid"},
-        {"Sm\u0085all", folder, {}, "Name is invalid"},
+        {"\u00a0\u00a0", folder, {}, blank},
+        {"\u3000", folder, {}, blank},
+        {"Sm\u0085all", folder, {}, control},
+        // Characters that show nothing are as blank alone, and one that turns the text's direction hides the name's
+        // own.
+        {"\u200b", folder, {}, blank},
+        {"\ufeff\ufeff", folder, {}, blank},
+        {"\u180e", folder, {}, blank},
+        {"\u200b \u2060", folder, {}, blank},
+        {"Fur\u202egnp.", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        {"\u2066Fur", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         // With its extension, a longer name than the file system takes.
         {String(std::string(248, 'a')), folder, {}, "Name is too long"},
         // Of characters of two bytes each: the limit is in bytes.
@@ -173,12 +188,12 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
          "Name is too long"},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
-        {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced"},
+        {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced: it is a folder"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name.Utf8());
         Host::EnterValue(dialog, GenerateGroomDialog::Directory, test.directory);
-        EXPECT_THAT(Generate(dialog, test.name, test.thumbnail), ElementsAre(String(test.prompt)));
+        EXPECT_THAT(Generate(dialog, test.name, test.thumbnail), ElementsAre(test.prompt));
         EXPECT_TRUE(dialog.IsOpen());
     }
     EXPECT_EQ(ReadFile(folder_.File("Kept.plgroom")), "kept");

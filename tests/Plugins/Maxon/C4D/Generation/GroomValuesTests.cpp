@@ -3,9 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
@@ -30,7 +32,7 @@ constexpr std::string_view SmallGroom = R"(<?xml version="1.0"?>
 		<Sphere radius="20" />
 		<GuidesFromMesh count="30" length="8" pointCount="8" {GUIDES}/>
 		<HairFromGuides renderCount="300" {HAIR}/>
-		<Length {LENGTH}/>
+		<Length {LENGTH} />
 	</Stack>
 </Groom>
 )";
@@ -50,10 +52,24 @@ void SetAttribute(std::string& text, const std::string& element, const std::stri
     }
 }
 
+/// Sets each `name="value"` of `attributes` on the element, in place of its own: XML takes an attribute once.
+void SetAttributes(std::string& text, const std::string& element, const std::string& attributes) {
+    for (std::size_t at = 0; (at = attributes.find("=\"", at)) != std::string::npos;) {
+        const std::size_t nameStart =
+            attributes.rfind(' ', at) == std::string::npos ? 0 : attributes.rfind(' ', at) + 1;
+        const std::size_t valueEnd = attributes.find('"', at + 2);
+        SetAttribute(text, element, attributes.substr(nameStart, at - nameStart),
+                     attributes.substr(at + 2, valueEnd - at - 2));
+        at = valueEnd + 1;
+    }
+}
+
 std::string MakeGroom(const std::string& guides, const std::string& hair = {}, const std::string& length = {}) {
     std::string text(SmallGroom);
-    for (const auto& [key, value] : {std::pair{"{GUIDES}", guides}, {"{HAIR}", hair}, {"{LENGTH}", length}})
-        text.replace(text.find(key), std::string_view(key).size(), value);
+    for (const char* key : {"{GUIDES}", "{HAIR}", "{LENGTH}"}) text.erase(text.find(key), std::string_view(key).size());
+    SetAttributes(text, "GuidesFromMesh", guides);
+    SetAttributes(text, "HairFromGuides", hair);
+    SetAttributes(text, "Length", length);
     return text;
 }
 
@@ -64,7 +80,7 @@ protected:
         WriteFile(folder_.File("Damaged.plgroom"), text);
         TakeConsole();
         Doc().SetActiveObject(nullptr);
-        const bool isGrown = CreateGroom(folder_.File("Damaged.plgroom"), &Doc(), {}, scale, 1);
+        const bool isGrown = CreateGroom(folder_.File("Damaged.plgroom"), &Doc(), {}, scale, 1, true);
         console_ = TakeConsole();
         return isGrown;
     }
@@ -131,7 +147,7 @@ TEST_F(GroomValues, AValueBeyondItsRangeIsHeldAtItsEndAndNamed) {
 TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
     const std::pair<std::string, const char*> cases[] = {
         {MakeGroom(R"(length="inf")"), "the value \"inf\" of length of GuidesFromMesh is not finite"},
-        {MakeGroom(R"(length="1e39")"), "the value \"1e39\" of length of GuidesFromMesh is not finite"},
+        {MakeGroom(R"(length="1e39")"), "the value \"1e39\" of length of GuidesFromMesh is out of range"},
         {MakeGroom(R"(length="nan")"), "the value \"nan\" of length of GuidesFromMesh is not a number"},
         {MakeGroom(R"(count="nan")"), "the value \"nan\" of count of GuidesFromMesh is not a number"},
         {MakeGroom(R"(count="99999999999")"),
@@ -164,6 +180,119 @@ TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
     EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
                                       " cannot be grown: length of GuidesFromMesh is not "
                                       "finite at this scale"));
+}
+
+// Every kind of value that its parameter does not take, and every file that is not a sound groom, refuses the groom in
+// one line that names the file, and the operator and parameter where there are such, and leaves nothing made.
+TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
+    struct Case {
+        /// A shipped groom, or else the small one.
+        const char* groom;
+        const char* element;
+        const char* attribute;
+        std::string value;
+        std::string line;
+    };
+    const auto knots = [](int count) {
+        std::string text;
+        for (int knot = 0; knot < count; ++knot) text += (knot ? " " : "") + std::to_string(float(knot) / count) + " 1";
+        return text;
+    };
+    const std::string refused = "cannot be grown: the value ";
+    const Case cases[] = {
+        // Flags are "true" or "false", or XML's "1" or "0".
+        {nullptr, "Length", "setAbsoluteLength", "nan",
+         refused + R"("nan" of setAbsoluteLength of Length is neither true nor false)"},
+        {nullptr, "Length", "scaleWidth", "5cm",
+         refused + R"("5cm" of scaleWidth of Length is neither true nor false)"},
+        {nullptr, "Length", "useScaling", "0x10",
+         refused + R"("0x10" of useScaling of Length is neither true nor false)"},
+        // Numbers are decimal, whole and without blanks.
+        {nullptr, "Sphere", "radius", "5cm", refused + R"("5cm" of radius of Sphere is not a number)"},
+        {nullptr, "Sphere", "radius", "0x10", refused + R"("0x10" of radius of Sphere is not a number)"},
+        {nullptr, "Sphere", "radius", " 5", refused + R"(" 5" of radius of Sphere is not a number)"},
+        {nullptr, "GuidesFromMesh", "length", "+nan",
+         refused + R"("+nan" of length of GuidesFromMesh is not a number)"},
+        {nullptr, "GuidesFromMesh", "length", "1e308",
+         refused + R"("1e308" of length of GuidesFromMesh is out of range)"},
+        {nullptr, "GuidesFromMesh", "length", "1e-320",
+         refused + R"("1e-320" of length of GuidesFromMesh is out of range)"},
+        {nullptr, "GuidesFromMesh", "count", "0x10", refused + R"("0x10" of count of GuidesFromMesh is not a number)"},
+        // A vector is three such numbers.
+        {nullptr, "Oscillator", "gravity", "0 -1", refused + R"("0 -1" of gravity of Oscillator is not three numbers)"},
+        {nullptr, "Oscillator", "gravity", "0 nan 0",
+         refused + R"("0 nan 0" of gravity of Oscillator is not a number)"},
+        {nullptr, "Oscillator", "gravity", "0 1e39 0",
+         refused + R"("0 1e39 0" of gravity of Oscillator is out of range)"},
+        // A choice that the host's parameter does not have.
+        {"Curly", "Clump", "clumpCreateMethod", "7",
+         "cannot be grown: clumpCreateMethod of Clump is not one of its choices"},
+        // Ramps are pairs of a position and a value within 0 and 1, and no more knots than a ramp takes.
+        {"Feathers", "Propagation", "twistCurve", "0.5",
+         refused + R"("0.5" of twistCurve of Propagation is not pairs of a position and a value)"},
+        {"Feathers", "Propagation", "twistCurve", "0 1 1",
+         refused + R"("0 1 1" of twistCurve of Propagation is not pairs of a position and a value)"},
+        {"Feathers", "Propagation", "lengthCurve", "0 1 2 1",
+         refused + R"("0 1 2 1" of lengthCurve of Propagation has a knot outside the ramp's range of 0 to 1)"},
+        {"Feathers", "Propagation", "fanningCurve", "-1 0 1 1",
+         refused + R"("-1 0 1 1" of fanningCurve of Propagation has a knot outside the ramp's range of 0 to 1)"},
+        {"Feathers", "Propagation", "twistCurve", knots(SplineData::MostKnots + 1),
+         refused + "\"" + knots(SplineData::MostKnots + 1).substr(0, 40) +
+             R"(..." of twistCurve of Propagation has more knots than a ramp takes)"},
+        // Sides count from 1 to the most sides that Propagation takes.
+        {"Feathers", "Propagation", "perStrandSideIndices", "-6 2",
+         refused +
+             R"("-6 2" of perStrandSideIndices of Propagation names a side beyond the sides that Propagation takes)"},
+        {"Feathers", "Propagation", "perStrandSideIndices", "1 2000000000",
+         refused +
+             R"("1 2000000000" of perStrandSideIndices of Propagation names a side beyond the sides that Propagation takes)"},
+        {"Feathers", "Propagation", "perStrandSideIndices", "1 x",
+         refused + R"("1 x" of perStrandSideIndices of Propagation is not a number)"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        std::string text =
+            test.groom ? ReadFile(SourcePath(std::string("res/grooms/") + test.groom + ".plgroom")) : MakeGroom({});
+        if (text.find(std::string("<") + test.element + " ") == std::string::npos)
+            text.insert(text.find("\t</Stack>"), std::string("\t\t<") + test.element + " />\n");
+        SetAttribute(text, test.element, test.attribute, test.value);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Grow(text));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " " + test.line));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr) << "the refused groom made objects";
+    }
+
+    // A file that is not a sound groom says why it cannot be read.
+    const std::pair<std::string, std::string> files[] = {
+        {MakeGroom({}).replace(MakeGroom({}).find("count="), 0, "count=\"5\" "),
+         "it is not well-formed XML: the element GuidesFromMesh has the attribute count twice"},
+        {MakeGroom({}).substr(0, 100), "it is not well-formed XML: Error parsing element attribute at byte 101"},
+        {"Fur", "it is not well-formed XML: No document element found at byte 3"},
+        {R"(<Groom><Stack><Curves><Splines><Spline>0 0 0 1e308 0 0 0 0 0</Spline></Splines></Curves>)"
+         R"(<GuidesFromMesh /></Stack></Groom>)",
+         R"(the value "1e308" in Spline of Curves is out of range)"},
+        {"<Groom><Stack /></Groom>", "its stack is empty"},
+    };
+    for (const auto& [text, why] : files) {
+        SCOPED_TRACE(why);
+        EXPECT_FALSE(Grow(text));
+        EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be read: " + why));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+    }
+    // A stack that makes no strands, as the picker grows it.
+    EXPECT_FALSE(Grow("<Groom><Stack><Sphere /><Gravity /></Stack></Groom>"));
+    EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
+                                      " cannot be grown: its stack begins with Gravity, which makes no strands: a "
+                                      "stack begins with GuidesFromMesh or GuidesFromCurves"));
+    EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+
+    // A base that is no object to grow on.
+    EXPECT_FALSE(Grow("<Groom><Stack><GuidesFromMesh /><Length /></Stack></Groom>"));
+    EXPECT_THAT(console_, ElementsAre("The groom " + Path() +
+                                      " cannot be grown: its stack begins with GuidesFromMesh, which is no object "
+                                      "that hair grows on"));
+    EXPECT_EQ(Doc().GetFirstObject(), nullptr);
 }
 
 // A value that its parameter's range holds, but so far from any artist's that an operator would grow no sound number

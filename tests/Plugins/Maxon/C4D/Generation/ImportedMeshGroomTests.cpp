@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
@@ -59,6 +61,57 @@ std::string MakeLumpyBall() {
                 << at(ring + 1, segment) << '\n';
         obj << "f " << last << ' ' << at(Rings - 1, segment) << ' ' << at(Rings - 1, segment + 1) << '\n';
     }
+    return obj.str();
+}
+
+/// A mesh of uneven triangles: a ball whose rings crowd into slivers at its equator beside wide faces and whose
+/// segments crowd into many small faces on one side, and a long thin tail away from it.
+std::string MakeUnevenMesh() {
+    std::vector<double> thetas, phis;
+    for (int ring = 1; ring < 10; ++ring) thetas.push_back(std::numbers::pi * ring / 10);
+    for (const double sliver : {-0.004, -0.002, 0.001, 0.003}) thetas.push_back(std::numbers::pi / 2 + sliver);
+    std::ranges::sort(thetas);
+    for (int segment = 0; segment < 14; ++segment) phis.push_back(2 * std::numbers::pi * segment / 14);
+    for (int small = 1; small < 12; ++small) phis.push_back(0.4 * small / 12);
+    std::ranges::sort(phis);
+
+    std::ostringstream obj;
+    obj.precision(7);
+    const auto point = [&](double x, double y, double z) { obj << "v " << x << ' ' << y << ' ' << z << '\n'; };
+    point(-6.2, 41.3, 3.9);
+    for (const double theta : thetas)
+        for (const double phi : phis) {
+            const double radius = 40 * (1 + 0.1 * std::cos(2 * theta) * std::sin(3 * phi));
+            point(-6.2 + radius * std::sin(theta) * std::cos(phi), 1.3 + radius * std::cos(theta),
+                  3.9 + radius * std::sin(theta) * std::sin(phi));
+        }
+    point(-6.2, -38.7, 3.9);
+    const int rings = std::ssize(thetas), segments = std::ssize(phis), last = 2 + rings * segments;
+    const auto at = [&](int ring, int segment) { return 2 + ring * segments + segment % segments; };
+    const auto triangle = [&](int a, int b, int c) { obj << "f " << a << ' ' << b << ' ' << c << '\n'; };
+    for (int segment = 0; segment < segments; ++segment) {
+        triangle(1, at(0, segment + 1), at(0, segment));
+        for (int ring = 0; ring + 1 < rings; ++ring) {
+            triangle(at(ring, segment), at(ring, segment + 1), at(ring + 1, segment + 1));
+            triangle(at(ring, segment), at(ring + 1, segment + 1), at(ring + 1, segment));
+        }
+        triangle(last, at(rings - 1, segment), at(rings - 1, segment + 1));
+    }
+
+    // The tail: a tube of radius 1.5 along X, 90 long in three lengths.
+    constexpr int Around = 6, Along = 4;
+    const int first = last + 1;
+    for (int step = 0; step < Along; ++step)
+        for (int side = 0; side < Around; ++side) {
+            const double angle = 2 * std::numbers::pi * side / Around;
+            point(38 + 30.0 * step, 1.3 + 1.5 * std::cos(angle), 3.9 + 1.5 * std::sin(angle));
+        }
+    const auto tube = [&](int step, int side) { return first + step * Around + side % Around; };
+    for (int step = 0; step + 1 < Along; ++step)
+        for (int side = 0; side < Around; ++side) {
+            triangle(tube(step, side), tube(step + 1, side + 1), tube(step + 1, side));
+            triangle(tube(step, side), tube(step, side + 1), tube(step + 1, side + 1));
+        }
     return obj.str();
 }
 
@@ -148,15 +201,19 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// A shipped groom, and whether it grows on the sample mesh beside the checkout rather than on our own.
-using GroomOnMesh = std::tuple<const char*, bool>;
+/// Our lumpy ball, our mesh of uneven triangles, or the sample mesh beside the checkout.
+enum class Mesh { Lumpy, Uneven, Sample };
+/// A shipped groom and the mesh that it grows on.
+using GroomOnMesh = std::tuple<const char*, Mesh>;
 
 class ImportedGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {};
 
 TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
     std::string obj;
-    if (!std::get<1>(GetParam())) {
+    if (std::get<1>(GetParam()) == Mesh::Lumpy) {
         obj = MakeLumpyBall();
+    } else if (std::get<1>(GetParam()) == Mesh::Uneven) {
+        obj = MakeUnevenMesh();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -182,12 +239,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
+std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
+    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnTheSampleMesh"};
+    return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
-                         testing::Combine(testing::ValuesIn(ShippedGrooms), testing::Bool()),
-                         [](const testing::TestParamInfo<GroomOnMesh>& info) {
-                             return std::string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) ? "OnTheSampleMesh" : "OnOurMesh");
-                         });
+                         testing::Combine(testing::ValuesIn(ShippedGrooms),
+                                          testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Sample)),
+                         NameCase);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

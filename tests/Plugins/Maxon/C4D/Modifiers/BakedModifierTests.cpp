@@ -20,6 +20,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
@@ -183,6 +184,51 @@ TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
     const auto output = Plug(again, PlugId::OutputHair);
     ASSERT_GT(output->GetStrandCount(), 0);
     EXPECT_NEAR(output->GetStrandPoints(0, IHair::Object).front().y(), 5, 1e-4);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Curls grow with a strand's share of the longest strand that the hair stands for. The baked hair keeps that length, in
+// the scene too, so that its viewport share curls each strand as the stack did before the bake.
+TEST_F(BakedModifierTest, AShareOfTheBakedHairCurlsAsTheStackDidAlsoAfterAReload) {
+    Testing::Edit(groom_[0], GuidesFromMeshModifier::LengthRandomness, 0.9);
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    Evaluate();
+    Testing::Edit(curl, CurlModifier::Magnitude, 2.0);
+    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+        std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
+        if (!hair) return strands;
+        const Testing::StrandPoints points = Testing::GetAllStrands(*hair);
+        for (std::size_t strand = 0; strand < points.size(); ++strand)
+            strands[hair->GetStrandIds()[strand]] = points[strand];
+        return strands;
+    };
+    std::map<unsigned, std::vector<Geometry::Vector3f>> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = byId(Testing::GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+        return true;
+    }));
+    const auto expectCurledAsRendered = [&](BaseObject* hairObject) {
+        const auto shown = byId(Testing::GetPublishedHair(hairObject));
+        ASSERT_GT(shown.size(), 2u);
+        ASSERT_LT(shown.size(), render.size() / 2);
+        float largest = 0;
+        for (const auto& [id, points] : shown)
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], render.at(id).at(point)));
+        EXPECT_LT(largest, 1e-5f);
+    };
+
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 0.03);
+    expectCurledAsRendered(groom_.hair);
+
+    const Filename scene = folder_.File("curled.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    BaseDocument* loaded = Host::OpenDocument(scene);
+    ASSERT_TRUE(loaded);
+    Evaluate();
+    expectCurledAsRendered(FindFirstObjectByType(loaded, PluginId::HairObject));
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

@@ -187,6 +187,22 @@ TEST_F(KeyedParameterTest, AValueHeldWithAnotherTypeIsConvertedOrFailsTheCompute
         EXPECT_EQ(modifier_->GetParameter(HairFromGuidesModifier::RenderCount).GetType(), DA_LONG);
     }
 
+    // A check box held as a fraction is on, as the same fraction typed or keyed makes it.
+    ASSERT_TRUE(Host::EditParameter(*modifier_, HairFromGuidesModifier::ViewportFraction, GeData(0.5)));
+    ASSERT_TRUE(Host::EditParameter(*modifier_, HairFromGuidesModifier::UseRenderCount, GeData(0.4)));
+    Testing::Evaluate();
+    const int typedOn = strandCount();
+    ASSERT_TRUE(modifier_->GetParameter(HairFromGuidesModifier::UseRenderCount).GetBool());
+    ASSERT_TRUE(Host::EditParameter(*modifier_, HairFromGuidesModifier::UseRenderCount, GeData(false)));
+    Testing::Evaluate();
+    ASSERT_NE(strandCount(), typedOn);
+    modifier_->GetDataInstance()->SetFloat(HairFromGuidesModifier::UseRenderCount, 0.4);
+    PlOperator::FromObject(modifier_)->InvalidateOperator(Invalidation::Full);
+    Testing::Evaluate();
+    EXPECT_EQ(strandCount(), typedOn);
+    EXPECT_EQ(modifier_->GetParameter(HairFromGuidesModifier::UseRenderCount).GetType(), DA_LONG);
+    EXPECT_TRUE(modifier_->GetParameter(HairFromGuidesModifier::UseRenderCount).GetBool());
+
     modifier_->GetDataInstance()->SetString(HairFromGuidesModifier::RenderCount, String("many"));
     PlOperator::FromObject(modifier_)->InvalidateOperator(Invalidation::Full);
     Testing::Evaluate();

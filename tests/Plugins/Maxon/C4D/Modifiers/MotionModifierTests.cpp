@@ -203,6 +203,43 @@ TEST_F(MotionModifierTest, PushAwayKeepsItsPushWithPreservedStateAndStartsAfresh
     EXPECT_EQ(play(1, 4), accumulated);
 }
 
+// Nothing made the modifier compute a frame in which only the time moved: strands pushed by an obstacle that had gone
+// stood still instead of recovering, and the first edit at a later frame recovered them by one step, which setting the
+// edit back did not undo.
+TEST_F(MotionModifierTest, PushAwayWithPreservedStateRecoversAtEveryFrame) {
+    MakeGroom(PluginId::PushAwayFromSurfaceModifier);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+    ball->SetMg(MatrixMove(Vector(0.5, 10, 0.5)));
+    InExcludeData obstacles;
+    obstacles.InsertObject(ball);
+    Edit(modifier_, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+    Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+    Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+    Edit(modifier_, PushAwayFromSurfaceModifier::RecoveryRate, 0.25);
+    Edit(modifier_, PushAwayFromSurfaceModifier::PreserveState, true);
+    const auto atFrame = [&](int frame) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        Testing::Evaluate();
+        return GetOutputStrands();
+    };
+    const StrandPoints pushed = atFrame(0);
+    ASSERT_NE(pushed, GetAllStrands(MakeStrands())) << "the ball pushes the strands";
+    ball->SetMg(MatrixMove(Vector(0.5, 100, 0.5)));
+    std::vector<StrandPoints> frames = {pushed};
+    for (int frame = 1; frame <= 3; ++frame) {
+        frames.push_back(atFrame(frame));
+        EXPECT_NE(frames[frame], frames[frame - 1]) << "frame " << frame << " recovers further";
+    }
+    for (const double distance : {1.5, 1.0}) Edit(modifier_, PushAwayFromSurfaceModifier::Distance, distance);
+    EXPECT_EQ(GetOutputStrands(), frames[3]) << "set and set back";
+
+    Edit(modifier_, PushAwayFromSurfaceModifier::PreserveState, false);
+    HasComputed();
+    atFrame(4);
+    EXPECT_FALSE(HasComputed()) << "Without its state, the push does not change with time";
+}
+
 TEST_F(MotionModifierTest, PushAwayMeetsObstaclesInTheHairObjectsSpace) {
     MakeGroom(PluginId::PushAwayFromSurfaceModifier);
     BaseObject* box = Testing::AddQuadStrip();

@@ -8,6 +8,7 @@
 #include "NativeTools/Log/RepeatFolder.h"
 #include "NativeTools/Log/TemplateFormatter.h"
 #include "NativeTools/Log/Writers.h"
+#include "NativeTools/Process/IsolatedReading.h"
 #include "NativeTools/Profile/Profiler.h"
 #include "NativeTools/SystemTools.h"
 #include "NativeTools/Version.h"
@@ -24,6 +25,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 constexpr int LoadPriority = 20001;
+/// The program that reads HDF5 files from outside before libhdf5 reads them here; it lives in the plug-in's folder.
+constexpr char Hdf5ReaderName[] = "plumara-read-hdf5";
 constexpr wchar_t LogFileName[] = L"PlumaraC4D.log";
 
 /// A log of this many bytes is started afresh.
@@ -87,6 +90,8 @@ bool PluginStart() {
     // A log that cannot be set up leaves the default one, and the plug-in still loads.
     GuardCallback(nullptr, "InitializeLogging", [] { InitializeLogging(GeGetPluginPath()); });
     return GuardCallback(nullptr, __func__, false, [] {
+        // libhdf5 trusts what it reads, so an HDF5 file from outside is read first by our program beside the plug-in.
+        Quorvel::IsolatedReading::SetReader((GeGetPluginPath() + Hdf5ReaderName).Utf8());
         if (!RegisterClasses()) return false;
         InitializeProfiler();
         return true;

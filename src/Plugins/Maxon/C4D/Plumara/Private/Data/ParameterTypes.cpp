@@ -19,7 +19,7 @@ std::optional<GeData> ConvertHeld(const GeData& held, int type, int describedTyp
     if (IsNumber(held.GetType()) && IsNumber(type)) {
         if (type == DA_REAL) return GeData(held.GetFloat());
         if (!std::isfinite(held.GetFloat())) return std::nullopt;
-        if (describedType == DTYPE_BOOL) return GeData(held.GetInt64() != 0);
+        if (describedType == DTYPE_BOOL) return GeData(held.GetBool());
         if (type == DA_LLONG) return GeData(held.GetInt64());
         return GeData(held.GetInt32());
     }

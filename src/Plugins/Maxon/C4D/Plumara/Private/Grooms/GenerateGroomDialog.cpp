@@ -38,11 +38,32 @@ bool IsWhiteSpace(wchar_t c) {
            (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
 }
 
-/// Whether a groom's name can be the name of its file in the chosen folder and nowhere else: not blank, no folder of
-/// its own, and no control character.
-bool IsValidGroomName(std::wstring_view name) {
-    return !std::ranges::all_of(name, IsWhiteSpace) && name != L"." && name != L".." &&
-           name.find(L'/') == std::wstring_view::npos && std::ranges::none_of(name, IsControl);
+/// Unicode's format characters, which show nothing of their own: a name of them alone is as blank as one of spaces.
+bool IsInvisible(wchar_t c) {
+    return c == 0xad || (c >= 0x600 && c <= 0x605) || c == 0x61c || c == 0x6dd || c == 0x70f || c == 0x8e2 ||
+           c == 0x180e || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206f) || c == 0xfeff ||
+           (c >= 0xfff9 && c <= 0xfffb) || c == 0x110bd || c == 0x110cd || (c >= 0x13430 && c <= 0x1343f) ||
+           (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) || c == 0xe0001 ||
+           (c >= 0xe0020 && c <= 0xe007f);
+}
+
+/// The characters that turn the direction of the text after them, so that a name reads as another than it is.
+bool TurnsDirection(wchar_t c) {
+    return c == 0x61c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+/// Why a groom's name cannot be the name of its file in the chosen folder and nowhere else: it is blank, is a folder
+/// of its own, or holds a character that no file name means. Empty when it can be.
+std::string FindNameFault(std::wstring_view name) {
+    if (std::ranges::all_of(name, [](wchar_t c) { return IsWhiteSpace(c) || IsInvisible(c); }))
+        return "The name is blank";
+    if (name == L"." || name == L"..") return "The name cannot be . or ..";
+    if (name.find(L'/') != std::wstring_view::npos) return "The name cannot hold a /";
+    if (std::ranges::any_of(name, IsControl)) return "The name cannot hold a control character";
+    if (std::ranges::any_of(name, TurnsDirection))
+        return "The name cannot hold a character that turns the direction of the text";
+    return {};
 }
 
 /// The longest name of a file that the folder takes, in bytes.
@@ -106,12 +127,15 @@ std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
     String name;
     GetString(Name, name);
     std::wstring wide;
+    std::string fault;
     try {
         wide = ToWString(name);
+        fault = FindNameFault(wide);
     } catch (const std::range_error&) {
+        fault = "The name is not text";
     }
-    if (!IsValidGroomName(wide)) {
-        ShowMessageBox("Name is invalid");
+    if (!fault.empty()) {
+        ShowMessageBox(fault.c_str());
         return std::nullopt;
     }
     const wchar_t* extension = Plugins::Plumara::OperatorDefinitionLibraryInstance().GetFileExtension();
@@ -138,8 +162,14 @@ std::optional<std::string> GenerateGroomDialog::ReadThumbnail() {
 }
 
 void GenerateGroomDialog::Confirm() {
-    if (!GeFExist(directory_, true)) return ShowMessageBox("Directory is invalid");
-    if (thumbnail_ != Filename() && !GeFExist(thumbnail_)) return ShowMessageBox("Thumbnail is invalid");
+    if (!GeFExist(directory_, true)) {
+        const std::string why = directory_ == Filename()
+                                    ? "No directory is chosen"
+                                    : "The directory " + directory_.Utf8() + " is not a folder that exists";
+        return ShowMessageBox(why.c_str());
+    }
+    if (thumbnail_ != Filename() && !GeFExist(thumbnail_))
+        return ShowMessageBox(("The thumbnail " + thumbnail_.Utf8() + " is not a file that exists").c_str());
     BaseDocument* doc = GetActiveDocument();
     auto* hair = static_cast<BaseObject*>(hair_.GetLink(doc, PluginId::HairObject));
     if (!hair) return ShowMessageBox("The hair object is gone");

@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 
+#include "Core/Split.h"
 #include "Core/Template.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
@@ -7,13 +8,19 @@
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/HostServices.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -24,13 +31,19 @@ namespace {
 namespace BaseType = Core::StandardOperatorType;
 using Plugins::Plumara::OperatorDefinitionLibraryInstance;
 
-bool Load(Core::Template& groom, const Filename& path) {
+/// False, with the reason in `why`, for a groom that cannot be read or has no stack to grow.
+bool Load(Core::Template& groom, const Filename& path, std::string& why) {
     try {
-        return groom.Load(ToWString(path.GetString()), OperatorDefinitionLibraryInstance());
+        if (!groom.Load(ToWString(path.GetString()), OperatorDefinitionLibraryInstance())) {
+            why = groom.GetLoadError().empty() ? "it cannot be read" : groom.GetLoadError();
+            return false;
+        }
     } catch (const std::exception& error) {
-        QV_LOG_VERBOSE("Cannot read {}: {}", path.Utf8(), error.what());
+        why = error.what();
         return false;
     }
+    if (groom.GetOperators().empty()) why = "its stack is empty";
+    return !groom.GetOperators().empty();
 }
 
 bool CanServeAsBase(const BaseList2D* node, Core::OperatorTypeId baseType) {
@@ -108,35 +121,56 @@ std::unique_ptr<BaseObject> MakeSphere(const Core::OperatorTemplate& entry, cons
     return sphere;
 }
 
+/// Says in one line why a groom does not grow, naming the file.
+void SayWhyNotGrown(const Filename& path, const std::string& why) {
+    PlPrintf("The groom %s cannot be grown: %s", path.Utf8().c_str(), why.c_str());
+}
+
+/// A value of a groom as a message quotes it: a long list only by its start.
+std::string Abbreviate(const std::wstring& text) {
+    constexpr std::size_t Longest = 40;
+    std::string narrow = ToMultiByteChar(text.substr(0, Longest));
+    return text.size() > Longest ? narrow + "..." : narrow;
+}
+
+/// A groom's operator as its file names it.
+std::string GetOperatorName(const Core::OperatorTemplate& entry) {
+    const Core::OperatorDefinition* definition = OperatorDefinitionLibraryInstance().GetDefinition(entry.type);
+    return definition ? definition->GetName() : "an operator that grooms do not know";
+}
+
 std::unique_ptr<BaseObject> MakeBaseObject(const Core::OperatorTemplate& entry, const Filename& path) {
     switch (entry.type) {
         case BaseType::Sphere: return MakeSphere(entry, path);
         case BaseType::Curves:
             if (auto spline = entry.curves ? MakeSpline(*entry.curves) : nullptr) return spline;
-            PlPrintf("HairTemplate::CreateGroom() Unable to create spline!");
+            SayWhyNotGrown(path, "its curves have no knots");
             return nullptr;
         case BaseType::PolygonMesh:
         case BaseType::PolylineMesh:
-            PlPrintf("HairTemplate::CreateGroom() StandardOperatorType_PolygonMesh not implemented!");
+            SayWhyNotGrown(path, "it grows on the mesh that it keeps, which cannot be made: select a mesh for it");
             return nullptr;
-        default: ShowMessageBox("Invalid base object type!"); return nullptr;
+        default:
+            SayWhyNotGrown(
+                path, "its stack begins with " + GetOperatorName(entry) + ", which is no object that hair grows on");
+            return nullptr;
     }
 }
 
-/// The selected object where the template allows it, or else a new one.
+/// The selected object where the template allows it, or else a new one, which `made` then holds too.
 BaseObject* CreateDistributionObject(BaseDocument& doc, const AtomArray& selection, const Core::OperatorTemplate& entry,
-                                     const Filename& path) {
+                                     const Filename& path, BaseObject*& made) {
     if (entry.optional && !selection.empty()) {
         for (BaseList2D* node : selection)
             if (CanServeAsBase(node, entry.type)) return GetDistributionObjectFromLink(node);
-        PlPrintf("No valid base object provided!");
+        SayWhyNotGrown(path, "no selected object is one that it grows on");
         return nullptr;
     }
-    std::unique_ptr<BaseObject> made = MakeBaseObject(entry, path);
-    if (!made) return nullptr;
-    BaseObject* base = doc.InsertObject(std::move(made));
-    doc.AddUndo(UNDOTYPE::NEWOBJ, base);
-    return base;
+    std::unique_ptr<BaseObject> object = MakeBaseObject(entry, path);
+    if (!object) return nullptr;
+    made = doc.InsertObject(std::move(object));
+    doc.AddUndo(UNDOTYPE::NEWOBJ, made);
+    return made;
 }
 
 BaseObject* CreateHairObject(BaseDocument& doc, const wchar_t* name) {
@@ -163,17 +197,6 @@ PlModifier* AddHairOperator(BaseObject& hair, const Core::OperatorTemplate& entr
     return modifier;
 }
 
-/// A groom's operator as its file names it.
-std::string GetOperatorName(const Core::OperatorTemplate& entry) {
-    const Core::OperatorDefinition* definition = OperatorDefinitionLibraryInstance().GetDefinition(entry.type);
-    return definition ? definition->GetName() : "an operator that grooms do not know";
-}
-
-/// Says in one line why a groom does not grow, naming the file.
-void SayWhyNotGrown(const Filename& path, const std::string& why) {
-    PlPrintf("The groom %s cannot be grown: %s", path.Utf8().c_str(), why.c_str());
-}
-
 /// A groom is outside input: every value of its operators must read as one of its parameter before anything is made.
 bool AreValuesReadable(const Core::Template& groom, const Filename& path) {
     for (const Core::OperatorTemplate& entry : groom.GetOperators()) {
@@ -182,7 +205,7 @@ bool AreValuesReadable(const Core::Template& groom, const Filename& path) {
         const bool isBaseFlag = &entry == &groom.GetOperators().front() && unreadable &&
                                 (unreadable->parameter == "optional" || unreadable->parameter == "referenced");
         if (unreadable && !isBaseFlag) {
-            SayWhyNotGrown(path, "the value \"" + ToMultiByteChar(unreadable->text) + "\" of " + unreadable->parameter +
+            SayWhyNotGrown(path, "the value \"" + Abbreviate(unreadable->text) + "\" of " + unreadable->parameter +
                                      " of " + GetOperatorName(entry) + " " + unreadable->reason);
             return false;
         }
@@ -243,10 +266,61 @@ bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, 
     return true;
 }
 
+/// Why a groom's ramp is none that the host's ramp takes: pairs of a position and a value, each within the ramp's
+/// range of 0 to 1, no more knots than its editor takes. Null when it is one. The numbers are known to read.
+const char* FindRampFault(const std::wstring& text) {
+    std::vector<double> numbers;
+    Core::Split(text, L' ', numbers);
+    if (numbers.size() < 2 || numbers.size() % 2 != 0) return "is not pairs of a position and a value";
+    if (numbers.size() / 2 > SplineData::MostKnots) return "has more knots than a ramp takes";
+    if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
+        return "has a knot outside the ramp's range of 0 to 1";
+    return nullptr;
+}
+
+/// Why a groom's list of sides names one that no side count reaches: sides count from the first that the side
+/// control shows to the most sides that the modifier takes. Null when it names none.
+const char* FindSidesFault(const std::wstring& text, BaseList2D& node) {
+    Description description;
+    if (!node.GetDescription(&description)) return nullptr;
+    const DescriptionEntry* first = description.Find(DescID(PropagationModifier::SelectedSide));
+    const DescriptionEntry* most = description.Find(DescID(PropagationModifier::SideCount));
+    const double low = first ? first->settings.GetFloat(DESC_MIN) : 1;
+    const double high = most && most->settings.Contains(DESC_MAX) ? most->settings.GetFloat(DESC_MAX) : INT_MAX;
+    std::vector<double> sides;
+    Core::Split(text, L' ', sides);
+    const bool isWithin = std::ranges::all_of(sides, [&](double side) { return side >= low && side <= high; });
+    return isWithin ? nullptr : "names a side beyond the sides that Propagation takes";
+}
+
+/// Why a value of a groom is none that the node's own parameter takes, beyond its type: a ramp that the host's ramp
+/// cannot be, or sides that no side count reaches. Checked before any value is set, so that nothing of it is made.
+bool AreValuesTaken(const Core::OperatorTemplate& entry, PlModifier& modifier, const Filename& path) {
+    Core::IParameterContainer& container = modifier.GetParameterContainer();
+    BaseList2D& node = *modifier.GetObject();
+    for (const auto& [name, text] : entry.parameterValues) {
+        const int index = container.GetParameterId(name.c_str());
+        const int id = index != Core::InvalidParameterId ? modifier.GetNodeParamId(index) : 0;
+        const char* fault = nullptr;
+        if (id > 0 && node.GetParameter(DescID(id)).GetType() == SplineData::TypeId)
+            fault = FindRampFault(text);
+        else if (node.GetType() == PluginId::PropagationModifier &&
+                 name == Quorvel::Plumara::Propagator::PerStrandSideIndicesParameterName)
+            fault = FindSidesFault(text, node);
+        if (fault) {
+            SayWhyNotGrown(path, "the value \"" + Abbreviate(text) + "\" of " + name + " of " + GetOperatorName(entry) +
+                                     " " + fault);
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Applies an entry's values to its modifier, each held within the limits of its parameter.
 bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float distanceScale, float detail,
                const Filename& path) {
     Core::IParameterContainer& container = modifier.GetParameterContainer();
+    if (!AreValuesTaken(entry, modifier, path)) return false;
     if (!entry.SetParameterValues(container, OperatorDefinitionLibraryInstance(), distanceScale, detail)) {
         SayWhyNotGrown(path, "the values of " + GetOperatorName(entry) + " cannot be set");
         return false;
@@ -260,18 +334,49 @@ bool SetValues(const Core::OperatorTemplate& entry, PlModifier& modifier, float 
     return true;
 }
 
+/// Whether the stack above the base begins with an operator that makes strands: the others shape the strands that
+/// come to them, and a groom grows no others. Says why in one line when it does not.
+bool BeginsWithStrands(const Core::Template& groom, const Filename& path) {
+    using Quorvel::Plumara::OperatorType;
+    const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
+    const auto makesStrands = [](Core::OperatorTypeId type) {
+        return type == Core::OperatorTypeId(OperatorType::GuidesFromMesh) ||
+               type == Core::OperatorTypeId(OperatorType::GuidesFromCurves);
+    };
+    if (entries.size() > 1 && makesStrands(entries[1].type)) return true;
+    SayWhyNotGrown(path, entries.size() > 1 ? "its stack begins with " + GetOperatorName(entries[1]) +
+                                                  ", which makes no strands: a stack begins with GuidesFromMesh or "
+                                                  "GuidesFromCurves"
+                                            : "its stack holds no operator above its base");
+    return false;
+}
+
+/// Takes out what a refused groom has made, so that a groom either grows whole or leaves the scene as it was.
+void RemoveMade(std::initializer_list<BaseObject*> objects) {
+    for (BaseObject* object : objects)
+        if (object) std::ignore = object->Remove();
+}
+
 bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray& selection, float distanceScale,
-                float detail, const Filename& path) {
+                float detail, const Filename& path, bool mustMakeStrands) {
     const std::vector<Core::OperatorTemplate>& entries = groom.GetOperators();
     if (!AreValuesReadable(groom, path)) return false;
-    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front(), path);
+    BaseObject* madeBase = nullptr;
+    const BaseObject* base = CreateDistributionObject(doc, selection, entries.front(), path, madeBase);
     if (!base) return false;
+    if (mustMakeStrands && !BeginsWithStrands(groom, path)) {
+        RemoveMade({madeBase});
+        return false;
+    }
 
     BaseObject* hair = CreateHairObject(doc, groom.GetName());
     for (size_t i = 1; i < entries.size(); ++i) {
         PlModifier* modifier = AddHairOperator(*hair, entries[i], base);
         if (!modifier) continue;
-        if (!SetValues(entries[i], *modifier, distanceScale, detail, path)) return false;
+        if (!SetValues(entries[i], *modifier, distanceScale, detail, path)) {
+            RemoveMade({hair, madeBase});
+            return false;
+        }
         modifier->LoadFromGroom();
     }
     return true;
@@ -285,25 +390,31 @@ AtomArray GetGroomBaseObjects(const BaseDocument* doc) {
     return tag && tag->GetType() == Tpolygonselection ? AtomArray{tag} : doc->GetActiveObjects();
 }
 
-bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection) {
+bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection, std::string* why) {
     Core::Template groom;
-    if (!Load(groom, path) || groom.GetOperators().empty()) return false;
+    std::string fault;
+    if (!Load(groom, path, fault)) {
+        if (why) *why = std::move(fault);
+        return false;
+    }
     const Core::OperatorTemplate& base = groom.GetOperators().front();
     return selection.empty() || (base.optional && CanServeAsBase(selection.front(), base.type));
 }
 
-bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail) {
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail,
+                 bool mustMakeStrands) {
     if (!doc) return false;
     Core::Template groom;
-    if (!Load(groom, path) || groom.GetOperators().empty()) {
-        PlPrintf("HairTemplate::CreateGroom() Could not load groom from [%s]", path.Utf8().c_str());
+    if (std::string why; !Load(groom, path, why)) {
+        PlPrintf("The groom %s cannot be read: %s", path.Utf8().c_str(), why.c_str());
         return false;
     }
 
     bool isComplete = false;
     doc->StartUndo();
     try {
-        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path);
+        isComplete = BuildGroom(groom, *doc, selection, GetGroomDistanceScale(scale), static_cast<float>(detail), path,
+                                mustMakeStrands);
     } catch (const std::exception& error) {
         QV_LOG_ERROR("A value of the groom {} cannot be read: {}", path.Utf8(), error.what());
     }

@@ -5,17 +5,23 @@
 #include "Platform/Host/Bitmaps/BaseBitmap.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 
+#include <string>
+
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// What a groom would grow on: the active tag if it is a polygon selection, else the active objects.
 AtomArray GetGroomBaseObjects(const BaseDocument* doc);
 
-/// Whether a template can be applied to the selection. Every template suits an empty one.
-bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection);
+/// Whether a template can be applied to the selection. Every template that can be read suits an empty one; for one
+/// that cannot, `why` is given the reason when it is not null.
+bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection, std::string* why = nullptr);
 
 /// Builds a template's objects as one undo step, with distances times `scale` and point counts times `detail`.
-/// False when it made nothing, or a parameter could not be set; in that case what it made stays, and can be undone.
-bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail);
+/// False, with one console line that names the file and says why, when a value of it is none that its parameter
+/// takes; then it has made nothing. So it is too for a stack that does not begin with an operator that makes strands,
+/// where `mustMakeStrands` asks for one, as the picker does: a stack of shaping operators alone is a part of a groom.
+bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail,
+                 bool mustMakeStrands = false);
 
 /// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
 float GetGroomDistanceScale(double scale);

@@ -9,6 +9,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/DialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
@@ -31,11 +32,13 @@ class SelectGroomCommand : public CommandData {
 public:
     bool Execute(BaseDocument* doc, GeDialog*) override {
         if (!GeFExist(selectedFilePath_)) {
-            PlPrintf("SelectGroomCommand:: File does not exist");
+            PlPrintf("The groom %s does not exist", selectedFilePath_.Utf8().c_str());
             return false;
         }
         const AtomArray selection = GetGroomBaseObjects(doc);
-        return CreateGroom(selectedFilePath_, doc, selection, scale_ / GetMeanScale(selection), detail_);
+        constexpr bool MustMakeStrands = true;
+        return CreateGroom(selectedFilePath_, doc, selection, scale_ / GetMeanScale(selection), detail_,
+                           MustMakeStrands);
     }
 
     static inline Filename selectedFilePath_;
@@ -108,7 +111,9 @@ void SelectGroomDialog::UpdateDialog() {
 void SelectGroomDialog::AddGroomCell(int buttonId, const Filename& file, const AtomArray& selection) {
     constexpr int IconSize = 32;
     const Filename path = directory_ + file;
-    const bool isSuitable = CreateGroomFileFilter(path, selection);
+    std::string why;
+    const bool isSuitable = CreateGroomFileFilter(path, selection, &why);
+    if (!why.empty()) SayOnceWhyUnreadable(path, why);
     if (file == selectedFile_ && !isSuitable) selectedFile_ = {};
     const bool isSelected = file == selectedFile_;
     Filename name = file;
@@ -129,6 +134,11 @@ void SelectGroomDialog::AddGroomCell(int buttonId, const Filename& file, const A
     AddStaticText(NoId, BFH_CENTER, 0, 0, name.GetString());
     AddStaticText(NoId, BFH_CENTER, 0, 0, String(".") + file.GetSuffix());
     GroupEnd();
+}
+
+void SelectGroomDialog::SayOnceWhyUnreadable(const Filename& path, const std::string& why) {
+    if (!unreadableSaid_.insert(path.Utf8() + '\n' + why).second) return;
+    PlPrintf("The groom %s cannot be read: %s", path.Utf8().c_str(), why.c_str());
 }
 
 bool SelectGroomDialog::CoreMessage(int id, const BaseContainer&) {

@@ -2,6 +2,8 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -36,6 +38,8 @@ private:
     void UpdateDialog();
     void AddGroomCell(int buttonId, const Filename& file, const AtomArray& selection);
     void CreateSelected();
+    /// Names a groom of the folder that cannot be read, and why, the first time that the picker meets it so.
+    void SayOnceWhyUnreadable(const Filename& path, const std::string& why);
 
     Filename directory_ = GenerateGroomDialog::GetDefaultDirectory();
     /// Within the directory; empty for none.
@@ -44,6 +48,8 @@ private:
     double detail_ = 1;
     /// The folder's entries, in the order of their buttons.
     std::vector<Filename> files_;
+    /// The grooms that have been named as unreadable, each with its reason.
+    std::set<std::string> unreadableSaid_;
 };
 
 /// Has the picker show a groom that has just been written, in its folder, whether the picker is open or not.

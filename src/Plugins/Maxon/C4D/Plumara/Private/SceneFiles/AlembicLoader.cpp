@@ -32,10 +32,14 @@ bool AlembicLoader::Identify(BaseSceneLoader*, const Filename& file, std::span<c
     return Quorvel::Plumara::AlembicLoader::IsPlumaraAlembicFile(ToWString(file.GetString()));
 }
 
-FILEERROR AlembicLoader::Load(BaseSceneLoader*, const Filename& file, BaseDocument* doc, SCENEFILTER filter, String*,
-                              BaseThread*) {
+FILEERROR AlembicLoader::Load(BaseSceneLoader*, const Filename& file, BaseDocument* doc, SCENEFILTER filter,
+                              String* error, BaseThread*) {
     if (!HasAny(filter, SCENEFILTER::OBJECTS)) return FILEERROR::NONE;
     if (!doc) return FILEERROR::INVALID;
+    if (const auto damage = Quorvel::Plumara::AlembicLoader::FindDamage(ToWString(file.GetString()))) {
+        if (error) *error = String(*damage);
+        return FILEERROR::READ;
+    }
 
     std::unique_ptr<BaseObject> newHair = BaseObject::Alloc(PluginId::HairObject);
     if (!newHair) return ObjectNotCreated;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "NativeTools/Log.h"
 #include "Platform/Host/Application/Application.h"
@@ -52,11 +53,23 @@ BaseTime ToBaseTime(double seconds, int fps) {
 }
 
 /// The selected hair objects, or all of them when nothing is selected, each once.
+/// Adds the hair objects among the descendants of `parent`, in the order of the object list.
+void GatherHairObjectsBelow(const BaseObject& parent, AtomArray& objects) {
+    for (BaseObject* child = parent.GetDown(); child; child = child->GetNext()) {
+        if (child->GetType() == PluginId::HairObject) objects.push_back(child);
+        GatherHairObjectsBelow(*child, objects);
+    }
+}
+
+/// The hair objects of the selection: those whose stack holds a selected object, and those below a selected object,
+/// such as a group that holds the hair. All of the document's when nothing is selected.
 AtomArray GatherHairObjects(const BaseDocument& doc, bool& isSelection) {
     AtomArray objects;
     isSelection = !doc.GetActiveObjects().empty();
     if (isSelection) {
         GetSelectedHairObjects(&doc, objects);
+        for (BaseList2D* selected : doc.GetActiveObjects())
+            if (const BaseObject* object = selected->As<BaseObject>()) GatherHairObjectsBelow(*object, objects);
     } else {
         FindAllObjectsByType(&doc, PluginId::HairObject, objects);
     }
@@ -229,7 +242,17 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
     for (BaseList2D* object : objects) {
         if (!object || object->GetType() != PluginId::HairObject) continue;
         hairObjects.push_back(object);
-        nodes.push_back({.userData = std::make_shared<BaseLink>(object), .name = ToWString(object->GetName())});
+        std::wstring name;
+        try {
+            name = ToWString(object->GetName());
+        } catch (const std::range_error&) {
+            // An archive names its objects in text; a name read from a damaged scene may be any bytes.
+            const std::string why =
+                "the name \"" + object->GetName().Escaped().Utf8() + "\" of a hair object is not text";
+            if (error) *error = why;
+            return FILEERROR::INVALID;
+        }
+        nodes.push_back({.userData = std::make_shared<BaseLink>(object), .name = std::move(name)});
     }
     if (nodes.empty()) {
         ShowMessageBox("No hair objects provided");
@@ -301,8 +324,16 @@ AlembicExporter::AlembicNodeState Evaluator(void* userData, double time, float p
     // What a failed stack left over is not the hair: the archive is not written at all.
     if (const std::string failure = hairObject->GetComputeFailure(); !failure.empty())
         throw std::runtime_error(object->GetName().Utf8() + ": " + failure);
+    // An archive holds hair: one without strands would not read back, and would pass for a saved groom.
     const HairData* hair = hairObject->GetInterfaceHairData();
-    if (!hair) return {};
+    const int frame = FrameOf(documentTime, fps);
+    if (!hair)
+        throw std::runtime_error(
+            object->GetName().Utf8() + " has no hair to save at frame " + std::to_string(frame) +
+            (object->GetDown() ? ": its stack makes none (guides alone are not saved)" : ": it holds no modifiers"));
+    if (hair->GetHair().GetStrandCount() == 0)
+        throw std::runtime_error(object->GetName().Utf8() + " has no strands to save at frame " +
+                                 std::to_string(frame));
     AlembicExporter::AlembicNodeState state;
     state.hair = &hair->GetHair();
     state.transform = GetCommonValue(object->GetMg());

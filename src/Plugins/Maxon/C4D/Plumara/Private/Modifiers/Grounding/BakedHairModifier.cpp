@@ -48,6 +48,7 @@ const ModifierTable& BakedHairModifier::Table() {
             rows.push_back(Row::Value(FileEnabled + slot, true).Invalidates(Files));
         }
         rows.push_back(Row::Value(FilesLoaded, false));
+        rows.push_back(Row::Value(ReferenceLength, 0.0));
         rows.push_back(Row::GreyMap(DisplacementMap, 0.0));
         rows.push_back(Row::Value(KeepBakedHair, false).Invalidates(Strands));
         return ModifierTable::Contents{
@@ -91,6 +92,8 @@ bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*,
     // The baked plug keeps what was captured; the files are added to a copy of it at each evaluation.
     Hair& bakedHair = baked->GetHair();
     if (bakedHair.GetStrandCount() > 0 && GetBool(KeepBakedHair)) {
+        // A share of the captured hair is shaped as the hair that it was captured from.
+        if (bakedHair.GetReferenceLength() == 0) bakedHair.SetReferenceLength(GetFloat(ReferenceLength));
         bakedHair.CombineWith(fileHair_.GetHair(), 0);
     } else {
         baked->SetValue(fileHair_.GetHair());
@@ -148,6 +151,7 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
         }
         SetBakedHairData(&baked, false);
         SetNodeBool(op, KeepBakedHair, true);
+        SetNodeFloat(op, ReferenceLength, source.GetReferenceLength());
     });
     PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::EndHairBake, op);
     EventAdd();

@@ -26,6 +26,8 @@ public:
         KeepBakedHair = 2009,
         /// The first of the five switches of the files.
         FileEnabled = 2010,
+        /// The reference length of the captured hair, which a scene does not keep with the hair itself; 0 for none.
+        ReferenceLength = 2015,
         ReloadFiles = 3000,
     };
 

@@ -51,6 +51,14 @@ bool PushAwayFromSurfaceModifier::Apply(const Evaluation& evaluation) {
     return true;
 }
 
+void PushAwayFromSurfaceModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    ShapingModifier::CheckDirty(op, doc);
+    const BaseTime time = doc ? doc->GetTime() : BaseTime();
+    if (time == lastCheckedTime_) return;
+    lastCheckedTime_ = time;
+    if (GetBool(PreserveState)) InvalidateOutput();
+}
+
 void PushAwayFromSurfaceModifier::SetSettings(PushAwayFromSurface& pusher) {
     pusher.affectSelectedOnly_ = false;
     pusher.distanceRamp_ = GetRamp(DistanceRamp);

@@ -37,6 +37,8 @@ public:
     PushAwayFromSurfaceModifier();
     ~PushAwayFromSurfaceModifier() override;
 
+    /// With `PreserveState`, a new time computes again, so that the strands recover at every frame.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
     /// The obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
@@ -51,6 +53,7 @@ private:
     void SetObstacles(Quorvel::Plumara::PushAwayFromSurface& pusher, const Evaluation& evaluation) const;
 
     FrameCarriedOperator<Quorvel::Plumara::PushAwayFromSurface> pusher_;
+    BaseTime lastCheckedTime_;
 };
 
 bool RegisterPushAwayFromSurfaceModifier();

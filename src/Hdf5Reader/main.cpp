@@ -1,0 +1,83 @@
+// Reads an HDF5 file from outside as its loader will, in a process of its own, and answers by its exit code: the
+// plug-in starts it before libhdf5 reads the file in the host, so that a file on which the library crashes, or reads
+// for ever, ends this process and not the host. Usage: plumara-read-hdf5 archive|capture -- FILE
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Alembic/InputArchive.h"
+#include "NativeTools/Process/IsolatedReading.h"
+#include "NativeTools/StringTools.h"
+#include "Ruvo/solver/Capture/StateCapture.h"
+
+namespace {
+
+using namespace Quorvel;
+using Alembic::InputObject;
+using Alembic::InputProperty;
+
+/// Every sample that a property stores, each slot once: a loader may ask for any of them.
+void ReadSamples(const InputProperty& property) {
+    std::vector<std::byte> payload;
+    const uint32_t count = property.GetSampleCount();
+    for (uint32_t sample = 0, readSlot = 0; sample < count; ++sample) {
+        const uint32_t slot = property.GetSlot(sample);
+        if (sample > 0 && slot == readSlot) continue;
+        readSlot = slot;
+        const Alembic::Sample read = property.ReadSample(sample);
+        payload = read.payload;  // Kept until the next, as a loader keeps what it read.
+    }
+}
+
+void ReadMembers(const InputProperty& compound) {
+    for (const InputProperty& member : compound.GetMembers()) {
+        if (member.GetHeader().IsCompound()) {
+            ReadMembers(member);
+        } else {
+            ReadSamples(member);
+        }
+    }
+}
+
+void ReadObject(const InputObject& object) {
+    ReadMembers(object.GetProperties());
+    for (const InputObject& child : object.GetChildren()) ReadObject(child);
+}
+
+/// As the plug-in opens an archive: its own metadata first, to tell whether it is one of ours, then all of it.
+IsolatedReading::ExitCode ReadArchive(const std::string& path) {
+    try {
+        Alembic::InputArchive::ReadMetadata(path);
+    } catch (const Alembic::ArchiveError&) {
+    }
+    try {
+        ReadObject(Alembic::InputArchive::Open(path).top);
+    } catch (const Alembic::ArchiveError&) {
+        return IsolatedReading::Refused;
+    }
+    return IsolatedReading::ReadWhole;
+}
+
+IsolatedReading::ExitCode ReadCapture(const std::string& path) {
+    return Ruvo::StateCapture::CreateFromFile(FileNameToWideChar(path)) ? IsolatedReading::ReadWhole
+                                                                        : IsolatedReading::Refused;
+}
+
+IsolatedReading::ExitCode Run(int argc, char** argv) {
+    if (argc != 4 || std::strcmp(argv[2], "--") != 0) return IsolatedReading::BadArguments;
+    const std::string kind = argv[1];
+    if (kind == "archive") return ReadArchive(argv[3]);
+    if (kind == "capture") return ReadCapture(argv[3]);
+    return IsolatedReading::BadArguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the loader left behind is of no interest: the process ends at once, without running destructors or a
+    // sanitizer's check for leaks. An exception that the loader lets through ends it by abort, as a damaged file.
+    _exit(Run(argc, argv));
+}

@@ -1,0 +1,107 @@
+#include "NativeTools/Process/IsolatedReading.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include <fmt/format.h>
+
+namespace Quorvel::IsolatedReading {
+namespace {
+
+/// A file as it stands: another file at the path, or the same file changed, is read again.
+struct FileState {
+    Kind kind;
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    int64_t modified;  ///< In nanoseconds: the time that a writer gives the file, and may set back.
+    int64_t changed;   ///< And the time at which the file or its status last changed, which none can set.
+
+    auto Tie() const { return std::tie(kind, path, device, inode, size, modified, changed); }
+    bool operator<(const FileState& other) const { return Tie() < other.Tie(); }
+};
+
+struct Settings {
+    std::mutex mutex;
+    std::string program;
+    ChildLimits limits;
+    std::map<FileState, std::optional<std::string>> answers;  ///< Each file's answer, once read.
+};
+
+Settings& GetSettings() {
+    static Settings settings;
+    return settings;
+}
+
+const char* GetKindArgument(Kind kind) {
+    return kind == Kind::Hdf5Archive ? "archive" : "capture";
+}
+
+/// Why a file may not be read here; nothing when the reading program read it whole or refused it as its loader will.
+std::optional<std::string> Explain(const ChildOutcome& outcome, const ChildLimits& limits, const std::string& program) {
+    if (outcome.kind == ChildOutcome::Exited && (outcome.code == ReadWhole || outcome.code == Refused)) {
+        return std::nullopt;
+    }
+    if (outcome.kind == ChildOutcome::NotStarted) {
+        return fmt::format("it cannot be checked before it is read: the program {} {}", program,
+                           outcome.Describe(limits));
+    }
+    return "it is damaged: the process that read it first " + outcome.Describe(limits);
+}
+
+}  // namespace
+
+void SetReader(const std::string& program, const ChildLimits& limits) {
+    Settings& settings = GetSettings();
+    const std::lock_guard lock(settings.mutex);
+    settings.program = program;
+    settings.limits = limits;
+    settings.answers.clear();
+}
+
+std::pair<std::string, ChildLimits> GetReader() {
+    Settings& settings = GetSettings();
+    const std::lock_guard lock(settings.mutex);
+    return {settings.program, settings.limits};
+}
+
+ChildLimits GetLimitsFor(const ChildLimits& base, uint64_t fileSize) {
+    // A second, and 16 bytes of memory, for each 10 MB and each byte read.
+    const auto extraTime = std::chrono::milliseconds(fileSize / 10'000);
+    return {base.time + extraTime, base.memoryBytes + std::min<uint64_t>(fileSize, uint64_t(1) << 40) * 16};
+}
+
+std::optional<std::string> Check(Kind kind, const std::string& path) {
+    Settings& settings = GetSettings();
+    std::unique_lock lock(settings.mutex);
+    if (settings.program.empty()) return std::nullopt;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    const FileState state{kind,
+                          path,
+                          status.st_dev,
+                          status.st_ino,
+                          status.st_size,
+                          nanoseconds(status.st_mtim),
+                          nanoseconds(status.st_ctim)};
+    if (const auto found = settings.answers.find(state); found != settings.answers.end()) return found->second;
+
+    const std::string program = settings.program;
+    const ChildLimits limits = GetLimitsFor(settings.limits, uint64_t(status.st_size));
+    // Other files are looked up meanwhile; a file read twice at once gets the same answer twice.
+    lock.unlock();
+    const ChildOutcome outcome = RunChild(program, {GetKindArgument(kind), "--", path}, limits);
+    std::optional<std::string> answer = Explain(outcome, limits, program);
+    lock.lock();
+    // A program that could not start is asked again next time.
+    if (outcome.kind != ChildOutcome::NotStarted && settings.program == program)
+        settings.answers.emplace(state, answer);
+    return answer;
+}
+
+}  // namespace Quorvel::IsolatedReading

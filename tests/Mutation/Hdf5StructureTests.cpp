@@ -1,0 +1,97 @@
+// Our own archives and captures, damaged inside the structures that libhdf5 alone reads, through the loaders as the
+// plug-in calls them: the plug-in reads each first in a process of its own, so that none ends this one, and each
+// is refused or loads as sound.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "Mutators.h"
+#include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/TestPaths.h"
+#include "Support/Loaders/LoaderSeeds.h"
+#include "Support/Loaders/Loaders.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Testing {
+namespace {
+
+struct Kind {
+    const char* name;
+    const char* fileName;
+    bool (*write)(const std::string& path);
+    bool (*load)(const std::string& path);
+};
+
+bool WriteHdf5Archive(const std::string& path) {
+    return WriteAlembic(path, Plumara::AlembicExporter::Hdf5);
+}
+
+/// As the host opens an archive, tells whether it is ours, and then reads it whole.
+bool OpenArchive(const std::string& path) {
+    Plumara::AlembicLoader::IsPlumaraAlembicFile(ToWideChar(path));
+    return LoadAlembic(path);
+}
+
+const Kind Kinds[] = {
+    {"Archive", "hair.abc", WriteHdf5Archive, OpenArchive},
+    {"Capture", "capture.h5", WriteCapture, LoadCapture},
+};
+
+constexpr int CaseCount = 200;
+
+class Hdf5StructureDamage : public PluginTest, public testing::WithParamInterface<Kind> {};
+
+TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
+    const Kind& kind = GetParam();
+    const std::string seedPath = folder_.File(std::string("seed.") + kind.fileName);
+    ASSERT_TRUE(kind.write(seedPath));
+    const std::string seed = ReadFile(seedPath);
+    const Mutator mutator = Hdf5StructureBytes();
+    LogCapture log;
+    const AssertionCounter assertions;
+    int loaded = 0, damaged = 0;
+    for (int index = 0; index < CaseCount; ++index) {
+        SCOPED_TRACE(index);
+        // Each case under a name of its own: a file is read first once for each path, size and time.
+        const std::string path = folder_.File(std::to_string(index) + "." + kind.fileName);
+        WriteFile(path, seed);
+        Random random(0x5eed0000u + index);
+        mutator.apply(path, random);
+        bool isLoaded = false;
+        EXPECT_NO_THROW(isLoaded = kind.load(path));
+        loaded += isLoaded;
+        const std::vector<std::string> messages = log.Messages();
+        damaged += std::ranges::any_of(messages, [](const std::string& message) {
+            return message.find("it is damaged: the process that read it first") != std::string::npos;
+        });
+        log.Clear();
+        TakeConsole();
+        std::filesystem::remove(path);
+    }
+    // How many the library refused soundly, and how many it could not read at all.
+    std::cout << kind.name << ": " << loaded << " of " << CaseCount << " loaded, " << damaged
+              << " refused as damaged by the process that read them first\n";
+}
+
+// A capture of ours that fuzzing damaged inside its global heap: libhdf5 reads from nowhere as it reads the meshes'
+// records, and would end the host.
+TEST_F(PluginTest, ACaptureOnWhichLibhdf5CrashesIsRefusedAsDamagedWithItsName) {
+    const std::string path = SourcePath("tests/Mutation/Fixtures/capture-global-heap-read-from-nowhere.h5");
+    LogCapture log;
+    EXPECT_FALSE(LoadCapture(path));
+    EXPECT_THAT(log.Errors(), testing::Contains(path + ": it is damaged: the process that read it first was ended "
+                                                       "by signal 11 (Segmentation fault)"));
+    TakeConsole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, Hdf5StructureDamage, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace Quorvel::Testing
