@@ -185,6 +185,7 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
             throw std::runtime_error("File " + FileNumber(slot) + " is invalid.");
         Hair read;
         Hair& target = loadedCount == 0 ? files : read;
+        // Archives from before the saver said whether it mirrored are taken as written with its default mirror.
         if (!target.LoadFromFile(path.c_str(), {}, true))
             throw std::runtime_error("Error loading file " + FileNumber(slot) + ".");
         // An archive whose curves are all damaged, or that has none, would leave the baked hair empty.
