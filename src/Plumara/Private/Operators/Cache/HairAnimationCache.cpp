@@ -204,6 +204,7 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     exporter.exportStrandIds = Get<bool>(UseStrandIds);
     exporter.framesPerSecond = framesPerSecond_;
     exporter.keepUnevenTimes = true;
+    exporter.mirroredInZ = false;
     exporter.evaluator = [&](void*, double time, float, bool&) {
         const int sample = static_cast<int>(std::ranges::lower_bound(times, time) - times.begin());
         CopyToStrands({sample, sample}, scratchHair, allStrands);

@@ -187,7 +187,8 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
         Hair read;
         Hair& target = loadedCount == 0 ? files : read;
         // A file that loads in part, saying why the rest cannot be read, fails as one that does not load: else it
-        // would be taken as loaded, and pass at the next compute.
+        // would be taken as loaded, and pass at the next compute. Archives from before the saver said whether it
+        // mirrored are taken as written with its default mirror.
         const Log::ErrorCapture errors;
         const std::string failure = "Error loading file " + FileNumber(slot) + ".";
         if (!target.LoadFromFile(path.c_str(), {}, true) || !errors.IsEmpty())
