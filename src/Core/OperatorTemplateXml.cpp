@@ -118,12 +118,18 @@ bool LoadPolylineMesh(pugi::xml_node node, OperatorTemplate& entry) {
     return true;
 }
 
+/// A list of a groom's geometry whose count does not fit what it holds.
+struct MisshapenList {
+    std::string why;
+};
+
+/// A spline without numbers is one without knots, as a segment of no points is written.
 void LoadSpline(pugi::xml_node node, Geometry::SplineMesh& curves, unsigned spline) {
     const std::vector<float> numbers = ReadNumbers<float>(node);
-    if (numbers.empty() || numbers.size() % (3 * VectorsPerKnot) != 0) {
-        QV_LOG_ERROR("Spline knot must have in, position, and out vectors in sets of 3");
-        return;
-    }
+    if (numbers.size() % (3 * VectorsPerKnot) != 0)
+        throw MisshapenList{fmt::format("its spline {} has {} numbers, which are not knots of nine: an in, a position "
+                                        "and an out vector",
+                                        spline + 1, numbers.size())};
     const std::vector<Vector3f> vectors = ToVectors(numbers);
     curves.SetKnotCount(spline, static_cast<unsigned>(vectors.size() / VectorsPerKnot));
     for (unsigned knot = 0; knot < curves.GetKnotCount(spline); ++knot) {
@@ -257,6 +263,9 @@ bool LoadOperatorElement(pugi::xml_node node, OperatorTemplate& entry, std::stri
     return true;
 } catch (const UnreadableNumber& fault) {
     error = fmt::format("the value \"{}\" in {} of {} {}", fault.text, fault.element, node.name(), fault.reason);
+    return false;
+} catch (const MisshapenList& fault) {
+    error = fault.why;
     return false;
 }
 

@@ -253,6 +253,10 @@ TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
         {"v 0 0", "a point has 2 of its 3 numbers"},
         {"vt 0.5 5abc", "the texture coordinate number \"5abc\" is not a number"},
         {"vt", "a texture coordinate has 0 of its 1 numbers"},
+        // A corner's index is read as far as it is a number.
+        {"f 1 2 3abc", "the face corner \"3abc\" is not whole numbers"},
+        {"f 1 2.5 3", "the face corner \"2.5\" is not whole numbers"},
+        {"f 1/1x 2 3", "the face corner \"1/1x\" is not whole numbers"},
         // 1e308 is finite, but no float: out of range, as 1e999 is.
         {"v 1e308 0 0", "the point number \"1e308\" is out of range"},
         {"v 1e999 0 0", "the point number \"1e999\" is out of range"},
@@ -268,6 +272,9 @@ TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
     for (const char* point : {"v 1e-999 0 0", "vn nan 0 0\nv 0 0 +1 nan", "v 0.5 0 1", "v 3.4028235e38 -1E+3 .5"}) {
         EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"))) << point;
     }
+    // A corner counts back from the last point, may leave out its texture coordinate, and ends at a line's end.
+    for (const char* face : {"vn 0 0 1\nf -1//1 -2//1 -3//1", "vt 0 0\r\nf +1/1 2/1 3/1\r\n"})
+        EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + face))) << face;
 }
 
 TEST_F(Modeling, TagsSurviveSavingAndLoading) {

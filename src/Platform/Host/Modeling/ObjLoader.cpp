@@ -127,8 +127,23 @@ std::string FindCoordinateFault(std::string_view field) {
     return "is not a number";
 }
 
-/// Why a line of points or texture coordinates holds one that is not a number: the reader would take a word for 0,
-/// or the number at the start of a field for the field, and grow hair on a mesh that the file does not describe.
+/// Whether a face's corner is the index of its point, and those of its texture coordinate and normal after slashes,
+/// each a whole number: the reader takes the number at the start of an index for the index. Only the texture
+/// coordinate's may be left out, between two slashes.
+bool IsCorner(std::string_view field) {
+    for (std::size_t at = 0, part = 0;; ++part) {
+        const std::size_t slash = std::min(field.find('/', at), field.size());
+        const std::string_view index = field.substr(at, slash - at);
+        std::int64_t value = 0;
+        const bool isLeftOut = index.empty() && part == 1 && slash < field.size();
+        if (!isLeftOut && Quorvel::ReadWholeNumber(index, value) != Quorvel::WholeNumber::Read) return false;
+        if (slash == field.size()) return part <= 2;
+        at = slash + 1;
+    }
+}
+
+/// Why a line of points, texture coordinates or faces holds one that is not a number: the reader would take a word
+/// for 0, or the number at the start of a field for the field, and grow hair on a mesh that the file does not describe.
 /// A point needs three coordinates and a texture coordinate one; the reader ignores what follows them. Empty when
 /// every line is sound.
 std::string FindNumberFault(std::string_view text) {
@@ -144,6 +159,13 @@ std::string FindNumberFault(std::string_view text) {
             const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
             fields.push_back(line.substr(at, end - at));
             at = end;
+        }
+        if (!fields.empty() && fields[0] == "f") {
+            for (std::size_t field = 1; field < fields.size(); ++field)
+                if (!IsCorner(fields[field]))
+                    return "line " + std::to_string(lineNumber) + ": the face corner \"" + std::string(fields[field]) +
+                           "\" is not whole numbers";
+            continue;
         }
         if (fields.empty() || (fields[0] != "v" && fields[0] != "vt")) continue;
         const bool isPoint = fields[0] == "v";

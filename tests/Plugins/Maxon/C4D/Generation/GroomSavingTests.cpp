@@ -4,6 +4,7 @@
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Shaders/ColorShader.h"
+#include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GenerateGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
@@ -308,6 +309,40 @@ TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     GeData holder;
     EXPECT_EQ(GetNodeLink(hair->GetDown(), ToParameterId(PlugId::InputMesh), holder, &Doc()), strip);
     EXPECT_FALSE(GetStrandPoints(hair).empty());
+}
+
+TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
+    const Groom groom = AddGroom(AddObject(Osphere), {PluginId::GuidesFromMeshModifier,
+                                                      PluginId::HairFromGuidesModifier, PluginId::CurlModifier});
+    Doc().SetActiveObject(groom.hair);
+    // A script or a scene may give a ramp what its editor does not take.
+    const auto setRamp = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
+        ASSERT_TRUE(SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(),
+                                           ys.data()));
+    };
+    std::vector<double> xs(SplineData::MostKnots + 1), ys(xs.size(), 0.5);
+    for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = double(i) / SplineData::MostKnots;
+    setRamp(xs, ys);
+    EXPECT_THAT(Generate(OpenDialog(), "Many"),
+                ElementsAre("The ramp Magnitude Ramp of Curl has more knots than a ramp takes, which a groom cannot "
+                            "hold"));
+    for (const auto& [x, y] : {std::pair{1.5, 0.5}, std::pair{0.5, -0.25}}) {
+        setRamp({0, x}, {1, y});
+        EXPECT_THAT(Generate(OpenDialog(), "Beyond"),
+                    ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
+                                "groom cannot hold"));
+    }
+    EXPECT_THAT(ListFolder(), IsEmpty());
+
+    // At the editor's limits the groom is written, and grows again.
+    xs.pop_back();
+    ys.pop_back();
+    ys.front() = 0;
+    ys.back() = 1;
+    for (double& x : xs) x = std::min(x * SplineData::MostKnots / (SplineData::MostKnots - 1), 1.0);
+    setRamp(xs, ys);
+    EXPECT_THAT(Generate(OpenDialog(), "Most"), IsEmpty());
+    EXPECT_TRUE(CreateGroom(folder_.File("Most.plgroom"), &Doc(), {}, 1, 1));
 }
 
 TEST_F(GroomSaving, WhatATemplateCannotHoldIsNamedOnceInTheConsole) {

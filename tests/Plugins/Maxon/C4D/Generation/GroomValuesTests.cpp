@@ -131,6 +131,14 @@ TEST_F(GroomValues, AValueBeyondItsRangeIsHeldAtItsEndAndNamed) {
         while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
     }
 
+    // A value at its end as a float writes it, which a limit that no float holds may lie just within, is no value
+    // beyond the range: the recorder writes Clump's most twist so.
+    std::string atEnd = MakeGroom({});
+    atEnd.insert(atEnd.find("\t</Stack>"), "\t\t<Clump twist=\"6283.185547\" />\n");
+    EXPECT_TRUE(Grow(atEnd));
+    EXPECT_THAT(console_, IsEmpty());
+    while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
+
     // What grows from a value held at its end is sound.
     ASSERT_TRUE(Grow(MakeGroom(R"(length="-6")")));
     Testing::Evaluate();
@@ -211,6 +219,9 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         {nullptr, "Sphere", "radius", "5cm", refused + R"("5cm" of radius of Sphere is not a number)"},
         {nullptr, "Sphere", "radius", "0x10", refused + R"("0x10" of radius of Sphere is not a number)"},
         {nullptr, "Sphere", "radius", " 5", refused + R"(" 5" of radius of Sphere is not a number)"},
+        // A blank after the number, as a line's end in an attribute reads, is as much no part of it.
+        {nullptr, "Sphere", "radius", "5\n", refused + "\"5 \" of radius of Sphere is not a number"},
+        {nullptr, "Oscillator", "gravity", "0 -1 0 ", refused + R"("0 -1 0 " of gravity of Oscillator is not a number)"},
         {nullptr, "GuidesFromMesh", "length", "+nan",
          refused + R"("+nan" of length of GuidesFromMesh is not a number)"},
         {nullptr, "GuidesFromMesh", "length", "1e308",
@@ -273,6 +284,9 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
          R"(<GuidesFromMesh /></Stack></Groom>)",
          R"(the value "1e308" in Spline of Curves is out of range)"},
         {"<Groom><Stack /></Groom>", "its stack is empty"},
+        {R"(<Groom><Stack><Curves><Splines><Spline>0 0 0 0 0 0 0 0 0 1</Spline></Splines></Curves>)"
+         R"(<GuidesFromCurves /></Stack></Groom>)",
+         "its spline 1 has 10 numbers, which are not knots of nine: an in, a position and an out vector"},
     };
     for (const auto& [text, why] : files) {
         SCOPED_TRACE(why);
@@ -280,6 +294,11 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         EXPECT_THAT(console_, ElementsAre("The groom " + Path() + " cannot be read: " + why));
         EXPECT_EQ(Doc().GetFirstObject(), nullptr);
     }
+    // A spline without numbers, as the recorder writes a segment of no points, is one without knots.
+    EXPECT_TRUE(Grow(R"(<Groom><Stack><Curves><Splines><Spline /><Spline>0 0 0 0 0 0 0 0 0 0 0 10 0 0 10 0 0 10)"
+                     R"(</Spline></Splines></Curves><GuidesFromCurves /></Stack></Groom>)"));
+    EXPECT_THAT(console_, IsEmpty());
+    while (BaseObject* object = Doc().GetFirstObject()) std::ignore = object->Remove();
     // A stack that makes no strands, as the picker grows it.
     EXPECT_FALSE(Grow("<Groom><Stack><Sphere /><Gravity /></Stack></Groom>"));
     EXPECT_THAT(console_, ElementsAre("The groom " + Path() +

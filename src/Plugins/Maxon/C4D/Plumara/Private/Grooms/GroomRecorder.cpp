@@ -282,6 +282,24 @@ std::string GetReasonToLeaveOut(BaseObject& child, const Core::OperatorDefinitio
     return {};
 }
 
+/// Throws, naming the ramp, for a ramp of the entry that the picker refuses, so that no groom is written that cannot
+/// grow again: a script or a scene may give a ramp more knots, or knots beyond its range, than its editor takes.
+void CheckRamps(BaseObject& child, PlModifier& modifier, const Core::OperatorTemplate& entry) {
+    Core::IParameterContainer& container = modifier.GetParameterContainer();
+    for (const auto& [name, text] : entry.parameterValues) {
+        const int index = container.GetParameterId(name.c_str());
+        const int id = index != Core::InvalidParameterId ? modifier.GetNodeParamId(index) : 0;
+        if (id <= 0 || child.GetParameter(DescID(id)).GetType() != SplineData::TypeId) continue;
+        const char* fault = FindRampFault(text);
+        if (!fault) continue;
+        Description description;
+        const DescriptionEntry* parameter = child.GetDescription(&description) ? description.Find(DescID(id)) : nullptr;
+        const std::string label = parameter ? parameter->settings.GetString(DESC_NAME).Utf8() : name;
+        throw std::runtime_error("The ramp " + label + " of " + GetName(child) + " " + fault +
+                                 ", which a groom cannot hold");
+    }
+}
+
 /// The entry's lengths are at `distanceScale`, and come back as they are at `readScale`.
 void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definition, const BaseObject& base,
                     float distanceScale, float readScale, RecordedGroom& recorded) {
@@ -293,6 +311,7 @@ void RecordOperator(BaseObject& child, const Core::OperatorDefinition& definitio
     if (!entry.GetParameterValues(modifier.GetParameterContainer(), OperatorDefinitionLibraryInstance(), distanceScale,
                                   readScale))
         throw std::runtime_error("The values of " + GetName(child) + " cannot be kept in a groom");
+    CheckRamps(child, modifier, entry);
     ListLinks(child, base, recorded.leftOut);
     ListOwnValues(child, modifier, entry, readScale, recorded.leftOut);
     if (child.GetType() == PluginId::EditGuidesModifier && HasHandEdits(child))

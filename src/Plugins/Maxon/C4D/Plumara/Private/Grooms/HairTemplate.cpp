@@ -236,7 +236,11 @@ bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, 
             SayWhyNotGrown(path, what + " is not finite at this scale");
             return false;
         }
-        if (const double number = limit(value.GetFloat()); number != value.GetFloat()) held = number;
+        // The operator holds its numbers as floats: a limit that no float is, such as a number of turns in radians,
+        // lies between two, and the one that a groom at the limit writes may be just beyond it.
+        if (const double number = limit(value.GetFloat());
+            static_cast<float>(number) != static_cast<float>(value.GetFloat()))
+            held = number;
     } else if (value.GetType() == DA_LONG) {
         if (const BaseContainer* cycle = settings.GetContainerInstance(DESC_CYCLE)) {
             if (cycle->GetCount() > 0 && !cycle->Contains(value.GetInt32())) {
@@ -264,18 +268,6 @@ bool HoldWithinLimits(PlModifier& modifier, int index, const std::string& what, 
     PlPrintf("The groom %s sets %s beyond its range: it takes %s", path.Utf8().c_str(), what.c_str(),
              ToMultiByteChar(text).c_str());
     return true;
-}
-
-/// Why a groom's ramp is none that the host's ramp takes: pairs of a position and a value, each within the ramp's
-/// range of 0 to 1, no more knots than its editor takes. Null when it is one. The numbers are known to read.
-const char* FindRampFault(const std::wstring& text) {
-    std::vector<double> numbers;
-    Core::Split(text, L' ', numbers);
-    if (numbers.size() < 2 || numbers.size() % 2 != 0) return "is not pairs of a position and a value";
-    if (numbers.size() / 2 > SplineData::MostKnots) return "has more knots than a ramp takes";
-    if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
-        return "has a knot outside the ramp's range of 0 to 1";
-    return nullptr;
 }
 
 /// Why a groom's list of sides names one that no side count reaches: sides count from the first that the side
@@ -383,6 +375,16 @@ bool BuildGroom(const Core::Template& groom, BaseDocument& doc, const AtomArray&
 }
 
 }  // namespace
+
+const char* FindRampFault(const std::wstring& text) {
+    std::vector<double> numbers;
+    Core::Split(text, L' ', numbers);
+    if (numbers.size() < 2 || numbers.size() % 2 != 0) return "is not pairs of a position and a value";
+    if (numbers.size() / 2 > SplineData::MostKnots) return "has more knots than a ramp takes";
+    if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
+        return "has a knot outside the ramp's range of 0 to 1";
+    return nullptr;
+}
 
 AtomArray GetGroomBaseObjects(const BaseDocument* doc) {
     if (!doc) return {};

@@ -23,6 +23,11 @@ bool CreateGroomFileFilter(const Filename& path, const AtomArray& selection, std
 bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selection, double scale, double detail,
                  bool mustMakeStrands = false);
 
+/// Why a groom's ramp, as a list of positions and values, is none that the host's ramp takes: pairs of a position
+/// and a value, each within the ramp's range of 0 to 1, no more knots than its editor takes. Null when it is one. The
+/// numbers are known to read.
+const char* FindRampFault(const std::wstring& text);
+
 /// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
 float GetGroomDistanceScale(double scale);
 
