@@ -317,8 +317,8 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
     Doc().SetActiveObject(groom.hair);
     // A script or a scene may give a ramp what its editor does not take.
     const auto setRamp = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
-        ASSERT_TRUE(SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(),
-                                           ys.data()));
+        ASSERT_TRUE(
+            SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(), ys.data()));
     };
     std::vector<double> xs(SplineData::MostKnots + 1), ys(xs.size(), 0.5);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = double(i) / SplineData::MostKnots;
@@ -328,9 +328,10 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
                             "hold"));
     for (const auto& [x, y] : {std::pair{1.5, 0.5}, std::pair{0.5, -0.25}}) {
         setRamp({0, x}, {1, y});
-        EXPECT_THAT(Generate(OpenDialog(), "Beyond"),
-                    ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
-                                "groom cannot hold"));
+        EXPECT_THAT(
+            Generate(OpenDialog(), "Beyond"),
+            ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
+                        "groom cannot hold"));
     }
     EXPECT_THAT(ListFolder(), IsEmpty());
 
