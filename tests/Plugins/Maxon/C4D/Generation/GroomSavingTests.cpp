@@ -146,6 +146,8 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         String prompt;
     };
     const String blank = "The name is blank", control = "The name cannot hold a control character";
+    const String tooLong =
+        "The name is too long: a file's name in that folder takes at most 255 bytes, with its extension .plgroom";
     const Case cases[] = {
         {"Small", folder + "/missing", {}, "The directory " + folder + "/missing is not a folder that exists"},
         {"Small",
@@ -177,7 +179,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"Fur\u202egnp.", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         {"\u2066Fur", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         // With its extension, a longer name than the file system takes.
-        {String(std::string(248, 'a')), folder, {}, "Name is too long"},
+        {String(std::string(248, 'a')), folder, {}, tooLong},
         // Of characters of two bytes each: the limit is in bytes.
         {String([] {
              std::string text;
@@ -186,7 +188,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
          }()),
          folder,
          {},
-         "Name is too long"},
+         tooLong},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced: it is a folder"},
@@ -315,8 +317,8 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
     Doc().SetActiveObject(groom.hair);
     // A script or a scene may give a ramp what its editor does not take.
     const auto setRamp = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
-        ASSERT_TRUE(SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(),
-                                           ys.data()));
+        ASSERT_TRUE(
+            SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(), ys.data()));
     };
     std::vector<double> xs(SplineData::MostKnots + 1), ys(xs.size(), 0.5);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = double(i) / SplineData::MostKnots;
@@ -326,9 +328,10 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
                             "hold"));
     for (const auto& [x, y] : {std::pair{1.5, 0.5}, std::pair{0.5, -0.25}}) {
         setRamp({0, x}, {1, y});
-        EXPECT_THAT(Generate(OpenDialog(), "Beyond"),
-                    ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
-                                "groom cannot hold"));
+        EXPECT_THAT(
+            Generate(OpenDialog(), "Beyond"),
+            ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
+                        "groom cannot hold"));
     }
     EXPECT_THAT(ListFolder(), IsEmpty());
 
