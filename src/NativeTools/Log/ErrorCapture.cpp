@@ -14,7 +14,10 @@ namespace {
 /// Past this many different messages, only their number is kept: a loop over strands may say one for each.
 constexpr std::size_t KeptMessages = 3;
 
-thread_local ErrorCapture* currentCapture = nullptr;
+/// In the static block of thread storage, not a dynamic one: NativeTools lives in modules that are unloaded while the
+/// host's threads live on (the solver library, the translator), and a dynamic block of an unloaded module is left
+/// dangling in every thread that touched it, where the leak checker reads it at exit.
+[[gnu::tls_model("initial-exec")]] thread_local ErrorCapture* currentCapture = nullptr;
 
 /// A message as one line of a failure: its lines joined by spaces, without the stack trace that an assertion carries.
 std::string JoinLines(std::string_view message) {
