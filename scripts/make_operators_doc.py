@@ -78,13 +78,15 @@ SUMMARIES = {
     "in twist, fanning and length, and selected sides can have settings of their own.",
     "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
     "with its state kept, each frame's push starts from where the frame before left the strands, however often the "
-    "frame is computed, and a step back in time starts afresh.",
+    "frame is computed, and an edit undone, or a render of the frame, gives the strands that stepping to it gave; a "
+    "step back in time starts afresh.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
-    "from the springs of the frame before, so the edit shows at once. The motion is measured in the hair's own lengths, so "
+    "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
+    "gives the strands that stepping to it gave. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -98,13 +100,16 @@ SUMMARIES = {
     "Alembic files, or both. It starts the stack, grounds the hair on a mesh, shows a share of it in the viewport and "
     "can displace it with a map.",
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
-    "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md).",
+    "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
+    "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
+    "or a render, starts the script afresh at that frame.",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
     "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
-    "at a frame gives the strands it gave before; it is not saved with the scene, so a step back in time starts it afresh, and so does opening a "
-    "saved scene, whose frame is then computed with nothing carried over. With Preserve Rotations off, every frame is "
-    "computed from its input alone.",
+    "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
+    "frame carries on from the same state; it is not saved with the scene, so a step back in time starts it afresh, "
+    "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
+    "Rotations off, every frame is computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
     "hair objects in its list.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "

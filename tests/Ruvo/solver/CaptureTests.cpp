@@ -276,7 +276,11 @@ TEST_F(Capture, APathThatIsNoFileIsRefusedAtOnce) {
 TEST_F(Capture, BadFilesAreRefused) {
     ExpectRefused();
     EXPECT_THAT(log.Errors(), ElementsAre("Capture file does not exist: " + name));
+    // A capture that cannot be written says why.
+    log.Clear();
     EXPECT_FALSE(StateCapture(solver, true).WriteToFile(folder.WideFile("missing/capture.h5")));
+    EXPECT_THAT(log.Errors(), ElementsAre(AllOf(HasSubstr("no such folder"), EndsWith("missing/capture.h5"))));
+    log.Clear();
 
     ForeignFile huge, wide, torn;
     huge.claimedParticles = 1ull << 33;

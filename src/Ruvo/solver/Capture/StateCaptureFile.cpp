@@ -219,10 +219,12 @@ bool StateCapture::WriteToFile(std::wstring_view path) const {
     const std::string name = FileNameToMultiByteChar(path);
     try {
         H5::Exception::dontPrint();
-        if (ReplaceFileContent(name, MakeFileImage(*this))) return true;
-        LogFailure("Cannot write the capture file", name);
+        WriteFileContent(name, {MakeFileImage(*this)}, false);
+        return true;
     } catch (const H5::Exception& error) {
         LogFailure(error.getCDetailMsg(), name);
+    } catch (const std::runtime_error& error) {
+        LogFailure(error.what(), name);
     }
     return false;
 }

@@ -358,6 +358,69 @@ TEST_F(MotionModifierTest, EveryComputeOfAFrameStartsFromWhatTheFrameBeforeLeft)
     }
 }
 
+// Undo brought the modifier back as a copy that had none of the state carried from frame to frame: the frame computed
+// afresh and gave other strands than stepping to it had given. A copy carries on from the state of its source, shared
+// until a compute of either writes it. (A render's copy of the document is seen in the system tests.)
+TEST_F(MotionModifierTest, AnEditOfTheModifierUndoneGivesTheStrandsThatSteppingToTheFrameGave) {
+    struct Case {
+        int type;
+        int parameter;
+        GeData value;
+    };
+    const Case cases[] = {{PluginId::OscillatorModifier, OscillatorModifier::Stiffness, GeData(4.0)},
+                          {PluginId::ResolveCollisionsModifier, ResolveCollisionsModifier::Mode,
+                           GeData(int(Quorvel::Plumara::ResolveCollisions::Bend))},
+                          {PluginId::PushAwayFromSurfaceModifier, PushAwayFromSurfaceModifier::Distance, GeData(1.5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        Doc().SetTime(BaseTime(0, Doc().GetFps()));
+        MakeGroom(c.type);
+        BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+        ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+        InExcludeData obstacles;
+        obstacles.InsertObject(ball);
+        if (c.type == PluginId::OscillatorModifier) {
+            Edit(modifier_, OscillatorModifier::Inertia, 0.5);
+        } else if (c.type == PluginId::ResolveCollisionsModifier) {
+            Edit(modifier_, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+            Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier_, ResolveCollisionsModifier::AngleStep, 0.05);
+            Edit(modifier_, ResolveCollisionsModifier::Plasticity, 0.5);
+        } else {
+            Edit(modifier_, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+            Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+            Edit(modifier_, PushAwayFromSurfaceModifier::RecoveryRate, 0.0);
+            Edit(modifier_, PushAwayFromSurfaceModifier::PreserveState, true);
+        }
+        const auto stepTo = [&](int last) {
+            for (int frame = 0; frame <= last; ++frame) {
+                ball->SetMg(MatrixMove(Vector(0.5 + frame, 10 - 0.2 * frame, 0.5)));
+                PlayFrame(frame);
+            }
+            return GetOutputStrands();
+        };
+        const StrandPoints fresh = stepTo(0), stepped = stepTo(5);
+        ASSERT_NE(stepped, fresh) << "the strands move from frame to frame";
+
+        GeData old, undone;
+        ASSERT_TRUE(modifier_->GetParameter(DescID(c.parameter), old));
+        Edit(modifier_, c.parameter, c.value);
+        ASSERT_NE(GetOutputStrands(), stepped) << "the edit changes the strands";
+        ASSERT_TRUE(Doc().DoUndo());
+        Testing::Evaluate();
+        ASSERT_TRUE(modifier_->GetParameter(DescID(c.parameter), undone));
+        ASSERT_EQ(undone, old);
+        EXPECT_EQ(GetOutputStrands(), stepped) << "the edit undone";
+
+        // The frame after carries on from the same state as stepping to it does.
+        ball->SetMg(MatrixMove(Vector(0.5 + 6, 10 - 0.2 * 6, 0.5)));
+        const StrandPoints next = PlayFrame(6);
+        EXPECT_EQ(next, stepTo(6)) << "the frame after the undo";
+    }
+}
+
 TEST_F(MotionModifierTest, ResolveCollisionsHoldsAStoredAngleStepWithinItsLimits) {
     MakeGroom(PluginId::ResolveCollisionsModifier);
     const StrandPoints free = GetOutputStrands();

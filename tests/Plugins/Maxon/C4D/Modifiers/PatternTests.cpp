@@ -1,6 +1,7 @@
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/FrameCarriedOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -125,6 +126,45 @@ TEST(ModifierTableTest, MistakesAreRefused) {
     for (const std::vector<Row>& rows : tables)
         EXPECT_ANY_THROW(
             ModifierTable({.name = "", .definition = &Frizzer::GetOperatorDefinition(), .parameters = rows}));
+}
+
+/// A carried state that counts its copies: a copy of a million strands' state is what an undo step must not cost.
+struct CountedState {
+    CountedState() = default;
+    CountedState(const CountedState& other) : pushes(other.pushes) { ++copies; }
+    CountedState& operator=(const CountedState& other) {
+        pushes = other.pushes;
+        ++copies;
+        return *this;
+    }
+    int pushes = 0;
+    static inline int copies = 0;
+};
+
+TEST(FrameCarriedOperatorTest, ACopySharesTheStateUntilAComputeOfEitherWritesIt) {
+    const auto frame = [](int f) { return BaseTime(f, 30); };
+    // Each compute of a frame pushes once more than the state that it starts from.
+    const auto compute = [&](FrameCarriedOperator<CountedState>& carried, int f) {
+        return ++carried.StartFrame(frame(f)).pushes;
+    };
+    FrameCarriedOperator<CountedState> source;
+    for (int f = 0; f <= 5; ++f) compute(source, f);
+    ASSERT_EQ(compute(source, 5), 6);
+
+    CountedState::copies = 0;
+    FrameCarriedOperator<CountedState> copy = source;
+    EXPECT_EQ(CountedState::copies, 0) << "the copy of the node copies no state";
+
+    // The source computes its frame again, and goes on: the copy is left as the source was when it was taken.
+    EXPECT_EQ(compute(source, 5), 6);
+    EXPECT_EQ(compute(source, 6), 7);
+    EXPECT_EQ(compute(source, 6), 7);
+    EXPECT_EQ(compute(copy, 5), 6) << "the copy computes the frame again from the frame before";
+    EXPECT_EQ(compute(copy, 6), 7);
+    EXPECT_EQ(compute(copy, 7), 8);
+    EXPECT_EQ(copy.GetStep(), frame(1));
+    EXPECT_EQ(compute(source, 6), 7) << "the source is not touched by the copy's computes";
+    EXPECT_EQ(compute(copy, 2), 1) << "a step back starts afresh";
 }
 
 }  // namespace

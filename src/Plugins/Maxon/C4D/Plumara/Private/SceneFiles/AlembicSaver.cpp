@@ -52,7 +52,6 @@ BaseTime ToBaseTime(double seconds, int fps) {
     return std::abs(frames - frame) < OnFrameTolerance ? BaseTime(frame, fps) : BaseTime(seconds);
 }
 
-/// The selected hair objects, or all of them when nothing is selected, each once.
 /// Adds the hair objects among the descendants of `parent`, in the order of the object list.
 void GatherHairObjectsBelow(const BaseObject& parent, AtomArray& objects) {
     for (BaseObject* child = parent.GetDown(); child; child = child->GetNext()) {
@@ -62,7 +61,7 @@ void GatherHairObjectsBelow(const BaseObject& parent, AtomArray& objects) {
 }
 
 /// The hair objects of the selection: those whose stack holds a selected object, and those below a selected object,
-/// such as a group that holds the hair. All of the document's when nothing is selected.
+/// such as a group that holds the hair. All of the document's when nothing is selected. Each comes once.
 AtomArray GatherHairObjects(const BaseDocument& doc, bool& isSelection) {
     AtomArray objects;
     isSelection = !doc.GetActiveObjects().empty();

@@ -76,6 +76,17 @@ void OscillatorModifier::SetMaps(Oscillator& oscillator) const {
     oscillator.inertiaChannel = GetChannel(InertiaChannel);
 }
 
+bool OscillatorModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    // Shared, not copied: the state is copied only when a compute of the source or of the copy writes it.
+    auto& copy = *static_cast<OscillatorModifier*>(destination);
+    copy.oscillator_ = oscillator_;
+    copy.lastTopologyHash_ = lastTopologyHash_;
+    return true;
+}
+
 void OscillatorModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     if (mesh_.GetMatrix(doc) != meshMatrix_) InvalidateOutput();

@@ -17,7 +17,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// Lets strands swing behind the motion of their hair object as damped springs, with the engine's `Oscillator`.
 /// The springs live in memory only: they start afresh at the first compute, when time runs back and when the input's
 /// topology changes, and otherwise advance from the frame before by the time since it, however often a frame is
-/// computed.
+/// computed. A copy of the node, for an undo step or a render, carries on from the same springs.
 class OscillatorModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -44,6 +44,9 @@ public:
 
     /// A move of the distribution mesh's object, or a new time, computes again.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// A copy of the node (an undo step, a render's document) carries on from the same state.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
 
 protected:
     bool Apply(const Evaluation& evaluation) override;

@@ -51,6 +51,16 @@ bool PushAwayFromSurfaceModifier::Apply(const Evaluation& evaluation) {
     return true;
 }
 
+bool PushAwayFromSurfaceModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                         COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    // Shared, not copied: the state is copied only when a compute of the source or of the copy writes it.
+    auto& copy = *static_cast<PushAwayFromSurfaceModifier*>(destination);
+    copy.pusher_ = pusher_;
+    return true;
+}
+
 void PushAwayFromSurfaceModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     const BaseTime time = doc ? doc->GetTime() : BaseTime();

@@ -12,7 +12,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Moves strand points out of the distribution mesh and of other polygon objects, with the engine's
 /// `PushAwayFromSurface`. The operator is kept between computes, so that with `PreserveState` each frame's push starts
-/// from what the frame before left, however often the frame is computed; a step back in time starts it afresh.
+/// from what the frame before left, however often the frame is computed, and a copy of the node, for an undo step or a
+/// render, carries on from there; a step back in time starts it afresh.
 class PushAwayFromSurfaceModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -39,6 +40,9 @@ public:
 
     /// With `PreserveState`, a new time computes again, so that the strands recover at every frame.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// A copy of the node (an undo step, a render's document) carries on from the same state.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
     /// The obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;

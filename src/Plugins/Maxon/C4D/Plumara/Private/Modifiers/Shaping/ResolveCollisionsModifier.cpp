@@ -83,6 +83,16 @@ bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
     return true;
 }
 
+bool ResolveCollisionsModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode,
+                                       COPYFLAGS flags, AliasTrans* trans) {
+    if (!ShapingModifier::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
+    if (flags == COPYFLAGS::NONE) return true;
+    // Shared, not copied: the state is copied only when a compute of the source or of the copy writes it.
+    auto& copy = *static_cast<ResolveCollisionsModifier*>(destination);
+    copy.resolver_ = resolver_;
+    return true;
+}
+
 void ResolveCollisionsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     const BaseTime time = doc ? doc->GetTime() : BaseTime();

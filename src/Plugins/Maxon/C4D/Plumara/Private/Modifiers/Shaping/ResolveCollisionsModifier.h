@@ -10,7 +10,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// Turns or bends strands out of the distribution mesh and of other polygon objects, with the engine's
 /// `ResolveCollisions`. The operator is kept between computes, as it remembers what each strand was pushed by and
 /// lets it recover from frame to frame; a new frame computes again from what the frame before left, a compute of the
-/// same frame starts again from there, and a step back in time starts it afresh.
+/// same frame starts again from there, and a step back in time starts it afresh. A copy of the node, for an undo step
+/// or a render, carries on from the same state.
 class ResolveCollisionsModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -39,6 +40,9 @@ public:
 
     /// A new time computes again.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// A copy of the node (an undo step, a render's document) carries on from the same state.
+    bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
+                AliasTrans* trans) override;
     /// The listed obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
