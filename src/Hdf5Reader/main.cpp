@@ -19,16 +19,17 @@ using namespace Quorvel;
 using Alembic::InputObject;
 using Alembic::InputProperty;
 
-/// Every sample that a property stores, each slot once: a loader may ask for any of them.
+/// Every sample that a property stores, each slot once: a loader may ask for any of them. A sample that is refused
+/// does not end the walk, for a loader leaves out what it cannot read and goes on to read the rest.
 void ReadSamples(const InputProperty& property) {
     std::vector<std::byte> payload;
-    const uint32_t count = property.GetSampleCount();
-    for (uint32_t sample = 0, readSlot = 0; sample < count; ++sample) {
-        const uint32_t slot = property.GetSlot(sample);
-        if (sample > 0 && slot == readSlot) continue;
-        readSlot = slot;
-        const Alembic::Sample read = property.ReadSample(sample);
-        payload = read.payload;  // Kept until the next, as a loader keeps what it read.
+    const uint32_t slotCount = property.GetHeader().samples.GetSlotCount();
+    for (uint32_t slot = 0; slot < slotCount; ++slot) {
+        try {
+            const Alembic::Sample read = property.ReadSample(property.GetHeader().samples.GetSample(slot));
+            payload = read.payload;  // Kept until the next, as a loader keeps what it read.
+        } catch (const Alembic::ArchiveError&) {
+        }
     }
 }
 

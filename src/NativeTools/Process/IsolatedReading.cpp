@@ -23,6 +23,7 @@ struct FileState {
 
     auto Tie() const { return std::tie(kind, path, device, inode, size, modified, changed); }
     bool operator<(const FileState& other) const { return Tie() < other.Tie(); }
+    bool operator==(const FileState& other) const { return Tie() == other.Tie(); }
 };
 
 struct Settings {
@@ -35,6 +36,20 @@ struct Settings {
 Settings& GetSettings() {
     static Settings settings;
     return settings;
+}
+
+/// The file at the path as it stands now; nothing when it cannot be looked at or is not a regular file.
+std::optional<FileState> LookAt(Kind kind, const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return FileState{kind,
+                     path,
+                     status.st_dev,
+                     status.st_ino,
+                     status.st_size,
+                     nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
 }
 
 const char* GetKindArgument(Kind kind) {
@@ -79,28 +94,22 @@ std::optional<std::string> Check(Kind kind, const std::string& path) {
     Settings& settings = GetSettings();
     std::unique_lock lock(settings.mutex);
     if (settings.program.empty()) return std::nullopt;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const auto nanoseconds = [](const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
-    const FileState state{kind,
-                          path,
-                          status.st_dev,
-                          status.st_ino,
-                          status.st_size,
-                          nanoseconds(status.st_mtim),
-                          nanoseconds(status.st_ctim)};
-    if (const auto found = settings.answers.find(state); found != settings.answers.end()) return found->second;
+    const std::optional<FileState> state = LookAt(kind, path);
+    if (!state) return std::nullopt;
+    if (const auto found = settings.answers.find(*state); found != settings.answers.end()) return found->second;
 
     const std::string program = settings.program;
-    const ChildLimits limits = GetLimitsFor(settings.limits, uint64_t(status.st_size));
+    const ChildLimits limits = GetLimitsFor(settings.limits, uint64_t(state->size));
     // Other files are looked up meanwhile; a file read twice at once gets the same answer twice.
     lock.unlock();
     const ChildOutcome outcome = RunChild(program, {GetKindArgument(kind), "--", path}, limits);
     std::optional<std::string> answer = Explain(outcome, limits, program);
+    // What was read first is not what would be read here: the answer holds for neither.
+    if (!answer && LookAt(kind, path) != state) return "it changed while it was read first";
     lock.lock();
     // A program that could not start is asked again next time.
     if (outcome.kind != ChildOutcome::NotStarted && settings.program == program)
-        settings.answers.emplace(state, answer);
+        settings.answers.emplace(*state, answer);
     return answer;
 }
 

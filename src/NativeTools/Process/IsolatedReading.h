@@ -27,8 +27,8 @@ void SetReader(const std::string& program, const ChildLimits& limits = {});
 std::pair<std::string, ChildLimits> GetReader();
 
 /// Whether a file may be read in this process: nothing when it may, or else why not ("it is damaged: ..."). A file
-/// is read once for each path, device, inode, size and times of change; one that cannot be looked at is left to the
-/// loader, which then fails to open it.
+/// is read once for each path, device, inode, size and times of change, and one that changes while it is read there
+/// is refused; one that cannot be looked at is left to the loader, which then fails to open it.
 std::optional<std::string> Check(Kind kind, const std::string& path);
 
 /// The limits for a file of this size: a loader that reads a larger file needs longer and more memory.

@@ -106,6 +106,14 @@ TEST_F(IsolatedReadingTest, AFileIsReadOnceUntilItChanges) {
     EXPECT_EQ(CountRuns(), 4);
 }
 
+TEST_F(IsolatedReadingTest, AFileThatChangesWhileItIsReadFirstIsRefusedAndReadAgainNextTime) {
+    IsolatedReading::SetReader(MakeReader("echo more >> \"$3\"; exit 0"));
+    Write("bytes");
+    EXPECT_EQ(IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file), "it changed while it was read first");
+    IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
+    EXPECT_EQ(CountRuns(), 2);
+}
+
 TEST_F(IsolatedReadingTest, AReaderThatCannotStartRefusesEveryFileAndIsTriedAgain) {
     Write("bytes");
     IsolatedReading::SetReader(folder + "/missing");

@@ -1,8 +1,15 @@
 #include <H5Cpp.h>
 #include <hdf5.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 
 #include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
@@ -247,6 +254,23 @@ TEST_F(Capture, ReadsEveryVersion) {
                     ElementsAre(Vector3r(0, 1, 2), Vector3r(), Vector3r()));
         GetMesh(target.solver, 0).ReleaseHandle();
     }
+}
+
+// A named pipe would keep HDF5 waiting in its open for a writer that never comes, and the host with it.
+TEST_F(Capture, APathThatIsNoFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    std::future<bool> read = std::async(std::launch::async, [&] { return bool(StateCapture::CreateFromFile(path)); });
+    if (read.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        // A writer lets the waiting open go on, and the file ends at once.
+        const int writer = open(name.c_str(), O_WRONLY);
+        close(writer);
+        ADD_FAILURE() << "the capture's reading waited on a named pipe";
+    }
+    EXPECT_FALSE(read.get());
+    EXPECT_THAT(log.Errors(), Contains("Capture path does not name a file: " + name));
+    std::filesystem::remove(name);
+    std::filesystem::create_directory(name);
+    EXPECT_FALSE(StateCapture::CreateFromFile(path));
 }
 
 TEST_F(Capture, BadFilesAreRefused) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -228,8 +230,14 @@ bool StateCapture::WriteToFile(std::wstring_view path) const {
 }
 
 std::unique_ptr<StateCapture> StateCapture::CreateFromFile(std::wstring_view path) {
-    if (!FileExists(path)) {
+    struct stat status;
+    if (stat(FileNameToMultiByteChar(path).c_str(), &status) != 0) {
         QV_LOG_ERROR("Capture file does not exist: {}", path);
+        return nullptr;
+    }
+    // HDF5 would wait for a writer as it opens a named pipe; a folder or a device holds no capture.
+    if (!S_ISREG(status.st_mode)) {
+        QV_LOG_ERROR("Capture path does not name a file: {}", path);
         return nullptr;
     }
     return ReadFromFile(path, H5DataTypes::Latest, H5DataTypes::First);
