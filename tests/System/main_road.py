@@ -113,6 +113,8 @@ with tempfile.TemporaryDirectory() as name:
     drawing = lines.index(f"Drawing {folder / 'groom.png'} ...")
     assert any(line.startswith("Small: Hair from Guides: ") for line in lines[:drawing]), lines
     assert not any(line.startswith("Small: ") for line in lines[drawing:]), lines
+    # The picture beside the groom is no groom, and the picker does not say that it cannot be read as one.
+    assert not any("groom.png cannot be read" in line for line in lines), lines
     # A groom that cannot grow is said so by the plug-in, and its stage is not said to be done.
     (folder / "nan").mkdir()
     nan = folder / "nan" / "Nan.plgroom"

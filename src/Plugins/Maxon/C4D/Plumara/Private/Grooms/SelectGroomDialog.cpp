@@ -113,7 +113,9 @@ void SelectGroomDialog::AddGroomCell(int buttonId, const Filename& file, const A
     const Filename path = directory_ + file;
     std::string why;
     const bool isSuitable = CreateGroomFileFilter(path, selection, &why);
-    if (!why.empty()) SayOnceWhyUnreadable(path, why);
+    // A picture beside the grooms, such as a thumbnail, is shown disabled without a word: only a groom file that
+    // cannot be read is worth a line.
+    if (!why.empty() && file.GetSuffix() == "plgroom") SayOnceWhyUnreadable(path, why);
     if (file == selectedFile_ && !isSuitable) selectedFile_ = {};
     const bool isSelected = file == selectedFile_;
     Filename name = file;
