@@ -11,7 +11,7 @@
 
 namespace Quorvel::Alembic {
 
-OutputFile::OutputFile(const std::string& path) : descriptor_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+OutputFile::OutputFile(const std::string& path) : descriptor_(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)) {
     Check(descriptor_ >= 0, "The file cannot be opened");
 }
 

@@ -127,9 +127,10 @@ struct MisshapenList {
 void LoadSpline(pugi::xml_node node, Geometry::SplineMesh& curves, unsigned spline) {
     const std::vector<float> numbers = ReadNumbers<float>(node);
     if (numbers.size() % (3 * VectorsPerKnot) != 0)
-        throw MisshapenList{fmt::format("its spline {} has {} numbers, which are not knots of nine: an in, a position "
-                                        "and an out vector",
-                                        spline + 1, numbers.size())};
+        throw MisshapenList{
+            fmt::format("its spline {} has {} numbers, which are not knots of nine: an in, a position "
+                        "and an out vector",
+                        spline + 1, numbers.size())};
     const std::vector<Vector3f> vectors = ToVectors(numbers);
     curves.SetKnotCount(spline, static_cast<unsigned>(vectors.size() / VectorsPerKnot));
     for (unsigned knot = 0; knot < curves.GetKnotCount(spline); ++knot) {

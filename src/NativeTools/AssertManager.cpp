@@ -109,7 +109,8 @@ void AssertManager::Report(const AssertInfo& record) {
     const std::string text = Describe(record);
     if (logger_->Passes(Log::Level::Error)) {
         const std::string trace = isFirst ? PrintCallStack(StackTraceDepth) : std::string();
-        logger_->AddMessage(Log::Level::Error, trace.empty() ? text : text + "\nStack trace:\n" + trace,
+        const std::string heading(StackTraceHeading);
+        logger_->AddMessage(Log::Level::Error, trace.empty() ? text : text + "\n" + heading + "\n" + trace,
                             record.location);
     }
     if (callback != nullptr && GetCurrentThreadId() == GetMainThreadId()) callback(record, text.c_str());

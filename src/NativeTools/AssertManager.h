@@ -55,6 +55,9 @@ public:
     /// Called for each logged failure of the main thread; may be null.
     Callback callback;
 
+    /// The line after a failure's text that starts the stack trace logged with its first report.
+    static constexpr std::string_view StackTraceHeading = "Stack trace:";
+
 private:
     static constexpr std::uint32_t RecordCapacity = 10;
     static constexpr int MaxReportCount = 9;

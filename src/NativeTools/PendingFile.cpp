@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace Quorvel {
 namespace {
@@ -92,19 +94,17 @@ void RemoveLeftovers(const fs::path& destination) {
     }
 }
 
-/// Creates a hidden file that did not exist, with the permissions of any new file.
-std::string CreateScratchFile(const fs::path& destination, PendingFile::CheckFunction check) {
+/// Creates a hidden file that did not exist, with the permissions of any new file, and opens it for writing. Neither
+/// a file nor a link that stands at the name is followed or reused.
+std::pair<std::string, int> CreateScratchFile(const fs::path& destination, PendingFile::CheckFunction check) {
     constexpr mode_t ReadAndWrite = 0666;
     static std::atomic<unsigned> serial;
     const fs::path folder = destination.parent_path();
     const std::string prefix = GetScratchPrefix(destination);
     for (;;) {
         const std::string path = folder / fmt::format("{}{}-{}{}", prefix, getpid(), serial++, ScratchSuffix);
-        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ReadAndWrite);
-        if (descriptor >= 0) {
-            close(descriptor);
-            return path;
-        }
+        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ReadAndWrite);
+        if (descriptor >= 0) return {path, descriptor};
         check(errno == EEXIST,
               fmt::format("No file can be created in {}: {}", folder.string(), DescribeFileError(errno)).c_str());
     }
@@ -139,15 +139,30 @@ PendingFile::PendingFile(const std::string& destination, CheckFunction check) : 
 
     destination_ = resolved;
     RemoveLeftovers(resolved);
-    path_ = CreateScratchFile(resolved, check_);
-    if (fs::exists(status)) fs::permissions(path_, status.permissions() | fs::perms::owner_write, error);
+    std::tie(path_, descriptor_) = CreateScratchFile(resolved, check_);
+    if (fs::exists(status))
+        fchmod(descriptor_, static_cast<mode_t>(status.permissions() | fs::perms::owner_write) & 07777);
 }
 
 PendingFile::~PendingFile() {
+    CloseDescriptor();
     if (!path_.empty()) unlink(path_.c_str());
 }
 
+int PendingFile::CloseDescriptor() {
+    const int result = descriptor_ >= 0 ? close(descriptor_) : 0;
+    descriptor_ = -1;
+    return result;
+}
+
 void PendingFile::Commit() {
+    // What stands at the scratch name now is put in place: it must be the file that was made and written.
+    struct stat made {};
+    struct stat named {};
+    const bool isMade = descriptor_ < 0 || (fstat(descriptor_, &made) == 0 && lstat(path_.c_str(), &named) == 0 &&
+                                            made.st_dev == named.st_dev && made.st_ino == named.st_ino);
+    CloseDescriptor();
+    check_(isMade, "The file cannot be replaced: its scratch file was changed meanwhile");
     const bool isMoved = std::rename(path_.c_str(), destination_.c_str()) == 0;
     check_(isMoved, fmt::format("The file cannot be replaced: {}", DescribeFileError(errno)).c_str());
     path_.clear();
@@ -162,8 +177,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) try {
 
 void WriteFileContent(const std::string& path, std::initializer_list<std::string_view> pieces, bool toDisk) {
     PendingFile file(path);
-    const int descriptor = open(file.GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (descriptor < 0) throw std::runtime_error("The file cannot be written: " + DescribeFileError(errno));
+    const int descriptor = file.GetDescriptor();
     int failure = 0;
     for (std::string_view piece : pieces) {
         while (!piece.empty() && !failure) {
@@ -173,7 +187,7 @@ void WriteFileContent(const std::string& path, std::initializer_list<std::string
         }
     }
     if (!failure && toDisk && fsync(descriptor) != 0) failure = errno;
-    if (close(descriptor) != 0 && !failure) failure = errno;
+    if (file.CloseDescriptor() != 0 && !failure) failure = errno;
     if (failure) throw std::runtime_error("The file cannot be written: " + DescribeFileError(failure));
     file.Commit();
 }

@@ -25,6 +25,11 @@ public:
 
     /// The file to write.
     const std::string& GetPath() const { return path_; }
+    /// The scratch file, open for writing since it was created, until `CloseDescriptor` or `Commit`: writing through
+    /// it reaches the file made, whatever comes to stand at its name meanwhile.
+    int GetDescriptor() const { return descriptor_; }
+    /// Closes the descriptor, giving what `close` gave; 0 when it was closed already.
+    int CloseDescriptor();
     /// The file that is replaced: the destination with its links followed.
     const std::string& GetDestination() const { return destination_; }
 
@@ -35,6 +40,7 @@ private:
     CheckFunction check_;
     std::string destination_;
     std::string path_;  ///< Empty once committed.
+    int descriptor_ = -1;
 };
 
 /// Makes `bytes` the content of a file. After false, the file is as it was.

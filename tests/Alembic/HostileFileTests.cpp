@@ -23,9 +23,9 @@ namespace {
 using namespace Testing;
 using namespace std::string_literals;
 using Hdf5::Handle;
+using testing::Eq;
 using testing::HasSubstr;
 using testing::Not;
-using testing::Eq;
 
 void InterpretCurves(const InputObject& object) {
     for (const InputObject& child : object.GetChildren()) InterpretCurves(child);

@@ -361,8 +361,9 @@ TEST_F(GroomTemplate, KeepsPolylinesAndCurves) {
     EXPECT_FALSE(LoadStack(L"<Curves><Splines><Spline /><Spline>1 2 3 4 5 6 7 8 9 10</Spline></Splines></Curves>"));
     EXPECT_EQ(groom.GetLoadError(),
               "its spline 2 has 10 numbers, which are not knots of nine: an in, a position and an out vector");
-    ASSERT_TRUE(LoadStack(L"<Curves optional='1'><Splines><Spline /><Other/>"
-                          L"<Spline>0 0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 9</Spline></Splines></Curves>"));
+    ASSERT_TRUE(
+        LoadStack(L"<Curves optional='1'><Splines><Spline /><Other/>"
+                  L"<Spline>0 0 0 0 0 0 0 0 0 1 2 3 4 5 6 7 8 9</Spline></Splines></Curves>"));
     EXPECT_THAT(log.Errors(), testing::IsEmpty());
     base = SaveAndLoadBase();
     EXPECT_TRUE(base.optional);

@@ -64,6 +64,29 @@ TEST(LineStrip, SmoothingFlattensAZigZagBetweenFixedEnds) {
     for (int i = 1; i < 16; ++i) EXPECT_LT(Distance(smoothed[i], Vector3f(i, 0.5, 5)), 0.3f) << i;
 }
 
+// A strip far from the origin, in a plane across X, smooths to the same shape at any scale: the fit neither leaves a
+// small strip alone for the smallness of its numbers, nor moves a point off the plane by rounding.
+TEST(LineStrip, SmoothingIsAlikeAtAnyScale) {
+    const auto smooth = [](double scale) {
+        Points zigZag;
+        for (int i = 0; i < 16; ++i)
+            zigZag.emplace_back(96.5952454 * scale, (1.8 + 0.3 * i + 0.4 * (i % 3)) * scale,
+                                (-5.2 + 0.2 * i * i / 16 - 0.5 * (i % 2)) * scale);
+        return LineStrip3(zigZag).smooth(0.4f).GetPoints();
+    };
+    const Points whole = smooth(1);
+    for (const double scale : {1e-5, 0.01, 0.37, 7.3, 100.0}) {
+        SCOPED_TRACE(scale);
+        const Points scaled = smooth(scale);
+        ASSERT_EQ(scaled.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(scaled[i].x(), static_cast<float>(96.5952454 * scale)) << i;
+            EXPECT_LT(Distance(Vector3d(scaled[i]) / scale, Vector3d(whole[i])), 1e-5) << i;
+        }
+    }
+    EXPECT_GT(Distance(whole[3], Vector3f(96.5952454f, 1.8f + 0.9f, -5.2f + 0.2f * 9 / 16 - 0.5f)), 0.05f);
+}
+
 TEST(LineStrip, SmoothingLeavesAloneWhatCannotBeFitted) {
     const Points cases[] = {Corner,
                             {{0.3, 0.1, 0}, {1.7, 0.2, 0.9}, {2.1, 3.3, 0.4}},

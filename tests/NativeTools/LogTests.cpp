@@ -130,6 +130,15 @@ TEST(ErrorCapture, TakesTheErrorsOfItsThreadAndItsLoopsOnce) {
     EXPECT_EQ(many.Describe("Error loading file 1."), "Error loading file 1. one; two; three (and 2 more errors)");
 }
 
+TEST(ErrorCapture, KeepsAnErrorOfSeveralLinesAsOneWithoutItsStackTrace) {
+    // A failure is one line: the stack trace that an assertion is logged with would make it dozens.
+    const ErrorCapture errors;
+    QV_LOG_ERROR("Assert failed: curves->valid()\nStack trace:\nPlumara.so(+0x73b46a)\nPlumara.so(+0x71d127)\n");
+    QV_LOG_ERROR("\nNo mesh.\n Please link one");
+    EXPECT_EQ(errors.Describe("Error loading file 1."),
+              "Error loading file 1. Assert failed: curves->valid(); No mesh. Please link one");
+}
+
 TEST(Log, LevelsAreFoundByPrefixInAnyCase) {
     EXPECT_EQ(GetLevelFromName("wARNing"), Level::Warning);
     EXPECT_EQ(GetLevelFromName("inf"), Level::Info);

@@ -111,6 +111,25 @@ TEST(PendingFile, AFileThatCannotBeWrittenSaysWhyAndStaysAsItWas) {
     EXPECT_THAT(folder.Names(), ElementsAre("pipe", "plain"));
 }
 
+// The scratch file is written through the descriptor that made it: a link put at its name meanwhile, in a folder that
+// others can write, leads no write elsewhere, and is not put in the destination's place.
+TEST(PendingFile, WritesOnlyTheScratchFileThatItMade) {
+    const Folder folder;
+    Write(folder.File("victim"), "victim");
+    Write(folder.File("saved"), "old");
+    {
+        PendingFile file(folder.File("saved"));
+        ASSERT_EQ(unlink(file.GetPath().c_str()), 0);
+        std::filesystem::create_symlink(folder.File("victim"), file.GetPath());
+        ASSERT_EQ(write(file.GetDescriptor(), "new", 3), 3);
+        EXPECT_EQ(ErrorOf([&] { file.Commit(); }),
+                  "The file cannot be replaced: its scratch file was changed meanwhile");
+    }
+    EXPECT_EQ(Read(folder.File("victim")), "victim");
+    EXPECT_EQ(Read(folder.File("saved")), "old");
+    EXPECT_THAT(folder.Names(), ElementsAre("saved", "victim"));
+}
+
 TEST(PendingFile, ALinkIsWrittenThroughToItsFile) {
     const Folder folder;
     Write(folder.File("target"), "old");

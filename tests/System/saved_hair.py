@@ -1,6 +1,7 @@
 """What the Alembic saver writes reads back as what was saved, through every way an archive comes in: opened as a scene,
-imported, and as the file of Baked Hair. Hair that has nothing to save is refused, saying so, and the archive already
-at the path stays. The hair below a selected group is saved. usage: plumara-host saved_hair.py"""
+imported, as the file of Baked Hair, and played back through an Animation Cache, mirrored in Z or not. Hair that has
+nothing to save is refused, saying so, and the archive already at the path stays. The hair below a selected group is
+saved. usage: plumara-host saved_hair.py"""
 
 import math
 import tempfile
@@ -98,5 +99,34 @@ with tempfile.TemporaryDirectory() as name:
     host.deselect_all()
     host.find("Ball").select()
     raises(lambda: host.save(str(folder / "ball.abc")), "Selected object(s) do not contain Plumara Hair.")
+
+    # Saved mirrored in Z or not, with the global transform or without, an archive plays back through an Animation
+    # Cache, on the Baked Hair that it opens as, as the strands that were saved.
+    make("hair")
+    host.add_object("Curl", parent=host.find("Fur")).animate("Magnitude", [(0, 0.0), (2, 5.0)])
+    frames = {}
+    for frame in (0, 2):
+        host.set_frame(frame)
+        frames[frame] = rendered_strands(folder)
+    options = host.saver_options("abc")
+    options["Start"], options["End"] = 0, 2
+    for mirror, transform in [(True, True), (False, True), (True, False)]:
+        options["Mirror Z"], options["Apply Global Transform"] = mirror, transform
+        make("hair")
+        host.add_object("Curl", parent=host.find("Fur")).animate("Magnitude", [(0, 0.0), (2, 5.0)])
+        path = folder / f"animated_{mirror}_{transform}.abc"
+        host.save(str(path))
+        host.new_document()
+        host.open(str(path))
+        (baked,) = [node for node in host.objects() if node.type_name == "Baked Hair"]
+        host.set_frame(0)
+        print(f"mirror {mirror}, global transform {transform}: Baked Hair")
+        same_strands(rendered_strands(folder), frames[0])
+        host.add_object("Animation Cache", parent=baked.parent)["Cache File"] = str(path)
+        for frame in (0, 2):
+            host.set_frame(frame)
+            print(f"mirror {mirror}, global transform {transform}: Animation Cache at frame {frame}")
+            same_strands(rendered_strands(folder), frames[frame])
+    options["Mirror Z"], options["Apply Global Transform"] = True, True
 
 print("saved hair reads back")

@@ -58,11 +58,19 @@ private:
     T share_ = 0;
 };
 
+/// Whether two neighbours stand apart by no more than a share of the points' reach from the first, along every axis:
+/// a strip and its scaled copy have the same.
 template <int N, class T>
-bool Coincide(const Matrix<N, 1, T>& a, const Matrix<N, 1, T>& b) {
-    for (int axis = 0; axis < N; ++axis)
-        if (!(std::abs(a[axis] - b[axis]) <= Tolerance)) return false;
-    return true;
+bool HasCoincidingNeighbours(Span<const Matrix<N, 1, T>> points, bool inAbsoluteUnits) {
+    T reach = 0;
+    for (const auto& point : points)
+        for (int axis = 0; axis < N; ++axis) reach = std::max(reach, std::abs(point[axis] - points.front()[axis]));
+    const T tolerance = inAbsoluteUnits ? Tolerance : Tolerance * reach;
+    return std::adjacent_find(points.begin(), points.end(), [&](const auto& a, const auto& b) {
+               for (int axis = 0; axis < N; ++axis)
+                   if (!(std::abs(a[axis] - b[axis]) <= tolerance)) return false;
+               return true;
+           }) != points.end();
 }
 
 }  // namespace
@@ -112,19 +120,27 @@ LineStrip<N, T>& LineStrip<N, T>::ResampleByLength(unsigned count) {
 }
 
 template <int N, class T>
-LineStrip<N, T>& LineStrip<N, T>::smooth(T amount) {
+LineStrip<N, T>& LineStrip<N, T>::smooth(T amount, bool inAbsoluteUnits) {
     const int count = static_cast<int>(points_.size());
-    if (count <= 2 || std::adjacent_find(points_.begin(), points_.end(), Coincide<N, T>) != points_.end()) return *this;
+    if (count <= 2 || HasCoincidingNeighbours<N, T>(points_, inAbsoluteUnits)) return *this;
 
     const T keptShare = amount > 0 ? 1 - std::min(amount, T(1)) : 1;
     const auto controlPointCount =
         std::max(static_cast<unsigned>(keptShare * static_cast<T>(count)), SmoothingDegree + 1);
+    // Fitted about the first point, so that rounding goes by the strip's own size rather than by its distance from the
+    // origin: a strip and its copy scaled, or moved, then fit alike, and a coordinate that all points share stays as it
+    // is.
+    const Vector origin = inAbsoluteUnits ? Vector::Zero() : points_.front();
+    boost::container::small_vector<Vector, InlinePointCount> offsets;
+    for (const Vector& point : points_) offsets.push_back(point - origin);
     thread_local NurbsCurve<N, T> curve;  // Kept for its storage alone.
-    if (!curve.leastSquares(points_, SmoothingDegree, controlPointCount)) return *this;
+    curve.SetVanishingInAbsoluteUnits(inAbsoluteUnits);
+    if (!curve.leastSquares(offsets, SmoothingDegree, controlPointCount)) return *this;
 
     boost::container::small_vector<Vector, InlinePointCount> fitted;
     for (int i = 1; i + 1 < count; ++i) {
-        fitted.push_back(curve.pointAt(static_cast<T>(i) / static_cast<T>(count - 1)));
+        const Vector point = curve.pointAt(static_cast<T>(i) / static_cast<T>(count - 1));
+        fitted.push_back(inAbsoluteUnits ? point : origin + point);
         if (!fitted.back().IsFinite()) return *this;
     }
     std::copy(fitted.begin(), fitted.end(), points_.begin() + 1);

@@ -37,8 +37,10 @@ public:
     LineStrip& ResampleByLength(unsigned count);
 
     /// Moves the inner points onto a fitted cubic, which has the fewer control points the nearer `amount` is to 1.
-    /// Nothing changes when consecutive points coincide or the fit fails.
-    LineStrip& smooth(T amount);
+    /// Nothing changes when consecutive points coincide or the fit fails. The strip fits alike at any scale and place;
+    /// `inAbsoluteUnits` fits it where it stands and judges it in the scene's units, as the first version of Detail
+    /// does.
+    LineStrip& smooth(T amount, bool inAbsoluteUnits = false);
 
     /// The point at a share `t` of the length; optionally the index of the nearer end of its segment, and the segment's
     /// unit direction. A strip of fewer than two points gives the origin and writes neither.

@@ -1,8 +1,10 @@
 #include "NativeTools/Log/ErrorCapture.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
+#include "NativeTools/AssertManager.h"
 #include "NativeTools/Format.h"
 #include "NativeTools/StringTools.h"
 
@@ -13,6 +15,23 @@ namespace {
 constexpr std::size_t KeptMessages = 3;
 
 thread_local ErrorCapture* currentCapture = nullptr;
+
+/// A message as one line of a failure: its lines joined by spaces, without the stack trace that an assertion carries.
+std::string JoinLines(std::string_view message) {
+    std::string text;
+    while (!message.empty()) {
+        const std::size_t end = std::min(message.find('\n'), message.size());
+        std::string_view line = message.substr(0, end);
+        message.remove_prefix(std::min(end + 1, message.size()));
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\r')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+        if (line == AssertManager::StackTraceHeading) break;
+        if (line.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += line;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -31,8 +50,7 @@ ErrorCapture* ErrorCapture::Exchange(ErrorCapture* capture) {
 }
 
 void ErrorCapture::Add(std::wstring_view message) {
-    std::string line = ToUtf8(message);
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    std::string line = JoinLines(ToUtf8(message));
     const std::lock_guard lock(mutex_);
     if (std::ranges::find(messages_, line) != messages_.end()) return;
     if (messages_.size() < KeptMessages) {

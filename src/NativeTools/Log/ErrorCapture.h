@@ -22,7 +22,8 @@ public:
     /// Makes `capture` take the calling thread's errors, and gives the one that took them before.
     static ErrorCapture* Exchange(ErrorCapture* capture);
 
-    /// Keeps a message; one said before is kept once. Any thread may add.
+    /// Keeps a message as one line, its lines joined and an assertion's stack trace left out; one said before is kept
+    /// once. Any thread may add.
     void Add(std::wstring_view message);
 
     bool IsEmpty() const;

@@ -77,19 +77,27 @@ std::string BrushPythonContext::BrushName() const {
     return brush_ ? brush_->name : std::string();
 }
 
-bool BrushPythonContext::InitializePythonObjects() {
+bool BrushPythonContext::LoadScript(const std::string& script) {
     whyNoBrush_.clear();
+    if (script.empty()) {
+        whyNoBrush_ = "it is empty";
+        return false;
+    }
+    return InitFromPythonScript(script.c_str(), nullptr, {}, &whyNoBrush_);
+}
+
+bool BrushPythonContext::InitializePythonObjects() {
     const py::dict& globals = GetScriptObjects().globals;
     try {
         // A brush needs no name: it then takes its file's.
         brush_->name = globals.contains("BrushName") ? py::str(globals["BrushName"]).cast<std::string>() : "";
         brush_->evaluate = globals.contains("Evaluate") ? py::object(globals["Evaluate"]) : py::object();
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("{}", DescribeScriptError(error));
+        whyNoBrush_ = DescribeScriptError(error);
         return false;
     }
     if (!IsSet(brush_->evaluate)) {
-        QV_LOG_ERROR("Python script has no method 'Evaluate'");
+        whyNoBrush_ = "it has no 'Evaluate'";
         return false;
     }
     if (!TakesBrushArguments(brush_->evaluate)) {

@@ -19,7 +19,8 @@ public:
     BrushPythonContext();
     ~BrushPythonContext() override;
 
-    bool LoadScript(const std::string& script) override { return InitFromPythonScript(script.c_str(), nullptr); }
+    /// A script that fails to run, or that is no brush, is not logged as an error: `WhyNoBrush` says why.
+    bool LoadScript(const std::string& script) override;
     void Invalidate() override;
     bool IsValid() const override;
     std::string BrushName() const override;
@@ -41,7 +42,8 @@ private:
     bool Call(const MakeArguments& makeArguments);
 
     std::unique_ptr<Brush> brush_;
-    /// Why the script loaded last is no brush, said by the brush manager with the file's name rather than here.
+    /// Why the script loaded last is no brush, said by the brush manager with the file's name rather than here: an
+    /// error logged while a modifier computes would fail the modifier, for a file that is only left out.
     std::string whyNoBrush_;
 };
 

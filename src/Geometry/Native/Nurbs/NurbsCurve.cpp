@@ -84,12 +84,23 @@ Matrix<N, 1, T> GetRow(const MatrixDyn<T>& matrix, unsigned row) {
     return Matrix<N, 1, T>::Generate([&](int axis) { return matrix(row, axis); });
 }
 
-template <class T>
-bool HasVanishingRow(const MatrixDyn<T>& matrix) {
+/// Whether a row of the right side is nothing beside the points' reach from the first one: rounding alone would say
+/// where its control point goes. Measured against the reach, so that a curve fits alike at any scale; or, where
+/// `isAbsolute`, in the scene's units.
+template <int N, class T>
+bool HasVanishingRow(const MatrixDyn<T>& matrix, Span<const Matrix<N, 1, T>> points, bool isAbsolute) {
     constexpr double VanishingSquare = 1e-10;
+    constexpr double VanishingShareSquared = 1e-14;
+    double reachSquared = 0;
+    for (const Matrix<N, 1, T>& point : points)
+        reachSquared = std::max(reachSquared, static_cast<double>((point - points.front()).lengthSquared()));
+    const double vanishing = VanishingShareSquared * reachSquared;
+    const auto vanishes = [&](T value) {
+        return isAbsolute ? value * value < VanishingSquare : static_cast<double>(value) * value <= vanishing;
+    };
     for (unsigned row = 0; row < matrix.N(); ++row) {
         unsigned column = 0;
-        while (column < matrix.M() && matrix(row, column) * matrix(row, column) < VanishingSquare) ++column;
+        while (column < matrix.M() && vanishes(matrix(row, column))) ++column;
         if (column == matrix.M()) return true;
     }
     return false;
@@ -335,7 +346,7 @@ bool NurbsCurve<N, T>::leastSquares(Span<const Vector> Q, unsigned degC, unsigne
         const MatrixDyn<T> innerBasis = basis.get(1, 1, basis.N() - 2, n - 2);
         normalMatrix = innerBasis.transposed() * innerBasis;
     }
-    if (HasVanishingRow(rightSide)) return false;
+    if (HasVanishingRow<N, T>(rightSide, Q, isVanishingAbsolute_)) return false;
 
     MatrixDyn<T> solution;
     Solve(normalMatrix, rightSide.get(1, 0, n - 2, N), solution);

@@ -49,6 +49,10 @@ public:
     /// The same with a knot vector as well.
     bool leastSquares(Span<const Vector> Q, unsigned degC, unsigned n, Span<const T> ub, Span<const T> knot);
 
+    /// Whether a fit judges its right side vanishing in absolute units, as the first version of Detail does, rather
+    /// than against the points' reach.
+    void SetVanishingInAbsoluteUnits(bool isAbsolute) { isVanishingAbsolute_ = isAbsolute; }
+
     /// The index of the knot that starts the stretch in which `u` lies; the first or last such for a `u` outside.
     int findSpan(T u) const;
     /// The values of the degree + 1 basis functions that are not zero in the span.
@@ -75,6 +79,7 @@ private:
     std::vector<HomogeneousPoint> controlPoints_{HomogeneousPoint::Zero()};
     std::vector<T> knots_{T(0)};
     int degree_ = 0;
+    bool isVanishingAbsolute_ = false;
 };
 
 /// Gives each point its share of the way along the polyline, from 0 to 1, and returns the polyline's length.

@@ -278,8 +278,9 @@ public:
     /// Whether the name is that of an Alembic file.
     static bool CanLoadFromFile(const wchar_t* path);
     /// Replaces the strands by the curves of a file or a sequence at their earliest time, in object space and without
-    /// roots. False, with the hair unchanged, when there are none.
-    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& selection);
+    /// roots. False, with the hair unchanged, when there are none. Points stored mirrored in Z are mirrored back;
+    /// `assumeMirroredInZ` is taken for an archive that does not say whether they are.
+    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& selection, bool assumeMirroredInZ = false);
     /// Switches ids on and gives each strand its index.
     void SetIncrementingStrandIds();
     /// Replaces the channels of a type by the earliest sample, unless that does not hold one whole channel a name.

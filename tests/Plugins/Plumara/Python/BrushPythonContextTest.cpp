@@ -99,6 +99,10 @@ TEST_F(BrushScript, TheManagerListsItUnderItsName) {
     // A brush without a name is no fault to report.
     EXPECT_FALSE(log.Contains("BrushName"));
     EXPECT_TRUE(log.Contains("HairSimulator.py is not a valid user-defined brush"));
+    // Each file left out is said once, with why, and none as an error.
+    EXPECT_THAT(log.Messages(Log::Level::Info),
+                Contains(EndsWith("Broken.py is not a valid user-defined brush: it has no 'Evaluate'")).Times(1));
+    EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
 TEST_F(BrushScript, AnswersWhatTheScriptAnswers) {
@@ -144,12 +148,19 @@ def Evaluate(hair, strand, direction, strength, weights):
 
 TEST_F(BrushScript, WithoutEvaluateItIsNoBrush) {
     const LogCapture log;
+    // No error is logged: one logged while a modifier computes fails the modifier, for a file only left out.
     EXPECT_FALSE(context.LoadScript("BrushName = 'Idle'\n"));
     EXPECT_FALSE(context.IsValid());
-    EXPECT_THAT(log.Errors(), ElementsAre("Python script has no method 'Evaluate'"));
+    EXPECT_EQ(context.WhyNoBrush(), "it has no 'Evaluate'");
+    EXPECT_FALSE(context.LoadScript("def Evaluate(a, b, c, d, e:\n"));
+    EXPECT_THAT(context.WhyNoBrush(), HasSubstr("SyntaxError"));
+    EXPECT_FALSE(context.LoadScript("raise ValueError('not today')\n"));
+    EXPECT_THAT(context.WhyNoBrush(), HasSubstr("not today"));
+    EXPECT_THAT(log.Errors(), IsEmpty());
     ASSERT_TRUE(context.LoadScript("def Evaluate(*arguments):\n    return True\n"));
     EXPECT_TRUE(context.IsValid());
     EXPECT_EQ(context.BrushName(), "");
+    EXPECT_EQ(context.WhyNoBrush(), "");
     // Neither a script without `Evaluate` nor a brush without a name has more to say.
     EXPECT_THAT(log.Messages(Log::Level::Info), IsEmpty());
     context.Invalidate();

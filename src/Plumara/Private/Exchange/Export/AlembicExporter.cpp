@@ -144,6 +144,12 @@ private:
                 .AddScalar(Format("{}.samples", i), Alembic::DataTypeOf<uint32_t>)
                 .WriteValue(static_cast<uint32_t>(nodeTimes.size()));
         }
+        if (settings_.mirroredInZ) {
+            archive.GetTop()
+                .GetProperties()
+                .AddScalar(AlembicExporter::MirroredInZProperty, Alembic::DataTypeOf<uint32_t>)
+                .WriteValue(static_cast<uint32_t>(*settings_.mirroredInZ));
+        }
         const bool wouldOnlyErase = cancel_ && written_ == 0 && Alembic::InputArchive::Identify(path);
         if (!wouldOnlyErase) archive.Commit();
     }

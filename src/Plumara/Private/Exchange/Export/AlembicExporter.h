@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,9 @@ struct AlembicExporter {
     /// Writes all nodes to `filePath` itself.
     bool ExportSingleFile(const std::vector<AlembicNode>& nodes, const std::vector<double>& times) const;
 
+    /// The archive's property that says whether its points are mirrored in Z (1) or not (0).
+    static constexpr const char* MirroredInZProperty = "mirrored_z";
+
     /// The name that archives give of the program that wrote them.
     std::string GetApplicationText() const;
 
@@ -91,6 +96,8 @@ struct AlembicExporter {
     double framesPerSecond = 24;
     bool exportGroomProperties = false;  ///< The "groom_" properties that game engines look for.
     bool keepUnevenTimes = false;        ///< Lists times that are not equally spaced, instead of evening them out.
+    /// When set, the archive records whether its points are mirrored in Z, so that loading undoes the mirror.
+    std::optional<bool> mirroredInZ;
     Evaluator evaluator;
 };
 

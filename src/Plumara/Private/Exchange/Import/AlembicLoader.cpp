@@ -1,6 +1,8 @@
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <numeric>
 
 #include "Alembic/InputArchive.h"
@@ -39,6 +41,34 @@ std::optional<InputArchive> OpenArchive(const wchar_t* path) {
         QV_LOG_ERROR("{}: {}", path, error.what());
         return std::nullopt;
     }
+}
+
+/// Whether an archive's points are stored mirrored in Z: as it says, else `assumed`.
+bool IsMirroredInZ(const InputArchive& archive, bool assumed) {
+    const Alembic::InputProperty* marker = archive.top.GetProperties().Find(AlembicExporter::MirroredInZProperty);
+    try {
+        if (marker && marker->GetSampleCount() > 0) return marker->Read<uint32_t>() == std::vector<uint32_t>{1};
+    } catch (const ArchiveError& error) {
+        QV_LOG_WARNING("Whether the archive is mirrored in Z cannot be read: {}", error.what());
+    }
+    return assumed;
+}
+
+/// Mirrors in Z the points from `firstPoint` on, keeping the times that share their points sharing the mirrored ones.
+void MirrorInZ(TimeSamples<Vector3f>& positions, size_t firstPoint) {
+    using Values = TimeSamples<Vector3f>::Values;
+    TimeSamples<Vector3f> mirrored;
+    std::map<const Values*, TimeSamples<Vector3f>::SharedValues> done;
+    for (const auto& [time, values] : positions.GetSamples()) {
+        auto& copy = done[values.get()];
+        if (!copy) {
+            Values points = *values;
+            for (size_t i = firstPoint; i < points.size(); ++i) points[i].z() = -points[i].z();
+            copy = std::make_shared<const Values>(std::move(points));
+        }
+        mirrored.Set(time, copy);
+    }
+    positions = std::move(mirrored);
 }
 
 /// Opens the curves objects of an archive that start no earlier than `earliestTime`. A damaged object is left out;
@@ -144,9 +174,14 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
     const bool areAllSound = ImportCurves(*archive, selection, firstSampleOnly, latestTime, budget, sources);
     if (sources.empty()) return areAllSound;
 
+    const bool isMirrored = IsMirroredInZ(*archive, assumeMirroredInZ);
+    // The strands loaded before come first, and are as they were.
+    const size_t earlierPoints =
+        isLaterFrame ? 0 : std::accumulate(strandPointCounts.begin(), strandPointCounts.end(), size_t());
     if (!isLaterFrame && !strandPointCounts.empty()) sources.insert(sources.begin(), StrandSource::FromLoaded(*this));
     try {
         LoadedHair joined = JoinSources(sources, budget);
+        if (isMirrored) MirrorInZ(joined.positions, earlierPoints);
         if (isLaterFrame) {
             AppendFrame(joined);
         } else {

@@ -46,6 +46,10 @@ public:
     /// Gives the strands the ids 0, 1, 2 and so on.
     void GenerateSequentialStrandIds();
 
+    /// Whether the points of an archive that does not say are taken as mirrored in Z. Points stored mirrored are
+    /// mirrored back as they load.
+    bool assumeMirroredInZ = false;
+
     /// The frames of the sequence that `LoadFromFile` last listed; empty for a plain file.
     std::vector<int> sequenceFrameNumbers;
 

@@ -34,9 +34,10 @@ bool HairBaseSA::CanLoadFromFile(const wchar_t* path) {
     return path && AlembicLoader::CanLoadFromFile(path);
 }
 
-bool HairBaseSA::LoadFromFile(const wchar_t* path, const HairComponentSelection& selection) {
+bool HairBaseSA::LoadFromFile(const wchar_t* path, const HairComponentSelection& selection, bool assumeMirroredInZ) {
     const auto startTime = std::chrono::steady_clock::now();
     AlembicLoader loader;
+    loader.assumeMirroredInZ = assumeMirroredInZ;
     const std::vector<std::wstring> files = GetOrderedSequenceFileNames(path, nullptr);
     if (files.empty()) {
         QV_LOG_ERROR("{}: there is no such file", path);

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
 #include "NativeTools/Log.h"
+#include "NativeTools/Log/ErrorCapture.h"
+#include "NativeTools/StringTools.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Exchange/FileSequence.h"
@@ -81,7 +84,15 @@ bool HairAnimationCache::Load(int frame) {
                                              .vertexChannels = Get<bool>(UseChannelData),
                                              .strandGroups = Get<bool>(UseStrandGroups)};
     AlembicLoader loader;
-    if (!loader.LoadFromFile(path, selection, false, isSequence ? frame : AlembicLoader::AllFrames)) return false;
+    {
+        // A file that loads in part, saying why the rest cannot be read, is kept as no file is: else the frames
+        // after this one would play what could be read as though it were all.
+        const Log::ErrorCapture errors;
+        const bool isLoaded =
+            loader.LoadFromFile(path, selection, false, isSequence ? frame : AlembicLoader::AllFrames);
+        if (!errors.IsEmpty()) throw std::runtime_error(errors.Describe(FileNameToMultiByteChar(path)));
+        if (!isLoaded) return false;
+    }
     if (loader.positions.IsEmpty()) {
         QV_LOG_WARNING("No data has been loaded from Alembic file");
         return false;
@@ -193,6 +204,7 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     exporter.exportStrandIds = Get<bool>(UseStrandIds);
     exporter.framesPerSecond = framesPerSecond_;
     exporter.keepUnevenTimes = true;
+    exporter.mirroredInZ = false;
     exporter.evaluator = [&](void*, double time, float, bool&) {
         const int sample = static_cast<int>(std::ranges::lower_bound(times, time) - times.begin());
         CopyToStrands({sample, sample}, scratchHair, allStrands);

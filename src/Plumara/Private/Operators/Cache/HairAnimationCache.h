@@ -77,7 +77,8 @@ public:
     /// Whether the name is that of an Alembic file.
     static bool CanLoad(std::wstring_view path);
 
-    /// Reads the file, or this frame's file of a sequence, unless that has been done. False when it gives no data.
+    /// Reads the file, or this frame's file of a sequence, unless that has been done. False when it gives no data;
+    /// a file that loads in part, with errors for the rest, throws `std::runtime_error` with them and keeps nothing.
     bool Load(int frame);
 
     bool HasSamples() const { return !data_.positionSamples.IsEmpty(); }

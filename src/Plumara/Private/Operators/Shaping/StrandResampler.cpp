@@ -54,7 +54,9 @@ void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
 
 void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result, float smoothing) {
     ResampleByIndex(points, result);
-    if (result.size() > Cubic) std::ranges::copy(strip_.Assign(result).smooth(smoothing).GetPoints(), result.begin());
+    // The first version keeps its results to the bit: it fits in the scene's units.
+    if (result.size() > Cubic)
+        std::ranges::copy(strip_.Assign(result).smooth(smoothing, true).GetPoints(), result.begin());
 }
 
 void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
@@ -74,9 +76,11 @@ void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result
 
 void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vector3f> result, int controlPointCount,
                                                        const Threshold& threshold) {
-    if (controlPointCount <= Cubic || points.size() < 3 || !(GetPolylineLength(points) > 0) ||
-        !curve_.leastSquares(points, Cubic, controlPointCount))
-        return ResampleByIndex(points, result);
+    curve_.SetVanishingInAbsoluteUnits(true);
+    const bool isFitted = controlPointCount > Cubic && points.size() >= 3 && GetPolylineLength(points) > 0 &&
+                          curve_.leastSquares(points, Cubic, controlPointCount);
+    curve_.SetVanishingInAbsoluteUnits(false);
+    if (!isFitted) return ResampleByIndex(points, result);
 
     const Vector3f start = GetCurvePoint(0);
     Walk(points, threshold, start, start - points[0], [&](float t) { return GetCurvePoint(t); });

@@ -4,12 +4,15 @@
 // picked groom writes the same bytes again.
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <stdexcept>
 
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Modeling/SphereObject.h"
@@ -307,6 +310,29 @@ TEST_P(GroomRoundTrip, EveryKeptValueComesBackAloneAndAllAtOnce) {
     for (const auto& [id, value] : changes) modifier->SetParameter(DescID(id), value, DESCFLAGS_SET::USERINTERACTION);
     // With none, the stack as it is.
     Expect(CheckRoundTrip(hair, type), modifierName + " with every parameter changed");
+}
+
+// A groom that cannot be written says why in the words of every other save, and the groom at the path stays.
+TEST_F(GroomRoundTrip, AGroomThatCannotBeWrittenSaysWhyAndTheOldOneStays) {
+    BaseObject* hair = AddStack(PluginId::HairFromGuidesModifier).first;
+    std::ignore = Save(hair, "Kept");
+    const std::string kept = ReadFile(folder_.File("Kept.plgroom"));
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        std::ignore = Save(hair, "Kept");
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(error, "The file cannot be written: the file would be larger than allowed");
+    EXPECT_EQ(ReadFile(folder_.File("Kept.plgroom")), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modifiers, GroomRoundTrip, ValuesIn(GetGroomableModifiers()),

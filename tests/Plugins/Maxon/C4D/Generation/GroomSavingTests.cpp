@@ -146,6 +146,8 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         String prompt;
     };
     const String blank = "The name is blank", control = "The name cannot hold a control character";
+    const String tooLong =
+        "The name is too long: a file's name in that folder takes at most 255 bytes, with its extension .plgroom";
     const Case cases[] = {
         {"Small", folder + "/missing", {}, "The directory " + folder + "/missing is not a folder that exists"},
         {"Small",
@@ -177,7 +179,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"Fur\u202egnp.", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         {"\u2066Fur", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         // With its extension, a longer name than the file system takes.
-        {String(std::string(248, 'a')), folder, {}, "Name is too long"},
+        {String(std::string(248, 'a')), folder, {}, tooLong},
         // Of characters of two bytes each: the limit is in bytes.
         {String([] {
              std::string text;
@@ -186,7 +188,7 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
          }()),
          folder,
          {},
-         "Name is too long"},
+         tooLong},
         // Answered no, as nothing is queued.
         {"Kept", folder, {}, "The groom Kept.plgroom exists. Replace it?"},
         {"Folder", folder, {}, "The groom cannot be written: The file cannot be replaced: it is a folder"},

@@ -221,7 +221,8 @@ TEST_F(GroomValues, EachDamagedGroomIsRefusedInOneLineAndMakesNothing) {
         {nullptr, "Sphere", "radius", " 5", refused + R"(" 5" of radius of Sphere is not a number)"},
         // A blank after the number, as a line's end in an attribute reads, is as much no part of it.
         {nullptr, "Sphere", "radius", "5\n", refused + "\"5 \" of radius of Sphere is not a number"},
-        {nullptr, "Oscillator", "gravity", "0 -1 0 ", refused + R"("0 -1 0 " of gravity of Oscillator is not a number)"},
+        {nullptr, "Oscillator", "gravity", "0 -1 0 ",
+         refused + R"("0 -1 0 " of gravity of Oscillator is not a number)"},
         {nullptr, "GuidesFromMesh", "length", "+nan",
          refused + R"("+nan" of length of GuidesFromMesh is not a number)"},
         {nullptr, "GuidesFromMesh", "length", "1e308",

@@ -65,8 +65,9 @@ std::string MakeLumpyBall() {
 }
 
 /// A mesh of uneven triangles: a ball whose rings crowd into slivers at its equator beside wide faces and whose
-/// segments crowd into many small faces on one side, and a long thin tail away from it.
-std::string MakeUnevenMesh() {
+/// segments crowd into many small faces on one side, and a long thin tail away from it, its faces turned outwards or,
+/// as an exporter may leave them, inwards, so that strands grow through the tail and are pushed back and forth.
+std::string MakeUnevenMesh(bool isTailInward) {
     std::vector<double> thetas, phis;
     for (int ring = 1; ring < 10; ++ring) thetas.push_back(std::numbers::pi * ring / 10);
     for (const double sliver : {-0.004, -0.002, 0.001, 0.003}) thetas.push_back(std::numbers::pi / 2 + sliver);
@@ -88,7 +89,10 @@ std::string MakeUnevenMesh() {
     point(-6.2, -38.7, 3.9);
     const int rings = std::ssize(thetas), segments = std::ssize(phis), last = 2 + rings * segments;
     const auto at = [&](int ring, int segment) { return 2 + ring * segments + segment % segments; };
-    const auto triangle = [&](int a, int b, int c) { obj << "f " << a << ' ' << b << ' ' << c << '\n'; };
+    bool isInward = false;
+    const auto triangle = [&](int a, int b, int c) {
+        obj << "f " << a << ' ' << (isInward ? c : b) << ' ' << (isInward ? b : c) << '\n';
+    };
     for (int segment = 0; segment < segments; ++segment) {
         triangle(1, at(0, segment + 1), at(0, segment));
         for (int ring = 0; ring + 1 < rings; ++ring) {
@@ -106,6 +110,7 @@ std::string MakeUnevenMesh() {
             const double angle = 2 * std::numbers::pi * side / Around;
             point(38 + 30.0 * step, 1.3 + 1.5 * std::cos(angle), 3.9 + 1.5 * std::sin(angle));
         }
+    isInward = isTailInward;
     const auto tube = [&](int step, int side) { return first + step * Around + side % Around; };
     for (int step = 0; step + 1 < Along; ++step)
         for (int side = 0; side < Around; ++side) {
@@ -201,8 +206,8 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// Our lumpy ball, our mesh of uneven triangles, or the sample mesh beside the checkout.
-enum class Mesh { Lumpy, Uneven, Sample };
+/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, or the sample mesh beside the checkout.
+enum class Mesh { Lumpy, Uneven, Inward, Sample };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
 
@@ -212,8 +217,8 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
     std::string obj;
     if (std::get<1>(GetParam()) == Mesh::Lumpy) {
         obj = MakeLumpyBall();
-    } else if (std::get<1>(GetParam()) == Mesh::Uneven) {
-        obj = MakeUnevenMesh();
+    } else if (std::get<1>(GetParam()) == Mesh::Uneven || std::get<1>(GetParam()) == Mesh::Inward) {
+        obj = MakeUnevenMesh(std::get<1>(GetParam()) == Mesh::Inward);
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -240,13 +245,13 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
-    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnTheSampleMesh"};
+    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnOurInwardMesh", "OnTheSampleMesh"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
-                                          testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Sample)),
+                                          testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Sample)),
                          NameCase);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <numeric>
 
+#include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Events.h"
@@ -164,6 +166,31 @@ TEST_F(AnimationModifierTest, AnotherFileIsPlayedByItsOwnStrandsAndNotByTheMappi
         Testing::Evaluate();
         EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(1))) << path;
     }
+}
+
+// A file of which a part cannot be read fails every frame that plays it, not only the one that loaded it.
+TEST_F(AnimationModifierTest, AFileThatLoadsInPartFailsEveryFrame) {
+    {
+        using Quorvel::Geometry::Vector3f;
+        Alembic::OutputArchive archive(path_, Alembic::Backend::Ogawa, {});
+        Alembic::OutputProperty& sound = Alembic::CurvesSchema.AddObject(archive.GetTop(), "sound");
+        sound.AddArray("nVertices", Alembic::DataTypeOf<int>).WriteArray(std::vector<int>{2});
+        sound.AddArray("P", Alembic::DataTypeOf<Vector3f>).WriteArray(std::vector<Vector3f>{{0, 0, 0}, {0, 0, 1}});
+        // More points counted than there are.
+        Alembic::OutputProperty& broken = Alembic::CurvesSchema.AddObject(archive.GetTop(), "broken");
+        broken.AddArray("nVertices", Alembic::DataTypeOf<int>).WriteValue(40);
+        broken.AddArray("P", Alembic::DataTypeOf<Vector3f>).WriteValue(Vector3f());
+        archive.Commit();
+    }
+    SetFile(path_);
+    for (const int frame : {0, 1, 2}) {
+        SetFrame(frame);
+        Testing::Evaluate();
+        EXPECT_THAT(Modifier().GetComputeFailure(), testing::HasSubstr("Unable to read Alembic curves broken"))
+            << frame;
+    }
+    TakeConsole();
+    Host::TakePrompts();
 }
 
 TEST_F(AnimationModifierTest, ARangeOfOneFrameOrOneThatEndsBeforeItStartsRecordsItsFirstFrameAlone) {

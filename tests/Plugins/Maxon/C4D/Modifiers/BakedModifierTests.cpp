@@ -3,6 +3,8 @@
 #include <map>
 #include <tuple>
 
+#include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
@@ -435,6 +437,38 @@ TEST_F(BakedModifierTest, AnArchiveThatCannotBeReadFailsWithItsCauseAndTheNextFi
         EXPECT_EQ(channelNames(), Counts(0, 0));
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// An archive that loads in part is no sound file: the part that cannot be read fails the modifier at every compute,
+// not at the first one alone, until the file is mended or replaced.
+TEST_F(BakedModifierTest, AnArchiveThatLoadsInPartFailsAtEveryComputeNamingTheFile) {
+    const std::string path = folder_.File("part.abc");
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, {});
+        Alembic::OutputProperty& sound = Alembic::CurvesSchema.AddObject(archive.GetTop(), "sound");
+        sound.AddArray("nVertices", Alembic::DataTypeOf<int>).WriteArray(std::vector<int>{3, 3});
+        sound.AddArray("P", Alembic::DataTypeOf<Geometry::Vector3f>)
+            .WriteArray(
+                std::vector<Geometry::Vector3f>{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 0}, {1, 0, 1}, {1, 0, 2}});
+        // More points counted than there are.
+        Alembic::OutputProperty& broken = Alembic::CurvesSchema.AddObject(archive.GetTop(), "broken");
+        broken.AddArray("nVertices", Alembic::DataTypeOf<int>).WriteValue(40);
+        broken.AddArray("P", Alembic::DataTypeOf<Geometry::Vector3f>).WriteValue(Geometry::Vector3f());
+        archive.Commit();
+    }
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::KeepBakedHair, false);
+    Testing::Edit(baked, BakedHairModifier::File, Filename(path));
+    const std::string said =
+        groom_.hair->GetName().Utf8() + ": " + baked->GetName().Utf8() + " failed: Error loading file 1.";
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                testing::AllOf(testing::StartsWith(said), testing::HasSubstr("broken")));
+    // Something else changes: the file is no sounder for it.
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 0.5);
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::StartsWith(said));
+    TakeConsole();
+    Host::TakePrompts();
 }
 
 TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitchAndSurviveAReload) {

@@ -206,10 +206,12 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(test.place));
         EXPECT_THAT(Modifier().GetComputeFailure(),
                     Not(AnyOf(HasSubstr("\n"), HasSubstr("<frozen"), HasSubstr("At:"))));
+        EXPECT_EQ(Host::TakePrompts().size(), 1u) << "A new failure shows a message box";
         TakeConsole();
         PlayFrame(frame++);
         EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place)) << "Every frame fails alike";
         EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(test.place))) << "Said once a frame";
+        EXPECT_THAT(Host::TakePrompts(), IsEmpty()) << "and not in a message box at each frame of playback";
     }
     // A script that works again clears the failure.
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
@@ -435,6 +437,8 @@ TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas
     EXPECT_THAT(TakeConsole(), reportsDamage);
     EXPECT_TRUE(Modifier().HasInitialState());
     EXPECT_EQ(Modifier().GetCaptureFilePath(), capture);
+    // The modifier goes on from the state that it holds: a warning, not a failure of the hair for one compute.
+    EXPECT_EQ(Modifier().GetComputeFailure(), "");
 
     // A reopened scene has no state to keep, and keeps the file's name.
     BaseDocument* loaded = Host::OpenDocument(scene);
@@ -446,6 +450,7 @@ TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas
     const auto& again = *static_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(reloaded));
     EXPECT_FALSE(again.HasInitialState());
     EXPECT_EQ(again.GetCaptureFilePath(), capture);
+    EXPECT_EQ(again.GetComputeFailure(), "");
 }
 
 /// Starts the plug-in from a folder that has its resources but no solver library.

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Plumara/Private/Operators/Cache/Cacher.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
@@ -225,6 +227,53 @@ TEST_F(AnimationCache, LoadsASequenceFrameByFrame) {
     EXPECT_TRUE(cache.Load(5));
     EXPECT_NEAR(GetHeight(4.5f / 24), 1.5, 1e-5);
     EXPECT_THAT(Play(0).IHair::GetStrandIds(), ElementsAre(0, 1, 2));
+}
+
+// An archive says whether its points are stored mirrored in Z, and every way of loading it mirrors them back; an
+// archive that does not say is taken as the loader assumes.
+TEST_F(AnimationCache, UndoesTheMirrorThatTheArchiveRecords) {
+    const std::vector<Vector3f> saved = GetAllVertices(MakeFrame(8));
+    std::vector<Vector3f> mirrored = saved;
+    for (Vector3f& point : mirrored) point.z() = -point.z();
+    const Xform3f mirror =
+        Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f(0, 0, 0));
+
+    struct Case {
+        const char* name;
+        std::optional<bool> recorded;
+        bool isMirrored;
+    };
+    for (const auto& [name, recorded, isMirrored] : {Case{"mirrored.abc", true, true}, Case{"plain.abc", false, false},
+                                                     Case{"unmarked.abc", std::nullopt, true}}) {
+        SCOPED_TRACE(name);
+        TestHair hair = MakeFrame(8);
+        AlembicExporter exporter;
+        exporter.filePath = folder.WideFile(name);
+        exporter.mirroredInZ = recorded;
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&hair, isMirrored ? mirror : Xform3f::Identity()};
+        };
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {1}));
+
+        SetPath(name);
+        ASSERT_TRUE(cache.Load(0));
+        EXPECT_EQ(GetAllVertices(Play(1, TestHair::FromStrands(GetAllStrands(MakeFrame(0))).WithIds({5, 6, 7}))),
+                  recorded ? saved : mirrored);
+        for (const bool assumed : {false, true}) {
+            TestHair loaded;
+            ASSERT_TRUE(loaded.LoadFromFile(exporter.filePath.c_str(), {}, assumed));
+            EXPECT_EQ(GetAllVertices(loaded), recorded || assumed ? saved : mirrored) << assumed;
+        }
+    }
+
+    // What the cache records it saves as it is, and says so: it loads as recorded whatever is assumed.
+    SetPath("recorded.abc");
+    Record({1});
+    TestHair scratch;
+    ASSERT_TRUE(cache.Save(scratch));
+    TestHair loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(folder.WideFile("recorded.abc").c_str(), {}, true));
+    EXPECT_EQ(GetAllVertices(loaded), saved);
 }
 
 TEST(Cacher, RestoresTheLastHairThatHadStrands) {

@@ -127,17 +127,8 @@ BaseShader* Hair::GetDisplacementMapShader() const {
     return map && map->GetShaderWrapper() ? map->GetShaderWrapper()->GetShader() : nullptr;
 }
 
-bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ) {
-    if (!HairBaseSA::LoadFromFile(path, components)) return false;
-    if (flipZ) {
-        // The mirror is along the object's Z, so it is applied to points in object space.
-        const CoordinateSpace space = GetCoordinateSpace();
-        SetCoordinateSpace(Object);
-        for (Geometry::Vector3f& vertex : WriteVertices()) vertex.z() = -vertex.z();
-        InvalidateGeometryCache();
-        SetCoordinateSpace(space);
-    }
-    return true;
+bool Hair::LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool assumeMirroredInZ) {
+    return HairBaseSA::LoadFromFile(path, components, assumeMirroredInZ);
 }
 
 void Hair::guides_SetVertexDataCount(unsigned count, bool) {

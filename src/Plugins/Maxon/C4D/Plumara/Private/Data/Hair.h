@@ -49,8 +49,8 @@ public:
     /// The host's shader of the displacement map; null when the map is none or no shader.
     BaseShader* GetDisplacementMapShader() const;
 
-    /// `HairBaseSA::LoadFromFile`, optionally mirrored along Z for a file of the other handedness.
-    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool flipZ = false);
+    /// `HairBaseSA::LoadFromFile`.
+    bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool assumeMirroredInZ = false);
 
     // As the operations of `IGuides`, for guides that travel as plain hair.
 

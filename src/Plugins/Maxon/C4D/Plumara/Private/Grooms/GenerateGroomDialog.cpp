@@ -140,8 +140,10 @@ std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
     }
     const wchar_t* extension = Plugins::Plumara::OperatorDefinitionLibraryInstance().GetFileExtension();
     const Filename file(ToMaxonString(Core::Template::AppendFileExtension(wide, extension)));
-    if (file.Utf8().size() > GetLongestFileName(directory_)) {
-        ShowMessageBox("Name is too long");
+    if (const std::size_t longest = GetLongestFileName(directory_); file.Utf8().size() > longest) {
+        const std::string why = "The name is too long: a file's name in that folder takes at most " +
+                                std::to_string(longest) + " bytes, with its extension ." + file.GetSuffix().Utf8();
+        ShowMessageBox(why.c_str());
         return std::nullopt;
     }
     return directory_ + file;

@@ -1,8 +1,5 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -359,12 +356,7 @@ RecordedGroom RecordGroom(BaseObject& hair, const std::wstring& name, bool isBas
 void WriteGroom(const Core::Template& groom, const Filename& path) {
     const std::string xml = groom.GetXML(OperatorDefinitionLibraryInstance());
     if (xml.empty()) throw std::runtime_error("The groom holds an operator that templates do not know");
-    PendingFile file(path.Utf8());
-    std::ofstream stream(file.GetPath(), std::ios::binary);
-    stream << xml;
-    stream.close();
-    if (!stream) throw std::runtime_error(std::string("The file cannot be written: ") + std::strerror(errno));
-    file.Commit();
+    WriteFileContent(path.Utf8(), {xml});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

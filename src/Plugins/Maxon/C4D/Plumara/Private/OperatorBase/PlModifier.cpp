@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 
 #include <new>
+#include <utility>
 
 #include "NativeTools/Format.h"
 #include "NativeTools/Log.h"
@@ -205,7 +206,10 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
         } catch (...) {
             computeFailure_ = DescribeCurrentException();
         }
-        if (computeFailure_.empty() && errors.IsEmpty()) return computed;
+        if (computeFailure_.empty() && errors.IsEmpty()) {
+            shownFailure_.clear();
+            return computed;
+        }
         computeFailure_ = errors.Describe(computeFailure_);
     }
     ReportComputeFailure(op);
@@ -226,7 +230,7 @@ void PlModifier::ReportComputeFailure(const BaseObject* op) {
     const std::string text =
         (hairObject ? hairObject->GetName().Utf8() + ": " : "") + name + " failed: " + computeFailure_;
     StatusSetText(text);
-    ShowMessageBox(text.c_str());
+    if (std::exchange(shownFailure_, text) != text) ShowMessageBox(text.c_str());
 }
 
 void PlModifier::AddProtectionTag(BaseObject* op) const {

@@ -114,11 +114,15 @@ protected:
     bool isInternalRender_ = false;
 
 private:
-    /// Tells the user of a compute that threw, which is being handled.
+    /// Tells the user of a compute that threw, which is being handled: the log and the status bar each time, a message
+    /// box only when the failure is not the one that it showed last.
     void ReportComputeFailure(const BaseObject* op);
 
     bool isInStack_ = false;
     std::string computeFailure_;
+    /// The failure that a message box said last, until a compute succeeds: a failure that recurs at every frame of
+    /// playback is not shown again at each.
+    std::string shownFailure_;
 };
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -94,6 +94,8 @@ void SetUp(AlembicExporter& exporter, const BaseContainer& options) {
     exporter.filePerNode = options.GetBool(AlembicSaver::FilePerNode);
     exporter.exportGroomProperties = options.GetBool(AlembicSaver::GroomAttributes);
     exporter.exportStrandGroups = true;
+    // The mirror is part of the node's transform, which is dropped without node transforms.
+    exporter.mirroredInZ = options.GetBool(AlembicSaver::FlipZ) && exporter.useNodeTransforms;
 }
 
 /// Switches the hair objects to render strand counts, and the viewports to render hair when asked, for as long as it

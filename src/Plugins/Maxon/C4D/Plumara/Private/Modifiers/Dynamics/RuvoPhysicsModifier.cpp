@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "NativeTools/Log.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Profile/Profiler.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
@@ -569,21 +570,30 @@ void RuvoPhysicsModifier::LoadAndSetInitialState(Ruvo::CaptureHandle current) {
     // The capture lies beside the scene, wherever the scene was saved from.
     const Filename file = GetDefaultCaptureFileName().GetDirectory() + Filename(captureFileName_.GetFileString());
     const std::wstring path = ToWideChar(file.Utf8());
+    // Either way the modifier goes on, from no state or from the one it holds: a warning, which fails no compute.
     if (!FileExists(path)) {
-        QV_LOG_ERROR("Cannot find saved Ruvo state: {}", file.Utf8());
+        QV_LOG_WARNING("Cannot find saved Ruvo state: {}", file.Utf8());
         captureFileName_ = Filename();
         context_->SetInitialState({});
         return;
     }
     // Only states that hold something are ever written, so an empty one is a file that could not be read whole.
-    Ruvo::CaptureHandle loaded(path);
+    Ruvo::CaptureHandle loaded;
+    std::string cause;
+    {
+        // The library says why it cannot read the file; the warning below says it with the file.
+        const Log::ErrorCapture errors;
+        loaded = Ruvo::CaptureHandle(path);
+        cause = errors.Describe();
+    }
     if (loaded.IsEmpty()) {
         // The file keeps its name, so that a repaired one is found again; it no longer holds the state kept here.
-        QV_LOG_ERROR("Could not read saved Ruvo state: {}", file.Utf8());
+        QV_LOG_WARNING("Could not read saved Ruvo state: {}{}", file.Utf8(), cause.empty() ? "" : ": " + cause);
         context_->SetInitialState(std::move(current));
         captureSaved_ = false;
         return;
     }
+    if (!cause.empty()) QV_LOG_ERROR("{}", cause);
     QV_LOG_INFO("Loaded Ruvo state: {}", file.Utf8());
     context_->SetInitialState(std::move(loaded));
     captureSaved_ = true;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "NativeTools/Log/ErrorCapture.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/BaseShader.h"
@@ -185,11 +186,15 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
             throw std::runtime_error("File " + FileNumber(slot) + " is invalid.");
         Hair read;
         Hair& target = loadedCount == 0 ? files : read;
-        if (!target.LoadFromFile(path.c_str(), {}, true))
-            throw std::runtime_error("Error loading file " + FileNumber(slot) + ".");
+        // A file that loads in part, saying why the rest cannot be read, fails as one that does not load: else it
+        // would be taken as loaded, and pass at the next compute. Archives from before the saver said whether it
+        // mirrored are taken as written with its default mirror.
+        const Log::ErrorCapture errors;
+        const std::string failure = "Error loading file " + FileNumber(slot) + ".";
+        if (!target.LoadFromFile(path.c_str(), {}, true) || !errors.IsEmpty())
+            throw std::runtime_error(errors.Describe(failure));
         // An archive whose curves are all damaged, or that has none, would leave the baked hair empty.
-        if (target.GetStrandCount() == 0)
-            throw std::runtime_error("Error loading file " + FileNumber(slot) + ". It holds no strands.");
+        if (target.GetStrandCount() == 0) throw std::runtime_error(failure + " It holds no strands.");
         if (loadedCount > 0) files.CombineWith(read, slot);
         ++loadedCount;
     }
