@@ -157,6 +157,36 @@ TEST_F(HostValues, RampsFollowTheirKnotsInAnyOrder) {
     EXPECT_EQ(SplineData().GetPoint(0.5).y, 0);
 }
 
+// A ramp holds at most the knots that its editor takes, whether set or read from a file (which, holding more, can only
+// be damaged or foreign): one set with more is refused whole, one read with more keeps the first and says so.
+TEST_F(HostValues, ARampHoldsAtMostTheKnotsThatItsEditorTakes) {
+    constexpr int most = SplineData::MostKnots;
+    const std::vector<CustomSplineKnot> two = {{{0, 0.25, 0}}, {{1, 0.5, 0}}};
+    for (const int count : {0, 1, most, most + 1, 3 * most}) {
+        SCOPED_TRACE(count);
+        std::vector<CustomSplineKnot> knots(count);
+        for (int i = 0; i < count; ++i) knots[i].position = {i / double(3 * most), 0.5, 0};
+        const bool fits = count <= most;
+        const std::vector<CustomSplineKnot> kept(knots.begin(), knots.begin() + std::min(count, most));
+
+        SplineData set;
+        ASSERT_TRUE(set.SetKnots(two));
+        EXPECT_EQ(set.SetKnots(knots), fits);
+        EXPECT_EQ(set.GetKnots(), fits ? knots : two);
+        EXPECT_EQ(set.MakePointBuffer(count), fits);
+
+        HyperFile file;
+        ASSERT_TRUE(file.WriteArray(knots) && file.WriteArray(std::vector{CustomSplineRange{}}));
+        HyperFile written(file.GetBytes());
+        SplineData read;
+        EXPECT_EQ(read.Read(written), fits);
+        EXPECT_EQ(read.GetKnots(), kept);
+        if (count > 0) {
+            EXPECT_EQ(read.GetPoint(1).y, 0.5);
+        }
+    }
+}
+
 TEST_F(HostValues, FilenamesAndTexts) {
     Filename file = Filename("/a.b/") + "scene.v2.ABC";
     EXPECT_EQ(file.GetDirectory(), Filename("/a.b"));

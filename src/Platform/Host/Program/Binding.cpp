@@ -44,11 +44,19 @@ int FindChoice(const BaseContainer& cycle, const String& label) {
     throw ScriptError("\"" + label + "\" is not among " + labels);
 }
 
-GeData ToRamp(const py::handle& value, GeData ramp) {
+/// Takes what the ramp's editor takes: at most `SplineData::MostKnots` knots, each within 0 to 1 on both axes.
+GeData ToRamp(const py::handle& value, GeData ramp, const String& refused) {
     if (!ramp.GetCustom<SplineData>()) ramp = GeData::Default(SplineData::TypeId);
+    if (py::isinstance<py::sequence>(value) && py::len(value) > std::size_t(SplineData::MostKnots))
+        throw ScriptError(refused + " takes at most " + String::IntToString(SplineData::MostKnots) + " knots, not " +
+                          String::IntToString(std::int64_t(py::len(value))));
     std::vector<CustomSplineKnot> knots;
-    for (const auto& [x, y] : value.cast<std::vector<std::pair<double, double>>>())
+    for (const auto& [x, y] : value.cast<std::vector<std::pair<double, double>>>()) {
+        if (!(x >= 0 && x <= 1 && y >= 0 && y <= 1))
+            throw ScriptError(refused + " takes knots within 0 to 1, not " +
+                              py::repr(py::make_tuple(x, y)).cast<std::string>());
         knots.push_back({.position = ToVector({x, y, 0})});
+    }
     ramp.GetCustom<SplineData>()->SetKnots(std::move(knots));
     return ramp;
 }
@@ -241,7 +249,9 @@ GeData ToParameterValue(const py::handle& value, const BaseList2D& node, const D
         case DTYPE_COLOR:
         case DTYPE_VECTOR: return ToVector(value.cast<Triple>());
         case DTYPE_TIME: return BaseTime(value.cast<int>(), GetScriptDocument().GetFps());
-        case SplineData::TypeId: return ToRamp(value, node.GetParameter(entry.id));
+        case SplineData::TypeId:
+            return ToRamp(value, node.GetParameter(entry.id),
+                          "\"" + entry.settings.GetString(DESC_NAME) + "\" of \"" + node.GetName() + "\"");
         case Gradient::TypeId: return ToGradient(value);
         case InExcludeData::TypeId: return ToList(value, node.GetParameter(entry.id));
         default: return ToPlainValue(value);

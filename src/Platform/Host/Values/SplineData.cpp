@@ -22,9 +22,11 @@ const CustomSplineKnot* SplineData::GetKnot(int index) const {
     return index >= 0 && index < GetKnotCount() ? &knots_[index] : nullptr;
 }
 
-void SplineData::SetKnots(std::vector<CustomSplineKnot> knots) {
+bool SplineData::SetKnots(std::vector<CustomSplineKnot> knots) {
+    if (knots.size() > std::size_t(MostKnots)) return false;
     knots_ = std::move(knots);
     UpdateCurve();
+    return true;
 }
 
 bool SplineData::MakePointBuffer(int count) {
@@ -61,6 +63,8 @@ bool SplineData::Read(HyperFile& file) {
     std::vector<CustomSplineRange> range;
     if (!file.ReadArray(knots) || !file.ReadArray(range) || range.size() != 1) return false;
     range_ = range[0];
+    const bool isWhole = knots.size() <= std::size_t(MostKnots);
+    if (!isWhole) knots.resize(MostKnots);
     SetKnots(std::move(knots));
-    return true;
+    return isWhole;
 }

@@ -46,7 +46,8 @@ public:
     /// In the order in which they were given, which need not be that of their positions.
     const std::vector<CustomSplineKnot>& GetKnots() const { return knots_; }
 
-    void SetKnots(std::vector<CustomSplineKnot> knots);
+    /// False, changing nothing, for more than `MostKnots`.
+    bool SetKnots(std::vector<CustomSplineKnot> knots);
     /// Replaces the knots with `count` at the origin; false for a negative count or one beyond `MostKnots`.
     bool MakePointBuffer(int count);
     bool SetKnot(int index, const CustomSplineKnot& knot);
@@ -61,6 +62,7 @@ public:
     }
 
     bool Write(HyperFile& file) const;
+    /// False for a ramp that cannot be read whole; one of more than `MostKnots` keeps the first of them.
     bool Read(HyperFile& file);
 
 private:

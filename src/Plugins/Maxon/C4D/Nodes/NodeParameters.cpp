@@ -234,8 +234,7 @@ bool InitializeSplineData(GeData& data, unsigned count, const double* xs, const 
     for (unsigned i = 0; i < count; ++i)
         knots[i] = {{xs[i], ys[i], 0}, interpolations ? interpolations[i] : CustomSplineKnotInterpolation::Cubic};
     ramp->SetRange(0, 1, RampStep, 0, 1, RampStep);
-    ramp->SetKnots(std::move(knots));
-    return true;
+    return ramp->SetKnots(std::move(knots));
 }
 
 bool SetNodeSplinePositions(GeListNode* node, int id, unsigned count, const double* xs, const double* ys,

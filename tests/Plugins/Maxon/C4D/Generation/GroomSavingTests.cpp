@@ -315,19 +315,15 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
     const Groom groom = AddGroom(AddObject(Osphere), {PluginId::GuidesFromMeshModifier,
                                                       PluginId::HairFromGuidesModifier, PluginId::CurlModifier});
     Doc().SetActiveObject(groom.hair);
-    // A script or a scene may give a ramp what its editor does not take.
+    // The plug-in's own code may give a ramp knots that its editor does not take; no ramp holds more knots than that.
     const auto setRamp = [&](const std::vector<double>& xs, const std::vector<double>& ys) {
-        ASSERT_TRUE(
-            SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(), ys.data()));
+        return SetNodeSplinePositions(groom[2], CurlModifier::MagnitudeRamp, unsigned(xs.size()), xs.data(), ys.data());
     };
     std::vector<double> xs(SplineData::MostKnots + 1), ys(xs.size(), 0.5);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = double(i) / SplineData::MostKnots;
-    setRamp(xs, ys);
-    EXPECT_THAT(Generate(OpenDialog(), "Many"),
-                ElementsAre("The ramp Magnitude Ramp of Curl has more knots than a ramp takes, which a groom cannot "
-                            "hold"));
+    EXPECT_FALSE(setRamp(xs, ys));
     for (const auto& [x, y] : {std::pair{1.5, 0.5}, std::pair{0.5, -0.25}}) {
-        setRamp({0, x}, {1, y});
+        ASSERT_TRUE(setRamp({0, x}, {1, y}));
         EXPECT_THAT(
             Generate(OpenDialog(), "Beyond"),
             ElementsAre("The ramp Magnitude Ramp of Curl has a knot outside the ramp's range of 0 to 1, which a "
@@ -341,7 +337,7 @@ TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {
     ys.front() = 0;
     ys.back() = 1;
     for (double& x : xs) x = std::min(x * SplineData::MostKnots / (SplineData::MostKnots - 1), 1.0);
-    setRamp(xs, ys);
+    ASSERT_TRUE(setRamp(xs, ys));
     EXPECT_THAT(Generate(OpenDialog(), "Most"), IsEmpty());
     EXPECT_TRUE(CreateGroom(folder_.File("Most.plgroom"), &Doc(), {}, 1, 1));
 }
