@@ -62,25 +62,19 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<Vector3f> points, dou
     ScaleAboutRoot(points, static_cast<float>(factor * length / reach));
 }
 
-/// The lengths of two polylines of as many points. Each segment is measured in single precision, good to a part in
-/// ten million, and the sums are kept in double: far finer than the share that `CutOrExtend` allows for rounding.
-std::pair<double, double> GetPolylineLengths(Span<const Vector3f> first, Span<const Vector3f> second) {
-    double firstLength = 0, secondLength = 0;
-    for (int i = 1; i < first.size(); ++i) {
-        firstLength += Distance(first[i], first[i - 1]);
-        secondLength += Distance(second[i], second[i - 1]);
-    }
-    return {firstLength, secondLength};
+/// Whether the polyline is `length` long, but for rounding.
+bool HasLength(Span<const Vector3f> points, double length) {
+    constexpr double Rounding = 0x1p-21;
+    return std::abs(GetPolylineLengthInDouble(points) - length) <= Rounding * length;
 }
 
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
-/// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
-/// the points at the factor times their lengths.
+/// their indices give that length, as on straight strands of even segments, those are kept: they are the same
+/// points but for rounding.
 void CutOrExtend(Span<const Vector3f> before, Span<Vector3f> points, float factor) {
-    constexpr double Rounding = 0x1p-21;
     CutOrExtendByIndex(before, points, factor);
-    const auto [length, reach] = GetPolylineLengths(before, points);
-    if (std::abs(reach - factor * length) <= Rounding * factor * length) return;
+    const double length = GetPolylineLengthInDouble(before);
+    if (HasLength(points, factor * length)) return;
     CutOrExtendByLength(before, points, factor, length);
 }
 
