@@ -10,8 +10,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-using Geometry::Vector3d;
-
 void ScaleAboutRoot(Span<Vector3f> points, float factor) {
     for (int point = 1; point < points.size(); ++point)
         points[point] = points[0] + factor * (points[point] - points[0]);
@@ -27,55 +25,9 @@ Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     return Lerp(points[before], points[before + 1], index - static_cast<float>(before));
 }
 
-void CutOrExtendByIndex(Span<const Vector3f> before, Span<Vector3f> points, float factor) {
+void CutOrExtend(Span<const Vector3f> before, Span<Vector3f> points, float factor) {
     for (int point = 1; point < points.size(); ++point)
         points[point] = GetPointAtIndex(before, static_cast<float>(point) * factor);
-}
-
-double GetPolylineLengthInDouble(Span<const Vector3f> points) {
-    double length = 0;
-    for (int i = 1; i < points.size(); ++i) length += Distance(Vector3d(points[i]), Vector3d(points[i - 1]));
-    return length;
-}
-
-/// Places every point at the factor times its distance from the root along the strand as it was; past the tip the
-/// last segment runs on. Then scales the strand about its root by what the chords between the new points cut off at
-/// the bends, so that its length is the factor times the old one.
-void CutOrExtendByLength(Span<const Vector3f> before, Span<Vector3f> points, double factor, double length) {
-    const int tip = before.size() - 1;
-    int segment = 0;
-    double segmentStart = 0, reached = 0;
-    for (int point = 1; point <= tip; ++point) {
-        reached += Distance(Vector3d(before[point]), Vector3d(before[point - 1]));
-        const double target = factor * reached;
-        double segmentLength = Distance(Vector3d(before[segment + 1]), Vector3d(before[segment]));
-        while (segment + 1 < tip && segmentStart + segmentLength < target) {
-            segmentStart += segmentLength;
-            ++segment;
-            segmentLength = Distance(Vector3d(before[segment + 1]), Vector3d(before[segment]));
-        }
-        const double along = segmentLength > 0 ? (target - segmentStart) / segmentLength : 0;
-        points[point] = Vector3f(Lerp(Vector3d(before[segment]), Vector3d(before[segment + 1]), along));
-    }
-    const double reach = GetPolylineLengthInDouble(points);
-    if (!(reach > 0)) return;
-    ScaleAboutRoot(points, static_cast<float>(factor * length / reach));
-}
-
-/// Whether the polyline is `length` long, but for rounding.
-bool HasLength(Span<const Vector3f> points, double length) {
-    constexpr double Rounding = 0x1p-21;
-    return std::abs(GetPolylineLengthInDouble(points) - length) <= Rounding * length;
-}
-
-/// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
-/// their indices give that length, as on straight strands of even segments, those are kept: they are the same
-/// points but for rounding.
-void CutOrExtend(Span<const Vector3f> before, Span<Vector3f> points, float factor) {
-    CutOrExtendByIndex(before, points, factor);
-    const double length = GetPolylineLengthInDouble(before);
-    if (HasLength(points, factor * length)) return;
-    CutOrExtendByLength(before, points, factor, length);
 }
 
 }  // namespace
