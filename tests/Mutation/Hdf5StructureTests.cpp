@@ -12,6 +12,7 @@
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Loaders/LoaderSeeds.h"
@@ -85,8 +86,13 @@ TEST_F(PluginTest, ACaptureOnWhichLibhdf5CrashesIsRefusedAsDamagedWithItsName) {
     const std::string path = SourcePath("tests/Mutation/Fixtures/capture-global-heap-read-from-nowhere.h5");
     LogCapture log;
     EXPECT_FALSE(LoadCapture(path));
-    EXPECT_THAT(log.Errors(), testing::Contains(path + ": it is damaged: the process that read it first was ended "
-                                                       "by signal 11 (Segmentation fault)"));
+#if defined(PLUMARA_ADDRESS_SANITIZER)
+    // The reader's own sanitizer catches the fault and ends it with its exit code.
+    const std::string end = "exited with 1";
+#else
+    const std::string end = "was ended by signal 11 (Segmentation fault)";
+#endif
+    EXPECT_THAT(log.Errors(), testing::Contains(path + ": it is damaged: the process that read it first " + end));
     TakeConsole();
 }
 
