@@ -48,6 +48,13 @@ public:
         return *current_;
     }
 
+    /// The operator as it stands, for a compute that carries nothing from frame to frame: its storage is kept for the
+    /// next compute, and nothing that a copy shares is written.
+    Operator& WithoutCarrying() {
+        if (!current_ || current_.use_count() > 1) current_ = std::make_shared<Operator>();
+        return *current_;
+    }
+
     /// Starts the present frame afresh, and the frames after it from there, keeping the clock: the time since the
     /// frame before stays what the frame advances by.
     Operator& Restart() {

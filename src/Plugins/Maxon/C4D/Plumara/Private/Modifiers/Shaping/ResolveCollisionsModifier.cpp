@@ -60,7 +60,11 @@ ResolveCollisionsModifier::ResolveCollisionsModifier() : ShapingModifier(Table()
 ResolveCollisionsModifier::~ResolveCollisionsModifier() = default;
 
 bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
-    ResolveCollisions& resolver = resolver_.StartFrame(evaluation.doc ? evaluation.doc->GetTime() : BaseTime());
+    // Without Preserve Rotations every frame is computed from its input alone: the strands' states are only scratch,
+    // whose storage one compute leaves to the next.
+    ResolveCollisions& resolver = GetBool(PreserveRotations)
+                                      ? resolver_.StartFrame(evaluation.doc ? evaluation.doc->GetTime() : BaseTime())
+                                      : resolver_.WithoutCarrying();
     CopyParametersTo(resolver);
     resolver.SetParameterValue(ResolveCollisions::AngleStep, LimitAngleStep(GetFloat(AngleStep)));
     resolver.SetRecoveryCurve(GetRamp(RecoveryRamp));
