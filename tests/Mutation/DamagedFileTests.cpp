@@ -39,15 +39,23 @@ const Collection Collections[] = {
     {"obj", nullptr, LoadObj},
 };
 
-/// Files of the shared collection whose headers ask HDF5 for more memory than there is, which the test reads in its own
-/// process: the allocator refuses and HDF5 fails soundly, but the address sanitizer ends the process first.
-bool EndsTheSanitizerAtAHugeRequest([[maybe_unused]] const std::string& file) {
+/// Files of the shared collection that are damaged where only libhdf5 reads: a crash or a request for more memory
+/// than there is. The release build replays them, refused by the process that reads them first; the address
+/// sanitizer's build leaves them out, as it did before that process, since its own handling of the fault in the test
+/// process ends the test.
+bool IsLeftOutUnderTheSanitizer([[maybe_unused]] const std::string& file) {
 #if defined(PLUMARA_ADDRESS_SANITIZER)
-    static const std::set<std::string> hugeRequests = {
-        "crash-cbb4fd9b52462ac41f0bba408d307d95b11a211b", "crash-2ec32d0d6e5b37a2f4eb7738420a6231524ae77f",
+    static const std::set<std::string> harmful = {
+        "crash-cbb4fd9b52462ac41f0bba408d307d95b11a211b", "crash-0401f870c8b9aef21a01e2233cd1d54147a0121c",
+        "crash-2197a57271818303e5f8c62e548713ddb8dc0018", "crash-23b0ea75f1a7fae3c00585b41f52192ec670873f",
+        "crash-25c6d430c6bcd1bba3a846ee44a78bff3b3d4941", "crash-3d14e510aebfa49b8ea7f217fd2412a844806e65",
+        "crash-3e7cb1b9a07ea5b4306770d8178338ac78bb3b5e", "crash-45b88e1aae0092c0732cfcbd92030114c8ded839",
+        "crash-06f44215b2aa5bfefdb26c1d671dc9575212005f", "crash-09950ae8bf8596e06e3aede84af6991ca5d169ed",
+        "crash-2394ae2dc89b2130c177bd8f265d9070e7cedb2f", "crash-e19f004edb176aae1db70d99ad7985eb7bea314f",
+        "crash-56737851589928f530bc812ca1cdfb2f44767b1b", "crash-2ec32d0d6e5b37a2f4eb7738420a6231524ae77f",
         "crash-fac5a8d140ab3b92b9b2423e168d66657a4b22f1", "crash-ed912455bcb57be9f8a8be8dca0e9ad4eb823799",
         "crash-ba3ccf8123a3727efa64d22b0d6a773284fb7a1f"};
-    return hugeRequests.contains(std::filesystem::path(file).filename().string());
+    return harmful.contains(std::filesystem::path(file).filename().string());
 #else
     return false;
 #endif
@@ -76,7 +84,7 @@ TEST_P(DamagedFiles, AreRefusedOrLoadedAsSound) {
     LogCapture log;
     const AssertionCounter assertions;
     for (const std::string& file : files) {
-        if (EndsTheSanitizerAtAHugeRequest(file)) continue;
+        if (IsLeftOutUnderTheSanitizer(file)) continue;
         SCOPED_TRACE(file);
         EXPECT_NO_THROW(collection.load(file));
         TakeConsole();
