@@ -9,6 +9,7 @@ import tempfile
 from pathlib import Path
 
 import host
+from host_checks import raises
 
 PROGRAM, ROOT = sys.argv[1], Path(sys.argv[2])
 
@@ -55,16 +56,6 @@ WORKS = """RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     return True
 """
-
-
-def raises(action, *parts):
-    """Runs the action, which must raise host.Error with every one of the parts in its text."""
-    try:
-        action()
-    except host.Error as error:
-        assert all(part in str(error) for part in parts), (str(error), parts)
-        return str(error)
-    raise AssertionError(f"no host.Error for {parts}")
 
 
 def failing_dynamics(folder):
