@@ -173,8 +173,34 @@ def out_of_memory(folder):
     assert not (folder / "oom/fur.abc").exists()
 
 
+def said_once(folder):
+    """The dynamics example with a script that raises: the console says the failure once, the log and the message box
+    alike, and the run ends with it at the example's own line."""
+    scripts = folder / "said_once"
+    scripts.mkdir()
+    defaults = '("gravity", "float", 1.0), ("bendStiffness", "float", 0.5), ("damping", "float", 0.1)'
+    (scripts / "HairSimulator.py").write_text(
+        f"RuvoDefaultParameters = ({defaults})\n\ndef Evaluate(*arguments):\n    raise ValueError('no swing')\n"
+    )
+    job = subprocess.run(
+        [PROGRAM, str(ROOT / "examples/dynamics.py"), "--out", str(scripts / "out")],
+        capture_output=True,
+        text=True,
+        timeout=300,
+        env={**os.environ, "PLUMARA_SCRIPTS_DIR": str(scripts)},
+    )
+    cause = "Fur: Ruvo Physics failed: " + str(scripts / "HairSimulator.py") + ", line 4, in Evaluate: ValueError: no swing"
+    lines = job.stdout.splitlines()
+    assert job.returncode == 1, (job.returncode, job.stdout, job.stderr)
+    assert [line for line in lines if "no swing" in line] == ["Plumara Error: " + cause], lines
+    assert len(set(lines)) == len(lines), lines
+    (last,) = job.stderr.splitlines()
+    assert last.startswith("plumara-host: ") and last.endswith(cause) and "dynamics.py:" in last, last
+
+
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
+    said_once(folder)
     failing_dynamics(folder)
     empty_hair(folder)
     saves_that_cannot_be_done(folder)

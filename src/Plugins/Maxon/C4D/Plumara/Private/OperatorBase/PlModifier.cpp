@@ -224,13 +224,15 @@ void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
 }
 
 void PlModifier::ReportComputeFailure(const BaseObject* op) {
-    const std::string name = Get()->GetName().Utf8();
-    QV_LOG_ERROR("{}: Compute failed: {}", name, computeFailure_);
     const BaseObject* hairObject = GetDeformCacheHairObject(op);
-    const std::string text =
-        (hairObject ? hairObject->GetName().Utf8() + ": " : "") + name + " failed: " + computeFailure_;
+    const std::string text = (hairObject ? hairObject->GetName().Utf8() + ": " : "") + Get()->GetName().Utf8() +
+                             " failed: " + computeFailure_;
     StatusSetText(text);
-    if (std::exchange(shownFailure_, text) != text) ShowMessageBox(text.c_str());
+    // Said once where it first comes, and again only after a compute that succeeded or another failure. A caller that
+    // captures errors takes it each time, for it fails with it.
+    const bool isNew = std::exchange(shownFailure_, text) != text;
+    if (isNew || Log::ErrorCapture::GetCurrent()) QV_LOG_ERROR("{}", text);
+    if (isNew) ShowMessageBox(text.c_str());
 }
 
 void PlModifier::AddProtectionTag(BaseObject* op) const {
