@@ -5,7 +5,6 @@ its hair as an Alembic archive.
 import argparse
 import contextlib
 import math
-import mmap
 import os
 import re
 import sys
@@ -142,11 +141,17 @@ def say_mesh_scale(suited, used):
 
 
 def count_strands(nodes):
-    """The strands of the curves nodes of a render's dump: the header of each num_points array gives its length."""
-    if nodes.stat().st_size == 0:
-        return 0
-    with open(nodes, "rb") as dump, mmap.mmap(dump.fileno(), 0, access=mmap.ACCESS_READ) as text:
-        return sum(int(count) for count in re.findall(rb"^  num_points (\d+) 1 ", text, re.MULTILINE))
+    """The strands of the curves nodes of a render's dump: the header of each num_points array gives its length. Read a
+    block of whole lines at a time, so that the stage can say meanwhile that it goes on."""
+    header = re.compile(rb"^  num_points (\d+) 1 ", re.MULTILINE)
+    count, rest = 0, b""
+    with open(nodes, "rb") as dump:
+        while block := dump.read(1 << 22):
+            block = rest + block
+            end = block.rfind(b"\n") + 1
+            count += sum(int(length) for length in header.findall(block, 0, end))
+            rest = block[end:]
+    return count + sum(int(length) for length in header.findall(rest))
 
 
 def say_if_held(option, asked, used):
