@@ -197,6 +197,36 @@ def said_once(folder):
     (last,) = job.stderr.splitlines()
     assert last.startswith("plumara-host: ") and last.endswith(cause) and "dynamics.py:" in last, last
 
+    # Nor is it said again by what fails with it after: a render, which computes a copy of the scene, a picture, edits
+    # and the frames that follow.
+    (scripts / "after.py").write_text(
+        f"""import host
+host.add_object("Sphere")
+host.call_command("Add Groom...")
+host.dialog("Select Groom").click("Fur")
+host.dialog("Select Groom").click("Create")
+dynamics = host.add_object(1051378, parent=host.active_object())
+for value in range(12):
+    dynamics["gravity"] = float(value)
+for act in (host.evaluate, lambda: host.render({str(scripts / "nodes.txt")!r}, "Arnold"), lambda: host.draw({str(scripts / "v.png")!r})):
+    try:
+        act()
+    except host.Error as error:
+        assert str(error).endswith({cause!r}), error
+for frame in range(1, 6):
+    host.set_frame(frame)
+"""
+    )
+    job = subprocess.run(
+        [PROGRAM, str(scripts / "after.py")],
+        capture_output=True,
+        text=True,
+        timeout=300,
+        env={**os.environ, "PLUMARA_SCRIPTS_DIR": str(scripts)},
+    )
+    assert job.returncode == 0, (job.returncode, job.stdout, job.stderr)
+    assert [line for line in job.stdout.splitlines() if "no swing" in line] == ["Plumara Error: " + cause], job.stdout
+
 
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)

@@ -98,7 +98,11 @@ void PlModifier::Free(GeListNode* node) {
 bool PlModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                         AliasTrans* trans) {
     if (!PlOperator::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
-    if (flags != COPYFLAGS::NONE) static_cast<PlModifier*>(destination)->strandBuilder_ = strandBuilder_;
+    auto* copy = static_cast<PlModifier*>(destination);
+    if (flags != COPYFLAGS::NONE) copy->strandBuilder_ = strandBuilder_;
+    // A copy, such as the scene that a render computes or a node that undo brings back, does not say again a failure
+    // that its source has said.
+    copy->shownFailure_ = shownFailure_;
     return true;
 }
 
