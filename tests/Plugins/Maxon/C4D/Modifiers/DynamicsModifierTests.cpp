@@ -218,6 +218,16 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
     EXPECT_EQ(Modifier().GetComputeFailure(), "");
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+
+    // Undo brings the last failing script back: after the success, its failure is new again, and said.
+    const char* last = std::end(cases)[-1].place;
+    TakeConsole();
+    Host::TakePrompts();
+    ASSERT_TRUE(Doc().DoUndo());
+    Testing::Evaluate();
+    EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(last));
+    EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(last))) << "A failure after a success is said";
+    EXPECT_EQ(Host::TakePrompts().size(), 1u) << "and shown";
 }
 
 // Without a script that ran before, one that cannot run leaves the strands unsimulated: the modifier fails.

@@ -100,9 +100,9 @@ bool PlModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNod
     if (!PlOperator::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
     auto* copy = static_cast<PlModifier*>(destination);
     if (flags != COPYFLAGS::NONE) copy->strandBuilder_ = strandBuilder_;
-    // A copy, such as the scene that a render computes or a node that undo brings back, does not say again a failure
-    // that its source has said.
-    copy->shownFailure_ = shownFailure_;
+    // A copy, such as the scene that a render computes, does not say again a failure that its source has said. What
+    // undo brings back is a state from before what has been said since, such as a success: its failure is said anew.
+    if (!HasAny(flags, COPYFLAGS::PRIVATE_UNDO)) copy->shownFailure_ = shownFailure_;
     return true;
 }
 
