@@ -5,10 +5,10 @@ its hair as an Alembic archive.
 import argparse
 import contextlib
 import math
-import mmap
 import os
 import re
 import sys
+import threading
 import time
 from pathlib import Path
 from xml.etree import ElementTree
@@ -22,23 +22,37 @@ HAIR_OBJECT = 1050340
 REPORT_COMPUTES, REPORT_OFF = "Report Computes", 1
 # The picker's folder field has no label; its sliders go by theirs.
 DIRECTORY_FIELD, SCALE_SLIDER, DETAIL_SLIDER = 2001, "Scale", "Detail"
+# What a groom's stack begins with: the object that it grows on.
+BASE_KINDS = ("Sphere", "Curves", "PolygonMesh", "PolylineMesh")
 # A button a groom, from this id on.
 FIRST_GROOM_BUTTON = 2300
 SMALLEST_SCALE, LARGEST_SCALE = 0.01, 1000
 
 # The grooms are made for a sphere of radius 50.
 GROOM_DIAGONAL = 100 * math.sqrt(3)
+# A stage that runs longer says so every few seconds.
+STAGE_HEARTBEAT = 3.0
 
 
 def positive(text):
-    value = float(text)
+    try:
+        value = float(text)
+    except ValueError:
+        value = math.nan
     if not 0 < value < math.inf:
-        raise ValueError(text)
+        raise argparse.ArgumentTypeError(f"{text} is not a number above 0")
     return value
 
 
+class Parser(argparse.ArgumentParser):
+    """Says what is wrong with the command line in one line, and ends with 1 as every other early failure does."""
+
+    def error(self, message):
+        sys.exit(f"{message}; see --help")
+
+
 def parse_arguments():
-    parser = argparse.ArgumentParser(prog="./run", description=__doc__)
+    parser = Parser(prog="./run", description=__doc__)
     parser.add_argument("--mesh", metavar="FILE.obj", help="what to grow on; by default the groom's own sphere")
     parser.add_argument("--groom", metavar="NAME|FILE.plgroom", default="Curly")
     parser.add_argument("--scale", type=positive, help="of all lengths; by default what suits the mesh")
@@ -48,12 +62,33 @@ def parse_arguments():
 
 
 @contextlib.contextmanager
-def stage(text):
-    """Prints a stage as it starts and, with what it gives, its time when it ends: call the yielded function with that."""
-    print(f"{text} ...", flush=True)
+def stage(text, quiet_for=0.0):
+    """Prints a stage as it starts and, with what it gives, its time when it ends: call the yielded function with that.
+    A stage that takes long says every few seconds that it goes on. One that is said only once it takes longer than
+    `quiet_for` seconds says nothing when it fails before that, so that its failure is the one line."""
     start = time.perf_counter()
+    finished = threading.Event()
+    announced = quiet_for <= 0
+    if announced:
+        print(f"{text} ...", flush=True)
+
+    def say_progress():
+        if not announced:
+            if finished.wait(quiet_for):
+                return
+            print(f"{text} ...", flush=True)
+        while not finished.wait(STAGE_HEARTBEAT):
+            print(f"{text}: {time.perf_counter() - start:.0f} s so far ...", flush=True)
+
+    # The host lets go of Python while it works, so that this thread can speak meanwhile.
+    speaker = threading.Thread(target=say_progress, daemon=True)
+    speaker.start()
     result = []
-    yield result.append
+    try:
+        yield result.append
+    finally:
+        finished.set()
+        speaker.join()
     print(f"{text}: {result[0] if result else 'done'} in {time.perf_counter() - start:.2f} s", flush=True)
 
 
@@ -80,7 +115,8 @@ def run_seconds(script_start):
 
 def select_mesh(path):
     """Imports and selects a mesh, and gives the scale that suits its size."""
-    with stage(f"Reading the mesh {path}") as done:
+    # Said as it starts only when it takes a while: a mesh that cannot be read is said in one line.
+    with stage(f"Reading the mesh {path}", quiet_for=1.0) as done:
         mesh = host.import_file(path)
         mesh.select()
         points = mesh.points
@@ -105,11 +141,17 @@ def say_mesh_scale(suited, used):
 
 
 def count_strands(nodes):
-    """The strands of the curves nodes of a render's dump: the header of each num_points array gives its length."""
-    if nodes.stat().st_size == 0:
-        return 0
-    with open(nodes, "rb") as dump, mmap.mmap(dump.fileno(), 0, access=mmap.ACCESS_READ) as text:
-        return sum(int(count) for count in re.findall(rb"^  num_points (\d+) 1 ", text, re.MULTILINE))
+    """The strands of the curves nodes of a render's dump: the header of each num_points array gives its length. Read a
+    block of whole lines at a time, so that the stage can say meanwhile that it goes on."""
+    header = re.compile(rb"^  num_points (\d+) 1 ", re.MULTILINE)
+    count, rest = 0, b""
+    with open(nodes, "rb") as dump:
+        while block := dump.read(1 << 22):
+            block = rest + block
+            end = block.rfind(b"\n") + 1
+            count += sum(int(length) for length in header.findall(block, 0, end))
+            rest = block[end:]
+    return count + sum(int(length) for length in header.findall(rest))
 
 
 def say_if_held(option, asked, used):
@@ -118,14 +160,13 @@ def say_if_held(option, asked, used):
         print(f"{option} {asked:g} is out of range: using {used:g}", flush=True)
 
 
-def kept_mesh(path):
-    """The element of the mesh that a groom grows on, if it keeps one: the picker makes only spheres and curves."""
+def base_element(path):
+    """The first element of a groom's stack, the object that it grows on; None where the file does not read so."""
     try:
         stack = ElementTree.parse(path).getroot().find("Stack")
     except (ElementTree.ParseError, OSError):
         return None
-    base = next(iter(stack), None) if stack is not None else None
-    return base if base is not None and base.tag in ("PolygonMesh", "PolylineMesh") else None
+    return next(iter(stack), None) if stack is not None else None
 
 
 def takes_another_base(base):
@@ -133,7 +174,15 @@ def takes_another_base(base):
     return base.get("optional", "")[:1] in tuple("1tTyY")
 
 
-def create_groom(groom, scale, detail, has_mesh):
+def offered_grooms(picker):
+    """The grooms that the picker lets one choose, for what is selected."""
+    return [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
+
+
+def open_groom(groom, has_mesh):
+    """The picker on the groom's folder, and the groom's name. A groom that cannot grow is said in one
+    line, before any mesh is read."""
+    host.deselect_all()
     host.call_command(GROOM_PICKER)
     picker = host.dialog("Select Groom")
     # A groom file, or the name of one in the picker's folder, with or without its extension.
@@ -143,23 +192,42 @@ def create_groom(groom, scale, detail, has_mesh):
         elif Path(groom).name != groom:
             sys.exit(f"There is no groom file {groom}")
     name = Path(groom).name.removesuffix(".plgroom")
-    base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
-    if base is not None and not takes_another_base(base):
-        sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
-    grooms = [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
-    if name not in grooms and not has_mesh and (Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom").is_file():
-        # Every groom that reads suits an empty selection: the plug-in has said why this one cannot be read.
-        sys.exit(1)
+    grooms = offered_grooms(picker)
     if name not in grooms:
+        if (Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom").is_file():
+            # Nothing is selected yet, and every groom that reads suits that: the plug-in has said in one line, naming
+            # the file, why this one cannot be read.
+            sys.exit(1)
         offered = f"; there are {', '.join(grooms[:-1])} and {grooms[-1]}" if len(grooms) > 1 else ""
         offered = f"; there is {grooms[0]}" if len(grooms) == 1 else offered
-        sys.exit(f"The groom {groom} is unknown, cannot be read, or does not suit the mesh{offered}")
-    if not has_mesh and base is not None:
-        sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
+        sys.exit(f"The groom {groom} is unknown{offered}")
+    base = base_element(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
+    kind = base.tag if base is not None else ""
+    # The picker makes only spheres and curves.
+    if kind in ("PolygonMesh", "PolylineMesh"):
+        if not takes_another_base(base):
+            sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")
+        if not has_mesh:
+            sys.exit(f"The groom {groom} grows on a mesh, which it cannot make: give one with --mesh FILE.obj")
+    own = {"Sphere": "sphere", "Curves": "curves"}.get(kind)
+    if has_mesh and own and not takes_another_base(base):
+        sys.exit(f"The groom {groom} grows only on its own {own}, not on a mesh: leave out --mesh")
+    return picker, name
 
+
+def fit_groom(picker, name, groom, mesh):
+    """Says in one line why a groom that reads does not grow on the mesh selected for it."""
+    if name in offered_grooms(picker):
+        return
+    base = base_element(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
+    if base is not None and base.tag not in BASE_KINDS:
+        sys.exit(f"The groom {groom} cannot be grown: its stack begins with {base.tag}, which is no object")
+    sys.exit(f"The groom {groom} does not grow on the mesh {mesh}")
+
+
+def set_sliders(picker, scale, detail):
     picker[SCALE_SLIDER] = scale
     picker[DETAIL_SLIDER] = detail
-    return picker, name
 
 
 def grow(picker, name):
@@ -188,13 +256,16 @@ def main():
     script_start = time.perf_counter()
     arguments = parse_arguments()
     prepare_out(arguments.out)
+    picker, name = open_groom(arguments.groom, bool(arguments.mesh))
     scale = select_mesh(arguments.mesh) if arguments.mesh else 1.0
+    if arguments.mesh:
+        fit_groom(picker, name, arguments.groom, arguments.mesh)
     held = min(max(arguments.scale or scale, SMALLEST_SCALE), LARGEST_SCALE)
     if arguments.scale:
         say_if_held("--scale", arguments.scale, held)
     elif arguments.mesh:
         say_mesh_scale(scale, held)
-    picker, name = create_groom(arguments.groom, held, arguments.detail, bool(arguments.mesh))
+    set_sliders(picker, held, arguments.detail)
     say_if_held("--detail", arguments.detail, picker[DETAIL_SLIDER])
     hair = grow(picker, name)
     show_render_strands(hair)

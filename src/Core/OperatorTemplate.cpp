@@ -506,11 +506,11 @@ bool OperatorTemplate::GetParameterValues(const IParameterContainer& container,
 }
 
 std::optional<OperatorTemplate::UnreadableValue> OperatorTemplate::FindUnreadableValue(
-    const IOperatorDefinitionLibrary& library) const {
+    const IOperatorDefinitionLibrary& library, std::span<const std::string_view> flags) const {
     const OperatorDefinition* operatorDefinition = library.GetDefinition(type);
     if (!operatorDefinition) return std::nullopt;
     for (const auto& [parameterName, text] : parameterValues) {
-        if (parameterName == NameParameterName) continue;
+        if (parameterName == NameParameterName || std::ranges::find(flags, parameterName) != flags.end()) continue;
         const ParameterDefinition* parameter = operatorDefinition->GetDefinition(parameterName.c_str());
         if (!parameter) return UnreadableValue{parameterName, text, "names no parameter of the operator"};
         if (const char* reason = FindFault(*parameter, text)) return UnreadableValue{parameterName, text, reason};

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,8 +58,10 @@ public:
     /// The first value that names no parameter of the operator, or whose text is no finite value of its parameter's
     /// type: a number that is not all a decimal number, or is beyond a float (an int for a count); a flag other than
     /// "true", "false", "1" or "0"; a choice that the parameter does not have; or a list with such a number, or of
-    /// vectors whose numbers do not come in threes. None when every value reads, or the operator is unknown.
-    std::optional<UnreadableValue> FindUnreadableValue(const IOperatorDefinitionLibrary& library) const;
+    /// vectors whose numbers do not come in threes. None when every value reads, or the operator is unknown. The values
+    /// named in `flags` belong to the element rather than the operator, as a base's flags do, and are passed over.
+    std::optional<UnreadableValue> FindUnreadableValue(const IOperatorDefinitionLibrary& library,
+                                                       std::span<const std::string_view> flags = {}) const;
 
     /// Up to six decimals, and never an exponent.
     static std::wstring GetStringWithoutTrailingZeroes(float value);

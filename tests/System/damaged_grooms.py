@@ -1,5 +1,6 @@
 """Damaged grooms through the groom example, as an artist runs it: each is refused in one line that names the file, and
-the operator and parameter where there are such, with exit 1, in a moment; none grows strands that are not numbers."""
+the operator and parameter where there are such, with exit 1, in a moment, on a mesh as on its own sphere; none grows
+strands that are not numbers. A bad mesh, folder or number is refused so too."""
 
 import os
 import subprocess
@@ -11,7 +12,7 @@ from pathlib import Path
 EXAMPLE = str(Path(sys.argv[1]) / "examples/groom.py")
 
 GROOM = """<Groom name="Damaged"><Stack>
-    <Sphere radius="50"/>
+    <Sphere optional="true" radius="50"/>
     <GuidesFromMesh count="50" length="20" pointCount="12"/>
     <HairFromGuides renderCount="400"/>
     <Length />
@@ -57,24 +58,66 @@ CASES = [
     ("not a groom", "cannot be read: it is not well-formed XML: "),
     (CURVES.replace("VALUE", "1e308"), 'the value "1e308" in Spline of Curves is out of range'),
     (CURVES.replace("VALUE", "nan"), 'the value "nan" in Spline of Curves is not a number'),
-    (GROOM.replace('<Sphere radius="50"/>', ""), "its stack begins with GuidesFromMesh, which is no object"),
+    (GROOM.replace('<Sphere optional="true" radius="50"/>', ""), "its stack begins with GuidesFromMesh, which is no object"),
     (GROOM.replace('<GuidesFromMesh count="50" length="20" pointCount="12"/>', ""), "which makes no strands"),
 ]
 
+BOX = "".join(f"v {x} {y} {z}\n" for x in (-50, 50) for y in (-50, 50) for z in (-50, 50))
+BOX += "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n"
+
+
+def refused(*options, growing=False):
+    """The one line that the example fails with, at once and with exit 1, having written nothing. A groom refused as it
+    grows comes after the start of that stage, which is not said to be done."""
+    out = Path(options[options.index("--out") + 1])
+    start = time.perf_counter()
+    run = subprocess.run([os.readlink("/proc/self/exe"), EXAMPLE, *map(str, options)], capture_output=True, text=True)
+    seconds = time.perf_counter() - start
+    lines = (run.stdout + run.stderr).splitlines()
+    before = [line for line in lines[:-1] if not line.startswith(("Reading the mesh ", "Scale "))]
+    stages = ["While the groom grows, the viewport shows its Viewport Share of the render's strands", "Growing the groom "]
+    assert run.returncode == 1, (options, run.returncode, lines)
+    assert not before or (growing and len(before) == 2 and before[1].startswith(stages[1])), (options, lines)
+    assert not before or (before[0] == stages[0] and before[1].endswith(" ...")), (options, lines)
+    assert seconds < 20, (options, seconds)
+    assert not (out / "groom.abc").exists(), options
+    return lines[-1]
+
+
 with tempfile.TemporaryDirectory() as name:
+    folder = Path(name)
+    (folder / "box.obj").write_text(BOX)
     for number, (text, said) in enumerate(CASES):
         # Each in a folder of its own, so that the picker finds no other damaged groom there.
-        groom = Path(name) / str(number) / "Damaged.plgroom"
+        groom = folder / str(number) / "Damaged.plgroom"
         groom.parent.mkdir()
         groom.write_text(text)
-        command = [os.readlink("/proc/self/exe"), EXAMPLE, "--groom", groom, "--out", groom.parent / "out"]
-        start = time.perf_counter()
-        run = subprocess.run(command, capture_output=True, text=True)
-        seconds = time.perf_counter() - start
-        lines = (run.stdout + run.stderr).splitlines()
-        naming = [line for line in lines if str(groom) in line]
-        assert run.returncode == 1, (said, run.returncode, lines)
-        assert len(naming) == 1 and said in naming[0], (said, lines)
-        assert seconds < 20, (said, seconds)
-        assert not (groom.parent / "out" / "groom.abc").exists(), said
-print(f"{len(CASES)} damaged grooms refused; the last said: {naming[0]}")
+        # On a mesh as on the groom's own object, the plug-in's line is the only one.
+        for mesh in ((), ("--mesh", folder / "box.obj")):
+            growing = "cannot be read" not in said
+            line = refused("--groom", groom, *mesh, "--out", groom.parent / "out", growing=growing)
+            assert str(groom) in line and said in line, (said, mesh, line)
+
+    # Every other way in which the example fails before anything grows is one line too, which names what is wrong.
+    (folder / "bad.obj").write_text("v 0 0 5abc\n")
+    (folder / "OwnSphere.plgroom").write_text(GROOM.replace(' optional="true"', ""))
+    (folder / "file").write_text("")
+    cases = [
+        (("--mesh", folder / "none.obj"), "none.obj: there is no such file"),
+        (("--mesh", folder), "it is a folder, not a file"),
+        (("--mesh", folder / "file"), "file: its format is unknown"),
+        (("--mesh", folder / "bad.obj"), 'line 1: the point number "5abc" is not a number'),
+        (("--mesh", folder / "box.obj", "--groom", folder / "OwnSphere.plgroom"), "grows only on its own sphere"),
+        (("--groom", folder / "none.plgroom"), "There is no groom file"),
+        (("--groom", "Nothing"), "The groom Nothing is unknown; there are "),
+        (("--scale", "-1"), "argument --scale: -1 is not a number above 0"),
+        (("--scale", "big"), "argument --scale: big is not a number above 0"),
+        (("--detail", "nan"), "argument --detail: nan is not a number above 0"),
+        (("--out", folder / "file"), "it is a file, not a folder"),
+        (("--out", folder / "file" / "sub"), f"Cannot make the folder {folder / 'file' / 'sub'}"),
+        (("--frames", "3"), "unrecognized arguments: --frames 3"),
+    ]
+    for options, said in cases:
+        line = refused(*options, *(() if "--out" in options else ("--out", folder / "out")))
+        assert said in line, (options, line)
+print(f"{len(CASES)} damaged grooms and {len(cases)} other failures refused; the last said: {line}")

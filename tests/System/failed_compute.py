@@ -173,8 +173,64 @@ def out_of_memory(folder):
     assert not (folder / "oom/fur.abc").exists()
 
 
+def said_once(folder):
+    """The dynamics example with a script that raises: the console says the failure once, the log and the message box
+    alike, and the run ends with it at the example's own line."""
+    scripts = folder / "said_once"
+    scripts.mkdir()
+    defaults = '("gravity", "float", 1.0), ("bendStiffness", "float", 0.5), ("damping", "float", 0.1)'
+    (scripts / "HairSimulator.py").write_text(
+        f"RuvoDefaultParameters = ({defaults})\n\ndef Evaluate(*arguments):\n    raise ValueError('no swing')\n"
+    )
+    job = subprocess.run(
+        [PROGRAM, str(ROOT / "examples/dynamics.py"), "--out", str(scripts / "out")],
+        capture_output=True,
+        text=True,
+        timeout=300,
+        env={**os.environ, "PLUMARA_SCRIPTS_DIR": str(scripts)},
+    )
+    cause = "Fur: Ruvo Physics failed: " + str(scripts / "HairSimulator.py") + ", line 4, in Evaluate: ValueError: no swing"
+    lines = job.stdout.splitlines()
+    assert job.returncode == 1, (job.returncode, job.stdout, job.stderr)
+    assert [line for line in lines if "no swing" in line] == ["Plumara Error: " + cause], lines
+    assert len(set(lines)) == len(lines), lines
+    (last,) = job.stderr.splitlines()
+    assert last.startswith("plumara-host: ") and last.endswith(cause) and "dynamics.py:" in last, last
+
+    # Nor is it said again by what fails with it after: a render, which computes a copy of the scene, a picture, edits
+    # and the frames that follow.
+    (scripts / "after.py").write_text(
+        f"""import host
+host.add_object("Sphere")
+host.call_command("Add Groom...")
+host.dialog("Select Groom").click("Fur")
+host.dialog("Select Groom").click("Create")
+dynamics = host.add_object(1051378, parent=host.active_object())
+for value in range(12):
+    dynamics["gravity"] = float(value)
+for act in (host.evaluate, lambda: host.render({str(scripts / "nodes.txt")!r}, "Arnold"), lambda: host.draw({str(scripts / "v.png")!r})):
+    try:
+        act()
+    except host.Error as error:
+        assert str(error).endswith({cause!r}), error
+for frame in range(1, 6):
+    host.set_frame(frame)
+"""
+    )
+    job = subprocess.run(
+        [PROGRAM, str(scripts / "after.py")],
+        capture_output=True,
+        text=True,
+        timeout=300,
+        env={**os.environ, "PLUMARA_SCRIPTS_DIR": str(scripts)},
+    )
+    assert job.returncode == 0, (job.returncode, job.stdout, job.stderr)
+    assert [line for line in job.stdout.splitlines() if "no swing" in line] == ["Plumara Error: " + cause], job.stdout
+
+
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
+    said_once(folder)
     failing_dynamics(folder)
     empty_hair(folder)
     saves_that_cannot_be_done(folder)

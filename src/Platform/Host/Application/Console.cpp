@@ -61,6 +61,13 @@ std::vector<std::string> TakeConsoleLines() {
     return std::exchange(console.lines, {});
 }
 
+bool HasJustSaid(const std::string& text) {
+    const std::lock_guard lock(consoleMutex);
+    if (!console.lastLine || text.empty()) return false;
+    const std::string& line = *console.lastLine;
+    return line == text || line.ends_with(": " + text);
+}
+
 void FlushConsole() {
     const std::lock_guard lock(consoleMutex);
     EmitRepeats();

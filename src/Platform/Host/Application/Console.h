@@ -17,6 +17,10 @@ namespace Host {
 /// The lines that were printed since the last call.
 std::vector<std::string> TakeConsoleLines();
 
+/// Whether the last line printed, since the console was last flushed, is `text` or ends with it after a colon, as a
+/// log line that said it does.
+bool HasJustSaid(const std::string& text);
+
 /// Says how often the last line has come again, if it has; the next line is printed whatever it is.
 void FlushConsole();
 

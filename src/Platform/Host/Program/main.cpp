@@ -51,7 +51,10 @@ void PrintLine(const std::string& line) {
 
 void PrintPrompt(const Host::Prompt& prompt) {
     if (prompt.kind == Host::Prompt::Kind::File) return;
-    PrintLine((prompt.title.IsEmpty() ? prompt.text : prompt.title + ": " + prompt.text).Utf8());
+    const std::string line = (prompt.title.IsEmpty() ? prompt.text : prompt.title + ": " + prompt.text).Utf8();
+    // A message box goes to the same console as the log: one that says what the log has just said adds nothing.
+    if (prompt.kind == Host::Prompt::Kind::Message && Host::HasJustSaid(line)) return;
+    PrintLine(line);
 }
 
 /// A progress dialog's bar, on a terminal only: one line that is written over at each whole percent.

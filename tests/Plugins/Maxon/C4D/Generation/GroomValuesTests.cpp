@@ -175,6 +175,9 @@ TEST_F(GroomValues, AValueThatIsNoNumberOrNoParameterRefusesTheGroom) {
          "the value \"nan\" of radius of Sphere is not a number"},
         {MakeGroom({}).replace(MakeGroom({}).find("radius=\"20"), 10, "radius=\"20abc"),
          "the value \"20abc\" of radius of Sphere is not a number"},
+        // The base's flags are no values of its own, wherever they stand among them.
+        {MakeGroom({}).replace(MakeGroom({}).find("radius=\"20"), 10, "optional=\"true\" radius=\"20abc"),
+         "the value \"20abc\" of radius of Sphere is not a number"},
     };
     for (const auto& [groom, line] : cases) {
         SCOPED_TRACE(line);

@@ -201,22 +201,33 @@ TEST_F(DynamicsModifierTest, AScriptThatFailsLeavesTheModifierFailedAndNamesTheF
     for (const Case& test : cases) {
         SCOPED_TRACE(test.place);
         const std::string text = std::string("RuvoDefaultParameters = ()\n") + test.text;
+        TakeConsole();
         Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript(test.file, text)));
+        EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(test.place))) << "A new failure is said once";
         EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place));
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), HasSubstr(test.place));
         EXPECT_THAT(Modifier().GetComputeFailure(),
                     Not(AnyOf(HasSubstr("\n"), HasSubstr("<frozen"), HasSubstr("At:"))));
         EXPECT_EQ(Host::TakePrompts().size(), 1u) << "A new failure shows a message box";
-        TakeConsole();
         PlayFrame(frame++);
         EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(test.place)) << "Every frame fails alike";
-        EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(test.place))) << "Said once a frame";
-        EXPECT_THAT(Host::TakePrompts(), IsEmpty()) << "and not in a message box at each frame of playback";
+        EXPECT_THAT(TakeConsole(), IsEmpty()) << "and is not said again at each frame of playback";
+        EXPECT_THAT(Host::TakePrompts(), IsEmpty()) << "in the console or in a message box";
     }
     // A script that works again clears the failure.
     Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("works.py", ProbeScript)));
     EXPECT_EQ(Modifier().GetComputeFailure(), "");
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+
+    // Undo brings the last failing script back: after the success, its failure is new again, and said.
+    const char* last = std::end(cases)[-1].place;
+    TakeConsole();
+    Host::TakePrompts();
+    ASSERT_TRUE(Doc().DoUndo());
+    Testing::Evaluate();
+    EXPECT_THAT(Modifier().GetComputeFailure(), HasSubstr(last));
+    EXPECT_THAT(TakeConsole(), ElementsAre(HasSubstr(last))) << "A failure after a success is said";
+    EXPECT_EQ(Host::TakePrompts().size(), 1u) << "and shown";
 }
 
 // Without a script that ran before, one that cannot run leaves the strands unsimulated: the modifier fails.

@@ -22,6 +22,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using testing::Contains;
+using testing::HasSubstr;
 using Testing::IsNearVector;
 
 /// A deformer that raises its object by its first parameter.
@@ -180,7 +181,7 @@ TEST_F(StackTest, AComputeThatThrowsIsLoggedWritesNothingAndIsTriedAgainOnlyAfte
     Operator(2).shape = [](Hair&) { throw std::runtime_error("no luck"); };
     TakeComputeCounts();
     RaiseMesh(1000);
-    EXPECT_THAT(log.Errors(), Contains("Curl: Compute failed: no luck"));
+    EXPECT_THAT(log.Errors(), Contains(HasSubstr("Curl failed: no luck")));
     EXPECT_EQ(TipHeight(), -1) << "What the stack left over is not published";
 
     TakeComputeCounts();

@@ -199,12 +199,14 @@ PlModifier* AddHairOperator(BaseObject& hair, const Core::OperatorTemplate& entr
 
 /// A groom is outside input: every value of its operators must read as one of its parameter before anything is made.
 bool AreValuesReadable(const Core::Template& groom, const Filename& path) {
+    // The base entry's element also holds the flags of the base, which are no parameters of its own; its other values
+    // are read as any operator's.
+    constexpr std::string_view BaseFlags[] = {"optional", "referenced"};
     for (const Core::OperatorTemplate& entry : groom.GetOperators()) {
-        const auto unreadable = entry.FindUnreadableValue(OperatorDefinitionLibraryInstance());
-        // The base entry's element also holds the flags of the base, which are no parameters of its own.
-        const bool isBaseFlag = &entry == &groom.GetOperators().front() && unreadable &&
-                                (unreadable->parameter == "optional" || unreadable->parameter == "referenced");
-        if (unreadable && !isBaseFlag) {
+        const bool isBase = &entry == &groom.GetOperators().front();
+        const auto unreadable = entry.FindUnreadableValue(
+            OperatorDefinitionLibraryInstance(), isBase ? std::span(BaseFlags) : std::span<const std::string_view>());
+        if (unreadable) {
             SayWhyNotGrown(path, "the value \"" + Abbreviate(unreadable->text) + "\" of " + unreadable->parameter +
                                      " of " + GetOperatorName(entry) + " " + unreadable->reason);
             return false;

@@ -98,7 +98,11 @@ void PlModifier::Free(GeListNode* node) {
 bool PlModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                         AliasTrans* trans) {
     if (!PlOperator::CopyTo(destination, sourceNode, destinationNode, flags, trans)) return false;
-    if (flags != COPYFLAGS::NONE) static_cast<PlModifier*>(destination)->strandBuilder_ = strandBuilder_;
+    auto* copy = static_cast<PlModifier*>(destination);
+    if (flags != COPYFLAGS::NONE) copy->strandBuilder_ = strandBuilder_;
+    // A copy, such as the scene that a render computes, does not say again a failure that its source has said. What
+    // undo brings back is a state from before what has been said since, such as a success: its failure is said anew.
+    if (!HasAny(flags, COPYFLAGS::PRIVATE_UNDO)) copy->shownFailure_ = shownFailure_;
     return true;
 }
 
@@ -224,13 +228,15 @@ void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
 }
 
 void PlModifier::ReportComputeFailure(const BaseObject* op) {
-    const std::string name = Get()->GetName().Utf8();
-    QV_LOG_ERROR("{}: Compute failed: {}", name, computeFailure_);
     const BaseObject* hairObject = GetDeformCacheHairObject(op);
-    const std::string text =
-        (hairObject ? hairObject->GetName().Utf8() + ": " : "") + name + " failed: " + computeFailure_;
+    const std::string text = (hairObject ? hairObject->GetName().Utf8() + ": " : "") + Get()->GetName().Utf8() +
+                             " failed: " + computeFailure_;
     StatusSetText(text);
-    if (std::exchange(shownFailure_, text) != text) ShowMessageBox(text.c_str());
+    // Said once where it first comes, and again only after a compute that succeeded or another failure. A caller that
+    // captures errors takes it each time, for it fails with it.
+    const bool isNew = std::exchange(shownFailure_, text) != text;
+    if (isNew || Log::ErrorCapture::GetCurrent()) QV_LOG_ERROR("{}", text);
+    if (isNew) ShowMessageBox(text.c_str());
 }
 
 void PlModifier::AddProtectionTag(BaseObject* op) const {

@@ -114,14 +114,14 @@ protected:
     bool isInternalRender_ = false;
 
 private:
-    /// Tells the user of a compute that threw, which is being handled: the log and the status bar each time, a message
-    /// box only when the failure is not the one that it showed last.
+    /// Tells the user of a compute that threw, which is being handled: the status bar each time, the log and a message
+    /// box, in the same words, only when the failure is not the one that they said last.
     void ReportComputeFailure(const BaseObject* op);
 
     bool isInStack_ = false;
     std::string computeFailure_;
-    /// The failure that a message box said last, until a compute succeeds: a failure that recurs at every frame of
-    /// playback is not shown again at each.
+    /// The failure that the log and a message box said last, until a compute succeeds: a failure that recurs at every
+    /// frame of playback is not said again at each.
     std::string shownFailure_;
 };
 
