@@ -1,5 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "Plugins/Maxon/C4D/Console.h"
@@ -95,6 +97,17 @@ bool GuidesFromCurvesModifier::SetDParameter(GeListNode* node, const DescID& id,
     return TableModifier::SetDParameter(node, id, value, flags);
 }
 
+std::string GuidesFromCurvesModifier::AdviseOnTooFewStrands() const {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Curves, holder);
+    bool listsAny = false;
+    for (int index = 0; list && index < list->GetObjectCount(); ++index)
+        listsAny = listsAny || (list->GetFlags(index) & IN_EXCLUDE_ENABLED) != 0;
+    const std::string name = Get()->GetName().Utf8();
+    return listsAny ? "each spline of " + name + " grows one guide, so list more of them in its Curves"
+                    : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
+}
+
 bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread*,
                                        BaseObject* cacheObject) {
     if (isOutputValid_) return false;
@@ -110,7 +123,7 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
     const CollectedCurves collected =
         CollectCurves(GetObjectList(Curves, listHolder), doc, GetCheckedHairObjectMatrix());
     if (!collected.curves.empty()) {
-        GuidesFromCurvesGenerator generator(&guides, GetInt(PointCount));
+        GuidesFromCurvesGenerator generator(&guides, std::max(GetInt(PointCount), MinimumPointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);
         generator.SetCurves(collected.curves);
         generator.SetCurveTransforms(collected.transforms);
