@@ -125,10 +125,17 @@ def guides_from_mesh(count=10, linked=True, detached=False):
 
 
 def guides_from_curves(listed):
+    """Guides from Curves that lists nothing, a spline of five strands, a spline of no segments, or one since deleted."""
+
     def make(ball, hair):
         curves = host.add_object("Guides from Curves", parent=hair)
-        if listed:
+        if listed == "empty":
+            curves["Curves"] = [host.add_object("Spline", name="Empty")]
+        elif listed:
             curves["Curves"] = [converted_spline(ball)]
+        if listed == "deleted":
+            [other] = [o for o in host.objects() if o.name == "Other"]
+            other.delete()
 
     return make
 
@@ -141,8 +148,10 @@ def empty_hair(folder):
         (guides_from_mesh(count=0), "has 0 guides and needs at least 2", "raise the Count of Guides from Mesh"),
         (guides_from_mesh(count=1), "has 1 guide and needs at least 2", "raise the Count of Guides from Mesh"),
         (guides_from_mesh(detached=True), "has 0 guides", "the roots of Guides from Mesh are detached"),
-        (guides_from_curves(False), "has 0 guides", "no curves are listed in Guides from Curves"),
-        (guides_from_curves(True), "has no mesh to plant its roots on", "set the Distribution of Hair from Guides to"),
+        (guides_from_curves(None), "has 0 guides", "no curves are listed in Guides from Curves"),
+        (guides_from_curves("empty"), "has 0 guides", "the curves listed in Guides from Curves have too few segments"),
+        (guides_from_curves("deleted"), "has 0 guides", "the curves listed in Guides from Curves are gone"),
+        (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from Guides"),
     ]:
         host.new_document()
         ball = host.add_object("Sphere", name="Ball")
@@ -163,8 +172,8 @@ def empty_hair(folder):
             (host.draw, folder / "bare.png"),
             (lambda path: host.render(path, "Arnold"), folder / "bare.txt"),
         ]:
-            # A copy of the scene evaluates the curves before the hair object that makes them: it fails for want of
-            # guides.
+            # With Arnold as the renderer, Curves from Strands writes its strands into its own hair object and no
+            # longer keeps the spline listed: the curves are gone, and Hair from Guides fails for want of guides.
             raises(lambda: action(str(written)), "Bare: Hair from Guides failed: Hair from Guides has")
             assert not written.exists(), written
         # The scene saves still, so that the set-up can be mended later; the frame is gone to without a word.
@@ -175,7 +184,7 @@ def empty_hair(folder):
     # Guides that lie on no mesh become hair as they are.
     host.new_document()
     hair = host.add_object("Plumara Hair", name="Bare")
-    guides_from_curves(True)(host.add_object("Sphere", name="Ball"), hair)
+    guides_from_curves("converted")(host.add_object("Sphere", name="Ball"), hair)
     host.add_object("Hair from Guides", parent=hair)["Distribution"] = "Guides as Hair"
     host.evaluate()
 

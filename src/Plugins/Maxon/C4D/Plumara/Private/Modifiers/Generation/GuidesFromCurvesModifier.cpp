@@ -100,12 +100,20 @@ bool GuidesFromCurvesModifier::SetDParameter(GeListNode* node, const DescID& id,
 std::string GuidesFromCurvesModifier::AdviseOnTooFewStrands() const {
     GeData holder;
     const InExcludeData* list = GetObjectList(Curves, holder);
-    bool listsAny = false;
-    for (int index = 0; list && index < list->GetObjectCount(); ++index)
-        listsAny = listsAny || (list->GetFlags(index) & IN_EXCLUDE_ENABLED) != 0;
+    const BaseDocument* doc = Get()->GetDocument();
+    // An entry whose curve was deleted, or rebuilt as another object, stays in the list and grows nothing.
+    int listed = 0, present = 0;
+    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
+        if (!(list->GetFlags(index) & IN_EXCLUDE_ENABLED)) continue;
+        ++listed;
+        if (list->ObjectFromIndex(doc, index)) ++present;
+    }
     const std::string name = Get()->GetName().Utf8();
-    return listsAny ? "each spline of " + name + " grows one guide, so list more of them in its Curves"
-                    : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
+    if (present > 0)
+        return "the curves listed in " + name +
+               " have too few segments, each of which grows one guide, so list more curves in its Curves";
+    return listed > 0 ? "the curves listed in " + name + " are gone, so list others in its Curves"
+                      : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
 }
 
 bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread*,

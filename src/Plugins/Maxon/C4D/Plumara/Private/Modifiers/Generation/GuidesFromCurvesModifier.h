@@ -32,7 +32,7 @@ public:
     /// Keeps the input plug's link and the list's first enabled entry the same object.
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
 
-    /// That no curves are listed, or that too few are.
+    /// That no curves are listed, that those listed are gone, or that they have too few segments.
     std::string AdviseOnTooFewStrands() const override;
 
 protected:
