@@ -140,6 +140,16 @@ def guides_from_curves(listed):
     return make
 
 
+def baked_guides_on_no_mesh(ball, hair):
+    """Guides from Mesh baked into Baked Guides, whose mesh is then unlinked."""
+    guides = host.add_object("Guides from Mesh", parent=hair)
+    guides["Distribution Mesh"] = ball
+    host.evaluate()
+    guides.press("Bake Stack to Here")
+    [baked] = [o for o in host.objects() if o.type_name == "Baked Guides"]
+    baked["Distribution Mesh"] = None
+
+
 def empty_hair(folder):
     """Hair from Guides that has too few guides to blend between, or guides on no mesh, says what its stack lacks in its
     error, and the hair object fails."""
@@ -152,6 +162,7 @@ def empty_hair(folder):
         (guides_from_curves("empty"), "has 0 guides", "the curves listed in Guides from Curves have too few segments"),
         (guides_from_curves("deleted"), "has 0 guides", "the curves listed in Guides from Curves are gone"),
         (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from Guides"),
+        (baked_guides_on_no_mesh, "has no mesh to plant its roots on", "no mesh is linked to Baked Guides"),
     ]:
         host.new_document()
         ball = host.add_object("Sphere", name="Ball")

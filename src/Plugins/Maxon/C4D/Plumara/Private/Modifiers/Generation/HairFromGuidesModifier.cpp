@@ -345,10 +345,13 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     // The roots are planted on the guides' mesh: guides that lie on none, as those of curves, grow no hair.
     if (guides.GetStrandCount() > 0 && !mesh) {
         const PlModifier* source = FindGuidesSource(*mod);
+        const std::string lacks = source ? source->AdviseOnNoMesh() : std::string();
         QV_LOG_ERROR(
-            "Hair from Guides has no mesh to plant its roots on: the guides of {} lie on none, so set the "
-            "Distribution of Hair from Guides to Guides as Hair",
-            source ? source->Get()->GetName().Utf8() : "the stack");
+            "Hair from Guides has no mesh to plant its roots on: {}, {} set the Distribution of Hair from "
+            "Guides to Guides as Hair",
+            lacks.empty() ? "the guides of " + (source ? source->Get()->GetName().Utf8() : "the stack") + " lie on none"
+                          : lacks,
+            lacks.empty() ? "so" : "or");
     }
 
     bool hasRoots = false;
