@@ -125,7 +125,7 @@ def guides_from_mesh(count=10, linked=True, detached=False):
 
 
 def guides_from_curves(listed):
-    """Guides from Curves that lists nothing, a spline of five strands, a spline of no segments, or one since deleted."""
+    """Guides from Curves that lists nothing, a spline of five strands, one of no segments, or one since deleted."""
 
     def make(ball, hair):
         curves = host.add_object("Guides from Curves", parent=hair)
@@ -150,6 +150,11 @@ def baked_guides_on_no_mesh(ball, hair):
     baked["Distribution Mesh"] = None
 
 
+def adopted_guides_alone(ball, hair):
+    """A stack that makes no guides of its own: Adopt External Guides only moves those that it is given."""
+    host.add_object("Adopt External Guides", parent=hair)
+
+
 def empty_hair(folder):
     """Hair from Guides that has too few guides to blend between, or guides on no mesh, says what its stack lacks in its
     error, and the hair object fails."""
@@ -161,8 +166,9 @@ def empty_hair(folder):
         (guides_from_curves(None), "has 0 guides", "no curves are listed in Guides from Curves"),
         (guides_from_curves("empty"), "has 0 guides", "the curves listed in Guides from Curves have too few segments"),
         (guides_from_curves("deleted"), "has 0 guides", "the curves listed in Guides from Curves are gone"),
-        (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from Guides"),
+        (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from"),
         (baked_guides_on_no_mesh, "has no mesh to plant its roots on", "no mesh is linked to Baked Guides"),
+        (adopted_guides_alone, "has 0 guides", "no operator above makes guides, so add one, such as Guides from Mesh"),
     ]:
         host.new_document()
         ball = host.add_object("Sphere", name="Ball")

@@ -33,7 +33,7 @@ const PlModifier* FindGuidesSource(const BaseObject& node) {
 /// What the stack lacks where the guides that reach `node` are too few to blend between.
 std::string AdviseOnTooFewGuides(const BaseObject& node) {
     const PlModifier* source = FindGuidesSource(node);
-    if (!source) return {};
+    if (!source) return "no operator above makes guides, so add one, such as Guides from Mesh";
     const std::string advice = source->AdviseOnTooFewStrands();
     return advice.empty() ? source->Get()->GetName().Utf8() + " makes too few" : advice;
 }
