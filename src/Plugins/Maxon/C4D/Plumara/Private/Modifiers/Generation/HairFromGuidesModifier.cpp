@@ -341,7 +341,9 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     generator_.SetTarget(guides, hair, roots_);
     generator_.SetDistributionMesh(mesh.get());
     SetGuideDependencyGenerationParameters(doc, thread);
-    generator_.SetFewGuidesAdvice(AdviseOnTooFewGuides(*mod));
+    // What the stack lacks is asked only where the guides are too few, not at every compute of a drag.
+    generator_.SetFewGuidesAdvice(guides.GetStrandCount() < generator_.RequiredGuideCount() ? AdviseOnTooFewGuides(*mod)
+                                                                                            : std::string());
     // The roots are planted on the guides' mesh: guides that lie on none, as those of curves, grow no hair.
     if (guides.GetStrandCount() > 0 && !mesh) {
         const PlModifier* source = FindGuidesSource(*mod);
