@@ -6,8 +6,6 @@
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 
-#include <stdexcept>
-
 namespace Quorvel::Plugins::Plumara {
 namespace {
 
@@ -68,8 +66,8 @@ void PlumaraHairTranslator::InitSteps(int steps) {
 
     // Fetching the hair counts as having seen it, so a pass that exports none must not. The mesh is fetched as in
     // every pass, so that a missing one is reported; the topology does not need it.
-    if (!ExportsGeometry()) return;
-    const auto hair = GetHair();
+    const auto hair = ExportsGeometry() ? GetHair() : nullptr;
+    if (!hair) return;
     [[maybe_unused]] const auto mesh = GetDistributionMesh();
     const BaseContainer* tag = GetArnoldTagDataInstance(GetC4DNode());
     exporter_.Export(GetAiNode(), *hair, C4DArnoldExport::CatmullRom,
@@ -82,25 +80,13 @@ void PlumaraHairTranslator::Export(int step) {
     if (!GetC4DNode() || !GetAiNode()) return;
     AbstractGeometryTranslator::Export(step);
 
-    if (!ExportsGeometry()) return;
-    // Without hair, `InitSteps` of this pass has failed the render already, and said why.
-    const auto hair = GetHairInterface(GetObject()).value;
-    if (!hair) return;
-    exporter_.ExportMotionData(GetAiNode(), *hair, GetDistributionMesh().get(), step,
-                               static_cast<float>(GetRenderContext()->scale));
+    if (const auto hair = ExportsGeometry() ? GetHair() : nullptr)
+        exporter_.ExportMotionData(GetAiNode(), *hair, GetDistributionMesh().get(), step,
+                                   static_cast<float>(GetRenderContext()->scale));
 }
 
 std::shared_ptr<Quorvel::Plumara::IHair> PlumaraHairTranslator::GetHair() const {
-    InterfaceResult<Quorvel::Plumara::IHair> result = GetHairInterface(GetObject());
-    // A render without the object would pass for the groom: it fails, as a save of the same object does.
-    if (!result.value) {
-        const bool answers = GetInterfaceProvider(GetObject()) != nullptr;
-        throw std::runtime_error(!answers                 ? result.error
-                                 : GetObject()->GetDown() ? "its stack makes no hair (guides alone are not rendered)"
-                                                          : "it holds no modifiers");
-    }
-    if (result.value->GetStrandCount() == 0) throw std::runtime_error("it has no strands to render");
-    return std::move(result.value);
+    return ReportFailure(GetHairInterface(GetObject()), "Hair");
 }
 
 std::shared_ptr<Geometry::IPolygonMeshSA> PlumaraHairTranslator::GetDistributionMesh() const {

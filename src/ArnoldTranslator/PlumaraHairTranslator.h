@@ -28,9 +28,8 @@ public:
 private:
     bool ExportsGeometry() const { return (GetExportFlag() & (MODIFIED_GEOMETRY | MODIFIED_ALL)) != 0; }
 
-    /// The object's hair; throws, saying why, when it has none or no strands.
+    // Null, with a line on the console, when the object has none.
     std::shared_ptr<Quorvel::Plumara::IHair> GetHair() const;
-    /// Null, with a line on the console, when the object has none.
     std::shared_ptr<Geometry::IPolygonMeshSA> GetDistributionMesh() const;
 
     C4DArnoldExport exporter_;

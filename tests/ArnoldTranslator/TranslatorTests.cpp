@@ -357,32 +357,6 @@ TEST_F(Translator, HandsOverStrandsOfTwoAndThreePointsThroughEveryConverter) {
     }
 }
 
-TEST_F(Translator, ARenderOfAHairObjectThatHasNoStrandsFailsNamingItAsItsSaveDoes) {
-    // Guides alone, no modifiers at all, and hair that has no strands: a render without them would pass for the groom.
-    constexpr int RenderCount = 2003;
-    const TemporaryFolder output;
-    for (const auto& [kind, cause] :
-         {std::pair{"guides", "its stack makes no hair (guides alone are not rendered)"},
-          std::pair{"empty", "it holds no modifiers"}, std::pair{"no strands", "it has no strands to render"}}) {
-        SCOPED_TRACE(kind);
-        BaseDocument& doc = *GetActiveDocument();
-        while (BaseObject* first = doc.GetFirstObject()) first->Remove().reset();
-        const auto [object, guides, hair] = AddGroom(doc);
-        object->SetName("Fur");
-        if (kind != std::string("no strands")) hair->Remove().reset();
-        if (kind == std::string("empty")) guides->Remove().reset();
-        if (kind == std::string("no strands")) hair->SetParameter(RenderCount, 0);
-        doc.GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
-        EventAdd();
-        Host::PumpEvents();
-        const std::string file = output.File("nodes.txt");
-        String error;
-        EXPECT_FALSE(Host::RenderDocument(doc, Filename(file), &error));
-        EXPECT_EQ(error, "Cannot render " + file + ": Fur cannot be exported: " + cause);
-        EXPECT_FALSE(std::filesystem::exists(file));
-    }
-}
-
 TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
     constexpr int MeshFromStrands = 1050345;
     BaseDocument& doc = *GetActiveDocument();

@@ -74,23 +74,17 @@ with tempfile.TemporaryDirectory() as name:
             print(f"{kind} through {way}: {len(strands[0])} strands")
             same_strands(strands, expected)
 
-    # A good archive stays where a save that has nothing to write was refused; a render of the same object fails too,
-    # rather than hand the renderer nothing.
+    # A good archive stays where a save that has nothing to write was refused.
     kept = folder / "kept.abc"
     make("hair")
     host.save(str(kept))
     good = kept.read_bytes()
-    for kind, said, unrendered in [
-        ("guides", "Fur has no hair to save at frame 0", "its stack makes no hair (guides alone are not rendered)"),
-        ("empty", "Fur has no hair to save", "it holds no modifiers"),
-    ]:
+    for kind, said in [("guides", "Fur has no hair to save at frame 0"), ("empty", "Fur has no hair to save")]:
         make(kind)
         raises(lambda: host.save(str(kept)), said)
         assert kept.read_bytes() == good, kind
         raises(lambda: host.save(str(folder / f"{kind}.abc")), said)
         assert not (folder / f"{kind}.abc").exists(), kind
-        raises(lambda: host.render(str(folder / f"{kind}.txt"), "Arnold"), "Fur cannot be exported: " + unrendered)
-        assert not (folder / f"{kind}.txt").exists(), kind
 
     # The hair below a selected group is the group's to save.
     make("hair", group=True)
