@@ -48,7 +48,8 @@ SUMMARIES = {
     "channel thins the roots of each guide.",
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
-    "strand group and growth direction.",
+    "strand group and growth direction. Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
+    "1 are held at 2, a strand's two ends.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "

@@ -102,25 +102,85 @@ def failing_dynamics(folder):
     assert (folder / "fur.abc").stat().st_size > 0 and (folder / "nodes.txt").exists()
 
 
-def empty_hair(folder):
-    """Hair from Guides that has too few guides to blend between says so in its error, and the hair object fails."""
-    for count, linked, cause in [
-        (10, False, "no mesh is linked"),
-        (0, True, "has 0 guides and needs at least 2"),
-        (1, True, "has 1 guide and needs at least 2"),
-    ]:
-        host.new_document()
-        ball = host.add_object("Sphere", name="Ball")
-        hair = host.add_object("Plumara Hair", name="Bare")
+def converted_spline(ball):
+    """A spline of five strands that another hair object makes: a curve for Guides from Curves."""
+    other = host.add_object("Plumara Hair", name="Other")
+    guides = host.add_object("Guides from Mesh", parent=other)
+    guides["Distribution Mesh"], guides["Count"] = ball, 5
+    host.add_object("Curves from Strands", parent=other)
+    host.evaluate()
+    [spline] = [o for o in host.objects() if o.type_name == "Spline"]
+    return spline
+
+
+def guides_from_mesh(count=10, linked=True, detached=False):
+    def make(ball, hair):
         guides = host.add_object("Guides from Mesh", parent=hair)
         guides["Count"] = count
         if linked:
             guides["Distribution Mesh"] = ball
+        guides["Detach Roots"] = detached
+
+    return make
+
+
+def guides_from_curves(listed):
+    """Guides from Curves that lists nothing, a spline of five strands, one of no segments, or one since deleted."""
+
+    def make(ball, hair):
+        curves = host.add_object("Guides from Curves", parent=hair)
+        if listed == "empty":
+            curves["Curves"] = [host.add_object("Spline", name="Empty")]
+        elif listed:
+            curves["Curves"] = [converted_spline(ball)]
+        if listed == "deleted":
+            [other] = [o for o in host.objects() if o.name == "Other"]
+            other.delete()
+
+    return make
+
+
+def baked_guides_on_no_mesh(ball, hair):
+    """Guides from Mesh baked into Baked Guides, whose mesh is then unlinked."""
+    guides = host.add_object("Guides from Mesh", parent=hair)
+    guides["Distribution Mesh"] = ball
+    host.evaluate()
+    guides.press("Bake Stack to Here")
+    [baked] = [o for o in host.objects() if o.type_name == "Baked Guides"]
+    baked["Distribution Mesh"] = None
+
+
+def adopted_guides_alone(ball, hair):
+    """A stack that makes no guides of its own: Adopt External Guides only moves those that it is given."""
+    host.add_object("Adopt External Guides", parent=hair)
+
+
+def empty_hair(folder):
+    """Hair from Guides that has too few guides to blend between, or guides on no mesh, says what its stack lacks in its
+    error, and the hair object fails."""
+    for make, cause, lacks in [
+        (guides_from_mesh(linked=False), "has 0 guides and needs at least 2", "no mesh is linked to Guides from Mesh"),
+        (guides_from_mesh(count=0), "has 0 guides and needs at least 2", "raise the Count of Guides from Mesh"),
+        (guides_from_mesh(count=1), "has 1 guide and needs at least 2", "raise the Count of Guides from Mesh"),
+        (guides_from_mesh(detached=True), "has 0 guides", "the roots of Guides from Mesh are detached"),
+        (guides_from_curves(None), "has 0 guides", "no curves are listed in Guides from Curves"),
+        (guides_from_curves("empty"), "has 0 guides", "the curves listed in Guides from Curves have too few segments"),
+        (guides_from_curves("deleted"), "has 0 guides", "the curves listed in Guides from Curves are gone"),
+        (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from"),
+        (baked_guides_on_no_mesh, "has no mesh to plant its roots on", "no mesh is linked to Baked Guides"),
+        (adopted_guides_alone, "has 0 guides", "no operator above makes guides, so add one, such as Guides from Mesh"),
+    ]:
+        host.new_document()
+        ball = host.add_object("Sphere", name="Ball")
+        hair = host.add_object("Plumara Hair", name="Bare")
+        make(ball, hair)
         host.messages()
         host.add_object("Hair from Guides", parent=hair)
-        text = raises(host.evaluate, "Bare", "Hair from Guides failed", cause)
-        # What is missing is named: without a mesh, a larger Count would not help.
-        assert ("raise the Count" in text) == linked, text
+        text = raises(host.evaluate, "Bare", "Hair from Guides failed", cause, lacks)
+        # What is missing is named: without a mesh, a larger Count would not help, nor does a stack of curves have one.
+        assert ("raise the Count" in text) == ("raise the Count" in lacks), text
+        assert ("Guides from Mesh" in text) == ("Guides from Mesh" in lacks), text
+        assert text.count("\n") == 0, text
         # Said once, as the failure of the compute.
         said = [message for message in host.messages() if cause in message]
         assert len(said) == 1, said
@@ -129,12 +189,21 @@ def empty_hair(folder):
             (host.draw, folder / "bare.png"),
             (lambda path: host.render(path, "Arnold"), folder / "bare.txt"),
         ]:
-            raises(lambda: action(str(written)), "Bare", "Hair from Guides failed", cause)
+            # With Arnold as the renderer, Curves from Strands writes its strands into its own hair object and no
+            # longer keeps the spline listed: the curves are gone, and Hair from Guides fails for want of guides.
+            raises(lambda: action(str(written)), "Bare: Hair from Guides failed: Hair from Guides has")
             assert not written.exists(), written
         # The scene saves still, so that the set-up can be mended later; the frame is gone to without a word.
         host.save(str(folder / "bare.c4d"))
         assert (folder / "bare.c4d").stat().st_size > 0
         host.set_frame(2)
+
+    # Guides that lie on no mesh become hair as they are.
+    host.new_document()
+    hair = host.add_object("Plumara Hair", name="Bare")
+    guides_from_curves("converted")(host.add_object("Sphere", name="Ball"), hair)
+    host.add_object("Hair from Guides", parent=hair)["Distribution"] = "Guides as Hair"
+    host.evaluate()
 
 
 def saves_that_cannot_be_done(folder):

@@ -393,9 +393,11 @@ TEST(HairFromGuides, MissingGuidesAndMeshesAreSurvived) {
     EXPECT_THAT(groom.Grow(), IsEmpty());
     groom.guides.SetStrandCount(1);
     groom.Grow();
-    EXPECT_TRUE(
-        log.Contains("Hair from Guides has 1 guide and needs at least 2 to blend between: the mesh grows too "
-                     "few guides, so raise the Count of Guides from Mesh"));
+    EXPECT_TRUE(log.Contains("Hair from Guides has 1 guide and needs at least 2 to blend between"));
+    // What is missing upstream is the caller's to say.
+    groom.generator.SetFewGuidesAdvice("list more curves");
+    groom.Grow();
+    EXPECT_TRUE(log.Contains("Hair from Guides has 1 guide and needs at least 2 to blend between: list more curves"));
 }
 
 TEST(HairFromGuides, HairWithoutRootsOrTopologyIsTheSameHair) {

@@ -14,8 +14,10 @@ namespace {
 
 using namespace Testing;
 using Generator = HairFromMeshStripsGenerator;
+using testing::AllOf;
 using testing::Each;
 using testing::ElementsAre;
+using testing::SizeIs;
 
 constexpr Xform3f Identity = Xform3f::Identity();
 
@@ -400,13 +402,18 @@ TEST_F(HairFromMeshStrips, LayoutIsKeptForPositionsAndRedoneForOtherCounts) {
     EXPECT_EQ(hair.GetStrandCount(), 6);
     EXPECT_EQ(hair.GetVertexCount(), 18);
 
-    // Below two points there is no parameter along the strand: one point at the root.
+    // A strand has at least its root and its end: fewer points grow as two, which a renderer can take.
+    generator.SetParameterValue(Generator::PointsPerStrandCount, 2);
+    generator.Invalidate(true, true);
+    ASSERT_TRUE(Validate());
+    const StrandPoints two = GetAllStrands(hair);
+    ASSERT_THAT(two, AllOf(SizeIs(6), Each(SizeIs(2))));
+    EXPECT_NE(two[0][0], two[0][1]);
     for (const int points : {1, 0, -5}) {
         generator.SetParameterValue(Generator::PointsPerStrandCount, points);
         generator.Invalidate(true, true);
         ASSERT_TRUE(Validate());
-        EXPECT_EQ(hair.GetVertexCount(), 6);
-        for (const Vector3f& point : GetAllVertices(hair)) EXPECT_NEAR(point.y(), 3, 1e-5) << points;
+        EXPECT_EQ(GetAllStrands(hair), two) << points;
     }
 }
 
@@ -424,6 +431,11 @@ TEST_F(HairFromMeshStrips, SingleRingIsSampledAlone) {
     ASSERT_EQ(strands.size(), 2u);
     EXPECT_THAT(strands[0], Each(IsNear(Vector3f(0, 3, 0))));
     EXPECT_THAT(strands[1], Each(IsNear(Vector3f(1, 3, 0))));
+    // A point on each of its one ring still makes strands of two points.
+    generator.SetParameterValue(Generator::PointsPerStrandCount, Generator::PointPerEdgeRing);
+    generator.Invalidate(true, true);
+    ASSERT_TRUE(Validate());
+    EXPECT_THAT(GetAllStrands(hair), ElementsAre(SizeIs(2), SizeIs(2)));
 
     // No rings, no strands.
     generator.stripData_[0].vertexRings.clear();

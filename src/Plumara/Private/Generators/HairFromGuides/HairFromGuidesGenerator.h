@@ -127,6 +127,9 @@ public:
 
     bool UseVariableGuideDependencies() const { return guideArea >= GuideArea::Circle; }
     int RequiredGuideCount() const { return UseVariableGuideDependencies() ? 2 : guideCount_; }
+    /// What the caller's stack lacks where the guides are too few, such as "no mesh is linked to ...": it ends the
+    /// error that `UpdateState` gives then. Empty, the error says what is missing alone.
+    void SetFewGuidesAdvice(std::string advice) { fewGuidesAdvice_ = std::move(advice); }
 
     /// A root is kept where its random number, raised by this, is within the density, so that none is kept where the
     /// density is exactly 0.
@@ -181,6 +184,7 @@ public:
     float guideAreaCircleRadius = DefaultGuideAreaCircleRadiusValue;
     /// 1 to 3; `Circle` takes no notice of it.
     int guideCount_ = 3;
+    std::string fewGuidesAdvice_;
     /// Drops strands that are far from their guides. `Circle` always does.
     bool useGuideProximity = false;
     float guideProximityDistance = GuideProximityDistanceDefaultValue;

@@ -83,20 +83,14 @@ void HairFromGuidesGenerator::UpdateState() {
 }
 
 bool HairFromGuidesGenerator::CheckGuides() const {
-    if (guides_->GetStrandCount() < RequiredGuideCount()) {
-        // Hair is blended from a few guides each, and the guides come from the mesh.
-        const int count = guides_->GetStrandCount();
-        if (count == 0 && !distributionMesh_) {
-            QV_LOG_ERROR(
-                "Hair from Guides has no guides to blend between: no mesh is linked to grow them on, so link "
-                "one as the Distribution Mesh of Guides from Mesh");
-            return false;
-        }
-        QV_LOG_ERROR(
-            "Hair from Guides has {} guide{} and needs at least {} to blend between: the mesh grows too few "
-            "guides, so raise the Count of Guides from Mesh or grow on a larger selection of the mesh{}",
-            count, count == 1 ? "" : "s", RequiredGuideCount(),
-            UseVariableGuideDependencies() ? "" : ", or lower the Guide Count of Hair from Guides");
+    if (const int count = guides_->GetStrandCount(); count < RequiredGuideCount()) {
+        // Hair is blended from a few guides each: what the stack lacks comes first, then what this operator may give
+        // up.
+        std::string remedy = fewGuidesAdvice_;
+        if (!UseVariableGuideDependencies() && count > 0)
+            remedy += (remedy.empty() ? "" : ", or ") + std::string("lower the Guide Count of Hair from Guides");
+        QV_LOG_ERROR("Hair from Guides has {} guide{} and needs at least {} to blend between{}{}", count,
+                     count == 1 ? "" : "s", RequiredGuideCount(), remedy.empty() ? "" : ": ", remedy);
         return false;
     }
     if (!guides_->HasStrandTopology() && guides_->GetGlobalStrandPointCount() == 0) {

@@ -80,6 +80,14 @@ public:
     static constexpr float DefaultVolumeNormalBiasValue = 0;
     /// As "pointsPerStrand": one point on each edge ring.
     static constexpr int PointPerEdgeRing = -1;
+    /// The fewest points of a strand: its root and its end on the opposite boundary. A curve of one point renders in
+    /// no basis.
+    static constexpr int MinimumPointsPerStrand = 2;
+
+    /// A "pointsPerStrand" as it is grown: one point on each edge ring, or at least the fewest points of a strand.
+    static constexpr int HoldPointsPerStrand(int count) {
+        return count == PointPerEdgeRing || count >= MinimumPointsPerStrand ? count : MinimumPointsPerStrand;
+    }
 
     /// One input mesh.
     struct StripHostMesh {

@@ -122,10 +122,10 @@ Layout LayOutStrips(const Generator& generator) {
 }
 
 int GetPointCount(const Generator& generator) {
-    int pointCount = generator.Get<int>(Generator::PointsPerStrandCount);
-    if (pointCount == Generator::PointPerEdgeRing) pointCount = int(generator.stripData_[0].vertexRings.size());
-    // A strand needs its root; fewer points than one are taken as one.
-    return std::max(pointCount, 1);
+    const int pointCount = Generator::HoldPointsPerStrand(generator.Get<int>(Generator::PointsPerStrandCount));
+    if (pointCount != Generator::PointPerEdgeRing) return pointCount;
+    // A first strip of a single ring gives the strands no length, but still their two points.
+    return std::max(int(generator.stripData_[0].vertexRings.size()), Generator::MinimumPointsPerStrand);
 }
 
 /// The strip's middle line and its root boundary, for drawing it and for remembering its direction.

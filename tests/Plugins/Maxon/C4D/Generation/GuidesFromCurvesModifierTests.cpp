@@ -89,6 +89,17 @@ TEST_F(GuidesFromCurvesModifierTest, EachSegmentBecomesAGuideOfThePointCountOnIt
 
     Edit(modifier_, C::PointCount, 4);
     ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 4));
+    // A guide has its two ends, which a renderer takes: a field held below that, or a scene that holds fewer, gives
+    // those.
+    Edit(modifier_, C::PointCount, 1);
+    EXPECT_EQ(modifier_->GetParameter(C::PointCount).GetInt32(), 2);
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 2));
+    for (const int stored : {1, 0}) {
+        modifier_->GetDataInstance()->SetInt32(C::PointCount, stored);
+        PlModifier::FromObject(modifier_)->InvalidateOperator(255);
+        Evaluate();
+        ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 2));
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

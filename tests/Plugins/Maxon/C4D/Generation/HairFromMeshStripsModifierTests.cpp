@@ -499,6 +499,29 @@ TEST_F(HairFromMeshStripsModifierTest, AnObjectThatIsNoStripEmptiesTheHairUntilI
     EXPECT_EQ(GetStripCounts(), (std::vector{10}));
 }
 
+TEST_F(HairFromMeshStripsModifierTest, FewerThanTwoPointsPerStrandAreHeldAtTwoThatARendererTakes) {
+    SetStrips({{AddStrip(0)}});
+    const auto expectPoints = [&](int stored, int points) {
+        EXPECT_EQ(modifier_->GetParameter(M::PointsPerStrand).GetInt32(), stored);
+        const auto strands = GetAllStrands(*GetHair());
+        EXPECT_THAT(strands, testing::AllOf(testing::SizeIs(10), testing::Each(testing::SizeIs(points))));
+    };
+    for (const int count : {1, 0}) {
+        SCOPED_TRACE(count);
+        Edit(modifier_, M::PointsPerStrand, count);
+        expectPoints(2, 2);
+    }
+    // One point on each of the strip's two rings.
+    Edit(modifier_, M::PointsPerStrand, -1);
+    expectPoints(-1, 2);
+    // A scene may hold what the field no longer takes: it grows as the field would hold it.
+    modifier_->GetDataInstance()->SetInt32(M::PointsPerStrand, 1);
+    Modifier().InvalidateOperator(255);
+    Evaluate();
+    expectPoints(1, 2);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // A comb has no surface to comb strips' hairs along. It left them out of its first output, though a later one, after it
 // was switched off and on or the scene reopened, found them in the cache and gave them all.
 TEST_F(HairFromMeshStripsModifierTest, ACombWithoutASurfaceGivesTheStrandsAsTheyCameFromTheFirstEvaluationOn) {

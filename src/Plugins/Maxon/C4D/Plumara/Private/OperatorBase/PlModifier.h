@@ -44,6 +44,14 @@ public:
                                                       bool /*isEnabled*/) {}
     /// Appends the nodes whose changes invalidate the operator. With `hide`, the hair object keeps them out of sight.
     virtual void GetDependencies(AtomArray& /*objects*/, bool& hide) { hide = false; }
+    /// What the stack lacks when the strands that this operator makes are too few for an operator below it, as the
+    /// remedy that ends its error: "no mesh is linked to Guides from Mesh to grow them on, so link one as its
+    /// Distribution Mesh". Empty when the operator has nothing of its own to say.
+    virtual std::string AdviseOnTooFewStrands() const { return {}; }
+    /// What the stack lacks when the strands that this operator makes lie on no mesh and an operator below plants on
+    /// theirs: "no mesh is linked to Baked Guides, so link one as its Distribution Mesh". Empty when the operator has
+    /// nothing of its own to say.
+    virtual std::string AdviseOnNoMesh() const { return {}; }
 
     Core::IParameterContainer& GetParameterContainer() override { return *this; }
     /// Both are empty, for classes without an engine operator.

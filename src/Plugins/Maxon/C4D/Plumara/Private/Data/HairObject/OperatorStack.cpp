@@ -9,11 +9,6 @@ namespace {
 
 using Mode = OperatorStack::Mode;
 
-bool IsGuidesSource(int type) {
-    return type == PluginId::GuidesFromMeshModifier || type == PluginId::GuidesFromCurvesModifier ||
-           type == PluginId::BakedGuidesModifier || type == PluginId::GuidesFromHairModifier;
-}
-
 bool IsHairSource(int type, bool hasGuides) {
     return (type == PluginId::HairFromGuidesModifier && hasGuides) || type == PluginId::HairFromMeshStripsModifier ||
            type == PluginId::BakedHairModifier;
@@ -37,7 +32,7 @@ struct Election {
         const bool isSelected = PlOperator::IsSelected(op);
         const bool isEdited = isSelected && (modifier.GetHairDrawFlags() & IStrandBuilder::DrawEditing);
 
-        hasGuides = hasGuides || IsGuidesSource(op->GetType());
+        hasGuides = hasGuides || OperatorStack::IsGuidesSource(op->GetType());
         hasHair = hasHair || IsHairSource(op->GetType(), hasGuides);
         mode = GetConverterMode(op->GetType());
 
@@ -72,6 +67,11 @@ void RestartAt(PlOperator& changed) {
 }
 
 }  // namespace
+
+bool OperatorStack::IsGuidesSource(int type) {
+    return type == PluginId::GuidesFromMeshModifier || type == PluginId::GuidesFromCurvesModifier ||
+           type == PluginId::BakedGuidesModifier || type == PluginId::GuidesFromHairModifier;
+}
 
 bool OperatorStack::Update(BaseObject& hairObject) {
     Election election;

@@ -30,6 +30,9 @@ public:
         BaseLink output;
     };
 
+    /// Whether an operator of the type starts the guides stage: the guides that later operators take are its own.
+    static bool IsGuidesSource(int type);
+
     /// Walks the hair object's children. When operators have come, gone, moved or been switched, it has the stack
     /// compute again from the first of them on, and answers true.
     bool Update(BaseObject& hairObject);

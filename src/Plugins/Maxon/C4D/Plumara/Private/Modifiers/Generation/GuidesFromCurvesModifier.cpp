@@ -1,5 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "Plugins/Maxon/C4D/Console.h"
@@ -95,6 +97,25 @@ bool GuidesFromCurvesModifier::SetDParameter(GeListNode* node, const DescID& id,
     return TableModifier::SetDParameter(node, id, value, flags);
 }
 
+std::string GuidesFromCurvesModifier::AdviseOnTooFewStrands() const {
+    GeData holder;
+    const InExcludeData* list = GetObjectList(Curves, holder);
+    const BaseDocument* doc = Get()->GetDocument();
+    // An entry whose curve was deleted, or rebuilt as another object, stays in the list and grows nothing.
+    int listed = 0, present = 0;
+    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
+        if (!(list->GetFlags(index) & IN_EXCLUDE_ENABLED)) continue;
+        ++listed;
+        if (list->ObjectFromIndex(doc, index)) ++present;
+    }
+    const std::string name = Get()->GetName().Utf8();
+    if (present > 0)
+        return "the curves listed in " + name +
+               " have too few segments, each of which grows one guide, so list more curves in its Curves";
+    return listed > 0 ? "the curves listed in " + name + " are gone, so list others in its Curves"
+                      : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
+}
+
 bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread*,
                                        BaseObject* cacheObject) {
     if (isOutputValid_) return false;
@@ -110,7 +131,7 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
     const CollectedCurves collected =
         CollectCurves(GetObjectList(Curves, listHolder), doc, GetCheckedHairObjectMatrix());
     if (!collected.curves.empty()) {
-        GuidesFromCurvesGenerator generator(&guides, GetInt(PointCount));
+        GuidesFromCurvesGenerator generator(&guides, std::max(GetInt(PointCount), MinimumPointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);
         generator.SetCurves(collected.curves);
         generator.SetCurveTransforms(collected.transforms);

@@ -20,6 +20,9 @@ public:
 
     /// The size setting of the list's interface, in the host's units.
     static constexpr int CurveListSize = 100;
+    /// The fewest points of a guide, its two ends: a strand of one point renders in no basis. A scene may hold fewer,
+    /// which grow as this many.
+    static constexpr int MinimumPointCount = 2;
 
     GuidesFromCurvesModifier() : TableModifier(Table()) {}
 
@@ -28,6 +31,9 @@ public:
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
     /// Keeps the input plug's link and the list's first enabled entry the same object.
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+
+    /// That no curves are listed, that those listed are gone, or that they have too few segments.
+    std::string AdviseOnTooFewStrands() const override;
 
 protected:
     bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,

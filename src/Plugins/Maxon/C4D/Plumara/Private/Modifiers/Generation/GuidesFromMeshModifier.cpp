@@ -235,6 +235,20 @@ int GuidesFromMeshModifier::GetInputSelectionTagIndex(const BaseDocument* doc) c
                                                    : GetNodeLinkTag(Get(), SelectionTagLink, holder, doc));
 }
 
+std::string GuidesFromMeshModifier::AdviseOnTooFewStrands() const {
+    const std::string name = Get()->GetName().Utf8();
+    if (!GetInputObject())
+        return "no mesh is linked to " + name + " to grow them on, so link one as its Distribution Mesh";
+    // Detached roots are kept in the node while the mesh is remodelled, and grow nothing until they are attached.
+    if (GetNodeBool(Get(), DetachRootsSwitch))
+        return "the roots of " + name + " are detached, so turn its Detach Roots off to grow them again";
+    if (!UsesRootCount(GetNodeInt32(Get(), Distribution)))
+        return "the mesh grows too few guides, so choose another Distribution of " + name +
+               " or grow on a larger selection of the mesh";
+    return "the mesh grows too few guides, so raise the Count of " + name +
+           " or grow on a larger selection of the mesh";
+}
+
 bool GuidesFromMeshModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
                                      BaseObject* cacheObject) {
     if (rootsValid_ && guidesValid_) return false;
@@ -245,9 +259,19 @@ bool GuidesFromMeshModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
         return false;
     }
     const RootMode mode = ChooseRootMode();
-    if (mode == RootMode::StayDetached) return false;
-
     Guides& guides = output->GetGuides();
+    if (mode == RootMode::StayDetached) {
+        // Detached roots grow nothing until they are attached again. The operators below get no guides, as at the
+        // detach, in every evaluation and every copy of the scene, rather than no input, which they would pass over.
+        guides.SetStrandCount(0);
+        guides.SetVertexCount(0);
+        guides.SetDirty();
+        rootsValid_ = guidesValid_ = true;
+        SetOutputGuidesData(output, true);
+        SetStrandCache(cacheObject, mod, output, true);
+        return true;
+    }
+
     const int selectionIndex = GetInputSelectionTagIndex(doc);
     BindMesh(doc, guides, selectionIndex);
     if (mode == RootMode::Attach) AttachRoots(guides);

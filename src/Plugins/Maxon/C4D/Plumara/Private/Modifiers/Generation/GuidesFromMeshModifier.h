@@ -63,6 +63,8 @@ public:
     bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_ENABLE flags,
                       const BaseContainer* settings) override;
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
+    /// That no mesh is linked, that the roots are detached, or that the mesh grows too few.
+    std::string AdviseOnTooFewStrands() const override;
 
     /// Keeps the roots unless the mesh's topology may have changed.
     void InvalidateOperator(int flags) override;

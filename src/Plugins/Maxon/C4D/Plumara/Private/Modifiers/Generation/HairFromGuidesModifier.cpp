@@ -1,9 +1,13 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 
+#include <string>
+
+#include "NativeTools/Log.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
@@ -16,6 +20,23 @@ namespace {
 using enum HairFromGuidesModifier::Parameter;
 
 constexpr int MoveTool = 200000083;
+
+/// The nearest enabled operator above `node` that starts the guides: those that reach `node` are its own, or what the
+/// operators between made of them. Null when there is none.
+const PlModifier* FindGuidesSource(const BaseObject& node) {
+    for (BaseObject* above = node.GetPred(); above; above = above->GetPred())
+        if (OperatorStack::IsGuidesSource(above->GetType()) && PlOperator::IsEnabled(above))
+            return PlModifier::FromObject(above);
+    return nullptr;
+}
+
+/// What the stack lacks where the guides that reach `node` are too few to blend between.
+std::string AdviseOnTooFewGuides(const BaseObject& node) {
+    const PlModifier* source = FindGuidesSource(node);
+    if (!source) return "no operator above makes guides, so add one, such as Guides from Mesh";
+    const std::string advice = source->AdviseOnTooFewStrands();
+    return advice.empty() ? source->Get()->GetName().Utf8() + " makes too few" : advice;
+}
 
 constexpr int RootParameters[] = {Distribution,
                                   RenderCount,
@@ -320,6 +341,20 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     generator_.SetTarget(guides, hair, roots_);
     generator_.SetDistributionMesh(mesh.get());
     SetGuideDependencyGenerationParameters(doc, thread);
+    // What the stack lacks is asked only where the guides are too few, not at every compute of a drag.
+    generator_.SetFewGuidesAdvice(guides.GetStrandCount() < generator_.RequiredGuideCount() ? AdviseOnTooFewGuides(*mod)
+                                                                                            : std::string());
+    // The roots are planted on the guides' mesh: guides that lie on none, as those of curves, grow no hair.
+    if (guides.GetStrandCount() > 0 && !mesh) {
+        const PlModifier* source = FindGuidesSource(*mod);
+        const std::string lacks = source ? source->AdviseOnNoMesh() : std::string();
+        QV_LOG_ERROR(
+            "Hair from Guides has no mesh to plant its roots on: {}, {} set the Distribution of Hair from "
+            "Guides to Guides as Hair",
+            lacks.empty() ? "the guides of " + (source ? source->Get()->GetName().Utf8() : "the stack") + " lie on none"
+                          : lacks,
+            lacks.empty() ? "so" : "or");
+    }
 
     bool hasRoots = false;
     if (guides.GetStrandCount() > 0 && mesh) {

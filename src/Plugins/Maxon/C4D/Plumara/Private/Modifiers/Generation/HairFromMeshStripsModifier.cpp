@@ -267,6 +267,12 @@ bool HairFromMeshStripsModifier::SetDParameter(GeListNode* node, const DescID& i
     const int parameter = GetDescriptionId(id);
     if (parameter == Strips) CopyInExcludeListToBaseLink(node, value, InputMeshId);
     if (parameter == InputMeshId) CopyBaseLinkToInExcludeList(node, value, Strips);
+    // The field takes -1 and up, but 0 and 1 grow strands of two points: it holds them there, as it shows them.
+    if (parameter == PointsPerStrand && value.GetType() == DA_LONG) {
+        node->GetDataInstance()->SetInt32(PointsPerStrand, Generator::HoldPointsPerStrand(value.GetInt32()));
+        flags |= DESCFLAGS_SET::PARAM_SET;
+        return true;
+    }
     return TableModifier::SetDParameter(node, id, value, flags);
 }
 

@@ -124,6 +124,11 @@ bool BakedGuidesModifier::SetDParameter(GeListNode* node, const DescID& id, cons
     return TableModifier::SetDParameter(node, id, value, flags);
 }
 
+std::string BakedGuidesModifier::AdviseOnNoMesh() const {
+    if (GetInputObject()) return {};
+    return "no mesh is linked to " + Get()->GetName().Utf8() + ", so link one as its Distribution Mesh";
+}
+
 bool RegisterBakedGuidesModifier() {
     return RegisterModifier<BakedGuidesModifier>(
         {PluginId::BakedGuidesModifier, StringId::BakedGuidesModifier, "OBakedGuidesModifier", "PlumaraBakedGuides"});

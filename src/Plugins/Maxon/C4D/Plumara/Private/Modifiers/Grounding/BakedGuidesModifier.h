@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshCacher.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
 
@@ -22,6 +24,8 @@ public:
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
     bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
+    /// That no mesh is linked, where none is.
+    std::string AdviseOnNoMesh() const override;
 
 protected:
     bool Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
