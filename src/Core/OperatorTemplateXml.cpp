@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -150,10 +152,30 @@ void LoadCurves(pugi::xml_node node, OperatorTemplate& entry) {
     }
 }
 
+/// A flag of a base object whose text is none of a flag's spellings.
+struct UnreadableFlag {
+    std::string text;
+    const char* name;
+};
+
+/// A base's flag, read as every flag of a groom is: "true" or "false", or XML's "1" or "0". A lenient reader would
+/// take "nan" for false and "yes" for true. Throws for any other text; an absent flag is false.
+bool ReadFlag(pugi::xml_node node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return false;
+    const std::string_view text = attribute.value();
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+    // A long text is quoted by its start, as a message quotes any long value.
+    constexpr std::size_t Longest = 40;
+    throw UnreadableFlag{text.size() > Longest ? std::string(text.substr(0, Longest)) + "..." : std::string(text),
+                         name};
+}
+
 void LoadCommonBaseObjectProperties(pugi::xml_node node, OperatorTemplate& entry) {
     entry.name = ToWideChar(node.attribute(OperatorTemplate::NameParameterName).value());
-    entry.referenced |= node.attribute(ReferencedAttributeName).as_bool();
-    entry.optional |= node.attribute(OptionalAttributeName).as_bool();
+    entry.referenced |= ReadFlag(node, ReferencedAttributeName);
+    entry.optional |= ReadFlag(node, OptionalAttributeName);
 }
 
 void LoadOperatorParameters(pugi::xml_node node, OperatorTemplate& entry) {
@@ -264,6 +286,9 @@ bool LoadOperatorElement(pugi::xml_node node, OperatorTemplate& entry, std::stri
     return true;
 } catch (const UnreadableNumber& fault) {
     error = fmt::format("the value \"{}\" in {} of {} {}", fault.text, fault.element, node.name(), fault.reason);
+    return false;
+} catch (const UnreadableFlag& fault) {
+    error = fmt::format("the value \"{}\" of {} of {} is neither true nor false", fault.text, fault.name, node.name());
     return false;
 } catch (const MisshapenList& fault) {
     error = fault.why;

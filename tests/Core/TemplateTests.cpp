@@ -302,7 +302,7 @@ TEST_F(GroomTemplate, ReadsFlagsAsXmlSpellsThemAndAnyOtherTextAsFalse) {
 }
 
 TEST_F(GroomTemplate, WritesTheFileFormat) {
-    ASSERT_TRUE(LoadStack(L"<Sphere optional='yes' radius='5'/>"));
+    ASSERT_TRUE(LoadStack(L"<Sphere optional='1' radius='5'/>"));
     groom.SetName(L"Mähne");
     groom.SetTitle(L"獅子 & <🦁>");
     groom.SetThumbnail("iVBORw0K");
@@ -418,6 +418,38 @@ TEST_F(GroomTemplate, RefusesGeometryNumbersThatAreNotWholeFiniteNumbers) {
     for (const auto& [stack, error] : cases) {
         EXPECT_FALSE(LoadStack(stack));
         EXPECT_EQ(groom.GetLoadError(), error);
+    }
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+// A base's flags are read as strictly as every other flag of a groom: a lenient reader takes "nan" for false and "yes"
+// for true.
+TEST_F(GroomTemplate, RefusesBaseFlagsThatAreNotFlags) {
+    const std::pair<std::wstring, const char*> cases[] = {
+        {L"<Sphere optional='nan' radius='5'/>", "the value \"nan\" of optional of Sphere is neither true nor false"},
+        {L"<Sphere referenced='yes'/>", "the value \"yes\" of referenced of Sphere is neither true nor false"},
+        {L"<PolygonMesh referenced='5cm'/>",
+         "the value \"5cm\" of referenced of PolygonMesh is neither true nor false"},
+        {L"<PolylineMesh optional='0x10'/>",
+         "the value \"0x10\" of optional of PolylineMesh is neither true nor false"},
+        {L"<Curves optional=''/>", "the value \"\" of optional of Curves is neither true nor false"},
+        {L"<Curves optional=' true'/>", "the value \" true\" of optional of Curves is neither true nor false"},
+        {L"<Sphere optional='" + std::wstring(50, L'x') + L"'/>",
+         "the value \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" of optional of Sphere is neither true nor false"},
+    };
+    for (const auto& [stack, error] : cases) {
+        EXPECT_FALSE(LoadStack(stack));
+        EXPECT_EQ(groom.GetLoadError(), error);
+    }
+    const std::tuple<std::wstring, bool, bool> flags[] = {
+        {L"<Sphere optional='1' referenced='0'/>", true, false},
+        {L"<Sphere optional='false' referenced='true'/>", false, true},
+        {L"<PolygonMesh optional='0' referenced='1'/>", false, true},
+    };
+    for (const auto& [stack, optional, referenced] : flags) {
+        ASSERT_TRUE(LoadStack(stack)) << groom.GetLoadError();
+        EXPECT_EQ(groom.GetOperators().front().optional, optional);
+        EXPECT_EQ(groom.GetOperators().front().referenced, referenced);
     }
     EXPECT_EQ(assertions.Count(), 0);
 }

@@ -48,6 +48,7 @@ CASES = [
     (attribute("Sphere", "radius", "5cm"), 'the value "5cm" of radius of Sphere is not a number'),
     (attribute("Sphere", "radius", " 5"), 'the value " 5" of radius of Sphere is not a number'),
     (attribute("Length", "setAbsoluteLength", "nan"), 'of setAbsoluteLength of Length is neither true nor false'),
+    (attribute("Sphere", "optional", "nan"), 'the value "nan" of optional of Sphere is neither true nor false'),
     (attribute("Clump", "clumpCreateMethod", "7"), "clumpCreateMethod of Clump is not one of its choices"),
     (attribute("Propagation", "twistCurve", "0.5"), "of twistCurve of Propagation is not pairs of a position and a value"),
     (attribute("Propagation", "twistCurve", "0 1 2 1"), "of twistCurve of Propagation has a knot outside the ramp's range"),
