@@ -35,13 +35,21 @@ STAGE_HEARTBEAT = 3.0
 
 
 def positive(text):
+    """A number above 0 that a float holds. One that is above 0 but beyond a float, whose float is infinite or 0, is out
+    of range, as the groom reader says of such a value; infinity itself is no number."""
     try:
         value = float(text)
     except ValueError:
         value = math.nan
-    if not 0 < value < math.inf:
-        raise argparse.ArgumentTypeError(f"{text} is not a number above 0")
-    return value
+    if 0 < value < math.inf:
+        return value
+    # Where the text reads as a float, that is 0 or infinite only beyond a float's range, or for a text of 0 or infinity.
+    mantissa = re.split("[eE]", text.strip(), maxsplit=1)[0]
+    is_infinity = mantissa.lstrip("+").lower() in ("inf", "infinity")
+    is_above_0 = not mantissa.startswith("-") and any(digit.isdecimal() and int(digit) != 0 for digit in mantissa)
+    if value in (0, math.inf) and not is_infinity and is_above_0:
+        raise argparse.ArgumentTypeError(f"{text} is out of range")
+    raise argparse.ArgumentTypeError(f"{text} is not a number above 0")
 
 
 class Parser(argparse.ArgumentParser):

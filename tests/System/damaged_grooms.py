@@ -114,6 +114,11 @@ with tempfile.TemporaryDirectory() as name:
         (("--scale", "-1"), "argument --scale: -1 is not a number above 0"),
         (("--scale", "big"), "argument --scale: big is not a number above 0"),
         (("--detail", "nan"), "argument --detail: nan is not a number above 0"),
+        # A number beyond what a float holds is one, but out of range; infinity and -0 are no numbers above 0.
+        (("--scale", "1e400"), "argument --scale: 1e400 is out of range"),
+        (("--detail", "1e-400"), "argument --detail: 1e-400 is out of range"),
+        (("--scale", "inf"), "argument --scale: inf is not a number above 0"),
+        (("--detail", "-0"), "argument --detail: -0 is not a number above 0"),
         (("--out", folder / "file"), "it is a file, not a folder"),
         (("--out", folder / "file" / "sub"), f"Cannot make the folder {folder / 'file' / 'sub'}"),
         (("--frames", "3"), "unrecognized arguments: --frames 3"),
