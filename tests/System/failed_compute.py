@@ -297,8 +297,41 @@ for frame in range(1, 6):
     assert [line for line in job.stdout.splitlines() if "no swing" in line] == ["Plumara Error: " + cause], job.stdout
 
 
+def failed_save_said_once(folder):
+    """A save that fails says its cause once, in the error that the script is given; the message box keeps its own
+    words. With a failing compute, that compute's line is the only other one that names the cause."""
+    scripts = folder / "failed_save"
+    scripts.mkdir()
+    (scripts / "raises.py").write_text(RAISES_IN_A_HELPER)
+    (scripts / "file").write_text("")
+    for dynamics, path, cause in [
+        (False, scripts / "file/fur.abc", "a file stands where a folder should be"),
+        (True, scripts / "fur.abc", "Fur: Dynamics failed: " + str(scripts / "raises.py") + ", line 4, in helper"),
+    ]:
+        (scripts / "save.py").write_text(
+            f"""import host
+hair = host.add_object("Plumara Hair", name="Fur")
+host.add_object("Guides from Mesh", parent=hair)["Distribution Mesh"] = host.add_object("Sphere")
+host.add_object("Hair from Guides", parent=hair)
+if {dynamics}:
+    host.add_object("Ruvo Physics", parent=hair, name="Dynamics")["Script File"] = {str(scripts / "raises.py")!r}
+host.save({str(path)!r})
+"""
+        )
+        job = subprocess.run([PROGRAM, str(scripts / "save.py")], capture_output=True, text=True, timeout=300)
+        assert job.returncode == 1, (job.returncode, job.stdout, job.stderr)
+        lines = job.stdout.splitlines()
+        said = [line for line in lines if cause in line]
+        assert len(said) == dynamics and all(line.startswith("Plumara Error: " + cause) for line in said), lines
+        assert lines.count("Plumara Alembic export failed.") == 1, lines
+        (last,) = job.stderr.splitlines()
+        assert last.startswith("plumara-host: ") and f"Cannot save {path}: " in last and cause in last, last
+        assert not path.exists()
+
+
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
+    failed_save_said_once(folder)
     said_once(folder)
     failing_dynamics(folder)
     empty_hair(folder)

@@ -218,7 +218,9 @@ TEST_F(AlembicSceneTest, AnExceptionOnTheWorkerIsAFailureThatStaysOffTheHostsThr
     GuardedDialog<AlembicSaverDialog> dialog(exporter, {{.userData = nullptr, .name = L"Fur"}}, {0.0});
     EXPECT_NO_THROW(dialog.OpenModal());
     EXPECT_TRUE(dialog.HasFailed());
-    EXPECT_THAT(log.Errors(), ElementsAre("Alembic export failed: no frame"));
+    // Why is given to the save, which hands it to its caller; the log does not say it first.
+    EXPECT_EQ(dialog.GetFailure(), "no frame");
+    EXPECT_THAT(log.Errors(), testing::IsEmpty());
     const auto prompts = Host::TakePrompts();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, "Plumara Alembic export failed.");

@@ -283,8 +283,9 @@ TEST_F(AlembicExport, FailsWithoutHarmingTheFileThatIsThere) {
     exporter.filePath = folder.WideFile("missing/out.abc");
     exporter.filePerNode = true;
     EXPECT_FALSE(exporter.Export(nodes, {0}));
-    EXPECT_TRUE(log.Contains("Unable to create abc file"));
-    EXPECT_EQ(assertions.LastMessage(), "Error exporting node a to Alembic");
+    // Why is handed to the caller, who says it: the log does not say it again, nor is it a failed check.
+    EXPECT_THAT(exporter.failure, testing::HasSubstr("missing/out_a.ABC: No file can be created in "));
+    EXPECT_FALSE(log.Contains("No file can be created"));
 }
 
 }  // namespace

@@ -95,10 +95,7 @@ public:
         UniqueNames names("|\\");
         for (const Node& node : nodes) {
             settings_.filePath = stem + L'_' + ToWideChar(names.Take(ToMultiByteChar(node.name))) + L".ABC";
-            if (!WriteFile({node}, times)) {
-                QV_FAIL(nullptr, "Error exporting node {} to Alembic", node.name);
-                return false;
-            }
+            if (!WriteFile({node}, times)) return false;
             if (cancel_) break;
         }
         return true;
@@ -113,8 +110,7 @@ public:
             WriteArchive(FileNameToMultiByteChar(settings_.filePath), nodes, times);
             return true;
         } catch (const Alembic::ArchiveError& error) {
-            QV_LOG_ERROR("Unable to create abc file");
-            QV_LOG_ERROR("{}: {}", settings_.filePath, error.what());
+            // The caller is given why, and says it where the save was asked for: a log line would say it again.
             settings_.failure = FileNameToMultiByteChar(settings_.filePath) + ": " + error.what();
             return false;
         }

@@ -15,8 +15,9 @@ namespace Quorvel::Plumara {
 
 /// Writes hair to Alembic archives, one curves object a node. Set the members, then call `Export`.
 ///
-/// A file is replaced only once it is complete. A failure logs an error and gives false; the files of earlier nodes or
-/// frames stay. Cancelling is no failure. What the evaluator throws reaches the caller.
+/// A file is replaced only once it is complete. A failure gives false, with why in `failure` for a file that cannot be
+/// written, and logged otherwise; the files of earlier nodes or frames stay. Cancelling is no failure. What the
+/// evaluator throws reaches the caller.
 struct AlembicExporter {
     enum : int { Ogawa = 0, Hdf5 = 1 };
 

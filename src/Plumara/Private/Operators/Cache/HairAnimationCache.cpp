@@ -211,7 +211,7 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
         return AlembicExporter::AlembicNodeState{&scratchHair};
     };
     const bool isSaved = exporter.Export({{nullptr, L"Hair"}}, times);
-    if (!isSaved) QV_LOG_ERROR("There was an error exporting Alembic file");
+    if (!isSaved) QV_LOG_ERROR("There was an error exporting Alembic file: {}", exporter.failure);
     return isSaved;
 }
 

@@ -281,7 +281,6 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
         } catch (...) {
             // Whatever broke the export, the document is given back as it was.
             failure = DescribeCurrentException();
-            QV_LOG_ERROR("The Alembic export failed: {}", failure);
             ShowMessageBox("Plumara Alembic export failed.");
             hasFailed = true;
         }
@@ -293,7 +292,11 @@ FILEERROR AlembicSaver::Export(BaseDocument* doc, const String& file, const Base
     if (hasFailed) {
         // The caller names the file already.
         if (const std::string prefix = file.Utf8() + ": "; failure.starts_with(prefix)) failure.erase(0, prefix.size());
-        if (error && !failure.empty()) *error = failure;
+        // Why is said once: by the caller that takes it, or else in the log.
+        if (error && !failure.empty())
+            *error = failure;
+        else if (!failure.empty())
+            QV_LOG_ERROR("The Alembic export to {} failed: {}", file.Utf8(), failure);
         return FILEERROR::WRITE;
     }
     if (!isCancelled) StatusSetText("Alembic export finished.");

@@ -25,7 +25,7 @@ void AlembicSaverDialog::Main(C4DThread* thread) {
         hasFailed_ = !exporter_.Export(nodes_, times_);
         if (hasFailed_) failure_ = exporter_.failure.empty() ? "the archive could not be written" : exporter_.failure;
     } catch (...) {
-        LogCallbackException(String(), "Alembic export");
+        // Why is handed to the save, which gives it to its caller: it is said there, once.
         failure_ = DescribeCurrentException();
         hasFailed_ = true;
     }
