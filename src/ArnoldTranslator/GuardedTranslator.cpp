@@ -6,13 +6,11 @@
 
 #include "Platform/Arnold/Renderer/Messages.h"
 #include "Platform/Host/Nodes/BaseList2D.h"
-#include "Plugins/Maxon/C4D/Console.h"
 
 namespace Quorvel::Plugins::Plumara {
 
-void PrintTranslatorException(const BaseList2D* node, const char* callback) {
+void ReportTranslatorException(const BaseList2D* node) {
     const std::string name = node ? node->GetName().Utf8() : "";
-    const std::string place = (name.empty() ? "" : name + ": ") + callback;
     std::string cause;
     try {
         throw;
@@ -23,8 +21,8 @@ void PrintTranslatorException(const BaseList2D* node, const char* callback) {
     } catch (...) {
         cause = "an unknown error";
     }
-    Maxon::C4D::PlPrintf("ArnoldTranslator: %s failed: %s", place.c_str(), cause.c_str());
-    // What the node was given so far is not the object: the render is aborted rather than written without it.
+    // What the node was given so far is not the object: the render is aborted rather than written without it. The
+    // fatal error is what the render says of it, once; a line on the console as well would say it again.
     AiMsgFatal("%s cannot be exported: %s", name.empty() ? "An object" : name.c_str(), cause.c_str());
 }
 

@@ -21,7 +21,7 @@ AbstractTranslator* createTranslator(BaseList2D* node, RenderContext* context) {
                    ? new GuardedTranslator<PlumaraHairTranslator>(static_cast<BaseObject*>(node), context)
                    : nullptr;
     } catch (...) {
-        PrintTranslatorException(node, "createTranslator");
+        ReportTranslatorException(node);
         return nullptr;
     }
 }
@@ -61,7 +61,7 @@ extern "C" {
         if (id == C4DTOA_MSG_LOAD_MODULES) return !RegisterModule(*static_cast<const ModuleLoadData*>(data));
         return false;
     } catch (...) {
-        PrintTranslatorException(nullptr, "PluginMessage");
+        ReportTranslatorException(nullptr);
         return id == C4DTOA_MSG_LOAD_MODULES;
     }
 }

@@ -149,7 +149,7 @@ struct ThrowingTranslator : AbstractTranslator {
 
 class GuardedTranslators : public HostTest {};
 
-TEST_F(GuardedTranslators, PrintWhatFailedAndAbortTheRender) {
+TEST_F(GuardedTranslators, SayWhatFailedAndAbortTheRender) {
     BaseObject& object = AddObject(Onull);
     object.SetName("Fur");
     RenderContext context;
@@ -162,13 +162,8 @@ TEST_F(GuardedTranslators, PrintWhatFailedAndAbortTheRender) {
     translator.InitSteps(1);
     translator.Export(0);
     translator.ResetState();
-    EXPECT_THAT(ConsoleLines(), ElementsAre(HasSubstr("ArnoldTranslator: Fur: CreateArnoldNode failed: broken"),
-                                            HasSubstr("ArnoldTranslator: Fur: CreateTranslators failed"),
-                                            HasSubstr("ArnoldTranslator: Fur: CheckModified failed: broken"),
-                                            HasSubstr("ArnoldTranslator: Fur: GetAiNodeEntryName failed: broken"),
-                                            HasSubstr("ArnoldTranslator: Fur: InitSteps failed: "),
-                                            HasSubstr("ArnoldTranslator: Fur: Export failed: no frame"),
-                                            HasSubstr("ArnoldTranslator: Fur: ResetState failed: broken")));
+    // The render says each failure, once: the console is left to it.
+    EXPECT_THAT(ConsoleLines(), testing::IsEmpty());
     using Arnold::Message;
     EXPECT_THAT(Arnold::TakeMessages(), ElementsAre(Message{Message::Fatal, "Fur cannot be exported: broken"},
                                                     Message{Message::Fatal, "Fur cannot be exported: an unknown error"},
@@ -206,6 +201,8 @@ TEST_F(GuardedTranslators, ARenderWhoseObjectCouldNotBeExportedFailsAndWritesNot
     EXPECT_FALSE(Host::RenderDocument(Doc(), Filename(file), &error));
     EXPECT_EQ(error, "Cannot render " + file + ": Fur cannot be exported: broken");
     EXPECT_FALSE(std::filesystem::exists(file));
+    // The error says it: the console does not say it first. What else failed in the render is said once each.
+    EXPECT_THAT(ConsoleLines(), testing::Each(testing::Not(HasSubstr("broken"))));
 }
 
 /// Fails to make a translator for the objects named "Fur" with the exception of the object's first child's name.
@@ -234,6 +231,8 @@ TEST_F(GuardedTranslators, ARenderThatTheRendererItselfCannotFinishSaysWhy) {
         EXPECT_FALSE(Host::RenderDocument(Doc(), Filename(file), &error));
         EXPECT_EQ(error, "Cannot render " + file + ": " + said);
         EXPECT_FALSE(std::filesystem::exists(file));
+        // Said once, by the error.
+        EXPECT_THAT(ConsoleLines(), testing::Each(testing::Not(HasSubstr(said))));
     }
 }
 

@@ -18,9 +18,11 @@
 namespace Arnold {
 namespace {
 
-void PrintErrors(const std::vector<Message>& messages) {
+/// The renderer's errors but the one that the render's caller is given as its error, which it says.
+void PrintErrors(const std::vector<Message>& messages, const String* error) {
     for (const Message& message : messages) {
-        if (message.severity == Message::Info) continue;
+        if (message.severity == Message::Info || (error && !error->IsEmpty() && message.text == error->Utf8()))
+            continue;
         const std::string repeats = message.count > 1 ? fmt::format(" ({} times)", message.count) : "";
         GePrint("Arnold error: " + message.text + repeats);
     }
@@ -47,7 +49,7 @@ bool Render(BaseDocument& doc, const Filename& output, String* error) {
         if (error) *error = failure.what();
     }
     std::ranges::move(TakeMessages(), std::back_inserter(messages));
-    PrintErrors(messages);
+    PrintErrors(messages, isWritten ? nullptr : error);
     return isWritten;
 }
 
