@@ -10,6 +10,7 @@ import os
 import re
 import sys
 import time
+import unicodedata
 from pathlib import Path
 from xml.etree import ElementTree
 
@@ -133,6 +134,15 @@ def takes_another_base(base):
     return base.get("optional", "")[:1] in tuple("1tTyY")
 
 
+def shown(name):
+    """A name with each character that hides what it reads as (a control, a line break, a character that shows nothing
+    or turns the direction of the text) written as its code, as no groom's name holds one; None when it holds none."""
+    hidden = {"Cc", "Cf", "Zl", "Zp"}
+    if not any(unicodedata.category(c) in hidden for c in name):
+        return None
+    return "".join(f"\\u{ord(c):04x}" if unicodedata.category(c) in hidden else c for c in name)
+
+
 def create_groom(groom, scale, detail, has_mesh):
     host.call_command(GROOM_PICKER)
     picker = host.dialog("Select Groom")
@@ -143,6 +153,10 @@ def create_groom(groom, scale, detail, has_mesh):
         elif Path(groom).name != groom:
             sys.exit(f"There is no groom file {groom}")
     name = Path(groom).name.removesuffix(".plgroom")
+    # A groom file says why for itself, with its name; a name alone is refused as it stands.
+    if not (groom.endswith(".plgroom") and Path(groom).is_file()) and (escaped := shown(name)) is not None:
+        sys.exit(f"There is no groom {escaped}: a groom's name holds no control character, none that shows nothing and "
+                 "none that turns the direction of the text")
     base = kept_mesh(Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom")
     if base is not None and not takes_another_base(base):
         sys.exit(f"The groom {groom} grows only on the mesh that it keeps, which it cannot make")

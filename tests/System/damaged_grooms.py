@@ -59,12 +59,21 @@ CASES = [
     (CURVES.replace("VALUE", "nan"), 'the value "nan" in Spline of Curves is not a number'),
     (GROOM.replace('<Sphere radius="50"/>', ""), "its stack begins with GuidesFromMesh, which is no object"),
     (GROOM.replace('<GuidesFromMesh count="50" length="20" pointCount="12"/>', ""), "which makes no strands"),
+    (GROOM.replace('name="Damaged"', 'name="Dam\u200baged"'), "its name cannot hold a character that shows nothing"),
+]
+# Sound grooms whose file's name hides what it reads as, by that name.
+NAMES = [
+    ("Damaged\u200b", "its file's name cannot hold a character that shows nothing"),
+    ("Long\u2060Hair", "its file's name cannot hold a character that shows nothing"),
+    ("Fur\u202egnp.", "its file's name cannot hold a character that turns the direction of the text"),
 ]
 
 with tempfile.TemporaryDirectory() as name:
-    for number, (text, said) in enumerate(CASES):
+    for number, (text, said, stem) in enumerate(
+        [(text, said, "Damaged") for text, said in CASES] + [(GROOM, said, stem) for stem, said in NAMES]
+    ):
         # Each in a folder of its own, so that the picker finds no other damaged groom there.
-        groom = Path(name) / str(number) / "Damaged.plgroom"
+        groom = Path(name) / str(number) / f"{stem}.plgroom"
         groom.parent.mkdir()
         groom.write_text(text)
         command = [os.readlink("/proc/self/exe"), EXAMPLE, "--groom", groom, "--out", groom.parent / "out"]
@@ -77,4 +86,9 @@ with tempfile.TemporaryDirectory() as name:
         assert len(naming) == 1 and said in naming[0], (said, lines)
         assert seconds < 20, (said, seconds)
         assert not (groom.parent / "out" / "groom.abc").exists(), said
-print(f"{len(CASES)} damaged grooms refused; the last said: {naming[0]}")
+    # A name of a groom that holds such a character is refused as it stands, whatever the folder holds.
+    for groom in ("Curly\u200b", "Curly\u202e.plgroom"):
+        run = subprocess.run([os.readlink("/proc/self/exe"), EXAMPLE, "--groom", groom], capture_output=True, text=True)
+        escaped = groom.replace("\u200b", "\\u200b").replace("\u202e", "\\u202e").removesuffix(".plgroom")
+        assert run.returncode == 1 and f"There is no groom {escaped}: " in run.stderr, (groom, run.returncode, run.stderr)
+print(f"{len(CASES) + len(NAMES)} damaged grooms refused; the last said: {naming[0]}")

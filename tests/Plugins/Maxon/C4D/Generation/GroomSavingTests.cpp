@@ -145,7 +145,8 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         String thumbnail;
         String prompt;
     };
-    const String blank = "The name is blank", control = "The name cannot hold a control character";
+    const String blank = "The name is blank", control = "The name cannot hold a control character",
+                 hidden = "The name cannot hold a character that shows nothing";
     const String tooLong =
         "The name is too long: a file's name in that folder takes at most 255 bytes, with its extension .plgroom";
     const Case cases[] = {
@@ -178,6 +179,17 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"\u200b \u2060", folder, {}, blank},
         {"Fur\u202egnp.", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         {"\u2066Fur", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        {"Fur\u2069", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        {"Fur\u061c", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        // Inside a name, one that shows nothing makes it read as another, as a control character would.
+        {"Fur\u200b", folder, {}, hidden},
+        {"Long\u2060Hair", folder, {}, hidden},
+        {"\ufeffFur", folder, {}, hidden},
+        {"Fu\u00adr", folder, {}, hidden},
+        {"Fur\u200c", folder, {}, hidden},
+        {"Fur\u200d", folder, {}, hidden},
+        {"Fur\u180e", folder, {}, hidden},
+        {"Long\u2028Hair", folder, {}, control},
         // With its extension, a longer name than the file system takes.
         {String(std::string(248, 'a')), folder, {}, tooLong},
         // Of characters of two bytes each: the limit is in bytes.
