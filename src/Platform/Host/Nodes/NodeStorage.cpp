@@ -7,6 +7,7 @@
 #include "Platform/Host/Values/HyperFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace Host {
