@@ -605,6 +605,9 @@ TEST_F(Grooms, AGroomWhoseNameHidesWhatItReadsAsIsRefused) {
     const Filename spaced = WriteGroom("Long\u3000Hair", stack);
     EXPECT_TRUE(CreateGroom(spaced, &Doc(), {}, 1, 1));
     EXPECT_EQ(Doc().GetActiveObject()->GetName(), "Long\u3000Hair");
+    // A groom from elsewhere may have no name of its own.
+    WriteFile(folder_.File("Nameless.plgroom"), "<Groom><Stack>" + stack + "</Stack></Groom>");
+    EXPECT_TRUE(CreateGroom(folder_.File("Nameless.plgroom"), &Doc(), {}, 1, 1));
 }
 
 TEST_F(Grooms, AFailureIsReportedAndLeavesNothingThatCannotBeUndone) {

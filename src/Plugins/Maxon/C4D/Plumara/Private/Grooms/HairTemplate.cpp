@@ -67,7 +67,8 @@ bool IsNameShown(const Core::Template& groom, const Filename& path, std::string&
         return false;
     }
     // A groom from elsewhere may have no name of its own: it is then named as a hair object is by default.
-    if (const std::string fault = FindHiddenCharacterFault(groom.GetName()); !fault.empty()) {
+    const wchar_t* name = groom.GetName();
+    if (const std::string fault = FindHiddenCharacterFault(name ? name : L""); !fault.empty()) {
         why = "its name " + fault;
         return false;
     }
