@@ -44,7 +44,7 @@ const Kind Kinds[] = {
     {"Capture", "capture.h5", WriteCapture, LoadCapture},
 };
 
-constexpr int CaseCount = 100;
+constexpr int CaseCount = 200;
 
 class Hdf5StructureDamage : public PluginTest, public testing::WithParamInterface<Kind> {
 protected:
@@ -89,6 +89,10 @@ TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
         TakeConsole();
         std::filesystem::remove(path);
     }
+    // Nothing that was read or refused leaves the library unsound for a file that is.
+    const std::string sound = folder_.File(std::string("sound.") + kind.fileName);
+    WriteFile(sound, seed_);
+    EXPECT_TRUE(kind.load(sound));
     // How many the library refused soundly, and how many it could not read at all.
     std::cout << kind.name << ": " << loaded << " of " << CaseCount << " loaded, " << damaged
               << " refused as damaged by the process that read them first\n";
@@ -97,14 +101,15 @@ TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
     EXPECT_LT(loaded + damaged, CaseCount);
 }
 
-// An archive of ours damaged in a v2 B-tree header, which the process that reads it first finds refused soundly:
-// read here, libhdf5 frees the header twice as it refuses it, and a later read of a sound archive ends the process
-// in its free lists. Run it alone, as a death test, to see it.
-TEST_P(Hdf5StructureDamage, DISABLED_AnArchiveRefusedSoundlyFirstLeavesTheLibrarySound) {
+// An archive of ours damaged in a v2 B-tree header, which libhdf5 refuses soundly in the process that reads it first:
+// read in a process that goes on to read more, libhdf5 frees the header twice as it refuses it, and a later read of a
+// sound archive ends that process in its free lists. So it is refused here unread, with the reason found there.
+TEST_P(Hdf5StructureDamage, AnArchiveRefusedFirstIsRefusedHereUnreadWithItsReason) {
     if (std::string(GetParam().name) != "Archive") GTEST_SKIP() << "an archive's damage";
     const Mutator mutator = Hdf5StructureBytes();
     const std::string damaged = WriteCase(mutator, 166), sound = folder_.File("sound.abc");
     ASSERT_TRUE(GetParam().write(sound));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             GetParam().load(damaged);
@@ -112,6 +117,11 @@ TEST_P(Hdf5StructureDamage, DISABLED_AnArchiveRefusedSoundlyFirstLeavesTheLibrar
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+    LogCapture log;
+    EXPECT_FALSE(GetParam().load(damaged));
+    EXPECT_THAT(log.Errors(), testing::Contains(testing::HasSubstr("HDF5 cannot read or write the file")));
+    EXPECT_TRUE(GetParam().load(sound));
+    TakeConsole();
 }
 
 // A capture of ours that fuzzing damaged inside its global heap: libhdf5 reads from nowhere as it reads the meshes'
