@@ -138,9 +138,11 @@ def shown(name):
     """A name with each character that hides what it reads as (a control, a line break, a character that shows nothing
     or turns the direction of the text) written as its code, as no groom's name holds one; None when it holds none."""
     hidden = {"Cc", "Cf", "Zl", "Zp"}
-    if not any(unicodedata.category(c) in hidden for c in name):
+    # A joiner or non-joiner may spell the letters or emoji around it: the picker tells whether it does.
+    is_hidden = lambda c: unicodedata.category(c) in hidden and c not in "\u200c\u200d"
+    if not any(is_hidden(c) for c in name):
         return None
-    return "".join(f"\\u{ord(c):04x}" if unicodedata.category(c) in hidden else c for c in name)
+    return "".join(f"\\u{ord(c):04x}" if is_hidden(c) else c for c in name)
 
 
 def create_groom(groom, scale, detail, has_mesh):

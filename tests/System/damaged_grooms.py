@@ -66,6 +66,8 @@ NAMES = [
     ("Damaged\u200b", "its file's name cannot hold a character that shows nothing"),
     ("Long\u2060Hair", "its file's name cannot hold a character that shows nothing"),
     ("Fur\u202egnp.", "its file's name cannot hold a character that turns the direction of the text"),
+    # A non-joiner between Latin letters joins nothing.
+    ("Dam\u200caged", "its file's name cannot hold a character that shows nothing"),
 ]
 
 with tempfile.TemporaryDirectory() as name:

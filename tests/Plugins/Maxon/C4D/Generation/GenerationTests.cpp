@@ -605,6 +605,12 @@ TEST_F(Grooms, AGroomWhoseNameHidesWhatItReadsAsIsRefused) {
     const Filename spaced = WriteGroom("Long\u3000Hair", stack);
     EXPECT_TRUE(CreateGroom(spaced, &Doc(), {}, 1, 1));
     EXPECT_EQ(Doc().GetActiveObject()->GetName(), "Long\u3000Hair");
+    // So are a non-joiner that spells a word, and a joiner that binds an emoji, in its file's and its own name.
+    for (const char* name : {"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", "\U0001f468\u200d\U0001f469"}) {
+        const Filename joined = WriteGroom(name, stack);
+        EXPECT_TRUE(CreateGroom(joined, &Doc(), {}, 1, 1)) << name;
+        EXPECT_EQ(Doc().GetActiveObject()->GetName(), name);
+    }
     // A groom from elsewhere may have no name of its own.
     WriteFile(folder_.File("Nameless.plgroom"), "<Groom><Stack>" + stack + "</Stack></Groom>");
     EXPECT_TRUE(CreateGroom(folder_.File("Nameless.plgroom"), &Doc(), {}, 1, 1));

@@ -189,6 +189,12 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"Fur\u200c", folder, {}, hidden},
         {"Fur\u200d", folder, {}, hidden},
         {"Fur\u180e", folder, {}, hidden},
+        // A joiner that joins nothing: at an end, doubled, between Latin letters, or after a letter before an emoji.
+        {"\u200d\U0001f469", folder, {}, hidden},
+        {"Fu\u200cr", folder, {}, hidden},
+        {"Fu\u200dr", folder, {}, hidden},
+        {"\u0645\u06cc\u200c\u200c\u062e\u0648\u0627\u0647\u0645", folder, {}, hidden},
+        {"a\u200d\U0001f469", folder, {}, hidden},
         {"Long\u2028Hair", folder, {}, control},
         // With its extension, a longer name than the file system takes.
         {String(std::string(248, 'a')), folder, {}, tooLong},
@@ -229,6 +235,14 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
     EXPECT_THAT(ListFolder(), ElementsAre(" Spaced .plgroom", "....plgroom", "Folder.plgroom", "Kept.plgroom",
                                           "a\\b.plgroom", "picture.txt"));
+
+    // A word that needs a non-joiner or joiner between its letters to be spelt, and an emoji that a joiner binds.
+    for (const char* name : {"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", "\u0915\u094d\u200d\u0937",
+                             "\U0001f468\u200d\U0001f469\u200d\U0001f467", "\u2764\ufe0f\u200d\U0001f525"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
+        EXPECT_TRUE(std::filesystem::exists(folder_.File(std::string(name) + ".plgroom")));
+    }
 }
 
 TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {

@@ -53,6 +53,30 @@ bool IsInvisible(wchar_t c) {
            (c >= 0xe0020 && c <= 0xe007f);
 }
 
+/// Letters of the scripts whose words need a joiner or non-joiner between two letters to be spelt right: Arabic,
+/// Syriac, Thaana, N'Ko and their kin, the Indic scripts, Myanmar, Khmer and Mongolian.
+bool JoinsLetters(wchar_t c) {
+    return (c >= 0x620 && c <= 0x8ff && c != 0x61c && c != 0x6dd && c != 0x70f && c != 0x8e2) ||
+           (c >= 0x900 && c <= 0xdff) || (c >= 0x1000 && c <= 0x109f) || (c >= 0x1780 && c <= 0x17ff) ||
+           (c >= 0x1820 && c <= 0x18af) || (c >= 0xfb50 && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfefc);
+}
+
+/// Pictographs that a joiner binds into one emoji, such as a family or a flag.
+bool IsPictograph(wchar_t c) {
+    return (c >= 0x2600 && c <= 0x27bf) || (c >= 0x1f000 && c <= 0x1faff);
+}
+
+/// Whether the joiner or non-joiner at `at` spells what stands around it: between two letters of a script that
+/// needs it, or a joiner between two pictographs (the first perhaps asked to show as an emoji). Anywhere else, as at
+/// either end, beside another or between Latin letters, it shows nothing and makes the name read as another.
+bool IsSpellingJoiner(std::wstring_view name, std::size_t at) {
+    if (name[at] != 0x200c && name[at] != 0x200d) return false;
+    if (at == 0 || at + 1 >= name.size()) return false;
+    const wchar_t before = name[at - 1], after = name[at + 1];
+    if (JoinsLetters(before) && JoinsLetters(after)) return true;
+    return name[at] == 0x200d && (IsPictograph(before) || before == 0xfe0f) && IsPictograph(after);
+}
+
 /// The characters that turn the direction of the text after them, so that a name reads as another than it is.
 bool TurnsDirection(wchar_t c) {
     return c == 0x61c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
@@ -435,7 +459,9 @@ std::string FindHiddenCharacterFault(std::wstring_view name) {
     if (std::ranges::any_of(name, IsControl)) return "cannot hold a control character";
     if (std::ranges::any_of(name, TurnsDirection))
         return "cannot hold a character that turns the direction of the text";
-    if (std::ranges::any_of(name, IsInvisible)) return "cannot hold a character that shows nothing";
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (IsInvisible(name[at]) && !IsSpellingJoiner(name, at)) return "cannot hold a character that shows nothing";
+    }
     return {};
 }
 

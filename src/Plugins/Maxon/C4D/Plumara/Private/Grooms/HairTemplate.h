@@ -30,7 +30,9 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
 const char* FindRampFault(const std::wstring& text);
 
 /// Why a name holds a character that hides what it reads as: a control character, which a one-line name never means,
-/// one that shows nothing, or one that turns the direction of the text. Empty when it holds none.
+/// one that shows nothing, or one that turns the direction of the text. A joiner or non-joiner between two letters of
+/// a script that needs it, or a joiner between two pictographs of an emoji, spells what it stands between and is the
+/// name's own. Empty when it holds none.
 std::string FindHiddenCharacterFault(std::wstring_view name);
 
 /// Why a groom's name cannot be the name of its file in its folder and nowhere else, as "is blank": it is blank, is a
