@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
@@ -135,11 +137,35 @@ StrandPoints GetStrandsOfUnevenSegments() {
     return strands;
 }
 
-// The strand's new length is the factor times its length along its own polyline, cut or extended, by a factor or to a
-// length, whatever its segments.
-TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
-    const StrandPoints strands = GetStrandsOfUnevenSegments();
-    const TestHair input = TestHair::FromStrands(strands);
+/// Hair grown from guides on a sphere: straight strands of even segments, but for the rounding of their blends.
+TestHair GetGrownHair() {
+    const TestMesh sphere = TestMesh::Sphere(50);
+    TestHair guides = TestHair::Guides(), hair = TestHair::Guides(), roots;
+    GuidesFromMeshGenerator planter(&guides);
+    planter.rootGenerationMethod_ = RootGenerator::RandomArea;
+    planter.rootCount_ = 100;
+    planter.pointCount_ = 17;
+    planter.length_ = 40;
+    planter.SetDistributionMesh(&sphere);
+    planter.GenRoots();
+    planter.UpdateState();
+    hair.SetUsesGuideDependency(true);
+    HairFromGuidesGenerator generator;
+    generator.rootGenerationMethod_ = RootGenerator::RandomArea;
+    generator.rootCount_ = 300;
+    generator.SetTarget(guides, hair, roots);
+    generator.SetDistributionMesh(&sphere);
+    generator.GenRoots(false);
+    generator.UpdateState();
+    return hair;
+}
+
+/// Expects each strand cut or extended by every factor from 0.8 to 1.2 in steps of 0.01, or to as many lengths, to be
+/// the factor times its length or that length, within a millionth of it, with its root where it was.
+void ExpectLengthsMeetTheFactor(const TestHair& input) {
+    // In the space that the points are stored in, which the operator works in.
+    const IHair::CoordinateSpace space = input.GetCoordinateSpace();
+    const StrandPoints strands = GetAllStrands(input, space);
     for (const bool isAbsolute : {false, true}) {
         for (int step = 80; step <= 120; ++step) {
             const float factor = 0.01f * static_cast<float>(step);
@@ -148,7 +174,7 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
             lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
             lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 15 * factor : factor);
             lengthener.Apply(hair, nullptr);
-            const StrandPoints changed = GetAllStrands(hair);
+            const StrandPoints changed = GetAllStrands(hair, space);
             for (std::size_t strand = 0; strand < strands.size(); ++strand) {
                 const double target = isAbsolute ? 15 * factor : factor * GetPolylineLength(strands[strand]);
                 EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
@@ -157,6 +183,21 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
             }
         }
     }
+    const auto cut = [&] {
+        TestHair hair = input;
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, 0.93f);
+        lengthener.Apply(hair, nullptr);
+        return GetAllVertices(hair);
+    };
+    EXPECT_EQ(WithThreads(1, cut), WithThreads(8, cut));
+}
+
+// The strand's new length is the factor times its length along its own polyline, cut or extended, by a factor or to a
+// length, whatever its segments.
+TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
+    ExpectLengthsMeetTheFactor(TestHair::FromStrands(GetStrandsOfUnevenSegments()));
+    ExpectLengthsMeetTheFactor(GetGrownHair());
 
     // A straight strand of uneven segments is cut where the factor of its length falls, not at the factor of its last
     // index.
@@ -169,18 +210,16 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
                             IsNear(Vector3f(0, 0, 3), 1e-6)));
 }
 
-// Straight strands of even segments, but for the rounding of their points far from the origin, keep the points at the
-// factor times their indices to the bit, at any factor, and so meet it.
-TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegments) {
-    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(50), 200, 17, 40);
-    // In the space that the points are stored in, which the operator works in.
-    const StrandPoints strands = GetAllStrands(input, input.GetCoordinateSpace());
-    for (const float factor : {0.01f, 0.3f, 0.7f, 0.99f, 1.0f, 1.01f, 1.5f, 3.0f}) {
+/// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.
+void ExpectPointsAtTheFactorOfTheirIndices(const TestHair& input, std::initializer_list<float> factors) {
+    const IHair::CoordinateSpace space = input.GetCoordinateSpace();
+    const StrandPoints strands = GetAllStrands(input, space);
+    for (const float factor : factors) {
         TestHair hair = input;
         Lengthener lengthener;
         lengthener.SetParameterValue(Lengthener::Value, factor);
         lengthener.Apply(hair, nullptr);
-        const StrandPoints changed = GetAllStrands(hair, input.GetCoordinateSpace());
+        const StrandPoints changed = GetAllStrands(hair, space);
         for (std::size_t strand = 0; strand < strands.size(); ++strand) {
             const Points& points = strands[strand];
             const int tip = static_cast<int>(points.size()) - 1;
@@ -198,6 +237,14 @@ TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegme
                         1e-6 * factor * GetPolylineLength(points));
         }
     }
+}
+
+// Straight strands of even segments keep the points at the factor times their indices, at any factor; and so do those
+// moved far from the origin, even but for rounding, where that rounding leaves the factor met.
+TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegments) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(50), 200, 17, 40);
+    ExpectPointsAtTheFactorOfTheirIndices(input, {0.01f, 0.3f, 0.7f, 0.99f, 1.0f, 1.01f, 1.5f, 3.0f});
+    ExpectPointsAtTheFactorOfTheirIndices(TestHair::FromStrands(GetAllStrands(input)), {0.7f, 0.99f, 1.01f});
 }
 
 TEST(Length, ObeysRestrictionsAndDrawsById) {
