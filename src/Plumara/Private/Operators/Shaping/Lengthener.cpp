@@ -77,11 +77,13 @@ float SumSquaredDifferences(Span<const Vector3f> points, const Vector3f& step) {
 /// Whether the points at the factor times their indices make a strand of the factor times the length of this one, but
 /// for `Rounding`, as on a straight strand of even segments. Measured without a root, so that such strands cost little.
 ///
-/// Let each point be off the even line from the root to the tip by e, and each segment be the line's step plus the
+/// Let each point be off the even line from the root to the tip by e, and each segment be the line's step s plus the
 /// change r of e. Along the line a length changes by the changes of e, which add up to e at the tip, none, for the
 /// strand as it is, and to the offset of its last point for the new one. Across it, each chord gains at most its
-/// change squared over its step. The new strand's changes are shares of the old, so that their squares add up to at
-/// most the sum V of all |r|^2 times the factor and the spread 1 + tip * (factor - 1) of what runs on past the tip.
+/// change squared over its own step. The new strand's changes are shares of the old ones, so that their squares add
+/// up to at most the sum V of all |r|^2 times the factor and the spread 1 + tip * (factor - 1) of what runs on past
+/// the tip: the chords of either strand gain at most V * spread / |s| together. Over the new length, factor * tip *
+/// |s|, the offset and the gains come to (|offset . chord| + V * tip * spread) / (factor * |chord|^2).
 bool IsStraightAndEven(Span<const Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     const Vector3f root = points[0], chord = points[tip] - root, step = chord * (1 / static_cast<float>(tip));
