@@ -108,6 +108,21 @@ TEST(Length, ExtendsAlongTheLastSegmentFromTheTipOn) {
         lengthener.Apply(hair, nullptr);
         EXPECT_NEAR(GetPolylineLength(GetAllStrands(hair)[0]), 9 * factor, 1e-4) << factor;
     }
+
+    // Far past the tip of a long strand away from the origin, bent at its root so that it is measured along its
+    // course, the points stay on the line of its last segment.
+    const Vector3f root(40, 30, 20);
+    Points far{root, root + Vector3f(0.5f, 0, 0.5f)};
+    for (int i = 1; i < 400; ++i) far.push_back(far[1] + Vector3f(0.03f, 0.02f, 0.035f) * static_cast<float>(i));
+    TestHair hair = TestHair::FromStrands({far});
+    lengthener.SetParameterValue(Lengthener::Value, 3.0f);
+    lengthener.Apply(hair, nullptr);
+    const Points extended = GetAllStrands(hair)[0];
+    const Vector3f start = extended[200], direction = (extended.back() - start).normalized();
+    for (std::size_t point = 200; point < extended.size(); ++point) {
+        const Vector3f offset = extended[point] - start;
+        EXPECT_LT((offset - Dot(offset, direction) * direction).length(), 1e-4) << point;
+    }
 }
 
 /// Curled, frizzed and clumped hair, whose segments have every length, and a strand of bends and a segment of none.

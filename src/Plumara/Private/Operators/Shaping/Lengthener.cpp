@@ -119,7 +119,10 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
         while (segment + 1 < tip && along[segment + 1] < target) ++segment;
         const double segmentLength = along[segment + 1] - along[segment];
         const double share = segmentLength > 0 ? (target - along[segment]) / segmentLength : 0;
-        points[point] = Lerp(before[segment], before[segment + 1], static_cast<float>(share));
+        // Past the tip it runs on from the tip: a blend of the last two points by a share far above 1 would lose to
+        // rounding what one of them takes from the other.
+        points[point] = share > 1 ? before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1])
+                                  : Lerp(before[segment], before[segment + 1], static_cast<float>(share));
     }
     const double reach = GetPolylineLengthInDouble(points);
     if (reach > 0) ScaleAboutRoot(points, static_cast<float>(factor * along[tip] / reach));
