@@ -223,6 +223,31 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
     EXPECT_THAT(GetAllStrands(straight)[0],
                 ElementsAre(Vector3f(0, 0, 0), IsNear(Vector3f(0, 0, 0.5f), 1e-6), IsNear(Vector3f(0, 0, 1), 1e-6),
                             IsNear(Vector3f(0, 0, 3), 1e-6)));
+
+    // A curl of many points, whose length in single precision drifts from its length in double precision, is cut or
+    // extended to the length set, or to the factor times its length, within a millionth of it all the same.
+    Points curl;
+    for (int point = 0; point < 3000; ++point) {
+        const float turn = 0.02f * static_cast<float>(point);
+        curl.emplace_back(std::cos(turn), std::sin(turn), 0.5f * turn);
+    }
+    const auto getLength = [](const Points& points) {
+        double length = 0;
+        for (std::size_t point = 1; point < points.size(); ++point)
+            length += (Geometry::Vector3d(points[point]) - Geometry::Vector3d(points[point - 1])).length();
+        return length;
+    };
+    for (const bool isAbsolute : {false, true}) {
+        for (const float value : {0.8f, 1.2f}) {
+            TestHair hair = TestHair::FromStrands({curl});
+            Lengthener lengthener;
+            lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+            lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 50 * value : value);
+            lengthener.Apply(hair, nullptr);
+            const double target = isAbsolute ? 50 * value : value * getLength(curl);
+            EXPECT_NEAR(getLength(GetAllStrands(hair)[0]), target, 1e-6 * target) << value << " " << isAbsolute;
+        }
+    }
 }
 
 /// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.

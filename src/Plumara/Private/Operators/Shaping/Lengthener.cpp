@@ -188,8 +188,9 @@ void Lengthener::Apply(IHair& hair, const IPolygonMeshSA* mesh) const {
             randomizes ? UniformRandomGenerator::GetFloatValueFromIndex(randomContext, keys[strand]) : 0;
         float factor = GetTargetValue(random, modulation(strand));
         if (Get<bool>(SetAbsoluteLength)) {
-            const float length = GetPolylineLength(points);
-            factor = length > 0 ? factor / length : 0;
+            // Added up in double precision, as the strand is measured when it is cut or extended.
+            const double length = GetPolylineLengthInDouble(points);
+            factor = length > 0 ? static_cast<float>(factor / length) : 0;
         }
         if (!std::isfinite(factor)) return;
 
