@@ -10,6 +10,7 @@ import re
 import sys
 import threading
 import time
+import unicodedata
 from pathlib import Path
 from xml.etree import ElementTree
 
@@ -182,6 +183,17 @@ def takes_another_base(base):
     return base.get("optional", "")[:1] in tuple("1tTyY")
 
 
+def shown(name):
+    """A name with each character that hides what it reads as (a control, a line break, a character that shows nothing
+    or turns the direction of the text) written as its code, as no groom's name holds one; None when it holds none."""
+    hidden = {"Cc", "Cf", "Zl", "Zp"}
+    # A joiner or non-joiner may spell the letters or emoji around it: the picker tells whether it does.
+    is_hidden = lambda c: unicodedata.category(c) in hidden and c not in "\u200c\u200d"
+    if not any(is_hidden(c) for c in name):
+        return None
+    return "".join(f"\\u{ord(c):04x}" if is_hidden(c) else c for c in name)
+
+
 def offered_grooms(picker):
     """The grooms that the picker lets one choose, for what is selected."""
     return [caption for gadget, caption in picker.buttons().items() if gadget >= FIRST_GROOM_BUTTON]
@@ -200,6 +212,10 @@ def open_groom(groom, has_mesh):
         elif Path(groom).name != groom:
             sys.exit(f"There is no groom file {groom}")
     name = Path(groom).name.removesuffix(".plgroom")
+    # A groom file says why for itself, with its name; a name alone is refused as it stands.
+    if not (groom.endswith(".plgroom") and Path(groom).is_file()) and (escaped := shown(name)) is not None:
+        sys.exit(f"There is no groom {escaped}: a groom's name holds no control character, none that shows nothing and "
+                 "none that turns the direction of the text")
     grooms = offered_grooms(picker)
     if name not in grooms:
         if (Path(picker[DIRECTORY_FIELD]) / f"{name}.plgroom").is_file():

@@ -19,10 +19,12 @@ std::optional<Backend> ReadBackend(const InputFile& file) {
     return std::nullopt;
 }
 
-/// libhdf5 trusts what it reads: a file from outside is read first in a process of its own.
+/// libhdf5 trusts what it reads: a file from outside is read first in a process of its own, and one that is refused
+/// there is refused here unread, with the same words as there.
 void CheckReadableByHdf5(const std::string& path) {
     if (const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, path)) {
-        throw DamagedArchiveError(*refusal);
+        if (refusal->kind == IsolatedReading::Refusal::Refused) throw ArchiveError(refusal->reason);
+        throw DamagedArchiveError(refusal->reason);
     }
 }
 

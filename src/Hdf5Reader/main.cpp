@@ -1,14 +1,18 @@
 // Reads an HDF5 file from outside as its loader will, in a process of its own, and answers by its exit code: the
 // plug-in starts it before libhdf5 reads the file in the host, so that a file on which the library crashes, or reads
-// for ever, ends this process and not the host. Usage: plumara-read-hdf5 archive|capture -- FILE
+// for ever, ends this process and not the host. A file that the loader refuses here is refused in the host unread,
+// with the reason that this program writes on its standard output: libhdf5 may leave its own state unsound as it
+// refuses a file, which a later read in the host would meet. Usage: plumara-read-hdf5 archive|capture -- FILE
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Alembic/InputArchive.h"
+#include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Process/IsolatedReading.h"
 #include "NativeTools/StringTools.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
@@ -48,23 +52,28 @@ void ReadObject(const InputObject& object) {
     for (const InputObject& child : object.GetChildren()) ReadObject(child);
 }
 
-/// As the plug-in opens an archive: its own metadata first, to tell whether it is one of ours, then all of it.
+IsolatedReading::ExitCode Refuse(const std::string& reason) {
+    std::fputs((reason + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return IsolatedReading::Refused;
+}
+
+/// As the plug-in opens an archive: its own metadata first, to tell whether it is one of ours, then all of it. The
+/// first refusal is the file's.
 IsolatedReading::ExitCode ReadArchive(const std::string& path) {
     try {
         Alembic::InputArchive::ReadMetadata(path);
-    } catch (const Alembic::ArchiveError&) {
-    }
-    try {
         ReadObject(Alembic::InputArchive::Open(path).top);
-    } catch (const Alembic::ArchiveError&) {
-        return IsolatedReading::Refused;
+    } catch (const Alembic::ArchiveError& error) {
+        return Refuse(error.what());
     }
     return IsolatedReading::ReadWhole;
 }
 
 IsolatedReading::ExitCode ReadCapture(const std::string& path) {
-    return Ruvo::StateCapture::CreateFromFile(FileNameToWideChar(path)) ? IsolatedReading::ReadWhole
-                                                                        : IsolatedReading::Refused;
+    const Log::ErrorCapture errors;
+    if (Ruvo::StateCapture::CreateFromFile(FileNameToWideChar(path))) return IsolatedReading::ReadWhole;
+    return Refuse(errors.IsEmpty() ? "it is not a capture that can be read" : errors.Describe());
 }
 
 IsolatedReading::ExitCode Run(int argc, char** argv) {

@@ -15,12 +15,12 @@ auto MakeCapture(Create create, Arguments... arguments) {
 }
 
 /// libhdf5 trusts what it reads: a capture from outside is read first in a process of its own, and one that cannot
-/// be read safely is not read here, as one that cannot be read whole. Null then.
+/// be read safely there, or is refused there, is not read here, as one that cannot be read whole. Null then.
 const wchar_t* GetSafePath(const std::wstring& path) {
     const std::string name = FileNameToMultiByteChar(path);
     const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Capture, name);
     if (!refusal) return path.c_str();
-    QV_LOG_ERROR("{}: {}", name, *refusal);
+    QV_LOG_ERROR("{}: {}", name, refusal->reason);
     return nullptr;
 }
 

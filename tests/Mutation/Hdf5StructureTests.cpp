@@ -46,24 +46,38 @@ const Kind Kinds[] = {
 
 constexpr int CaseCount = 200;
 
-class Hdf5StructureDamage : public PluginTest, public testing::WithParamInterface<Kind> {};
+class Hdf5StructureDamage : public PluginTest, public testing::WithParamInterface<Kind> {
+protected:
+    /// Writes the seed of the kind, damaged as the case of this index damages it, under a name of its own: a file is
+    /// read first once for each path, size and time.
+    std::string WriteCase(const Mutator& mutator, int index) const {
+        const Kind& kind = GetParam();
+        const std::string path = folder_.File(std::to_string(index) + "." + kind.fileName);
+        if (seed_.empty()) {
+            EXPECT_TRUE(kind.write(path));
+            seed_ = ReadFile(path);
+        }
+        WriteFile(path, seed_);
+        Random random(0x5eed0000u + index);
+        mutator.apply(path, random);
+        return path;
+    }
 
+    mutable std::string seed_;
+};
+
+// Damage inside the structures, with the checksums of those that have one made anew, as a writer that damaged them
+// would: the library would read such a file in the host as it stands, so the process that reads it first must end
+// on some of them, and this one on none.
 TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
     const Kind& kind = GetParam();
-    const std::string seedPath = folder_.File(std::string("seed.") + kind.fileName);
-    ASSERT_TRUE(kind.write(seedPath));
-    const std::string seed = ReadFile(seedPath);
     const Mutator mutator = Hdf5StructureBytes();
     LogCapture log;
     const AssertionCounter assertions;
     int loaded = 0, damaged = 0;
     for (int index = 0; index < CaseCount; ++index) {
         SCOPED_TRACE(index);
-        // Each case under a name of its own: a file is read first once for each path, size and time.
-        const std::string path = folder_.File(std::to_string(index) + "." + kind.fileName);
-        WriteFile(path, seed);
-        Random random(0x5eed0000u + index);
-        mutator.apply(path, random);
+        const std::string path = WriteCase(mutator, index);
         bool isLoaded = false;
         EXPECT_NO_THROW(isLoaded = kind.load(path));
         loaded += isLoaded;
@@ -75,9 +89,39 @@ TEST_P(Hdf5StructureDamage, NeverEndsTheProcess) {
         TakeConsole();
         std::filesystem::remove(path);
     }
+    // Nothing that was read or refused leaves the library unsound for a file that is.
+    const std::string sound = folder_.File(std::string("sound.") + kind.fileName);
+    WriteFile(sound, seed_);
+    EXPECT_TRUE(kind.load(sound));
     // How many the library refused soundly, and how many it could not read at all.
     std::cout << kind.name << ": " << loaded << " of " << CaseCount << " loaded, " << damaged
               << " refused as damaged by the process that read them first\n";
+    // Some of them end the process that reads them first, which is what it is there for.
+    EXPECT_GT(damaged, 0);
+    EXPECT_LT(loaded + damaged, CaseCount);
+}
+
+// An archive of ours damaged in a v2 B-tree header, which libhdf5 refuses soundly in the process that reads it first:
+// read in a process that goes on to read more, libhdf5 frees the header twice as it refuses it, and a later read of a
+// sound archive ends that process in its free lists. So it is refused here unread, with the reason found there.
+TEST_P(Hdf5StructureDamage, AnArchiveRefusedFirstIsRefusedHereUnreadWithItsReason) {
+    if (std::string(GetParam().name) != "Archive") GTEST_SKIP() << "an archive's damage";
+    const Mutator mutator = Hdf5StructureBytes();
+    const std::string damaged = WriteCase(mutator, 166), sound = folder_.File("sound.abc");
+    ASSERT_TRUE(GetParam().write(sound));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GetParam().load(damaged);
+            for (int again = 0; again < 3; ++again) GetParam().load(sound);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    LogCapture log;
+    EXPECT_FALSE(GetParam().load(damaged));
+    EXPECT_THAT(log.Errors(), testing::Contains(testing::HasSubstr("HDF5 cannot read or write the file")));
+    EXPECT_TRUE(GetParam().load(sound));
+    TakeConsole();
 }
 
 // A capture of ours that fuzzing damaged inside its global heap: libhdf5 reads from nowhere as it reads the meshes'

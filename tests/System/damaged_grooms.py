@@ -61,6 +61,15 @@ CASES = [
     (CURVES.replace("VALUE", "nan"), 'the value "nan" in Spline of Curves is not a number'),
     (GROOM.replace('<Sphere optional="true" radius="50"/>', ""), "its stack begins with GuidesFromMesh, which is no object"),
     (GROOM.replace('<GuidesFromMesh count="50" length="20" pointCount="12"/>', ""), "which makes no strands"),
+    (GROOM.replace('name="Damaged"', 'name="Dam\u200baged"'), "its name cannot hold a character that shows nothing"),
+]
+# Sound grooms whose file's name hides what it reads as, by that name.
+NAMES = [
+    ("Damaged\u200b", "its file's name cannot hold a character that shows nothing"),
+    ("Long\u2060Hair", "its file's name cannot hold a character that shows nothing"),
+    ("Fur\u202egnp.", "its file's name cannot hold a character that turns the direction of the text"),
+    # A non-joiner between Latin letters joins nothing.
+    ("Dam\u200caged", "its file's name cannot hold a character that shows nothing"),
 ]
 
 BOX = "".join(f"v {x} {y} {z}\n" for x in (-50, 50) for y in (-50, 50) for z in (-50, 50))
@@ -88,14 +97,16 @@ def refused(*options, growing=False):
 with tempfile.TemporaryDirectory() as name:
     folder = Path(name)
     (folder / "box.obj").write_text(BOX)
-    for number, (text, said) in enumerate(CASES):
+    for number, (text, said, stem) in enumerate(
+        [(text, said, "Damaged") for text, said in CASES] + [(GROOM, said, stem) for stem, said in NAMES]
+    ):
         # Each in a folder of its own, so that the picker finds no other damaged groom there.
-        groom = folder / str(number) / "Damaged.plgroom"
+        groom = folder / str(number) / f"{stem}.plgroom"
         groom.parent.mkdir()
         groom.write_text(text)
         # On a mesh as on the groom's own object, the plug-in's line is the only one.
         for mesh in ((), ("--mesh", folder / "box.obj")):
-            growing = "cannot be read" not in said
+            growing = "cannot be read" not in said and "name cannot hold" not in said
             line = refused("--groom", groom, *mesh, "--out", groom.parent / "out", growing=growing)
             assert str(groom) in line and said in line, (said, mesh, line)
 
@@ -126,4 +137,9 @@ with tempfile.TemporaryDirectory() as name:
     for options, said in cases:
         line = refused(*options, *(() if "--out" in options else ("--out", folder / "out")))
         assert said in line, (options, line)
-print(f"{len(CASES)} damaged grooms and {len(cases)} other failures refused; the last said: {line}")
+    # A name of a groom that holds such a character is refused as it stands, whatever the folder holds.
+    for groom in ("Curly\u200b", "Curly\u202e.plgroom"):
+        run = subprocess.run([os.readlink("/proc/self/exe"), EXAMPLE, "--groom", groom], capture_output=True, text=True)
+        escaped = groom.replace("\u200b", "\\u200b").replace("\u202e", "\\u202e").removesuffix(".plgroom")
+        assert run.returncode == 1 and f"There is no groom {escaped}: " in run.stderr, (groom, run.returncode, run.stderr)
+print(f"{len(CASES) + len(NAMES)} damaged grooms and {len(cases)} other failures refused; the last said: {line}")

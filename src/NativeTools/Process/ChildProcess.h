@@ -25,14 +25,18 @@ struct ChildOutcome {
     Kind kind = NotStarted;
     int code = 0;
     std::string error;
+    std::string output;  ///< What it wrote to its standard output, up to `ChildOutputLimit` bytes.
 
     /// "exited with 3", "ended by signal 11 (Segmentation fault)", "ran past 30 s", ...
     std::string Describe(const ChildLimits& limits) const;
 };
 
-/// Runs `program` with these arguments, each passed as it is (no shell), with no input, its output discarded, none of
-/// our other files open in it and the signals at their defaults; waits for it, and kills it when it runs past a
-/// limit.
+/// How much of a child's standard output is kept; the rest is read and dropped.
+constexpr std::size_t ChildOutputLimit = 4096;
+
+/// Runs `program` with these arguments, each passed as it is (no shell), with no input, its standard output kept in
+/// the outcome and its errors discarded, none of our other files open in it and the signals at their defaults; waits
+/// for it, and kills it when it runs past a limit.
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& arguments, const ChildLimits& limits);
 
 }  // namespace Quorvel

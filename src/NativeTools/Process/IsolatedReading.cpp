@@ -30,7 +30,7 @@ struct Settings {
     std::mutex mutex;
     std::string program;
     ChildLimits limits;
-    std::map<FileState, std::optional<std::string>> answers;  ///< Each file's answer, once read.
+    std::map<FileState, std::optional<Refusal>> answers;  ///< Each file's answer, once read.
 };
 
 Settings& GetSettings() {
@@ -56,16 +56,23 @@ const char* GetKindArgument(Kind kind) {
     return kind == Kind::Hdf5Archive ? "archive" : "capture";
 }
 
-/// Why a file may not be read here; nothing when the reading program read it whole or refused it as its loader will.
-std::optional<std::string> Explain(const ChildOutcome& outcome, const ChildLimits& limits, const std::string& program) {
-    if (outcome.kind == ChildOutcome::Exited && (outcome.code == ReadWhole || outcome.code == Refused)) {
-        return std::nullopt;
+/// The first line that the reading program wrote, without its end.
+std::string GetFirstLine(const std::string& output) {
+    return output.substr(0, output.find_first_of("\r\n"));
+}
+
+/// Why a file may not be read here; nothing when the reading program read it whole.
+std::optional<Refusal> Explain(const ChildOutcome& outcome, const ChildLimits& limits, const std::string& program) {
+    if (outcome.kind == ChildOutcome::Exited && outcome.code == ReadWhole) return std::nullopt;
+    if (outcome.kind == ChildOutcome::Exited && outcome.code == Refused) {
+        const std::string reason = GetFirstLine(outcome.output);
+        return Refusal{Refusal::Refused, reason.empty() ? "it cannot be read" : reason};
     }
     if (outcome.kind == ChildOutcome::NotStarted) {
-        return fmt::format("it cannot be checked before it is read: the program {} {}", program,
-                           outcome.Describe(limits));
+        return Refusal{Refusal::Damaged, fmt::format("it cannot be checked before it is read: the program {} {}",
+                                                     program, outcome.Describe(limits))};
     }
-    return "it is damaged: the process that read it first " + outcome.Describe(limits);
+    return Refusal{Refusal::Damaged, "it is damaged: the process that read it first " + outcome.Describe(limits)};
 }
 
 }  // namespace
@@ -90,7 +97,7 @@ ChildLimits GetLimitsFor(const ChildLimits& base, uint64_t fileSize) {
     return {base.time + extraTime, base.memoryBytes + std::min<uint64_t>(fileSize, uint64_t(1) << 40) * 16};
 }
 
-std::optional<std::string> Check(Kind kind, const std::string& path) {
+std::optional<Refusal> Check(Kind kind, const std::string& path) {
     Settings& settings = GetSettings();
     std::unique_lock lock(settings.mutex);
     if (settings.program.empty()) return std::nullopt;
@@ -103,9 +110,9 @@ std::optional<std::string> Check(Kind kind, const std::string& path) {
     // Other files are looked up meanwhile; a file read twice at once gets the same answer twice.
     lock.unlock();
     const ChildOutcome outcome = RunChild(program, {GetKindArgument(kind), "--", path}, limits);
-    std::optional<std::string> answer = Explain(outcome, limits, program);
+    std::optional<Refusal> answer = Explain(outcome, limits, program);
     // What was read first is not what would be read here: the answer holds for neither.
-    if (!answer && LookAt(kind, path) != state) return "it changed while it was read first";
+    if (!answer && LookAt(kind, path) != state) return Refusal{Refusal::Damaged, "it changed while it was read first"};
     lock.lock();
     // A program that could not start is asked again next time.
     if (outcome.kind != ChildOutcome::NotStarted && settings.program == program)

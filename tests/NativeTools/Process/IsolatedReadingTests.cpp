@@ -47,14 +47,19 @@ protected:
     const std::string file = folder + "/a file; rm -rf $HOME.h5";
 };
 
+std::string GetReason(const std::optional<IsolatedReading::Refusal>& refusal) {
+    return refusal ? refusal->reason : "";
+}
+
 TEST_F(IsolatedReadingTest, AFileThatEndsTheReaderIsRefusedAsDamaged) {
     const struct {
         const char* then;
         const char* answer;  ///< Empty when the file may be read.
     } cases[] = {
         {"exit 0", ""},
-        {"exit 3", ""},  // The loader refuses it, as it will here.
-        {"kill -SEGV $$", "it is damaged: the process that read it first was ended by signal 11 (Segmentation fault)"},
+        {"echo 'not read'; exit 0", ""},
+        {"echo 'A group is reached twice'; kill -SEGV $$",
+         "it is damaged: the process that read it first was ended by signal 11 (Segmentation fault)"},
         {"kill -ABRT $$", "it is damaged: the process that read it first was ended by signal 6 (Aborted)"},
         {"exit 1", "it is damaged: the process that read it first exited with 1"},
         {"sleep 10", "it is damaged: the process that read it first ran past 1 s"},
@@ -66,10 +71,39 @@ TEST_F(IsolatedReadingTest, AFileThatEndsTheReaderIsRefusedAsDamaged) {
         SCOPED_TRACE(then);
         IsolatedReading::SetReader(MakeReader(then), {1s, uint64_t(64) << 20});
         const auto start = std::chrono::steady_clock::now();
-        const std::optional<std::string> refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
-        EXPECT_EQ(refusal.value_or(""), answer);
+        const std::optional<IsolatedReading::Refusal> refusal =
+            IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
+        EXPECT_EQ(GetReason(refusal), answer);
+        if (refusal) {
+            EXPECT_EQ(refusal->kind, IsolatedReading::Refusal::Damaged);
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "the reader was not killed in time";
     }
+}
+
+// The loader refused the file there; libhdf5 may be unsound after such a refusal, so it is refused here unread with
+// the loader's words, and once for each state of the file as any other answer.
+TEST_F(IsolatedReadingTest, AFileThatTheLoaderRefusesThereIsRefusedHereWithItsReason) {
+    const struct {
+        const char* then;
+        std::string reason;
+    } cases[] = {
+        {"echo 'A group is reached twice'; echo 'and more'; exit 3", "A group is reached twice"},
+        {"exit 3", "it cannot be read"},
+        // More than a pipe holds, which the reader must never wait on.
+        {"head -c 1000000 /dev/zero | tr '\\0' x; exit 3", std::string(ChildOutputLimit, 'x')},
+    };
+    Write("bytes");
+    for (const auto& [then, reason] : cases) {
+        SCOPED_TRACE(then);
+        IsolatedReading::SetReader(MakeReader(then), {5s, uint64_t(64) << 20});
+        const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->kind, IsolatedReading::Refusal::Refused);
+        EXPECT_EQ(refusal->reason, reason);
+        EXPECT_EQ(IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file), refusal);
+    }
+    EXPECT_EQ(CountRuns(), 3);
 }
 
 TEST_F(IsolatedReadingTest, TheReaderIsGivenTheFileAsOneArgumentWithNothingElseOpen) {
@@ -109,7 +143,8 @@ TEST_F(IsolatedReadingTest, AFileIsReadOnceUntilItChanges) {
 TEST_F(IsolatedReadingTest, AFileThatChangesWhileItIsReadFirstIsRefusedAndReadAgainNextTime) {
     IsolatedReading::SetReader(MakeReader("echo more >> \"$3\"; exit 0"));
     Write("bytes");
-    EXPECT_EQ(IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file), "it changed while it was read first");
+    EXPECT_EQ(GetReason(IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file)),
+              "it changed while it was read first");
     IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
     EXPECT_EQ(CountRuns(), 2);
 }
@@ -118,8 +153,8 @@ TEST_F(IsolatedReadingTest, AReaderThatCannotStartRefusesEveryFileAndIsTriedAgai
     Write("bytes");
     IsolatedReading::SetReader(folder + "/missing");
     const auto refusal = IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file);
-    EXPECT_THAT(refusal.value_or(""), StartsWith("it cannot be checked before it is read: the program "));
-    EXPECT_THAT(refusal.value_or(""), HasSubstr("No such file or directory"));
+    EXPECT_THAT(GetReason(refusal), StartsWith("it cannot be checked before it is read: the program "));
+    EXPECT_THAT(GetReason(refusal), HasSubstr("No such file or directory"));
     IsolatedReading::SetReader(MakeReader("exit 0"));
     EXPECT_EQ(IsolatedReading::Check(IsolatedReading::Kind::Hdf5Archive, file), std::nullopt);
     // With no reader, and for a file that is not there, the loader decides alone.

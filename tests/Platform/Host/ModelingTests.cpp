@@ -230,11 +230,38 @@ TEST_F(Modeling, ObjPointsKeepTheirDigitsInDouble) {
 
 TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
     const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
-    for (const std::string& text : {std::string("not a mesh"), points, points + "f 1 2 4", points + "f 0 1 2",
-                                    points + "f -9 1 2", points + "f 1/3 2/3 3/3"}) {
+    for (const std::string& text : {std::string("not a mesh"), points}) {
         String error;
         EXPECT_FALSE(MergeDocument(&doc, WriteFile(text), &error)) << text;
-        EXPECT_THAT(error.Utf8(), AllOf(HasSubstr("mesh.obj: "), Not(HasSubstr("\n"))));
+        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: it has no faces"));
+    }
+    // A face that the file does not describe is refused with its line and corner, in whichever group it is.
+    std::string many = "f";
+    for (int corner = 0; corner < 256; ++corner) many += " " + std::to_string(1 + corner % 3);
+    const std::pair<std::string, std::string> faces[] = {
+        {"f 1 2 4", "line 4: the face corner \"4\" names a point that the file lacks"},
+        {"f 1 2 3\ng two\nl 1 2\nf 3 -9 1", "line 7: the face corner \"-9\" names a point that the file lacks"},
+        {"vt 0 0\nf 1/1 2/2 3/1", "line 5: the face corner \"2/2\" names a texture coordinate that the file lacks"},
+        {"f 0 1 2", "line 4: the face corner \"0\" names nothing: an index counts from 1, or back from -1"},
+        {"f 1/0 2 3", "line 4: the face corner \"1/0\" names nothing: an index counts from 1, or back from -1"},
+        {"l 1 0", "line 4: the polyline corner \"0\" names nothing: an index counts from 1, or back from -1"},
+        {"p x", "line 4: the point index \"x\" is not whole numbers"},
+        {"f 1 2 3 x", "line 4: the face corner \"x\" is not whole numbers"},
+        {many, "line 4: a face has 256 corners, more than 255"},
+    };
+    for (const auto& [face, fault] : faces) {
+        String error;
+        EXPECT_FALSE(MergeDocument(&doc, WriteFile(points + face), &error)) << face;
+        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: " + fault)) << face;
+    }
+    // A carriage return alone ends a line, as the reader takes it.
+    for (const char* end : {"\r", "\r\n"}) {
+        String error;
+        EXPECT_FALSE(MergeDocument(
+            &doc,
+            WriteFile(std::string("v 0 0 0") + end + "v 1 0 0" + end + "v 0 1 0" + end + "v abc 0 0" + end + "f 1 2 5"),
+            &error));
+        EXPECT_THAT(error.Utf8(), EndsWith("mesh.obj: line 4: the point number \"abc\" is not a number"));
     }
     // The reader would take the words for 0, the number at the start of a field for the field, and "1.#INF" for 1,
     // and put the point where the file does not.
@@ -273,7 +300,8 @@ TEST_F(Modeling, MalformedObjIsRefusedWithOneLine) {
         EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + point + "\nf 1 2 4"))) << point;
     }
     // A corner counts back from the last point, may leave out its texture coordinate, and ends at a line's end.
-    for (const char* face : {"vn 0 0 1\nf -1//1 -2//1 -3//1", "vt 0 0\r\nf +1/1 2/1 3/1\r\n"})
+    for (const char* face :
+         {"vn 0 0 1\nf -1//1 -2//1 -3//1", "vt 0 0\r\nf +1/1 2/1 3/1\r\n", "vt 0 0\rf 1/1 2/1 3/1\r", "f 1 2\nf 1 2 3"})
         EXPECT_TRUE(MergeDocument(&doc, WriteFile(points + face))) << face;
 }
 

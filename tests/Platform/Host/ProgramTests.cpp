@@ -288,11 +288,29 @@ sphere = host.objects()[0]
 print(sphere.name, repr(sphere), host.status(), host.messages())
 host.save("c.c4d")
 host.open("c.c4d")
-print(host.objects()[0].name))"),
-              0);
+sphere = host.objects()[0]
+print(sphere.name)
+# Written back as it was read, it is the same bytes, and finds the node.
+sphere.name = sphere.name
+assert host.find(sphere.name).name == sphere.name
+host.save("d.c4d")
+assert b"\xDEolor" in open("d.c4d", "rb").read() and b"xDEolor" not in open("d.c4d", "rb").read()
+# A name that is text, however it reads like an escape, stays that text when it is written back.
+literal = host.add_object("Sphere", name="Literal")
+host.save("e.c4d")
+scene = open("e.c4d", "rb").read().replace(b"Literal", b"\\xDEfur")
+open("e.c4d", "wb").write(scene[:12] + struct.pack("<I", zlib.crc32(scene[24:])) + scene[16:])
+host.open("e.c4d")
+literal = host.find("\\xDEfur")
+literal.name = literal.name
+print(literal.name)
+host.save("f.c4d")
+assert b"\\xDEfur" in open("f.c4d", "rb").read())"),
+              0)
+        << errors;
     EXPECT_THAT(output, StartsWith("\\xDEolor <Node \\xDEolor> "));
     // What is escaped for the script is not what the scene keeps.
-    EXPECT_THAT(output, EndsWith("\n\\xDEolor\n"));
+    EXPECT_THAT(output, EndsWith("\n\\xDEolor\n\\xDEfur\n"));
 }
 
 TEST(ScriptList, HoldsAFoldersScriptsAndRunsOneOnItsMessage) {

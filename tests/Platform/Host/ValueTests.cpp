@@ -212,5 +212,25 @@ TEST_F(HostValues, TextIsShownAsItStandsAndOtherBytesEscaped) {
     for (const auto& [text, shown] : cases) EXPECT_EQ(String(text).Escaped().Utf8(), shown) << shown;
 }
 
+// A script reads a text with its bytes that are no characters escaped, and what it writes of that is the same bytes.
+TEST_F(HostValues, EscapedTextComesBackAsTheSameBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xDEolor", "\\xDEolor"},
+        {"\\\xFF", "\\\\xFF"},
+        {"\xFFx41", "\\xFFx41"},
+        {"\xC0\xAF \xED\xA0\x80", "\\xC0\\xAF \\xED\\xA0\\x80"},
+        {"a\nb \\x4 \\xab \\x0A \u00e9", "a\nb \\x4 \\xab \\x0A \u00e9"},
+        {"", ""},
+    };
+    for (const auto& [text, read] : cases) {
+        EXPECT_EQ(String(text).EscapedBytes().Utf8(), read) << read;
+        EXPECT_EQ(String::FromEscapedBytes(read).Utf8(), text) << read;
+        // Escaping what is escaped changes nothing, as a message that names a node is escaped again for a script.
+        EXPECT_EQ(String(read).EscapedBytes().Utf8(), read) << read;
+    }
+    // The escapes of bytes that make a character make it; those of controls are no bytes that `EscapedBytes` writes.
+    EXPECT_EQ(String::FromEscapedBytes("\\x0A \\xC3\\xA9").Utf8(), "\\x0A \u00e9");
+}
+
 }  // namespace
 }  // namespace Quorvel::Testing

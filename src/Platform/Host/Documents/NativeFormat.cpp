@@ -75,7 +75,7 @@ std::unique_ptr<BaseDocument> Load(const Filename& file, String& reason) {
     if (!version) return nullptr;
     HyperFile contents(std::move(bytes));
     contents.SetVersion(int(*version));
-    NodeStorage storage(contents);
+    NodeStorage storage(contents, file.GetString());
     std::unique_ptr<BaseDocument> doc = NodeCast<BaseDocument>(storage.Read());
     if (doc && doc->GetActiveRenderData()) return doc;
     reason = storage.GetError().IsEmpty() ? "it is damaged" : storage.GetError();

@@ -34,17 +34,21 @@ public:
     }
     bool HasFaces() const { return !polygons_.empty(); }
 
-    /// False when the face names a point or a texture coordinate that the file lacks.
-    bool AddFace(Corners corners) {
-        for (const tinyobj::index_t& corner : corners) {
-            if (corner.vertex_index < 0 || corner.vertex_index >= int(points_.size())) return false;
-            if (corner.texcoord_index < -1 || corner.texcoord_index >= int(uvs_.size() / 2)) return false;
+    /// Why the face cannot be added, as "names a point that the file lacks", with the corner that it is said of;
+    /// empty when it is added.
+    std::string AddFace(Corners corners, std::size_t& faultyCorner) {
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            faultyCorner = i;
+            if (corners[i].vertex_index < 0 || corners[i].vertex_index >= int(points_.size()))
+                return "names a point that the file lacks";
+            if (corners[i].texcoord_index < -1 || corners[i].texcoord_index >= int(uvs_.size() / 2))
+                return "names a texture coordinate that the file lacks";
         }
         // Mirroring turns the faces inside out.
         std::reverse(corners.begin() + 1, corners.end());
         if (corners.size() > 4) CutOffEars(corners);
         AddPolygon(corners[0], corners[1], corners[2], corners.back());
-        return true;
+        return {};
     }
 
     std::unique_ptr<PolygonObject> Build() const {
@@ -127,73 +131,127 @@ std::string FindCoordinateFault(std::string_view field) {
     return "is not a number";
 }
 
-/// Whether a face's corner is the index of its point, and those of its texture coordinate and normal after slashes,
-/// each a whole number: the reader takes the number at the start of an index for the index. Only the texture
-/// coordinate's may be left out, between two slashes.
-bool IsCorner(std::string_view field) {
+/// Why a corner of a face, polyline or point element is not the index of its point, and those of its texture
+/// coordinate and normal after slashes, each a whole number other than 0: the reader takes the number at the start of
+/// an index for the index, and a 0 for no index at all. Only the texture coordinate's may be left out, between two
+/// slashes. Empty when it is one.
+std::string FindCornerFault(std::string_view field) {
     for (std::size_t at = 0, part = 0;; ++part) {
         const std::size_t slash = std::min(field.find('/', at), field.size());
         const std::string_view index = field.substr(at, slash - at);
         std::int64_t value = 0;
         const bool isLeftOut = index.empty() && part == 1 && slash < field.size();
-        if (!isLeftOut && Quorvel::ReadWholeNumber(index, value) != Quorvel::WholeNumber::Read) return false;
-        if (slash == field.size()) return part <= 2;
+        if (!isLeftOut && Quorvel::ReadWholeNumber(index, value) != Quorvel::WholeNumber::Read)
+            return "is not whole numbers";
+        if (!isLeftOut && value == 0) return "names nothing: an index counts from 1, or back from -1";
+        if (slash == field.size()) return part <= 2 ? "" : "is not whole numbers";
         at = slash + 1;
     }
 }
 
-/// Why a line of points, texture coordinates or faces holds one that is not a number: the reader would take a word
-/// for 0, or the number at the start of a field for the field, and grow hair on a mesh that the file does not describe.
-/// A point needs three coordinates and a texture coordinate one; the reader ignores what follows them. Empty when
-/// every line is sound.
-std::string FindNumberFault(std::string_view text) {
+/// The blank-separated fields of a line.
+std::vector<std::string_view> SplitFields(std::string_view line) {
     constexpr std::string_view Blanks = " \t\r";
+    std::vector<std::string_view> fields;
+    for (std::size_t at = line.find_first_not_of(Blanks); at != std::string_view::npos;
+         at = line.find_first_not_of(Blanks, at)) {
+        const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+/// Calls `visit` with each line of a text and its number from 1 on, as the reader takes them: a line ends at a line
+/// feed, a carriage return, or both. Stops at the first call that gives false.
+template <class Visit>
+void VisitLines(std::string_view text, Visit visit) {
     int lineNumber = 0;
     for (std::size_t start = 0; start < text.size();) {
-        std::string_view line = text.substr(start, text.find('\n', start) - start);
-        start += line.size() + 1;
-        ++lineNumber;
-        std::vector<std::string_view> fields;
-        for (std::size_t at = line.find_first_not_of(Blanks); at != std::string_view::npos;
-             at = line.find_first_not_of(Blanks, at)) {
-            const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
-            fields.push_back(line.substr(at, end - at));
-            at = end;
-        }
-        if (!fields.empty() && fields[0] == "f") {
-            for (std::size_t field = 1; field < fields.size(); ++field)
-                if (!IsCorner(fields[field]))
-                    return "line " + std::to_string(lineNumber) + ": the face corner \"" + std::string(fields[field]) +
-                           "\" is not whole numbers";
-            continue;
-        }
-        if (fields.empty() || (fields[0] != "v" && fields[0] != "vt")) continue;
-        const bool isPoint = fields[0] == "v";
-        const std::size_t needed = isPoint ? 3 : 1, used = isPoint ? 3 : 2;
-        const std::string what = isPoint ? "point" : "texture coordinate";
-        if (fields.size() - 1 < needed)
-            return "line " + std::to_string(lineNumber) + ": a " + what + " has " + std::to_string(fields.size() - 1) +
-                   " of its " + std::to_string(needed) + " numbers";
-        for (std::size_t field = 1; field < std::min(fields.size(), used + 1); ++field)
-            if (const std::string fault = FindCoordinateFault(fields[field]); !fault.empty())
-                return "line " + std::to_string(lineNumber) + ": the " + what + " number \"" +
-                       std::string(fields[field]) + "\" " + fault;
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (!visit(++lineNumber, text.substr(start, end - start))) return;
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     }
+}
+
+/// The line of a text of this number.
+std::string_view GetLine(std::string_view text, int lineNumber) {
+    std::string_view found;
+    VisitLines(text, [&](int number, std::string_view line) {
+        found = line;
+        return number < lineNumber;
+    });
+    return found;
+}
+
+/// The reader keeps a face of three corners or more, and counts them in one byte.
+constexpr std::size_t FewestCorners = 3, MostCorners = 255;
+
+/// Why a line's fields hold a number that is not one, as `FindNumberFault` says; adds the line to `faceLines` when it
+/// is a face that the reader keeps.
+std::string FindLineFault(int lineNumber, const std::vector<std::string_view>& fields, std::vector<int>& faceLines) {
+    if (fields.empty()) return {};
+    const auto at = [&] { return "line " + std::to_string(lineNumber) + ": "; };
+    if (fields[0] == "f" || fields[0] == "l" || fields[0] == "p") {
+        const char* what = fields[0] == "f" ? "face corner" : fields[0] == "l" ? "polyline corner" : "point index";
+        for (std::size_t field = 1; field < fields.size(); ++field)
+            if (const std::string fault = FindCornerFault(fields[field]); !fault.empty())
+                return at() + "the " + what + " \"" + std::string(fields[field]) + "\" " + fault;
+        if (fields[0] != "f" || fields.size() - 1 < FewestCorners) return {};
+        if (fields.size() - 1 > MostCorners)
+            return at() + "a face has " + std::to_string(fields.size() - 1) + " corners, more than " +
+                   std::to_string(MostCorners);
+        faceLines.push_back(lineNumber);
+        return {};
+    }
+    if (fields[0] != "v" && fields[0] != "vt") return {};
+    const bool isPoint = fields[0] == "v";
+    const std::size_t needed = isPoint ? 3 : 1, used = isPoint ? 3 : 2;
+    const std::string what = isPoint ? "point" : "texture coordinate";
+    if (fields.size() - 1 < needed)
+        return at() + "a " + what + " has " + std::to_string(fields.size() - 1) + " of its " + std::to_string(needed) +
+               " numbers";
+    for (std::size_t field = 1; field < std::min(fields.size(), used + 1); ++field)
+        if (const std::string fault = FindCoordinateFault(fields[field]); !fault.empty())
+            return at() + "the " + what + " number \"" + std::string(fields[field]) + "\" " + fault;
     return {};
 }
 
-/// What is wrong with the shapes; empty when they were all added.
-String AddShapes(const std::vector<tinyobj::shape_t>& shapes, MeshBuilder& builder) {
+/// Why a line of points, texture coordinates, faces, polylines or point elements holds one that is not a number: the
+/// reader would take a word for 0, or the number at the start of a field for the field, and grow hair on a mesh that
+/// the file does not describe. A point needs three coordinates and a texture coordinate one; the reader ignores what
+/// follows them. Empty when every line is sound; then `faceLines` holds the line of each face that the reader keeps,
+/// in order.
+std::string FindNumberFault(std::string_view text, std::vector<int>& faceLines) {
+    std::string fault;
+    VisitLines(text, [&](int lineNumber, std::string_view line) {
+        fault = FindLineFault(lineNumber, SplitFields(line), faceLines);
+        return fault.empty();
+    });
+    return fault;
+}
+/// What is wrong with the shapes, with the line of the face that it is said of; empty when they were all added.
+/// The reader keeps the faces in the order of their lines.
+std::string AddShapes(const std::vector<tinyobj::shape_t>& shapes, MeshBuilder& builder, std::string_view text,
+                      const std::vector<int>& faceLines) {
     if (!builder.HasFinitePoints()) return "a point is not finite";
+    std::size_t face = 0;
     for (const tinyobj::shape_t& shape : shapes) {
         auto next = shape.mesh.indices.begin();
         for (const int count : shape.mesh.num_face_vertices) {
-            if (count < 3) break;
-            if (!builder.AddFace({next, next + count})) return "a face names a point that the file lacks";
+            // Checked on each face's line before: the reader has kept a face that the file does not describe.
+            if (count < int(FewestCorners) || face == faceLines.size()) return "a face is not one that the file holds";
+            std::size_t corner = 0;
+            if (const std::string fault = builder.AddFace({next, next + count}, corner); !fault.empty()) {
+                const std::vector<std::string_view> fields = SplitFields(GetLine(text, faceLines[face]));
+                const std::string_view field = corner + 1 < fields.size() ? fields[corner + 1] : "";
+                return "line " + std::to_string(faceLines[face]) + ": the face corner \"" + std::string(field) + "\" " +
+                       fault;
+            }
             next += count;
+            ++face;
         }
-        // The reader counts a face's corners in one byte.
-        if (next != shape.mesh.indices.end()) return "a face has more than 255 corners";
+        if (next != shape.mesh.indices.end()) return "a face is not one that the file holds";
     }
     return builder.HasFaces() ? "" : "it has no faces";
 }
@@ -208,15 +266,18 @@ std::unique_ptr<PolygonObject> ImportObj(const Filename& file, String* error) {
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) return fail("it cannot be read");
 
+    // The numbers first, so that each is said of with its line, before the reader takes a word for a number.
+    std::vector<int> faceLines;
+    if (const std::string fault = FindNumberFault(*text, faceLines); !fault.empty()) return fail(fault.c_str());
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
     config.vertex_color = false;
     tinyobj::ObjReader reader;
     if (!reader.ParseFromString(*text, "", config)) return fail(reader.Error().substr(0, reader.Error().find('\n')));
 
-    if (const std::string fault = FindNumberFault(*text); !fault.empty()) return fail(fault.c_str());
     MeshBuilder builder(reader.GetAttrib());
-    if (const String problem = AddShapes(reader.GetShapes(), builder); !problem.IsEmpty()) return fail(problem);
+    if (const std::string problem = AddShapes(reader.GetShapes(), builder, *text, faceLines); !problem.empty())
+        return fail(problem.c_str());
 
     Filename name = file;
     name.ClearSuffix();

@@ -1,9 +1,14 @@
 #include "Platform/Host/Nodes/NodeStorage.h"
 
 #include "Platform/Host/Application/Console.h"
+#include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Plugins/NodeData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Values/HyperFile.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace Host {
 
@@ -72,9 +77,6 @@ bool NodeStorage::ReadState(BaseList2D& node) {
     if (!file_.ReadString(node.name_) || !file_.ReadInt32(node.bits_) || !file_.ReadArray(setNBits) ||
         !file_.ReadContainer(stored) || !node.dynamicDescription_.Read(file_))
         return false;
-    if (file_.GetDamagedValueCount() != damagedValueCount)
-        GePrint("\"" + node.name_.Escaped() +
-                "\" has values that could not be read whole; what could be read of them is kept");
     for (const int bit : setNBits) {
         if (bit < 0 || bit >= BaseList2D::NBitCount) return false;
         node.nBits_[bit] = true;
@@ -82,6 +84,7 @@ bool NodeStorage::ReadState(BaseList2D& node) {
     // Parameters that the class has gained since the file was written keep their initial values.
     AddMissing(stored, node.data_);
     node.data_ = std::move(stored);
+    SayDamagedValues(node, damagedValueCount);
 
     if (!node.ReadContents(file_)) return false;
     for (NodeList* branch : node.branches_)
@@ -89,6 +92,34 @@ bool NodeStorage::ReadState(BaseList2D& node) {
 
     NodeData* data = node.nodeData_.get();
     return file_.ReadChunk([&](int level) { return !data || data->Read(&node, &file_, level); });
+}
+
+/// Names each parameter of the node that its type could not read whole, in a line of its own; values that are no
+/// parameter of the node are said once together.
+void NodeStorage::SayDamagedValues(BaseList2D& node, int firstDamaged) {
+    const std::vector<std::vector<int>>& damaged = file_.GetDamagedValues();
+    if (std::ssize(damaged) <= firstDamaged) return;
+    Description description;
+    const bool isDescribed = node.GetDescription(&description);
+    const String in = source_.IsEmpty() ? String() : " in " + source_.Escaped();
+    bool isUnnamedSaid = false;
+    for (auto value = damaged.begin() + firstDamaged; value != damaged.end(); ++value) {
+        const auto isValue = [&](const DescriptionEntry& entry) {
+            if (entry.id.GetDepth() != std::ssize(*value)) return false;
+            for (int level = 0; level < entry.id.GetDepth(); ++level)
+                if (entry.id[level].id != (*value)[level]) return false;
+            return !value->empty();
+        };
+        const auto entry = isDescribed ? std::ranges::find_if(description, isValue) : description.end();
+        if (entry != description.end()) {
+            GePrint("\"" + entry->settings.GetString(DESC_NAME, String::IntToString(value->back())).Escaped() +
+                    "\" of \"" + node.name_.Escaped() + "\"" + in +
+                    " could not be read whole; what could be read of it is kept");
+        } else if (!std::exchange(isUnnamedSaid, true)) {
+            GePrint("\"" + node.name_.Escaped() + "\"" + in +
+                    " has values that could not be read whole; what could be read of them is kept");
+        }
+    }
 }
 
 bool NodeStorage::WriteBranch(const NodeList& branch) {

@@ -7,7 +7,8 @@ namespace Host {
 /// Writes and reads nodes, with all that they own, as a scene file holds them.
 class NodeStorage {
 public:
-    explicit NodeStorage(HyperFile& file) : file_(file) {}
+    /// `source` names the file in what is said of values that cannot be read whole; empty when there is none.
+    explicit NodeStorage(HyperFile& file, String source = {}) : file_(file), source_(std::move(source)) {}
 
     bool Write(const BaseList2D& node);
     /// Null on failure.
@@ -22,8 +23,10 @@ private:
     bool WriteBranch(const NodeList& branch);
     bool ReadBranch(NodeList& branch);
     bool Fail(String reason);
+    void SayDamagedValues(BaseList2D& node, int firstDamaged);
 
     HyperFile& file_;
+    String source_;
     String error_;
 };
 

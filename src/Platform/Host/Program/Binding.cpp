@@ -236,7 +236,9 @@ py::object ToPython(const GeData& value) {
 GeData ToPlainValue(const py::handle& value) {
     if (value.is_none()) return {};
     if (py::isinstance<py::bool_>(value)) return value.cast<bool>();
-    if (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) return ToFilename(value).GetString();
+    // A text as scripts read it, with the bytes that are no characters escaped; a path as Python spells it.
+    if (py::isinstance<py::str>(value)) return String::FromEscapedBytes(ToFilename(value).GetString().Utf8());
+    if (py::hasattr(value, "__fspath__")) return ToFilename(value).GetString();
     return value.cast<double>();
 }
 
@@ -254,6 +256,17 @@ GeData ToParameterValue(const py::handle& value, const BaseList2D& node, const D
                           "\"" + entry.settings.GetString(DESC_NAME) + "\" of \"" + node.GetName() + "\"");
         case Gradient::TypeId: return ToGradient(value);
         case InExcludeData::TypeId: return ToList(value, node.GetParameter(entry.id));
+        // A text written back as it was read stays the bytes that it is.
+        case DTYPE_STRING:
+            if (const GeData now = node.GetParameter(entry.id);
+                py::isinstance<py::str>(value) && now.GetType() == DA_STRING &&
+                ToFilename(value).GetString() == now.GetString().EscapedBytes())
+                return now;
+            return ToPlainValue(value);
+        // Read as Python spells a path, not escaped.
+        case DTYPE_FILENAME:
+            if (py::isinstance<py::str>(value)) return ToFilename(value).GetString();
+            return ToPlainValue(value);
         default: return ToPlainValue(value);
     }
 } catch (const py::cast_error&) {

@@ -39,7 +39,8 @@ std::map<int, std::string> ListButtons(const Dialog& dialog) {
 void ClickButton(const Dialog& dialog, const IdOrName& button, bool isDouble) {
     Act([&](String* error) {
         const auto* caption = std::get_if<std::string>(&button);
-        const int id = caption ? FindButton(dialog.Get(), *caption) : std::get<int>(button);
+        int id = caption ? FindButton(dialog.Get(), String::FromEscapedBytes(*caption)) : std::get<int>(button);
+        if (caption && id == NOTOK) id = FindButton(dialog.Get(), *caption);
         if (caption && id == NOTOK) {
             std::vector<std::string> captions;
             for (const auto& [known, text] : ListButtons(dialog)) captions.push_back(text);
@@ -130,7 +131,7 @@ void BindDialogs(py::module_& module) {
         "choose_file", [](const py::object& path) { QueueFileChoice(ToFilename(path)); }, "path"_a,
         "Gives the choice in the next file dialog beforehand; otherwise it is cancelled.");
     module.def(
-        "give_name", [](const std::string& name) { QueueName(String(name)); }, "name"_a,
+        "give_name", [](const std::string& name) { QueueName(String::FromEscapedBytes(name)); }, "name"_a,
         "Gives the name for the next rename dialog beforehand; otherwise it is cancelled.");
     module.def("messages", TakeMessages, "The texts of the message boxes and questions since the last call.");
 }

@@ -60,7 +60,7 @@ Node AddObject(const IdOrName& kind, const std::optional<Node>& parent, const st
         if (!CallCommand(type)) return Fail(error, "\"" + GetObjectName(type) + "\" could not be made");
         added.link.SetLink(doc.GetActiveObject());
         BaseObject& object = added.GetObject();
-        if (name) object.SetName(*name);
+        if (name) object.SetName(String::FromEscapedBytes(*name));
         // A plug-in may find its object a place itself.
         DeliverSpecialEvents();
         if (parent && object.GetUp() != &parent->GetObject() && !object.Contains(parent->Get()))
@@ -88,8 +88,12 @@ std::vector<Node> ListObjects() {
 
 std::optional<Node> Find(const std::string& name) {
     Settle();
-    const BaseList2D* object = GetScriptDocument().SearchObject(name);
-    return Wrap(object ? object : GetScriptDocument().SearchMaterial(name));
+    // A name as scripts read it, with its bytes that are no characters escaped, or as it stands.
+    for (const String& bytes : {String::FromEscapedBytes(name), String(name)}) {
+        if (const BaseList2D* object = GetScriptDocument().SearchObject(bytes)) return Wrap(object);
+        if (const BaseList2D* material = GetScriptDocument().SearchMaterial(bytes)) return Wrap(material);
+    }
+    return std::nullopt;
 }
 
 std::optional<Node> GetActive() {

@@ -267,7 +267,11 @@ Times are frames, angles radians, and percentages plain factors.)")
              })
         .def_property(
             "name", [](const Node& node) { return node.Get().GetName().EscapedBytes().Utf8(); },
-            [](const Node& node, const std::string& name) { node.Get().SetName(name); })
+            [](const Node& node, const std::string& name) {
+                // A name written back as it was read stays the bytes that it is.
+                if (name != node.Get().GetName().EscapedBytes().Utf8())
+                    node.Get().SetName(String::FromEscapedBytes(name));
+            })
         .def_property_readonly("type", [](const Node& node) { return node.Get().GetType(); })
         .def_property_readonly("type_name",
                                [](const Node& node) { return node.Get().GetTypeName().EscapedBytes().Utf8(); })

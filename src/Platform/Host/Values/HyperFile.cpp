@@ -219,8 +219,13 @@ bool HyperFile::ReadContainer(BaseContainer& container) {
         int id = 0;
         if (!ReadInt32(id)) return false;
         BaseContainer result(id);
-        while (GetRemaining() > 0)
-            if (!ReadInt32(id) || !ReadGeData(result.InsData(id, {}))) return false;
+        while (GetRemaining() > 0) {
+            if (!ReadInt32(id)) return false;
+            entryIds_.push_back(id);
+            const bool isRead = ReadGeData(result.InsData(id, {}));
+            entryIds_.pop_back();
+            if (!isRead) return false;
+        }
         container = std::move(result);
         return true;
     });
@@ -289,7 +294,7 @@ bool HyperFile::ReadContents(int type, GeData& data) {
         return true;
     };
     if (!dataClass || !ReadChunk(read)) return false;
-    if (!isWhole) ++damagedValueCount_;
+    if (!isWhole) damagedValues_.push_back(entryIds_);
     data = std::move(custom);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "Platform/Host/Values/BaseContainer.h"
 
@@ -72,7 +73,10 @@ public:
     }
 
     /// How many custom values their types could not read whole so far. Each keeps what was read of it.
-    int GetDamagedValueCount() const { return damagedValueCount_; }
+    int GetDamagedValueCount() const { return int(damagedValues_.size()); }
+    /// For each of those values, the ids of the container entries that lead to it, the outermost first; empty for a
+    /// value that was read as no entry of a container.
+    const std::vector<std::vector<int>>& GetDamagedValues() const { return damagedValues_; }
 
     /// Fences in what `write` writes, with a disk level: its reader cannot run past it and need not read all of it.
     bool WriteChunk(int level, const std::function<bool()>& write);
@@ -95,7 +99,9 @@ private:
     std::size_t readPosition_ = 0;
     std::size_t readEnd_ = std::string::npos;
     int chunkDepth_ = 0;
-    int damagedValueCount_ = 0;
+    std::vector<std::vector<int>> damagedValues_;
+    /// The ids of the container entries that are being read, the outermost first.
+    std::vector<int> entryIds_;
     /// Link targets are numbered from 1 in the order in which they first appear.
     std::map<const Host::NodeIdentity*, int> linkNumbers_;
     std::map<int, BaseLink> links_;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 std::uint64_t String::GetHashCode() const {
@@ -45,7 +46,17 @@ std::size_t MeasureCharacter(std::string_view text) {
 
 namespace {
 
+/// The byte of the escape "\xHH", with two digits in upper case, that `text` starts with; none when it starts with
+/// no such escape.
+std::optional<unsigned char> ReadEscape(std::string_view text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    if (text.size() < 4 || text[0] != '\\' || text[1] != 'x' || digit(text[2]) < 0 || digit(text[3]) < 0)
+        return std::nullopt;
+    return static_cast<unsigned char>(digit(text[2]) * 16 + digit(text[3]));
+}
+
 /// Writes each byte that is not part of a character, and each control character where `isControlEscaped`, as "\xHH".
+/// What it writes is text, which it writes again as it is.
 std::string Escape(std::string_view text, bool isControlEscaped) {
     std::string shown;
     for (std::string_view rest = text; !rest.empty();) {
@@ -70,6 +81,21 @@ String String::Escaped() const {
 
 String String::EscapedBytes() const {
     return Escape(utf8_, false);
+}
+
+String String::FromEscapedBytes(std::string_view text) {
+    std::string bytes;
+    for (std::string_view rest = text; !rest.empty();) {
+        // Only the escapes that `EscapedBytes` writes: any other text, and a control character's escape, is as it is.
+        if (const std::optional<unsigned char> byte = ReadEscape(rest); byte && *byte >= 0x80) {
+            bytes += static_cast<char>(*byte);
+            rest.remove_prefix(4);
+        } else {
+            bytes += rest[0];
+            rest.remove_prefix(1);
+        }
+    }
+    return bytes;
 }
 
 String String::IntToString(std::int64_t value) {

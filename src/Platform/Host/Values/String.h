@@ -26,6 +26,10 @@ public:
     String Escaped() const;
     /// The same with the control characters kept: text for a script, whose strings hold only characters.
     String EscapedBytes() const;
+    /// The bytes of which `EscapedBytes` gives this text: each "\xHH" of a byte from 80 on, which no character
+    /// starts with alone, is that byte again, so that a name that a script copies is the same bytes. A text that holds
+    /// such an escape as it stands reads the same: a caller that writes back what it read keeps what it has.
+    static String FromEscapedBytes(std::string_view text);
 
     /// A hash that is the same in every module and every run.
     std::uint64_t GetHashCode() const;

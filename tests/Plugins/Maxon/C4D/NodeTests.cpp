@@ -1,16 +1,24 @@
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
+#include "Platform/Host/Documents/NativeFormat.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/NodeStorage.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Shaders/VertexMapShader.h"
 #include "Platform/Host/Tags/VertexMapTag.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Nodes/DirtyChecker.h"
 #include "Plugins/Maxon/C4D/Nodes/ObjectListDirtyChecker.h"
 #include "Plugins/Maxon/C4D/Nodes/PolygonDirtyChecker.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Foundation/TestPaths.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/PluginTest.h"
+
+#include <cstring>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -146,6 +154,93 @@ TEST_F(Nodes, UserDataSurvivesCloningAndSaving) {
     EXPECT_FALSE(GetUserData(node_, InExcludeData::TypeId, Id, data_));
     EXPECT_FALSE(SetUserData(node_, SplineData::TypeId, Id, nullptr));
     EXPECT_THAT(TakeConsole(), ElementsAre("::GetUserData() Wrong data type", "::SetUserData() customData is null!"));
+}
+
+/// Puts `extra` after the bytes of the memory block that starts at `block`, and grows that block and every chunk
+/// around it by as much, so that the scene's values from `begin` on read as if they had been written so.
+void GrowBlock(std::string& bytes, std::size_t begin, std::size_t block, std::string_view extra) {
+    using Size = std::uint64_t;
+    const auto sizeAt = [&](std::size_t at) {
+        Size size = 0;
+        std::memcpy(&size, &bytes[at + 1], sizeof size);
+        return size;
+    };
+    const auto grow = [&](std::size_t at) {
+        const Size size = sizeAt(at) + extra.size();
+        std::memcpy(&bytes[at + 1], &size, sizeof size);
+    };
+    // Each value is its kind's letter and then what the kind holds; a chunk holds the values that follow it.
+    std::vector<std::size_t> around;
+    for (std::size_t at = begin; at < block;) {
+        switch (bytes[at]) {
+            case '{':
+                if (at + 1 + sizeof(Size) + sizeAt(at) > block) around.push_back(at);
+                at += 1 + sizeof(Size);
+                break;
+            case 's':
+            case 'p':
+            case 'b': at += 1 + sizeof(Size) + sizeAt(at); break;
+            case 'i':
+            case '@':
+            case 'd': at += 1 + sizeof(int); break;
+            case 'l':
+            case 'f': at += 1 + sizeof(double); break;
+            case 't': at += 1 + 2 * sizeof(double); break;
+            case 'v': at += 1 + sizeof(Vector); break;
+            case 'm': at += 1 + sizeof(Matrix); break;
+            default: FAIL() << "no value starts at " << at;
+        }
+    }
+    ASSERT_EQ(bytes[block], 'b');
+    bytes.insert(block + 1 + sizeof(Size) + sizeAt(block), extra);
+    grow(block);
+    for (const std::size_t chunk : around) grow(chunk);
+}
+
+// A scene's ramp of more knots than a ramp takes can only be damaged or foreign: it opens with the first of them,
+// and the console names the file, the node and the parameter, as a groom's or a script's ramp would be named.
+TEST_F(Nodes, ARampOfMoreKnotsThanARampTakesIsNamedWithItsParameterWhenTheSceneOpens) {
+    BaseObject* curl = AddObject(PluginId::CurlModifier);
+    curl->SetName("Curl");
+    std::vector<CustomSplineKnot> knots(SplineData::MostKnots);
+    for (std::size_t i = 0; i < knots.size(); ++i) knots[i].position = {double(i) / knots.size(), 0.5, 0};
+    SplineData full;
+    ASSERT_TRUE(full.SetKnots(knots));
+    ASSERT_TRUE(curl->SetParameter(DescID(Plumara::CurlModifier::MagnitudeRamp), GeData(SplineData::TypeId, full)));
+    ASSERT_TRUE(SetUserData(node_, SplineData::TypeId, Id, &full));
+
+    const std::string path = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), path));
+    std::string bytes = ReadFile(path);
+    HyperFile contents, block;
+    ASSERT_TRUE(Host::NodeStorage(contents).Write(Doc()) && block.WriteArray(knots));
+    const std::size_t begin = bytes.size() - contents.GetBytes().size();
+    const CustomSplineKnot more{.position = {1, 0.5, 0}};
+    // The later of the two ramps first: growing it moves nothing before it.
+    const std::size_t first = bytes.find(block.GetBytes()), last = bytes.rfind(block.GetBytes());
+    ASSERT_TRUE(first != std::string::npos && first != last);
+    for (const std::size_t at : {last, first}) {
+        GrowBlock(bytes, begin, at, {reinterpret_cast<const char*>(&more), sizeof more});
+    }
+    Host::NativeFormat::Seal({reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()});
+    WriteFile(path, bytes);
+    TakeConsole();
+
+    const auto loaded = LoadDocument(path);
+    ASSERT_TRUE(loaded);
+    const std::string kept = " in " + path + " could not be read whole; what could be read of it is kept";
+    // User data that no description shows is no parameter that a name can be given for.
+    EXPECT_THAT(TakeConsole(), UnorderedElementsAre(
+                                   "\"Magnitude Ramp\" of \"Curl\"" + kept,
+                                   "\"Thing\" in " + path +
+                                       " has values that could not be read whole; what could be read of them is kept"));
+    for (const BaseObject* object = loaded->GetFirstObject(); object; object = object->GetNext()) {
+        const GeData ramp = object->GetName() == "Curl"
+                                ? object->GetParameter(DescID(Plumara::CurlModifier::MagnitudeRamp))
+                                : object->GetParameter(DescID::UserData(Id, SplineData::TypeId));
+        ASSERT_TRUE(ramp.GetCustom<SplineData>()) << object->GetName().Utf8();
+        EXPECT_EQ(ramp.GetCustom<SplineData>()->GetKnots(), knots);
+    }
 }
 
 TEST_F(Nodes, UserDataHoldsInnerIntegersAndLinks) {

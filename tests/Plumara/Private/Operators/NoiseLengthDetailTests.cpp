@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
+#include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
@@ -61,11 +66,14 @@ TEST(Noise, DriftingIsAnOffsetAndSoIsMovingInTheWorld) {
 
 TEST(Length, CutsExtendsOrScales) {
     const Points bent{{0, 0, 0}, {0, 0, 2}, {2, 0, 2}};
+    // Where the chords between the points at the factor of their lengths cut the bend, the strand is scaled about its
+    // root to the factor times its length: 5 and 8 here.
+    const float over = 5 / (std::sqrt(4.25f) + 2.5f), toEight = 8 / (std::sqrt(8.0f) + 4);
     const std::tuple<float, bool, bool, Points, float> cases[] = {
         {0.5f, false, false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.5f},
         {0.5f, true, false, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, 0.5f},
-        {1.25f, false, false, {{0, 0, 0}, {0.5, 0, 2}, {3, 0, 2}}, 1.25f},
-        {8, false, true, {{0, 0, 0}, {2, 0, 2}, {6, 0, 2}}, 2}};
+        {1.25f, false, false, {{0, 0, 0}, Vector3f(0.5, 0, 2) * over, Vector3f(3, 0, 2) * over}, 1.25f},
+        {8, false, true, {{0, 0, 0}, Vector3f(2, 0, 2) * toEight, Vector3f(6, 0, 2) * toEight}, 2}};
     for (const auto& [value, useScaling, isAbsolute, expected, width] : cases) {
         TestHair hair = TestHair::FromStrands({bent, {{1, 1, 1}}}).WithWidths({1, 1, 1, 1});
         Lengthener lengthener;
@@ -74,7 +82,10 @@ TEST(Length, CutsExtendsOrScales) {
         lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
         lengthener.SetParameterValue(Lengthener::ScaleWidth, true);
         lengthener.Apply(hair, nullptr);
-        EXPECT_THAT(GetAllStrands(hair), ElementsAre(expected, Points{{1, 1, 1}}));
+        const StrandPoints strands = GetAllStrands(hair);
+        for (std::size_t point = 0; point < expected.size(); ++point)
+            EXPECT_THAT(strands[0][point], IsNear(expected[point], 1e-5)) << value << " " << point;
+        EXPECT_EQ(strands[1], (Points{{1, 1, 1}}));
         EXPECT_EQ(hair.ReadWidths()[2], width);
     }
 }
@@ -97,6 +108,183 @@ TEST(Length, ExtendsAlongTheLastSegmentFromTheTipOn) {
         lengthener.Apply(hair, nullptr);
         EXPECT_NEAR(GetPolylineLength(GetAllStrands(hair)[0]), 9 * factor, 1e-4) << factor;
     }
+
+    // Far past the tip of a long strand away from the origin, bent at its root so that it is measured along its
+    // course, the points stay on the line of its last segment.
+    const Vector3f root(40, 30, 20);
+    Points far{root, root + Vector3f(0.5f, 0, 0.5f)};
+    for (int i = 1; i < 400; ++i) far.push_back(far[1] + Vector3f(0.03f, 0.02f, 0.035f) * static_cast<float>(i));
+    TestHair hair = TestHair::FromStrands({far});
+    lengthener.SetParameterValue(Lengthener::Value, 3.0f);
+    lengthener.Apply(hair, nullptr);
+    const Points extended = GetAllStrands(hair)[0];
+    const Vector3f start = extended[200], direction = (extended.back() - start).normalized();
+    for (std::size_t point = 200; point < extended.size(); ++point) {
+        const Vector3f offset = extended[point] - start;
+        EXPECT_LT((offset - Dot(offset, direction) * direction).length(), 1e-4) << point;
+    }
+}
+
+/// Curled, frizzed and clumped hair, whose segments have every length, and a strand of bends and a segment of none.
+StrandPoints GetStrandsOfUnevenSegments() {
+    const TestMesh sphere = TestMesh::Sphere(50);
+    TestHair curled = TestHair::OnMesh(sphere, 30, 17, 20);
+    Curler curler;
+    curler.Get<CurlParameters::Magnitude>().SetValue(2);
+    curler.Compute(curled);
+
+    TestHair frizzed = TestHair::OnMesh(sphere, 30, 17, 20);
+    Frizzer frizzer(frizzed, nullptr);
+    frizzer.SetParameterValue(Frizzer::Amount, 3.0f);
+    frizzer.Compute(nullptr);
+
+    TestHair clumped = TestHair::OnMesh(sphere, 60, 17, 20);
+    Clumper clumper;
+    clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f);
+    clumper.GenerateRandomClumps(clumped, 6, 1, nullptr, &sphere);
+    Clumper::TargetHairContext context;
+    clumper.Apply(clumped, nullptr, nullptr, context, &sphere);
+
+    StrandPoints strands;
+    for (const TestHair* hair : {&curled, &frizzed, &clumped})
+        for (Points& points : GetAllStrands(*hair)) strands.push_back(std::move(points));
+    strands.push_back({{0, 0, 0}, {0, 0, 0.1f}, {0, 0, 0.1f}, {0, 3, 0.1f}, {0.2f, 3, 0.1f}, {0.2f, 3, 9}});
+    return strands;
+}
+
+/// Hair grown from guides on a sphere: straight strands of even segments, but for the rounding of their blends.
+TestHair GetGrownHair() {
+    const TestMesh sphere = TestMesh::Sphere(50);
+    TestHair guides = TestHair::Guides(), hair = TestHair::Guides(), roots;
+    GuidesFromMeshGenerator planter(&guides);
+    planter.rootGenerationMethod_ = RootGenerator::RandomArea;
+    planter.rootCount_ = 100;
+    planter.pointCount_ = 17;
+    planter.length_ = 40;
+    planter.SetDistributionMesh(&sphere);
+    planter.GenRoots();
+    planter.UpdateState();
+    hair.SetUsesGuideDependency(true);
+    HairFromGuidesGenerator generator;
+    generator.rootGenerationMethod_ = RootGenerator::RandomArea;
+    generator.rootCount_ = 300;
+    generator.SetTarget(guides, hair, roots);
+    generator.SetDistributionMesh(&sphere);
+    generator.GenRoots(false);
+    generator.UpdateState();
+    return hair;
+}
+
+/// Expects each strand cut or extended by every factor from 0.8 to 1.2 in steps of 0.01, or to as many lengths, to be
+/// the factor times its length or that length, within a millionth of it, with its root where it was.
+void ExpectLengthsMeetTheFactor(const TestHair& input) {
+    // In the space that the points are stored in, which the operator works in.
+    const IHair::CoordinateSpace space = input.GetCoordinateSpace();
+    const StrandPoints strands = GetAllStrands(input, space);
+    for (const bool isAbsolute : {false, true}) {
+        for (int step = 80; step <= 120; ++step) {
+            const float factor = 0.01f * static_cast<float>(step);
+            TestHair hair = input;
+            Lengthener lengthener;
+            lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+            lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 15 * factor : factor);
+            lengthener.Apply(hair, nullptr);
+            const StrandPoints changed = GetAllStrands(hair, space);
+            for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                const double target = isAbsolute ? 15 * factor : factor * GetPolylineLength(strands[strand]);
+                EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
+                    << "strand " << strand << " at " << factor << (isAbsolute ? " absolute" : "");
+                EXPECT_EQ(changed[strand][0], strands[strand][0]);
+            }
+        }
+    }
+    const auto cut = [&] {
+        TestHair hair = input;
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, 0.93f);
+        lengthener.Apply(hair, nullptr);
+        return GetAllVertices(hair);
+    };
+    EXPECT_EQ(WithThreads(1, cut), WithThreads(8, cut));
+}
+
+// The strand's new length is the factor times its length along its own polyline, cut or extended, by a factor or to a
+// length, whatever its segments.
+TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
+    ExpectLengthsMeetTheFactor(TestHair::FromStrands(GetStrandsOfUnevenSegments()));
+    ExpectLengthsMeetTheFactor(GetGrownHair());
+
+    // A straight strand of uneven segments is cut where the factor of its length falls, not at the factor of its last
+    // index.
+    TestHair straight = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 6}}});
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 0.5f);
+    lengthener.Apply(straight, nullptr);
+    EXPECT_THAT(GetAllStrands(straight)[0],
+                ElementsAre(Vector3f(0, 0, 0), IsNear(Vector3f(0, 0, 0.5f), 1e-6), IsNear(Vector3f(0, 0, 1), 1e-6),
+                            IsNear(Vector3f(0, 0, 3), 1e-6)));
+
+    // A curl of many points, whose length in single precision drifts from its length in double precision, is cut or
+    // extended to the length set, or to the factor times its length, within a millionth of it all the same.
+    Points curl;
+    for (int point = 0; point < 3000; ++point) {
+        const float turn = 0.02f * static_cast<float>(point);
+        curl.emplace_back(std::cos(turn), std::sin(turn), 0.5f * turn);
+    }
+    const auto getLength = [](const Points& points) {
+        double length = 0;
+        for (std::size_t point = 1; point < points.size(); ++point)
+            length += (Geometry::Vector3d(points[point]) - Geometry::Vector3d(points[point - 1])).length();
+        return length;
+    };
+    for (const bool isAbsolute : {false, true}) {
+        for (const float value : {0.8f, 1.2f}) {
+            TestHair hair = TestHair::FromStrands({curl});
+            Lengthener lengthener;
+            lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+            lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 50 * value : value);
+            lengthener.Apply(hair, nullptr);
+            const double target = isAbsolute ? 50 * value : value * getLength(curl);
+            EXPECT_NEAR(getLength(GetAllStrands(hair)[0]), target, 1e-6 * target) << value << " " << isAbsolute;
+        }
+    }
+}
+
+/// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.
+void ExpectPointsAtTheFactorOfTheirIndices(const TestHair& input, std::initializer_list<float> factors) {
+    const IHair::CoordinateSpace space = input.GetCoordinateSpace();
+    const StrandPoints strands = GetAllStrands(input, space);
+    for (const float factor : factors) {
+        TestHair hair = input;
+        Lengthener lengthener;
+        lengthener.SetParameterValue(Lengthener::Value, factor);
+        lengthener.Apply(hair, nullptr);
+        const StrandPoints changed = GetAllStrands(hair, space);
+        for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+            const Points& points = strands[strand];
+            const int tip = static_cast<int>(points.size()) - 1;
+            Points expected{points[0]};
+            for (int point = 1; point <= tip; ++point) {
+                const float index = static_cast<float>(point) * factor, pastTip = index - static_cast<float>(tip);
+                const int before = static_cast<int>(index);
+                expected.push_back(pastTip > 0 ? points[tip] + pastTip * (points[tip] - points[tip - 1])
+                                   : pastTip == 0
+                                       ? points[tip]
+                                       : Lerp(points[before], points[before + 1], index - static_cast<float>(before)));
+            }
+            ASSERT_EQ(changed[strand], expected) << "strand " << strand << " at " << factor;
+            EXPECT_NEAR(GetPolylineLength(changed[strand]), factor * GetPolylineLength(points),
+                        1e-6 * factor * GetPolylineLength(points));
+        }
+    }
+}
+
+// Straight strands of even segments keep the points at the factor times their indices, at any factor; and so do those
+// moved far from the origin, even but for rounding, where that rounding leaves the factor met.
+TEST(Length, KeepsThePointsAtTheFactorOfTheirIndicesOnStraightStrandsOfEvenSegments) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(50), 200, 17, 40);
+    ExpectPointsAtTheFactorOfTheirIndices(input, {0.01f, 0.3f, 0.7f, 0.99f, 1.0f, 1.01f, 1.5f, 3.0f});
+    ExpectPointsAtTheFactorOfTheirIndices(TestHair::FromStrands(GetAllStrands(input)), {0.7f, 0.99f, 1.01f});
 }
 
 TEST(Length, ObeysRestrictionsAndDrawsById) {

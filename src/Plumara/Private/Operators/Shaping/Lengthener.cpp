@@ -25,9 +25,121 @@ Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     return Lerp(points[before], points[before + 1], index - static_cast<float>(before));
 }
 
-void CutOrExtend(Span<const Vector3f> before, Span<Vector3f> points, float factor) {
+/// Places every point at the factor times its index along the strand as it was, in place. A point that moves towards
+/// the root takes its place from points no further out than its own, and one that moves out from points no nearer
+/// the root, but for the last segment that runs on past the tip, which is kept aside: so they are placed from the tip
+/// inwards when cutting and from the root outwards when extending, and each is what it would be from a copy.
+void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
+    const int tip = points.size() - 1;
+    if (tip < 1) return;
+    if (factor < 1) {
+        // Every index lies below the tip.
+        for (int point = tip; point > 0; --point) {
+            const float index = static_cast<float>(point) * factor;
+            const int before = index > 0 ? static_cast<int>(index) : 0;
+            points[point] = Lerp(points[before], points[before + 1], index - static_cast<float>(before));
+        }
+        return;
+    }
+    const Vector3f last = points[tip], lastSegment = points[tip] - points[tip - 1];
+    for (int point = 1; point <= tip; ++point) {
+        const float index = static_cast<float>(point) * factor, pastTip = index - static_cast<float>(tip);
+        points[point] = pastTip > 0 ? last + pastTip * lastSegment : GetPointAtIndex(points, index);
+    }
+}
+
+/// The share of a strand's length that rounding may take or add when it is cut or extended.
+constexpr float Rounding = 0x1p-21f;
+
+/// The sum over the segments of the squared length of each less `step`. Four segments at a time, whose twelve
+/// coordinates are worked on side by side.
+float SumSquaredDifferences(Span<const Vector3f> points, const Vector3f& step) {
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float));
+    const int tip = points.size() - 1;
+    const float* coordinates = reinterpret_cast<const float*>(points.data());
+    const float steps[12] = {step.x(), step.y(), step.z(), step.x(), step.y(), step.z(),
+                             step.x(), step.y(), step.z(), step.x(), step.y(), step.z()};
+    float sums[12] = {};
+    int segment = 0;
+    for (; segment + 4 <= tip; segment += 4) {
+        const float* at = coordinates + 3 * segment;
+        for (int k = 0; k < 12; ++k) {
+            const float difference = at[k + 3] - at[k] - steps[k];
+            sums[k] += difference * difference;
+        }
+    }
+    float sum = 0;
+    for (const float part : sums) sum += part;
+    for (; segment < tip; ++segment) sum += (points[segment + 1] - points[segment] - step).lengthSquared();
+    return sum;
+}
+
+/// Whether the points at the factor times their indices make a strand of the factor times the length of this one, but
+/// for `Rounding`, as on a straight strand of even segments. Measured without a root, so that such strands cost little.
+///
+/// Let each point be off the even line from the root to the tip by e, and each segment be the line's step s plus the
+/// change r of e. Along the line a length changes by the changes of e, which add up to e at the tip, none, for the
+/// strand as it is, and to the offset of its last point for the new one. Across it, each chord gains at most its
+/// change squared over its own step. The new strand's changes are shares of the old ones, so that their squares add
+/// up to at most the sum V of all |r|^2 times the factor and the spread 1 + tip * (factor - 1) of what runs on past
+/// the tip: the chords of either strand gain at most V * spread / |s| together. Over the new length, factor * tip *
+/// |s|, the offset and the gains come to (|offset . chord| + V * tip * spread) / (factor * |chord|^2).
+bool IsStraightAndEven(Span<const Vector3f> points, float factor) {
+    const int tip = points.size() - 1;
+    const Vector3f root = points[0], chord = points[tip] - root, step = chord * (1 / static_cast<float>(tip));
+    const float reach = static_cast<float>(tip) * factor;
+    const float spread = 1 + static_cast<float>(tip) * std::max(factor - 1, 0.0f);
+    const float along = std::abs(Dot(GetPointAtIndex(points, reach) - (root + reach * step), chord));
+    const float across = SumSquaredDifferences(points, step) * static_cast<float>(tip) * spread;
+    return along + across <= Rounding * factor * chord.lengthSquared();
+}
+
+/// The length from the root to every point, as the last that of the strand, added up in double precision.
+void GetLengthsAlong(Span<const Vector3f> points, std::vector<double>& along) {
+    along.resize(points.size());
+    along[0] = 0;
     for (int point = 1; point < points.size(); ++point)
-        points[point] = GetPointAtIndex(before, static_cast<float>(point) * factor);
+        along[point] = along[point - 1] + Distance(points[point], points[point - 1]);
+}
+
+double GetPolylineLengthInDouble(Span<const Vector3f> points) {
+    double length = 0;
+    for (int point = 1; point < points.size(); ++point) length += Distance(points[point], points[point - 1]);
+    return length;
+}
+
+/// Places every point at the factor times its length along the strand as it was; past the tip the last segment runs
+/// on. Then scales the strand about its root by what the chords between the new points cut off at the bends, so that
+/// its length is the factor times the old one.
+void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, Span<Vector3f> points, float factor) {
+    const int tip = before.size() - 1;
+    int segment = 0;
+    for (int point = 1; point <= tip; ++point) {
+        const double target = factor * along[point];
+        while (segment + 1 < tip && along[segment + 1] < target) ++segment;
+        const double segmentLength = along[segment + 1] - along[segment];
+        const double share = segmentLength > 0 ? (target - along[segment]) / segmentLength : 0;
+        // Past the tip it runs on from the tip: a blend of the last two points by a share far above 1 would lose to
+        // rounding what one of them takes from the other.
+        points[point] = share > 1 ? before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1])
+                                  : Lerp(before[segment], before[segment + 1], static_cast<float>(share));
+    }
+    const double reach = GetPolylineLengthInDouble(points);
+    if (reach > 0) ScaleAboutRoot(points, static_cast<float>(factor * along[tip] / reach));
+}
+
+/// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
+/// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
+/// the points at the factor times their lengths. A factor of none or less has no length to meet.
+void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
+    if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
+        return CutOrExtendByIndex(points, factor);
+    before.assign(points.begin(), points.end());
+    CutOrExtendByIndex(points, factor);
+    GetLengthsAlong(before, along);
+    const double length = along.back(), reach = GetPolylineLengthInDouble(points);
+    if (std::abs(reach - factor * length) <= Rounding * factor * length) return;
+    CutOrExtendByLength(before, along, points, factor);
 }
 
 }  // namespace
@@ -67,21 +179,25 @@ void Lengthener::Apply(IHair& hair, const IPolygonMeshSA* mesh) const {
     const StrandFactor modulation(hair, mesh, lengthMap_, lengthChannel_);
     const RandomGeneratorContext randomContext = MakeRandomContext(OperatorType::Length, 0, Get<int>(RandomSeed));
     const StrandKeys keys(hair);
+    // Without randomising, the draw counts for nothing.
+    const bool randomizes = Get<float>(Randomize) > 0;
 
-    const auto change = [&, before = std::vector<Vector3f>()](int strand, Span<Vector3f> points) mutable {
-        const float random = UniformRandomGenerator::GetFloatValueFromIndex(randomContext, keys[strand]);
+    const auto change = [&, before = std::vector<Vector3f>(), along = std::vector<double>()](
+                            int strand, Span<Vector3f> points) mutable {
+        const float random =
+            randomizes ? UniformRandomGenerator::GetFloatValueFromIndex(randomContext, keys[strand]) : 0;
         float factor = GetTargetValue(random, modulation(strand));
         if (Get<bool>(SetAbsoluteLength)) {
-            const float length = GetPolylineLength(points);
-            factor = length > 0 ? factor / length : 0;
+            // Added up in double precision, as the strand is measured when it is cut or extended.
+            const double length = GetPolylineLengthInDouble(points);
+            factor = length > 0 ? static_cast<float>(factor / length) : 0;
         }
         if (!std::isfinite(factor)) return;
 
         if (!widths.empty())
             for (float& width : layout.Slice(widths, strand)) width *= factor;
         if (Get<bool>(UseScaling)) return ScaleAboutRoot(points, factor);
-        before.assign(points.begin(), points.end());
-        CutOrExtend(before, points, factor);
+        CutOrExtend(points, factor, before, along);
     };
     EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), hair.GetCoordinateSpace(),
                 change);

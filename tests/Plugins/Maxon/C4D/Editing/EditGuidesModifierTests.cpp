@@ -149,8 +149,7 @@ TEST_F(EditGuidesModifierTest, ASceneWithADamagedEditOpensWithWhatCouldBeReadAnd
         // The delta's type answers that it could not read the value whole, and the host keeps what it read.
         EXPECT_EQ(damaged.GetDamagedValueCount(), 1);
         const std::string kept =
-            "\"Edited\" has values that could not be read whole; what could be read of them "
-            "is kept";
+            "\"Output Delta\" of \"Edited\" could not be read whole; what could be read of it is kept";
         if (isContainerUnreadable) {
             EXPECT_THAT(TakeConsole(), ElementsAre("GuidesDeltaDataType::ReadData ERROR", kept));
         } else {

@@ -565,6 +565,57 @@ TEST_F(Grooms, ThePickerOffersWhatSuitsAndCreatesItAsOneUndoStep) {
     EXPECT_TRUE(Doc().GetFirstObject() == mesh && !mesh->GetNext());
 }
 
+// A name that holds a character which shows nothing, or turns the direction of the text, reads as another: a groom
+// whose file or own name holds one is refused as Generate Groom refuses it, and the picker says why once.
+TEST_F(Grooms, AGroomWhoseNameHidesWhatItReadsAsIsRefused) {
+    const std::string stack = "<Sphere optional='true'/><GuidesFromMesh count='4'/>";
+    const struct {
+        std::string file, name, why;
+    } cases[] = {
+        {"Fur\u200b", "Fur", "its file's name cannot hold a character that shows nothing"},
+        {"Long\u2060Hair", "Long Hair", "its file's name cannot hold a character that shows nothing"},
+        {"Fur\u202egnp.", "Fur", "its file's name cannot hold a character that turns the direction of the text"},
+        {"\u200b", "Fur", "its file's name is blank"},
+        {"Fur\u0007", "Fur", "its file's name cannot hold a control character"},
+        {"Fur", "Fur\u200d", "its name cannot hold a character that shows nothing"},
+        {"Fur", "Fur\u2066", "its name cannot hold a character that turns the direction of the text"},
+        {"Fur", "F&#9;ur", "its name cannot hold a control character"},
+    };
+    CallCommand(PluginId::SelectGroomDialogCommand);
+    GeDialog& picker = *Host::FindDialog("Select Groom");
+    const std::string elsewhere = folder_.File("elsewhere");
+    std::filesystem::create_directory(elsewhere);
+    for (const auto& [file, name, why] : cases) {
+        SCOPED_TRACE(file + " " + name);
+        const Filename path = folder_.File(file + ".plgroom");
+        WriteFile(path.Utf8(), "<Groom name='" + name + "'><Stack>" + stack + "</Stack></Groom>");
+        const std::string line = "The groom " + path.Utf8() + " cannot be read: " + why;
+        // The picker shows it disabled and says why once, however often it looks.
+        TakeConsole();
+        for (const std::string& directory : {folder_.Path(), elsewhere, folder_.Path()})
+            Host::EnterValue(picker, SelectGroomDialog::Directory, String(directory));
+        EXPECT_FALSE(Host::Click(picker, Host::FindButton(picker, String(file))));
+        EXPECT_THAT(TakeConsole(), ElementsAre(line));
+        EXPECT_FALSE(CreateGroom(path, &Doc(), {}, 1, 1));
+        EXPECT_THAT(TakeConsole(), ElementsAre(line));
+        EXPECT_EQ(Doc().GetFirstObject(), nullptr);
+        std::filesystem::remove(path.Utf8());
+    }
+    // Spaces inside a name, of any script, are a name's own.
+    const Filename spaced = WriteGroom("Long\u3000Hair", stack);
+    EXPECT_TRUE(CreateGroom(spaced, &Doc(), {}, 1, 1));
+    EXPECT_EQ(Doc().GetActiveObject()->GetName(), "Long\u3000Hair");
+    // So are a non-joiner that spells a word, and a joiner that binds an emoji, in its file's and its own name.
+    for (const char* name : {"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", "\U0001f468\u200d\U0001f469"}) {
+        const Filename joined = WriteGroom(name, stack);
+        EXPECT_TRUE(CreateGroom(joined, &Doc(), {}, 1, 1)) << name;
+        EXPECT_EQ(Doc().GetActiveObject()->GetName(), name);
+    }
+    // A groom from elsewhere may have no name of its own.
+    WriteFile(folder_.File("Nameless.plgroom"), "<Groom><Stack>" + stack + "</Stack></Groom>");
+    EXPECT_TRUE(CreateGroom(folder_.File("Nameless.plgroom"), &Doc(), {}, 1, 1));
+}
+
 TEST_F(Grooms, AFailureIsReportedAndLeavesNothingThatCannotBeUndone) {
     for (const char* stack : {"", "<Sphere", "<PolygonMesh/>", "<GuidesFromMesh/>"}) {
         EXPECT_FALSE(CreateGroom(WriteGroom("Bad", stack), &Doc(), {}, 1, 1)) << stack;

@@ -145,7 +145,8 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         String thumbnail;
         String prompt;
     };
-    const String blank = "The name is blank", control = "The name cannot hold a control character";
+    const String blank = "The name is blank", control = "The name cannot hold a control character",
+                 hidden = "The name cannot hold a character that shows nothing";
     const String tooLong =
         "The name is too long: a file's name in that folder takes at most 255 bytes, with its extension .plgroom";
     const Case cases[] = {
@@ -178,6 +179,23 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
         {"\u200b \u2060", folder, {}, blank},
         {"Fur\u202egnp.", folder, {}, "The name cannot hold a character that turns the direction of the text"},
         {"\u2066Fur", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        {"Fur\u2069", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        {"Fur\u061c", folder, {}, "The name cannot hold a character that turns the direction of the text"},
+        // Inside a name, one that shows nothing makes it read as another, as a control character would.
+        {"Fur\u200b", folder, {}, hidden},
+        {"Long\u2060Hair", folder, {}, hidden},
+        {"\ufeffFur", folder, {}, hidden},
+        {"Fu\u00adr", folder, {}, hidden},
+        {"Fur\u200c", folder, {}, hidden},
+        {"Fur\u200d", folder, {}, hidden},
+        {"Fur\u180e", folder, {}, hidden},
+        // A joiner that joins nothing: at an end, doubled, between Latin letters, or after a letter before an emoji.
+        {"\u200d\U0001f469", folder, {}, hidden},
+        {"Fu\u200cr", folder, {}, hidden},
+        {"Fu\u200dr", folder, {}, hidden},
+        {"\u0645\u06cc\u200c\u200c\u062e\u0648\u0627\u0647\u0645", folder, {}, hidden},
+        {"a\u200d\U0001f469", folder, {}, hidden},
+        {"Long\u2028Hair", folder, {}, control},
         // With its extension, a longer name than the file system takes.
         {String(std::string(248, 'a')), folder, {}, tooLong},
         // Of characters of two bytes each: the limit is in bytes.
@@ -217,6 +235,14 @@ TEST_F(GroomSaving, EveryFailureSaysWhyLeavesTheDialogOpenAndKeepsWhatWasThere) 
     for (const char* name : {"...", "a\\b", " Spaced "}) EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
     EXPECT_THAT(ListFolder(), ElementsAre(" Spaced .plgroom", "....plgroom", "Folder.plgroom", "Kept.plgroom",
                                           "a\\b.plgroom", "picture.txt"));
+
+    // A word that needs a non-joiner or joiner between its letters to be spelt, and an emoji that a joiner binds.
+    for (const char* name : {"\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", "\u0915\u094d\u200d\u0937",
+                             "\U0001f468\u200d\U0001f469\u200d\U0001f467", "\u2764\ufe0f\u200d\U0001f525"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THAT(Generate(OpenDialog(), name), IsEmpty());
+        EXPECT_TRUE(std::filesystem::exists(folder_.File(std::string(name) + ".plgroom")));
+    }
 }
 
 TEST_F(GroomSaving, TheTemplateGrowsTheSameStrandsAndThePickerShowsIt) {

@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
@@ -26,45 +27,6 @@
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
-
-/// Characters that a one-line field never means: the C0 and C1 controls and delete. A null one would end the path.
-bool IsControl(wchar_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-}
-
-/// The characters that Unicode counts as white space, which alone make a name as good as none.
-bool IsWhiteSpace(wchar_t c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-/// Unicode's format characters, which show nothing of their own: a name of them alone is as blank as one of spaces.
-bool IsInvisible(wchar_t c) {
-    return c == 0xad || (c >= 0x600 && c <= 0x605) || c == 0x61c || c == 0x6dd || c == 0x70f || c == 0x8e2 ||
-           c == 0x180e || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206f) || c == 0xfeff ||
-           (c >= 0xfff9 && c <= 0xfffb) || c == 0x110bd || c == 0x110cd || (c >= 0x13430 && c <= 0x1343f) ||
-           (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) || c == 0xe0001 ||
-           (c >= 0xe0020 && c <= 0xe007f);
-}
-
-/// The characters that turn the direction of the text after them, so that a name reads as another than it is.
-bool TurnsDirection(wchar_t c) {
-    return c == 0x61c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
-/// Why a groom's name cannot be the name of its file in the chosen folder and nowhere else: it is blank, is a folder
-/// of its own, or holds a character that no file name means. Empty when it can be.
-std::string FindNameFault(std::wstring_view name) {
-    if (std::ranges::all_of(name, [](wchar_t c) { return IsWhiteSpace(c) || IsInvisible(c); }))
-        return "The name is blank";
-    if (name == L"." || name == L"..") return "The name cannot be . or ..";
-    if (name.find(L'/') != std::wstring_view::npos) return "The name cannot hold a /";
-    if (std::ranges::any_of(name, IsControl)) return "The name cannot hold a control character";
-    if (std::ranges::any_of(name, TurnsDirection))
-        return "The name cannot hold a character that turns the direction of the text";
-    return {};
-}
 
 /// The longest name of a file that the folder takes, in bytes.
 std::size_t GetLongestFileName(const Filename& directory) {
@@ -130,7 +92,7 @@ std::optional<Filename> GenerateGroomDialog::GetTargetPath() {
     std::string fault;
     try {
         wide = ToWString(name);
-        fault = FindNameFault(wide);
+        if (const std::string why = FindGroomNameFault(wide); !why.empty()) fault = "The name " + why;
     } catch (const std::range_error&) {
         fault = "The name is not text";
     }

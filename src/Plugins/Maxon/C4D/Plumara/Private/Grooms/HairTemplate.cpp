@@ -31,6 +31,74 @@ namespace {
 namespace BaseType = Core::StandardOperatorType;
 using Plugins::Plumara::OperatorDefinitionLibraryInstance;
 
+/// Characters that a one-line name never means: the C0 and C1 controls, delete, and the line and paragraph
+/// separators. A null one would end the path.
+bool IsControl(wchar_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
+/// The characters that Unicode counts as white space, which alone make a name as good as none.
+bool IsWhiteSpace(wchar_t c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+/// Unicode's format characters, which show nothing of their own: a name that holds one reads as another name.
+bool IsInvisible(wchar_t c) {
+    return c == 0xad || (c >= 0x600 && c <= 0x605) || c == 0x61c || c == 0x6dd || c == 0x70f || c == 0x8e2 ||
+           c == 0x180e || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206f) || c == 0xfeff ||
+           (c >= 0xfff9 && c <= 0xfffb) || c == 0x110bd || c == 0x110cd || (c >= 0x13430 && c <= 0x1343f) ||
+           (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) || c == 0xe0001 ||
+           (c >= 0xe0020 && c <= 0xe007f);
+}
+
+/// Letters of the scripts whose words need a joiner or non-joiner between two letters to be spelt right: Arabic,
+/// Syriac, Thaana, N'Ko and their kin, the Indic scripts, Myanmar, Khmer and Mongolian.
+bool JoinsLetters(wchar_t c) {
+    return (c >= 0x620 && c <= 0x8ff && c != 0x61c && c != 0x6dd && c != 0x70f && c != 0x8e2) ||
+           (c >= 0x900 && c <= 0xdff) || (c >= 0x1000 && c <= 0x109f) || (c >= 0x1780 && c <= 0x17ff) ||
+           (c >= 0x1820 && c <= 0x18af) || (c >= 0xfb50 && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfefc);
+}
+
+/// Pictographs that a joiner binds into one emoji, such as a family or a flag.
+bool IsPictograph(wchar_t c) {
+    return (c >= 0x2600 && c <= 0x27bf) || (c >= 0x1f000 && c <= 0x1faff);
+}
+
+/// Whether the joiner or non-joiner at `at` spells what stands around it: between two letters of a script that
+/// needs it, or a joiner between two pictographs (the first perhaps asked to show as an emoji). Anywhere else, as at
+/// either end, beside another or between Latin letters, it shows nothing and makes the name read as another.
+bool IsSpellingJoiner(std::wstring_view name, std::size_t at) {
+    if (name[at] != 0x200c && name[at] != 0x200d) return false;
+    if (at == 0 || at + 1 >= name.size()) return false;
+    const wchar_t before = name[at - 1], after = name[at + 1];
+    if (JoinsLetters(before) && JoinsLetters(after)) return true;
+    return name[at] == 0x200d && (IsPictograph(before) || before == 0xfe0f) && IsPictograph(after);
+}
+
+/// The characters that turn the direction of the text after them, so that a name reads as another than it is.
+bool TurnsDirection(wchar_t c) {
+    return c == 0x61c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+/// False, with the reason in `why`, for a groom whose file or own name hides what it reads as.
+bool IsNameShown(const Core::Template& groom, const Filename& path, std::string& why) {
+    Filename file = path.GetFileString();
+    file.ClearSuffix();
+    if (const std::string fault = FindGroomNameFault(ToWString(file.GetString())); !fault.empty()) {
+        why = "its file's name " + fault;
+        return false;
+    }
+    // A groom from elsewhere may have no name of its own: it is then named as a hair object is by default.
+    const wchar_t* name = groom.GetName();
+    if (const std::string fault = FindHiddenCharacterFault(name ? name : L""); !fault.empty()) {
+        why = "its name " + fault;
+        return false;
+    }
+    return true;
+}
+
 /// False, with the reason in `why`, for a groom that cannot be read or has no stack to grow.
 bool Load(Core::Template& groom, const Filename& path, std::string& why) {
     try {
@@ -38,6 +106,7 @@ bool Load(Core::Template& groom, const Filename& path, std::string& why) {
             why = groom.GetLoadError().empty() ? "it cannot be read" : groom.GetLoadError();
             return false;
         }
+        if (!IsNameShown(groom, path, why)) return false;
     } catch (const std::exception& error) {
         why = error.what();
         return false;
@@ -386,6 +455,23 @@ const char* FindRampFault(const std::wstring& text) {
     if (!std::ranges::all_of(numbers, [](double number) { return number >= 0 && number <= 1; }))
         return "has a knot outside the ramp's range of 0 to 1";
     return nullptr;
+}
+
+std::string FindHiddenCharacterFault(std::wstring_view name) {
+    if (std::ranges::any_of(name, IsControl)) return "cannot hold a control character";
+    if (std::ranges::any_of(name, TurnsDirection))
+        return "cannot hold a character that turns the direction of the text";
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (IsInvisible(name[at]) && !IsSpellingJoiner(name, at)) return "cannot hold a character that shows nothing";
+    }
+    return {};
+}
+
+std::string FindGroomNameFault(std::wstring_view name) {
+    if (std::ranges::all_of(name, [](wchar_t c) { return IsWhiteSpace(c) || IsInvisible(c); })) return "is blank";
+    if (name == L"." || name == L"..") return "cannot be . or ..";
+    if (name.find(L'/') != std::wstring_view::npos) return "cannot hold a /";
+    return FindHiddenCharacterFault(name);
 }
 
 AtomArray GetGroomBaseObjects(const BaseDocument* doc) {

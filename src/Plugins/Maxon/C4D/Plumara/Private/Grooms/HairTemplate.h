@@ -6,6 +6,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 
 #include <string>
+#include <string_view>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -27,6 +28,16 @@ bool CreateGroom(const Filename& path, BaseDocument* doc, const AtomArray& selec
 /// and a value, each within the ramp's range of 0 to 1, no more knots than its editor takes. Null when it is one. The
 /// numbers are known to read.
 const char* FindRampFault(const std::wstring& text);
+
+/// Why a name holds a character that hides what it reads as: a control character, which a one-line name never means,
+/// one that shows nothing, or one that turns the direction of the text. A joiner or non-joiner between two letters of
+/// a script that needs it, or a joiner between two pictographs of an emoji, spells what it stands between and is the
+/// name's own. Empty when it holds none.
+std::string FindHiddenCharacterFault(std::wstring_view name);
+
+/// Why a groom's name cannot be the name of its file in its folder and nowhere else, as "is blank": it is blank, is a
+/// folder of its own, holds a / or a character that hides what it reads as. Empty when it can be.
+std::string FindGroomNameFault(std::wstring_view name);
 
 /// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
 float GetGroomDistanceScale(double scale);
