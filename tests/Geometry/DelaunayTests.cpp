@@ -162,5 +162,25 @@ TEST(Delaunay, FillsShapesWhosePointsAreAlmostOnCommonSpheres) {
     }
 }
 
+// The grid that the points are snapped to goes by their extent, so that a cloud scaled by a power of two, of any
+// size, gives the same simplices.
+TEST(Delaunay, CloudsScaledByAPowerOfTwoGiveTheSameSimplices) {
+    const auto getFaces = [](const Points& points, float scale, bool planar) {
+        Points scaled = points;
+        for (Vector3f& point : scaled) point *= scale;
+        const Triangulation result(scaled, planar);
+        std::vector<std::set<int>> faces;
+        for (const Simplex& simplex : result.simplices) faces.push_back(result.GetFace(simplex, -1));
+        return std::pair(faces, result.duplicates);
+    };
+    for (const auto& [points, planar] :
+         {std::pair(Tilt(MakeGridPoints(12, 9, 1)), true), std::pair(Tilt(MakeGridPoints(6, 5, 4)), false)}) {
+        const auto whole = getFaces(points, 1, planar);
+        ASSERT_FALSE(whole.first.empty());
+        for (const float scale : {1.0f / 4096, 1.0f / 8, 1024.0f})
+            EXPECT_TRUE(getFaces(points, scale, planar) == whole) << scale << (planar ? " planar" : "");
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Geometry
