@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 namespace Quorvel::Plumara {
@@ -278,6 +279,60 @@ TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
     EXPECT_GT(std::ranges::count_if(whole, [](float angle) { return std::abs(angle) > 0.1f; }), 20);
     for (std::size_t strand = 0; strand < whole.size(); ++strand)
         EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
+}
+
+/// Quads of about one by one in the XY plane, facing +Z, their corners moved at random by up to a third of an edge.
+TestMesh MakeUnevenPlane(float scale) {
+    constexpr int Side = 11;
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::vector<Vector3f> vertices;
+    for (int row = 0; row < Side; ++row)
+        for (int column = 0; column < Side; ++column)
+            vertices.push_back(
+                Vector3f(static_cast<float>(column) + jitter(random), static_cast<float>(row) + jitter(random), 0) *
+                scale);
+    std::vector<std::vector<int>> quads;
+    for (int row = 0; row + 1 < Side; ++row)
+        for (int column = 0; column + 1 < Side; ++column) {
+            const int corner = row * Side + column;
+            quads.push_back({corner, corner + 1, corner + Side + 1, corner + Side});
+        }
+    return TestMesh(std::move(vertices), quads);
+}
+
+// Guides one to a vertex but a little off each are not on the vertices, however small the mesh: the triangles that
+// the guides span are the same at any size, and so are the strands' guides and weights. A power of two scales
+// exactly.
+TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
+    const auto bind = [](float scale) {
+        Groom groom(MakeUnevenPlane(scale), 0, false, 2 * scale);
+        GuidesFromMeshGenerator planter(&groom.guides);
+        planter.rootGenerationMethod_ = RootGenerator::Vertex;
+        planter.pointCount_ = 5;
+        planter.length_ = 2 * scale;
+        planter.lengthRandomness_ = 0;
+        planter.SetDistributionMesh(&groom.mesh);
+        planter.GenRoots();
+        std::vector<MeshSurfacePosition> roots(groom.guides.GetStrandCount());
+        groom.guides.GetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+        for (MeshSurfacePosition& root : roots) {
+            const Vector3f& weights = root.barycentricCoordinate;
+            const int corner = weights[0] >= weights[1] && weights[0] >= weights[2] ? 0 : weights[1] >= weights[2];
+            root.barycentricCoordinate = Vector3f::Filled(0.01f);
+            root.barycentricCoordinate[corner] = 0.98f;
+        }
+        groom.guides.SetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+        planter.UpdateState();
+
+        groom.generator.guideArea = Barycentric;
+        groom.generator.guideAreaBarycentricTriangulationType = Generator::Triangulation::NearestNeighbourTriangulation;
+        groom.generator.maximumGuideTipDistance_ *= scale;
+        return groom.Grow();
+    };
+    const Lists whole = bind(1);
+    ASSERT_GT(whole.size(), 300u);
+    for (const float scale : {1.0f / 1024, 1.0f / 8, 1024.0f}) EXPECT_TRUE(bind(scale) == whole) << scale;
 }
 
 TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {
