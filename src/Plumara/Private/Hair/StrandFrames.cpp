@@ -1,6 +1,7 @@
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 
@@ -10,21 +11,31 @@ namespace {
 constexpr Vector3f YAxis(0, 1, 0);
 constexpr Vector3f ZAxis(0, 0, 1);
 
-/// Vectors no longer than this have no direction.
-constexpr float MinimumLength = 1e-5f;
+/// A segment no longer than this share of the strand's reach from its root has no direction: a share, so that a
+/// strand and its copy at another size get the same frames.
+constexpr float ShortestSegmentShare = 1e-6f;
+/// Unit vectors whose cross product is no longer than this are taken for parallel.
+constexpr float ParallelSine = 1e-5f;
+
+/// The longest way from the first point to another.
+float GetReach(const Vector3f* points, int count) {
+    float reachSquared = 0;
+    for (int i = 1; i < count; ++i) reachSquared = std::max(reachSquared, DistanceSquared(points[i], points[0]));
+    return std::sqrt(reachSquared);
+}
 
 /// Towards the next point; the last point continues the last segment.
-Vector3f GetDirectionAtPoint(const Vector3f* points, int count, int index) {
+Vector3f GetDirectionAtPoint(const Vector3f* points, int count, int index, float shortest) {
     if (count < 2) return ZAxis;
     const int segment = std::min(index, count - 2);
     const Vector3f direction = points[segment + 1] - points[segment];
-    return direction.length() > MinimumLength ? direction.normalized() : ZAxis;
+    return direction.length() > shortest ? direction.normalized() : ZAxis;
 }
 
 /// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
     const Vector3f side = Cross(direction, previous.column(0));
-    if (!(side.length() > MinimumLength)) return Xform3f::LookAt(position, direction, side);
+    if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
 }
@@ -49,9 +60,10 @@ Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
 void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
                                  bool useFixedUpAxis, const float* twists) {
     if (count < 1) return;
-    frames[0] = Xform3f::LookAt(points[0], GetDirectionAtPoint(points, count, 0), up);
+    const float shortest = ShortestSegmentShare * GetReach(points, count);
+    frames[0] = Xform3f::LookAt(points[0], GetDirectionAtPoint(points, count, 0, shortest), up);
     for (int i = 1; i < count; ++i) {
-        const Vector3f direction = GetDirectionAtPoint(points, count, i);
+        const Vector3f direction = GetDirectionAtPoint(points, count, i, shortest);
         frames[i] = useFixedUpAxis ? Xform3f::LookAt(points[i], direction, YAxis)
                                    : CarryFrame(frames[i - 1], points[i], direction);
         if (twists) frames[i] = GetTransformWithZRotation(frames[i], twists[i]);

@@ -116,6 +116,24 @@ TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// How short a segment may be and still have a direction goes by the strand's size, so that a small copy of a strand,
+// short segments and all, gets the same frames. A power of two scales exactly.
+TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
+    const auto framesAt = [](float scale) {
+        std::vector<Vector3f> points = {{0, 0, 0}, {0, 0, 2}, {0, 0.004f, 2}, {2, 0.004f, 2}, {2, 0.004f, 2}};
+        for (Vector3f& point : points) point *= scale;
+        std::vector<Xform3f> frames(points.size());
+        GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
+        for (Xform3f& frame : frames) frame.setTranslation(frame.translation() / scale);
+        return frames;
+    };
+    const std::vector<Xform3f> whole = framesAt(1);
+    EXPECT_THAT(whole[1].column(2), IsNear(Y));
+    EXPECT_THAT(whole[2].column(2), IsNear(X));
+    EXPECT_EQ(whole[4].column(2), Z);
+    for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
+}
+
 TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {
     const TestMesh mesh({{0, 0, 0}, {0, 3, 0}, {-3, 0, 0}}, {{0, 1, 2}});
     Vector3f tangent;
