@@ -11,26 +11,36 @@ namespace {
 constexpr Vector3f YAxis(0, 1, 0);
 constexpr Vector3f ZAxis(0, 0, 1);
 
-/// A segment no longer than this share of the strand's reach from its root has no direction: a share, so that a
-/// strand and its copy at another size get the same frames.
+/// A segment no longer than this share of the strand's reach from its root so far has no direction: a share, so that
+/// a strand and its copy at another size get the same frames.
 constexpr float ShortestSegmentShare = 1e-6f;
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
 
-/// The longest way from the first point to another.
-float GetReach(const Vector3f* points, int count) {
-    float reachSquared = 0;
-    for (int i = 1; i < count; ++i) reachSquared = std::max(reachSquared, DistanceSquared(points[i], points[0]));
-    return std::sqrt(reachSquared);
-}
+/// The directions along a strand, each towards the next point; the last point continues the last segment.
+class SegmentDirections {
+public:
+    SegmentDirections(const Vector3f* points, int count) : points_(points), count_(count) {}
 
-/// Towards the next point; the last point continues the last segment.
-Vector3f GetDirectionAtPoint(const Vector3f* points, int count, int index, float shortest) {
-    if (count < 2) return ZAxis;
-    const int segment = std::min(index, count - 2);
-    const Vector3f direction = points[segment + 1] - points[segment];
-    return direction.length() > shortest ? direction.normalized() : ZAxis;
-}
+    /// For each point in turn, from the first.
+    Vector3f Next() {
+        if (count_ < 2) return ZAxis;
+        const int segment = std::min(index_++, count_ - 2);
+        const Vector3f& end = points_[segment + 1];
+        reachSquared_ = std::max(reachSquared_, DistanceSquared(end, points_[0]));
+        const Vector3f direction = end - points_[segment];
+        const float lengthSquared = direction.lengthSquared();
+        if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) return ZAxis;
+        // As `normalized` does, without measuring the length again.
+        return std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
+    }
+
+private:
+    const Vector3f* points_;
+    int count_;
+    int index_ = 0;
+    float reachSquared_ = 0;
+};
 
 /// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
@@ -60,10 +70,10 @@ Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
 void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
                                  bool useFixedUpAxis, const float* twists) {
     if (count < 1) return;
-    const float shortest = ShortestSegmentShare * GetReach(points, count);
-    frames[0] = Xform3f::LookAt(points[0], GetDirectionAtPoint(points, count, 0, shortest), up);
+    SegmentDirections directions(points, count);
+    frames[0] = Xform3f::LookAt(points[0], directions.Next(), up);
     for (int i = 1; i < count; ++i) {
-        const Vector3f direction = GetDirectionAtPoint(points, count, i, shortest);
+        const Vector3f direction = directions.Next();
         frames[i] = useFixedUpAxis ? Xform3f::LookAt(points[i], direction, YAxis)
                                    : CarryFrame(frames[i - 1], points[i], direction);
         if (twists) frames[i] = GetTransformWithZRotation(frames[i], twists[i]);
