@@ -1,6 +1,8 @@
 #include "Geometry/Native/NearestNeighbourFinder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nanoflann.hpp>
 #include <stdexcept>
 
@@ -93,6 +95,78 @@ template <int N>
 std::size_t NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, float* distance) const {
     std::size_t index = 0;
     FindClosest(point, 1, &index, distance);
+    return index;
+}
+
+template <int N>
+int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, int k, std::size_t* indices,
+                                                             float* distances) const {
+    if (!index_) throw std::runtime_error("Cannot search for the nearest point of an empty set");
+    if (k < 1) return 0;
+    QV_REQUIRE_ARGUMENT(distances != nullptr || k == 1);
+    // Most searches find no tie at the cut with one point past it, and need no more room than this.
+    constexpr int InlineCount = 16;
+    std::size_t inlineIndices[InlineCount];
+    float inlineDistances[InlineCount];
+    std::vector<std::size_t> moreIndices;
+    std::vector<float> moreDistances;
+
+    float magnitude = 0;
+    for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
+    const float slack = TieMagnitudeShare * magnitude;
+    // The largest squared distance that ties with a tie's first, at this squared distance.
+    const auto getTieBound = [&](float distanceSquared) {
+        const float reach = std::sqrt(distanceSquared) * (1 + TieShare) + slack;
+        return reach * reach;
+    };
+
+    std::size_t* found = inlineIndices;
+    float* foundDistances = inlineDistances;
+    int count = 0;
+    for (int wanted = k + 1;; wanted *= 2) {
+        if (wanted > InlineCount) {
+            moreIndices.resize(wanted);
+            moreDistances.resize(wanted);
+            found = moreIndices.data();
+            foundDistances = moreDistances.data();
+        }
+        count = FindClosest(point, wanted, found, foundDistances);
+        if (count < wanted) break;
+        // The first of the tie that the last point kept belongs to; then whether the last found ties with it.
+        int first = 0;
+        for (int next = 1; next < k; ++next)
+            if (foundDistances[next] > getTieBound(foundDistances[first])) first = next;
+        if (foundDistances[count - 1] > getTieBound(foundDistances[first])) break;
+        if (wanted >= std::numeric_limits<int>::max() / 2) break;
+    }
+
+    // Each tie in index order, from the first on, up to the last point kept.
+    for (int first = 0; first < std::min(k, count);) {
+        const float bound = getTieBound(foundDistances[first]);
+        int end = first + 1;
+        while (end < count && foundDistances[end] <= bound) ++end;
+        for (int i = first + 1; i < end; ++i)
+            for (int j = i; j > first && found[j] < found[j - 1]; --j) {
+                std::swap(found[j], found[j - 1]);
+                std::swap(foundDistances[j], foundDistances[j - 1]);
+            }
+        first = end;
+    }
+
+    const int kept = std::min(k, count);
+    std::copy(found, found + kept, indices);
+    if (distances) {
+        std::copy(foundDistances, foundDistances + kept, distances);
+        if (kept < k) distances[k - 1] = std::numeric_limits<float>::max();
+    }
+    return kept;
+}
+
+template <int N>
+std::size_t NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, float* distance) const {
+    std::size_t index = 0;
+    float onlyDistance;
+    FindClosestSettlingTies(point, 1, &index, distance ? distance : &onlyDistance);
     return index;
 }
 

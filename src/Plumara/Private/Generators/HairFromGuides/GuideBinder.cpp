@@ -155,7 +155,7 @@ bool HairFromGuidesGenerator::GuideBinder::PrepareTriangles() {
     }
 
     const auto findGuide = [&](const Vector3f& coordinate) {
-        return static_cast<int>(finder_.FindClosest(coordinate));
+        return static_cast<int>(finder_.FindClosestSettlingTies(coordinate));
     };
     if (!inUvSpace_) {
         guideOfVertex_ =
@@ -194,7 +194,8 @@ void HairFromGuidesGenerator::GuideBinder::PrepareCircles() {
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
-    const int found = finder_.FindClosest(coordinate, SlotCount, guides, distancesSquared);
+    // Guides as near as each other go by index, slot 0 among them too, so that a groom at any size takes the same.
+    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared);
     for (int slot = 0; slot < SlotCount; ++slot) {
         out.push_back(slot < found
                           ? GuideDependency2{static_cast<std::uint32_t>(guides[slot]),
@@ -202,7 +203,7 @@ float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordina
                           : GuideDependency2{});
     }
     Normalize(GetTail(out, out.size() - SlotCount));
-    return distancesSquared[0];
+    return *std::min_element(distancesSquared, distancesSquared + std::max(found, 1));
 }
 
 float HairFromGuidesGenerator::GuideBinder::FindOnGuideSurface(const Vector3f& coordinate, Candidates& out) const {
