@@ -29,6 +29,23 @@ struct NearestNeighbourFinderCommonData {
     }
 };
 
+/// The largest squared distance from a point that ties with a tie's first, at a squared distance.
+template <int N>
+struct TieBound {
+    explicit TieBound(const Matrix<N, 1, float>& point) {
+        float magnitude = 0;
+        for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
+        slack = NearestNeighbourFinderCommon<N>::TieMagnitudeShare * magnitude;
+    }
+
+    float operator()(float distanceSquared) const {
+        const float reach = std::sqrt(distanceSquared) * (1 + NearestNeighbourFinderCommon<N>::TieShare) + slack;
+        return reach * reach;
+    }
+
+    float slack;
+};
+
 }  // namespace
 
 template <int N>
@@ -99,6 +116,23 @@ std::size_t NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, flo
 }
 
 template <int N>
+void NearestNeighbourFinderCommon<N>::SettleTies(const Point& point, int k, int count, std::size_t* indices,
+                                                 float* distances) {
+    const TieBound<N> getTieBound(point);
+    for (int first = 0; first < std::min(k, count);) {
+        const float bound = getTieBound(distances[first]);
+        int end = first + 1;
+        while (end < count && distances[end] <= bound) ++end;
+        for (int i = first + 1; i < end; ++i)
+            for (int j = i; j > first && indices[j] < indices[j - 1]; --j) {
+                std::swap(indices[j], indices[j - 1]);
+                std::swap(distances[j], distances[j - 1]);
+            }
+        first = end;
+    }
+}
+
+template <int N>
 int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, int k, std::size_t* indices,
                                                              float* distances) const {
     if (!index_) throw std::runtime_error("Cannot search for the nearest point of an empty set");
@@ -111,15 +145,7 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
     std::vector<std::size_t> moreIndices;
     std::vector<float> moreDistances;
 
-    float magnitude = 0;
-    for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
-    const float slack = TieMagnitudeShare * magnitude;
-    // The largest squared distance that ties with a tie's first, at this squared distance.
-    const auto getTieBound = [&](float distanceSquared) {
-        const float reach = std::sqrt(distanceSquared) * (1 + TieShare) + slack;
-        return reach * reach;
-    };
-
+    const TieBound<N> getTieBound(point);
     std::size_t* found = inlineIndices;
     float* foundDistances = inlineDistances;
     int count = 0;
@@ -140,19 +166,7 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
         if (wanted >= std::numeric_limits<int>::max() / 2) break;
     }
 
-    // Each tie in index order, from the first on, up to the last point kept.
-    for (int first = 0; first < std::min(k, count);) {
-        const float bound = getTieBound(foundDistances[first]);
-        int end = first + 1;
-        while (end < count && foundDistances[end] <= bound) ++end;
-        for (int i = first + 1; i < end; ++i)
-            for (int j = i; j > first && found[j] < found[j - 1]; --j) {
-                std::swap(found[j], found[j - 1]);
-                std::swap(foundDistances[j], foundDistances[j - 1]);
-            }
-        first = end;
-    }
-
+    SettleTies(point, k, count, found, foundDistances);
     const int kept = std::min(k, count);
     std::copy(found, found + kept, indices);
     if (distances) {

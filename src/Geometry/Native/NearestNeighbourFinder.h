@@ -42,6 +42,10 @@ public:
     int FindClosestSettlingTies(const Point& point, int k, std::size_t* indices, float* distances) const;
     std::size_t FindClosestSettlingTies(const Point& point, float* distance = nullptr) const;
 
+    /// Puts `count` points found about `point`, nearest first, in the order of `FindClosestSettlingTies`, each tie
+    /// that begins among the first `k` by index; the points past the `k`th that tie with it compete for its place.
+    static void SettleTies(const Point& point, int k, int count, std::size_t* indices, float* distances);
+
     // A float keeps 24 bits, a share of 6e-8: these are some 150 and 15 times that, for the few roundings by which
     // a point and its scaled or moved copy come apart.
     static constexpr float TieShare = 1e-5f;
