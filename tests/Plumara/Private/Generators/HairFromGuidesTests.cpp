@@ -293,9 +293,9 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
         std::vector<Vector3f> vertices;
         for (int row = 0; row < Side; ++row)
             for (int column = 0; column < Side; ++column)
-                vertices.push_back(Vector3f(static_cast<float>(column - Side / 2), static_cast<float>(row - Side / 2),
-                                            0) *
-                                   (1 + share(random)) * scale);
+                vertices.push_back(
+                    Vector3f(static_cast<float>(column - Side / 2), static_cast<float>(row - Side / 2), 0) *
+                    (1 + share(random)) * scale);
         std::vector<std::vector<int>> quads;
         for (int row = 0; row + 1 < Side; ++row)
             for (int column = 0; column + 1 < Side; ++column) {

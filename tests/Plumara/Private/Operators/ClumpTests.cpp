@@ -337,8 +337,8 @@ TEST(ClumpSearch, PointsAsNearAsEachOtherAreFoundByIndexAtAnySize) {
             std::vector<int> expected;
             for (int row = 0; row + 1 < side; row += side / 10)
                 for (int column = 0; column + 1 < side; column += side / 10) {
-                    queries.push_back(
-                        Vector3f(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0) * scale);
+                    queries.push_back(Vector3f(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0) *
+                                      scale);
                     expected.push_back(row * side + column);
                 }
             const Clumping::NearestPoints nearest(points, queries, 1);

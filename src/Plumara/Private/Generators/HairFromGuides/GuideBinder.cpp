@@ -55,9 +55,8 @@ void SortByWeight(Span<GuideDependency2> list, float tolerance) {
         GuideDependency2* end = first + 1;
         while (end != list.end() && first->weight - end->weight <= tolerance) ++end;
         if (end - first > 1)
-            std::sort(first, end, [](const GuideDependency2& a, const GuideDependency2& b) {
-                return a.guideIndex < b.guideIndex;
-            });
+            std::sort(first, end,
+                      [](const GuideDependency2& a, const GuideDependency2& b) { return a.guideIndex < b.guideIndex; });
         first = end;
     }
 }
