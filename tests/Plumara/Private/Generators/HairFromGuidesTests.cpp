@@ -281,12 +281,16 @@ TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
         EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
 }
 
-// Guides on the corners of square faces and strands at their centres: each strand has four guides at one distance, or
-// at distances that only rounding tells apart where the corners are moved by a few parts in ten million. Which of
-// them a strand takes goes by their order, never by how its coordinates round, so a groom of any size is the same
-// groom scaled.
+// Guides on the corners of square faces and strands at their centres, or the other way round: each strand has four
+// guides at one distance, or at distances that only rounding tells apart where the corners are moved by a few parts
+// in ten million. Which of them a strand takes, and which comes first, goes by their order, never by how its
+// coordinates round, so a groom of any size is the same groom scaled.
 TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
-    const auto grow = [](Generator::GuideArea area, float jitter, float scale) {
+    struct Case {
+        Generator::GuideArea area;
+        bool guidesOnCorners;
+    };
+    const auto grow = [](Case c, float jitter, float scale) {
         constexpr int Side = 11;
         std::minstd_rand random(3);
         std::uniform_real_distribution<float> share(-jitter, jitter);
@@ -304,7 +308,7 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
             }
         Groom groom(TestMesh(std::move(vertices), quads), 0, false, 2 * scale);
         GuidesFromMeshGenerator planter(&groom.guides);
-        planter.rootGenerationMethod_ = RootGenerator::Vertex;
+        planter.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::Vertex : RootGenerator::FaceCenter;
         planter.pointCount_ = 5;
         planter.length_ = 2 * scale;
         planter.lengthRandomness_ = 0;
@@ -318,8 +322,8 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
                 points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
             groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
         }
-        groom.generator.rootGenerationMethod_ = RootGenerator::FaceCenter;
-        groom.generator.guideArea = area;
+        groom.generator.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::FaceCenter : RootGenerator::Vertex;
+        groom.generator.guideArea = c.area;
         groom.generator.maximumGuideTipDistance_ *= scale;
         groom.generator.guideProximityDistance *= scale;
         groom.Grow();
@@ -329,12 +333,12 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
             byId[groom.hair.ReadStrandIds()[strand]] = strands[strand];
         return byId;
     };
-    for (const Generator::GuideArea area : {NClosestGuides, Circle})
+    for (const Case c : {Case{NClosestGuides, true}, {Circle, true}, {NClosestGuides, false}, {Circle, false}})
         for (const float jitter : {0.0f, 3e-7f}) {
-            const auto whole = grow(area, jitter, 1);
-            ASSERT_EQ(whole.size(), 100u);
+            const auto whole = grow(c, jitter, 1);
+            ASSERT_EQ(whole.size(), c.guidesOnCorners ? 100u : 121u);
             for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
-                const auto scaled = grow(area, jitter, scale);
+                const auto scaled = grow(c, jitter, scale);
                 ASSERT_EQ(scaled.size(), whole.size());
                 int off = 0;
                 for (const auto& [id, points] : scaled) {
@@ -345,7 +349,8 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
                         largest = std::max(largest, Distance(points[point] / scale, there[point]));
                     off += largest > 1e-4f * 10;
                 }
-                EXPECT_EQ(off, 0) << "area " << static_cast<int>(area) << ", jitter " << jitter << ", scale " << scale;
+                EXPECT_EQ(off, 0) << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "")
+                                  << ", jitter " << jitter << ", scale " << scale;
             }
         }
 }
@@ -395,7 +400,6 @@ TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
         planter.UpdateState();
 
         groom.generator.guideArea = Barycentric;
-        groom.generator.guideAreaBarycentricTriangulationType = Generator::Triangulation::NearestNeighbourTriangulation;
         groom.generator.maximumGuideTipDistance_ *= scale;
         return groom.Grow();
     };
