@@ -8,8 +8,9 @@
 
 namespace Quorvel::Geometry {
 
-/// The usual `precision`: a grid of about a ten-millionth of the points' extent.
-inline constexpr float DefaultDelaunayPrecision = 1 << 23;
+/// The usual `precision`: a grid of 2^-27 to 2^-26 of the points' extent, no coarser than a float's step at any
+/// coordinate of an eighth of the extent or more, so that snapping moves no such point and settles no tie.
+inline constexpr float DefaultDelaunayPrecision = 1 << 26;
 
 /// The Delaunay tetrahedra of the points, or with `planar` the triangles of their x and y, together with the simplices
 /// that join the convex hull to infinity. Points on a common circle or sphere give no flat simplices. Only a cloud
