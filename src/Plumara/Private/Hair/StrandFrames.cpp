@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 
@@ -27,7 +28,9 @@ public:
         if (count_ < 2) return ZAxis;
         const int segment = std::min(index_++, count_ - 2);
         const Vector3f& end = points_[segment + 1];
-        reachSquared_ = std::max(reachSquared_, DistanceSquared(end, points_[0]));
+        // A point at infinity would leave every later segment too short for a direction.
+        if (const float reach = DistanceSquared(end, points_[0]); reach < std::numeric_limits<float>::infinity())
+            reachSquared_ = std::max(reachSquared_, reach);
         const Vector3f direction = end - points_[segment];
         const float lengthSquared = direction.lengthSquared();
         if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) return ZAxis;

@@ -116,6 +116,18 @@ TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// A point at infinity has no share of the strand's reach, so the segments beyond it keep their directions.
+TEST(StrandFramesTest, SegmentsBeyondAPointAtInfinityKeepTheirDirections) {
+    const Vector3f points[] = {{0, 0, 0}, {INFINITY, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 2, 1}};
+    Xform3f frames[5];
+    for (const bool useFixedUpAxis : {false, true}) {
+        GetVertexToStrandTransforms(points, 5, frames, Y, useFixedUpAxis);
+        EXPECT_THAT(frames[2].column(2), IsNear(X)) << useFixedUpAxis;
+        EXPECT_THAT(frames[3].column(2), IsNear(Y)) << useFixedUpAxis;
+        EXPECT_THAT(frames[4].column(2), IsNear(Y)) << useFixedUpAxis;
+    }
+}
+
 // How short a segment may be and still have a direction goes by the strand's size, so that a small copy of a strand,
 // short segments and all, gets the same frames. A power of two scales exactly.
 TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
