@@ -132,6 +132,11 @@ TEST(Delaunay, LeavesOutPointsThatSnapToAnEarlierOne) {
     const Triangulation result({{0, 0, 0}, {-0.2, 0, 0}, {3, 0, 0}, {2.5, 0, 0}, {-0.5, 4, 0}, {-1, 4, 0}}, true, 1);
     EXPECT_THAT(result.duplicates, testing::ElementsAre(1, 3, 5));
     EXPECT_EQ(result.GetFace(result.simplices.front(), -1), (std::set{0, 2, 4}));
+
+    // Points one behind the other, which have no extent in x and y, snap by the extent of z.
+    const Triangulation behind({{1, 2, 0}, {1, 2, 0.1f}, {1, 2, 0.1f}}, true);
+    EXPECT_THAT(behind.duplicates, testing::ElementsAre(2));
+    EXPECT_EQ(behind.dimension, 1);
 }
 
 TEST(Delaunay, FillsRegularGridsWithoutFlatSimplices) {

@@ -36,15 +36,16 @@ std::vector<int> FindFirstOccurrences(const std::vector<Vector>& values) {
 }
 
 /// The points in steps of a power of two about `precision` times smaller than their extent, so that a cloud snaps
-/// alike at any size: exactly so when it is scaled by a power of two. A planar cloud goes by the extent of its x and y.
-/// Empty if a point is not finite.
+/// alike at any size: exactly so when it is scaled by a power of two. A planar cloud goes by the extent of its x and y,
+/// or of its z where they have none. Empty if a point is not finite.
 std::vector<Vector3d> Snap(Span<const Vector3f> points, double precision, bool planar) {
     if (points.empty()) return {};
-    double extent = 0;
-    for (int axis = 0; axis < (planar ? 2 : 3); ++axis) {
+    const auto getExtent = [&](int axis) {
         const auto [low, high] = std::ranges::minmax(points, {}, [&](const Vector3f& point) { return point[axis]; });
-        extent = std::max(extent, static_cast<double>(high[axis]) - low[axis]);
-    }
+        return static_cast<double>(high[axis]) - low[axis];
+    };
+    double extent = std::max(getExtent(0), getExtent(1));
+    if (!planar || extent == 0) extent = std::max(extent, getExtent(2));
     if (!std::isfinite(extent)) return {};
     const int steps = extent > 0 ? std::ilogb(precision) - std::ilogb(extent) : 0;
     std::vector<Vector3d> snapped;
