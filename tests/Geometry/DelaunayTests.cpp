@@ -132,6 +132,11 @@ TEST(Delaunay, LeavesOutPointsThatSnapToAnEarlierOne) {
     const Triangulation result({{0, 0, 0}, {-0.2, 0, 0}, {3, 0, 0}, {2.5, 0, 0}, {-0.5, 4, 0}, {-1, 4, 0}}, true, 1);
     EXPECT_THAT(result.duplicates, testing::ElementsAre(1, 3, 5));
     EXPECT_EQ(result.GetFace(result.simplices.front(), -1), (std::set{0, 2, 4}));
+
+    // Points one behind the other, which have no extent in x and y, snap by the extent of z.
+    const Triangulation behind({{1, 2, 0}, {1, 2, 0.1f}, {1, 2, 0.1f}}, true);
+    EXPECT_THAT(behind.duplicates, testing::ElementsAre(2));
+    EXPECT_EQ(behind.dimension, 1);
 }
 
 TEST(Delaunay, FillsRegularGridsWithoutFlatSimplices) {
@@ -159,6 +164,26 @@ TEST(Delaunay, FillsShapesWhosePointsAreAlmostOnCommonSpheres) {
         EXPECT_TRUE(result.IsLinked());
         EXPECT_EQ(result.CountUsedPoints(), points.size());
         EXPECT_NEAR(result.GetTotalSize(), volume, tolerance);
+    }
+}
+
+// The grid that the points are snapped to goes by their extent, so that a cloud scaled by a power of two, of any
+// size, gives the same simplices.
+TEST(Delaunay, CloudsScaledByAPowerOfTwoGiveTheSameSimplices) {
+    const auto getFaces = [](const Points& points, float scale, bool planar) {
+        Points scaled = points;
+        for (Vector3f& point : scaled) point *= scale;
+        const Triangulation result(scaled, planar);
+        std::vector<std::set<int>> faces;
+        for (const Simplex& simplex : result.simplices) faces.push_back(result.GetFace(simplex, -1));
+        return std::pair(faces, result.duplicates);
+    };
+    for (const auto& [points, planar] :
+         {std::pair(Tilt(MakeGridPoints(12, 9, 1)), true), std::pair(Tilt(MakeGridPoints(6, 5, 4)), false)}) {
+        const auto whole = getFaces(points, 1, planar);
+        ASSERT_FALSE(whole.first.empty());
+        for (const float scale : {1.0f / 4096, 1.0f / 8, 1024.0f})
+            EXPECT_TRUE(getFaces(points, scale, planar) == whole) << scale << (planar ? " planar" : "");
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -74,6 +75,19 @@ TEST_P(GrownSurface, FollowsATorus) {
     }
     mesh->GetNearestFaceInfo({0, 20, 0}, &distance);
     EXPECT_GT(distance, 30);
+}
+
+TEST(MeshFromPointCloud, ACloudScaledByAnyFactorGrowsTheSameSurface) {
+    const auto getFaces = [](float scale) {
+        Testing::PointCloud cloud = Testing::MakeTorusCloud(2000);
+        for (Vector3f& point : cloud.points) point *= scale;
+        auto faces = Mesh::TryCreate(cloud.points, cloud.normals, Mesh::NearestNeighbourFaces)->GetFaces();
+        for (auto& face : faces) std::ranges::sort(face);
+        std::ranges::sort(faces);
+        return faces;
+    };
+    const auto whole = getFaces(1);
+    for (const float scale : {0.01f, 0.37f, 1.4f, 7.3f, 100.0f}) EXPECT_EQ(getFaces(scale), whole) << scale;
 }
 
 TEST(MeshFromPointCloud, CannotGrowWithoutAMethodOrSeeds) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Geometry/Native/NearestNeighbourFinder.h"
 #include "Support/Geometry/RandomPoints.h"
@@ -40,6 +42,49 @@ TEST(NearestNeighbour, LeavesEntriesThatASmallSetCannotFill) {
     EXPECT_THAT(indices, testing::ElementsAre(0, 7, 7));
     EXPECT_THAT(distances, testing::ElementsAre(25, 7, std::numeric_limits<float>::max()));
     EXPECT_THROW(NearestNeighbourFinderCommon<3>(nullptr, 0).FindClosest({}), std::runtime_error);
+}
+
+// Points on a circle about the query lie at distances that only rounding tells apart, and so does a circle scaled:
+// the lowest indices are found, before and past the cut, and past as many as fit in one search. Points apart by more
+// come nearest first as ever.
+TEST(NearestNeighbour, TiesGoByIndexAtAnyScale) {
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
+        for (const int count : {4, 40}) {
+            std::vector<Vector3f> points;
+            for (int i = 0; i < count; ++i) {
+                const float angle = 2 * 3.14159265f * static_cast<float>((i * 7) % count) / static_cast<float>(count);
+                points.push_back(Vector3f(std::cos(angle), std::sin(angle), 0) * scale + Vector3f(3, 0, 0) * scale);
+            }
+            points.push_back(Vector3f(3.5f, 0, 0) * scale);
+            points.push_back(Vector3f(3, 0, 3) * scale);
+            const OwningNearestNeighborFinderCommon<3> finder(points);
+            const Vector3f centre = Vector3f(3, 0, 0) * scale;
+            std::size_t indices[3];
+            float distances[3];
+            ASSERT_EQ(finder.FindClosestSettlingTies(centre, 3, indices, distances), 3);
+            EXPECT_THAT(indices, testing::ElementsAre(count, 0, 1)) << scale;
+            EXPECT_FLOAT_EQ(distances[1], scale * scale);
+            EXPECT_EQ(finder.FindClosestSettlingTies(Vector3f(3, 0, 0.001f) * scale), count) << scale;
+            EXPECT_EQ(finder.FindClosestSettlingTies(Vector3f(3, 0, 2.5f) * scale), count + 1) << scale;
+
+            std::size_t all[60];
+            float allDistances[60];
+            ASSERT_EQ(finder.FindClosestSettlingTies(centre, 60, all, allDistances), count + 2);
+            EXPECT_EQ(all[0], count);
+            for (int i = 0; i < count; ++i) EXPECT_EQ(all[i + 1], i) << scale;
+            EXPECT_EQ(allDistances[59], std::numeric_limits<float>::max());
+        }
+
+    const auto points = RandomPoints<3>(400);
+    const NearestNeighbourFinderCommon<3> finder(points.data(), unsigned(points.size()));
+    for (const auto& query : RandomPoints<3>(40, 1.2f, 2)) {
+        std::size_t expected[5], found[5];
+        float expectedDistances[5], foundDistances[5];
+        ASSERT_EQ(finder.FindClosest(query, 5, expected, expectedDistances), 5);
+        ASSERT_EQ(finder.FindClosestSettlingTies(query, 5, found, foundDistances), 5);
+        EXPECT_THAT(found, testing::ElementsAreArray(expected));
+        EXPECT_THAT(foundDistances, testing::ElementsAreArray(expectedDistances));
+    }
 }
 
 TEST(NearestNeighbour, PassesOverPointsThatAreNotFinite) {

@@ -1,6 +1,8 @@
 #include "Geometry/Native/NearestNeighbourFinder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nanoflann.hpp>
 #include <stdexcept>
 
@@ -25,6 +27,23 @@ struct NearestNeighbourFinderCommonData {
     bool kdtree_get_bbox(Bounds&) const {
         return false;
     }
+};
+
+/// The largest squared distance from a point that ties with a tie's first, at a squared distance.
+template <int N>
+struct TieBound {
+    explicit TieBound(const Matrix<N, 1, float>& point) {
+        float magnitude = 0;
+        for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
+        slack = NearestNeighbourFinderCommon<N>::TieMagnitudeShare * magnitude;
+    }
+
+    float operator()(float distanceSquared) const {
+        const float reach = std::sqrt(distanceSquared) * (1 + NearestNeighbourFinderCommon<N>::TieShare) + slack;
+        return reach * reach;
+    }
+
+    float slack;
 };
 
 }  // namespace
@@ -93,6 +112,75 @@ template <int N>
 std::size_t NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, float* distance) const {
     std::size_t index = 0;
     FindClosest(point, 1, &index, distance);
+    return index;
+}
+
+template <int N>
+void NearestNeighbourFinderCommon<N>::SettleTies(const Point& point, int k, int count, std::size_t* indices,
+                                                 float* distances) {
+    const TieBound<N> getTieBound(point);
+    for (int first = 0; first < std::min(k, count);) {
+        const float bound = getTieBound(distances[first]);
+        int end = first + 1;
+        while (end < count && distances[end] <= bound) ++end;
+        for (int i = first + 1; i < end; ++i)
+            for (int j = i; j > first && indices[j] < indices[j - 1]; --j) {
+                std::swap(indices[j], indices[j - 1]);
+                std::swap(distances[j], distances[j - 1]);
+            }
+        first = end;
+    }
+}
+
+template <int N>
+int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, int k, std::size_t* indices,
+                                                             float* distances) const {
+    if (!index_) throw std::runtime_error("Cannot search for the nearest point of an empty set");
+    if (k < 1) return 0;
+    QV_REQUIRE_ARGUMENT(distances != nullptr || k == 1);
+    // Most searches find no tie at the cut with one point past it, and need no more room than this.
+    constexpr int InlineCount = 16;
+    std::size_t inlineIndices[InlineCount];
+    float inlineDistances[InlineCount];
+    std::vector<std::size_t> moreIndices;
+    std::vector<float> moreDistances;
+
+    const TieBound<N> getTieBound(point);
+    std::size_t* found = inlineIndices;
+    float* foundDistances = inlineDistances;
+    int count = 0;
+    for (int wanted = k + 1;; wanted *= 2) {
+        if (wanted > InlineCount) {
+            moreIndices.resize(wanted);
+            moreDistances.resize(wanted);
+            found = moreIndices.data();
+            foundDistances = moreDistances.data();
+        }
+        count = FindClosest(point, wanted, found, foundDistances);
+        if (count < wanted) break;
+        // The first of the tie that the last point kept belongs to; then whether the last found ties with it.
+        int first = 0;
+        for (int next = 1; next < k; ++next)
+            if (foundDistances[next] > getTieBound(foundDistances[first])) first = next;
+        if (foundDistances[count - 1] > getTieBound(foundDistances[first])) break;
+        if (wanted >= std::numeric_limits<int>::max() / 2) break;
+    }
+
+    SettleTies(point, k, count, found, foundDistances);
+    const int kept = std::min(k, count);
+    std::copy(found, found + kept, indices);
+    if (distances) {
+        std::copy(foundDistances, foundDistances + kept, distances);
+        if (kept < k) distances[k - 1] = std::numeric_limits<float>::max();
+    }
+    return kept;
+}
+
+template <int N>
+std::size_t NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, float* distance) const {
+    std::size_t index = 0;
+    float onlyDistance;
+    FindClosestSettlingTies(point, 1, &index, distance ? distance : &onlyDistance);
     return index;
 }
 

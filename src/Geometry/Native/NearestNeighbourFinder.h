@@ -34,6 +34,23 @@ public:
     /// The index of the nearest point; 0 when none is found.
     std::size_t FindClosest(const Point& point, float* distance = nullptr) const;
 
+    /// As `FindClosest`, but points whose distances differ by no more than rounding could make them differ come by
+    /// index, the lowest first, both among those written and where they are cut off: the same points moved, scaled or
+    /// rounded otherwise give the same answer. Distances are then in order only up to that tolerance. Points tie when
+    /// their distances lie within `TieShare` of the nearer one's, or within `TieMagnitudeShare` of the largest
+    /// coordinate of `point`, from the first of their tie on.
+    int FindClosestSettlingTies(const Point& point, int k, std::size_t* indices, float* distances) const;
+    std::size_t FindClosestSettlingTies(const Point& point, float* distance = nullptr) const;
+
+    /// Puts `count` points found about `point`, nearest first, in the order of `FindClosestSettlingTies`, each tie
+    /// that begins among the first `k` by index; the points past the `k`th that tie with it compete for its place.
+    static void SettleTies(const Point& point, int k, int count, std::size_t* indices, float* distances);
+
+    // A float keeps 24 bits, a share of 6e-8: these are some 150 and 15 times that, for the few roundings by which
+    // a point and its scaled or moved copy come apart.
+    static constexpr float TieShare = 1e-5f;
+    static constexpr float TieMagnitudeShare = 1e-6f;
+
 private:
     struct Index;
     std::unique_ptr<Index> index_;

@@ -24,8 +24,10 @@ PointDistanceMesh::PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& 
 }
 
 PointDistanceMesh::PointDistanceMesh(Span<const Vector3f> vertices,
-                                     const std::vector<std::array<unsigned, 3>>& triangles, const Xform3f& transform)
+                                     const std::vector<std::array<unsigned, 3>>& triangles, const Xform3f& transform,
+                                     Tolerance tolerance)
     : transform_(transform), inverseTransform_(Inverse(transform, true)) {
+    if (tolerance == Tolerance::Relative) precision_.maxAbsoluteError = 0;
     const std::size_t faceCount = triangles.size();
     QV_REQUIRE(faceCount > 0u);
     BuildOverTriangles({vertices.begin(), vertices.end()}, triangles);

@@ -28,7 +28,7 @@ public:
 
     /// Over a copy of the given triangles.
     PointDistanceMesh(Span<const Vector3f> vertices, const std::vector<std::array<unsigned, 3>>& triangles,
-                      const Xform3f& transform);
+                      const Xform3f& transform, Tolerance tolerance = Tolerance::Fixed);
 
     /// The distance, measured in the mesh's own space, with the closest point and its triangle or polygon.
     /// When nothing is found, as for a NaN point, the distance is infinite and the face is 0.

@@ -1,5 +1,6 @@
 #include "Geometry/Native/Triangulation/Delaunay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -34,12 +35,23 @@ std::vector<int> FindFirstOccurrences(const std::vector<Vector>& values) {
     return places;
 }
 
-/// Empty if a point is not finite.
-std::vector<Vector3d> Snap(Span<const Vector3f> points, double precision) {
+/// The points in steps of a power of two about `precision` times smaller than their extent, so that a cloud snaps
+/// alike at any size: exactly so when it is scaled by a power of two. A planar cloud goes by the extent of its x and y,
+/// or of its z where they have none. Empty if a point is not finite.
+std::vector<Vector3d> Snap(Span<const Vector3f> points, double precision, bool planar) {
+    if (points.empty()) return {};
+    const auto getExtent = [&](int axis) {
+        const auto [low, high] = std::ranges::minmax(points, {}, [&](const Vector3f& point) { return point[axis]; });
+        return static_cast<double>(high[axis]) - low[axis];
+    };
+    double extent = std::max(getExtent(0), getExtent(1));
+    if (!planar || extent == 0) extent = std::max(extent, getExtent(2));
+    if (!std::isfinite(extent)) return {};
+    const int steps = extent > 0 ? std::ilogb(precision) - std::ilogb(extent) : 0;
     std::vector<Vector3d> snapped;
     snapped.reserve(points.size());
     for (const Vector3f& point : points) {
-        snapped.push_back(Vector3d::Generate([&](int axis) { return std::round(point[axis] * precision); }));
+        snapped.push_back(Vector3d::Generate([&](int axis) { return std::round(std::ldexp(point[axis], steps)); }));
         if (!snapped.back().IsFinite()) return {};
     }
     return snapped;
@@ -180,7 +192,7 @@ std::vector<Simplex> Triangulate(const Lattice& lattice) {
 std::vector<Simplex> GetDelaunayTriangulation(Span<const Vector3f> points, std::vector<int>& duplicates, int& dimension,
                                               float precision, bool planar) {
     dimension = -1;
-    const std::vector<Vector3d> snapped = Snap(points, precision);
+    const std::vector<Vector3d> snapped = Snap(points, precision, planar);
     if (snapped.empty()) return {};
     AppendDuplicates(snapped, duplicates);
 

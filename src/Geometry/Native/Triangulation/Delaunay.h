@@ -8,16 +8,18 @@
 
 namespace Quorvel::Geometry {
 
-/// The usual `precision`: a grid of 0.00001.
-inline constexpr float DefaultDelaunayPrecision = 100000;
+/// The usual `precision`: a grid of 2^-27 to 2^-26 of the points' extent, no coarser than a float's step at any
+/// coordinate of an eighth of the extent or more, so that snapping moves no such point and settles no tie.
+inline constexpr float DefaultDelaunayPrecision = 1 << 26;
 
 /// The Delaunay tetrahedra of the points, or with `planar` the triangles of their x and y, together with the simplices
 /// that join the convex hull to infinity. Points on a common circle or sphere give no flat simplices. Only a cloud
 /// whose own slivers are too thin for double precision may get some that are flat, or inside out by a rounding error.
 ///
-/// The points are first snapped to a grid of 1 / `precision`. One that lands on an earlier point is left out and its
-/// index appended to `duplicates`. A point is also left out, unreported, if it lies behind an earlier one in a planar
-/// triangulation, or in a cluster too tight to resolve (some millionths of the size of the whole).
+/// The points are first snapped to a grid of a power of two, about 1 / `precision` of their extent. One that lands on
+/// an earlier point is left out and its index appended to `duplicates`. A point is also left out, unreported, if it
+/// lies behind an earlier one in a planar triangulation, or in a cluster too tight to resolve (some millionths of the
+/// size of the whole).
 ///
 /// `dimension` receives the number of points of each simplex, which is lower for points that lie in a plane or on a
 /// line; or -1, with an empty result, if there is no triangulation, as of no points or of one that is not finite.

@@ -131,7 +131,9 @@ template std::shared_ptr<OwningMeshFromPointCloud> MeshFromPointCloud::TryCreate
                                                                                  Span<const Vector3f>, CreationMethod);
 
 MeshFromPointCloud::MeshFromPointCloud(Span<const Vector3f> points, std::vector<Face> faces)
-    : points_(points), faces_(std::move(faces)), distanceMesh_(points, faces_, Xform3f::Identity()) {}
+    : points_(points),
+      faces_(std::move(faces)),
+      distanceMesh_(points, faces_, Xform3f::Identity(), PointDistanceMesh::Tolerance::Relative) {}
 
 NearestFaceInfo MeshFromPointCloud::GetNearestFaceInfo(const Vector3f& point, float* distance) const {
     Vector3f closest;

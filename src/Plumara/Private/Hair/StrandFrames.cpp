@@ -1,6 +1,8 @@
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 
@@ -10,21 +12,43 @@ namespace {
 constexpr Vector3f YAxis(0, 1, 0);
 constexpr Vector3f ZAxis(0, 0, 1);
 
-/// Vectors no longer than this have no direction.
-constexpr float MinimumLength = 1e-5f;
+/// A segment no longer than this share of the strand's reach from its root so far has no direction: a share, so that
+/// a strand and its copy at another size get the same frames.
+constexpr float ShortestSegmentShare = 1e-6f;
+/// Unit vectors whose cross product is no longer than this are taken for parallel.
+constexpr float ParallelSine = 1e-5f;
 
-/// Towards the next point; the last point continues the last segment.
-Vector3f GetDirectionAtPoint(const Vector3f* points, int count, int index) {
-    if (count < 2) return ZAxis;
-    const int segment = std::min(index, count - 2);
-    const Vector3f direction = points[segment + 1] - points[segment];
-    return direction.length() > MinimumLength ? direction.normalized() : ZAxis;
-}
+/// The directions along a strand, each towards the next point; the last point continues the last segment.
+class SegmentDirections {
+public:
+    SegmentDirections(const Vector3f* points, int count) : points_(points), count_(count) {}
+
+    /// For each point in turn, from the first.
+    Vector3f Next() {
+        if (count_ < 2) return ZAxis;
+        const int segment = std::min(index_++, count_ - 2);
+        const Vector3f& end = points_[segment + 1];
+        // A point at infinity would leave every later segment too short for a direction.
+        if (const float reach = DistanceSquared(end, points_[0]); reach < std::numeric_limits<float>::infinity())
+            reachSquared_ = std::max(reachSquared_, reach);
+        const Vector3f direction = end - points_[segment];
+        const float lengthSquared = direction.lengthSquared();
+        if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) return ZAxis;
+        // As `normalized` does, without measuring the length again.
+        return std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
+    }
+
+private:
+    const Vector3f* points_;
+    int count_;
+    int index_ = 0;
+    float reachSquared_ = 0;
+};
 
 /// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
     const Vector3f side = Cross(direction, previous.column(0));
-    if (!(side.length() > MinimumLength)) return Xform3f::LookAt(position, direction, side);
+    if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
 }
@@ -49,9 +73,10 @@ Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
 void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
                                  bool useFixedUpAxis, const float* twists) {
     if (count < 1) return;
-    frames[0] = Xform3f::LookAt(points[0], GetDirectionAtPoint(points, count, 0), up);
+    SegmentDirections directions(points, count);
+    frames[0] = Xform3f::LookAt(points[0], directions.Next(), up);
     for (int i = 1; i < count; ++i) {
-        const Vector3f direction = GetDirectionAtPoint(points, count, i);
+        const Vector3f direction = directions.Next();
         frames[i] = useFixedUpAxis ? Xform3f::LookAt(points[i], direction, YAxis)
                                    : CarryFrame(frames[i - 1], points[i], direction);
         if (twists) frames[i] = GetTransformWithZRotation(frames[i], twists[i]);

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 namespace Quorvel::Plumara {
@@ -278,6 +279,133 @@ TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
     EXPECT_GT(std::ranges::count_if(whole, [](float angle) { return std::abs(angle) > 0.1f; }), 20);
     for (std::size_t strand = 0; strand < whole.size(); ++strand)
         EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
+}
+
+// Guides on the corners of square faces and strands at their centres, or the other way round: each strand has four
+// guides at one distance, or at distances that only rounding tells apart where the corners are moved by a few parts
+// in ten million. Which of them a strand takes, and which comes first, goes by their order, never by how its
+// coordinates round, so a groom of any size is the same groom scaled.
+TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
+    struct Case {
+        Generator::GuideArea area;
+        bool guidesOnCorners;
+    };
+    const auto grow = [](Case c, float jitter, float scale) {
+        constexpr int Side = 11;
+        std::minstd_rand random(3);
+        std::uniform_real_distribution<float> share(-jitter, jitter);
+        std::vector<Vector3f> vertices;
+        for (int row = 0; row < Side; ++row)
+            for (int column = 0; column < Side; ++column)
+                vertices.push_back(
+                    Vector3f(static_cast<float>(column - Side / 2), static_cast<float>(row - Side / 2), 0) *
+                    (1 + share(random)) * scale);
+        std::vector<std::vector<int>> quads;
+        for (int row = 0; row + 1 < Side; ++row)
+            for (int column = 0; column + 1 < Side; ++column) {
+                const int corner = row * Side + column;
+                quads.push_back({corner, corner + 1, corner + Side + 1, corner + Side});
+            }
+        Groom groom(TestMesh(std::move(vertices), quads), 0, false, 2 * scale);
+        GuidesFromMeshGenerator planter(&groom.guides);
+        planter.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::Vertex : RootGenerator::FaceCenter;
+        planter.pointCount_ = 5;
+        planter.length_ = 2 * scale;
+        planter.lengthRandomness_ = 0;
+        planter.SetDistributionMesh(&groom.mesh);
+        planter.GenRoots();
+        planter.UpdateState();
+        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
+            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
+            const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
+            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        }
+        groom.generator.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::FaceCenter : RootGenerator::Vertex;
+        groom.generator.guideArea = c.area;
+        groom.generator.maximumGuideTipDistance_ *= scale;
+        groom.generator.guideProximityDistance *= scale;
+        groom.Grow();
+        std::map<StrandId, std::vector<Vector3f>> byId;
+        const StrandPoints strands = GetAllStrands(groom.hair);
+        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand)
+            byId[groom.hair.ReadStrandIds()[strand]] = strands[strand];
+        return byId;
+    };
+    for (const Case c : {Case{NClosestGuides, true}, {Circle, true}, {NClosestGuides, false}, {Circle, false}})
+        for (const float jitter : {0.0f, 3e-7f}) {
+            const auto whole = grow(c, jitter, 1);
+            ASSERT_EQ(whole.size(), c.guidesOnCorners ? 100u : 121u);
+            for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+                const auto scaled = grow(c, jitter, scale);
+                ASSERT_EQ(scaled.size(), whole.size());
+                int off = 0;
+                for (const auto& [id, points] : scaled) {
+                    const std::vector<Vector3f>& there = whole.at(id);
+                    ASSERT_EQ(points.size(), there.size());
+                    float largest = 0;
+                    for (std::size_t point = 0; point < points.size(); ++point)
+                        largest = std::max(largest, Distance(points[point] / scale, there[point]));
+                    off += largest > 1e-4f * 10;
+                }
+                EXPECT_EQ(off, 0) << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "")
+                                  << ", jitter " << jitter << ", scale " << scale;
+            }
+        }
+}
+
+/// Quads of about one by one in the XY plane, facing +Z, their corners moved at random by up to a third of an edge.
+TestMesh MakeUnevenPlane(float scale) {
+    constexpr int Side = 11;
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::vector<Vector3f> vertices;
+    for (int row = 0; row < Side; ++row)
+        for (int column = 0; column < Side; ++column)
+            vertices.push_back(
+                Vector3f(static_cast<float>(column) + jitter(random), static_cast<float>(row) + jitter(random), 0) *
+                scale);
+    std::vector<std::vector<int>> quads;
+    for (int row = 0; row + 1 < Side; ++row)
+        for (int column = 0; column + 1 < Side; ++column) {
+            const int corner = row * Side + column;
+            quads.push_back({corner, corner + 1, corner + Side + 1, corner + Side});
+        }
+    return TestMesh(std::move(vertices), quads);
+}
+
+// Guides one to a vertex but a little off each are not on the vertices, however small the mesh: the triangles that
+// the guides span are the same at any size, and so are the strands' guides and weights. A power of two scales
+// exactly.
+TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
+    const auto bind = [](float scale) {
+        Groom groom(MakeUnevenPlane(scale), 0, false, 2 * scale);
+        GuidesFromMeshGenerator planter(&groom.guides);
+        planter.rootGenerationMethod_ = RootGenerator::Vertex;
+        planter.pointCount_ = 5;
+        planter.length_ = 2 * scale;
+        planter.lengthRandomness_ = 0;
+        planter.SetDistributionMesh(&groom.mesh);
+        planter.GenRoots();
+        std::vector<MeshSurfacePosition> roots(groom.guides.GetStrandCount());
+        groom.guides.GetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+        for (MeshSurfacePosition& root : roots) {
+            const Vector3f& weights = root.barycentricCoordinate;
+            const int corner = weights[0] >= weights[1] && weights[0] >= weights[2] ? 0 : weights[1] >= weights[2];
+            root.barycentricCoordinate = Vector3f::Filled(0.01f);
+            root.barycentricCoordinate[corner] = 0.98f;
+        }
+        groom.guides.SetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+        planter.UpdateState();
+
+        groom.generator.guideArea = Barycentric;
+        groom.generator.maximumGuideTipDistance_ *= scale;
+        return groom.Grow();
+    };
+    const Lists whole = bind(1);
+    ASSERT_GT(whole.size(), 300u);
+    for (const float scale : {1.0f / 1024, 1.0f / 8, 1024.0f}) EXPECT_TRUE(bind(scale) == whole) << scale;
 }
 
 TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {

@@ -116,6 +116,36 @@ TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// A point at infinity has no share of the strand's reach, so the segments beyond it keep their directions.
+TEST(StrandFramesTest, SegmentsBeyondAPointAtInfinityKeepTheirDirections) {
+    const Vector3f points[] = {{0, 0, 0}, {INFINITY, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 2, 1}};
+    Xform3f frames[5];
+    for (const bool useFixedUpAxis : {false, true}) {
+        GetVertexToStrandTransforms(points, 5, frames, Y, useFixedUpAxis);
+        EXPECT_THAT(frames[2].column(2), IsNear(X)) << useFixedUpAxis;
+        EXPECT_THAT(frames[3].column(2), IsNear(Y)) << useFixedUpAxis;
+        EXPECT_THAT(frames[4].column(2), IsNear(Y)) << useFixedUpAxis;
+    }
+}
+
+// How short a segment may be and still have a direction goes by the strand's size, so that a small copy of a strand,
+// short segments and all, gets the same frames. A power of two scales exactly.
+TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
+    const auto framesAt = [](float scale) {
+        std::vector<Vector3f> points = {{0, 0, 0}, {0, 0, 2}, {0, 0.004f, 2}, {2, 0.004f, 2}, {2, 0.004f, 2}};
+        for (Vector3f& point : points) point *= scale;
+        std::vector<Xform3f> frames(points.size());
+        GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
+        for (Xform3f& frame : frames) frame.setTranslation(frame.translation() / scale);
+        return frames;
+    };
+    const std::vector<Xform3f> whole = framesAt(1);
+    EXPECT_THAT(whole[1].column(2), IsNear(Y));
+    EXPECT_THAT(whole[2].column(2), IsNear(X));
+    EXPECT_EQ(whole[4].column(2), Z);
+    for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
+}
+
 TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {
     const TestMesh mesh({{0, 0, 0}, {0, 3, 0}, {-3, 0, 0}}, {{0, 1, 2}});
     Vector3f tangent;

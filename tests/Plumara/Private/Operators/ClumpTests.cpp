@@ -325,6 +325,29 @@ TEST(ClumpSearch, SearchingInBlocksFindsWhatOneTreeDoes) {
     EXPECT_EQ(nearest[1][0], -1);
 }
 
+// Points on a square grid and queries at the centres of its cells: a query's four corners lie at distances that only
+// rounding tells apart, and it goes to the first of them at any size, in one tree and in blocks.
+TEST(ClumpSearch, PointsAsNearAsEachOtherAreFoundByIndexAtAnySize) {
+    for (const int side : {30, 400})
+        for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+            std::vector<Vector3f> points, queries;
+            for (int row = 0; row < side; ++row)
+                for (int column = 0; column < side; ++column)
+                    points.push_back(Vector3f(static_cast<float>(column), static_cast<float>(row), 0) * scale);
+            std::vector<int> expected;
+            for (int row = 0; row + 1 < side; row += side / 10)
+                for (int column = 0; column + 1 < side; column += side / 10) {
+                    queries.push_back(Vector3f(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0) *
+                                      scale);
+                    expected.push_back(row * side + column);
+                }
+            const Clumping::NearestPoints nearest(points, queries, 1);
+            int off = 0;
+            for (size_t query = 0; query < queries.size(); ++query) off += nearest[query][0] != expected[query];
+            EXPECT_EQ(off, 0) << side << " at " << scale;
+        }
+}
+
 TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {
     // A straight stem of 16 segments, and a stem that turns back along itself, so that its first segment passes the
     // point close by and its last goes through it.

@@ -66,7 +66,7 @@ void GuidesDelta::UpdateShapeChangesFromStrandObjectPositions(const IHair& guide
     guideShapeChanges_.clear();
     strandGroupChanges_.clear();
     for (int strand = 0; strand < std::ssize(keys); ++strand) {
-        const int nearest = static_cast<int>(capturedRoots.FindClosest(roots[strand]));
+        const int nearest = static_cast<int>(capturedRoots.FindClosestSettlingTies(roots[strand]));
         const int group = capturedStrandGroups_[nearest];
         if (group != groups[strand]) strandGroupChanges_.emplace(keys[strand], group);
 

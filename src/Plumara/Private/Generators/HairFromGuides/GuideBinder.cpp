@@ -38,6 +38,29 @@ void AppendCorners(std::array<GuideDependency2, SlotCount> corners, std::vector<
     out.insert(out.end(), corners.begin(), corners.end());
 }
 
+/// How far apart two lengths near `length` can be for rounding alone, in a search about `coordinate`.
+float GetTieTolerance(const Vector3f& coordinate, float length) {
+    using Finder = Geometry::NearestNeighbourFinderCommon<3>;
+    const float magnitude = std::max({std::abs(coordinate.x()), std::abs(coordinate.y()), std::abs(coordinate.z())});
+    return Finder::TieShare * length + Finder::TieMagnitudeShare * magnitude;
+}
+
+/// Heaviest first; those that weigh within `tolerance` of the first of their tie go by index, so that rounding does
+/// not choose among them.
+void SortByWeight(Span<GuideDependency2> list, float tolerance) {
+    std::sort(list.begin(), list.end(), [](const GuideDependency2& a, const GuideDependency2& b) {
+        return a.weight != b.weight ? a.weight > b.weight : a.guideIndex < b.guideIndex;
+    });
+    for (GuideDependency2* first = list.begin(); first != list.end();) {
+        GuideDependency2* end = first + 1;
+        while (end != list.end() && first->weight - end->weight <= tolerance) ++end;
+        if (end - first > 1)
+            std::sort(first, end,
+                      [](const GuideDependency2& a, const GuideDependency2& b) { return a.guideIndex < b.guideIndex; });
+        first = end;
+    }
+}
+
 void Normalize(Span<GuideDependency2> list) {
     float sum = 0;
     for (const GuideDependency2& entry : list) sum += entry.weight;
@@ -155,7 +178,7 @@ bool HairFromGuidesGenerator::GuideBinder::PrepareTriangles() {
     }
 
     const auto findGuide = [&](const Vector3f& coordinate) {
-        return static_cast<int>(finder_.FindClosest(coordinate));
+        return static_cast<int>(finder_.FindClosestSettlingTies(coordinate));
     };
     if (!inUvSpace_) {
         guideOfVertex_ =
@@ -194,7 +217,8 @@ void HairFromGuidesGenerator::GuideBinder::PrepareCircles() {
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
-    const int found = finder_.FindClosest(coordinate, SlotCount, guides, distancesSquared);
+    // Guides as near as each other go by index, slot 0 among them too, so that a groom at any size takes the same.
+    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared);
     for (int slot = 0; slot < SlotCount; ++slot) {
         out.push_back(slot < found
                           ? GuideDependency2{static_cast<std::uint32_t>(guides[slot]),
@@ -202,7 +226,7 @@ float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordina
                           : GuideDependency2{});
     }
     Normalize(GetTail(out, out.size() - SlotCount));
-    return distancesSquared[0];
+    return *std::min_element(distancesSquared, distancesSquared + std::max(found, 1));
 }
 
 float HairFromGuidesGenerator::GuideBinder::FindOnGuideSurface(const Vector3f& coordinate, Candidates& out) const {
@@ -236,14 +260,14 @@ float HairFromGuidesGenerator::GuideBinder::FindAtFaceCorners(const MeshSurfaceP
 float HairFromGuidesGenerator::GuideBinder::FindInCircles(const Vector3f& coordinate, Candidates& out) const {
     const size_t first = out.size();
     float nearest = std::numeric_limits<float>::max();
+    float largestRadius = 0;
     circles_->ForEachNear(coordinate, 0, [&](int i, float distanceSquared) {
         const BallTree::Ball& circle = circles_->GetBalls()[i];
         out.push_back({static_cast<std::uint32_t>(circle.index), circle.radius - std::sqrt(distanceSquared)});
         nearest = std::min(nearest, distanceSquared);
+        largestRadius = std::max(largestRadius, circle.radius);
     });
-    std::sort(out.begin() + first, out.end(), [](const GuideDependency2& a, const GuideDependency2& b) {
-        return a.weight != b.weight ? a.weight > b.weight : a.guideIndex < b.guideIndex;
-    });
+    SortByWeight(GetTail(out, first), GetTieTolerance(coordinate, largestRadius));
     Normalize(GetTail(out, first));
     return nearest;
 }

@@ -19,7 +19,8 @@ bool HoldsAPoint(const MeshSurfacePosition& position) {
     return position.faceIndex == ObjectSpaceFace || IsRootedOnStrand(position);
 }
 
-/// Calls `found(query, rank, index, squared distance)` for each query's nearest points.
+/// Calls `found(query, rank, index, squared distance)` for each query's nearest points; those as near as each other
+/// by index.
 template <class Visitor>
 void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count, Visitor found) {
     const Finder finder(points.data(), points.size());
@@ -27,7 +28,8 @@ void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count
         std::vector<size_t> indices(count);
         std::vector<float> distances(count);
         for (int query = first; query < last; ++query) {
-            const int foundCount = finder.FindClosest(queries[query], count, indices.data(), distances.data());
+            const int foundCount =
+                finder.FindClosestSettlingTies(queries[query], count, indices.data(), distances.data());
             for (int rank = 0; rank < foundCount; ++rank)
                 found(query, rank, static_cast<int>(indices[rank]), distances[rank]);
         }
@@ -122,10 +124,25 @@ void NearestPoints::SearchBlocks(Span<const Vector3f> points, Span<const Vector3
                    found[query * perQuery + block * count_ + rank] = {distance, first + index};
                });
     });
-    ParallelForEach(0, queries.size(), [&](int query) {
-        const auto candidates = found.begin() + query * perQuery;
-        std::partial_sort(candidates, candidates + count_, candidates + perQuery);
-        for (int rank = 0; rank < count_; ++rank) indices_[query * count_ + rank] = candidates[rank].second;
+    // Each block's points tie as the whole tree's do: those of all blocks are sorted and their ties settled alike.
+    ParallelFor(0, queries.size(), [&](int firstQuery, int lastQuery) {
+        std::vector<size_t> indices(perQuery);
+        std::vector<float> distances(perQuery);
+        for (int query = firstQuery; query < lastQuery; ++query) {
+            const auto candidates = found.begin() + query * perQuery;
+            // What a block did not find comes last.
+            std::sort(candidates, candidates + perQuery, [](const std::pair<float, int>& a, const auto& b) {
+                return (a.second < 0) != (b.second < 0) ? b.second < 0 : a < b;
+            });
+            const int foundCount = static_cast<int>(
+                std::find_if(candidates, candidates + perQuery, [](const auto& entry) { return entry.second < 0; }) -
+                candidates);
+            for (int rank = 0; rank < foundCount; ++rank)
+                std::tie(distances[rank], indices[rank]) = std::pair(candidates[rank].first, candidates[rank].second);
+            Finder::SettleTies(queries[query], count_, foundCount, indices.data(), distances.data());
+            for (int rank = 0; rank < std::min(count_, foundCount); ++rank)
+                indices_[query * count_ + rank] = static_cast<int>(indices[rank]);
+        }
     });
 }
 

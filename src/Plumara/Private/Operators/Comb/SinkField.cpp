@@ -49,7 +49,7 @@ void SinkField::Compute(const IPolygonMeshSA& mesh, Span<const Sink> sinks) {
         const Vector3f point = mesh.GetVertex(vertex);
         size_t nearest[2] = {};
         float distancesSquared[2] = {};
-        const bool hasTwo = finder.FindClosest(point, 2, nearest, distancesSquared) == 2;
+        const bool hasTwo = finder.FindClosestSettlingTies(point, 2, nearest, distancesSquared) == 2;
         const int first = static_cast<int>(nearest[0]), second = hasTwo ? static_cast<int>(nearest[1]) : first;
         const float blend = hasTwo ? Saturate(distancesSquared[0] / (distancesSquared[0] + distancesSquared[1])) : 0;
 

@@ -45,7 +45,7 @@ std::vector<int> MatchByRoot(const IHair& from, const IHair& to) {
     to.GetRootPositionsInObjectSpace(0, to.GetStrandCount(), toRoots.data());
     const Finder finder(std::move(toRoots));
     std::vector<int> matches;
-    for (const Vector3f& root : fromRoots) matches.push_back(static_cast<int>(finder.FindClosest(root)));
+    for (const Vector3f& root : fromRoots) matches.push_back(static_cast<int>(finder.FindClosestSettlingTies(root)));
     return matches;
 }
 
@@ -92,7 +92,7 @@ bool AdoptExternalGuides::CreateReferenceBindings(const IHair& hair, const IHair
         const Vector3f anchor = GetAnchor(points);
         size_t nearest[NeighbourCount];
         float distances[NeighbourCount];
-        if (finder.FindClosest(anchor, NeighbourCount, nearest, distances) < NeighbourCount) return;
+        if (finder.FindClosestSettlingTies(anchor, NeighbourCount, nearest, distances) < NeighbourCount) return;
         std::ranges::copy(nearest, bindings_[strand].referenceStrands.begin());
         bindings_[strand].weights =
             GetAreaWeights(anchor, anchors[nearest[0]], anchors[nearest[1]], anchors[nearest[2]]);

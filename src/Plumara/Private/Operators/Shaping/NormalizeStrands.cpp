@@ -53,7 +53,7 @@ void AverageSegments(Span<Vector3f> ends, Span<const Vector3f> segments, float r
     ParallelForEach(0, ends.size(), [&](int strand) {
         size_t neighbours[MaxNearestCount];
         float distancesSquared[MaxNearestCount];
-        const int found = finder.FindClosest(midpoints[strand], nearestCount, neighbours, distancesSquared);
+        const int found = finder.FindClosestSettlingTies(midpoints[strand], nearestCount, neighbours, distancesSquared);
         Vector3f sum;
         for (int i = 0; i < found && distancesSquared[i] < radius * radius; ++i)
             sum += segments[static_cast<int>(neighbours[i])] * (1 - distancesSquared[i] / (radius * radius));

@@ -42,7 +42,7 @@ bool RootPositionRemapper::ApplyPositions(const void* data, IHair& hair, const S
         std::vector<int> matches(last - first);
         for (int k = first; k < last; ++k)
             matches[k - first] =
-                static_cast<int>(finder.FindClosest(Span(roots)[strandIndices ? (*strandIndices)[k] : k]));
+                static_cast<int>(finder.FindClosestSettlingTies(Span(roots)[strandIndices ? (*strandIndices)[k] : k]));
         setValue(data, hair, first, last, matches, strandIndices);
     });
     return true;

@@ -57,7 +57,7 @@ bool SpatialPointInterpolator::GetClosest(const Vector3f& point, GuideDependency
             if (face.weights[slot] >= FullWeight) break;
         }
     } else {
-        dependency.guideIndices[0] = static_cast<int>(nearestNeighbourFinder_->FindClosest(point));
+        dependency.guideIndices[0] = static_cast<int>(nearestNeighbourFinder_->FindClosestSettlingTies(point));
         dependency.guideWeights[0] = 1;
     }
     return std::ranges::none_of(dependency.guideIndices,
