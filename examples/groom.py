@@ -179,8 +179,8 @@ def base_element(path):
 
 
 def takes_another_base(base):
-    """Whether a groom's base is optional, as the plug-in reads the flag."""
-    return base.get("optional", "")[:1] in tuple("1tTyY")
+    """Whether a groom's base is optional, as the plug-in reads the flag: a groom that reads spells it so."""
+    return base.get("optional") in ("true", "1")
 
 
 def shown(name):

@@ -15,6 +15,7 @@
 #include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/SceneSaverData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -195,11 +196,25 @@ TEST_F(AlembicSceneTest, AnUnwritableFileIsAFileErrorAndLeavesTheSceneUsable) {
     SetRange(0, 2);
     StatusSetText("");
     String error;
-    EXPECT_FALSE(SaveDocument(&Doc(), folder_.File("missing/groom.abc"), &error));
-    EXPECT_FALSE(error.IsEmpty());
+    const Testing::LogCapture log;
+    const Filename missing = folder_.File("missing/groom.abc");
+    EXPECT_FALSE(SaveDocument(&Doc(), missing, &error));
+    // Why is said once, by the caller that takes it.
+    EXPECT_EQ(error.Utf8(), "Cannot save " + missing.Utf8() + ": No file can be created in " + folder_.File("missing") +
+                                ": no such folder");
+    EXPECT_THAT(log.Errors(), testing::IsEmpty());
     const auto prompts = Host::TakePrompts();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text, "Plumara Alembic export failed.");
+    // Where no caller takes it, the log says it with the file.
+    BaseList2D* saver = Host::GetSaverOptions("abc");
+    ASSERT_NE(saver, nullptr);
+    EXPECT_EQ(saver->GetNodeData<SceneSaverData>()->Save(saver, missing, &Doc(), SCENEFILTER_ALL, nullptr),
+              FILEERROR::WRITE);
+    EXPECT_THAT(log.Errors(),
+                ElementsAre("The Alembic export to " + missing.Utf8() + " failed: No file can be created in " +
+                            folder_.File("missing") + ": no such folder"));
+    Host::TakePrompts();
     EXPECT_NE(Host::GetStatusText(), "Alembic export finished.");
     EXPECT_EQ(Doc().GetTime(), BaseTime(7, 24));
     EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount());

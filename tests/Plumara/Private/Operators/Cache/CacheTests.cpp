@@ -205,7 +205,10 @@ TEST_F(AnimationCache, SavesTheRecordedSamplesWhateverItsPlaybackSettings) {
     SetPath("missing/cache.abc");
     Record({0});
     EXPECT_FALSE(cache.Save(scratch));
-    EXPECT_TRUE(log.Contains("There was an error exporting Alembic file"));
+    // The cache's own line says why, as nothing else does.
+    EXPECT_THAT(log.Errors(),
+                ElementsAre(testing::AllOf(testing::StartsWith("There was an error exporting Alembic file: "),
+                                           testing::HasSubstr("missing/cache.abc: No file can be created in "))));
 }
 
 TEST_F(AnimationCache, LoadsASequenceFrameByFrame) {
