@@ -87,6 +87,36 @@ TEST(NearestNeighbour, TiesGoByIndexAtAnyScale) {
     }
 }
 
+// However many points tie, a search settles them in bounded time: all points of a large set at one place, and a far
+// query about which a whole slab of a cube ties (some 10000 points). Past a bounded number the tie is settled among
+// the points found, by index and the same way each time.
+TEST(NearestNeighbour, SettlesLargeTiesInBoundedTime) {
+    const OwningNearestNeighborFinderCommon<3> alike(std::vector<Vector3f>(50'000, Vector3f(1, 2, 3)));
+    const auto cubePoints = RandomPoints<3>(200'000);
+    const NearestNeighbourFinderCommon<3> cube(cubePoints.data(), unsigned(cubePoints.size()));
+    for (const int k : {1, 5, 40}) {
+        std::size_t indices[40], again[40];
+        float distances[40], againDistances[40];
+        ASSERT_EQ(alike.FindClosestSettlingTies({1, 2, 3.5f}, k, indices, distances), k);
+        for (int i = 0; i < k; ++i) EXPECT_EQ(distances[i], 0.25f) << k;
+        EXPECT_TRUE(std::ranges::is_sorted(indices, indices + k)) << k;
+        EXPECT_EQ(std::ranges::adjacent_find(indices, indices + k), indices + k) << k;
+        ASSERT_EQ(alike.FindClosestSettlingTies({1, 2, 3.5f}, k, again, againDistances), k);
+        EXPECT_TRUE(std::equal(indices, indices + k, again)) << k;
+
+        const Vector3f far(1e4f, 0.3f, 0.6f);
+        float nearest = std::numeric_limits<float>::max();
+        for (const Vector3f& point : cubePoints) nearest = std::min(nearest, DistanceSquared(far, point));
+        const float tieReach = std::sqrt(nearest) * (1 + NearestNeighbourFinderCommon<3>::TieShare) +
+                               NearestNeighbourFinderCommon<3>::TieMagnitudeShare * 1e4f;
+        ASSERT_EQ(cube.FindClosestSettlingTies(far, k, indices, distances), k);
+        ASSERT_EQ(cube.FindClosestSettlingTies(far, k, again, againDistances), k);
+        EXPECT_TRUE(std::equal(indices, indices + k, again)) << k;
+        EXPECT_TRUE(std::ranges::is_sorted(indices, indices + k)) << k;
+        for (int i = 0; i < k; ++i) EXPECT_LE(distances[i], tieReach * tieReach) << k;
+    }
+}
+
 TEST(NearestNeighbour, PassesOverPointsThatAreNotFinite) {
     for (const float bad : {NAN, INFINITY, -INFINITY}) {
         std::vector<Vector3f> points = RandomPoints(300);

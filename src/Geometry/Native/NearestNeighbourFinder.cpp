@@ -5,6 +5,8 @@
 #include <limits>
 #include <nanoflann.hpp>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "NativeTools/Assert.h"
 
@@ -12,6 +14,11 @@ namespace Quorvel::Geometry {
 namespace {
 
 constexpr int MaxPointsPerLeaf = 10;
+
+/// Ties of more points are sorted aside, at a cost that grows no faster than their count times its logarithm.
+constexpr int MostSortedInPlace = 16;
+/// A larger tie at the cut is settled among the points found, so that a search over any set ends in bounded time.
+constexpr int MostTiedPastTheCut = 1024;
 
 /// The points, under the names by which nanoflann reads them.
 template <int N>
@@ -123,11 +130,18 @@ void NearestNeighbourFinderCommon<N>::SettleTies(const Point& point, int k, int 
         const float bound = getTieBound(distances[first]);
         int end = first + 1;
         while (end < count && distances[end] <= bound) ++end;
-        for (int i = first + 1; i < end; ++i)
-            for (int j = i; j > first && indices[j] < indices[j - 1]; --j) {
-                std::swap(indices[j], indices[j - 1]);
-                std::swap(distances[j], distances[j - 1]);
-            }
+        if (end - first <= MostSortedInPlace) {
+            for (int i = first + 1; i < end; ++i)
+                for (int j = i; j > first && indices[j] < indices[j - 1]; --j) {
+                    std::swap(indices[j], indices[j - 1]);
+                    std::swap(distances[j], distances[j - 1]);
+                }
+        } else {
+            std::vector<std::pair<std::size_t, float>> tie(end - first);
+            for (int i = first; i < end; ++i) tie[i - first] = {indices[i], distances[i]};
+            std::sort(tie.begin(), tie.end());
+            for (int i = first; i < end; ++i) std::tie(indices[i], distances[i]) = tie[i - first];
+        }
         first = end;
     }
 }
@@ -139,7 +153,7 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
     if (k < 1) return 0;
     QV_REQUIRE_ARGUMENT(distances != nullptr || k == 1);
     // Most searches find no tie at the cut with one point past it, and need no more room than this.
-    constexpr int InlineCount = 16;
+    constexpr int InlineCount = 64;
     std::size_t inlineIndices[InlineCount];
     float inlineDistances[InlineCount];
     std::vector<std::size_t> moreIndices;
@@ -149,7 +163,7 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
     std::size_t* found = inlineIndices;
     float* foundDistances = inlineDistances;
     int count = 0;
-    for (int wanted = k + 1;; wanted *= 2) {
+    for (int wanted = k < std::numeric_limits<int>::max() ? k + 1 : k;; wanted *= 2) {
         if (wanted > InlineCount) {
             moreIndices.resize(wanted);
             moreDistances.resize(wanted);
@@ -163,7 +177,7 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
         for (int next = 1; next < k; ++next)
             if (foundDistances[next] > getTieBound(foundDistances[first])) first = next;
         if (foundDistances[count - 1] > getTieBound(foundDistances[first])) break;
-        if (wanted >= std::numeric_limits<int>::max() / 2) break;
+        if (wanted - k >= MostTiedPastTheCut || wanted >= std::numeric_limits<int>::max() / 2) break;
     }
 
     SettleTies(point, k, count, found, foundDistances);

@@ -10,8 +10,10 @@ namespace Quorvel::Geometry {
 
 /// An exact search for the nearest of a fixed set of points in 2, 3 or 4 dimensions. Distances are squared.
 ///
-/// It refers to the points, which must outlive it unchanged. Any number of threads may search at once, and a search
-/// allocates nothing. Points that are not finite are never found. Searching an empty set throws `std::runtime_error`.
+/// It refers to the points, which must outlive it unchanged. Any number of threads may search at once. `FindClosest`
+/// allocates nothing; `FindClosestSettlingTies` allocates only where it must look past some 60 points, for a large
+/// `k` or a tie at the cut, and `SettleTies` only for a tie of more than 16 points. Points that are not finite are
+/// never found. Searching an empty set throws `std::runtime_error`.
 template <int N>
 class NearestNeighbourFinderCommon {
 public:
@@ -38,7 +40,8 @@ public:
     /// index, the lowest first, both among those written and where they are cut off: the same points moved, scaled or
     /// rounded otherwise give the same answer. Distances are then in order only up to that tolerance. Points tie when
     /// their distances lie within `TieShare` of the nearer one's, or within `TieMagnitudeShare` of the largest
-    /// coordinate of `point`, from the first of their tie on.
+    /// coordinate of `point`, from the first of their tie on. A tie at the cut of more than some thousand points past
+    /// it is settled among the points found, the same way each time, so that a search over any set ends soon.
     int FindClosestSettlingTies(const Point& point, int k, std::size_t* indices, float* distances) const;
     std::size_t FindClosestSettlingTies(const Point& point, float* distance = nullptr) const;
 
