@@ -55,8 +55,11 @@ void AverageSegments(Span<Vector3f> ends, Span<const Vector3f> segments, float r
         float distancesSquared[MaxNearestCount];
         const int found = finder.FindClosestSettlingTies(midpoints[strand], nearestCount, neighbours, distancesSquared);
         Vector3f sum;
-        for (int i = 0; i < found && distancesSquared[i] < radius * radius; ++i)
-            sum += segments[static_cast<int>(neighbours[i])] * (1 - distancesSquared[i] / (radius * radius));
+        // Within a tie distances are in order only up to its tolerance, so one past the radius may come before one
+        // inside it.
+        for (int i = 0; i < found; ++i)
+            if (distancesSquared[i] < radius * radius)
+                sum += segments[static_cast<int>(neighbours[i])] * (1 - distancesSquared[i] / (radius * radius));
         ends[strand] += TurnSegment(segments[strand], sum);
     });
 }
