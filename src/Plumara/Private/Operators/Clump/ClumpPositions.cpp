@@ -124,7 +124,8 @@ void NearestPoints::SearchBlocks(Span<const Vector3f> points, Span<const Vector3
                    found[query * perQuery + block * count_ + rank] = {distance, first + index};
                });
     });
-    // Each block's points tie as the whole tree's do: those of all blocks are sorted and their ties settled alike.
+    // Each block's points tie much as the whole tree's do: those of all blocks are sorted and their ties settled alike.
+    // A chain of near-ties that spans two blocks may yet be cut otherwise than one tree would cut it.
     ParallelFor(0, queries.size(), [&](int firstQuery, int lastQuery) {
         std::vector<size_t> indices(perQuery);
         std::vector<float> distances(perQuery);
