@@ -24,7 +24,7 @@ public:
     SegmentDirections(const Vector3f* points, int count) : points_(points), count_(count) {}
 
     /// For each point in turn, from the first.
-    Vector3f Next() {
+    [[gnu::always_inline]] Vector3f Next() {
         if (count_ < 2) return ZAxis;
         const int segment = std::min(index_++, count_ - 2);
         const Vector3f& end = points_[segment + 1];
