@@ -246,6 +246,9 @@ void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPo
         PushAwayFromSurface push;
         push.SetEditGuidesDefaults();
         push.distance_ = distance;
+        // A share of the distance, so that guides pushed in a scene of another size are pushed alike: the pusher's
+        // own tolerance at a distance of 1.
+        push.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * distance;
         const PolygonMeshWithTransform target{mesh, Xform3f::Identity()};
         push.SetTargetCollisionObjects({&target, 1}, -1);
         push.affectSelectedOnly_ = selectedOnly;

@@ -283,5 +283,26 @@ TEST(PushAwayFromMesh, LiftsPointsOutOfTheMeshAndCommits) {
         EXPECT_GT(point.z(), -1e-4f);
 }
 
+// Points a hundredth of the distance too near are pushed out at any size of the scene: how near a point may be and be
+// left alone is a share of the distance, not a length.
+TEST(PushAwayFromMesh, PushesAlikeAtAnyScale) {
+    const auto push = [](float scale) {
+        TestMesh mesh = TestMesh::Plane(4 * scale, 4 * scale, 4, 4);
+        TestHair guides =
+            TestHair::FromStrands({{{0, 0, 0}, {0.3f * scale, 0, 0.099f * scale}, {0.6f * scale, 0, 0.099f * scale}}});
+        TestGuidesEditor editor(guides);
+        editor.PushAwayFromMesh(false, 0.1f * scale, &mesh);
+        return editor.GetOutputGuides().GetStrandPoints(0, IHair::Object);
+    };
+    const std::vector<Vector3f> whole = push(1);
+    EXPECT_THAT(whole[2].z(), testing::FloatNear(0.1f, 1e-6f));
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        const std::vector<Vector3f> scaled = push(scale);
+        ASSERT_EQ(scaled.size(), whole.size());
+        for (size_t point = 0; point < whole.size(); ++point)
+            EXPECT_THAT(scaled[point] / scale, IsNear(whole[point], 1e-5)) << "point " << point << " at " << scale;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara
