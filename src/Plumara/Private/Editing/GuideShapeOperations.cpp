@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
@@ -29,6 +31,21 @@ HairBaseSA& AsHairBase(IHair& guides) {
 /// Brings the frames up to date from the mesh, the points moving with them.
 void ValidateTransforms(const HairBaseSA& guides, const IPolygonMeshSA* mesh) {
     guides.ValidateStrandToObjectTransformsImpl(mesh, true);
+}
+
+/// How much nearer than the distance a guide point may be and be left where it is: a share of the distance, so that
+/// guides are pushed alike in a scene of any size, but never so little that the rounding of points where the mesh lies
+/// decides it, as it would at a distance of 0 or one small beside the mesh's place.
+float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh) {
+    std::vector<Vector3f> vertices(std::max(mesh.GetVertexCount(), 0));
+    if (!vertices.empty()) mesh.GetVertices(0, static_cast<int>(vertices.size()), vertices.data());
+    float farthest = 0;
+    for (const Vector3f& vertex : vertices)
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::isfinite(vertex[axis])) farthest = std::max(farthest, std::abs(vertex[axis]));
+    constexpr float RoundingSteps = 4;
+    return std::max(PushAwayFromSurface::ToleranceDefaultValue * distance,
+                    RoundingSteps * std::numeric_limits<float>::epsilon() * farthest);
 }
 
 Xform3f GetFrame(const IHair& guides, int strand) {
@@ -246,6 +263,7 @@ void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPo
         PushAwayFromSurface push;
         push.SetEditGuidesDefaults();
         push.distance_ = distance;
+        push.tolerance_ = GetPushAwayTolerance(distance, *mesh);
         const PolygonMeshWithTransform target{mesh, Xform3f::Identity()};
         push.SetTargetCollisionObjects({&target, 1}, -1);
         push.affectSelectedOnly_ = selectedOnly;

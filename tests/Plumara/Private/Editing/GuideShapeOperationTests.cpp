@@ -283,5 +283,54 @@ TEST(PushAwayFromMesh, LiftsPointsOutOfTheMeshAndCommits) {
         EXPECT_GT(point.z(), -1e-4f);
 }
 
+// Points a hundredth of the distance too near are pushed out at any size of the scene: how near a point may be and be
+// left alone is a share of the distance, not a length.
+TEST(PushAwayFromMesh, PushesAlikeAtAnyScale) {
+    const auto push = [](float scale) {
+        TestMesh mesh = TestMesh::Plane(4 * scale, 4 * scale, 4, 4);
+        TestHair guides =
+            TestHair::FromStrands({{{0, 0, 0}, {0.3f * scale, 0, 0.099f * scale}, {0.6f * scale, 0, 0.099f * scale}}});
+        TestGuidesEditor editor(guides);
+        editor.PushAwayFromMesh(false, 0.1f * scale, &mesh);
+        return editor.GetOutputGuides().GetStrandPoints(0, IHair::Object);
+    };
+    const std::vector<Vector3f> whole = push(1);
+    EXPECT_THAT(whole[2].z(), testing::FloatNear(0.1f, 1e-6f));
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        const std::vector<Vector3f> scaled = push(scale);
+        ASSERT_EQ(scaled.size(), whole.size());
+        for (size_t point = 0; point < whole.size(); ++point)
+            EXPECT_THAT(scaled[point] / scale, IsNear(whole[point], 1e-5)) << "point " << point << " at " << scale;
+    }
+}
+
+// A guide that already lies at the distance, or on the mesh when the distance is 0 (as the brushes push after each
+// stroke when the push-away distance is under 1), is left as it is, wherever the mesh lies: rounding puts some of its
+// points a hair's breadth too near.
+TEST(PushAwayFromMesh, LeavesGuidesAtTheDistanceAlone) {
+    for (const auto& [distance, offset] : {std::pair(0.0f, 0.0f), std::pair(0.0f, 300.0f), std::pair(0.1f, 0.0f),
+                                           std::pair(0.1f, 300.0f), std::pair(0.1f, 1000.0f)}) {
+        SCOPED_TRACE(testing::Message() << "distance " << distance << " at " << offset);
+        TestMesh mesh = TestMesh::Plane(4, 4, 4, 4);
+        const float c = std::cos(0.3f), s = std::sin(0.3f);
+        const Vector3f corner(offset, offset, offset);
+        mesh.Transform(Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, c, s), Vector3f(0, -s, c), corner));
+        std::vector<Vector3f> bent;
+        for (int point = 0; point < 12; ++point) {
+            const float angle = 0.25f * static_cast<float>(point);
+            const Vector3f onPlane(0.9f * std::sin(angle) + 0.013f * point, 0.9f * (1 - std::cos(angle)), distance);
+            bent.push_back(corner +
+                           Vector3f(onPlane.x(), c * onPlane.y() - s * onPlane.z(), s * onPlane.y() + c * onPlane.z()));
+        }
+        TestHair guides = TestHair::FromStrands({bent});
+        TestGuidesEditor editor(guides);
+        editor.PushAwayFromMesh(false, distance, &mesh);
+        const std::vector<Vector3f> pushed = editor.GetOutputGuides().GetStrandPoints(0, IHair::Object);
+        ASSERT_EQ(pushed.size(), bent.size());
+        for (size_t point = 0; point < bent.size(); ++point)
+            EXPECT_THAT(pushed[point], IsNear(bent[point], 1e-5 * (1 + offset))) << "point " << point;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara
