@@ -84,7 +84,8 @@ Noise::Noise(IHair& hair, const RampFunction* amountCurve)
 
 void Noise::Compute(const IPolygonMeshSA* mesh) {
     QV_PROFILE_FUNCTION();
-    if (Get<float>(Amount) < 1e-5f) return;
+    // Any amount moves the strands, however small the groom and its amount with it.
+    if (!(Get<float>(Amount) > 0)) return;
     hair_.ValidateStrandToObjectTransforms(mesh, true);
 
     const NoiseField field(*this);

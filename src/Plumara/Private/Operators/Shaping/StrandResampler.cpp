@@ -1,6 +1,7 @@
 #include "Plumara/Private/Operators/Shaping/StrandResampler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -8,7 +9,9 @@
 namespace Quorvel::Plumara {
 namespace {
 
-constexpr float MinimumPointDistance = 1e-5f;
+/// Points nearer each other than this share of their strand's length are one point: a share, so that a strand and its
+/// copy at another size keep the same points.
+constexpr float SamePointShare = 3e-6f;
 constexpr int Cubic = 3;
 /// Smoothing to more than this share of the points averages them; to fewer, it fits a curve.
 constexpr double MostPointsFitted = 0.8;
@@ -40,6 +43,12 @@ void ResampleKeepingSamples(Span<const Vector3f> samples, Span<Vector3f> result)
     }
 }
 
+/// The least distance between the points of a strand that `SimplifyByMinimumDistance` keeps: points that coincide go
+/// on a strand of any length, those of a strand without length too.
+float GetSamePointDistance(Span<const Vector3f> points) {
+    return std::max(SamePointShare * GetPolylineLength(points), std::numeric_limits<float>::min());
+}
+
 }  // namespace
 
 void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
@@ -61,7 +70,7 @@ void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result
 
 void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                             float smoothing) {
-    const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints();
+    const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints();
     const bool keepsCount = smoothingPointCount == result.size() && distinct.size() == result.size();
     ResampleByIndex(distinct, result);
 
@@ -89,7 +98,7 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
 
 void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                                        float smoothing, const Threshold& threshold) {
-    ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints(), result);
+    ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints(), result);
     if (smoothingPointCount <= Cubic || points.size() < 3 || !FitEvenly(points, smoothingPointCount)) return;
 
     arcLengths_.assign(1, 0);
