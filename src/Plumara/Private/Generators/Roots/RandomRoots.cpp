@@ -104,6 +104,18 @@ std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>
     return counts;
 }
 
+/// The squared diagonal of the bounds of the triangles that count; 0 for none.
+double GetExtentSquared(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTotal) {
+    Geometry::Box3f bounds;
+    bool isEmpty = true;
+    for (int triangle = 0; triangle < std::ssize(inTotal); ++triangle) {
+        if (!inTotal[triangle]) continue;
+        for (const Vector3f& corner : mesh.GetTriangleVertices(triangle)) bounds += corner;
+        isEmpty = false;
+    }
+    return isEmpty ? 0 : Geometry::Vector3d(bounds.dim()).lengthSquared();
+}
+
 }  // namespace
 
 bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, bool inMeshPrecision,
@@ -137,7 +149,7 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     shares.inTotal = FilterTriangles();
     shares.total = 0;
     for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
-    if (!IsAreaValid(shares.total, inUv)) return false;
+    if (!IsAreaValid(shares.total, inUv, inUv ? 0 : GetExtentSquared(mesh, shares.inTotal))) return false;
     if (!inUv) stats.totalArea = shares.total;
     shares.weights =
         inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
