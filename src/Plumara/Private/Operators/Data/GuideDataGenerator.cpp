@@ -43,7 +43,7 @@ struct MeasuredRange {
 };
 
 MeasuredRange MeasureRange(Span<const float> values, int componentCount, bool isPosition) {
-    MeasuredRange measured{std::vector<float>(componentCount, isPosition ? FLT_MAX : 0.0f), {}};
+    MeasuredRange measured{std::vector<float>(componentCount, isPosition ? FLT_MAX : 0.0f), {}, {}};
     std::vector<float> maximum(componentCount, isPosition ? -FLT_MAX : 0.0f);
     const int sampleCount = values.size() / componentCount;
     for (int sample = 0; sample < sampleCount; ++sample) {
