@@ -156,7 +156,9 @@ bool HairFromGuidesGenerator::GuideBinder::AreGuidesOnVertices() const {
     if (mesh_.GetVertexCount() != std::ssize(guidePoints_)) return false;
     const Geometry::NearestNeighbourFinderCommon<3> finder(guidePoints_.data(),
                                                            static_cast<unsigned>(guidePoints_.size()));
-    const float nearest = OnVertexShare * mesh_.GetBoundingBox().dim().length();
+    Geometry::Box3f bounds;
+    for (int vertex = 0; vertex < mesh_.GetVertexCount(); ++vertex) bounds += mesh_.GetVertex(vertex);
+    const float nearest = OnVertexShare * bounds.dim().length();
     const float nearestSquared = nearest * nearest;
     std::vector<bool> isTaken(guidePoints_.size());
     for (int vertex = 0; vertex < mesh_.GetVertexCount(); ++vertex) {
