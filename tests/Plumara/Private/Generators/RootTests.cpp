@@ -189,6 +189,36 @@ TEST(Roots, ByAreaPlantOnASmallSelectionAtAnySize) {
     }
 }
 
+// A surface flattened onto a slanted line keeps an area of rounding only, as its corners' coordinates cannot all lie
+// on the line: it is too small to plant on at any size, while small faces far apart, alone selected, take their roots.
+TEST(Roots, ByAreaTellAFlattenedSurfaceFromASmallOneAtAnySize) {
+    for (const float size : {1e-3f, 1.0f, 100.0f, 1e4f}) {
+        Points line;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                line.push_back(Vector3f(1, 0.7f, 0.3f) * ((static_cast<float>(row) + 0.37f * column) * size / 3));
+        std::vector<std::vector<int>> quads;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                quads.push_back({4 * row + column, 4 * row + column + 1, 4 * row + column + 5, 4 * row + column + 4});
+        {
+            LogCapture log;
+            EXPECT_THAT(Planting(TestMesh(line, quads), RandomArea, 10).Grow(), IsEmpty()) << size;
+            EXPECT_TRUE(log.Contains("Surface area is too small. Not generating...")) << size;
+        }
+
+        Points apart{{0, 0, 0},         {0.01f, 0, 0}, {0, 0.01f, 0}, {100, 100, 0}, {100.01f, 100, 0},
+                     {100, 100.01f, 0}, {-50, -50, 0}, {150, -50, 0}, {150, 150, 0}, {-50, 150, 0}};
+        for (Vector3f& vertex : apart) vertex *= size;
+        TestMesh mesh(std::move(apart), {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}});
+        mesh.SelectFace(0);
+        mesh.SelectFace(1);
+        LogCapture log;
+        EXPECT_THAT(Planting(std::move(mesh), RandomArea, 10).Grow(), SizeIs(10)) << size;
+        EXPECT_FALSE(log.Contains("Surface area is too small")) << size;
+    }
+}
+
 TEST(Roots, UniformOnesLieOnTheTextureGrid) {
     for (const Vector3f& root : Planting(TestMesh::Plane(10, 10, 3, 3), Uniform, 100).Grow()) {
         EXPECT_NEAR(root.x(), std::round(root.x()), 1e-3f);
