@@ -1,6 +1,7 @@
 #include "Plumara/Private/Operators/Shaping/StrandResampler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
@@ -44,9 +45,12 @@ void ResampleKeepingSamples(Span<const Vector3f> samples, Span<Vector3f> result)
 }
 
 /// The least distance between the points of a strand that `SimplifyByMinimumDistance` keeps: points that coincide go
-/// on a strand of any length, those of a strand without length too.
+/// on a strand of any length, those of a strand without length too. A strand that reaches a point that is not finite
+/// has no length to share, and tells its points apart only where they differ.
 float GetSamePointDistance(Span<const Vector3f> points) {
-    return std::max(SamePointShare * GetPolylineLength(points), std::numeric_limits<float>::min());
+    const float length = GetPolylineLength(points);
+    return std::isfinite(length) ? std::max(SamePointShare * length, std::numeric_limits<float>::min())
+                                 : std::numeric_limits<float>::min();
 }
 
 }  // namespace
