@@ -281,6 +281,44 @@ TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
         EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
 }
 
+using StrandsById = std::map<StrandId, std::vector<Vector3f>>;
+
+StrandsById GetStrandsById(const TestHair& hair) {
+    StrandsById byId;
+    const StrandPoints strands = GetAllStrands(hair);
+    for (int strand = 0; strand < hair.GetStrandCount(); ++strand) byId[hair.ReadStrandIds()[strand]] = strands[strand];
+    return byId;
+}
+
+/// How many strands of `scaled`, taken back to size 1, lie farther than `tolerance` from the same strand of `whole` at
+/// some point; one more for each strand that is missing or has another number of points.
+int CountStrandsOffScaled(const StrandsById& scaled, const StrandsById& whole, float scale, float tolerance) {
+    int off = std::abs(static_cast<int>(scaled.size()) - static_cast<int>(whole.size()));
+    for (const auto& [id, points] : scaled) {
+        const auto there = whole.find(id);
+        if (there == whole.end() || points.size() != there->second.size()) {
+            ++off;
+            continue;
+        }
+        float largest = 0;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point] / scale, there->second[point]));
+        off += largest > tolerance;
+    }
+    return off;
+}
+
+/// Leans each guide by `scale` at its tip, and less towards its root, in a direction of its own.
+void LeanGuides(TestHair& guides, float scale) {
+    for (int guide = 0; guide < guides.GetStrandCount(); ++guide) {
+        std::vector<Vector3f> points = guides.GetStrandPoints(guide, IHair::Object);
+        const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
+        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+    }
+}
+
 // Guides on the corners of square faces and strands at their centres, or the other way round: each strand has four
 // guides at one distance, or at distances that only rounding tells apart where the corners are moved by a few parts
 // in ten million. Which of them a strand takes, and which comes first, goes by their order, never by how its
@@ -315,23 +353,13 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
         planter.SetDistributionMesh(&groom.mesh);
         planter.GenRoots();
         planter.UpdateState();
-        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
-            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
-            const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
-            for (std::size_t point = 0; point < points.size(); ++point)
-                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
-            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
-        }
+        LeanGuides(groom.guides, scale);
         groom.generator.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::FaceCenter : RootGenerator::Vertex;
         groom.generator.guideArea = c.area;
         groom.generator.maximumGuideTipDistance_ *= scale;
         groom.generator.guideProximityDistance *= scale;
         groom.Grow();
-        std::map<StrandId, std::vector<Vector3f>> byId;
-        const StrandPoints strands = GetAllStrands(groom.hair);
-        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand)
-            byId[groom.hair.ReadStrandIds()[strand]] = strands[strand];
-        return byId;
+        return GetStrandsById(groom.hair);
     };
     for (const Case c : {Case{NClosestGuides, true}, {Circle, true}, {NClosestGuides, false}, {Circle, false}})
         for (const float jitter : {0.0f, 3e-7f}) {
@@ -339,18 +367,9 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
             ASSERT_EQ(whole.size(), c.guidesOnCorners ? 100u : 121u);
             for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
                 const auto scaled = grow(c, jitter, scale);
-                ASSERT_EQ(scaled.size(), whole.size());
-                int off = 0;
-                for (const auto& [id, points] : scaled) {
-                    const std::vector<Vector3f>& there = whole.at(id);
-                    ASSERT_EQ(points.size(), there.size());
-                    float largest = 0;
-                    for (std::size_t point = 0; point < points.size(); ++point)
-                        largest = std::max(largest, Distance(points[point] / scale, there[point]));
-                    off += largest > 1e-4f * 10;
-                }
-                EXPECT_EQ(off, 0) << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "")
-                                  << ", jitter " << jitter << ", scale " << scale;
+                EXPECT_EQ(CountStrandsOffScaled(scaled, whole, scale, 1e-4f * 10), 0)
+                    << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "") << ", jitter "
+                    << jitter << ", scale " << scale;
             }
         }
 }
@@ -391,21 +410,26 @@ void MoveRootsOffVertices(TestHair& hair) {
     hair.SetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
 }
 
+/// Plants a guide of five points, 2 × `scale` long, on each vertex of the groom's mesh, or a little off each.
+void PlantGuidesOnVertices(Groom& groom, float scale, bool isOnVertices) {
+    GuidesFromMeshGenerator planter(&groom.guides);
+    planter.rootGenerationMethod_ = RootGenerator::Vertex;
+    planter.pointCount_ = 5;
+    planter.length_ = 2 * scale;
+    planter.lengthRandomness_ = 0;
+    planter.SetDistributionMesh(&groom.mesh);
+    planter.GenRoots();
+    if (!isOnVertices) MoveRootsOffVertices(groom.guides);
+    planter.UpdateState();
+}
+
 // Guides one to a vertex but a little off each are not on the vertices, however small the mesh: the triangles that
 // the guides span are the same at any size, and so are the strands' guides and weights. A power of two scales
 // exactly.
 TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
     const auto bind = [](float scale) {
         Groom groom(MakeUnevenPlane(scale), 0, false, 2 * scale);
-        GuidesFromMeshGenerator planter(&groom.guides);
-        planter.rootGenerationMethod_ = RootGenerator::Vertex;
-        planter.pointCount_ = 5;
-        planter.length_ = 2 * scale;
-        planter.lengthRandomness_ = 0;
-        planter.SetDistributionMesh(&groom.mesh);
-        planter.GenRoots();
-        MoveRootsOffVertices(groom.guides);
-        planter.UpdateState();
+        PlantGuidesOnVertices(groom, scale, false);
 
         groom.generator.guideArea = Barycentric;
         groom.generator.maximumGuideTipDistance_ *= scale;
@@ -423,32 +447,14 @@ TEST(HairFromGuides, GuidesOnOrNearVerticesAreTakenAlikeAtAnySize) {
     using enum Generator::Triangulation;
     const auto grow = [](Generator::Triangulation triangulation, bool isOnVertices, float scale) {
         Groom groom(MakeUnevenPlane(scale, 0.4f), 0, false, 2 * scale);
-        GuidesFromMeshGenerator planter(&groom.guides);
-        planter.rootGenerationMethod_ = RootGenerator::Vertex;
-        planter.pointCount_ = 5;
-        planter.length_ = 2 * scale;
-        planter.lengthRandomness_ = 0;
-        planter.SetDistributionMesh(&groom.mesh);
-        planter.GenRoots();
-        if (!isOnVertices) MoveRootsOffVertices(groom.guides);
-        planter.UpdateState();
-        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
-            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
-            const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
-            for (std::size_t point = 0; point < points.size(); ++point)
-                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
-            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
-        }
+        PlantGuidesOnVertices(groom, scale, isOnVertices);
+        LeanGuides(groom.guides, scale);
 
         groom.generator.guideArea = Barycentric;
         groom.generator.guideAreaBarycentricTriangulationType = triangulation;
         groom.generator.maximumGuideTipDistance_ *= scale;
         groom.Grow();
-        std::map<StrandId, std::vector<Vector3f>> byId;
-        const StrandPoints strands = GetAllStrands(groom.hair);
-        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand)
-            byId[groom.hair.ReadStrandIds()[strand]] = strands[strand];
-        return byId;
+        return GetStrandsById(groom.hair);
     };
     for (const auto triangulation : {NearestNeighbourTriangulation, ManualTriangulation}) {
         const auto onVertices = grow(triangulation, true, 1), nearVertices = grow(triangulation, false, 1);
@@ -459,18 +465,9 @@ TEST(HairFromGuides, GuidesOnOrNearVerticesAreTakenAlikeAtAnySize) {
             const auto& whole = isOnVertices ? onVertices : nearVertices;
             for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f, 1.0f / 1024, 1024.0f}) {
                 const auto scaled = grow(triangulation, isOnVertices, scale);
-                ASSERT_EQ(scaled.size(), whole.size());
-                int off = 0;
-                for (const auto& [id, points] : scaled) {
-                    const std::vector<Vector3f>& there = whole.at(id);
-                    ASSERT_EQ(points.size(), there.size());
-                    float largest = 0;
-                    for (std::size_t point = 0; point < points.size(); ++point)
-                        largest = std::max(largest, Distance(points[point] / scale, there[point]));
-                    off += largest > 1e-4f * 14;
-                }
-                EXPECT_EQ(off, 0) << "triangulation " << static_cast<int>(triangulation)
-                                  << (isOnVertices ? " on vertices" : " near vertices") << ", scale " << scale;
+                EXPECT_EQ(CountStrandsOffScaled(scaled, whole, scale, 1e-4f * 14), 0)
+                    << "triangulation " << static_cast<int>(triangulation)
+                    << (isOnVertices ? " on vertices" : " near vertices") << ", scale " << scale;
             }
         }
     }
