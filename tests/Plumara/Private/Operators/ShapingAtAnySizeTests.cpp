@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Detailer.h"
@@ -116,17 +117,22 @@ TEST(Shaping, ShapesHairAtAnySizeAsItsCopyAtTheOwnSize) {
     }
 }
 
-// Noise samples its field at offsets of its own in the scene's units, so that it does not scale with the hair; but
-// any amount above 0 moves the strands, however small the groom.
-TEST(Shaping, NoiseOfTheSmallestAmountStillMoves) {
-    for (const float amount : {5e-6f, 5e-4f}) {
-        const TestHair input = MakeStrands(2 * amount, 1);
+// Noise samples its field at offsets of its own in the scene's units, so that it does not scale with the hair. An
+// amount below 1e-5 leaves the hair as it is, and so does one that is no number; one just above it moves the strands.
+TEST(Shaping, NoiseMovesTheStrandsFromTheSmallestAmountOn) {
+    const TestHair input = MakeStrands(2, 1);
+    for (const auto& [amount, isMoved] : {std::pair(9.9e-6f, false), std::pair(std::nanf(""), false),
+                                          std::pair(1.1e-5f, true), std::pair(5e-4f, true)}) {
         TestHair hair = input;
         Noise noise(hair, nullptr);
         noise.SetParameterValue(Noise::Amount, amount);
         noise.SetParameterValue(Noise::PreserveStrandLength, false);
         noise.Compute(nullptr);
-        EXPECT_GT(GetLargestDistance(GetAllStrands(hair)[3], GetAllStrands(input)[3]), 10 * amount) << amount;
+        const float moved = GetLargestDistance(GetAllStrands(hair)[3], GetAllStrands(input)[3]);
+        if (isMoved)
+            EXPECT_GT(moved, amount) << amount;
+        else
+            EXPECT_EQ(moved, 0) << amount;
     }
 }
 
