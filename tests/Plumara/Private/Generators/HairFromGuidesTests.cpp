@@ -281,6 +281,44 @@ TEST(HairFromGuides, DirectStrandsTurnAlikeAtAnySize) {
         EXPECT_NEAR(small[strand], whole[strand], 1e-4) << strand;
 }
 
+using StrandsById = std::map<StrandId, std::vector<Vector3f>>;
+
+StrandsById GetStrandsById(const TestHair& hair) {
+    StrandsById byId;
+    const StrandPoints strands = GetAllStrands(hair);
+    for (int strand = 0; strand < hair.GetStrandCount(); ++strand) byId[hair.ReadStrandIds()[strand]] = strands[strand];
+    return byId;
+}
+
+/// How many strands of `scaled`, taken back to size 1, lie farther than `tolerance` from the same strand of `whole` at
+/// some point; one more for each strand that is missing or has another number of points.
+int CountStrandsOffScaled(const StrandsById& scaled, const StrandsById& whole, float scale, float tolerance) {
+    int off = std::abs(static_cast<int>(scaled.size()) - static_cast<int>(whole.size()));
+    for (const auto& [id, points] : scaled) {
+        const auto there = whole.find(id);
+        if (there == whole.end() || points.size() != there->second.size()) {
+            ++off;
+            continue;
+        }
+        float largest = 0;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point] / scale, there->second[point]));
+        off += largest > tolerance;
+    }
+    return off;
+}
+
+/// Leans each guide by `scale` at its tip, and less towards its root, in a direction of its own.
+void LeanGuides(TestHair& guides, float scale) {
+    for (int guide = 0; guide < guides.GetStrandCount(); ++guide) {
+        std::vector<Vector3f> points = guides.GetStrandPoints(guide, IHair::Object);
+        const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
+        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+    }
+}
+
 // Guides on the corners of square faces and strands at their centres, or the other way round: each strand has four
 // guides at one distance, or at distances that only rounding tells apart where the corners are moved by a few parts
 // in ten million. Which of them a strand takes, and which comes first, goes by their order, never by how its
@@ -315,23 +353,13 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
         planter.SetDistributionMesh(&groom.mesh);
         planter.GenRoots();
         planter.UpdateState();
-        for (int guide = 0; guide < groom.guides.GetStrandCount(); ++guide) {
-            std::vector<Vector3f> points = groom.guides.GetStrandPoints(guide, IHair::Object);
-            const Vector3f lean = Vector3f(std::cos(0.7f * guide), std::sin(0.7f * guide), 0) * scale;
-            for (std::size_t point = 0; point < points.size(); ++point)
-                points[point] += lean * (static_cast<float>(point) / static_cast<float>(points.size() - 1));
-            groom.guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
-        }
+        LeanGuides(groom.guides, scale);
         groom.generator.rootGenerationMethod_ = c.guidesOnCorners ? RootGenerator::FaceCenter : RootGenerator::Vertex;
         groom.generator.guideArea = c.area;
         groom.generator.maximumGuideTipDistance_ *= scale;
         groom.generator.guideProximityDistance *= scale;
         groom.Grow();
-        std::map<StrandId, std::vector<Vector3f>> byId;
-        const StrandPoints strands = GetAllStrands(groom.hair);
-        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand)
-            byId[groom.hair.ReadStrandIds()[strand]] = strands[strand];
-        return byId;
+        return GetStrandsById(groom.hair);
     };
     for (const Case c : {Case{NClosestGuides, true}, {Circle, true}, {NClosestGuides, false}, {Circle, false}})
         for (const float jitter : {0.0f, 3e-7f}) {
@@ -339,33 +367,27 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
             ASSERT_EQ(whole.size(), c.guidesOnCorners ? 100u : 121u);
             for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
                 const auto scaled = grow(c, jitter, scale);
-                ASSERT_EQ(scaled.size(), whole.size());
-                int off = 0;
-                for (const auto& [id, points] : scaled) {
-                    const std::vector<Vector3f>& there = whole.at(id);
-                    ASSERT_EQ(points.size(), there.size());
-                    float largest = 0;
-                    for (std::size_t point = 0; point < points.size(); ++point)
-                        largest = std::max(largest, Distance(points[point] / scale, there[point]));
-                    off += largest > 1e-4f * 10;
-                }
-                EXPECT_EQ(off, 0) << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "")
-                                  << ", jitter " << jitter << ", scale " << scale;
+                EXPECT_EQ(CountStrandsOffScaled(scaled, whole, scale, 1e-4f * 10), 0)
+                    << "area " << static_cast<int>(c.area) << (c.guidesOnCorners ? " on corners" : "") << ", jitter "
+                    << jitter << ", scale " << scale;
             }
         }
 }
 
-/// Quads of about one by one in the XY plane, facing +Z, their corners moved at random by up to a third of an edge.
-TestMesh MakeUnevenPlane(float scale) {
+/// Quads of about one by one in the XY plane, facing +Z, their corners moved at random by up to a third of an edge,
+/// and by `bump` along Z in waves.
+TestMesh MakeUnevenPlane(float scale, float bump = 0) {
     constexpr int Side = 11;
     std::minstd_rand random(7);
     std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
     std::vector<Vector3f> vertices;
     for (int row = 0; row < Side; ++row)
         for (int column = 0; column < Side; ++column)
-            vertices.push_back(
-                Vector3f(static_cast<float>(column) + jitter(random), static_cast<float>(row) + jitter(random), 0) *
-                scale);
+            vertices.push_back(Vector3f(static_cast<float>(column) + jitter(random),
+                                        static_cast<float>(row) + jitter(random),
+                                        bump * std::sin(1.3f * static_cast<float>(column)) *
+                                            std::cos(0.9f * static_cast<float>(row))) *
+                               scale);
     std::vector<std::vector<int>> quads;
     for (int row = 0; row + 1 < Side; ++row)
         for (int column = 0; column + 1 < Side; ++column) {
@@ -375,29 +397,39 @@ TestMesh MakeUnevenPlane(float scale) {
     return TestMesh(std::move(vertices), quads);
 }
 
+/// Moves each root from the corner that it stands on a hundredth of the way towards each other corner.
+void MoveRootsOffVertices(TestHair& hair) {
+    std::vector<MeshSurfacePosition> roots(hair.GetStrandCount());
+    hair.GetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+    for (MeshSurfacePosition& root : roots) {
+        const Vector3f& weights = root.barycentricCoordinate;
+        const int corner = weights[0] >= weights[1] && weights[0] >= weights[2] ? 0 : weights[1] >= weights[2] ? 1 : 2;
+        root.barycentricCoordinate = Vector3f::Filled(0.01f);
+        root.barycentricCoordinate[corner] = 0.98f;
+    }
+    hair.SetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
+}
+
+/// Plants a guide of five points, 2 × `scale` long, on each vertex of the groom's mesh, or a little off each.
+void PlantGuidesOnVertices(Groom& groom, float scale, bool isOnVertices) {
+    GuidesFromMeshGenerator planter(&groom.guides);
+    planter.rootGenerationMethod_ = RootGenerator::Vertex;
+    planter.pointCount_ = 5;
+    planter.length_ = 2 * scale;
+    planter.lengthRandomness_ = 0;
+    planter.SetDistributionMesh(&groom.mesh);
+    planter.GenRoots();
+    if (!isOnVertices) MoveRootsOffVertices(groom.guides);
+    planter.UpdateState();
+}
+
 // Guides one to a vertex but a little off each are not on the vertices, however small the mesh: the triangles that
 // the guides span are the same at any size, and so are the strands' guides and weights. A power of two scales
 // exactly.
 TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
     const auto bind = [](float scale) {
         Groom groom(MakeUnevenPlane(scale), 0, false, 2 * scale);
-        GuidesFromMeshGenerator planter(&groom.guides);
-        planter.rootGenerationMethod_ = RootGenerator::Vertex;
-        planter.pointCount_ = 5;
-        planter.length_ = 2 * scale;
-        planter.lengthRandomness_ = 0;
-        planter.SetDistributionMesh(&groom.mesh);
-        planter.GenRoots();
-        std::vector<MeshSurfacePosition> roots(groom.guides.GetStrandCount());
-        groom.guides.GetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
-        for (MeshSurfacePosition& root : roots) {
-            const Vector3f& weights = root.barycentricCoordinate;
-            const int corner = weights[0] >= weights[1] && weights[0] >= weights[2] ? 0 : weights[1] >= weights[2];
-            root.barycentricCoordinate = Vector3f::Filled(0.01f);
-            root.barycentricCoordinate[corner] = 0.98f;
-        }
-        groom.guides.SetSurfaceDependencies(0, static_cast<int>(roots.size()), roots.data());
-        planter.UpdateState();
+        PlantGuidesOnVertices(groom, scale, false);
 
         groom.generator.guideArea = Barycentric;
         groom.generator.maximumGuideTipDistance_ *= scale;
@@ -406,6 +438,39 @@ TEST(HairFromGuides, GuidesNearVerticesSpanTheSameTrianglesAtAnySize) {
     const Lists whole = bind(1);
     ASSERT_GT(whole.size(), 300u);
     for (const float scale : {1.0f / 1024, 1.0f / 8, 1024.0f}) EXPECT_TRUE(bind(scale) == whole) << scale;
+}
+
+// Whether guides stand on the mesh's vertices decides between the mesh's triangles and a surface grown over the guides,
+// two wholly other weightings: guides planted on the vertices, or each a little off its vertex, are on them or off
+// them alike at any size of the mesh, and grow the same strands scaled.
+TEST(HairFromGuides, GuidesOnOrNearVerticesAreTakenAlikeAtAnySize) {
+    using enum Generator::Triangulation;
+    const auto grow = [](Generator::Triangulation triangulation, bool isOnVertices, float scale) {
+        Groom groom(MakeUnevenPlane(scale, 0.4f), 0, false, 2 * scale);
+        PlantGuidesOnVertices(groom, scale, isOnVertices);
+        LeanGuides(groom.guides, scale);
+
+        groom.generator.guideArea = Barycentric;
+        groom.generator.guideAreaBarycentricTriangulationType = triangulation;
+        groom.generator.maximumGuideTipDistance_ *= scale;
+        groom.Grow();
+        return GetStrandsById(groom.hair);
+    };
+    for (const auto triangulation : {NearestNeighbourTriangulation, ManualTriangulation}) {
+        const auto onVertices = grow(triangulation, true, 1), nearVertices = grow(triangulation, false, 1);
+        ASSERT_GT(onVertices.size(), 300u);
+        ASSERT_EQ(nearVertices.size(), onVertices.size());
+        EXPECT_NE(onVertices, nearVertices);
+        for (const bool isOnVertices : {true, false}) {
+            const auto& whole = isOnVertices ? onVertices : nearVertices;
+            for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f, 1.0f / 1024, 1024.0f}) {
+                const auto scaled = grow(triangulation, isOnVertices, scale);
+                EXPECT_EQ(CountStrandsOffScaled(scaled, whole, scale, 1e-4f * 14), 0)
+                    << "triangulation " << static_cast<int>(triangulation)
+                    << (isOnVertices ? " on vertices" : " near vertices") << ", scale " << scale;
+            }
+        }
+    }
 }
 
 TEST(HairFromGuides, VertexColoursThinTheRootsByTheirGreyValue) {

@@ -165,6 +165,60 @@ TEST(Roots, ByAreaPlantTheSameOnPlanesOfAnySize) {
     }
 }
 
+// Whether a surface is too small to plant on goes by the size of its mesh: a small face that alone is selected, beside
+// a wide one, takes its roots at any scale, and the same roots scaled.
+TEST(Roots, ByAreaPlantOnASmallSelectionAtAnySize) {
+    const auto grow = [](RootGenerator::RootGenerationMethod method, float scale) {
+        Points vertices{{0, 0, 0},   {100, 0, 0},    {100, 100, 0}, {0, 100, 0},
+                        {120, 0, 0}, {120.5f, 0, 0}, {120, 0.2f, 0}};
+        for (Vector3f& vertex : vertices) vertex *= scale;
+        TestMesh mesh(std::move(vertices), {{0, 1, 2, 3}, {4, 5, 6}});
+        mesh.SelectFace(1);
+        Planting planting(std::move(mesh), method, 20);
+        return planting.Grow();
+    };
+    for (const RootGenerator::RootGenerationMethod method : {RandomArea, Even}) {
+        const Points whole = grow(method, 1);
+        ASSERT_GT(whole.size(), 10u) << method;
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+            const Points scaled = grow(method, scale);
+            ASSERT_EQ(scaled.size(), whole.size()) << method << " at scale " << scale;
+            for (std::size_t root = 0; root < whole.size(); ++root)
+                EXPECT_LT(Distance(scaled[root] / scale, whole[root]), 1e-5f * 160) << method << " at scale " << scale;
+        }
+    }
+}
+
+// A surface flattened onto a slanted line keeps an area of rounding only, as its corners' coordinates cannot all lie
+// on the line: it is too small to plant on at any size, while small faces far apart, alone selected, take their roots.
+TEST(Roots, ByAreaTellAFlattenedSurfaceFromASmallOneAtAnySize) {
+    for (const float size : {1e-3f, 1.0f, 100.0f, 1e4f}) {
+        Points line;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                line.push_back(Vector3f(1, 0.7f, 0.3f) * ((static_cast<float>(row) + 0.37f * column) * size / 3));
+        std::vector<std::vector<int>> quads;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                quads.push_back({4 * row + column, 4 * row + column + 1, 4 * row + column + 5, 4 * row + column + 4});
+        {
+            LogCapture log;
+            EXPECT_THAT(Planting(TestMesh(line, quads), RandomArea, 10).Grow(), IsEmpty()) << size;
+            EXPECT_TRUE(log.Contains("Surface area is too small. Not generating...")) << size;
+        }
+
+        Points apart{{0, 0, 0},         {0.01f, 0, 0}, {0, 0.01f, 0}, {100, 100, 0}, {100.01f, 100, 0},
+                     {100, 100.01f, 0}, {-50, -50, 0}, {150, -50, 0}, {150, 150, 0}, {-50, 150, 0}};
+        for (Vector3f& vertex : apart) vertex *= size;
+        TestMesh mesh(std::move(apart), {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}});
+        mesh.SelectFace(0);
+        mesh.SelectFace(1);
+        LogCapture log;
+        EXPECT_THAT(Planting(std::move(mesh), RandomArea, 10).Grow(), SizeIs(10)) << size;
+        EXPECT_FALSE(log.Contains("Surface area is too small")) << size;
+    }
+}
+
 TEST(Roots, UniformOnesLieOnTheTextureGrid) {
     for (const Vector3f& root : Planting(TestMesh::Plane(10, 10, 3, 3), Uniform, 100).Grow()) {
         EXPECT_NEAR(root.x(), std::round(root.x()), 1e-3f);
@@ -283,7 +337,10 @@ TEST(GuidesFromMesh, UnsuitableMeshesLeaveTheGuidesOrFail) {
     EXPECT_TRUE(planting.generator.GenRoots());
     EXPECT_EQ(planting.guides.GetStrandCount(), 10);
 
-    EXPECT_FALSE(Planting(TestMesh::Plane(1e-3f, 1e-3f), RandomArea, 10).generator.GenRoots());
+    // A surface of any size can be planted on, but not one that is flattened onto a line.
+    EXPECT_TRUE(Planting(TestMesh::Plane(1e-3f, 1e-3f), RandomArea, 10).generator.GenRoots());
+    EXPECT_FALSE(log.Contains("Surface area is too small"));
+    EXPECT_FALSE(Planting(TestMesh::Plane(1, 0), RandomArea, 10).generator.GenRoots());
     EXPECT_TRUE(log.Contains("Surface area is too small"));
 
     // So far out in texture space that adding a step changes nothing.

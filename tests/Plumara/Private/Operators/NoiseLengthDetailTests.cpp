@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
@@ -331,6 +332,22 @@ TEST(Detail, EveryAlgorithmFlattensAZigZagAndSurvivesDegenerateStrands) {
             EXPECT_EQ(strands[2], Points(21, {1, 2, 3}));
         }
     }
+}
+
+// A strand with a point that is not finite has no length to measure its points by: it keeps its root and its tip, as
+// its other points are told apart where they differ.
+TEST(Detail, KeepsTheEndsOfAStrandWithAPointThatIsNotFinite) {
+    const Points strands[] = {
+        {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, std::numeric_limits<float>::infinity()}, {0, 0, 4}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, std::nanf("")}, {0, 0, 4}, {0, 0, 5}}};
+    for (const Points& points : strands)
+        for (const bool sampleByThreshold : {false, true}) {
+            Detailer detailer;
+            detailer.sampleByThreshold = sampleByThreshold;
+            const Points detailed = GetAllStrands(Detailed(detailer, TestHair::FromStrands({points}), 7))[0];
+            EXPECT_EQ(detailed.front(), points.front()) << points.size() << " " << sampleByThreshold;
+            EXPECT_EQ(detailed.back(), points.back()) << points.size() << " " << sampleByThreshold;
+        }
 }
 
 /// Strands of every kind the detailer meets: curls and kinks of many lengths, some with repeated or nearly repeated

@@ -196,6 +196,33 @@ TEST_F(Resolve, SoftBendsOnlyNearTheHitFollowsTheRootAndRecovers) {
     EXPECT_EQ(Resolved(input, farAway), input);
 }
 
+// Soft resolution bends and recovers a strand at any scale as its copy at its own size, scaled: its points are told
+// apart by a share of the strand's length. The strand has two points a ten-thousandth of its length apart.
+TEST_F(Resolve, SoftResolvesAlikeAtAnyScale) {
+    const auto resolve = [&](float scale) {
+        ResolveCollisions soft;
+        soft.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+        Points input = Leaning(9, 2, 0.5f);
+        input[4] = input[3] + Vector3f(0, 0, 2e-4f);
+        for (Vector3f& point : input) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh scaledBox = TestMesh::Box(boxSize * scale);
+        TestHair hair = MakeHair({input}, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {
+            {&scaledBox, Translation((input[6] + Vector3f(0.2f, 0, 0) * scale))}};
+        Points shapes;
+        for (int call = 0; call < 3; ++call) {
+            EXPECT_TRUE(soft.Apply(hair, meshes, &scaledGround));
+            for (const Vector3f& point : GetAllVertices(hair)) shapes.push_back(point / scale);
+        }
+        return shapes;
+    };
+    const Points whole = resolve(1);
+    ASSERT_GT(GetLargestDistance(Points(whole.begin(), whole.begin() + 9), Leaning(9, 2, 0.5f)), 0.02f);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
+}
+
 TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
     Points repeated = Leaning(6, 1, 0.3f);

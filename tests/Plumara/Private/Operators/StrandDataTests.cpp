@@ -188,6 +188,28 @@ TEST(GenerateStrandData, MapsIntoTheTargetRangeFromTheMeasuredOrTheGivenSourceRa
     EXPECT_THAT(Generated(MakeExpressionGenerator(L"a = P[0];\r\na * 2"), hair), ElementsAre(2, 6, 10));
 }
 
+// Positions spread over their measured range at any scale: a spread that is only rounding at their size maps to the
+// minimum, a real one, however small the hair, across the target range.
+TEST(GenerateStrandData, MapsPositionsAlikeAtAnyScale) {
+    const auto map = [](float spread, float scale) {
+        StrandPoints strands;
+        for (int strand = 0; strand < 3; ++strand)
+            strands.push_back({Vector3f(1, 2, 5 + spread * 0.5f * static_cast<float>(strand)) * scale});
+        D generator = MakeGenerator(Method::ObjectSpacePosition, Target::NewStrandDataChannel, 3);
+        generator.SetParameterValue(D::UseTargetValueRange, true);
+        TestHair hair = TestHair::FromStrands(strands);
+        Generate(generator, hair);
+        return Channel(hair, IHair::PerStrand, 2);
+    };
+    for (const float spread : {2e-6f, 5e-4f}) {
+        const std::vector<float> whole = map(spread, 1);
+        EXPECT_THAT(whole, Pointwise(FloatNear(1e-3f),
+                                     spread < 1e-5f ? std::vector<float>{0, 0, 0} : std::vector<float>{0, 0.5f, 1}));
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_THAT(map(spread, scale), Pointwise(FloatNear(1e-3f), whole)) << spread << " at scale " << scale;
+    }
+}
+
 TEST(GenerateStrandData, MeasuresStrandsAndPlacesPerStrandAndPerVertex) {
     const TestHair bent = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 5}}, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}});
     EXPECT_THAT(Generated(MakeGenerator(Method::StrandLength), bent), ElementsAre(5, 2));

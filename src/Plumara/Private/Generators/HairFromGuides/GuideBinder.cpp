@@ -17,8 +17,10 @@ namespace {
 constexpr int SlotCount = GuideDependency::SlotCount;
 /// A way from a root to a guide that moves less than this along a parting's normal runs parallel to the parting.
 constexpr double ParallelToParting = 1e-8;
-/// How near, squared, a guide's root must be to a vertex to stand on it.
-constexpr float OnVertexDistanceSquared = 1e-5f;
+/// How near a guide's root must be to a vertex to stand on it, as a share of the mesh's diagonal: on a mesh the size
+/// of a groom's own sphere, a hundred across, 1e-5 squared. A share, so that guides stand on the vertices or off them
+/// alike at any size of the mesh.
+constexpr float OnVertexShare = 1.8e-5f;
 /// The inverse-distance weight of a guide at the root itself stays finite.
 constexpr float NearestWeighedDistance = 1e-10f;
 
@@ -154,11 +156,15 @@ bool HairFromGuidesGenerator::GuideBinder::AreGuidesOnVertices() const {
     if (mesh_.GetVertexCount() != std::ssize(guidePoints_)) return false;
     const Geometry::NearestNeighbourFinderCommon<3> finder(guidePoints_.data(),
                                                            static_cast<unsigned>(guidePoints_.size()));
+    Geometry::Box3f bounds;
+    for (int vertex = 0; vertex < mesh_.GetVertexCount(); ++vertex) bounds += mesh_.GetVertex(vertex);
+    const float nearest = OnVertexShare * bounds.dim().length();
+    const float nearestSquared = nearest * nearest;
     std::vector<bool> isTaken(guidePoints_.size());
     for (int vertex = 0; vertex < mesh_.GetVertexCount(); ++vertex) {
         float distanceSquared = 0;
         const size_t guide = finder.FindClosest(mesh_.GetVertex(vertex), &distanceSquared);
-        if (distanceSquared > OnVertexDistanceSquared || isTaken[guide]) return false;
+        if (!(distanceSquared <= nearestSquared) || isTaken[guide]) return false;
         isTaken[guide] = true;
     }
     return true;

@@ -104,6 +104,22 @@ std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>
     return counts;
 }
 
+/// The sum, over the triangles that count, of the square of each one's longest edge: what their area would be, about,
+/// were they not flattened; 0 for none.
+double GetSizeSquared(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTotal) {
+    double sum = 0;
+    for (int triangle = 0; triangle < std::ssize(inTotal); ++triangle) {
+        if (!inTotal[triangle]) continue;
+        const auto corners = mesh.GetTriangleVertices(triangle);
+        double longest = 0;
+        for (int corner = 0; corner < 3; ++corner)
+            longest =
+                std::max(longest, Geometry::Vector3d(corners[(corner + 1) % 3] - corners[corner]).lengthSquared());
+        sum += longest;
+    }
+    return sum;
+}
+
 }  // namespace
 
 bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, bool inMeshPrecision,
@@ -137,7 +153,7 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     shares.inTotal = FilterTriangles();
     shares.total = 0;
     for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
-    if (!IsAreaValid(shares.total, inUv)) return false;
+    if (!IsAreaValid(shares.total, inUv, inUv ? 0 : GetSizeSquared(mesh, shares.inTotal))) return false;
     if (!inUv) stats.totalArea = shares.total;
     shares.weights =
         inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })

@@ -56,18 +56,21 @@ void RootGenerator::ResetRandomGenerator(std::uint16_t subId) {
     randomValues_.Initialize(GetRandomContext(subId), count);
 }
 
-bool RootGenerator::IsAreaValid(double area, bool isInTextureSpace) {
+bool RootGenerator::IsAreaValid(double area, bool isInTextureSpace, double sizeSquared) {
     // Each triangle's share of the roots is its area over the total. A total that is not a number comes from a damaged
     // mesh, and a smaller one than this from a mesh with no surface to plant on. A surface in the scene may be of any
-    // size, as a groom may be grown at any scale, but texture space has a size of its own: a larger total there is
-    // taken for coordinates in the wrong units.
+    // size, as a groom may be grown at any scale, so there the least area is a share of the sum of its triangles'
+    // squared sizes: a small face alone selected takes roots at any scale, while triangles flattened onto a line keep
+    // only an area of rounding, about a ten-millionth of their size squared, and take none.
+    // Texture space has a size of its own: a larger total there is taken for coordinates in the wrong units.
     constexpr double LargestAreaInTextureSpace = 1e10;
-    constexpr double SmallestArea = 1e-5;
+    constexpr double SmallestAreaInTextureSpace = 1e-5;
+    constexpr double SmallestAreaShare = 1e-6;
     if (!std::isfinite(area) || (isInTextureSpace && area > LargestAreaInTextureSpace)) {
         QV_LOG_WARNING("UVW tri area is too big. Not generating...");
         return false;
     }
-    if (area <= SmallestArea) {
+    if (area <= (isInTextureSpace ? SmallestAreaInTextureSpace : SmallestAreaShare * sizeSquared)) {
         QV_LOG_WARNING("Surface area is too small. Not generating...");
         return false;
     }

@@ -67,8 +67,9 @@ public:
     float GetRandomReal(int index) const { return randomValues_.GetNumber(index, 0, true); }
 
     /// False, with a warning, for a total area that is too small to spread roots over or not a number, or, in texture
-    /// space, too large.
-    static bool IsAreaValid(double area, bool isInTextureSpace);
+    /// space, too large. In the scene, too small goes by the triangles' size: `sizeSquared` sums the square of the
+    /// longest edge of each triangle in the area.
+    static bool IsAreaValid(double area, bool isInTextureSpace, double sizeSquared);
     /// Whether the mesh's selection lets roots grow on a polygon.
     bool CanPlantOnFace(int polygon, bool noFacesSelected) const;
 

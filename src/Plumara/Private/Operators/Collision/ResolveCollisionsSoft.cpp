@@ -11,8 +11,9 @@ namespace {
 
 using Clearance = CollisionRays::Clearance;
 
-/// Points closer than this in every coordinate are one point.
-constexpr float SamePointTolerance = 1e-4f;
+/// Points closer than this share of their strand's length in every coordinate are one point: a share, so that a strand
+/// and its copy at another size keep the same points.
+constexpr float SamePointShare = 1e-5f;
 /// How far a recovery advances between tests.
 constexpr float RecoveryProgressStep = 0.003f;
 
@@ -21,17 +22,19 @@ Vector3f NormalizedOrX(const Vector3f& vector) {
     return length > 0 ? vector / length : Vector3f(1, 0, 0);
 }
 
-bool IsSamePoint(const Vector3f& a, const Vector3f& b) {
+bool IsSamePoint(const Vector3f& a, const Vector3f& b, float tolerance) {
     for (int axis = 0; axis < 3; ++axis)
-        if (std::abs(a[axis] - b[axis]) > SamePointTolerance) return false;
+        if (std::abs(a[axis] - b[axis]) > tolerance) return false;
     return true;
 }
 
 /// The input without its repeated points, spread again over as many points as it had, so that no segment is empty.
 void TakeDistinctPoints(Span<const Vector3f> input, std::vector<Vector3f>& shape) {
+    // A strand that reaches infinity tells its points apart only where they differ.
+    const float length = GetPolylineLength(input), tolerance = std::isfinite(length) ? SamePointShare * length : 0;
     shape.assign(1, input[0]);
     for (const Vector3f& point : input.subspan(1))
-        if (!IsSamePoint(point, shape.back())) shape.push_back(point);
+        if (!IsSamePoint(point, shape.back(), tolerance)) shape.push_back(point);
     if (std::ssize(shape) == input.size()) return;
 
     const std::vector<Vector3f> kept = std::move(shape);

@@ -19,7 +19,9 @@ namespace {
 using Method = GuideDataGenerator::GenerationMethod;
 using Target = GuideDataGenerator::TargetData;
 
-constexpr float NegligibleRange = 1e-5f;
+/// A measured range no wider than this share of the values' magnitude is rounding, and maps every value to the
+/// minimum: a share, so that values that scale with the hair map alike at any scale.
+constexpr float NegligibleRangeShare = 1e-6f;
 
 bool IsPositionMethod(Method method) {
     return method == Method::WorldSpacePosition || method == Method::ObjectSpacePosition;
@@ -35,13 +37,13 @@ Integer TruncateToInteger(float value) {
     return static_cast<Integer>(std::clamp(std::trunc(static_cast<double>(value)), lowest, highest));
 }
 
-/// What the samples span, component by component.
+/// What the samples span, component by component, and the largest magnitude of its ends.
 struct MeasuredRange {
-    std::vector<float> minimum, range;
+    std::vector<float> minimum, range, magnitude;
 };
 
 MeasuredRange MeasureRange(Span<const float> values, int componentCount, bool isPosition) {
-    MeasuredRange measured{std::vector<float>(componentCount, isPosition ? FLT_MAX : 0.0f), {}};
+    MeasuredRange measured{std::vector<float>(componentCount, isPosition ? FLT_MAX : 0.0f), {}, {}};
     std::vector<float> maximum(componentCount, isPosition ? -FLT_MAX : 0.0f);
     const int sampleCount = values.size() / componentCount;
     for (int sample = 0; sample < sampleCount; ++sample) {
@@ -51,7 +53,10 @@ MeasuredRange MeasureRange(Span<const float> values, int componentCount, bool is
             if (isPosition) measured.minimum[j] = std::min(measured.minimum[j], value);
         }
     }
-    for (int j = 0; j < componentCount; ++j) measured.range.push_back(maximum[j] - measured.minimum[j]);
+    for (int j = 0; j < componentCount; ++j) {
+        measured.range.push_back(maximum[j] - measured.minimum[j]);
+        measured.magnitude.push_back(std::max(std::abs(maximum[j]), std::abs(measured.minimum[j])));
+    }
     return measured;
 }
 
@@ -72,7 +77,9 @@ struct ValueMapping {
         }
         if (!useTargetRange) return value;
         const float range = measured.range[component];
-        const float t = range > NegligibleRange ? (value - measured.minimum[component]) / range : 0;
+        const float t = range > NegligibleRangeShare * measured.magnitude[component]
+                            ? (value - measured.minimum[component]) / range
+                            : 0;
         return t * targetSpan + minimumTarget;
     }
 };

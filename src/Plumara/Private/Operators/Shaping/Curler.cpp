@@ -130,7 +130,8 @@ void Curler::Compute(IHair& hair) const {
 
                     frames.resize(pointCount);
                     base.ComputeVertexFrames(strand, points, frames, mesh_);
-                    const float lengthFactor = lengths.longest > Negligible ? lengths.GetShareOfLongest(strand) : 0;
+                    // Hair without length curls not at all; any other hair, however short, curls as at any size.
+                    const float lengthFactor = lengths.longest > 0 ? lengths.GetShareOfLongest(strand) : 0;
                     CurlStrand(parameters_, wave, frames, points,
                                [&](int point) { return lengthFactor * magnitude(strand, point, pointCount); });
                 });

@@ -84,7 +84,9 @@ Noise::Noise(IHair& hair, const RampFunction* amountCurve)
 
 void Noise::Compute(const IPolygonMeshSA* mesh) {
     QV_PROFILE_FUNCTION();
-    if (Get<float>(Amount) < 1e-5f) return;
+    // An amount below this, or one that is no number, leaves the hair as it is.
+    constexpr float SmallestAmount = 1e-5f;
+    if (!(Get<float>(Amount) >= SmallestAmount)) return;
     hair_.ValidateStrandToObjectTransforms(mesh, true);
 
     const NoiseField field(*this);

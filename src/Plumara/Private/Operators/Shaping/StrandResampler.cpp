@@ -1,6 +1,8 @@
 #include "Plumara/Private/Operators/Shaping/StrandResampler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -8,7 +10,9 @@
 namespace Quorvel::Plumara {
 namespace {
 
-constexpr float MinimumPointDistance = 1e-5f;
+/// Points nearer each other than this share of their strand's length are one point: a share, so that a strand and its
+/// copy at another size keep the same points.
+constexpr float SamePointShare = 3e-6f;
 constexpr int Cubic = 3;
 /// Smoothing to more than this share of the points averages them; to fewer, it fits a curve.
 constexpr double MostPointsFitted = 0.8;
@@ -40,6 +44,15 @@ void ResampleKeepingSamples(Span<const Vector3f> samples, Span<Vector3f> result)
     }
 }
 
+/// The least distance between the points of a strand that `SimplifyByMinimumDistance` keeps: points that coincide go
+/// on a strand of any length, those of a strand without length too. A strand that reaches a point that is not finite
+/// has no length to share, and tells its points apart only where they differ.
+float GetSamePointDistance(Span<const Vector3f> points) {
+    const float length = GetPolylineLength(points);
+    return std::isfinite(length) ? std::max(SamePointShare * length, std::numeric_limits<float>::min())
+                                 : std::numeric_limits<float>::min();
+}
+
 }  // namespace
 
 void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
@@ -61,7 +74,7 @@ void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result
 
 void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                             float smoothing) {
-    const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints();
+    const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints();
     const bool keepsCount = smoothingPointCount == result.size() && distinct.size() == result.size();
     ResampleByIndex(distinct, result);
 
@@ -89,7 +102,7 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
 
 void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                                        float smoothing, const Threshold& threshold) {
-    ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(MinimumPointDistance).GetPoints(), result);
+    ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints(), result);
     if (smoothingPointCount <= Cubic || points.size() < 3 || !FitEvenly(points, smoothingPointCount)) return;
 
     arcLengths_.assign(1, 0);
