@@ -1,4 +1,5 @@
 #include "Geometry/Native/PointDistanceMesh.h"
+#include "Geometry/Native/TriangleDistance.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/RandomPoints.h"
@@ -94,6 +95,39 @@ TEST(PointDistanceMesh, WithARelativeToleranceFindsTheSameFacesAtHalfTheScale) {
     const std::vector<Answer> fixedHalf = answers(half, 0.5f, PointDistanceMesh::Tolerance::Fixed);
     for (std::size_t i = 0; i < queries.size(); ++i) changed += fixedHalf[i].face != fixedWhole[i].face;
     EXPECT_GT(changed, 0) << "the queries do not lie where the fixed tolerance decides";
+}
+
+// Without a tolerance the answer is the nearest of all the triangles, as trying each finds it, and so the same point on
+// a mesh of any size; within 1 % it need not be.
+TEST(PointDistanceMesh, WithoutAToleranceFindsTheNearestPointAtAnyScale) {
+    const TestMesh mesh = TestMesh::Sphere(8, 16, 8);
+    std::vector<Vector3i> triangles(mesh.GetTriangleCount());
+    mesh.GetTriangleVerticesIndices(0, static_cast<int>(triangles.size()), triangles.data());
+    std::vector<Vector3f> vertices(mesh.GetVertexCount());
+    mesh.GetVertices(0, static_cast<int>(vertices.size()), vertices.data());
+    const auto findNearest = [&](const Vector3f& query, float scale) {
+        float least = std::numeric_limits<float>::infinity();
+        for (const Vector3i& corners : triangles) {
+            least = std::min(
+                least, GetDistanceToTriangleSquared(query, vertices[corners[0]] * scale, vertices[corners[1]] * scale,
+                                                    vertices[corners[2]] * scale));
+        }
+        return std::sqrt(least);
+    };
+    int fartherWithin1Percent = 0;
+    for (const float scale : {1.0f, 7.3f}) {
+        Xform3f transform = Xform3f::Identity() * scale;
+        const PointDistanceMesh exact(mesh, transform, true, PointDistanceMesh::Tolerance::Exact);
+        const PointDistanceMesh relative(mesh, transform, true, PointDistanceMesh::Tolerance::Relative);
+        for (const Vector3f& direction : RandomPoints(200, 1, 11)) {
+            const Vector3f query = direction.normalized() * 7.9f * scale;
+            const float nearest = findNearest(query, scale);
+            // Distances are measured in the mesh's own space.
+            EXPECT_NEAR(Ask(exact, query).distance * scale, nearest, 1e-5f * scale) << query;
+            fartherWithin1Percent += Ask(relative, query).distance * scale > nearest + 1e-4f * scale;
+        }
+    }
+    EXPECT_GT(fartherWithin1Percent, 0) << "the queries do not lie where the tolerance decides";
 }
 
 TEST(PointDistanceMesh, MeasuresInMeshSpaceAndAnswersInTheCallers) {

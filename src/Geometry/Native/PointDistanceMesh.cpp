@@ -9,7 +9,8 @@ namespace Quorvel::Geometry {
 PointDistanceMesh::PointDistanceMesh(const IPolygonMeshSA& mesh, const Xform3f& transform, bool useTriangles,
                                      Tolerance tolerance)
     : transform_(transform), inverseTransform_(Inverse(transform, true)) {
-    if (tolerance == Tolerance::Relative) precision_.maxAbsoluteError = 0;
+    if (tolerance != Tolerance::Fixed) precision_.maxAbsoluteError = 0;
+    if (tolerance == Tolerance::Exact) precision_.maxRelativeError = 0;
     const std::size_t faceCount = mesh.GetTriangleCount();
     QV_REQUIRE(faceCount > 0u);
     if (!useTriangles) {
@@ -27,7 +28,8 @@ PointDistanceMesh::PointDistanceMesh(Span<const Vector3f> vertices,
                                      const std::vector<std::array<unsigned, 3>>& triangles, const Xform3f& transform,
                                      Tolerance tolerance)
     : transform_(transform), inverseTransform_(Inverse(transform, true)) {
-    if (tolerance == Tolerance::Relative) precision_.maxAbsoluteError = 0;
+    if (tolerance != Tolerance::Fixed) precision_.maxAbsoluteError = 0;
+    if (tolerance == Tolerance::Exact) precision_.maxRelativeError = 0;
     const std::size_t faceCount = triangles.size();
     QV_REQUIRE(faceCount > 0u);
     BuildOverTriangles({vertices.begin(), vertices.end()}, triangles);

@@ -13,13 +13,14 @@ class IPolygonMeshSA;
 
 /// Finds the point of a mesh closest to a given one, within 0.001 or 1 % of the distance, whichever is more; or, with
 /// `Tolerance::Relative`, within 1 % alone, which finds the same faces on a mesh scaled by a power of two, at the cost
-/// of a few more faces tried for points within a tenth of a unit of the surface.
+/// of a few more faces tried for points within a tenth of a unit of the surface; or, with `Tolerance::Exact`, the
+/// closest point itself, the same on a mesh scaled by any factor, at the cost of more faces tried.
 ///
 /// `transform` places the mesh in the caller's space. The constructors throw for a mesh without triangles or with a
 /// triangle that names no vertex. Any number of threads may query at once.
 class PointDistanceMesh {
 public:
-    enum class Tolerance { Fixed, Relative };
+    enum class Tolerance { Fixed, Relative, Exact };
 
     /// With `useTriangles`, over a copy of the mesh's triangles. Otherwise over its polygons, which is slower, and for
     /// which the mesh must outlive this object unchanged.

@@ -123,6 +123,7 @@ struct Search {
     /// Only what is nearer than this can improve the answer by more than the tolerance.
     Real radiusSquared = Infinity;
     Real absoluteTolerance = AbsoluteTolerance;
+    Real relativeToleranceFactor = RelativeToleranceFactor;
 
     void TryTriangle(const Triangle& triangle, int face) {
         const auto& [a, b, c] = triangle;
@@ -131,7 +132,7 @@ struct Search {
         if (!(distanceSquared < radiusSquared)) return;
         distance = std::sqrt(distanceSquared);
         const Real radius =
-            std::min(std::max(distance - absoluteTolerance, Real(0)), distance * RelativeToleranceFactor);
+            std::min(std::max(distance - absoluteTolerance, Real(0)), distance * relativeToleranceFactor);
         radiusSquared = radius * radius;
         closestPoint = a + (b - a) * st.x() + (c - a) * st.y();
         faceIndex = face;
@@ -146,9 +147,10 @@ public:
     Real GetMeshDistance(const Vector3& point, const DistancePrecision& precision, Vector3& closestPoint,
                          std::size_t& faceIndex) const override {
         QV_REQUIRE(precision.maxAbsoluteError == -1 || precision.maxAbsoluteError >= 0);
-        QV_REQUIRE(precision.maxRelativeError == -1);
+        QV_REQUIRE(precision.maxRelativeError == -1 || precision.maxRelativeError == 0);
         Search search{point, closestPoint};
         if (precision.maxAbsoluteError >= 0) search.absoluteTolerance = precision.maxAbsoluteError;
+        if (precision.maxRelativeError == 0) search.relativeToleranceFactor = 1;
         GetDistanceRecursive(0, search);
         closestPoint = search.closestPoint;
         faceIndex = search.faceIndex;

@@ -7,8 +7,10 @@
 
 namespace Quorvel::Geometry::SphereTree {
 
-/// The tolerance of a query: -1 stands for the fixed one. The relative error is always the fixed 1 %; the absolute
-/// one may be given as 0 or more, and a query with 0 finds the same faces of a mesh scaled by a power of two.
+/// The tolerance of a query: -1 stands for the fixed one. The relative error is the fixed 1 % or 0; the absolute one
+/// may be given as 0 or more. A query with an absolute error of 0 finds the same faces of a mesh scaled by a power of
+/// two; with both 0, it finds the nearest face, and so the same closest point on a mesh scaled by any factor, but
+/// where rounding tells faces apart.
 struct DistancePrecision {
     Real maxRelativeError = -1;
     Real maxAbsoluteError = -1;

@@ -133,7 +133,7 @@ template std::shared_ptr<OwningMeshFromPointCloud> MeshFromPointCloud::TryCreate
 MeshFromPointCloud::MeshFromPointCloud(Span<const Vector3f> points, std::vector<Face> faces)
     : points_(points),
       faces_(std::move(faces)),
-      distanceMesh_(points, faces_, Xform3f::Identity(), PointDistanceMesh::Tolerance::Relative) {}
+      distanceMesh_(points, faces_, Xform3f::Identity(), PointDistanceMesh::Tolerance::Exact) {}
 
 NearestFaceInfo MeshFromPointCloud::GetNearestFaceInfo(const Vector3f& point, float* distance) const {
     Vector3f closest;

@@ -51,8 +51,8 @@ public:
     Span<const Vector3f> GetPoints() const { return points_; }
     const std::vector<Face>& GetFaces() const { return faces_; }
 
-    /// The face nearest to `point`, within a share of the distance that does not depend on the size of the cloud, and
-    /// the weights of its nearest point. A face without area gives its nearest corner.
+    /// The face nearest to `point`, and the weights of its nearest point, which are the same for the cloud at any size.
+    /// A face without area gives its nearest corner.
     NearestFaceInfo GetNearestFaceInfo(const Vector3f& point, float* distance = nullptr) const;
 
     /// Gives the faces of the convex hull, if every distinct point lies on it.
