@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -43,6 +44,13 @@ inline float GetPolylineLength(Span<const Vector3f> points) {
     float length = 0;
     for (int i = 1; i < points.size(); ++i) length += Distance(points[i], points[i - 1]);
     return length;
+}
+
+/// `share` of the polyline's length, as a measure that scales with the strand; 0 for one that reaches a point that is
+/// not finite, which has no length to share.
+inline float GetShareOfLength(Span<const Vector3f> points, float share) {
+    const float length = GetPolylineLength(points);
+    return std::isfinite(length) ? share * length : 0;
 }
 
 /// The length of every strand, in the space that the hair is stored in.

@@ -31,7 +31,7 @@ bool IsSamePoint(const Vector3f& a, const Vector3f& b, float tolerance) {
 /// The input without its repeated points, spread again over as many points as it had, so that no segment is empty.
 void TakeDistinctPoints(Span<const Vector3f> input, std::vector<Vector3f>& shape) {
     // A strand that reaches infinity tells its points apart only where they differ.
-    const float length = GetPolylineLength(input), tolerance = std::isfinite(length) ? SamePointShare * length : 0;
+    const float tolerance = GetShareOfLength(input, SamePointShare);
     shape.assign(1, input[0]);
     for (const Vector3f& point : input.subspan(1))
         if (!IsSamePoint(point, shape.back(), tolerance)) shape.push_back(point);

@@ -48,9 +48,7 @@ void ResampleKeepingSamples(Span<const Vector3f> samples, Span<Vector3f> result)
 /// on a strand of any length, those of a strand without length too. A strand that reaches a point that is not finite
 /// has no length to share, and tells its points apart only where they differ.
 float GetSamePointDistance(Span<const Vector3f> points) {
-    const float length = GetPolylineLength(points);
-    return std::isfinite(length) ? std::max(SamePointShare * length, std::numeric_limits<float>::min())
-                                 : std::numeric_limits<float>::min();
+    return std::max(GetShareOfLength(points, SamePointShare), std::numeric_limits<float>::min());
 }
 
 }  // namespace
