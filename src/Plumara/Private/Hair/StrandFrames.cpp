@@ -17,6 +17,9 @@ constexpr Vector3f ZAxis(0, 0, 1);
 constexpr float ShortestSegmentShare = 1e-6f;
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
+/// Unit directions whose sum is no longer than the root of this, 1e-4 of a turn from each other's opposite, turn
+/// right back.
+constexpr float ReversedSumSquared = 2e-4f;
 
 /// The directions along a strand, each towards the next point; the last point continues the last segment.
 class SegmentDirections {
@@ -45,9 +48,16 @@ private:
     float reachSquared_ = 0;
 };
 
-/// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
+/// Parallel transport: the frame that looks along `direction`, turned from `previous` by the least rotation that takes
+/// its direction there. That rotation is two reflections: through the plane across the previous direction, which leaves
+/// the previous X axis as it is, and then through the plane across the sum of both directions. Only a strand that turns
+/// right back has no such rotation; its frame keeps the X axis closest to that of `previous`.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
-    const Vector3f side = Cross(direction, previous.column(0));
+    const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
+    const float sumSquared = sum.lengthSquared();
+    const Vector3f x =
+        sumSquared > ReversedSumSquared ? previousX - (2 * Dot(previousX, sum) / sumSquared) * sum : previousX;
+    const Vector3f side = Cross(direction, x);
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);

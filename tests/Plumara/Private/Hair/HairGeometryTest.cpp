@@ -105,6 +105,64 @@ TEST(StrandFramesTest, FramesAreCarriedAlongOrSetAgainstY) {
     EXPECT_THAT(frames[1], IsNear(Xform3f::FromColumns(X, Y, Z, points[1])));
 }
 
+/// `vector` turned by `angle` about unit `axis`, worked out in doubles.
+Vector3f TurnAbout(const Vector3f& vector, const Geometry::Vector3d& axis, double angle) {
+    const Geometry::Vector3d v(vector);
+    return Vector3f(v * std::cos(angle) + Cross(axis, v) * std::sin(angle) +
+                    axis * (Dot(axis, v) * (1 - std::cos(angle))));
+}
+
+/// `vector` turned by the least rotation that takes unit `from` to unit `to`.
+Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+    const Geometry::Vector3d axis = Cross(Geometry::Vector3d(from), Geometry::Vector3d(to));
+    const double angle = std::atan2(axis.length(), Dot(Geometry::Vector3d(from), Geometry::Vector3d(to)));
+    return axis.length() > 0 ? TurnAbout(vector, axis.normalized(), angle) : vector;
+}
+
+// A frame turns with its strand by the least rotation at any bend short of turning right back: it neither flips by
+// half a turn past a right angle towards its X axis nor is left to rounding at the right angle itself.
+TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
+    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 179.0f}) {
+        for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
+            const float theta = bend * Pi / 180, phi = lean * Pi / 180;
+            const Vector3f turned(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            const Vector3f points[] = {{0, 0, 0}, Z, Z + turned, Z + 2 * turned};
+            Xform3f frames[4];
+            GetVertexToStrandTransforms(points, 4, frames, Y, false);
+            ASSERT_THAT(frames[0].column(0), IsNear(X));
+            const Vector3f x = TurnByLeastRotation(X, Z, turned);
+            for (const int i : {1, 2, 3}) {
+                EXPECT_THAT(frames[i], IsNear(Xform3f::FromColumns(x, Cross(turned, x), turned, points[i]), 1e-5))
+                    << "bent by " << bend << " leaning " << lean << ", frame " << i;
+            }
+        }
+    }
+}
+
+// A strand turned, scaled or both has its frames turned and scaled with it, even where it bends by a right angle
+// towards its frame's X axis or folds back.
+TEST(StrandFramesTest, FramesOfAStrandTurnedOrScaledAreTurnedOrScaledAlike) {
+    const Vector3f shape[] = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {1, 0.1f, 1.2f}, {0.5f, 0.3f, 1.1f}};
+    Xform3f whole[6];
+    GetVertexToStrandTransforms(shape, 6, whole, Y, false);
+    for (const double angle : {1e-7, 0.3, 2.0}) {
+        const Geometry::Vector3d axis = Geometry::Vector3d(0.2, -0.7, 0.4).normalized();
+        const auto turn = [&](const Vector3f& v) { return TurnAbout(v, axis, angle); };
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            Vector3f points[6];
+            for (int i = 0; i < 6; ++i) points[i] = turn(shape[i]) * scale;
+            Xform3f frames[6];
+            GetVertexToStrandTransforms(points, 6, frames, turn(Y), false);
+            for (int i = 0; i < 6; ++i) {
+                for (const int axisIndex : {0, 1, 2}) {
+                    EXPECT_THAT(frames[i].column(axisIndex), IsNear(turn(whole[i].column(axisIndex)), 1e-5))
+                        << "turned by " << angle << " at " << scale << ", frame " << i << ", axis " << axisIndex;
+                }
+            }
+        }
+    }
+}
+
 TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     const AssertionCounter assertions;
     const Vector3f points[] = {X, X, {NAN, 0, 0}};
