@@ -91,12 +91,16 @@ TEST_F(CurvesExport, AStrandThatNoBasisTakesFailsTheExport) {
 }
 
 TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
-    // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame.
-    std::vector<Vector3f> points;
-    for (int i = 0; i <= 8; ++i) points.push_back({0, 1 - std::cos(i * 0.39f), std::sin(i * 0.39f)});
-    Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
-    EXPECT_THAT(Read<AtVector>(node_, "orientations"),
-                AllOf(SizeIs(11), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))));
+    // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame; and
+    // an arc that bends by a third of a turn at its middle point, past a right angle towards the carried up vector.
+    for (const auto [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
+        std::vector<Vector3f> points;
+        for (int i = 0; i <= segments; ++i) points.push_back({0, 1 - std::cos(i * step), std::sin(i * step)});
+        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        EXPECT_THAT(Read<AtVector>(node_, "orientations"),
+                    AllOf(SizeIs(segments + 3), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))))
+            << "in steps of " << step;
+    }
 }
 
 TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {

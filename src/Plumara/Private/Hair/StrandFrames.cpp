@@ -17,9 +17,6 @@ constexpr Vector3f ZAxis(0, 0, 1);
 constexpr float ShortestSegmentShare = 1e-6f;
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
-/// Unit directions whose sum is no longer than the root of this, 1e-4 of a turn from each other's opposite, turn
-/// right back.
-constexpr float ReversedSumSquared = 2e-4f;
 
 /// The directions along a strand, each towards the next point; the last point continues the last segment.
 class SegmentDirections {
@@ -48,16 +45,9 @@ private:
     float reachSquared_ = 0;
 };
 
-/// Parallel transport: the frame that looks along `direction`, turned from `previous` by the least rotation that takes
-/// its direction there. That rotation is two reflections: through the plane across the previous direction, which leaves
-/// the previous X axis as it is, and then through the plane across the sum of both directions. Only a strand that turns
-/// right back has no such rotation; its frame keeps the X axis closest to that of `previous`.
+/// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
-    const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
-    const float sumSquared = sum.lengthSquared();
-    const Vector3f x =
-        sumSquared > ReversedSumSquared ? previousX - (2 * Dot(previousX, sum) / sumSquared) * sum : previousX;
-    const Vector3f side = Cross(direction, x);
+    const Vector3f side = Cross(direction, TurnWithStrand(previous.column(0), previous.column(2), direction));
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
@@ -110,7 +100,9 @@ void SegmentToStrandTransforms::Initialize(Span<const Vector3f> points) {
     frames_.clear();
     for (int i = 1; i < points.size(); ++i) {
         const Vector3f direction = GetDirectionOrXAxis(points[i] - points[i - 1]);
-        const Vector3f up = frames_.empty() ? GetUpDirectionFor(direction) : frames_.back().column(1);
+        const Vector3f up = frames_.empty()
+                                ? GetUpDirectionFor(direction)
+                                : TurnWithStrand(frames_.back().column(1), frames_.back().column(2), direction);
         frames_.push_back(Xform3f::LookAt(points[i], direction, up));
     }
 }

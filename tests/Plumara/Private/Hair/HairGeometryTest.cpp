@@ -204,6 +204,16 @@ TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
     for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
 }
 
+// A segment's frame turns with the strand from the one before, also past a right angle towards its Y axis.
+TEST(StrandFramesTest, SegmentFramesTurnWithTheStrand) {
+    const float bend = 2 * Pi / 3;
+    const Vector3f points[] = {{0, 0, 0}, Z, Z + Vector3f(0, std::sin(bend), std::cos(bend))};
+    SegmentToStrandTransforms frames;
+    frames.Initialize(points);
+    EXPECT_THAT(frames.GetInterpolatedValue(0).column(0), IsNear(X));
+    EXPECT_THAT(frames.GetInterpolatedValue(1).column(0), IsNear(X));
+}
+
 TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {
     const TestMesh mesh({{0, 0, 0}, {0, 3, 0}, {-3, 0, 0}}, {{0, 1, 2}});
     Vector3f tangent;
