@@ -47,7 +47,18 @@ private:
 
 /// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
-    const Vector3f side = Cross(direction, TurnWithStrand(previous.column(0), previous.column(2), direction));
+    const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
+    const float sumSquared = sum.lengthSquared();
+    if (sumSquared > ReversedSumSquared) {
+        // As `TurnWithStrand`, whose first reflection leaves an X axis square to the previous direction as it is. A
+        // reflection keeps the axis at unit length and square to the new direction, so that it needs no measuring
+        // again: each frame waits only on the one before it, not on a root and a division as well.
+        const float share = 2 / sumSquared;
+        const Vector3f x = previousX - (Dot(previousX, sum) * share) * sum;
+        return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
+    }
+    // Turned right back: the X axis nearest to the previous one.
+    const Vector3f side = Cross(direction, previousX);
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);

@@ -160,10 +160,10 @@ TEST_F(MeshFromHair, GivesTheSameBitsOnAnyNumberOfThreads) {
     };
     // The digests of the output meshes, which any change to the arithmetic of the generator changes.
     const Case cases[] = {
-        {Generator::Ribbon, false, false, 0xa48c649dcc9e9351ull},
+        {Generator::Ribbon, false, false, 0x3722f3ff2dfda23cull},
         {Generator::Ribbon, true, false, 0x42c2832f50b2bac9ull},
-        {Generator::Ribbon, false, true, 0x47742fa9b72eab70ull},
-        {Generator::Cylindrical, false, false, 0x5ace33569898d92bull},
+        {Generator::Ribbon, false, true, 0x3f2a96426c71d8e5ull},
+        {Generator::Cylindrical, false, false, 0x235cd8ad8bf617a1ull},
     };
     const Vector3f eye(20, -7, 12);
     for (const Case& c : cases) {

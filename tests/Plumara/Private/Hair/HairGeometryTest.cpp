@@ -139,6 +139,24 @@ TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
     }
 }
 
+// Carried along the longest strand, through every kind of bend, the frames stay square and of unit length.
+TEST(StrandFramesTest, FramesAlongALongStrandStaySquare) {
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 50000; ++i) {
+        const float t = 0.05f * static_cast<float>(i);
+        points.push_back({std::cos(t) + 0.3f * std::sin(7.1f * t), std::sin(t), 0.01f * t + 0.2f * std::cos(3.3f * t)});
+    }
+    std::vector<Xform3f> frames(points.size());
+    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
+    float worst = 0;
+    for (const Xform3f& frame : frames) {
+        const Vector3f x = frame.column(0), y = frame.column(1), z = frame.column(2);
+        for (const float error : {x.length() - 1, y.length() - 1, Dot(x, y), Dot(x, z), Dot(y, z)})
+            worst = std::max(worst, std::abs(error));
+    }
+    EXPECT_LT(worst, 1e-4f);
+}
+
 // A strand turned, scaled or both has its frames turned and scaled with it, even where it bends by a right angle
 // towards its frame's X axis or folds back.
 TEST(StrandFramesTest, FramesOfAStrandTurnedOrScaledAreTurnedOrScaledAlike) {
