@@ -55,7 +55,12 @@ Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vect
         // again: each frame waits only on the one before it, not on a root and a division as well.
         const float share = 2 / sumSquared;
         const Vector3f x = previousX - (Dot(previousX, sum) * share) * sum;
-        return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
+        if (sumSquared >= 1) return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
+        // Past a third of a turn the sum is shorter than the directions, and its rounding tilts the axis off the new
+        // direction by more than a float's step. Such a bend squares the axis again, lest a strand that folds back
+        // at many points drift from square.
+        const Vector3f y = Cross(direction, x).normalized();
+        return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
     }
     // Turned right back: the X axis nearest to the previous one.
     const Vector3f side = Cross(direction, previousX);

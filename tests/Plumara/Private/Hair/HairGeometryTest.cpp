@@ -139,22 +139,31 @@ TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
     }
 }
 
-// Carried along the longest strand, through every kind of bend, the frames stay square and of unit length.
+// Carried along the longest strand, through every kind of bend, the frames stay square and of unit length: on a
+// winding strand, and on one that folds almost right back at every point.
 TEST(StrandFramesTest, FramesAlongALongStrandStaySquare) {
-    std::vector<Vector3f> points;
+    std::vector<Vector3f> winding, folded(1);
+    Geometry::Vector3d direction(0, 0, 1);
     for (int i = 0; i < 50000; ++i) {
         const float t = 0.05f * static_cast<float>(i);
-        points.push_back({std::cos(t) + 0.3f * std::sin(7.1f * t), std::sin(t), 0.01f * t + 0.2f * std::cos(3.3f * t)});
+        winding.push_back(
+            {std::cos(t) + 0.3f * std::sin(7.1f * t), std::sin(t), 0.01f * t + 0.2f * std::cos(3.3f * t)});
+        const Geometry::Vector3d side =
+            Cross(direction, Geometry::Vector3d(std::cos(0.37 * i), std::sin(0.37 * i), 0.3));
+        direction = (-direction * std::cos(Pi / 180) + side.normalized() * std::sin(Pi / 180)).normalized();
+        folded.push_back(folded.back() + Vector3f(direction));
     }
-    std::vector<Xform3f> frames(points.size());
-    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
-    float worst = 0;
-    for (const Xform3f& frame : frames) {
-        const Vector3f x = frame.column(0), y = frame.column(1), z = frame.column(2);
-        for (const float error : {x.length() - 1, y.length() - 1, Dot(x, y), Dot(x, z), Dot(y, z)})
-            worst = std::max(worst, std::abs(error));
+    for (const std::vector<Vector3f>* points : {&winding, &folded}) {
+        std::vector<Xform3f> frames(points->size());
+        GetVertexToStrandTransforms(points->data(), static_cast<int>(points->size()), frames.data(), Y, false);
+        float worst = 0;
+        for (const Xform3f& frame : frames) {
+            const Vector3f x = frame.column(0), y = frame.column(1), z = frame.column(2);
+            for (const float error : {x.length() - 1, y.length() - 1, Dot(x, y), Dot(x, z), Dot(y, z)})
+                worst = std::max(worst, std::abs(error));
+        }
+        EXPECT_LT(worst, 1e-4f) << (points == &winding ? "winding" : "folded");
     }
-    EXPECT_LT(worst, 1e-4f);
 }
 
 // A strand turned, scaled or both has its frames turned and scaled with it, even where it bends by a right angle
