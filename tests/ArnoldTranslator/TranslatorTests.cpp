@@ -11,6 +11,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
@@ -100,6 +101,26 @@ TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
         EXPECT_THAT(Read<AtVector>(node_, "orientations"),
                     AllOf(SizeIs(segments + 3), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))))
             << "in steps of " << step;
+    }
+}
+
+TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
+    // A strand that winds out of any plane, with bends of all sizes: the ribbon's X axes are those of the frames that
+    // the hair's operators carry along the strand from the same first frame.
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 12; ++i) {
+        const float t = 0.7f * static_cast<float>(i);
+        points.push_back({std::sin(t), 0.4f * static_cast<float>(i % 3), std::cos(1.3f * t) + 0.2f * t});
+    }
+    Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+    const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+    ASSERT_EQ(orientations.size(), points.size() + 2);
+    std::vector<Geometry::Xform3f> frames(points.size());
+    Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
+                                                  {0, 1, 0}, false);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const AtVector& x = orientations[i + 1];
+        EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f)) << i;
     }
 }
 
