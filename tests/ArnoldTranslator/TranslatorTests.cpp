@@ -94,7 +94,7 @@ TEST_F(CurvesExport, AStrandThatNoBasisTakesFailsTheExport) {
 TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
     // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame; and
     // an arc that bends by a third of a turn at its middle point, past a right angle towards the carried up vector.
-    for (const auto [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
+    for (const auto& [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
         std::vector<Vector3f> points;
         for (int i = 0; i <= segments; ++i) points.push_back({0, 1 - std::cos(i * step), std::sin(i * step)});
         Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
