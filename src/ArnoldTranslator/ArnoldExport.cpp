@@ -117,9 +117,13 @@ Vector3f GetUpVector(const IHair& hair, int strand) {
 
 /// The X axes of frames that are carried along the strand without twisting, for its points and the two repeated ones.
 void WriteOrientations(Span<const Vector3f> points, Vector3f up, AtVector* orientations) {
+    Vector3f direction;
     for (int entry = 0; entry <= points.size(); ++entry) {
         const int segment = std::clamp(entry - 1, 0, points.size() - 2);
-        const Xform3f frame = Xform3f::LookAt({}, GetDirectionOrXAxis(points[segment + 1] - points[segment]), up);
+        const Vector3f next = GetDirectionOrXAxis(points[segment + 1] - points[segment]);
+        if (entry > 0) up = TurnWithStrand(up, direction, next);
+        direction = next;
+        const Xform3f frame = Xform3f::LookAt({}, direction, up);
         orientations[entry] = {frame(0, 0), frame(1, 0), frame(2, 0)};
         up = frame.column(1);
     }

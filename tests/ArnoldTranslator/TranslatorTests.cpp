@@ -11,6 +11,7 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
@@ -91,12 +92,36 @@ TEST_F(CurvesExport, AStrandThatNoBasisTakesFailsTheExport) {
 }
 
 TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
-    // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame.
+    // Half a circle in the plane of Y and Z, past the direction in which a fixed up vector would flip the frame; and
+    // an arc that bends by a third of a turn at its middle point, past a right angle towards the carried up vector.
+    for (const auto& [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
+        std::vector<Vector3f> points;
+        for (int i = 0; i <= segments; ++i) points.push_back({0, 1 - std::cos(i * step), std::sin(i * step)});
+        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        EXPECT_THAT(Read<AtVector>(node_, "orientations"),
+                    AllOf(SizeIs(segments + 3), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))))
+            << "in steps of " << step;
+    }
+}
+
+TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
+    // A strand that winds out of any plane, with bends of all sizes: the ribbon's X axes are those of the frames that
+    // the hair's operators carry along the strand from the same first frame.
     std::vector<Vector3f> points;
-    for (int i = 0; i <= 8; ++i) points.push_back({0, 1 - std::cos(i * 0.39f), std::sin(i * 0.39f)});
+    for (int i = 0; i < 12; ++i) {
+        const float t = 0.7f * static_cast<float>(i);
+        points.push_back({std::sin(t), 0.4f * static_cast<float>(i % 3), std::cos(1.3f * t) + 0.2f * t});
+    }
     Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
-    EXPECT_THAT(Read<AtVector>(node_, "orientations"),
-                AllOf(SizeIs(11), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))));
+    const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+    ASSERT_EQ(orientations.size(), points.size() + 2);
+    std::vector<Geometry::Xform3f> frames(points.size());
+    Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
+                                                  {0, 1, 0}, false);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const AtVector& x = orientations[i + 1];
+        EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f)) << i;
+    }
 }
 
 TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {

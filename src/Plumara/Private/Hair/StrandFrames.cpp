@@ -45,9 +45,25 @@ private:
     float reachSquared_ = 0;
 };
 
-/// Parallel transport: the frame that looks along `direction` with its X axis closest to that of `previous`.
+/// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
 Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
-    const Vector3f side = Cross(direction, previous.column(0));
+    const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
+    const float sumSquared = sum.lengthSquared();
+    if (sumSquared > ReversedSumSquared) {
+        // As `TurnWithStrand`, whose first reflection leaves an X axis square to the previous direction as it is. A
+        // reflection keeps the axis at unit length and square to the new direction, so that it needs no measuring
+        // again: each frame waits only on the one before it, not on a root and a division as well.
+        const float share = 2 / sumSquared;
+        const Vector3f x = previousX - (Dot(previousX, sum) * share) * sum;
+        if (sumSquared >= 1) return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
+        // Past a third of a turn the sum is shorter than the directions, and its rounding tilts the axis off the new
+        // direction by more than a float's step. Such a bend squares the axis again, lest a strand that folds back
+        // at many points drift from square.
+        const Vector3f y = Cross(direction, x).normalized();
+        return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+    }
+    // Turned right back: the X axis nearest to the previous one.
+    const Vector3f side = Cross(direction, previousX);
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
@@ -100,7 +116,9 @@ void SegmentToStrandTransforms::Initialize(Span<const Vector3f> points) {
     frames_.clear();
     for (int i = 1; i < points.size(); ++i) {
         const Vector3f direction = GetDirectionOrXAxis(points[i] - points[i - 1]);
-        const Vector3f up = frames_.empty() ? GetUpDirectionFor(direction) : frames_.back().column(1);
+        const Vector3f up = frames_.empty()
+                                ? GetUpDirectionFor(direction)
+                                : TurnWithStrand(frames_.back().column(1), frames_.back().column(2), direction);
         frames_.push_back(Xform3f::LookAt(points[i], direction, up));
     }
 }

@@ -15,6 +15,24 @@ inline Vector3f GetDirectionOrXAxis(const Vector3f& vector) {
     return direction.IsFinite() ? direction : Vector3f(1, 0, 0);
 }
 
+/// Unit directions whose sum is no longer than the root of this lie within 0.8 degrees of each other's opposite: a
+/// strand that turns from the one to the other turns right back.
+constexpr float ReversedSumSquared = 2e-4f;
+
+/// The vector turned by the least rotation that takes unit `from` to unit `to`: what turns with a strand that bends
+/// from the one direction to the other, without twisting about it. A strand that turns right back has no least
+/// rotation, and the vector stays as it is.
+inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+    // The least rotation is two reflections: through the plane across `from`, and then through the one across the sum
+    // of both directions, which takes the reflected `from` to `to`. It needs no axis, which the cross product of the
+    // directions would give only poorly for a small turn or a large one.
+    const Vector3f sum = from + to;
+    const float sumSquared = sum.lengthSquared();
+    if (!(sumSquared > ReversedSumSquared)) return vector;
+    const Vector3f reflected = vector - (2 * Dot(vector, from)) * from;
+    return reflected - (Dot(reflected, sum) * (2 / sumSquared)) * sum;
+}
+
 /// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.
 Vector3f GetUpDirectionFor(const Vector3f& direction);
 
@@ -32,7 +50,8 @@ void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* fra
 Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vector3f& barycentric,
                                  Vector3f* tangent = nullptr, const void* normalContext = nullptr);
 
-/// A frame anywhere along a polyline, blended between those of its segments.
+/// A frame anywhere along a polyline, blended between those of its segments, which are carried along without
+/// twisting.
 class SegmentToStrandTransforms {
 public:
     /// The points must outlive their use.

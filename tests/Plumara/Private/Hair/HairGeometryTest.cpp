@@ -105,6 +105,91 @@ TEST(StrandFramesTest, FramesAreCarriedAlongOrSetAgainstY) {
     EXPECT_THAT(frames[1], IsNear(Xform3f::FromColumns(X, Y, Z, points[1])));
 }
 
+/// `vector` turned by `angle` about unit `axis`, worked out in doubles.
+Vector3f TurnAbout(const Vector3f& vector, const Geometry::Vector3d& axis, double angle) {
+    const Geometry::Vector3d v(vector);
+    return Vector3f(v * std::cos(angle) + Cross(axis, v) * std::sin(angle) +
+                    axis * (Dot(axis, v) * (1 - std::cos(angle))));
+}
+
+/// `vector` turned by the least rotation that takes unit `from` to unit `to`.
+Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+    const Geometry::Vector3d axis = Cross(Geometry::Vector3d(from), Geometry::Vector3d(to));
+    const double angle = std::atan2(axis.length(), Dot(Geometry::Vector3d(from), Geometry::Vector3d(to)));
+    return axis.length() > 0 ? TurnAbout(vector, axis.normalized(), angle) : vector;
+}
+
+// A frame turns with its strand by the least rotation at any bend short of turning right back: it neither flips by
+// half a turn past a right angle towards its X axis nor is left to rounding at the right angle itself.
+TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
+    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 179.0f}) {
+        for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
+            const float theta = bend * Pi / 180, phi = lean * Pi / 180;
+            const Vector3f turned(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            const Vector3f points[] = {{0, 0, 0}, Z, Z + turned, Z + 2 * turned};
+            Xform3f frames[4];
+            GetVertexToStrandTransforms(points, 4, frames, Y, false);
+            ASSERT_THAT(frames[0].column(0), IsNear(X));
+            const Vector3f x = TurnByLeastRotation(X, Z, turned);
+            for (const int i : {1, 2, 3}) {
+                EXPECT_THAT(frames[i], IsNear(Xform3f::FromColumns(x, Cross(turned, x), turned, points[i]), 1e-5))
+                    << "bent by " << bend << " leaning " << lean << ", frame " << i;
+            }
+        }
+    }
+}
+
+// Carried along the longest strand, through every kind of bend, the frames stay square and of unit length: on a
+// winding strand, and on one that folds almost right back at every point.
+TEST(StrandFramesTest, FramesAlongALongStrandStaySquare) {
+    std::vector<Vector3f> winding, folded(1);
+    Geometry::Vector3d direction(0, 0, 1);
+    for (int i = 0; i < 50000; ++i) {
+        const float t = 0.05f * static_cast<float>(i);
+        winding.push_back(
+            {std::cos(t) + 0.3f * std::sin(7.1f * t), std::sin(t), 0.01f * t + 0.2f * std::cos(3.3f * t)});
+        const Geometry::Vector3d side =
+            Cross(direction, Geometry::Vector3d(std::cos(0.37 * i), std::sin(0.37 * i), 0.3));
+        direction = (-direction * std::cos(Pi / 180) + side.normalized() * std::sin(Pi / 180)).normalized();
+        folded.push_back(folded.back() + Vector3f(direction));
+    }
+    for (const std::vector<Vector3f>* points : {&winding, &folded}) {
+        std::vector<Xform3f> frames(points->size());
+        GetVertexToStrandTransforms(points->data(), static_cast<int>(points->size()), frames.data(), Y, false);
+        float worst = 0;
+        for (const Xform3f& frame : frames) {
+            const Vector3f x = frame.column(0), y = frame.column(1), z = frame.column(2);
+            for (const float error : {x.length() - 1, y.length() - 1, Dot(x, y), Dot(x, z), Dot(y, z)})
+                worst = std::max(worst, std::abs(error));
+        }
+        EXPECT_LT(worst, 1e-4f) << (points == &winding ? "winding" : "folded");
+    }
+}
+
+// A strand turned, scaled or both has its frames turned and scaled with it, even where it bends by a right angle
+// towards its frame's X axis or folds back.
+TEST(StrandFramesTest, FramesOfAStrandTurnedOrScaledAreTurnedOrScaledAlike) {
+    const Vector3f shape[] = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {1, 0.1f, 1.2f}, {0.5f, 0.3f, 1.1f}};
+    Xform3f whole[6];
+    GetVertexToStrandTransforms(shape, 6, whole, Y, false);
+    for (const double angle : {1e-7, 0.3, 2.0}) {
+        const Geometry::Vector3d axis = Geometry::Vector3d(0.2, -0.7, 0.4).normalized();
+        const auto turn = [&](const Vector3f& v) { return TurnAbout(v, axis, angle); };
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            Vector3f points[6];
+            for (int i = 0; i < 6; ++i) points[i] = turn(shape[i]) * scale;
+            Xform3f frames[6];
+            GetVertexToStrandTransforms(points, 6, frames, turn(Y), false);
+            for (int i = 0; i < 6; ++i) {
+                for (const int axisIndex : {0, 1, 2}) {
+                    EXPECT_THAT(frames[i].column(axisIndex), IsNear(turn(whole[i].column(axisIndex)), 1e-5))
+                        << "turned by " << angle << " at " << scale << ", frame " << i << ", axis " << axisIndex;
+                }
+            }
+        }
+    }
+}
+
 TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     const AssertionCounter assertions;
     const Vector3f points[] = {X, X, {NAN, 0, 0}};
@@ -144,6 +229,16 @@ TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
     EXPECT_THAT(whole[2].column(2), IsNear(X));
     EXPECT_EQ(whole[4].column(2), Z);
     for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
+}
+
+// A segment's frame turns with the strand from the one before, also past a right angle towards its Y axis.
+TEST(StrandFramesTest, SegmentFramesTurnWithTheStrand) {
+    const float bend = 2 * Pi / 3;
+    const Vector3f points[] = {{0, 0, 0}, Z, Z + Vector3f(0, std::sin(bend), std::cos(bend))};
+    SegmentToStrandTransforms frames;
+    frames.Initialize(points);
+    EXPECT_THAT(frames.GetInterpolatedValue(0).column(0), IsNear(X));
+    EXPECT_THAT(frames.GetInterpolatedValue(1).column(0), IsNear(X));
 }
 
 TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {

@@ -320,7 +320,8 @@ TEST(PropagatorApply, SideStrandsTurnBySideAndTwistAndGrowToTheirLength) {
 TEST(PropagatorApply, AtItsDefaultsTwoSidesGrowOppositeEachOtherSquareToTheBaseStrand) {
     Propagator propagator;
     propagator.SetParameterValue(Propagator::OperatorId, 7);
-    TestHair hair = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {1, 0, 2}, {2, 0, 2}}});
+    // Bent across the frame's X axis, which the frames then keep all along.
+    TestHair hair = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 1, 2}, {0, 2, 2}}});
     propagator.Apply(&hair, nullptr);
     const StrandPoints strands = GetAllStrands(hair);
     ASSERT_EQ(strands.size(), 51u);
@@ -345,12 +346,12 @@ TEST(PropagatorApply, SideStrandsFollowABentBaseStrand) {
     propagator.Apply(&hair, nullptr);
     const StrandPoints strands = GetAllStrands(hair);
     ASSERT_EQ(strands.size(), 3u);
-    // Side 0 of one side, untwisted, grows square to the base strand along its frame's X axis: X at the root, and Y
-    // at the tip, where the strand runs along X.
+    // Side 0 of one side, untwisted, grows square to the base strand along its frame's X axis: X at the root, and at
+    // the tip, where the strand has turned from Z to X, the X axis has turned with it to -Z.
     EXPECT_THAT(strands[1].front(), IsNear(Vector3f(0, 0, 0)));
     EXPECT_THAT(strands[1].back(), IsNear(Vector3f(1, 0, 0)));
     EXPECT_THAT(strands[2].front(), IsNear(Vector3f(2, 0, 2)));
-    EXPECT_THAT(strands[2].back(), IsNear(Vector3f(2, 1, 2)));
+    EXPECT_THAT(strands[2].back(), IsNear(Vector3f(2, 0, 1)));
 }
 
 TEST(PropagatorApply, SideStrandsOfHairOnAMeshStartOnTheirBaseStrands) {
