@@ -233,10 +233,13 @@ void HairFromGuidesGenerator::GuideBinder::PrepareCircles() {
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
-    float cutSquared = 0;
+    float nearestSquared[SlotCount + 1] = {};
     // Guides as near as each other go by index, slot 0 among them too, so that a groom at any size takes the same.
-    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared, &cutSquared);
-    const float cut = std::sqrt(cutSquared);
+    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared, nearestSquared);
+    // A strand grows by the first Guide Count of them, which are cut off from the next; one guide it follows whole, so
+    // that there is nothing to fade, and the guides past the count fade as for all three.
+    const int followed =
+        settings_.guideCount_ >= 2 && settings_.guideCount_ < SlotCount ? settings_.guideCount_ : SlotCount;
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (slot >= found) {
             out.push_back({});
@@ -246,6 +249,7 @@ float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordina
         float weight = 1 / std::max(distance, NearestWeighedDistance);
         // A guide that the nearest left out nearly ties with fades out, so that it is not missed when rounding
         // leaves it out instead.
+        const float cut = std::sqrt(nearestSquared[slot < followed ? followed : SlotCount]);
         const float tolerance = GetTieTolerance(coordinate, distance);
         const float lead = cut - distance - tolerance;
         if (lead < FadeInTieTolerances * tolerance) weight *= std::max(lead, 0.0f) / (FadeInTieTolerances * tolerance);
