@@ -46,7 +46,7 @@ TEST(NearestNeighbour, LeavesEntriesThatASmallSetCannotFill) {
 
 // Points on a circle about the query lie at distances that only rounding tells apart, and so does a circle scaled:
 // the lowest indices are found, before and past the cut, and past as many as fit in one search. Points apart by more
-// come nearest first as ever.
+// come nearest first as ever. The smallest distances come in order, whichever point of a tie each belongs to.
 TEST(NearestNeighbour, TiesGoByIndexAtAnyScale) {
     for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
         for (const int count : {4, 40}) {
@@ -61,9 +61,11 @@ TEST(NearestNeighbour, TiesGoByIndexAtAnyScale) {
             const Vector3f centre = Vector3f(3, 0, 0) * scale;
             std::size_t indices[3];
             float distances[3];
-            ASSERT_EQ(finder.FindClosestSettlingTies(centre, 3, indices, distances), 3);
+            float nearest[4] = {};
+            ASSERT_EQ(finder.FindClosestSettlingTies(centre, 3, indices, distances, nearest), 3);
             EXPECT_THAT(indices, testing::ElementsAre(count, 0, 1)) << scale;
             EXPECT_FLOAT_EQ(distances[1], scale * scale);
+            for (int i = 1; i < 4; ++i) EXPECT_FLOAT_EQ(nearest[i], scale * scale) << scale;
             EXPECT_EQ(finder.FindClosestSettlingTies(Vector3f(3, 0, 0.001f) * scale), count) << scale;
             EXPECT_EQ(finder.FindClosestSettlingTies(Vector3f(3, 0, 2.5f) * scale), count + 1) << scale;
 
@@ -73,17 +75,23 @@ TEST(NearestNeighbour, TiesGoByIndexAtAnyScale) {
             EXPECT_EQ(all[0], count);
             for (int i = 0; i < count; ++i) EXPECT_EQ(all[i + 1], i) << scale;
             EXPECT_EQ(allDistances[59], std::numeric_limits<float>::max());
+            float allNearest[61];
+            ASSERT_EQ(finder.FindClosestSettlingTies(centre, 60, all, allDistances, allNearest), count + 2);
+            EXPECT_EQ(allNearest[count + 1], allDistances[count + 1]);
+            EXPECT_EQ(allNearest[count + 2], std::numeric_limits<float>::max());
+            EXPECT_EQ(allNearest[60], std::numeric_limits<float>::max());
         }
 
     const auto points = RandomPoints<3>(400);
     const NearestNeighbourFinderCommon<3> finder(points.data(), unsigned(points.size()));
     for (const auto& query : RandomPoints<3>(40, 1.2f, 2)) {
-        std::size_t expected[5], found[5];
-        float expectedDistances[5], foundDistances[5];
-        ASSERT_EQ(finder.FindClosest(query, 5, expected, expectedDistances), 5);
-        ASSERT_EQ(finder.FindClosestSettlingTies(query, 5, found, foundDistances), 5);
-        EXPECT_THAT(found, testing::ElementsAreArray(expected));
-        EXPECT_THAT(foundDistances, testing::ElementsAreArray(expectedDistances));
+        std::size_t expected[6], found[5];
+        float expectedDistances[6], foundDistances[5], nearest[6] = {};
+        ASSERT_EQ(finder.FindClosest(query, 6, expected, expectedDistances), 6);
+        ASSERT_EQ(finder.FindClosestSettlingTies(query, 5, found, foundDistances, nearest), 5);
+        EXPECT_THAT(found, testing::ElementsAreArray(expected, 5));
+        EXPECT_THAT(foundDistances, testing::ElementsAreArray(expectedDistances, 5));
+        EXPECT_THAT(nearest, testing::ElementsAreArray(expectedDistances));
     }
 }
 

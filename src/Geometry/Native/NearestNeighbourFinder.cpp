@@ -148,7 +148,7 @@ void NearestNeighbourFinderCommon<N>::SettleTies(const Point& point, int k, int 
 
 template <int N>
 int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point, int k, std::size_t* indices,
-                                                             float* distances) const {
+                                                             float* distances, float* nearestDistances) const {
     if (!index_) throw std::runtime_error("Cannot search for the nearest point of an empty set");
     if (k < 1) return 0;
     QV_REQUIRE_ARGUMENT(distances != nullptr || k == 1);
@@ -180,6 +180,14 @@ int NearestNeighbourFinderCommon<N>::FindClosestSettlingTies(const Point& point,
         if (wanted - k >= MostTiedPastTheCut || wanted >= std::numeric_limits<int>::max() / 2) break;
     }
 
+    // Found nearest first, so these are in order until ties are settled.
+    if (nearestDistances) {
+        const auto getDistance = [&](int i) {
+            return i < count ? foundDistances[i] : std::numeric_limits<float>::max();
+        };
+        for (int i = 0; i < k; ++i) nearestDistances[i] = getDistance(i);
+        nearestDistances[k] = getDistance(k);
+    }
     SettleTies(point, k, count, found, foundDistances);
     const int kept = std::min(k, count);
     std::copy(found, found + kept, indices);

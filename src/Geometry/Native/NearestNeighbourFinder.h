@@ -42,7 +42,11 @@ public:
     /// their distances lie within `TieShare` of the nearer one's, or within `TieMagnitudeShare` of the largest
     /// coordinate of `point`, from the first of their tie on. A tie at the cut of more than some thousand points past
     /// it is settled among the points found, the same way each time, so that a search over any set ends soon.
-    int FindClosestSettlingTies(const Point& point, int k, std::size_t* indices, float* distances) const;
+    /// `nearestDistances`, where given, takes the `k` + 1 smallest distances, smallest first, whichever point of a
+    /// tie each belongs to, so that each moves with `point` without a jump: the last is that of the nearest point
+    /// that is not written. The largest float stands for those that the set is too small to give.
+    int FindClosestSettlingTies(const Point& point, int k, std::size_t* indices, float* distances,
+                                float* nearestDistances = nullptr) const;
     std::size_t FindClosestSettlingTies(const Point& point, float* distance = nullptr) const;
 
     /// Puts `count` points found about `point`, nearest first, in the order of `FindClosestSettlingTies`, each tie

@@ -374,6 +374,120 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
         }
 }
 
+/// The tie tolerance of a root of `GrowAboutACut` at a distance of 2 from a guide, at size 1.
+constexpr float CutTolerance = 2e-5f + 6e-6f;
+
+/// Grows a strand, with the id of its place, at each root (6 - gap / 2, 6) × `scale` of a triangle 16 across, among
+/// six guides that lean each their own way, following `guideCount` of them. Guide 3 at (4, 6) lies the gap nearer to
+/// each root than guide 0 at (8, 6): they are the last guide followed and the first left out, and guide 0, the farther,
+/// has the lower index, so that the tie between them takes it in place of guide 3. Guides 1 and 2 lie 1 and 1.5 off the
+/// roots' line where they are followed too, else 4 and 4.5 off it; guides 4 and 5 stand far away.
+std::pair<StrandsById, Lists> GrowAboutACut(float scale, const std::vector<float>& gaps, int guideCount = 3) {
+    const std::vector<Vector3f> vertices = {{1, 1, 0}, {17, 1, 0}, {1, 17, 0}, {40, 40, 0}, {41, 40, 0}, {40, 41, 0}};
+    const auto onTriangle = [](float x, float y) {
+        const float u = (x - 1) / 16, v = (y - 1) / 16;
+        return MeshSurfacePosition{0, Vector3f(1 - u - v, u, v)};
+    };
+    std::vector<Vector3f> scaled;
+    for (const Vector3f& vertex : vertices) scaled.push_back(vertex * scale);
+    Groom groom(TestMesh(std::move(scaled), {{0, 1, 2}, {3, 4, 5}}), 0, false, 2 * scale);
+    GuidesFromMeshGenerator planter(&groom.guides);
+    planter.rootGenerationMethod_ = RootGenerator::Vertex;
+    planter.pointCount_ = 5;
+    planter.length_ = 2 * scale;
+    planter.lengthRandomness_ = 0;
+    planter.SetDistributionMesh(&groom.mesh);
+    planter.GenRoots();
+    std::vector<MeshSurfacePosition> guideRoots = {onTriangle(8, 6),
+                                                   onTriangle(6, guideCount >= 2 ? 7 : 10),
+                                                   onTriangle(6, guideCount >= 3 ? 4.5f : 1.5f),
+                                                   onTriangle(4, 6),
+                                                   {1, Vector3f(1, 0, 0)},
+                                                   {1, Vector3f(0, 1, 0)}};
+    groom.guides.SetSurfaceDependencies(0, 6, guideRoots.data());
+    planter.UpdateState();
+    LeanGuides(groom.guides, scale);
+
+    Generator::Roots roots;
+    for (std::size_t i = 0; i < gaps.size(); ++i)
+        roots.push_back({static_cast<StrandId>(i), onTriangle(6 - gaps[i] / 2, 6), 1});
+    groom.generator.guideArea = NClosestGuides;
+    groom.generator.guideCount_ = guideCount;
+    groom.generator.checkGuideSimilarity_ = false;
+    groom.generator.GenRoots(roots);
+    groom.generator.UpdateState();
+    Lists byId(gaps.size());
+    for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand) {
+        byId[groom.hair.ReadStrandIds()[strand]] = ToVector(groom.hair.ReadGuideLists()[strand]);
+        for (GuideDependency2& guide : byId[groom.hair.ReadStrandIds()[strand]]) guide.guideIndex = groom.Find(guide);
+    }
+    return {GetStrandsById(groom.hair), byId};
+}
+
+// Roots whose last guide followed and first left out lie apart by about the tie tolerance, with two guides followed or
+// three: rounding puts the gap on one side of it at one size and on the other at another, and a strand takes the one
+// or the other guide. Where they tie, the one kept weighs nothing, so that it makes no difference which. Past the tie
+// a strand moves by rounding's share of the band times the way between its guides, which lean a sixteenth of the mesh
+// apart: some 1e-5 of its size. A strand that follows one guide follows it whole, and takes the other whole where
+// rounding settles the tie otherwise.
+TEST(HairFromGuides, GuidesNearlyTiedAtTheCutAreTakenAlikeAtAnySize) {
+    std::vector<float> gaps;
+    for (int i = 0; i <= 200; ++i) gaps.push_back(CutTolerance * (0.5f + 0.005f * static_cast<float>(i)));
+    for (const int guideCount : {2, 3}) {
+        const StrandsById whole = GrowAboutACut(1, gaps, guideCount).first;
+        ASSERT_EQ(whole.size(), gaps.size());
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f, 1.0f / 1024, 1024.0f})
+            EXPECT_EQ(CountStrandsOffScaled(GrowAboutACut(scale, gaps, guideCount).first, whole, scale, 3e-5f * 16), 0)
+                << guideCount << " guides at " << scale;
+    }
+}
+
+// A root walked across the cut, following two guides or three: the weight of its last guide grows from nothing where
+// the first left out ties with it to its inverse distance a hundred tie tolerances further, in proportion, and every
+// weight moves step by step, never by a jump. One guide is followed whole: the lower index within the tie, the nearer
+// past it.
+TEST(HairFromGuides, LastGuideFadesInAcrossTheCut) {
+    constexpr float Step = CutTolerance / 4;
+    std::vector<float> gaps;
+    for (int i = 0; i <= 480; ++i) gaps.push_back(Step * static_cast<float>(i));
+    for (const int guideCount : {1, 2, 3}) {
+        const Lists lists = GrowAboutACut(1, gaps, guideCount).second;
+        // The weights that a strand grows by: those of the guides it follows, made up to 1 again.
+        const auto weightOf = [&](int root, std::uint32_t guide) {
+            float weight = 0, sum = 0;
+            for (int slot = 0; slot < guideCount; ++slot) {
+                sum += lists[root][slot].weight;
+                if (lists[root][slot].guideIndex == guide) weight = lists[root][slot].weight;
+            }
+            return guideCount == 1 ? static_cast<float>(lists[root][0].guideIndex == guide) : weight / sum;
+        };
+        // The inverse distances of the guides followed besides guide 3, and how fast its weight can grow at most.
+        const float others = guideCount == 1 ? 0 : guideCount == 2 ? 1 : 1 + 1 / 1.5f;
+        const float steepest = guideCount == 1 ? 0 : 0.5f / others / 400;
+        float largestJump = 0;
+        for (int root = 0; root < std::ssize(gaps); ++root) {
+            ASSERT_EQ(lists[root].size(), 3u) << root;
+            if (gaps[root] <= 0.9f * CutTolerance) {
+                EXPECT_EQ(weightOf(root, 0), guideCount == 1 ? 1 : 0) << guideCount << " " << root;
+                EXPECT_EQ(weightOf(root, 3), 0) << guideCount << " " << root;
+            }
+            if (gaps[root] >= 102 * CutTolerance) {
+                const float behind = 2 - gaps[root] / 2;
+                EXPECT_NEAR(weightOf(root, 3), 1 / behind / (1 / behind + others), 1e-5f) << guideCount << " " << root;
+                EXPECT_EQ(weightOf(root, 0), 0) << guideCount << " " << root;
+            }
+            if (root > 0 && guideCount > 1)
+                for (const std::uint32_t guide : {0u, 1u, 2u, 3u})
+                    largestJump = std::max(largestJump, std::abs(weightOf(root, guide) - weightOf(root - 1, guide)));
+        }
+        // A step is a four hundredth of the band.
+        if (guideCount > 1) {
+            EXPECT_LT(largestJump, 2 * steepest) << guideCount;
+        }
+        EXPECT_GT(weightOf(480, 3), 0.2f) << guideCount;
+    }
+}
+
 /// Quads of about one by one in the XY plane, facing +Z, their corners moved at random by up to a third of an edge,
 /// and by `bump` along Z in waves.
 TestMesh MakeUnevenPlane(float scale, float bump = 0) {

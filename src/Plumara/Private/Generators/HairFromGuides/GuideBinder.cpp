@@ -24,6 +24,16 @@ constexpr float OnVertexShare = 1.8e-5f;
 /// The inverse-distance weight of a guide at the root itself stays finite.
 constexpr float NearestWeighedDistance = 1e-10f;
 
+/// How many tie tolerances past its own the weight of a kept guide takes to grow from 0 to its whole as the nearest
+/// guide left out draws away from it. Within the tie tolerance which of the tied guides is kept is for rounding to
+/// say, and there the kept guide weighs nothing; over the next hundred the weight grows in proportion, so that the
+/// choice never makes a jump. The band ends some 1e-3 of the distance past the guide. Rounding moves the gap between
+/// two distances by a few 6e-8 of them and of the coordinates, a few hundredths of a tolerance at most, which moves a
+/// weight in the band by some 1e-4 of itself and a strand by that share of the way between its guides; and only the
+/// strands whose guide left out is within that 1e-3 of the last kept, about one in a hundred, weigh otherwise than by
+/// inverse distance alone.
+constexpr float FadeInTieTolerances = 100;
+
 /// Where a guide that is not rooted on the mesh counts as standing, so that no strand is near it.
 constexpr Vector3f FarAway = Vector3f::Filled(9999999);
 
@@ -223,13 +233,27 @@ void HairFromGuidesGenerator::GuideBinder::PrepareCircles() {
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
+    float nearestSquared[SlotCount + 1] = {};
     // Guides as near as each other go by index, slot 0 among them too, so that a groom at any size takes the same.
-    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared);
+    const int found = finder_.FindClosestSettlingTies(coordinate, SlotCount, guides, distancesSquared, nearestSquared);
+    // A strand grows by the first Guide Count of them, which are cut off from the next; one guide it follows whole, so
+    // that there is nothing to fade, and the guides past the count fade as for all three.
+    const int followed =
+        settings_.guideCount_ >= 2 && settings_.guideCount_ < SlotCount ? settings_.guideCount_ : SlotCount;
     for (int slot = 0; slot < SlotCount; ++slot) {
-        out.push_back(slot < found
-                          ? GuideDependency2{static_cast<std::uint32_t>(guides[slot]),
-                                             1 / std::max(std::sqrt(distancesSquared[slot]), NearestWeighedDistance)}
-                          : GuideDependency2{});
+        if (slot >= found) {
+            out.push_back({});
+            continue;
+        }
+        const float distance = std::sqrt(distancesSquared[slot]);
+        float weight = 1 / std::max(distance, NearestWeighedDistance);
+        // A guide that the nearest left out nearly ties with fades out, so that it is not missed when rounding
+        // leaves it out instead.
+        const float cut = std::sqrt(nearestSquared[slot < followed ? followed : SlotCount]);
+        const float tolerance = GetTieTolerance(coordinate, distance);
+        const float lead = cut - distance - tolerance;
+        if (lead < FadeInTieTolerances * tolerance) weight *= std::max(lead, 0.0f) / (FadeInTieTolerances * tolerance);
+        out.push_back({static_cast<std::uint32_t>(guides[slot]), weight});
     }
     Normalize(GetTail(out, out.size() - SlotCount));
     return *std::min_element(distancesSquared, distancesSquared + std::max(found, 1));
