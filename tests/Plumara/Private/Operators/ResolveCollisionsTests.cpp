@@ -223,6 +223,36 @@ TEST_F(Resolve, SoftResolvesAlikeAtAnyScale) {
         EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
 }
 
+// A strand rooted inside a closed mesh, under a slab thinner than a ten-thousandth of the strand's length inside it, is
+// laid down at any size, and slid along the slab as its copy at its own size, scaled.
+TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
+    const auto resolve = [&](int mode, float scale) {
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        Points input = Leaning(6, 2, 0.3f);
+        for (Vector3f& point : input) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh room = TestMesh::Box(Vector3f(8, 8, 8) * scale),
+                       slab = TestMesh::Box(Vector3f(3, 3, 1e-4f) * scale);
+        TestHair hair = MakeHair({input}, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&room}, {&slab, Translation(Vector3f(0, 0, 0.7f) * scale)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Soft)}) {
+        const Points whole = resolve(mode, 1);
+        if (mode == ResolveCollisions::Stiff) {
+            const float height = (whole.back() - whole.front()).normalized().z();
+            EXPECT_GT(height, 0);
+            EXPECT_LT(height, 2 * ResolveCollisions::AngleStepDefaultValue);
+        }
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 2e-4f) << mode << " at " << scale;
+    }
+}
+
 TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
     Points repeated = Leaning(6, 1, 0.3f);

@@ -2,12 +2,13 @@
 
 #include <embree3/rtcore.h>
 
+#include <cmath>
 #include <limits>
 
 namespace Quorvel::Plumara {
 namespace {
 
-/// Contact of a strand's root with the surface that it stands on is no collision.
+/// Contact of a strand's root with the surface that it stands on is no collision: a share of the root segment.
 constexpr float RootClearance = 1e-4f;
 
 RTCRay MakeRay(const Vector3f& origin, const Vector3f& direction, float tNear, float tFar) {
@@ -40,9 +41,11 @@ Vector3f GetInwardNormal(const RTCRayHit& rayHit) {
     return -Vector3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z);
 }
 
-/// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again.
-float GetDistancePast(float distance) {
-    return std::max(distance + 1e-4f, distance * (1 + 8 * std::numeric_limits<float>::epsilon()));
+/// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again; without a step the
+/// ray still moves on.
+float GetDistancePast(float distance, float step) {
+    const float past = std::max(distance + step, distance * (1 + 8 * std::numeric_limits<float>::epsilon()));
+    return past > distance ? past : std::nextafter(distance, std::numeric_limits<float>::infinity());
 }
 
 float GetSegmentNear(int segment, CollisionRays::Clearance clearance) {
@@ -65,13 +68,14 @@ std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, c
     return GetInwardNormal(*rayHit);
 }
 
-int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& direction) const {
+int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const {
     constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const float step = std::isfinite(clearance) && clearance > 0 ? clearance : 0.0f;
     int count = 0;
-    float tNear = RootClearance;
+    float tNear = step;
     while (const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(point, direction, tNear, Infinity))) {
         count += Dot(GetInwardNormal(*rayHit), direction) > 0 ? 1 : -1;
-        tNear = GetDistancePast(rayHit->ray.tfar);
+        tNear = GetDistancePast(rayHit->ray.tfar, step);
     }
     return count;
 }

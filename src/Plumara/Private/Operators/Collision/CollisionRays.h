@@ -21,9 +21,10 @@ public:
     /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
-    /// Triangles entered less those left along the ray from `point` in `direction`, past `point` itself. Negative when
-    /// the point is inside a closed mesh.
-    int CountCrossings(const Vector3f& point, const Vector3f& direction) const;
+    /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
+    /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
+    /// alike. Negative when the point is inside a closed mesh.
+    int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
     /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
     /// always starts a little way from it; the others start there too, or at their first point.

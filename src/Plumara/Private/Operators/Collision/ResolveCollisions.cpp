@@ -13,6 +13,7 @@
 #include "Plumara/Private/Operators/Collision/CollisionRays.h"
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -172,7 +173,7 @@ void ResolveCollisions::Turn(Span<const Vector3f> input, const Vector3f& axis, f
 void ResolveCollisions::ApplyToStrandStiffOrBend(const CollisionRays& rays, const Vector3f& normal,
                                                  Span<const Vector3f> input, Span<Vector3f> output,
                                                  StrandState& state) const {
-    if (rays.CountCrossings(input[0], normal) < 0) {
+    if (rays.CountCrossings(input[0], normal, GetShareOfLength(input, CrossingClearanceShare)) < 0) {
         LayDownFromInside(normal, input, output, state);
         return;
     }

@@ -166,10 +166,12 @@ void ResolveCollisions::SlideSoftSegments(const CollisionRays& rays, const Vecto
     const int affected = std::max(Get<int>(AffectedSegmentCount), 1);
     const Vector3f fallback = Cross(
         normal, std::abs(normal.y()) > 1e-4f || std::abs(normal.z()) > 1e-4f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0));
+    // Sliding keeps every segment's length, and so the strand's.
+    const float clearance = GetShareOfLength(shape, CrossingClearanceShare);
     std::vector<Vector3f>& vectors = scratch.shape;
     for (int start = 0; start <= last; ++start) {
         const bool needsSliding = rays.IsBlocked(shape[start], shape[start + 1], start == 0 ? 1e-4f : 0.0f) ||
-                                  rays.CountCrossings(shape[start], normal) < 0;
+                                  rays.CountCrossings(shape[start], normal, clearance) < 0;
         if (!needsSliding) continue;
 
         // Lay the segment along the surface, and blend the next ones back to the way that the strand ran.
