@@ -223,6 +223,29 @@ TEST_F(Resolve, SoftResolvesAlikeAtAnyScale) {
         EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
 }
 
+// A strand that bending cannot free slides along the block at any size as its copy at its own size, scaled: its
+// segments lean above the block by a share of their length.
+TEST_F(Resolve, SoftSlidesAlikeAtAnyScale) {
+    const auto resolve = [&](float scale) {
+        ResolveCollisions soft;
+        soft.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+        Points input = Leaning(8, 2, 3);
+        for (Vector3f& point : input) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh block = TestMesh::Box(Vector3f(4, 4, 0.4f) * scale);
+        TestHair hair = MakeHair({input}, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&block, Translation(Vector3f(2.3f, 0, 0.2f) * scale)}};
+        EXPECT_TRUE(soft.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    const Points whole = resolve(1);
+    ASSERT_GT(GetLargestDistance(whole, Leaning(8, 2, 3)), 0.1f);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
+}
+
 // A strand rooted inside a closed mesh, under a slab thinner than a ten-thousandth of the strand's length inside it, is
 // laid down at any size, and slid along the slab as its copy at its own size, scaled.
 TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
