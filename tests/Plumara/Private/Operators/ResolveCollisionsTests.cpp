@@ -276,6 +276,28 @@ TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
     }
 }
 
+// Strands that stand on a mesh that they collide with are no collision, however short beside the mesh's size or its
+// distance from the origin: the surface under a root is met only within the rounding of its coordinates.
+TEST(ResolveOnTheirMesh, LeavesStrandsThatStandOnItAsTheyStand) {
+    struct Case {
+        float radius, offset, length;
+    };
+    for (const Case& at : {Case{1, 0, 1e-3f}, Case{1, 1000, 1}, Case{1, 1e5f, 1}})
+        for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend)}) {
+            TestMesh sphere = TestMesh::Sphere(at.radius, 24, 12);
+            sphere.Transform(Translation(Vector3f(1, 0.37f, 0) * at.offset));
+            TestHair hair = TestHair::OnMesh(sphere, 400, 5, at.length);
+            hair.SetCoordinateSpace(IHair::Object);
+            const Points standing = GetAllVertices(hair);
+            ResolveCollisions resolver;
+            resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+            const PolygonMeshWithTransform meshes[] = {{&sphere}};
+            EXPECT_TRUE(resolver.Apply(hair, meshes, &sphere));
+            EXPECT_LT(GetLargestDistance(GetAllVertices(hair), standing), 1e-3f * at.length)
+                << "mode " << mode << ", radius " << at.radius << " at " << at.offset << ", length " << at.length;
+        }
+}
+
 TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
     Points repeated = Leaning(6, 1, 0.3f);

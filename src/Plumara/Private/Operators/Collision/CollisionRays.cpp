@@ -41,6 +41,17 @@ Vector3f GetInwardNormal(const RTCRayHit& rayHit) {
     return -Vector3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z);
 }
 
+/// How far along a ray from a point the surface that the point lies on may still be met: a few float steps of its
+/// largest coordinate, the rounding of the point and of the triangles beside it. A clearance any smaller would let
+/// the surface under a root count as a collision, or as the way out of a mesh.
+float GetRoundingReach(const Vector3f& point) {
+    constexpr float RoundingSteps = 8;
+    float farthest = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::isfinite(point[axis])) farthest = std::max(farthest, std::abs(point[axis]));
+    return RoundingSteps * std::numeric_limits<float>::epsilon() * farthest;
+}
+
 /// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again; without a step the
 /// ray still moves on.
 float GetDistancePast(float distance, float step) {
@@ -70,7 +81,7 @@ std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, c
 
 int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const {
     constexpr float Infinity = std::numeric_limits<float>::infinity();
-    const float step = std::isfinite(clearance) && clearance > 0 ? clearance : 0.0f;
+    const float step = std::max(std::isfinite(clearance) && clearance > 0 ? clearance : 0.0f, GetRoundingReach(point));
     int count = 0;
     float tNear = step;
     while (const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(point, direction, tNear, Infinity))) {

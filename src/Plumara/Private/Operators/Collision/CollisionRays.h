@@ -23,7 +23,8 @@ public:
 
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
     /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
-    /// alike. Negative when the point is inside a closed mesh.
+    /// alike, but never less than the rounding of the point's coordinates. Negative when the point is inside a closed
+    /// mesh.
     int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
     /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
