@@ -282,8 +282,9 @@ TEST(ResolveOnTheirMesh, LeavesStrandsThatStandOnItAsTheyStand) {
     struct Case {
         float radius, offset, length;
     };
-    for (const Case& at : {Case{1, 0, 1e-3f}, Case{1, 1000, 1}, Case{1, 1e5f, 1}})
-        for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend)}) {
+    for (const Case& at : {Case{1, 0, 1e-3f}, Case{100, 0, 0.1f}, Case{1, 1000, 1}, Case{1, 1e5f, 1}})
+        for (const int mode :
+             {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
             TestMesh sphere = TestMesh::Sphere(at.radius, 24, 12);
             sphere.Transform(Translation(Vector3f(1, 0.37f, 0) * at.offset));
             TestHair hair = TestHair::OnMesh(sphere, 400, 5, at.length);

@@ -52,6 +52,14 @@ float GetRoundingReach(const Vector3f& point) {
     return RoundingSteps * std::numeric_limits<float>::epsilon() * farthest;
 }
 
+/// Where along a segment its test starts when it starts clear of its first point: `tNear` of its length, or past the
+/// rounding of that point where this is farther.
+float GetClearedNear(const Vector3f& start, const Vector3f& end, float tNear) {
+    if (!(tNear > 0)) return tNear;
+    const float length = (end - start).length();
+    return length > 0 ? std::max(tNear, GetRoundingReach(start) / length) : tNear;
+}
+
 /// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again; without a step the
 /// ray still moves on.
 float GetDistancePast(float distance, float step) {
@@ -68,13 +76,14 @@ float GetSegmentNear(int segment, CollisionRays::Clearance clearance) {
 bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
-    RTCRay ray = MakeRay(start, end - start, tNear, 1);
+    RTCRay ray = MakeRay(start, end - start, GetClearedNear(start, end, tNear), 1);
     rtcOccluded1(scene_, &context, &ray);
     return ray.tfar < 0;
 }
 
 std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const {
-    const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(start, end - start, tNear, 1));
+    const std::optional<RTCRayHit> rayHit =
+        Intersect(scene_, MakeRay(start, end - start, GetClearedNear(start, end, tNear), 1));
     if (!rayHit) return std::nullopt;
     return GetInwardNormal(*rayHit);
 }

@@ -14,11 +14,13 @@ class CollisionRays {
 public:
     explicit CollisionRays(RTCSceneTy* scene) : scene_(scene) {}
 
-    /// Whether the segment from `start` to `end` meets a triangle, from `tNear` of its length on.
+    /// Whether the segment from `start` to `end` meets a triangle, from `tNear` of its length on. A test that starts
+    /// clear of `start` (`tNear` above 0) starts past its rounding too, so that a root is not blocked by its surface.
     bool IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// The normal, of a triangle's length, of the nearest triangle that the segment meets. It faces the side that a
-    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way.
+    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. It starts as a test of
+    /// `IsBlocked` does.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
