@@ -299,6 +299,23 @@ TEST(ResolveOnTheirMesh, LeavesStrandsThatStandOnItAsTheyStand) {
         }
 }
 
+// A strand that reaches farther than rays can be cast is left as it came, in every mode, and the others are resolved.
+TEST_F(Resolve, LeavesStrandsBeyondTheReachOfRaysAsTheyCame) {
+    const Points leaning = Leaning(9, 2.8f, 1);
+    Points huge;
+    for (int i = 0; i < 9; ++i) huge.push_back(Vector3f(5, 0, 1e29f * static_cast<float>(i)));
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        TestHair hair = MakeHair({leaning, huge}, ground);
+        const PolygonMeshWithTransform meshes[] = {{&box, Translation(boxCentre)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &ground));
+        const Points resolved = GetAllVertices(hair);
+        EXPECT_FALSE(EntersBox(Points(resolved.begin(), resolved.begin() + 9), boxCentre, boxSize)) << mode;
+        EXPECT_EQ(Points(resolved.begin() + 9, resolved.end()), huge) << mode;
+    }
+}
+
 TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
     Points repeated = Leaning(6, 1, 0.3f);

@@ -25,7 +25,17 @@ RTCRay MakeRay(const Vector3f& origin, const Vector3f& direction, float tNear, f
     return ray;
 }
 
+/// Whether Embree takes the ray: it refuses one whose origin or direction reaches past about 1.8e18 in a coordinate,
+/// and such a ray meets nothing here.
+bool IsWithinReach(const RTCRay& ray) {
+    constexpr float Reach = 1e18f;
+    for (const float value : {ray.org_x, ray.org_y, ray.org_z, ray.dir_x, ray.dir_y, ray.dir_z})
+        if (std::abs(value) > Reach) return false;
+    return true;
+}
+
 std::optional<RTCRayHit> Intersect(RTCScene scene, const RTCRay& ray) {
+    if (!IsWithinReach(ray)) return std::nullopt;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRayHit rayHit{};
@@ -77,6 +87,7 @@ bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float 
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRay ray = MakeRay(start, end - start, GetClearedNear(start, end, tNear), 1);
+    if (!IsWithinReach(ray)) return false;
     rtcOccluded1(scene_, &context, &ray);
     return ray.tfar < 0;
 }
