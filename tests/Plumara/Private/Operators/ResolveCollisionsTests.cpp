@@ -276,26 +276,46 @@ TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
     }
 }
 
+/// Roots on a mesh at points of the plane turned by `turn`, within `reach` of the origin.
+std::vector<MeshSurfacePosition> GetRootsNearOrigin(const TestMesh& mesh, const Geometry::Matrix3f& turn, float reach) {
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 400; ++i)
+        positions.push_back(turn * Vector3f((i * 37 % 101 - 50) * reach / 50, (i * 53 % 97 - 48) * reach / 50, 0));
+    std::vector<MeshSurfacePosition> roots;
+    mesh.GetSurfaceDependenciesFromPositions(positions, roots, nullptr);
+    return roots;
+}
+
 // Strands that stand on a mesh that they collide with are no collision, however short beside the mesh's size or its
-// distance from the origin: the surface under a root is met only within the rounding of its coordinates.
+// distance from the origin: the surface under a root is met only within the rounding of its coordinates and of the
+// triangle's corners. Spheres about the origin and away from it, and two large triangles turned about the origin with
+// roots close to it.
 TEST(ResolveOnTheirMesh, LeavesStrandsThatStandOnItAsTheyStand) {
     struct Case {
-        float radius, offset, length;
+        float size, offset, length;
+        bool isPlane;
     };
-    for (const Case& at : {Case{1, 0, 1e-3f}, Case{100, 0, 0.1f}, Case{1, 1000, 1}, Case{1, 1e5f, 1}})
+    const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(0.6f, 0.64f, 0.48f), 0.7f);
+    Xform3f turned = Xform3f::Identity();
+    for (int column = 0; column < 3; ++column) turned.setColumn(column, turn.column(column));
+    for (const Case& at : {Case{1, 0, 1e-3f, false}, Case{100, 0, 0.1f, false}, Case{1, 1000, 1, false},
+                           Case{1, 1e5f, 1, false}, Case{1, 0, 1e-3f, true}, Case{100, 0, 1e-2f, true}})
         for (const int mode :
              {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
-            TestMesh sphere = TestMesh::Sphere(at.radius, 24, 12);
-            sphere.Transform(Translation(Vector3f(1, 0.37f, 0) * at.offset));
-            TestHair hair = TestHair::OnMesh(sphere, 400, 5, at.length);
+            TestMesh mesh = at.isPlane ? TestMesh::Plane(at.size, at.size) : TestMesh::Sphere(at.size, 24, 12);
+            mesh.Transform(at.isPlane ? turned : Translation(Vector3f(1, 0.37f, 0) * at.offset));
+            TestHair hair = at.isPlane
+                                ? TestHair::OnRoots(mesh, GetRootsNearOrigin(mesh, turn, at.length), 5, at.length)
+                                : TestHair::OnMesh(mesh, 400, 5, at.length);
             hair.SetCoordinateSpace(IHair::Object);
             const Points standing = GetAllVertices(hair);
             ResolveCollisions resolver;
             resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
-            const PolygonMeshWithTransform meshes[] = {{&sphere}};
-            EXPECT_TRUE(resolver.Apply(hair, meshes, &sphere));
+            const PolygonMeshWithTransform meshes[] = {{&mesh}};
+            EXPECT_TRUE(resolver.Apply(hair, meshes, &mesh));
             EXPECT_LT(GetLargestDistance(GetAllVertices(hair), standing), 1e-3f * at.length)
-                << "mode " << mode << ", radius " << at.radius << " at " << at.offset << ", length " << at.length;
+                << "mode " << mode << ", size " << at.size << " at " << at.offset << ", length " << at.length
+                << (at.isPlane ? ", turned plane" : ", sphere");
         }
 }
 

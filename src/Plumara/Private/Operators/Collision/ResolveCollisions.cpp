@@ -130,7 +130,7 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
         QV_LOG_ERROR("Embree scene create failed: {}", error.what());
         return false;
     }
-    const CollisionRays rays(scene->GetScene());
+    const CollisionRays rays(*scene);
 
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
     if (std::ssize(strandStates_) != hair.GetStrandCount()) strandStates_.assign(hair.GetStrandCount(), {});
