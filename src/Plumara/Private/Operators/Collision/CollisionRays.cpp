@@ -76,8 +76,11 @@ float GetRoundingReach(const Vector3f& point) {
 /// rounding of that point where this is farther.
 float GetClearedNear(const Vector3f& start, const Vector3f& end, float tNear) {
     if (!(tNear > 0)) return tNear;
-    const float length = (end - start).length();
-    return length > 0 ? std::max(tNear, GetRoundingReach(start) / length) : tNear;
+    // Mostly the share is the farther, and the length is not needed.
+    const float reach = GetRoundingReach(start), lengthSquared = (end - start).lengthSquared();
+    if (!(reach * reach > tNear * tNear * lengthSquared)) return tNear;
+    const float length = std::sqrt(lengthSquared);
+    return length > 0 ? std::max(tNear, reach / length) : tNear;
 }
 
 /// Far from the origin a fixed step is lost in rounding, and the same triangle would be met again; without a step the
@@ -117,11 +120,13 @@ std::optional<RTCRayHit> CollisionRays::FindFirstTriangle(const Vector3f& start,
                                                           bool isClear, float tNear, float tFar) const {
     while (const std::optional<RTCRayHit> rayHit = Intersect(scene_, MakeRay(start, direction, tNear, tFar))) {
         if (!isClear) return rayHit;
-        const float length = direction.length(), distance = rayHit->ray.tfar * length;
-        if (!(distance <= GetRoundingBound(start))) return rayHit;
+        // Compared squared, as the length is mostly not needed.
+        const float t = rayHit->ray.tfar, distanceSquared = t * t * direction.lengthSquared();
+        const float bound = GetRoundingBound(start);
+        if (!(distanceSquared <= bound * bound)) return rayHit;
         const float reach = GetHitRounding(*rayHit, start);
-        if (!(distance <= reach)) return rayHit;
-        tNear = GetDistancePast(rayHit->ray.tfar, reach / length);
+        if (!(distanceSquared <= reach * reach)) return rayHit;
+        tNear = GetDistancePast(t, reach / direction.length());
     }
     return std::nullopt;
 }
@@ -139,10 +144,12 @@ bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float 
     };
     if (!(tNear > 0)) return isOccluded(near, 1);
     // Past the rounding of every triangle any triangle blocks the segment; before it only one met beyond its own.
-    const float length = direction.length();
-    const float past = length > 0 ? std::max(near, GetRoundingBound(start) / length) : near;
+    // Compared squared, as the length is mostly not needed.
+    const float bound = GetRoundingBound(start), lengthSquared = direction.lengthSquared();
+    if (!(bound * bound > near * near * lengthSquared)) return isOccluded(near, 1);
+    const float past = bound / std::sqrt(lengthSquared);
     if (past < 1 && isOccluded(past, 1)) return true;
-    return past > near && FindFirstTriangle(start, direction, true, near, std::min(past, 1.0f)).has_value();
+    return FindFirstTriangle(start, direction, true, near, std::min(past, 1.0f)).has_value();
 }
 
 std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const {
