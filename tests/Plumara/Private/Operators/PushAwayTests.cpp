@@ -15,6 +15,7 @@ namespace Quorvel::Plumara {
 namespace {
 
 using namespace Testing;
+using Geometry::Pi;
 using Points = std::vector<Vector3f>;
 
 TEST(SignedDistance, HasTheRightSignAroundASharpWedge) {
@@ -132,6 +133,72 @@ TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {
     for (std::size_t i = 0; i < strands.size(); ++i) changed += pushed.at(i) != strands[i];
     EXPECT_GT(changed, 500);
     EXPECT_TRUE(pushed == WithThreads(8, push));
+}
+
+/// A tube of radius 0.05 along x, and a plate of two open sheets 0.01 apart facing out, at `scale`.
+TestMesh MakeThinParts(float scale) {
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> polygons;
+    constexpr int Sides = 6, Steps = 40;
+    for (int step = 0; step <= Steps; ++step)
+        for (int side = 0; side < Sides; ++side) {
+            const float angle = 2 * Pi * static_cast<float>(side) / Sides;
+            vertices.push_back(Vector3f(-2 + 0.1f * step, 0.05f * std::cos(angle), 0.05f * std::sin(angle)) * scale);
+        }
+    for (int step = 0; step < Steps; ++step)
+        for (int side = 0; side < Sides; ++side) {
+            const int at = step * Sides, next = (side + 1) % Sides;
+            polygons.push_back({at + side, at + Sides + side, at + Sides + next, at + next});
+        }
+    constexpr int Columns = 40;
+    for (const float z : {0.0f, 0.01f}) {
+        const int first = static_cast<int>(vertices.size());
+        for (int row = 0; row <= 1; ++row)
+            for (int column = 0; column <= Columns; ++column)
+                vertices.push_back(Vector3f(-2 + 0.1f * column, -0.6f + 0.2f * row, z) * scale);
+        for (int column = 0; column < Columns; ++column) {
+            std::vector<int> quad = {first + column, first + column + 1, first + Columns + 2 + column,
+                                     first + Columns + 1 + column};
+            if (z == 0) std::ranges::reverse(quad);
+            polygons.push_back(quad);
+        }
+    }
+    return TestMesh(std::move(vertices), polygons);
+}
+
+// Thin parts push a strand at any size as they push its copy at their own size, scaled: a tube thinner than the
+// distance and two sheets closer than it, met head on, at a slant and along.
+TEST(PushAwayAtAnyScale, PushesOverThinPartsAsAtTheirOwnSize) {
+    std::vector<Points> strands;
+    for (int i = 0; i < 24; ++i) {
+        const float x = -1.7f + 0.13f * i, y = i % 2 ? 0.02f * i - 0.25f : -0.5f + 0.003f * i;
+        const Vector3f root(x, y, 0.6f), step(0.05f * std::sin(i * 0.9f), 0.03f * std::cos(i * 1.7f), -0.09f);
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 16; ++point) points.push_back(root + step * static_cast<float>(point));
+    }
+    const auto push = [&](float scale) {
+        const TestMesh parts = MakeThinParts(scale);
+        PushAwayFromSurface pusher;
+        pusher.distance_ = 0.1f * scale;
+        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+        pusher.SetTargetCollisionObjects({{&parts}}, -1);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        TestHair hair = TestHair::FromStrands(scaled);
+        EXPECT_TRUE(pusher.Apply(hair, nullptr));
+        Points pushed = GetAllVertices(hair);
+        for (Vector3f& point : pushed) point /= scale;
+        return pushed;
+    };
+    const Points whole = push(1);
+    int moved = 0;
+    for (std::size_t i = 0; i < strands.size(); ++i)
+        moved += GetLargestDistance(Points(whole.begin() + 16 * i, whole.begin() + 16 * (i + 1)), strands[i]) > 0.01f;
+    ASSERT_GT(moved, 16);
+    // A ten-thousandth of the parts' size.
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(push(scale), whole), 4e-4f) << scale;
 }
 
 class PushAway : public testing::Test {

@@ -223,6 +223,119 @@ TEST_F(Resolve, SoftResolvesAlikeAtAnyScale) {
         EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
 }
 
+// A strand that bending cannot free slides along the block at any size as its copy at its own size, scaled: its
+// segments lean above the block by a share of their length.
+TEST_F(Resolve, SoftSlidesAlikeAtAnyScale) {
+    const auto resolve = [&](float scale) {
+        ResolveCollisions soft;
+        soft.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+        Points input = Leaning(8, 2, 3);
+        for (Vector3f& point : input) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh block = TestMesh::Box(Vector3f(4, 4, 0.4f) * scale);
+        TestHair hair = MakeHair({input}, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&block, Translation(Vector3f(2.3f, 0, 0.2f) * scale)}};
+        EXPECT_TRUE(soft.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    const Points whole = resolve(1);
+    ASSERT_GT(GetLargestDistance(whole, Leaning(8, 2, 3)), 0.1f);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(resolve(scale), whole), 2e-4f) << scale;
+}
+
+// A strand rooted inside a closed mesh, under a slab thinner than a ten-thousandth of the strand's length inside it, is
+// laid down at any size, and slid along the slab as its copy at its own size, scaled.
+TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
+    const auto resolve = [&](int mode, float scale) {
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        Points input = Leaning(6, 2, 0.3f);
+        for (Vector3f& point : input) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh room = TestMesh::Box(Vector3f(8, 8, 8) * scale),
+                       slab = TestMesh::Box(Vector3f(3, 3, 1e-4f) * scale);
+        TestHair hair = MakeHair({input}, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&room}, {&slab, Translation(Vector3f(0, 0, 0.7f) * scale)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Soft)}) {
+        const Points whole = resolve(mode, 1);
+        if (mode == ResolveCollisions::Stiff) {
+            const float height = (whole.back() - whole.front()).normalized().z();
+            EXPECT_GT(height, 0);
+            EXPECT_LT(height, 2 * ResolveCollisions::AngleStepDefaultValue);
+        }
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 2e-4f) << mode << " at " << scale;
+    }
+}
+
+/// Roots on a mesh at points of the plane turned by `turn`, within `reach` of the origin.
+std::vector<MeshSurfacePosition> GetRootsNearOrigin(const TestMesh& mesh, const Geometry::Matrix3f& turn, float reach) {
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 400; ++i)
+        positions.push_back(turn * Vector3f((i * 37 % 101 - 50) * reach / 50, (i * 53 % 97 - 48) * reach / 50, 0));
+    std::vector<MeshSurfacePosition> roots;
+    mesh.GetSurfaceDependenciesFromPositions(positions, roots, nullptr);
+    return roots;
+}
+
+// Strands that stand on a mesh that they collide with are no collision, however short beside the mesh's size or its
+// distance from the origin: the surface under a root is met only within the rounding of its coordinates and of the
+// triangle's corners. Spheres about the origin and away from it, and two large triangles turned about the origin with
+// roots close to it.
+TEST(ResolveOnTheirMesh, LeavesStrandsThatStandOnItAsTheyStand) {
+    struct Case {
+        float size, offset, length;
+        bool isPlane;
+    };
+    const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(0.6f, 0.64f, 0.48f), 0.7f);
+    Xform3f turned = Xform3f::Identity();
+    for (int column = 0; column < 3; ++column) turned.setColumn(column, turn.column(column));
+    for (const Case& at : {Case{1, 0, 1e-3f, false}, Case{100, 0, 0.1f, false}, Case{1, 1000, 1, false},
+                           Case{1, 1e5f, 1, false}, Case{1, 0, 1e-3f, true}, Case{100, 0, 1e-2f, true}})
+        for (const int mode :
+             {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+            TestMesh mesh = at.isPlane ? TestMesh::Plane(at.size, at.size) : TestMesh::Sphere(at.size, 24, 12);
+            mesh.Transform(at.isPlane ? turned : Translation(Vector3f(1, 0.37f, 0) * at.offset));
+            TestHair hair = at.isPlane
+                                ? TestHair::OnRoots(mesh, GetRootsNearOrigin(mesh, turn, at.length), 5, at.length)
+                                : TestHair::OnMesh(mesh, 400, 5, at.length);
+            hair.SetCoordinateSpace(IHair::Object);
+            const Points standing = GetAllVertices(hair);
+            ResolveCollisions resolver;
+            resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+            const PolygonMeshWithTransform meshes[] = {{&mesh}};
+            EXPECT_TRUE(resolver.Apply(hair, meshes, &mesh));
+            EXPECT_LT(GetLargestDistance(GetAllVertices(hair), standing), 1e-3f * at.length)
+                << "mode " << mode << ", size " << at.size << " at " << at.offset << ", length " << at.length
+                << (at.isPlane ? ", turned plane" : ", sphere");
+        }
+}
+
+// A strand that reaches farther than rays can be cast is left as it came, in every mode, and the others are resolved.
+TEST_F(Resolve, LeavesStrandsBeyondTheReachOfRaysAsTheyCame) {
+    const Points leaning = Leaning(9, 2.8f, 1);
+    Points huge;
+    for (int i = 0; i < 9; ++i) huge.push_back(Vector3f(5, 0, 1e29f * static_cast<float>(i)));
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        TestHair hair = MakeHair({leaning, huge}, ground);
+        const PolygonMeshWithTransform meshes[] = {{&box, Translation(boxCentre)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &ground));
+        const Points resolved = GetAllVertices(hair);
+        EXPECT_FALSE(EntersBox(Points(resolved.begin(), resolved.begin() + 9), boxCentre, boxSize)) << mode;
+        EXPECT_EQ(Points(resolved.begin() + 9, resolved.end()), huge) << mode;
+    }
+}
+
 TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     resolver.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
     Points repeated = Leaning(6, 1, 0.3f);

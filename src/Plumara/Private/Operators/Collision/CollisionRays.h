@@ -6,24 +6,34 @@
 #include "Plumara/Private/Hair/GeometryTypes.h"
 
 struct RTCSceneTy;
+struct RTCRayHit;
 
 namespace Quorvel::Plumara {
+
+class CollisionScene;
 
 /// Single rays through a committed scene of collision triangles. Any number of threads may cast them.
 class CollisionRays {
 public:
-    explicit CollisionRays(RTCSceneTy* scene) : scene_(scene) {}
+    /// Casts through the scene's tree, which must have been built; the scene outlives the rays.
+    explicit CollisionRays(const CollisionScene& scene);
 
-    /// Whether the segment from `start` to `end` meets a triangle, from `tNear` of its length on.
+    /// Whether the segment from `start` to `end` meets a triangle, from `tNear` of its length on. A test that starts
+    /// clear of `start` (`tNear` above 0) passes over a triangle met within the rounding of `start` and of the
+    /// triangle's corners, so that a root is not blocked by the surface that it stands on.
     bool IsBlocked(const Vector3f& start, const Vector3f& end, float tNear) const;
 
     /// The normal, of a triangle's length, of the nearest triangle that the segment meets. It faces the side that a
-    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way.
+    /// triangle's corners turn clockwise about: into a closed mesh that is wound the usual way. It starts as a test of
+    /// `IsBlocked` does.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
-    /// Triangles entered less those left along the ray from `point` in `direction`, past `point` itself. Negative when
-    /// the point is inside a closed mesh.
-    int CountCrossings(const Vector3f& point, const Vector3f& direction) const;
+    /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
+    /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
+    /// alike, but never less than the rounding of the coordinates. A triangle met within the rounding of the point and
+    /// of its corners is the surface that the point lies on, and is not counted. Negative when the point is inside a
+    /// closed mesh.
+    int CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const;
 
     /// Where the tests of a polyline's segments start. A root may stand on a surface, so the root segment's test
     /// always starts a little way from it; the others start there too, or at their first point.
@@ -40,7 +50,22 @@ public:
     bool IsAnyBlocked(Span<const Vector3f> points, int first, int last, Clearance clearance) const;
 
 private:
+    /// How far a hit may lie from `origin` and be only rounding: a few float steps of the largest coordinate of the
+    /// origin and of the triangle met.
+    float GetHitRounding(const RTCRayHit& rayHit, const Vector3f& origin) const;
+    /// The largest that `GetHitRounding` can be for any triangle.
+    float GetRoundingBound(const Vector3f& origin) const;
+
+    /// The first triangle that the ray meets from `tNear` to `tFar`. A ray that starts clear of `start` passes over a
+    /// triangle met within their rounding: the surface that the start lies on.
+    std::optional<RTCRayHit> FindFirstTriangle(const Vector3f& start, const Vector3f& direction, bool isClear,
+                                               float tNear, float tFar) const;
+
     RTCSceneTy* scene_;
+    Span<const Vector3f> vertices_;
+    Span<const Geometry::Vector3i> triangles_;
+    /// The rounding of the scene's farthest coordinate: no triangle's is larger.
+    float sceneRounding_ = 0;
 };
 
 }  // namespace Quorvel::Plumara

@@ -13,6 +13,7 @@
 #include "Plumara/Private/Operators/Collision/CollisionRays.h"
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -129,7 +130,7 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
         QV_LOG_ERROR("Embree scene create failed: {}", error.what());
         return false;
     }
-    const CollisionRays rays(scene->GetScene());
+    const CollisionRays rays(*scene);
 
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
     if (std::ssize(strandStates_) != hair.GetStrandCount()) strandStates_.assign(hair.GetStrandCount(), {});
@@ -172,7 +173,7 @@ void ResolveCollisions::Turn(Span<const Vector3f> input, const Vector3f& axis, f
 void ResolveCollisions::ApplyToStrandStiffOrBend(const CollisionRays& rays, const Vector3f& normal,
                                                  Span<const Vector3f> input, Span<Vector3f> output,
                                                  StrandState& state) const {
-    if (rays.CountCrossings(input[0], normal) < 0) {
+    if (rays.CountCrossings(input[0], normal, GetShareOfLength(input, CrossingClearanceShare)) < 0) {
         LayDownFromInside(normal, input, output, state);
         return;
     }

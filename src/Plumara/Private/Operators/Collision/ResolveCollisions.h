@@ -101,6 +101,10 @@ public:
     static float GetSearchStep(float step, float range);
 
 private:
+    /// How far from a point, and past each triangle met, a ray starts that tells whether the point is inside a mesh:
+    /// this share of its strand's length, so that a strand and its copy at another size meet the same thin parts.
+    static constexpr float CrossingClearanceShare = 1e-5f;
+
     /// What one strand was turned or bent by, in object space.
     struct StrandState {
         Vector3f axis;

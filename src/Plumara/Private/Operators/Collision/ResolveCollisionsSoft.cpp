@@ -14,6 +14,8 @@ using Clearance = CollisionRays::Clearance;
 /// Points closer than this share of their strand's length in every coordinate are one point: a share, so that a strand
 /// and its copy at another size keep the same points.
 constexpr float SamePointShare = 1e-5f;
+/// How far above the surface a slid segment leans, as a share of its length.
+constexpr float SlideLiftShare = 1e-4f;
 /// How far a recovery advances between tests.
 constexpr float RecoveryProgressStep = 0.003f;
 
@@ -166,17 +168,20 @@ void ResolveCollisions::SlideSoftSegments(const CollisionRays& rays, const Vecto
     const int affected = std::max(Get<int>(AffectedSegmentCount), 1);
     const Vector3f fallback = Cross(
         normal, std::abs(normal.y()) > 1e-4f || std::abs(normal.z()) > 1e-4f ? Vector3f(1, 0, 0) : Vector3f(0, 1, 0));
+    // Sliding keeps every segment's length, and so the strand's.
+    const float clearance = GetShareOfLength(shape, CrossingClearanceShare);
     std::vector<Vector3f>& vectors = scratch.shape;
     for (int start = 0; start <= last; ++start) {
         const bool needsSliding = rays.IsBlocked(shape[start], shape[start + 1], start == 0 ? 1e-4f : 0.0f) ||
-                                  rays.CountCrossings(shape[start], normal) < 0;
+                                  rays.CountCrossings(shape[start], normal, clearance) < 0;
         if (!needsSliding) continue;
 
-        // Lay the segment along the surface, and blend the next ones back to the way that the strand ran.
+        // Lay the segment along the surface, a little above it, and blend the next ones back to the way that the strand
+        // ran. The lift, and the least that may be left of the segment across the normal, are shares of its length.
         const Vector3f segment = shape[start + 1] - shape[start];
-        Vector3f along = segment - (Dot(segment, normal) / Dot(normal, normal)) * normal + 1e-4f * normal;
-        if (std::abs(along.x()) <= 1e-4f && std::abs(along.y()) <= 1e-4f && std::abs(along.z()) <= 1e-4f)
-            along = fallback;
+        const float lift = SlideLiftShare * segment.length();
+        Vector3f along = segment - (Dot(segment, normal) / Dot(normal, normal)) * normal + lift * normal;
+        if (std::abs(along.x()) <= lift && std::abs(along.y()) <= lift && std::abs(along.z()) <= lift) along = fallback;
         const Vector3f tangent = along * (segment.length() / along.length());
         const int end = std::min(start + affected, last);
         const Vector3f resumed = shape[end + 1] - shape[end];
