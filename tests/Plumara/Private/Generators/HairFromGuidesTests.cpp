@@ -374,6 +374,17 @@ TEST(HairFromGuides, GuidesAsNearAsEachOtherAreTakenAlikeAtAnySize) {
         }
 }
 
+/// Sets the planter to plant a guide of five points, 2 × `scale` long, on each vertex of the groom's mesh, and plants
+/// their roots.
+void PlantOnVertices(GuidesFromMeshGenerator& planter, Groom& groom, float scale) {
+    planter.rootGenerationMethod_ = RootGenerator::Vertex;
+    planter.pointCount_ = 5;
+    planter.length_ = 2 * scale;
+    planter.lengthRandomness_ = 0;
+    planter.SetDistributionMesh(&groom.mesh);
+    planter.GenRoots();
+}
+
 /// The tie tolerance of a root of `GrowAboutACut` at a distance of 2 from a guide, at size 1.
 constexpr float CutTolerance = 2e-5f + 6e-6f;
 
@@ -392,12 +403,7 @@ std::pair<StrandsById, Lists> GrowAboutACut(float scale, const std::vector<float
     for (const Vector3f& vertex : vertices) scaled.push_back(vertex * scale);
     Groom groom(TestMesh(std::move(scaled), {{0, 1, 2}, {3, 4, 5}}), 0, false, 2 * scale);
     GuidesFromMeshGenerator planter(&groom.guides);
-    planter.rootGenerationMethod_ = RootGenerator::Vertex;
-    planter.pointCount_ = 5;
-    planter.length_ = 2 * scale;
-    planter.lengthRandomness_ = 0;
-    planter.SetDistributionMesh(&groom.mesh);
-    planter.GenRoots();
+    PlantOnVertices(planter, groom, scale);
     std::vector<MeshSurfacePosition> guideRoots = {onTriangle(8, 6),
                                                    onTriangle(6, guideCount >= 2 ? 7 : 10),
                                                    onTriangle(6, guideCount >= 3 ? 4.5f : 1.5f),
@@ -527,12 +533,7 @@ void MoveRootsOffVertices(TestHair& hair) {
 /// Plants a guide of five points, 2 × `scale` long, on each vertex of the groom's mesh, or a little off each.
 void PlantGuidesOnVertices(Groom& groom, float scale, bool isOnVertices) {
     GuidesFromMeshGenerator planter(&groom.guides);
-    planter.rootGenerationMethod_ = RootGenerator::Vertex;
-    planter.pointCount_ = 5;
-    planter.length_ = 2 * scale;
-    planter.lengthRandomness_ = 0;
-    planter.SetDistributionMesh(&groom.mesh);
-    planter.GenRoots();
+    PlantOnVertices(planter, groom, scale);
     if (!isOnVertices) MoveRootsOffVertices(groom.guides);
     planter.UpdateState();
 }
