@@ -231,6 +231,13 @@ TEST(CollisionModels, RaysAndMeshesBeyondTheReachOfTheRayLibraryMeetNothing) {
         }
     }
 
+    const auto square = MakeSolverMesh(Square, SquareIndices, MeshOver<PolygonMeshCollisionModelEmbree>());
+    for (const Real far : {Real(2e18), Real(1e29)}) {
+        const CollisionTestResult result = square->ContinuousCollisionTest({far, 0.2, -1}, {far, 0.2, 1}, 0.1f);
+        EXPECT_FALSE(result.isColliding);
+        EXPECT_TRUE(result.point.IsFinite() && result.normal.IsFinite());
+    }
+
     std::vector<Vector3r> huge = CubeVertices;
     huge[0] = {-1e29f, -1, -1};
     PolygonMeshCollisionModelEmbree hugeRays;
