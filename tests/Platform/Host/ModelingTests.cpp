@@ -158,6 +158,31 @@ TEST_F(Modeling, RayColliderTellsAQuadsTrianglesApartFromFarAway) {
     EXPECT_FALSE(collider.Intersect({}, {0, 1, 0}, 1));
 }
 
+TEST_F(Modeling, RayColliderMeetsNothingBeyondTheReachOfRays) {
+    const auto mesh = MakeQuadStrip(2);
+    GeRayCollider collider;
+    GeRayColResult hit;
+    ASSERT_TRUE(collider.Init(mesh.get()));
+    for (const double far : {1e16, 1e17, 1.7e18, 1.9e18, 2e18, 1e29}) {
+        SCOPED_TRACE(far);
+        EXPECT_FALSE(collider.Intersect({far, 1, far}, {0, -1, 0}, 10));
+        EXPECT_FALSE(collider.Intersect({0.7, far, 0.2}, {0, -1, 0}, 10));
+        ASSERT_TRUE(collider.Intersect({0.7, 5, 0.2}, {0, -far, 0}, far) && collider.GetNearestIntersection(&hit));
+        EXPECT_THAT(hit.hitpos, IsNearVector(Vector(0.7, 0, 0.2)));
+    }
+
+    for (const double far : {1e17, 2e18, 1e29}) {
+        SCOPED_TRACE(far);
+        const auto huge = MakeQuadStrip(2);
+        huge->GetPointW()[0] = Vector(far, 0, far);
+        ASSERT_TRUE(collider.Init(huge.get()));
+        ASSERT_TRUE(collider.Intersect({1.2, 5, 0.7}, {0, -1, 0}, 10) && collider.GetNearestIntersection(&hit));
+        EXPECT_THAT(hit.hitpos, IsNearVector(Vector(1.2, 0, 0.7)));
+        collider.Intersect({0.5, 5, 0.5}, {0, -1, 0}, 10);
+        collider.Intersect({0.5, 5, 0.5}, {1, -1, 1}, far);
+    }
+}
+
 TEST_F(Modeling, ProjectionsGiveTextureCoordinates) {
     const auto sphere = Host::MakeSphere(100, 16);
     const auto texture = TextureTag::Alloc();

@@ -214,6 +214,40 @@ TEST(CollisionModels, ARayFromInsideFindsTheFaceBehindIt) {
     EXPECT_NEAR(hit.distance, 0.5, 1e-5);
 }
 
+TEST(CollisionModels, RaysAndMeshesBeyondTheReachOfTheRayLibraryMeetNothing) {
+    PolygonMeshCollisionModelEmbree rays;
+    ASSERT_TRUE(rays.Build(CubeVertices, CubeIndices));
+    for (const Real far : {Real(1e17), Real(1.7e18), Real(1.9e18), Real(2e18), Real(1e29)}) {
+        SCOPED_TRACE(far);
+        EXPECT_EQ(rays.Intersect({far, far, 0}, {far, far + 1, 0}, 0.1f).faceIndex, -1);
+        EXPECT_EQ(rays.Intersect({0, far, 0}, {0, far, 1}, 0.1f).faceIndex, -1);
+        // Far longer, a segment has no direction in single precision, and meets nothing.
+        const auto inside = rays.Intersect({0, 0, 0.5}, {0, 0, far}, 0.1f);
+        if (far < Real(1e19)) {
+            EXPECT_TRUE(inside.isHit && inside.isBehindFace);
+            EXPECT_THAT(inside.point, IsNear(Vector3r(0, 0, 1)));
+        } else {
+            EXPECT_EQ(inside.faceIndex, -1);
+        }
+    }
+
+    const auto square = MakeSolverMesh(Square, SquareIndices, MeshOver<PolygonMeshCollisionModelEmbree>());
+    for (const Real far : {Real(2e18), Real(1e29)}) {
+        const CollisionTestResult result = square->ContinuousCollisionTest({far, 0.2, -1}, {far, 0.2, 1}, 0.1f);
+        EXPECT_FALSE(result.isColliding);
+        EXPECT_TRUE(result.point.IsFinite() && result.normal.IsFinite());
+    }
+
+    std::vector<Vector3r> huge = CubeVertices;
+    huge[0] = {-1e29f, -1, -1};
+    PolygonMeshCollisionModelEmbree hugeRays;
+    ASSERT_TRUE(hugeRays.Build(huge, CubeIndices));
+    const auto hit = hugeRays.Intersect({0.2, 0.1, 2}, {0.2, 0.1, 0.5}, 0.1f);
+    EXPECT_TRUE(hit.isHit);
+    EXPECT_THAT(hit.point, IsNear(Vector3r(0.2, 0.1, 1)));
+    EXPECT_EQ(hugeRays.Intersect({-1e29f, 0, 0}, {0, 0, 0}, 0.1f).faceIndex, -1);
+}
+
 TEST(CollisionModels, RefuseWhatTheyCannotDo) {
     PolygonMeshCollisionModelQuorvel tree;
     const AssertionCounter assertions;

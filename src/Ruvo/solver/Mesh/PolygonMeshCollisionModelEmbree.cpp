@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Geometry/Native/RayReach.h"
+
 namespace Quorvel::Ruvo {
 namespace {
 
@@ -57,6 +59,7 @@ auto PolygonMeshCollisionModelEmbree::CastRay(const Vector3r& origin, const Vect
     query.ray.tfar = std::numeric_limits<float>::infinity();
     query.ray.mask = ~0u;
     query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    if (!Geometry::IsWithinRayReach(query.ray)) return {};
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     rtcIntersect1(scene_.get(), &context, &query);

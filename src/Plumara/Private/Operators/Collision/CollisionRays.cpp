@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Geometry/Native/RayReach.h"
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
 
 namespace Quorvel::Plumara {
@@ -27,17 +28,8 @@ RTCRay MakeRay(const Vector3f& origin, const Vector3f& direction, float tNear, f
     return ray;
 }
 
-/// Whether Embree takes the ray: it refuses one whose origin or direction reaches past about 1.8e18 in a coordinate,
-/// and such a ray meets nothing here.
-bool IsWithinReach(const RTCRay& ray) {
-    constexpr float Reach = 1e18f;
-    const float origin = std::max(std::max(std::abs(ray.org_x), std::abs(ray.org_y)), std::abs(ray.org_z));
-    const float direction = std::max(std::max(std::abs(ray.dir_x), std::abs(ray.dir_y)), std::abs(ray.dir_z));
-    return !(std::max(origin, direction) > Reach);
-}
-
 std::optional<RTCRayHit> Intersect(RTCScene scene, const RTCRay& ray) {
-    if (!IsWithinReach(ray)) return std::nullopt;
+    if (!Geometry::IsWithinRayReach(ray)) return std::nullopt;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRayHit rayHit{};
@@ -138,7 +130,7 @@ bool CollisionRays::IsBlocked(const Vector3f& start, const Vector3f& end, float 
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRay ray = MakeRay(start, direction, from, to);
-        if (!IsWithinReach(ray)) return false;
+        if (!Geometry::IsWithinRayReach(ray)) return false;
         rtcOccluded1(scene_, &context, &ray);
         return ray.tfar < 0;
     };
