@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Strands/GuideGeometryOptimizer.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 
@@ -40,12 +40,9 @@ float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh) {
     std::vector<Vector3f> vertices(std::max(mesh.GetVertexCount(), 0));
     if (!vertices.empty()) mesh.GetVertices(0, static_cast<int>(vertices.size()), vertices.data());
     float farthest = 0;
-    for (const Vector3f& vertex : vertices)
-        for (int axis = 0; axis < 3; ++axis)
-            if (std::isfinite(vertex[axis])) farthest = std::max(farthest, std::abs(vertex[axis]));
+    for (const Vector3f& vertex : vertices) farthest = std::max(farthest, GetFarthestCoordinate(vertex));
     constexpr float RoundingSteps = 4;
-    return std::max(PushAwayFromSurface::ToleranceDefaultValue * distance,
-                    RoundingSteps * std::numeric_limits<float>::epsilon() * farthest);
+    return std::max(PushAwayFromSurface::ToleranceDefaultValue * distance, GetRoundingAt(farthest, RoundingSteps));
 }
 
 Xform3f GetFrame(const IHair& guides, int strand) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +53,20 @@ inline float GetPolylineLength(Span<const Vector3f> points) {
 inline float GetShareOfLength(Span<const Vector3f> points, float share) {
     const float length = GetPolylineLength(points);
     return std::isfinite(length) ? share * length : 0;
+}
+
+/// The largest of a point's finite coordinates, 0 where it has none.
+inline float GetFarthestCoordinate(const Vector3f& point) {
+    float farthest = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::isfinite(point[axis])) farthest = std::max(farthest, std::abs(point[axis]));
+    return farthest;
+}
+
+/// `steps` float steps of a coordinate as far out as `farthestCoordinate`: how far apart rounding alone may set two
+/// points there.
+inline float GetRoundingAt(float farthestCoordinate, float steps) {
+    return steps * std::numeric_limits<float>::epsilon() * farthestCoordinate;
 }
 
 /// The length of every strand, in the space that the hair is stored in.

@@ -7,6 +7,7 @@
 
 #include "Geometry/Native/RayReach.h"
 #include "Plumara/Private/Operators/Collision/CollisionScene.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -45,20 +46,12 @@ Vector3f GetInwardNormal(const RTCRayHit& rayHit) {
     return -Vector3f(rayHit.hit.Ng_x, rayHit.hit.Ng_y, rayHit.hit.Ng_z);
 }
 
-/// The largest finite coordinate of a point.
-float GetFarthestCoordinate(const Vector3f& point) {
-    float farthest = 0;
-    for (int axis = 0; axis < 3; ++axis)
-        if (std::isfinite(point[axis])) farthest = std::max(farthest, std::abs(point[axis]));
-    return farthest;
-}
-
 /// How far along a ray the surface that its origin lies on may still be met: a few float steps of the largest
 /// coordinate of the origin and of the triangle met. A clearance any smaller would let the surface under a root count
 /// as a collision, or as the way out of a mesh.
 float GetRoundingReach(float farthestCoordinate) {
     constexpr float RoundingSteps = 8;
-    return RoundingSteps * std::numeric_limits<float>::epsilon() * farthestCoordinate;
+    return GetRoundingAt(farthestCoordinate, RoundingSteps);
 }
 float GetRoundingReach(const Vector3f& point) {
     return GetRoundingReach(GetFarthestCoordinate(point));
