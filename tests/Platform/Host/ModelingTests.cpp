@@ -242,6 +242,50 @@ TEST_F(Modeling, ObjKeepsQuadsAndCutsLargerFacesWithinTheirOutline) {
     EXPECT_EQ(mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[0].d, Vector(0.25, 0.75, 0));
 }
 
+/// Points on a plane turned out of the axes and offset, scaled in double.
+struct TiltedPlane {
+    Vector At(double u, double v) const {
+        return scale * (offset + u * Vector(0.8, 0.36, -0.48) + v * Vector(0.28, 0.48, 0.83));
+    }
+    Vector offset;
+    double scale = 1;
+};
+
+// A triangle with a corner halfway along the side between the other two has no area: its cross product is rounding,
+// which would give it any normal, and another one at another size or place. A thin sliver keeps its own.
+TEST_F(Modeling, FacesWithoutAreaHaveNoNormalAtAnySize) {
+    for (const Vector offset : {Vector(), Vector(300, -50, 120)})
+        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x);
+            const TiltedPlane plane{offset, scale};
+            const Vector normal =
+                Cross(plane.At(1, 0) - plane.At(0, 0), plane.At(0, 1) - plane.At(0, 0)).GetNormalized();
+            int flats = 0;
+            for (int k = 1; k <= 40; ++k) {
+                const double u = 0.3 * k, v = 0.7 * k, length = 1.3 + 0.1 * k;
+                const Vector a = plane.At(u, v), b = plane.At(u + length, v + 0.2),
+                             sliver = plane.At(u + length / 2 - 2e-7, v + 0.1 + 1e-6 * length);
+                const Vector points[] = {a, b, (a + b) / 2, sliver};
+                const Vector flat = CalcFaceNormal(points, CPolygon(0, 2, 1));
+                flats += flat == Vector();
+                EXPECT_EQ(flat, Vector()) << k << ": " << flat.x << ' ' << flat.y << ' ' << flat.z;
+                EXPECT_THAT(CalcFaceNormal(points, CPolygon(0, 1, 3)), IsNearVector(normal)) << k;
+            }
+            EXPECT_EQ(flats, 40);
+        }
+
+    // Smoothing takes nothing from a face without area.
+    const TiltedPlane plane{Vector(300, -50, 120), 0.37};
+    const auto sheet = PolygonObject::Alloc(4, 2);
+    const Vector corners[] = {plane.At(0, 0), plane.At(3, 0), plane.At(0, 2), (plane.At(0, 0) + plane.At(3, 0)) / 2};
+    std::ranges::copy(corners, sheet->GetPointW().begin());
+    sheet->GetPolygonW()[0] = CPolygon(0, 1, 2);
+    sheet->GetPolygonW()[1] = CPolygon(0, 3, 1);
+    const Vector normal = CalcFaceNormal(sheet->GetPointR(), sheet->GetPolygonR()[0]);
+    const std::vector<Vector32> smoothed = Host::CreateCornerNormals(*sheet, std::numbers::pi);
+    for (int corner = 0; corner < 3; ++corner) EXPECT_THAT(Vector(smoothed[corner]), IsNearVector(normal));
+}
+
 // As the host keeps its own: a float would round them by a part in ten million, and otherwise in a scaled copy.
 TEST_F(Modeling, ObjPointsKeepTheirDigitsInDouble) {
     const auto mesh =
