@@ -273,11 +273,28 @@ void SignedDistanceField::ComputeEdgeNormals() {
 
 Vector3d SignedDistanceField::GetPseudonormal(int triangle, const Vector3d& weights) const {
     constexpr double Tolerance = 1e-12;
+    if (faceNormals_[triangle] == Vector3d()) return GetFlatPseudonormal(triangle, weights, Tolerance);
     for (int corner = 0; corner < 3; ++corner)
         if (weights[corner] > 1 - Tolerance) return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
     for (int corner = 0; corner < 3; ++corner)
         if (weights[corner] < Tolerance) return edgeNormals_[triangle][corner];
     return faceNormals_[triangle];
+}
+
+Vector3d SignedDistanceField::GetFlatPseudonormal(int triangle, const Vector3d& weights, double tolerance) const {
+    // A triangle without area is a segment, its longest side, and which of its points is the closest is rounding. Its
+    // ends are corners of their own; anywhere else the point lies on all of its sides at once.
+    const std::array<Vector3d, 3>& corners = corners_[triangle];
+    int middle = 0;
+    for (int corner = 1; corner < 3; ++corner)
+        if (Distance(corners[(corner + 1) % 3], corners[(corner + 2) % 3]) >
+            Distance(corners[(middle + 1) % 3], corners[(middle + 2) % 3]))
+            middle = corner;
+    for (int corner = 0; corner < 3; ++corner)
+        if (corner != middle && weights[corner] > 1 - tolerance)
+            return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
+    const std::array<Vector3d, 3>& sides = edgeNormals_[triangle];
+    return sides[0] + sides[1] + sides[2];
 }
 
 auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) const -> std::optional<Sample> {
