@@ -288,42 +288,45 @@ TEST_F(Modeling, FacesWithoutAreaHaveNoNormalAtAnySize) {
 }
 
 // A face with corners along its sides, as a finer neighbour leaves them, is cut into triangles with area, and alike
-// when its file is scaled.
+// when its file is scaled, also where its faces are small beside their distance from the origin.
 TEST_F(Modeling, ObjCutsFacesWithCornersAlongTheirSidesAlikeAtAnySize) {
-    const TiltedPlane plane{Vector(300, -50, 120)};
-    std::ostringstream text;
-    text.precision(17);
-    constexpr int Faces = 60;
-    for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
-        for (int k = 0; k < Faces; ++k) {
-            // A square with a corner halfway along two of its sides, the first of them from its first corner.
-            const double u = 1.1 * k, v = 0.3 * k, size = 0.5 + 0.05 * k;
-            const Vector a = plane.At(u, v), b = plane.At(u + size, v), c = plane.At(u + size, v + size),
-                         d = plane.At(u, v + size);
-            for (const Vector& point : {a, (a + b) / 2, b, (b + c) / 2, c, d})
-                text << "v " << scale * point.x << ' ' << scale * point.y << ' ' << scale * point.z << '\n';
+    for (const auto& [offset, faceSize] : {std::pair(Vector(300, -50, 120), 1.0), {Vector(3e4, -5e3, 1.2e4), 1e-4}}) {
+        SCOPED_TRACE(testing::Message() << "faces of " << faceSize << " at " << offset.x);
+        const TiltedPlane plane{offset};
+        std::ostringstream text;
+        text.precision(17);
+        constexpr int Faces = 60;
+        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+            for (int k = 0; k < Faces; ++k) {
+                // A square with a corner halfway along two of its sides, the first of them from its first corner.
+                const double u = 1.1 * k * faceSize, v = 0.3 * k * faceSize, size = (0.5 + 0.05 * k) * faceSize;
+                const Vector a = plane.At(u, v), b = plane.At(u + size, v), c = plane.At(u + size, v + size),
+                             d = plane.At(u, v + size);
+                for (const Vector& point : {a, (a + b) / 2, b, (b + c) / 2, c, d})
+                    text << "v " << scale * point.x << ' ' << scale * point.y << ' ' << scale * point.z << '\n';
+            }
         }
+        const std::string points = text.str();
+        std::vector<std::vector<CPolygon>> cuts;
+        for (int file = 0; file < 5; ++file) {
+            std::ostringstream faces;
+            for (int k = 0; k < Faces; ++k) {
+                const int first = file * 6 * Faces + 6 * k + 1;
+                faces << "f " << first << ' ' << first + 1 << ' ' << first + 2 << ' ' << first + 3 << ' ' << first + 4
+                      << ' ' << first + 5 << '\n';
+            }
+            const auto mesh = Host::ImportObj(WriteFile(points + faces.str()));
+            ASSERT_TRUE(mesh);
+            std::vector<CPolygon>& cut = cuts.emplace_back();
+            for (const CPolygon& polygon : mesh->GetPolygonR()) {
+                const int shift = 6 * Faces * file;
+                cut.emplace_back(polygon.a - shift, polygon.b - shift, polygon.c - shift, polygon.d - shift);
+                EXPECT_NE(CalcFaceNormal(mesh->GetPointR(), polygon), Vector())
+                    << "file " << file << ", triangle " << cut.size() - 1;
+            }
+        }
+        for (int file = 1; file < 5; ++file) EXPECT_EQ(cuts[file], cuts[0]) << "file " << file;
     }
-    const std::string points = text.str();
-    std::vector<std::vector<CPolygon>> cuts;
-    for (int file = 0; file < 5; ++file) {
-        std::ostringstream faces;
-        for (int k = 0; k < Faces; ++k) {
-            const int first = file * 6 * Faces + 6 * k + 1;
-            faces << "f " << first << ' ' << first + 1 << ' ' << first + 2 << ' ' << first + 3 << ' ' << first + 4
-                  << ' ' << first + 5 << '\n';
-        }
-        const auto mesh = Host::ImportObj(WriteFile(points + faces.str()));
-        ASSERT_TRUE(mesh);
-        std::vector<CPolygon>& cut = cuts.emplace_back();
-        for (const CPolygon& polygon : mesh->GetPolygonR()) {
-            const int shift = 6 * Faces * file;
-            cut.emplace_back(polygon.a - shift, polygon.b - shift, polygon.c - shift, polygon.d - shift);
-            EXPECT_NE(CalcFaceNormal(mesh->GetPointR(), polygon), Vector())
-                << "file " << file << ", triangle " << cut.size() - 1;
-        }
-    }
-    for (int file = 1; file < 5; ++file) EXPECT_EQ(cuts[file], cuts[0]) << "file " << file;
 }
 
 // As the host keeps its own: a float would round them by a part in ten million, and otherwise in a scaled copy.

@@ -98,10 +98,12 @@ private:
 
     /// Adds triangles until only one is left in `corners`.
     void CutOffEars(Corners& corners) {
+        // Around the first corner rather than the origin, whose distance would round away the area of a small face.
         Vector normal;
         double farthest = 0;
+        const Vector& origin = GetPoint(corners, 0);
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            normal += Cross(GetPoint(corners, i), GetPoint(corners, i + 1));
+            normal += Cross(GetPoint(corners, i) - origin, GetPoint(corners, i + 1) - origin);
             farthest = std::max(farthest, GetFarthestCoordinate(GetPoint(corners, i)));
         }
         normal = normal.GetNormalized();
