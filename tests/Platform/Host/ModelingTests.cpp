@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <numbers>
+#include <sstream>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Files.h"
@@ -240,6 +241,92 @@ TEST_F(Modeling, ObjKeepsQuadsAndCutsLargerFacesWithinTheirOutline) {
     for (const CPolygon& polygon : mesh->GetPolygonR())
         EXPECT_THAT(CalcFaceNormal(mesh->GetPointR(), polygon), IsNearVector(Vector(0, 0, -1)));
     EXPECT_EQ(mesh->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressR()[0].d, Vector(0.25, 0.75, 0));
+}
+
+/// Points on a plane turned out of the axes and offset, scaled in double.
+struct TiltedPlane {
+    Vector At(double u, double v) const {
+        return scale * (offset + u * Vector(0.8, 0.36, -0.48) + v * Vector(0.28, 0.48, 0.83));
+    }
+    Vector offset;
+    double scale = 1;
+};
+
+// A triangle with a corner halfway along the side between the other two has no area: its cross product is rounding,
+// which would give it any normal, and another one at another size or place. A thin sliver keeps its own.
+TEST_F(Modeling, FacesWithoutAreaHaveNoNormalAtAnySize) {
+    for (const Vector offset : {Vector(), Vector(300, -50, 120)})
+        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x);
+            const TiltedPlane plane{offset, scale};
+            const Vector normal =
+                Cross(plane.At(1, 0) - plane.At(0, 0), plane.At(0, 1) - plane.At(0, 0)).GetNormalized();
+            int flats = 0;
+            for (int k = 1; k <= 40; ++k) {
+                const double u = 0.3 * k, v = 0.7 * k, length = 1.3 + 0.1 * k;
+                const Vector a = plane.At(u, v), b = plane.At(u + length, v + 0.2),
+                             sliver = plane.At(u + length / 2 - 2e-7, v + 0.1 + 1e-6 * length);
+                const Vector points[] = {a, b, (a + b) / 2, sliver};
+                const Vector flat = CalcFaceNormal(points, CPolygon(0, 2, 1));
+                flats += flat == Vector();
+                EXPECT_EQ(flat, Vector()) << k << ": " << flat.x << ' ' << flat.y << ' ' << flat.z;
+                EXPECT_THAT(CalcFaceNormal(points, CPolygon(0, 1, 3)), IsNearVector(normal)) << k;
+            }
+            EXPECT_EQ(flats, 40);
+        }
+
+    // Smoothing takes nothing from a face without area.
+    const TiltedPlane plane{Vector(300, -50, 120), 0.37};
+    const auto sheet = PolygonObject::Alloc(4, 2);
+    const Vector corners[] = {plane.At(0, 0), plane.At(3, 0), plane.At(0, 2), (plane.At(0, 0) + plane.At(3, 0)) / 2};
+    std::ranges::copy(corners, sheet->GetPointW().begin());
+    sheet->GetPolygonW()[0] = CPolygon(0, 1, 2);
+    sheet->GetPolygonW()[1] = CPolygon(0, 3, 1);
+    const Vector normal = CalcFaceNormal(sheet->GetPointR(), sheet->GetPolygonR()[0]);
+    const std::vector<Vector32> smoothed = Host::CreateCornerNormals(*sheet, std::numbers::pi);
+    for (int corner = 0; corner < 3; ++corner) EXPECT_THAT(Vector(smoothed[corner]), IsNearVector(normal));
+}
+
+// A face with corners along its sides, as a finer neighbour leaves them, is cut into triangles with area, and alike
+// when its file is scaled, also where its faces are small beside their distance from the origin.
+TEST_F(Modeling, ObjCutsFacesWithCornersAlongTheirSidesAlikeAtAnySize) {
+    for (const auto& [offset, faceSize] : {std::pair(Vector(300, -50, 120), 1.0), {Vector(3e4, -5e3, 1.2e4), 1e-4}}) {
+        SCOPED_TRACE(testing::Message() << "faces of " << faceSize << " at " << offset.x);
+        const TiltedPlane plane{offset};
+        std::ostringstream text;
+        text.precision(17);
+        constexpr int Faces = 60;
+        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+            for (int k = 0; k < Faces; ++k) {
+                // A square with a corner halfway along two of its sides, the first of them from its first corner.
+                const double u = 1.1 * k * faceSize, v = 0.3 * k * faceSize, size = (0.5 + 0.05 * k) * faceSize;
+                const Vector a = plane.At(u, v), b = plane.At(u + size, v), c = plane.At(u + size, v + size),
+                             d = plane.At(u, v + size);
+                for (const Vector& point : {a, (a + b) / 2, b, (b + c) / 2, c, d})
+                    text << "v " << scale * point.x << ' ' << scale * point.y << ' ' << scale * point.z << '\n';
+            }
+        }
+        const std::string points = text.str();
+        std::vector<std::vector<CPolygon>> cuts;
+        for (int file = 0; file < 5; ++file) {
+            std::ostringstream faces;
+            for (int k = 0; k < Faces; ++k) {
+                const int first = file * 6 * Faces + 6 * k + 1;
+                faces << "f " << first << ' ' << first + 1 << ' ' << first + 2 << ' ' << first + 3 << ' ' << first + 4
+                      << ' ' << first + 5 << '\n';
+            }
+            const auto mesh = Host::ImportObj(WriteFile(points + faces.str()));
+            ASSERT_TRUE(mesh);
+            std::vector<CPolygon>& cut = cuts.emplace_back();
+            for (const CPolygon& polygon : mesh->GetPolygonR()) {
+                const int shift = 6 * Faces * file;
+                cut.emplace_back(polygon.a - shift, polygon.b - shift, polygon.c - shift, polygon.d - shift);
+                EXPECT_NE(CalcFaceNormal(mesh->GetPointR(), polygon), Vector())
+                    << "file " << file << ", triangle " << cut.size() - 1;
+            }
+        }
+        for (int file = 1; file < 5; ++file) EXPECT_EQ(cuts[file], cuts[0]) << "file " << file;
+    }
 }
 
 // As the host keeps its own: a float would round them by a part in ten million, and otherwise in a scaled copy.

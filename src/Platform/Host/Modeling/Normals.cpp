@@ -1,12 +1,18 @@
 #include "Platform/Host/Modeling/Normals.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
 #include "NativeTools/ParallelFor.h"
 
 namespace {
+
+/// How many steps of rounding at its coordinates a face's area may be and still be none: a face as thin as that has
+/// only rounding for a normal, and another one when its points are scaled or turned by a little.
+constexpr double RoundingSteps = 4096;
 
 /// The polygons around each point, in ascending order.
 class PointNeighbours {
@@ -42,7 +48,11 @@ private:
 Vector CalcFaceNormal(std::span<const Vector> points, const CPolygon& polygon) {
     if (!Host::HasValidCorners(polygon, int(points.size()))) return {};
     const Vector &a = points[polygon.a], &b = points[polygon.b], &c = points[polygon.c], &d = points[polygon.d];
-    return (polygon.IsTriangle() ? Cross(b - a, c - a) : Cross(c - a, d - b)).GetNormalized();
+    const Vector u = polygon.IsTriangle() ? b - a : c - a, v = polygon.IsTriangle() ? c - a : d - b;
+    const Vector normal = Cross(u, v);
+    const double farthest = std::max({Host::GetFarthestCoordinate(a), Host::GetFarthestCoordinate(b),
+                                      Host::GetFarthestCoordinate(c), Host::GetFarthestCoordinate(d)});
+    return normal.GetLength() <= Host::GetRoundingArea(u, v, farthest) ? Vector() : normal.GetNormalized();
 }
 
 std::vector<Vector32> CreatePhongNormals(const PolygonObject& object) {
@@ -54,6 +64,15 @@ std::vector<Vector32> CreatePhongNormals(const PolygonObject& object) {
 }
 
 namespace Host {
+
+double GetFarthestCoordinate(const Vector& point) {
+    return std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+}
+
+double GetRoundingArea(const Vector& u, const Vector& v, double farthestCoordinate) {
+    return RoundingSteps * std::numeric_limits<double>::epsilon() * farthestCoordinate *
+           (u.GetLength() + v.GetLength());
+}
 
 bool HasValidCorners(const CPolygon& polygon, int pointCount) {
     const auto [lowest, highest] = std::minmax({polygon.a, polygon.b, polygon.c, polygon.d});

@@ -11,6 +11,7 @@
 #include "Platform/Host/Application/Failure.h"
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tags/UVWTag.h"
 
@@ -77,30 +78,39 @@ private:
         uvws_.push_back({GetUv(a), GetUv(b), GetUv(c), GetUv(d)});
     }
 
-    /// Whether the triangle of the three corners from `first` on is convex and holds no other corner.
-    bool IsEar(const Corners& corners, std::size_t first, const Vector& normal) const {
+    /// Whether the triangle of the three corners from `first` on is convex and holds no other corner. A corner that
+    /// rounding alone may have set off a side lies on it, so that three corners in a line make no ear at any size, and
+    /// a face with corners along its sides is cut alike when it is scaled.
+    bool IsEar(const Corners& corners, std::size_t first, const Vector& normal, double farthest) const {
         const Vector &a = GetPoint(corners, first), &b = GetPoint(corners, first + 1),
                      &c = GetPoint(corners, first + 2);
-        const auto side = [&](const Vector& from, const Vector& to, const Vector& p) {
-            return Dot(Cross(to - from, p - from), normal);
+        // How far to the left of the line from `from` to `to` the point lies, less how far rounding may set it.
+        const auto side = [&](const Vector& from, const Vector& to, const Vector& p, double lean) {
+            return Dot(Cross(to - from, p - from), normal) - lean * GetRoundingArea(to - from, p - from, farthest);
         };
-        if (side(a, b, c) <= 0) return false;
+        if (side(a, b, c, 1) <= 0) return false;
         for (std::size_t i = 3; i < corners.size(); ++i) {
             const Vector& p = GetPoint(corners, first + i);
-            if (side(a, b, p) >= 0 && side(b, c, p) >= 0 && side(c, a, p) >= 0) return false;
+            if (side(a, b, p, -1) >= 0 && side(b, c, p, -1) >= 0 && side(c, a, p, -1) >= 0) return false;
         }
         return true;
     }
 
     /// Adds triangles until only one is left in `corners`.
     void CutOffEars(Corners& corners) {
+        // Around the first corner rather than the origin, whose distance would round away the area of a small face.
         Vector normal;
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            normal += Cross(GetPoint(corners, i), GetPoint(corners, i + 1));
+        double farthest = 0;
+        const Vector& origin = GetPoint(corners, 0);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            normal += Cross(GetPoint(corners, i) - origin, GetPoint(corners, i + 1) - origin);
+            farthest = std::max(farthest, GetFarthestCoordinate(GetPoint(corners, i)));
+        }
+        normal = normal.GetNormalized();
         while (corners.size() > 3) {
             const std::size_t count = corners.size();
             std::size_t first = 0;
-            while (first + 1 < count && !IsEar(corners, first, normal)) ++first;
+            while (first + 1 < count && !IsEar(corners, first, normal, farthest)) ++first;
             const tinyobj::index_t& last = corners[(first + 2) % count];
             AddPolygon(corners[first], corners[(first + 1) % count], last, last);
             corners.erase(corners.begin() + (first + 1) % count);

@@ -30,6 +30,29 @@ TEST(SignedDistance, HasTheRightSignAroundASharpWedge) {
     }
 }
 
+// A face cut into a fan from its first corner, with a corner halfway along its first side where finer faces meet it,
+// holds a triangle without area. Its normal is rounding, and it must not turn the sides of points over that corner,
+// nor give them none when that triangle is the closest, at any size or distance from the origin.
+TEST(SignedDistance, TrianglesWithoutAreaTakeNoPartInTheSide) {
+    for (const float far : {1.0f, 300.0f})
+        for (const float scale : {1e-5f, 0.01f, 0.37f, 1.0f, 7.3f, 100.0f, 1e5f})
+            for (int k = 0; k < 200; ++k) {
+                const float angle = 0.05f + 0.15f * k;
+                const Vector3f across(std::cos(angle), 0.3f, std::sin(angle)),
+                    normal = Cross(Vector3f(0, 1, 0), across);
+                const Vector3f along = across.normalized(), up = Cross(normal.normalized(), along);
+                const Vector3f origin = far * Vector3f(300 - 1.7f * k, -50, 120 + 0.6f * k);
+                const auto at = [&](float u, float v) { return scale * (origin + u * along + v * up); };
+                const Vector3f a = at(0, 0), b = at(2, 0), m = (a + b) / 2;
+                const TestMesh sheet({a, m, b, at(2, 2), at(0, 2), at(0, -1), at(1, -1), at(2, -1)},
+                                     {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 5, 6, 1}, {1, 6, 7, 2}});
+                const SignedDistanceField field({{&sheet}});
+                const Vector3f out = Cross(along, up).normalized() * (0.3f * scale);
+                EXPECT_GT(field.GetSample(m + out)->distance, 0) << "scale " << scale << ", far " << far << ", " << k;
+                EXPECT_LT(field.GetSample(m - out)->distance, 0) << "scale " << scale << ", far " << far << ", " << k;
+            }
+}
+
 /// The closest triangle by trying every one, the lowest of those that tie.
 int FindClosestTriangle(const TestMesh& mesh, const Vector3f& point) {
     int closest = -1;

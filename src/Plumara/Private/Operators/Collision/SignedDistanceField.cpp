@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "Geometry/Native/TriangleDistance.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 
@@ -17,6 +18,19 @@ std::array<Vector3d, 3> GetCorners(const CollisionScene& scene, int triangle) {
     const Geometry::Vector3i& indices = scene.GetTriangles()[triangle];
     const Span<const Vector3f> vertices = scene.GetVertices();
     return {Vector3d(vertices[indices[0]]), Vector3d(vertices[indices[1]]), Vector3d(vertices[indices[2]])};
+}
+
+/// How many float steps of its corners' coordinates a triangle may be thick and still be flat.
+constexpr float FlatSteps = 8;
+
+/// The largest area, as the length of the cross product of two sides, that rounding of its corners alone can give a
+/// triangle that has none. A triangle that thin has only rounding for a normal: that would turn the pseudonormals of
+/// its corners and sides at random, and otherwise at another scale, so it counts as having none.
+double GetRoundingArea(const std::array<Vector3d, 3>& corners) {
+    float farthest = 0;
+    for (const Vector3d& corner : corners) farthest = std::max(farthest, GetFarthestCoordinate(Vector3f(corner)));
+    return double(GetRoundingAt(farthest, FlatSteps)) *
+           (Distance(corners[1], corners[0]) + Distance(corners[2], corners[0]));
 }
 
 /// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
@@ -131,7 +145,8 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
         distanceTerms_.emplace_back(corners[0], corners[1], corners[2]);
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
-        const Vector3d& normal = faceNormals_.emplace_back(area.length() > 0 ? area.normalized() : Vector3d());
+        const Vector3d& normal =
+            faceNormals_.emplace_back(area.length() > GetRoundingArea(corners) ? area.normalized() : Vector3d());
         Bound& bound = bounds_.emplace_back(Bound{(corners[0] + corners[1] + corners[2]) / 3.0, normal, 0});
         for (const Vector3d& corner : corners) bound.radius = std::max(bound.radius, Distance(corner, bound.centre));
         for (int corner = 0; corner < 3; ++corner) {
@@ -258,11 +273,28 @@ void SignedDistanceField::ComputeEdgeNormals() {
 
 Vector3d SignedDistanceField::GetPseudonormal(int triangle, const Vector3d& weights) const {
     constexpr double Tolerance = 1e-12;
+    if (faceNormals_[triangle] == Vector3d()) return GetFlatPseudonormal(triangle, weights, Tolerance);
     for (int corner = 0; corner < 3; ++corner)
         if (weights[corner] > 1 - Tolerance) return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
     for (int corner = 0; corner < 3; ++corner)
         if (weights[corner] < Tolerance) return edgeNormals_[triangle][corner];
     return faceNormals_[triangle];
+}
+
+Vector3d SignedDistanceField::GetFlatPseudonormal(int triangle, const Vector3d& weights, double tolerance) const {
+    // A triangle without area is a segment, its longest side, and which of its points is the closest is rounding. Its
+    // ends are corners of their own; anywhere else the point lies on all of its sides at once.
+    const std::array<Vector3d, 3>& corners = corners_[triangle];
+    int middle = 0;
+    for (int corner = 1; corner < 3; ++corner)
+        if (Distance(corners[(corner + 1) % 3], corners[(corner + 2) % 3]) >
+            Distance(corners[(middle + 1) % 3], corners[(middle + 2) % 3]))
+            middle = corner;
+    for (int corner = 0; corner < 3; ++corner)
+        if (corner != middle && weights[corner] > 1 - tolerance)
+            return vertexNormals_[scene_.GetTriangles()[triangle][corner]];
+    const std::array<Vector3d, 3>& sides = edgeNormals_[triangle];
+    return sides[0] + sides[1] + sides[2];
 }
 
 auto SignedDistanceField::GetSample(const Vector3f& point, int nearbyTriangle) const -> std::optional<Sample> {

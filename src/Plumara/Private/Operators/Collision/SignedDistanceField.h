@@ -41,6 +41,8 @@ private:
     void ComputeEdgeNormals();
     void BuildClusters();
     Vector3d GetPseudonormal(int triangle, const Vector3d& weights) const;
+    /// The same for a triangle without area, whose weights tell only which end of it is the closest, if any.
+    Vector3d GetFlatPseudonormal(int triangle, const Vector3d& weights, double tolerance) const;
 
     /// A disc in the plane of a triangle that holds it. The normal is zero for a triangle without an area.
     struct Bound {

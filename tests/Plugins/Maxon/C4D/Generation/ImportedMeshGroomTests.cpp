@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,82 @@ std::string MakeUnevenMesh(bool isTailInward) {
     return obj.str();
 }
 
+/// A bent, tilted sheet refined in a checkerboard: every other cell of an 8 x 8 grid is cut into four, and the coarse
+/// cells between keep the corners of their finer neighbours halfway along their sides, as an exporter of refined meshes
+/// writes them, in full digits. Half of the coarse cells are faces of up to eight corners, the other half fans of
+/// triangles from their first corner, of which those along a side have no area.
+std::string MakeRefinedSheet() {
+    constexpr int Cells = 8;
+    const auto place = [](int i, int j) {
+        const double u = i / (2.0 * Cells), v = j / (2.0 * Cells);
+        const double x = 90 * u - 45, y = 8 * std::sin(5 * u) * std::cos(4 * v), z = 90 * v - 45;
+        const double tiltedY = y * std::cos(0.31) - z * std::sin(0.31),
+                     tiltedZ = y * std::sin(0.31) + z * std::cos(0.31);
+        return std::array{x * std::cos(0.47) + tiltedZ * std::sin(0.47) + 12.5, tiltedY - 3.25,
+                          -x * std::sin(0.47) + tiltedZ * std::cos(0.47) + 7.75};
+    };
+    const auto isFine = [](int cellI, int cellJ) { return (cellI + cellJ) % 2 == 0; };
+    const auto isCoarse = [&](int cellI, int cellJ) {
+        return cellI >= 0 && cellJ >= 0 && cellI < Cells && cellJ < Cells && !isFine(cellI, cellJ);
+    };
+    // A point on the grid of half cells: halfway between its neighbours along a side of a coarse cell, else on the
+    // sheet.
+    const auto position = [&](int i, int j) {
+        std::pair<int, int> from = {i, j}, to = {i, j};
+        if (i % 2 == 1 && j % 2 == 0 && (isCoarse(i / 2, j / 2 - 1) || isCoarse(i / 2, j / 2)))
+            from = {i - 1, j}, to = {i + 1, j};
+        if (i % 2 == 0 && j % 2 == 1 && (isCoarse(i / 2 - 1, j / 2) || isCoarse(i / 2, j / 2)))
+            from = {i, j - 1}, to = {i, j + 1};
+        if (from == to) return place(i, j);
+        const auto a = place(from.first, from.second), b = place(to.first, to.second);
+        return std::array{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    };
+    std::map<std::pair<int, int>, int> numbers;
+    std::ostringstream points, faces;
+    points.precision(17);
+    const auto point = [&](int i, int j) {
+        const auto [found, isNew] = numbers.try_emplace({i, j}, int(numbers.size()) + 1);
+        if (isNew) {
+            const auto at = position(i, j);
+            points << "v " << at[0] << ' ' << at[1] << ' ' << at[2] << '\n';
+        }
+        return found->second;
+    };
+    for (int cellI = 0; cellI < Cells; ++cellI)
+        for (int cellJ = 0; cellJ < Cells; ++cellJ) {
+            const int i = 2 * cellI, j = 2 * cellJ;
+            if (isFine(cellI, cellJ)) {
+                for (int di = 0; di < 2; ++di)
+                    for (int dj = 0; dj < 2; ++dj)
+                        faces << "f " << point(i + di, j + dj) << ' ' << point(i + di + 1, j + dj) << ' '
+                              << point(i + di + 1, j + dj + 1) << ' ' << point(i + di, j + dj + 1) << '\n';
+                continue;
+            }
+            // Around the cell, with the middle of each side that a finer cell shares.
+            const std::array<std::pair<int, int>, 4> ends = {{{i, j}, {i + 2, j}, {i + 2, j + 2}, {i, j + 2}}};
+            const std::array<std::pair<int, int>, 4> neighbours = {
+                {{cellI, cellJ - 1}, {cellI + 1, cellJ}, {cellI, cellJ + 1}, {cellI - 1, cellJ}}};
+            std::vector<int> around;
+            for (int side = 0; side < 4; ++side) {
+                const auto [fromI, fromJ] = ends[side];
+                const auto [toI, toJ] = ends[(side + 1) % 4];
+                around.push_back(point(fromI, fromJ));
+                const auto [nextI, nextJ] = neighbours[side];
+                if (nextI >= 0 && nextJ >= 0 && nextI < Cells && nextJ < Cells)
+                    around.push_back(point((fromI + toI) / 2, (fromJ + toJ) / 2));
+            }
+            if (cellI % 2 == 0) {
+                faces << 'f';
+                for (const int corner : around) faces << ' ' << corner;
+                faces << '\n';
+            } else {
+                for (std::size_t k = 1; k + 1 < around.size(); ++k)
+                    faces << "f " << around[0] << ' ' << around[k] << ' ' << around[k + 1] << '\n';
+            }
+        }
+    return points.str() + faces.str();
+}
+
 /// The file with its points scaled in double and written in full, as a faithful copy at that scale would be.
 std::string ScaleObj(const std::string& obj, double scale) {
     std::istringstream in(obj);
@@ -206,8 +283,9 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, or the sample mesh beside the checkout.
-enum class Mesh { Lumpy, Uneven, Inward, Sample };
+/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, or the sample mesh
+/// beside the checkout.
+enum class Mesh { Lumpy, Uneven, Inward, Refined, Sample };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
 
@@ -219,6 +297,8 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         obj = MakeLumpyBall();
     } else if (std::get<1>(GetParam()) == Mesh::Uneven || std::get<1>(GetParam()) == Mesh::Inward) {
         obj = MakeUnevenMesh(std::get<1>(GetParam()) == Mesh::Inward);
+    } else if (std::get<1>(GetParam()) == Mesh::Refined) {
+        obj = MakeRefinedSheet();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -245,13 +325,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
-    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnOurInwardMesh", "OnTheSampleMesh"};
+    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnOurInwardMesh", "OnOurRefinedMesh",
+                                     "OnTheSampleMesh"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
-                                          testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Sample)),
+                                          testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
+                                                          Mesh::Sample)),
                          NameCase);
 
 }  // namespace
