@@ -1,5 +1,6 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Generators/HairFromGuides/StrandInterpolator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
@@ -633,6 +634,133 @@ TEST(HairFromGuides, InterpolationTypesDifferAndPolarFollowsTheNormal) {
     // Segments after the first are blended in frames that agree, so they do not shrink as they do in object space.
     for (const auto& points : grow(Segment, 0)) EXPECT_NEAR(Distance(points[3], points[4]), 0.5f, 1e-3f);
     EXPECT_FALSE(grow(Segment, 1) == grow(Affine, 1));
+}
+
+/// The largest distance between the points of two strands, the first of them taken back to size 1.
+float GetLargestDistance(const std::vector<Vector3f>& a, const std::vector<Vector3f>& b, float scale = 1) {
+    float largest = a.size() == b.size() ? 0 : std::numeric_limits<float>::infinity();
+    for (std::size_t point = 0; point < std::min(a.size(), b.size()); ++point)
+        largest = std::max(largest, Distance(a[point] / scale, b[point]));
+    return largest;
+}
+
+/// Fur on a ground plane 10 × `scale` across that faces `up`, turned by `tilt` radians about a slanting axis: a guide
+/// on each vertex, straight along the plane's normal for its first half and then bent by gravity towards X, a little
+/// farther round Y the farther along X it stands.
+struct GroundFur : Groom {
+    GroundFur(const Vector3f& up, float scale, float tilt = 0) : Groom(Ground(up, scale, tilt), 0, false, 2 * scale) {
+        GuidesFromMeshGenerator planter(&guides);
+        PlantOnVertices(planter, *this, scale);
+        planter.UpdateState();
+        for (int guide = 0; guide < guides.GetStrandCount(); ++guide) {
+            std::vector<Vector3f> points = guides.GetStrandPoints(guide, IHair::Object);
+            const float angle = 0.1f * points[0].x() / scale;
+            const Vector3f fall = Vector3f(std::cos(angle), 0, std::sin(angle)) * (0.6f * scale);
+            for (std::size_t point = 0; point < points.size(); ++point) {
+                const float t = static_cast<float>(point) / static_cast<float>(points.size() - 1);
+                points[point] += fall * (4 * std::pow(std::max(t - 0.5f, 0.0f), 2.0f));
+            }
+            guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        }
+        generator.guideArea = NClosestGuides;
+        generator.checkGuideSimilarity_ = false;
+        generator.interpolationType = Generator::Interpolation::Segment;
+        generator.maximumGuideTipDistance_ *= scale;
+        generator.guideProximityDistance *= scale;
+    }
+
+    /// Grows 500 strands at the same places of the plane whatever its size and turn.
+    void GrowFixedRoots() {
+        std::minstd_rand random(5);
+        std::uniform_real_distribution<float> share(0, 1);
+        Generator::Roots roots;
+        for (int root = 0; root < 500; ++root) {
+            const int face = static_cast<int>(random() % static_cast<unsigned>(mesh.GetTriangleCount()));
+            float u = share(random), v = share(random);
+            if (u + v > 1) u = 1 - u, v = 1 - v;
+            roots.push_back({static_cast<StrandId>(root), {face, Vector3f(1 - u - v, u, v)}, 1});
+        }
+        generator.GenRoots(roots);
+        generator.UpdateState();
+    }
+
+    static TestMesh Ground(const Vector3f& up, float scale, float tilt) {
+        TestMesh plane = TestMesh::Plane(10 * scale, 10 * scale, 10, 10);
+        const Vector3f side = Cross(up, Vector3f(1, 0, 0));
+        plane.Transform(Xform3f::FromColumns(Vector3f(1, 0, 0), side, up, Vector3f()));
+        if (tilt != 0) {
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            plane.Transform(Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f()));
+        }
+        return plane;
+    }
+};
+
+// Guides whose segments run along Y, or lean off it by a few parts in a hundred thousand, bend the strands among them
+// the way they bend themselves: alike at any size, whichever way rounding leans them, and between two guides that bend
+// nearly alike. A strand on a guide takes its shape.
+TEST(HairFromGuides, SegmentStrandsAlongTheUpAxisBendAsTheirGuidesAtAnySize) {
+    for (const Vector3f up : {Vector3f(0, 1, 0), Vector3f(0, -1, 0)}) {
+        const auto grow = [&](float scale, float tilt) {
+            GroundFur fur(up, scale, tilt);
+            fur.GrowFixedRoots();
+            return GetStrandsById(fur.hair);
+        };
+        const StrandsById whole = grow(1, 0);
+        ASSERT_EQ(whole.size(), 500u);
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1e-5f, 1.1e-5f, -2e-5f, 4e-5f}) {
+            const StrandsById tilted = grow(1, tilt);
+            float worst = 0;
+            for (const auto& [id, points] : tilted)
+                if (whole.contains(id)) worst = std::max(worst, GetLargestDistance(points, whole.at(id)));
+            EXPECT_EQ(CountStrandsOffScaled(tilted, whole, 1, 1e-4f * 10), 0)
+                << "up " << up.y() << ", tilt " << tilt << ": worst " << worst << " of " << tilted.size();
+        }
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            for (const float tilt : {1e-7f, 9e-6f, 1e-5f, 1.1e-5f, 3e-5f}) {
+                const StrandsById tilted = grow(1, tilt), scaled = grow(scale, tilt);
+                float worst = 0;
+                for (const auto& [id, points] : scaled)
+                    if (tilted.contains(id)) worst = std::max(worst, GetLargestDistance(points, tilted.at(id), scale));
+                EXPECT_EQ(CountStrandsOffScaled(scaled, tilted, scale, 1e-4f * 10), 0)
+                    << "up " << up.y() << ", scale " << scale << ", tilt " << tilt << ": worst " << worst;
+            }
+
+        // A strand halfway between a guide and the next, at the root of the first, lies between their shapes.
+        for (const float tilt : {0.0f, 1e-7f, 9e-6f, 1e-5f, 1.1e-5f, 3e-5f}) {
+            GroundFur fur(up, 1, tilt);
+            const StrandInterpolator interpolator(fur.guides, Generator::Interpolation::Segment, false);
+            const int count = fur.guides.GetStrandCount();
+            int off = 0, twisted = 0;
+            float worst = 0;
+            for (int guide = 0; guide < count; ++guide) {
+                const Xform3f frame = interpolator.GetFrame(guide);
+                const auto shape = [&](int other) {
+                    std::vector<Vector3f> points = fur.guides.GetStrandPoints(other, IHair::Strand);
+                    const Xform3f toStrand = Inverse(frame) * interpolator.GetFrame(other);
+                    for (Vector3f& point : points) point = toStrand * point;
+                    for (Vector3f& point : points) point -= toStrand * Vector3f();
+                    return points;
+                };
+                std::vector<Vector3f> points(5);
+                const std::vector<GuideDependency2> alone = {{static_cast<std::uint32_t>(guide), 1}};
+                interpolator.GenerateStrand(alone, frame, points);
+                const float distance = GetLargestDistance(points, shape(guide));
+                off += distance > 1e-4f * 10;
+                worst = std::max(worst, distance);
+
+                const int next = (guide + 1) % count;
+                const std::vector<GuideDependency2> both = {{static_cast<std::uint32_t>(guide), 0.5f},
+                                                            {static_cast<std::uint32_t>(next), 0.5f}};
+                interpolator.GenerateStrand(both, frame, points);
+                const std::vector<Vector3f> first = shape(guide), second = shape(next);
+                const Vector3f between = (first.back() + second.back()) * 0.5f;
+                twisted += Distance(points.back(), between) > 0.25f * Distance(first.back(), second.back()) + 1e-4f;
+            }
+            EXPECT_EQ(off, 0) << "up " << up.y() << ", tilt " << tilt << ": worst " << worst;
+            EXPECT_EQ(twisted, 0) << "up " << up.y() << ", tilt " << tilt;
+        }
+    }
 }
 
 TEST(HairFromGuides, ChannelsAndGroupsComeFromTheGuides) {
