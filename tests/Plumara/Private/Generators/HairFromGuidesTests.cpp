@@ -763,6 +763,51 @@ TEST(HairFromGuides, SegmentStrandsAlongTheUpAxisBendAsTheirGuidesAtAnySize) {
     }
 }
 
+// A strand's root frame is set up against X, unless its face says otherwise. Where the surface faces along X, or leans
+// off it by a few parts in a hundred thousand, the frame keeps the turn that it has facing straight along X, and so
+// does the curl that is laid out in it.
+TEST(HairFromGuides, CurlsOnSurfacesFacingAlongXKeepTheirTurnWhenTheSurfaceLeans) {
+    for (const Vector3f facing : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)}) {
+        const auto grow = [&](float tilt) {
+            GroundFur fur({0, 1, 0}, 1, tilt);
+            TestMesh plane = TestMesh::Plane(10, 10, 10, 10);
+            plane.Transform(Xform3f::FromColumns(Vector3f(0, facing.x(), 0), Vector3f(0, 0, 1), facing, Vector3f()));
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            plane.Transform(Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f()));
+            fur.mesh = plane;
+            fur.guides = TestHair::Guides();
+            GuidesFromMeshGenerator planter(&fur.guides);
+            PlantOnVertices(planter, fur, 1);
+            planter.UpdateState();
+            fur.generator.SetTarget(fur.guides, fur.hair, fur.roots);
+            fur.generator.SetDistributionMesh(&fur.mesh);
+            fur.generator.interpolationType = Generator::Interpolation::Affine;
+            fur.GrowFixedRoots();
+            TestHair hair = fur.hair;
+            Curler().Compute(hair);
+            std::vector<Xform3f> frames;
+            for (int face = 0; face < fur.mesh.GetTriangleCount(); face += 7)
+                frames.push_back(hair.GetStrandTransform(fur.mesh, face, Vector3f(0.2f, 0.3f, 0.5f)));
+            return std::pair(GetStrandsById(hair), frames);
+        };
+        const auto [whole, upright] = grow(0);
+        ASSERT_EQ(whole.size(), 500u);
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1e-5f, 1.1e-5f, -2e-5f, 4e-5f, 1e-4f}) {
+            const auto [tilted, leaning] = grow(tilt);
+            float worst = 0;
+            for (const auto& [id, points] : tilted)
+                if (whole.contains(id)) worst = std::max(worst, GetLargestDistance(points, whole.at(id)));
+            EXPECT_EQ(CountStrandsOffScaled(tilted, whole, 1, 1e-4f * 10), 0)
+                << "facing " << facing.x() << ", tilt " << tilt << ": worst " << worst;
+            for (std::size_t frame = 0; frame < upright.size(); ++frame)
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_LT(Distance(leaning[frame].column(axis), upright[frame].column(axis)),
+                              2 * std::abs(tilt) + 1e-5f)
+                        << "facing " << facing.x() << ", tilt " << tilt << ", frame " << frame << ", axis " << axis;
+        }
+    }
+}
+
 TEST(HairFromGuides, ChannelsAndGroupsComeFromTheGuides) {
     Groom groom;
     const StrandChannel right = groom.MarkRightGuides();
