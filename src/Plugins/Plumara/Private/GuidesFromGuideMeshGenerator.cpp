@@ -68,7 +68,8 @@ std::optional<std::vector<GuideRecord>> ReadGuides(const IPolygonMeshSA& guideMe
 }
 
 /// A frame at the first cross-section's centre that looks towards the second's, set up against Y, or against Z where it
-/// looks along Y or within rounding of it, so that which way a guide standing upright turns is never left to rounding.
+/// looks along Y or within 1.4e-3 radians of it, so that which way a guide standing upright turns is never left to
+/// rounding.
 Xform3f GetRootFrame(const IPolygonMeshSA& mesh, int firstVertex, int pointCount, int crossSection) {
     const Vector3f root = GetCentre(mesh, firstVertex, crossSection);
     Vector3f direction(1, 0, 0);
