@@ -11,6 +11,7 @@
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
 #include "Support/Hair/TestHair.h"
 
@@ -760,6 +761,32 @@ TEST(HairFromGuides, SegmentStrandsAlongTheUpAxisBendAsTheirGuidesAtAnySize) {
             EXPECT_EQ(off, 0) << "up " << up.y() << ", tilt " << tilt << ": worst " << worst;
             EXPECT_EQ(twisted, 0) << "up " << up.y() << ", tilt " << tilt;
         }
+    }
+}
+
+// A guide whose segment runs against the strand's, or all but against it, still goes on straight in the strand's frame:
+// a strand blended from a guide up and a heavier one down runs down by the full steps of both, whether the guides are
+// exactly opposed or lean off that by a little.
+TEST(HairFromGuides, SegmentGuidesRunningAgainstTheStrandGoOnAlongIt) {
+    for (const float lean : {0.0f, 1e-7f, 1e-4f, 1e-3f, 2e-3f, 4e-3f, 1e-2f}) {
+        StrandPoints shapes(2);
+        for (int point = 0; point < 5; ++point) {
+            const auto along = static_cast<float>(point);
+            shapes[0].emplace_back(lean * along, 0, along);
+            shapes[1].emplace_back(0, 0, -along);
+        }
+        TestHair guides = TestHair::FromStrands(shapes);
+        const std::vector<Xform3f> frames(2, Xform3f::Identity());
+        guides.WithTransforms(frames);
+        const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
+        std::vector<Vector3f> points(5);
+        interpolator.GenerateStrand(std::vector<GuideDependency2>{{0, 0.4f}, {1, 0.6f}}, Xform3f::Identity(), points);
+        // The first step is the blend of both, 0.2 down; each one after goes on along it by 0.4 + 0.6.
+        const Vector3f first = points[1] - points[0];
+        for (int point = 2; point < 5; ++point)
+            EXPECT_THAT(points[point] - points[point - 1], IsNear(first.normalized(), 1e-3f))
+                << "lean " << lean << ", point " << point;
+        EXPECT_NEAR(points[4].z(), -3.2f, 1e-3f) << "lean " << lean;
     }
 }
 

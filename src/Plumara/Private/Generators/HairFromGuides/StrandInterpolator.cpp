@@ -46,6 +46,17 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
     }
 }
 
+/// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
+/// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
+/// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
+/// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
+Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+    if ((from + to).lengthSquared() > ReversedSumSquared) return TurnWithStrand(step, from, to);
+    const Vector3f up = GetUpDirectionFor(from);
+    const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
+    return TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
+}
+
 }  // namespace
 
 StrandInterpolator::StrandInterpolator(const IHair& guides, Interpolation type, bool keepSegmentLengths)
@@ -123,7 +134,7 @@ void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, 
             if (steps.empty()) continue;
             const int vertex = GetGuideVertex(point, points.size(), steps.size());
             const Vector3f from = layout_.Slice<const Vector3f>(segmentDirections_, guide)[vertex];
-            step += TurnWithStrand(steps[vertex], from, direction) * weight;
+            step += TurnStep(steps[vertex], from, direction) * weight;
         }
         points[point] = points[point - 1] + step;
     }
