@@ -43,6 +43,14 @@ Xform3f Xform3f::LookAt(const Vector3f& position, const Vector3f& direction, con
     return FromColumns(side, Cross(direction, side), direction, position);
 }
 
+Vector3f GetDefaultUpFor(const Vector3f& direction) {
+    // Within 1e-6 of X in |x|, told by the parts across X, which keep their precision where |x| rounds.
+    constexpr double Tolerance = 1e-6;
+    const double x = direction.x(), y = direction.y(), z = direction.z();
+    const double across = y * y + z * z;
+    return across < Tolerance * (2 - Tolerance) * (across + x * x) ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0);
+}
+
 Matrix4f ToHomogeneous(const Xform3f& transform) {
     return Matrix4f::Generate([&](int i) { return i % 4 < 3 ? transform(i % 4, i / 4) : float(i == 15); });
 }

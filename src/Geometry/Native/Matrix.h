@@ -185,6 +185,11 @@ static_assert(sizeof(Vector3f) == 12 && sizeof(Xform3f) == 48 && std::is_trivial
 template <>
 Xform3f Xform3f::LookAt(const Vector3f& position, const Vector3f& direction, const Vector3f& up);
 
+/// What a frame that looks along unit `direction` is set up against where nothing else turns it: X, or Z where the
+/// direction lies along X or within 1.4e-3 radians of it. Nearer X the frame's turn would be that of the small parts of
+/// the direction across X, which rounding decides; set up against Z it is the turn of a frame looking straight along X.
+Vector3f GetDefaultUpFor(const Vector3f& direction);
+
 /// The sum of the products of the elements, added up in storage order.
 template <int R, int C, class T>
 constexpr T Dot(const Matrix<R, C, T>& a, const Matrix<R, C, T>& b) {

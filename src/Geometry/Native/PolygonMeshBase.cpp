@@ -7,7 +7,6 @@ namespace Quorvel::Geometry {
 namespace {
 
 constexpr int MaxCornerCount = 4;
-constexpr Vector3f XAxis(1, 0, 0);
 
 using NormalsContext = IPolygonMeshSA::GetPolygonVertexNormalsContext;
 
@@ -76,9 +75,9 @@ Xform3f PolygonMeshBase::GetSurfaceTransformation(const MeshSurfacePosition& pos
     const std::array<Vector3f, 3> corners = GetTriangleVertices(position.faceIndex);
     Vector3f normals[3];
     GetTriangleVertexNormals(position.faceIndex, 0, 3, normals);
-    const Vector3f hint = useEdgeDirection ? (corners[1] - corners[0]).normalized() : XAxis;
-    return MakeFrame(position.Interpolate(corners.data()), position.Interpolate(normals).normalized(), hint,
-                     normalOffset);
+    const Vector3f normal = position.Interpolate(normals).normalized();
+    const Vector3f hint = useEdgeDirection ? (corners[1] - corners[0]).normalized() : GetDefaultUpFor(normal);
+    return MakeFrame(position.Interpolate(corners.data()), normal, hint, normalOffset);
 }
 
 Xform3f PolygonMeshBase::GetSurfaceTransformation(const SurfacePosition& position, const float* normalOffset,
@@ -89,9 +88,9 @@ Xform3f PolygonMeshBase::GetSurfaceTransformation(const SurfacePosition& positio
     GetCornerPositions(*this, position.faceIndex, count, corners);
     GetPolygonVertexNormals(position.faceIndex, 0, count, normals, context.normalsContext);
     // Normals, not positions as on a triangle: strands are stored relative to this frame, so it must not change.
-    const Vector3f hint = useEdgeDirection ? (normals[1] - normals[0]).normalized() : XAxis;
-    return MakeFrame(position.Interpolate(corners, count), position.Interpolate(normals, count).normalized(), hint,
-                     normalOffset);
+    const Vector3f normal = position.Interpolate(normals, count).normalized();
+    const Vector3f hint = useEdgeDirection ? (normals[1] - normals[0]).normalized() : GetDefaultUpFor(normal);
+    return MakeFrame(position.Interpolate(corners, count), normal, hint, normalOffset);
 }
 
 std::vector<int> PolygonMeshBase::GetFlatVertexIndices() const {

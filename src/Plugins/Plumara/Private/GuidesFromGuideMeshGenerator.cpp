@@ -11,6 +11,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 
 namespace Quorvel::Plugins::Plumara {
 namespace {
@@ -66,7 +67,9 @@ std::optional<std::vector<GuideRecord>> ReadGuides(const IPolygonMeshSA& guideMe
     return guides;
 }
 
-/// A frame at the first cross-section's centre that looks towards the second's.
+/// A frame at the first cross-section's centre that looks towards the second's, set up against Y, or against Z where it
+/// looks along Y or within 1.4e-3 radians of it, so that which way a guide standing upright turns is never left to
+/// rounding.
 Xform3f GetRootFrame(const IPolygonMeshSA& mesh, int firstVertex, int pointCount, int crossSection) {
     const Vector3f root = GetCentre(mesh, firstVertex, crossSection);
     Vector3f direction(1, 0, 0);
@@ -75,7 +78,7 @@ Xform3f GetRootFrame(const IPolygonMeshSA& mesh, int firstVertex, int pointCount
         const float length = towards.length();
         if (length > 0 && std::isfinite(length)) direction = towards / length;
     }
-    return Xform3f::LookAt(root, direction, {0, 1, 0});
+    return Xform3f::LookAt(root, direction, Quorvel::Plumara::GetUpDirectionFor(direction));
 }
 
 /// Gives each guide its root and its run of points, and returns the runs.

@@ -172,6 +172,33 @@ TEST(GuidesFromGuideMesh, SinglePointsAndRepeatedCentresLookAlongX) {
     EXPECT_FALSE(generator.Apply(MakeGuideMesh(shapes, 2), nullptr, guides));
 }
 
+// A guide that stands along Y, or leans off it by no more than rounding might, keeps the frame about Y that it has
+// straight up or down; a turn of the mesh turns the frame by as much and no more.
+TEST(GuidesFromGuideMesh, FramesAlongYKeepTheirTurnWhenTheMeshLeans) {
+    for (const float up : {1.0f, -1.0f}) {
+        const auto frame = [&](float tilt) {
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            const std::vector<GuideShape> shape = {
+                {{turn * Vector3f(4, 0, 0), turn * Vector3f(4, 2 * up, 0), turn * Vector3f(5, 3 * up, 0)},
+                 0,
+                 0,
+                 0,
+                 {}}};
+            TestHair guides;
+            EXPECT_TRUE(Generator().Apply(MakeGuideMesh(shape, 3), nullptr, guides));
+            return guides.ReadStrandToObjectTransforms()[0];
+        };
+        const Xform3f upright = frame(0);
+        EXPECT_THAT(upright, IsNear(Xform3f::LookAt({4, 0, 0}, {0, up, 0}, {0, 1, 0})));
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1e-5f, 1.1e-5f, -2e-5f, 1e-4f, 1e-3f}) {
+            const Xform3f leaning = frame(tilt);
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_LT(Distance(leaning.column(axis), upright.column(axis)), 2 * std::abs(tilt) + 1e-6f)
+                    << "up " << up << ", tilt " << tilt << ", axis " << axis;
+        }
+    }
+}
+
 TEST(GuidesFromGuideMesh, TriangleIndexHelpers) {
     EXPECT_TRUE(Generator::AreAllIndicesPresent({2, 0, 1}, 0, 1, 2));
     EXPECT_FALSE(Generator::AreAllIndicesPresent({2, 2, 1}, 1, 2, 0));

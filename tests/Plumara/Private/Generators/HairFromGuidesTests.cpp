@@ -1,5 +1,6 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
+#include "Plumara/Private/Generators/HairFromGuides/StrandInterpolator.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
@@ -10,6 +11,7 @@
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
 #include "Support/Hair/TestHair.h"
 
@@ -633,6 +635,204 @@ TEST(HairFromGuides, InterpolationTypesDifferAndPolarFollowsTheNormal) {
     // Segments after the first are blended in frames that agree, so they do not shrink as they do in object space.
     for (const auto& points : grow(Segment, 0)) EXPECT_NEAR(Distance(points[3], points[4]), 0.5f, 1e-3f);
     EXPECT_FALSE(grow(Segment, 1) == grow(Affine, 1));
+}
+
+/// The largest distance between the points of two strands, the first of them taken back to size 1.
+float GetLargestDistance(const std::vector<Vector3f>& a, const std::vector<Vector3f>& b, float scale = 1) {
+    float largest = a.size() == b.size() ? 0 : std::numeric_limits<float>::infinity();
+    for (std::size_t point = 0; point < std::min(a.size(), b.size()); ++point)
+        largest = std::max(largest, Distance(a[point] / scale, b[point]));
+    return largest;
+}
+
+/// Fur on a ground plane 10 × `scale` across that faces `up`, turned by `tilt` radians about a slanting axis: a guide
+/// on each vertex, straight along the plane's normal for its first half and then bent by gravity towards X, a little
+/// farther round Y the farther along X it stands.
+struct GroundFur : Groom {
+    GroundFur(const Vector3f& up, float scale, float tilt = 0) : Groom(Ground(up, scale, tilt), 0, false, 2 * scale) {
+        GuidesFromMeshGenerator planter(&guides);
+        PlantOnVertices(planter, *this, scale);
+        planter.UpdateState();
+        for (int guide = 0; guide < guides.GetStrandCount(); ++guide) {
+            std::vector<Vector3f> points = guides.GetStrandPoints(guide, IHair::Object);
+            const float angle = 0.1f * points[0].x() / scale;
+            const Vector3f fall = Vector3f(std::cos(angle), 0, std::sin(angle)) * (0.6f * scale);
+            for (std::size_t point = 0; point < points.size(); ++point) {
+                const float t = static_cast<float>(point) / static_cast<float>(points.size() - 1);
+                points[point] += fall * (4 * std::pow(std::max(t - 0.5f, 0.0f), 2.0f));
+            }
+            guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+        }
+        generator.guideArea = NClosestGuides;
+        generator.checkGuideSimilarity_ = false;
+        generator.interpolationType = Generator::Interpolation::Segment;
+        generator.maximumGuideTipDistance_ *= scale;
+        generator.guideProximityDistance *= scale;
+    }
+
+    /// Grows 500 strands at the same places of the plane whatever its size and turn.
+    void GrowFixedRoots() {
+        std::minstd_rand random(5);
+        std::uniform_real_distribution<float> share(0, 1);
+        Generator::Roots roots;
+        for (int root = 0; root < 500; ++root) {
+            const int face = static_cast<int>(random() % static_cast<unsigned>(mesh.GetTriangleCount()));
+            float u = share(random), v = share(random);
+            if (u + v > 1) u = 1 - u, v = 1 - v;
+            roots.push_back({static_cast<StrandId>(root), {face, Vector3f(1 - u - v, u, v)}, 1});
+        }
+        generator.GenRoots(roots);
+        generator.UpdateState();
+    }
+
+    static TestMesh Ground(const Vector3f& up, float scale, float tilt) {
+        TestMesh plane = TestMesh::Plane(10 * scale, 10 * scale, 10, 10);
+        const Vector3f side = Cross(up, Vector3f(1, 0, 0));
+        plane.Transform(Xform3f::FromColumns(Vector3f(1, 0, 0), side, up, Vector3f()));
+        if (tilt != 0) {
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            plane.Transform(Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f()));
+        }
+        return plane;
+    }
+};
+
+// Guides whose segments run along Y, or lean off it by a few parts in a hundred thousand, bend the strands among them
+// the way they bend themselves: alike at any size, whichever way rounding leans them, and between two guides that bend
+// nearly alike. A strand on a guide takes its shape.
+TEST(HairFromGuides, SegmentStrandsAlongTheUpAxisBendAsTheirGuidesAtAnySize) {
+    for (const Vector3f up : {Vector3f(0, 1, 0), Vector3f(0, -1, 0)}) {
+        const auto grow = [&](float scale, float tilt) {
+            GroundFur fur(up, scale, tilt);
+            fur.GrowFixedRoots();
+            return GetStrandsById(fur.hair);
+        };
+        const StrandsById whole = grow(1, 0);
+        ASSERT_EQ(whole.size(), 500u);
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1e-5f, 1.1e-5f, -2e-5f, 4e-5f}) {
+            const StrandsById tilted = grow(1, tilt);
+            float worst = 0;
+            for (const auto& [id, points] : tilted)
+                if (whole.contains(id)) worst = std::max(worst, GetLargestDistance(points, whole.at(id)));
+            EXPECT_EQ(CountStrandsOffScaled(tilted, whole, 1, 1e-4f * 10), 0)
+                << "up " << up.y() << ", tilt " << tilt << ": worst " << worst << " of " << tilted.size();
+        }
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            for (const float tilt : {1e-7f, 9e-6f, 1e-5f, 1.1e-5f, 3e-5f}) {
+                const StrandsById tilted = grow(1, tilt), scaled = grow(scale, tilt);
+                float worst = 0;
+                for (const auto& [id, points] : scaled)
+                    if (tilted.contains(id)) worst = std::max(worst, GetLargestDistance(points, tilted.at(id), scale));
+                EXPECT_EQ(CountStrandsOffScaled(scaled, tilted, scale, 1e-4f * 10), 0)
+                    << "up " << up.y() << ", scale " << scale << ", tilt " << tilt << ": worst " << worst;
+            }
+
+        // A strand halfway between a guide and the next, at the root of the first, lies between their shapes.
+        for (const float tilt : {0.0f, 1e-7f, 9e-6f, 1e-5f, 1.1e-5f, 3e-5f}) {
+            GroundFur fur(up, 1, tilt);
+            const StrandInterpolator interpolator(fur.guides, Generator::Interpolation::Segment, false);
+            const int count = fur.guides.GetStrandCount();
+            int off = 0, twisted = 0;
+            float worst = 0;
+            for (int guide = 0; guide < count; ++guide) {
+                const Xform3f frame = interpolator.GetFrame(guide);
+                const auto shape = [&](int other) {
+                    std::vector<Vector3f> points = fur.guides.GetStrandPoints(other, IHair::Strand);
+                    const Xform3f toStrand = Inverse(frame) * interpolator.GetFrame(other);
+                    for (Vector3f& point : points) point = toStrand * point;
+                    for (Vector3f& point : points) point -= toStrand * Vector3f();
+                    return points;
+                };
+                std::vector<Vector3f> points(5);
+                const std::vector<GuideDependency2> alone = {{static_cast<std::uint32_t>(guide), 1}};
+                interpolator.GenerateStrand(alone, frame, points);
+                const float distance = GetLargestDistance(points, shape(guide));
+                off += distance > 1e-4f * 10;
+                worst = std::max(worst, distance);
+
+                const int next = (guide + 1) % count;
+                const std::vector<GuideDependency2> both = {{static_cast<std::uint32_t>(guide), 0.5f},
+                                                            {static_cast<std::uint32_t>(next), 0.5f}};
+                interpolator.GenerateStrand(both, frame, points);
+                const std::vector<Vector3f> first = shape(guide), second = shape(next);
+                const Vector3f between = (first.back() + second.back()) * 0.5f;
+                twisted += Distance(points.back(), between) > 0.25f * Distance(first.back(), second.back()) + 1e-4f;
+            }
+            EXPECT_EQ(off, 0) << "up " << up.y() << ", tilt " << tilt << ": worst " << worst;
+            EXPECT_EQ(twisted, 0) << "up " << up.y() << ", tilt " << tilt;
+        }
+    }
+}
+
+// A guide whose segment runs against the strand's, or all but against it, still goes on straight in the strand's frame:
+// a strand blended from a guide up and a heavier one down runs down by the full steps of both, whether the guides are
+// exactly opposed or lean off that by a little.
+TEST(HairFromGuides, SegmentGuidesRunningAgainstTheStrandGoOnAlongIt) {
+    for (const float lean : {0.0f, 1e-7f, 1e-4f, 1e-3f, 2e-3f, 4e-3f, 1e-2f}) {
+        StrandPoints shapes(2);
+        for (int point = 0; point < 5; ++point) {
+            const auto along = static_cast<float>(point);
+            shapes[0].emplace_back(lean * along, 0, along);
+            shapes[1].emplace_back(0, 0, -along);
+        }
+        TestHair guides = TestHair::FromStrands(shapes);
+        const std::vector<Xform3f> frames(2, Xform3f::Identity());
+        guides.WithTransforms(frames);
+        const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
+        std::vector<Vector3f> points(5);
+        interpolator.GenerateStrand(std::vector<GuideDependency2>{{0, 0.4f}, {1, 0.6f}}, Xform3f::Identity(), points);
+        // The first step is the blend of both, 0.2 down; each one after goes on along it by 0.4 + 0.6.
+        const Vector3f first = points[1] - points[0];
+        for (int point = 2; point < 5; ++point)
+            EXPECT_THAT(points[point] - points[point - 1], IsNear(first.normalized(), 1e-3f))
+                << "lean " << lean << ", point " << point;
+        EXPECT_NEAR(points[4].z(), -3.2f, 1e-3f) << "lean " << lean;
+    }
+}
+
+// A strand's root frame is set up against X, unless its face says otherwise. Where the surface faces along X, or leans
+// off it by a few parts in a hundred thousand, the frame keeps the turn that it has facing straight along X, and so
+// does the curl that is laid out in it.
+TEST(HairFromGuides, CurlsOnSurfacesFacingAlongXKeepTheirTurnWhenTheSurfaceLeans) {
+    for (const Vector3f facing : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)}) {
+        const auto grow = [&](float tilt) {
+            GroundFur fur({0, 1, 0}, 1, tilt);
+            TestMesh plane = TestMesh::Plane(10, 10, 10, 10);
+            plane.Transform(Xform3f::FromColumns(Vector3f(0, facing.x(), 0), Vector3f(0, 0, 1), facing, Vector3f()));
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            plane.Transform(Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f()));
+            fur.mesh = plane;
+            fur.guides = TestHair::Guides();
+            GuidesFromMeshGenerator planter(&fur.guides);
+            PlantOnVertices(planter, fur, 1);
+            planter.UpdateState();
+            fur.generator.SetTarget(fur.guides, fur.hair, fur.roots);
+            fur.generator.SetDistributionMesh(&fur.mesh);
+            fur.generator.interpolationType = Generator::Interpolation::Affine;
+            fur.GrowFixedRoots();
+            TestHair hair = fur.hair;
+            Curler().Compute(hair);
+            std::vector<Xform3f> frames;
+            for (int face = 0; face < fur.mesh.GetTriangleCount(); face += 7)
+                frames.push_back(hair.GetStrandTransform(fur.mesh, face, Vector3f(0.2f, 0.3f, 0.5f)));
+            return std::pair(GetStrandsById(hair), frames);
+        };
+        const auto [whole, upright] = grow(0);
+        ASSERT_EQ(whole.size(), 500u);
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1e-5f, 1.1e-5f, -2e-5f, 4e-5f, 1e-4f}) {
+            const auto [tilted, leaning] = grow(tilt);
+            float worst = 0;
+            for (const auto& [id, points] : tilted)
+                if (whole.contains(id)) worst = std::max(worst, GetLargestDistance(points, whole.at(id)));
+            EXPECT_EQ(CountStrandsOffScaled(tilted, whole, 1, 1e-4f * 10), 0)
+                << "facing " << facing.x() << ", tilt " << tilt << ": worst " << worst;
+            for (std::size_t frame = 0; frame < upright.size(); ++frame)
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_LT(Distance(leaning[frame].column(axis), upright[frame].column(axis)),
+                              2 * std::abs(tilt) + 1e-5f)
+                        << "facing " << facing.x() << ", tilt " << tilt << ", frame " << frame << ", axis " << axis;
+        }
+    }
 }
 
 TEST(HairFromGuides, ChannelsAndGroupsComeFromTheGuides) {

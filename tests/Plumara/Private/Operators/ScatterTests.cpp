@@ -150,6 +150,34 @@ TEST(ScatterAdoptedShape, InstancesBendAlongTheInputStrand) {
     EXPECT_THROW(scatter.Apply(input, {&dot}, output, nullptr), std::logic_error);
 }
 
+// A reference that stands along Z, or leans off it by no more than rounding might, is bent about its centre line with
+// the turn that it has straight up or down: turned by a little, its strands land by as little from where they were.
+TEST(ScatterAdoptedShape, ReferencesAlongZKeepTheirTurnWhenTheyLean) {
+    for (const float up : {1.0f, -1.0f}) {
+        const auto scatter = [&](float tilt) {
+            const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), tilt);
+            const TestHair pair = TestHair::FromStrands({{turn * Vector3f(-0.2f, 0, 0), turn * Vector3f(-0.2f, 0, up)},
+                                                         {turn * Vector3f(0.2f, 0, 0), turn * Vector3f(0.2f, 0, up)}});
+            const TestHair input = TestHair::FromStrands({{{3, 0, 0}, {3, 0, 1}, {3, 1, 2}}});
+            TestHair output;
+            Scatter scatter = MakeScatter(Scatter::OutputShape::AdoptInputShape);
+            EXPECT_TRUE(scatter.Apply(input, {&pair}, output, nullptr));
+            return GetAllStrands(output);
+        };
+        const StrandPoints upright = scatter(0);
+        ASSERT_EQ(upright.size(), 2u);
+        EXPECT_THAT(upright[0][0], IsNear(Vector3f(2.8f, 0, 0)));
+        for (const float tilt : {1e-7f, -3e-7f, 9e-6f, 1.1e-5f, -2e-5f, 1e-4f, 1e-3f}) {
+            const StrandPoints leaning = scatter(tilt);
+            ASSERT_EQ(leaning.size(), upright.size());
+            for (std::size_t strand = 0; strand < upright.size(); ++strand)
+                for (std::size_t point = 0; point < upright[strand].size(); ++point)
+                    EXPECT_LT(Distance(leaning[strand][point], upright[strand][point]), 10 * std::abs(tilt) + 1e-5f)
+                        << "up " << up << ", tilt " << tilt << ", strand " << strand << ", point " << point;
+        }
+    }
+}
+
 TEST(ScatterInputShape, EachInstanceIsAWholeGroupWhoseRootTakesTheInputShape) {
     const TestHair tuft = MakeTuft();
     const TestHair input = TestHair::FromStrands({{{5, 0, 0}, {5, 0, 1}, {5, 1, 2}}, {{7, 0, 0}, {7, 0, 3}}});

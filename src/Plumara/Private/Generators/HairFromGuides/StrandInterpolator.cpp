@@ -34,17 +34,27 @@ Xform3f TurnTowards(Xform3f frame, const Vector3f& axis) {
     return frame;
 }
 
-/// The frame at the end of a segment, looking along it.
-Xform3f GetSegmentFrame(const Vector3f& start, const Vector3f& end) {
-    return Xform3f::LookAt(end, GetDirectionOrXAxis(end - start), {0, 1, 0});
+/// Each vertex's step from the one before, and the direction of the segment before that step, which the step turns
+/// with. Vertices that have no whole segment before them count as going straight on along the first segment.
+void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Span<Vector3f> steps) {
+    const int count = points.size();
+    const Vector3f first = count >= 2 ? points[1] - points[0] : Vector3f();
+    const Vector3f firstDirection = GetDirectionOrXAxis(first);
+    for (int i = 0; i < count; ++i) {
+        directions[i] = i >= 2 ? GetDirectionOrXAxis(points[i - 1] - points[i - 2]) : firstDirection;
+        steps[i] = i >= 1 ? points[i] - points[i - 1] : firstDirection * first.length();
+    }
 }
 
-/// Vertices that have no whole segment before them count as going straight on.
-void GetSegmentOffsets(Span<const Vector3f> points, Span<Vector3f> offsets) {
-    for (int i = 0; i < points.size(); ++i) {
-        offsets[i] = i >= 2 ? Inverse(GetSegmentFrame(points[i - 2], points[i - 1])) * points[i]
-                            : Vector3f(0, 0, Distance(points[0], points[std::min(1, points.size() - 1)]));
-    }
+/// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
+/// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
+/// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
+/// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
+Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+    if ((from + to).lengthSquared() > ReversedSumSquared) return TurnWithStrand(step, from, to);
+    const Vector3f up = GetUpDirectionFor(from);
+    const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
+    return TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
 }
 
 }  // namespace
@@ -56,14 +66,16 @@ StrandInterpolator::StrandInterpolator(const IHair& guides, Interpolation type, 
       frames_(guides.ReadStrandToObjectTransforms()),
       inStrandSpace_(guides.GetVertexCount()),
       inObjectSpace_(guides.GetVertexCount()),
-      segmentOffsets_(type == Interpolation::Segment ? guides.GetVertexCount() : 0) {
+      segmentDirections_(type == Interpolation::Segment ? guides.GetVertexCount() : 0),
+      segmentSteps_(type == Interpolation::Segment ? guides.GetVertexCount() : 0) {
     using enum HairFromGuidesGenerator::Interpolation;
     QV_REQUIRE_ARGUMENT(type == Polar || type == Affine || type == Segment || type == Direct);
     guides.GetVertices(0, guides.GetVertexCount(), inStrandSpace_.data(), IHair::Strand);
     guides.GetVertices(0, guides.GetVertexCount(), inObjectSpace_.data(), IHair::Object);
     if (type != Segment) return;
     ParallelForEach(0, layout_.GetStrandCount(), [&](int guide) {
-        GetSegmentOffsets(GetPointsInObjectSpace(guide), layout_.Slice<Vector3f>(segmentOffsets_, guide));
+        GetSegmentSteps(GetPointsInObjectSpace(guide), layout_.Slice<Vector3f>(segmentDirections_, guide),
+                        layout_.Slice<Vector3f>(segmentSteps_, guide));
     });
 }
 
@@ -111,13 +123,20 @@ void StrandInterpolator::KeepSegmentLengths(Span<const GuideDependency2> guides,
 }
 
 void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, Span<Vector3f> points) const {
+    // Each guide's step turns by the least rotation from the direction of the guide's segment before it to that of the
+    // strand's: no axis is measured that a segment could lie along, so that guides along any axis, or within rounding
+    // of it, bend the strand as they bend themselves, and a strand on a guide retraces it.
     for (int point = 2; point < points.size(); ++point) {
-        Vector3f offset;
+        const Vector3f direction = GetDirectionOrXAxis(points[point - 1] - points[point - 2]);
+        Vector3f step;
         for (const auto& [guide, weight] : guides) {
-            const Span<const Vector3f> offsets = layout_.Slice<const Vector3f>(segmentOffsets_, guide);
-            if (!offsets.empty()) offset += offsets[GetGuideVertex(point, points.size(), offsets.size())] * weight;
+            const Span<const Vector3f> steps = layout_.Slice<const Vector3f>(segmentSteps_, guide);
+            if (steps.empty()) continue;
+            const int vertex = GetGuideVertex(point, points.size(), steps.size());
+            const Vector3f from = layout_.Slice<const Vector3f>(segmentDirections_, guide)[vertex];
+            step += TurnStep(steps[vertex], from, direction) * weight;
         }
-        points[point] = GetSegmentFrame(points[point - 2], points[point - 1]) * offset;
+        points[point] = points[point - 1] + step;
     }
 }
 

@@ -38,8 +38,10 @@ private:
     Span<const Xform3f> frames_;
     Core::Array<Vector3f> inStrandSpace_;
     Core::Array<Vector3f> inObjectSpace_;
-    /// For `Segment`: each vertex in the frame of the segment before it.
-    Core::Array<Vector3f> segmentOffsets_;
+    /// For `Segment`: at each vertex, the direction of the segment before its step, and its step from the vertex
+    /// before.
+    Core::Array<Vector3f> segmentDirections_;
+    Core::Array<Vector3f> segmentSteps_;
 };
 
 }  // namespace Quorvel::Plumara

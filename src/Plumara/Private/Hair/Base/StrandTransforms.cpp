@@ -323,7 +323,7 @@ Xform3f HairBaseSA::GetStrandTransform(const IPolygonMeshSA& mesh, int triangleI
     const Vector3f normal = GetDirectionOrXAxis(mesh.GetVertexNormal(triangleIndex, barycentric, false));
     // Both directions are of unit length, so no axis of the frame can come out as zero.
     const Vector3f reference =
-        usesTopologyOrientation_ ? GetDirectionOrXAxis(corners[1] - corners[0]) : Vector3f(1, 0, 0);
+        usesTopologyOrientation_ ? GetDirectionOrXAxis(corners[1] - corners[0]) : Geometry::GetDefaultUpFor(normal);
     return Xform3f::LookAt(position, normal, reference);
 }
 

@@ -27,6 +27,17 @@ struct CentreLine {
     Xform3f frame;
 };
 
+/// What the frame of a centre line along unit `direction` is set up against: Z, or where the line runs along Z or
+/// within 1.4e-3 radians of it, the up across it that turns X as it is for a line straight along Z. Nearer Z the
+/// frame's turn would be that of the small parts of the direction across Z, which rounding decides.
+Vector3f GetCentreLineUp(const Vector3f& direction) {
+    constexpr double Tolerance = 1e-6;
+    const double x = direction.x(), y = direction.y(), z = direction.z();
+    const double across = x * x + y * y;
+    if (!(across < Tolerance * (2 - Tolerance) * (across + z * z))) return {0, 0, 1};
+    return Cross(direction, Vector3f(1, 0, 0));
+}
+
 /// Through the means of the roots and of the tips of the root strands, or with `envelopAverage` through the means of
 /// their k-th points. Throws `std::logic_error` for fewer than two points.
 CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage) {
@@ -58,7 +69,7 @@ CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage)
         line.points.push_back(counts[k] > 0 ? sums[k] / static_cast<float>(counts[k]) : Vector3f());
     const Vector3f along = line.points[1] - line.points[0];
     const Vector3f direction = along.length() < ShortestFirstSegment ? Vector3f(0, 0, 1) : along.normalized();
-    line.frame = Xform3f::LookAt(Vector3f(), direction, Vector3f(0, 0, 1));
+    line.frame = Xform3f::LookAt(Vector3f(), direction, GetCentreLineUp(direction));
     return line;
 }
 
