@@ -2,7 +2,10 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#include <chrono>
+#include <thread>
 
 #include "NativeTools/Log/ErrorCapture.h"
 
@@ -35,6 +38,20 @@ void Detail::RunInParallel(int begin, int end, RangeFunction function, void* bod
             function(body, range.begin(), range.end());
         });
     });
+}
+
+void StartLoopThreads() {
+    // One task for each thread, and none ends before all have begun, so each runs on a thread of its own.
+    const int count = tbb::this_task_arena::max_concurrency();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::atomic<int> begun = 0;
+    tbb::parallel_for(
+        0, count, 1,
+        [&](int) {
+            ++begun;
+            while (begun.load() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        },
+        tbb::simple_partitioner());
 }
 
 }  // namespace Quorvel

@@ -14,6 +14,11 @@ using RangeFunction = void (*)(void* body, int first, int last);
 void RunInParallel(int begin, int end, RangeFunction function, void* body);
 }  // namespace Detail
 
+/// Starts every thread that loops may run on and returns once each of them runs, or after a second at most. A program
+/// calls it first, so that no loop needs a new thread later, when the system may have no room left for one: a thread
+/// that cannot be started there would end the program.
+void StartLoopThreads();
+
 /// Calls `function(first, last)` for sub-ranges that cover [begin, end) once, and returns when all are done.
 ///
 /// The sub-ranges differ from run to run, so no result may depend on them. The first exception of a body reaches the

@@ -111,6 +111,22 @@ host.draw("view.png")
     EXPECT_EQ(errors, "plumara-host: test.py:8: Cannot draw view.png: out of memory\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("view.png")));
 }
+
+// The threads that loops run on are started with the program: a script that leaves no room for them finds them there.
+TEST_F(Program, LoopsRunWhenTheMemoryLeftHasNoRoomForNewThreads) {
+    const int code = RunScript(R"(import resource
+with open("/proc/self/statm") as status:
+    used = int(status.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + (32 << 20), resource.RLIM_INFINITY))
+import host
+host.add_object("Sphere")
+host.set_view(64, 48)
+host.draw("view.png")
+print("done")
+)");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(output, "done\n");
+}
 #endif
 
 TEST_F(Program, ErrorsAreOneLineAndAFailingExit) {

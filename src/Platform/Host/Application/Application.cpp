@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
+#include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Application/Events.h"
@@ -51,6 +53,9 @@ void ResetAll() {
 }  // namespace
 
 Host::Application::Application() {
+    // Before any plug-in or script runs, which may leave the process no room for a thread it would need later.
+    static std::once_flag threadsStarted;
+    std::call_once(threadsStarted, Quorvel::StartLoopThreads);
     ResetAll();
     activeDocument.SetLink(InsertBaseDocument(BaseDocument::Alloc()));
 }

@@ -7,8 +7,9 @@
 
 namespace Host {
 
-/// One run of the host. It begins with the host's own classes and one empty, active document; when it ends, the
-/// documents are closed and all that plug-ins registered is forgotten. There is one at a time, on the main thread.
+/// One run of the host. It begins with the host's own classes, one empty, active document and, the first time, the
+/// threads that loops run on; when it ends, the documents are closed and all that plug-ins registered is forgotten.
+/// There is one at a time, on the main thread.
 class Application {
 public:
     Application();
