@@ -87,7 +87,9 @@ SUMMARIES = {
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
-    "gives the strands that stepping to it gave. The motion is measured in the hair's own lengths, so "
+    "gives the strands that stepping to it gave, where the viewport shows all the strands that the render does: "
+    "behind a viewport that shows a share of them, the springs are those of the share, and the render computes its "
+    "frame with no swing carried over. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -108,7 +110,9 @@ SUMMARIES = {
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
     "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
     "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
-    "frame carries on from the same state; it is not saved with the scene, so a step back in time starts it afresh, "
+    "frame carries on from the same state where the viewport shows all the strands that the render does (behind a "
+    "viewport that shows a share of them, the render computes its frame with nothing carried over); it is not saved "
+    "with the scene, so a step back in time starts it afresh, "
     "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
     "Rotations off, every frame is computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
