@@ -119,7 +119,10 @@ SUMMARIES = {
     "hair objects in its list.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "
     "strands with generated values: a constant, random numbers, measures of the strands, distances to other objects, "
-    "positions, an expression or a map. The values can be stored in the node.",
+    "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
+    "are mapped to the target range from the least and greatest of them over the strands that reach it, and Index "
+    "numbers those strands in turn; so behind a viewport that shows a share of the strands, each of these gives the "
+    "share values of its own. A Source Range gives every strand its value whatever strands grow with it.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",
