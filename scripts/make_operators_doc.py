@@ -49,7 +49,10 @@ SUMMARIES = {
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction. Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
-    "1 are held at 2, a strand's two ends.",
+    "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own, not a share of the "
+    "render's hairs: they lie elsewhere on the strip and are numbered among themselves, so operators after it that "
+    "read a strand's id or length, such as Curl, Frizz or Length's randomness, shape them otherwise than any hair of "
+    "the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
@@ -83,7 +86,11 @@ SUMMARIES = {
     "step back in time starts afresh.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
-    "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
+    "ONormalizeModifier": "Evens out the directions of neighbouring strands. With no Grid Size set, the grid spans the "
+    "extent of the strands that its first computation sees, and that size is kept for the frames after it; behind a "
+    "viewport that shows a share of the strands, that is the share's extent, and the render keeps it too. A strand's "
+    "neighbours are the strands that grow with it, so a viewport that shows a share evens out each strand among fewer "
+    "neighbours than the render does.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
