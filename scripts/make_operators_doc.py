@@ -49,7 +49,10 @@ SUMMARIES = {
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction. Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
-    "1 are held at 2, a strand's two ends.",
+    "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own, not a share of the "
+    "render's hairs: they lie elsewhere on the strip and are numbered among themselves, so operators after it that "
+    "read a strand's id or length, such as Curl, Frizz or Length's randomness, shape them otherwise than any hair of "
+    "the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
@@ -83,11 +86,17 @@ SUMMARIES = {
     "step back in time starts afresh.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
-    "ONormalizeModifier": "Evens out the directions of neighbouring strands.",
+    "ONormalizeModifier": "Evens out the directions of neighbouring strands. With no Grid Size set, the grid spans the "
+    "extent of the strands that its first computation sees, and that size is kept for the frames after it; behind a "
+    "viewport that shows a share of the strands, that is the share's extent, and the render keeps it too. A strand's "
+    "neighbours are the strands that grow with it, so a viewport that shows a share evens out each strand among fewer "
+    "neighbours than the render does.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
-    "gives the strands that stepping to it gave. The motion is measured in the hair's own lengths, so "
+    "gives the strands that stepping to it gave, where the viewport shows all the strands that the render does: "
+    "behind a viewport that shows a share of them, the springs are those of the share, and the render computes its "
+    "frame with no swing carried over. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -108,14 +117,19 @@ SUMMARIES = {
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
     "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
     "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
-    "frame carries on from the same state; it is not saved with the scene, so a step back in time starts it afresh, "
+    "frame carries on from the same state where the viewport shows all the strands that the render does (behind a "
+    "viewport that shows a share of them, the render computes its frame with nothing carried over); it is not saved "
+    "with the scene, so a step back in time starts it afresh, "
     "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
     "Rotations off, every frame is computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
     "hair objects in its list.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "
     "strands with generated values: a constant, random numbers, measures of the strands, distances to other objects, "
-    "positions, an expression or a map. The values can be stored in the node.",
+    "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
+    "are mapped to the target range from the least and greatest of them over the strands that reach it, and Index "
+    "numbers those strands in turn; so behind a viewport that shows a share of the strands, each of these gives the "
+    "share values of its own. A Source Range gives every strand its value whatever strands grow with it.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",

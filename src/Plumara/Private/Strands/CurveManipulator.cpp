@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/PointsCopy.h"
 
 namespace Quorvel::Plumara {
@@ -44,7 +45,8 @@ public:
             lengthAtStart_ += length_;
             length_ = GetSegmentLength(points_, ++end_);
         }
-        return Lerp(points_[end_ - 1], points_[end_], length_ > 0 ? (arcLength - lengthAtStart_) / length_ : 1);
+        return BlendKeepingShared(points_[end_ - 1], points_[end_],
+                                  length_ > 0 ? (arcLength - lengthAtStart_) / length_ : 1);
     }
 
 private:
@@ -157,7 +159,8 @@ void CurveManipulator::PreserveTotalLength(Points originalPoints, bool adjustLas
         laidLength += GetSegmentLength(curvePoints_, i);
     }
     if (const float last = GetSegmentLength(curvePoints_, tip); adjustLast && last > 0)
-        curvePoints_[tip] = Lerp(curvePoints_[tip - 1], curvePoints_[tip], (wantedLength - laidLength) / last + 1);
+        curvePoints_[tip] =
+            BlendKeepingShared(curvePoints_[tip - 1], curvePoints_[tip], (wantedLength - laidLength) / last + 1);
 }
 
 void CurveManipulator::Resample() const {

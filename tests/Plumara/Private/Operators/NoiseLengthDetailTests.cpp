@@ -251,6 +251,29 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
     }
 }
 
+// Far from the origin, where a coordinate that all its points share rounds coarsely, a strand of uneven segments is cut
+// or extended to the factor times its length all the same: a point placed between two others keeps what they share.
+TEST(Length, MeetsTheFactorOnStrandsFarFromTheOrigin) {
+    for (const float offset : {1e3f, 1e5f, 1e6f, 1e7f}) {
+        const StrandPoints strands = {
+            {{offset, 0, 0}, {offset, 0, 1e-3f}, {offset, 0, 3e-3f}, {offset, 0, 3.5e-3f}},
+            {{0, offset, 0}, {1, offset, 0}, {1, offset, 2}, {1.5f, offset, 2.5f}, {1.5f, offset, 4}},
+        };
+        for (const float factor : {0.8f, 0.93f, 1.07f, 1.2f}) {
+            TestHair hair = TestHair::FromStrands(strands);
+            Lengthener lengthener;
+            lengthener.SetParameterValue(Lengthener::Value, factor);
+            lengthener.Apply(hair, nullptr);
+            const StrandPoints changed = GetAllStrands(hair);
+            for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                const double target = factor * GetPolylineLength(strands[strand]);
+                EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
+                    << "strand " << strand << " at " << offset << " by " << factor;
+            }
+        }
+    }
+}
+
 /// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.
 void ExpectPointsAtTheFactorOfTheirIndices(const TestHair& input, std::initializer_list<float> factors) {
     const IHair::CoordinateSpace space = input.GetCoordinateSpace();

@@ -63,6 +63,27 @@ TEST(CurveManipulator, StepsOverSegmentsWithoutLength) {
     EXPECT_THROW(CurveManipulator(points).PreserveTotalLength({}, true), std::logic_error);
 }
 
+// Far from the origin, where a coordinate that all the points share rounds coarsely, a strand bent in the other two is
+// laid along its course, to its length or evenly, as it is at the origin moved there: the shared coordinate stays.
+TEST(CurveManipulator, LaysAStrandFarFromTheOriginAsAtTheOrigin) {
+    const Points before{{0, 0, 0}, {0, 0, 1e-2f}, {0, 0, 3e-2f}, {0, 0, 3.5e-2f}, {0, 0, 6e-2f}};
+    const Points bent{{0, 0, 0}, {0, 2e-3f, 1e-2f}, {0, 4e-3f, 2.6e-2f}, {0, 7e-3f, 3.5e-2f}, {0, 1e-2f, 5e-2f}};
+    const auto lay = [&](const Vector3f& offset, bool resample) {
+        Points from = before, points = bent;
+        for (Vector3f& point : from) point += offset;
+        for (Vector3f& point : points) point += offset;
+        resample ? CurveManipulator(points).Resample() : CurveManipulator(points).PreserveTotalLength(from, true);
+        for (Vector3f& point : points) point -= offset;
+        return points;
+    };
+    for (const bool resample : {false, true}) {
+        const Points atOrigin = lay({}, resample);
+        for (const Vector3f& offset :
+             {Vector3f(987654.3f, 0, 0), Vector3f(123456.7f, 0, 0), Vector3f(3333333.3f, 0, 0)})
+            EXPECT_LT(GetLargestDistance(lay(offset, resample), atOrigin), 1e-6) << offset.x() << " " << resample;
+    }
+}
+
 TEST(CurveManipulator, SmoothsThePointsThatTheModeChooses) {
     const std::tuple<Mode, float, float> cases[] = {{Mode::SmoothWeightedPoints, 4, 1},
                                                     {Mode::SmoothUnweightedPoints, 4, 0},

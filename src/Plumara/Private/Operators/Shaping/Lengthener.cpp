@@ -120,9 +120,12 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
         const double segmentLength = along[segment + 1] - along[segment];
         const double share = segmentLength > 0 ? (target - along[segment]) / segmentLength : 0;
         // Past the tip it runs on from the tip: a blend of the last two points by a share far above 1 would lose to
-        // rounding what one of them takes from the other.
-        points[point] = share > 1 ? before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1])
-                                  : Lerp(before[segment], before[segment + 1], static_cast<float>(share));
+        // rounding what one of them takes from the other. Within the segment the point goes from its start by a share
+        // of the step, which keeps a coordinate that both ends share: far from the origin, a blend of the two would
+        // round it by as much as the segment is long, and the length measured below would take that for a bend.
+        points[point] = share > 1
+                            ? before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1])
+                            : before[segment] + static_cast<float>(share) * (before[segment + 1] - before[segment]);
     }
     const double reach = GetPolylineLengthInDouble(points);
     if (reach > 0) ScaleAboutRoot(points, static_cast<float>(factor * along[tip] / reach));
