@@ -64,6 +64,15 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
     return faces;
 }
 
+/// The whole roots in a running share of them. On faces of one size, as those of a grid, the running share comes to a
+/// whole number exactly, where the rounding of their areas would decide, and decide otherwise on the mesh scaled or
+/// turned by a hair. So a share that falls short of a whole number by less than a part in a billion counts as that
+/// number. The running share of a mesh held in double is off by some parts in 1e12 at most, even over 180,000 faces.
+double GetWholeRoots(double share) {
+    constexpr double ShareRounding = 1e-9;
+    return std::floor(share + share * ShareRounding);
+}
+
 /// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of the shuffled order.
 ///
 /// The fraction carried into a face is the running share less the whole roots given so far, and those are the running
@@ -87,16 +96,15 @@ std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>
     for (const int face : order) {
         if (!inTotal[face]) {
             leftOut += rootCount * weights[face] / totalWeight;
-            if (!(leftOut >= 1)) continue;
-            const double whole = std::floor(leftOut);
+            const double whole = GetWholeRoots(leftOut);
+            if (!(whole >= 1)) continue;
             give(face, whole);
             leftOut -= whole;
             continue;
         }
         weight += weights[face];
-        const double share = getRunningShare();
-        if (!(share >= given + 1)) continue;
-        const double whole = std::floor(share);
+        const double whole = GetWholeRoots(getRunningShare());
+        if (!(whole >= given + 1)) continue;
         give(face, whole - given);
         given = whole;
     }
