@@ -191,7 +191,7 @@ TEST(Roots, ByAreaPlantTheSameOnAGridAtAnySizeOrTurn) {
     TestMesh facingY = TestMesh::Plane(10, 10, 10, 10);
     facingY.Transform(Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f()));
     const TestMesh facingZ = TestMesh::Plane(10, 10, 20, 20);
-    for (const RootGenerator::RootGenerationMethod method : {Even})
+    for (const RootGenerator::RootGenerationMethod method : {RandomArea, Even})
         for (const TestMesh& grid : {facingY, facingZ})
             for (const int count : {300, 1000}) {
                 const auto whole = PlantRoots(MeshInDouble(grid, 1, 0), method, count);
