@@ -69,9 +69,10 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
 /// whole number exactly, where the rounding of their areas would decide, and decide otherwise on the mesh scaled or
 /// turned by a hair. So a share that falls short of a whole number by less than a part in a billion counts as that
 /// number. The running share of a mesh held in double is off by some parts in 1e12 at most, even over 180,000 faces.
+/// Never by more than a thousandth of a root, so that the last face's share, the count itself, stays the count.
 double GetWholeRoots(double share) {
-    constexpr double ShareRounding = 1e-9;
-    return std::floor(share + share * ShareRounding);
+    constexpr double ShareRounding = 1e-9, MostRounding = 1e-3;
+    return std::floor(share + std::min(share * ShareRounding, MostRounding));
 }
 
 /// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of the shuffled order.
