@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <limits>
+#include <map>
+#include <numbers>
 #include <numeric>
 #include <set>
 
@@ -141,6 +143,84 @@ TEST(Roots, FacesLeftOutTakeNothingFromThePlantedOnesHoweverLarge) {
         for (int triangle = 0; triangle < std::ssize(counts); ++triangle)
             EXPECT_NEAR(counts[triangle], triangle / 2 % Columns == Columns - 1 ? 0 : 100, 1) << triangle;
     }
+}
+
+/// A mesh whose points are read in double, as the host's are, and scaled and turned in double.
+class MeshInDouble : public TestMesh {
+public:
+    MeshInDouble(const TestMesh& mesh, double scale, double angle) : TestMesh(mesh) {
+        const Geometry::Vector3d axis = Geometry::Vector3d(3, 1, 4).normalized();
+        const double cosine = std::cos(angle), sine = std::sin(angle);
+        std::vector<Vector3f> rounded;
+        for (const Vector3f& vertex : mesh.GetPositions()) {
+            const Geometry::Vector3d point(vertex);
+            points_.push_back((point * cosine + Cross(axis, point) * sine + axis * (Dot(axis, point) * (1 - cosine))) *
+                              scale);
+            rounded.push_back(Vector3f(points_.back()));
+        }
+        SetVertices(0, std::ssize(rounded), rounded.data());
+    }
+
+    using TestMesh::GetVertices;
+    void GetVertices(int first, int count, Geometry::Vector3d* out) const override {
+        std::copy_n(points_.begin() + first, count, out);
+    }
+
+private:
+    std::vector<Geometry::Vector3d> points_;
+};
+
+/// The roots' places by their ids, thinned by the density map if there is one.
+std::map<StrandId, MeshSurfacePosition> PlantRoots(const IPolygonMeshSA& mesh,
+                                                   RootGenerator::RootGenerationMethod method, int count,
+                                                   const ITextureMapSA* density = nullptr) {
+    TestHair guides = TestHair::Guides();
+    GuidesFromMeshGenerator generator(&guides);
+    generator.rootGenerationMethod_ = method;
+    generator.rootCount_ = count;
+    generator.SetDistributionMesh(&mesh);
+    if (density) generator.densityMap_.Set(density, false);
+    generator.GenRoots();
+    std::map<StrandId, MeshSurfacePosition> roots;
+    const std::vector<StrandId> ids = guides.GetStrandIds();
+    const Span<const MeshSurfacePosition> positions = guides.ReadSurfaceDependencies();
+    for (int root = 0; root < positions.size(); ++root) roots.emplace(ids.at(root), positions[root]);
+    return roots;
+}
+
+// On a grid, whose faces are all of one size, the running shares of the candidates come to whole numbers exactly, and
+// no rounding of the scaled or turned points may pass a candidate to another face: the roots are the same. So too on
+// the faces of a box, around a tube, on the selected faces of a grid and where a density map thins the roots.
+TEST(Roots, ByAreaPlantTheSameOnAGridAtAnySizeOrTurn) {
+    TestMesh facingY = TestMesh::Plane(10, 10, 10, 10);
+    facingY.Transform(Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f()));
+    const TestMesh facingZ = TestMesh::Plane(10, 10, 20, 20);
+    TestMesh selected = facingZ;
+    for (int face = 0; face < 400; face += 3) selected.SelectFace(face);
+    TestMesh tube = TestMesh::Plane(2 * std::numbers::pi_v<float>, 4, 24, 6);
+    std::vector<Vector3f> around = tube.GetPositions();
+    for (Vector3f& point : around) point = Vector3f(std::cos(point.x()), point.y(), std::sin(point.x()));
+    tube.SetVertices(0, std::ssize(around), around.data());
+    const TestMesh box = TestMesh::Box();
+    const FunctionTextureMap half(0.5f);
+    const std::pair<const TestMesh&, const ITextureMapSA*> cases[] = {
+        {facingY, nullptr}, {facingZ, nullptr}, {box, nullptr}, {tube, nullptr}, {selected, nullptr}, {facingZ, &half}};
+    for (const RootGenerator::RootGenerationMethod method : {RandomArea, Even})
+        for (const auto& [grid, density] : cases)
+            for (const int count : {7, 300, 1000}) {
+                const auto whole = PlantRoots(MeshInDouble(grid, 1, 0), method, count, density);
+                ASSERT_NEAR(whole.size(), density ? count / 2.0 : count, density ? count / 10.0 + 3 : 1);
+                for (const auto& [scale, angle] :
+                     {std::pair(0.01, 0.0), {0.37, 0}, {7.3, 0}, {100, 0}, {1, 1e-7}, {1, -3e-7}}) {
+                    const auto planted = PlantRoots(MeshInDouble(grid, scale, angle), method, count, density);
+                    int other = std::abs(std::ssize(planted) - std::ssize(whole));
+                    for (const auto& [id, position] : whole)
+                        other += !planted.contains(id) || planted.at(id) != position;
+                    EXPECT_EQ(other, 0) << method << ", " << grid.GetTriangleCount() << " triangles, " << count
+                                        << " roots, at scale " << scale << ", turned by " << angle
+                                        << (density ? ", thinned" : "");
+                }
+            }
 }
 
 TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {

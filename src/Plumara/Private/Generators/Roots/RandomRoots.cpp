@@ -30,10 +30,11 @@ Vector3d ToDouble(const Vector3f& v) {
     return {v.x(), v.y(), v.z()};
 }
 
-// `Even` takes the mesh's points in the precision in which the mesh holds them (the host's are doubles), for the faces'
-// shares of its candidates as for their positions and radius. Its million candidates' running shares lie so densely
-// that float areas now and then land one on another face, and it breaks near-ties in their crowding by differences far
-// below the float rounding of the points. So a mesh scaled by any factor gives the same roots.
+// The faces' areas come from the mesh's points in the precision in which the mesh holds them (the host's are doubles),
+// and so do `Even`'s positions and radius. Float areas would now and then land a running share on another face, on a
+// mesh of many candidates, and always on a grid, whose running shares come to whole numbers; and `Even` breaks
+// near-ties in their crowding by differences far below the float rounding of the points. So a mesh scaled by any factor
+// gives the same roots.
 
 using PreciseCorners = std::array<Vector3d, 3>;
 
@@ -64,6 +65,16 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
     return faces;
 }
 
+/// The whole roots in a running share of them. On faces of one size, as those of a grid, the running share comes to a
+/// whole number exactly, where the rounding of their areas would decide, and decide otherwise on the mesh scaled or
+/// turned by a hair. So a share that falls short of a whole number by less than a part in a billion counts as that
+/// number. The running share of a mesh held in double is off by some parts in 1e12 at most, even over 180,000 faces.
+/// Never by more than a thousandth of a root, so that the last face's share, the count itself, stays the count.
+double GetWholeRoots(double share) {
+    constexpr double ShareRounding = 1e-9, MostRounding = 1e-3;
+    return std::floor(share + std::min(share * ShareRounding, MostRounding));
+}
+
 /// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of the shuffled order.
 ///
 /// The fraction carried into a face is the running share less the whole roots given so far, and those are the running
@@ -87,16 +98,15 @@ std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>
     for (const int face : order) {
         if (!inTotal[face]) {
             leftOut += rootCount * weights[face] / totalWeight;
-            if (!(leftOut >= 1)) continue;
-            const double whole = std::floor(leftOut);
+            const double whole = GetWholeRoots(leftOut);
+            if (!(whole >= 1)) continue;
             give(face, whole);
             leftOut -= whole;
             continue;
         }
         weight += weights[face];
-        const double share = getRunningShare();
-        if (!(share >= given + 1)) continue;
-        const double whole = std::floor(share);
+        const double whole = GetWholeRoots(getRunningShare());
+        if (!(whole >= given + 1)) continue;
         give(face, whole - given);
         given = whole;
     }
@@ -122,8 +132,7 @@ double GetSizeSquared(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTot
 
 }  // namespace
 
-bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, bool inMeshPrecision,
-                                  GenRandomStats& stats) const {
+bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const {
     const IPolygonMeshSA& mesh = *distributionMesh_;
     const int triangleCount = mesh.GetTriangleCount();
     if (rootGenerationMethod_ == RandomFace) {
@@ -138,17 +147,13 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
         QV_LOG_ERROR("Mapping channel {} doesn't exist for this mesh", mappingChannel_);
         return false;
     }
-    const auto getCorners = [&](int triangle) {
-        return inUv ? mesh.GetTriangleTextureCoordinates(mappingChannel_, triangle)
-                    : mesh.GetTriangleVertices(triangle);
-    };
+    const auto getCorners = [&](int triangle) { return mesh.GetTriangleTextureCoordinates(mappingChannel_, triangle); };
 
     // The total, over the faces that pass the filters, takes the texture coordinates' third component too; the shares
     // do not. It is summed in the order of the walk, so that it is the walk's running weight to the last bit where all
     // faces count.
     Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) {
-        return inMeshPrecision && !inUv ? GetArea(mesh.GetTriangleVerticesInDouble(triangle))
-                                        : GetArea(getCorners(triangle));
+        return inUv ? GetArea(getCorners(triangle)) : GetArea(mesh.GetTriangleVerticesInDouble(triangle));
     });
     shares.inTotal = FilterTriangles();
     shares.total = 0;
@@ -162,10 +167,6 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
 }
 
 bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
-    return GenRootsRandom(roots, stats, false);
-}
-
-bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats, bool inMeshPrecision) const {
     QV_PROFILE_FUNCTION();
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
     GenRandomStats unwantedStats;
@@ -174,7 +175,7 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats, bool inM
     const int triangleCount = distributionMesh_->GetTriangleCount();
     const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
     FaceShares shares;
-    if (!GetFaceShares(shares, order, inMeshPrecision, *stats)) return false;
+    if (!GetFaceShares(shares, order, *stats)) return false;
     if (triangleCount == 0) return true;
 
     const std::vector<int> counts =
@@ -205,7 +206,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     Roots candidates;
     GenRandomStats stats;
     rootGenerationMethod_ = RandomArea;
-    GenRootsRandom(candidates, &stats, true);
+    GenRootsRandom(candidates, &stats);
     rootGenerationMethod_ = Even;
     if (candidates.empty()) return;
 

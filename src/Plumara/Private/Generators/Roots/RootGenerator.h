@@ -137,13 +137,9 @@ private:
     void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant) const;
     void GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const;
     void RandomRootsFromUV(FacePlanter& face, int count, bool hasTextureCoordinates) const;
-    /// With `inMeshPrecision`, `RandomArea` takes the faces' areas from the mesh's points in the precision in which the
-    /// mesh holds them, not from their floats.
-    bool GenRootsRandom(Roots& roots, GenRandomStats* stats, bool inMeshPrecision) const;
     /// What each triangle is due of the roots: its weight over the total; false when the method cannot share them out.
     /// `order` is the order in which the shares are handed out.
-    bool GetFaceShares(FaceShares& shares, const std::vector<int>& order, bool inMeshPrecision,
-                       GenRandomStats& stats) const;
+    bool GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const;
 
     RandomRealArray randomValues_;
     ProjectId projectId_;

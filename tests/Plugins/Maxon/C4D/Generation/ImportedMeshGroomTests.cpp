@@ -197,6 +197,22 @@ std::string MakeRefinedSheet() {
     return points.str() + faces.str();
 }
 
+/// A ground of square quads facing up, as a plane primitive is: its faces all of one size, so that their running shares
+/// of the roots come to whole numbers.
+std::string MakeGround() {
+    constexpr int Segments = 20;
+    std::ostringstream obj;
+    for (int row = 0; row <= Segments; ++row)
+        for (int column = 0; column <= Segments; ++column)
+            obj << "v " << 10 * column - 100 << " 0 " << 100 - 10 * row << '\n';
+    const auto at = [](int row, int column) { return 1 + row * (Segments + 1) + column; };
+    for (int row = 0; row < Segments; ++row)
+        for (int column = 0; column < Segments; ++column)
+            obj << "f " << at(row, column) << ' ' << at(row, column + 1) << ' ' << at(row + 1, column + 1) << ' '
+                << at(row + 1, column) << '\n';
+    return obj.str();
+}
+
 /// The file with its points scaled in double and written in full, as a faithful copy at that scale would be.
 std::string ScaleObj(const std::string& obj, double scale) {
     std::istringstream in(obj);
@@ -283,9 +299,9 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, or the sample mesh
-/// beside the checkout.
-enum class Mesh { Lumpy, Uneven, Inward, Refined, Sample };
+/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our ground, or the
+/// sample mesh beside the checkout.
+enum class Mesh { Lumpy, Uneven, Inward, Refined, Ground, Sample };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
 
@@ -299,6 +315,8 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         obj = MakeUnevenMesh(std::get<1>(GetParam()) == Mesh::Inward);
     } else if (std::get<1>(GetParam()) == Mesh::Refined) {
         obj = MakeRefinedSheet();
+    } else if (std::get<1>(GetParam()) == Mesh::Ground) {
+        obj = MakeGround();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -325,15 +343,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
-    constexpr const char* Names[] = {"OnOurMesh", "OnOurUnevenMesh", "OnOurInwardMesh", "OnOurRefinedMesh",
-                                     "OnTheSampleMesh"};
+    constexpr const char* Names[] = {"OnOurMesh",        "OnOurUnevenMesh", "OnOurInwardMesh",
+                                     "OnOurRefinedMesh", "OnOurGround",     "OnTheSampleMesh"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
-                                                          Mesh::Sample)),
+                                                          Mesh::Ground, Mesh::Sample)),
                          NameCase);
 
 }  // namespace
