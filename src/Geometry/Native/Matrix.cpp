@@ -43,12 +43,16 @@ Xform3f Xform3f::LookAt(const Vector3f& position, const Vector3f& direction, con
     return FromColumns(side, Cross(direction, side), direction, position);
 }
 
-Vector3f GetDefaultUpFor(const Vector3f& direction) {
-    // Within 1e-6 of X in |x|, told by the parts across X, which keep their precision where |x| rounds.
+bool LiesAlongAxis(const Vector3f& direction, int axis) {
+    // Within 1e-6 of the axis in the part along it, told by the squares of the parts across it.
     constexpr double Tolerance = 1e-6;
-    const double x = direction.x(), y = direction.y(), z = direction.z();
-    const double across = y * y + z * z;
-    return across < Tolerance * (2 - Tolerance) * (across + x * x) ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0);
+    const double along = direction[axis], first = direction[(axis + 1) % 3], second = direction[(axis + 2) % 3];
+    const double across = first * first + second * second;
+    return across < Tolerance * (2 - Tolerance) * (across + along * along);
+}
+
+Vector3f GetDefaultUpFor(const Vector3f& direction) {
+    return LiesAlongAxis(direction, 0) ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0);
 }
 
 Matrix4f ToHomogeneous(const Xform3f& transform) {

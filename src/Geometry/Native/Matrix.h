@@ -185,9 +185,14 @@ static_assert(sizeof(Vector3f) == 12 && sizeof(Xform3f) == 48 && std::is_trivial
 template <>
 Xform3f Xform3f::LookAt(const Vector3f& position, const Vector3f& direction, const Vector3f& up);
 
+/// Whether unit `direction` lies along the axis `axis` (0, 1 or 2), either way, or within 1.4e-3 radians of it. A frame
+/// that looks along it and is set up against that axis would take its turn from the small parts of the direction
+/// across the axis, which rounding decides; the test reads those parts, which keep their precision where the part
+/// along the axis rounds.
+bool LiesAlongAxis(const Vector3f& direction, int axis);
+
 /// What a frame that looks along unit `direction` is set up against where nothing else turns it: X, or Z where the
-/// direction lies along X or within 1.4e-3 radians of it. Nearer X the frame's turn would be that of the small parts of
-/// the direction across X, which rounding decides; set up against Z it is the turn of a frame looking straight along X.
+/// direction lies along X, so that its turn is that of a frame looking straight along X.
 Vector3f GetDefaultUpFor(const Vector3f& direction);
 
 /// The sum of the products of the elements, added up in storage order.

@@ -72,12 +72,9 @@ Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vect
 }  // namespace
 
 Vector3f GetUpDirectionFor(const Vector3f& direction) {
-    // Within 1e-6 of Y in |y|, told by the parts across Y: near Y a float |y| rounds by a sixteenth of the tolerance,
-    // and a strand scaled otherwise would flip its frames, but the small parts across keep their precision.
-    constexpr double Tolerance = 1e-6;
-    const double x = direction.x(), y = direction.y(), z = direction.z();
-    const double across = x * x + z * z;
-    return across < Tolerance * (2 - Tolerance) * (across + y * y) ? ZAxis : YAxis;
+    // Near Y a float |y| rounds by a sixteenth of the cone's tolerance, and a strand scaled otherwise would flip its
+    // frames, but the small parts across keep their precision.
+    return Geometry::LiesAlongAxis(direction, 1) ? ZAxis : YAxis;
 }
 
 Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {

@@ -31,11 +31,7 @@ struct CentreLine {
 /// within 1.4e-3 radians of it, the up across it that turns X as it is for a line straight along Z. Nearer Z the
 /// frame's turn would be that of the small parts of the direction across Z, which rounding decides.
 Vector3f GetCentreLineUp(const Vector3f& direction) {
-    constexpr double Tolerance = 1e-6;
-    const double x = direction.x(), y = direction.y(), z = direction.z();
-    const double across = x * x + y * y;
-    if (!(across < Tolerance * (2 - Tolerance) * (across + z * z))) return {0, 0, 1};
-    return Cross(direction, Vector3f(1, 0, 0));
+    return Geometry::LiesAlongAxis(direction, 2) ? Cross(direction, Vector3f(1, 0, 0)) : Vector3f(0, 0, 1);
 }
 
 /// Through the means of the roots and of the tips of the root strands, or with `envelopAverage` through the means of
