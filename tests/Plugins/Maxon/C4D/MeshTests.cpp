@@ -158,13 +158,15 @@ TEST_F(Meshes, SmoothedNormalsAreThoseOfTheObjectInItsOwnSpaceWhateverItsMatrix)
 /// A bumpy sheet of size 1 about its origin whose cells have a corner halfway along the side they share with the next
 /// row, which that row leaves as a T: half of the cells are fans of triangles from their first corner, of which the one
 /// along that side has no area, the other half quads with that corner along a side beside a triangle.
+/// The sheet's cells along each side; its points halfway along a side follow those of the grid.
+constexpr int Cells = 24, GridPoints = (Cells + 1) * (Cells + 1);
+
 std::unique_ptr<PolygonObject> MakeSheetWithFlatFaces() {
-    constexpr int Cells = 24;
     const auto place = [](int i, int j) {
         const double x = double(i) / Cells - 0.5, z = double(j) / Cells - 0.5;
         return Vector(x, 0.1 * std::sin(7 * x) * std::cos(5 * z), z);
     };
-    auto sheet = PolygonObject::Alloc((Cells + 1) * (Cells + 1) + Cells * Cells, 2 * Cells * Cells + Cells * Cells / 2);
+    auto sheet = PolygonObject::Alloc(GridPoints + Cells * Cells, 3 * Cells * Cells);
     const auto at = [](int i, int j) { return j * (Cells + 1) + i; };
     for (int j = 0; j <= Cells; ++j)
         for (int i = 0; i <= Cells; ++i) sheet->GetPointW()[at(i, j)] = place(i, j);
@@ -172,7 +174,7 @@ std::unique_ptr<PolygonObject> MakeSheetWithFlatFaces() {
     for (int j = 0; j < Cells; ++j)
         for (int i = 0; i < Cells; ++i) {
             const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            const int middle = (Cells + 1) * (Cells + 1) + j * Cells + i;
+            const int middle = GridPoints + j * Cells + i;
             sheet->GetPointW()[middle] = (sheet->GetPointR()[a] + sheet->GetPointR()[b]) / 2;
             if ((i + j) % 2 == 0) {
                 sheet->GetPolygonW()[polygon++] = CPolygon(a, middle, b);
@@ -191,39 +193,42 @@ std::unique_ptr<PolygonObject> MakeSheetWithFlatFaces() {
 // by its matrix, in its own space, normal for normal and point for point.
 TEST_F(Meshes, FacesWithoutAreaHaveNoNormalWhereverTheObjectIsPlaced) {
     PolygonObject* sheet = Doc().InsertObject(MakeSheetWithFlatFaces());
-    sheet->SetPhong(true, false, 1);
-    const PolygonObjectWrapper atOrigin = Wrap(sheet);
-    const TriangleMesh& expected = *atOrigin.GetTriangleMesh();
     const auto isFlat = [](const TriangleMesh& mesh, int polygon) {
         return mesh.polygonVertexCounts_[polygon] == 3 &&
-               mesh.cornerVertexIndices_[mesh.polygonFirstCorners_[polygon] + 1] >= 625;
+               mesh.cornerVertexIndices_[mesh.polygonFirstCorners_[polygon] + 1] >= GridPoints;
     };
-    int flats = 0;
-    for (int polygon = 0; polygon < std::ssize(expected.polygonNormals_); ++polygon) {
-        flats += isFlat(expected, polygon);
-        EXPECT_EQ(expected.polygonNormals_[polygon] == Vector(), isFlat(expected, polygon)) << polygon;
-    }
-    ASSERT_EQ(flats, 288);
-
-    for (const double distance : {100.0, 1000.0})
-        for (const Matrix& turn : {Matrix(), MatrixRotY(0.7) * MatrixRotX(0.3)}) {
-            sheet->SetMl(MatrixMove(Vector(distance, -0.37 * distance, 0.61 * distance)) * turn);
-            const PolygonObjectWrapper placed = Wrap(sheet);
-            const TriangleMesh& mesh = *placed.GetTriangleMesh();
-            int differing = 0, withNormal = 0, movedPoints = 0, otherVertexNormals = 0;
-            for (std::size_t polygon = 0; polygon < mesh.polygonNormals_.size(); ++polygon) {
-                withNormal += isFlat(expected, int(polygon)) && mesh.polygonNormals_[polygon] != Vector();
-                differing += mesh.polygonNormals_[polygon] != expected.polygonNormals_[polygon];
-            }
-            for (std::size_t vertex = 0; vertex < mesh.vertices_.size(); ++vertex) {
-                movedPoints += mesh.vertices_[vertex] != expected.vertices_[vertex];
-                otherVertexNormals +=
-                    !((mesh.vertexNormals_[vertex] - expected.vertexNormals_[vertex]).GetLength() < 1e-9);
-            }
-            EXPECT_EQ(std::tuple(withNormal, differing, movedPoints, otherVertexNormals), std::tuple(0, 0, 0, 0))
-                << "(flat faces with a normal, other face normals, other points, other vertex normals) at " << distance
-                << (turn == Matrix() ? "" : ", turned");
+    for (const bool hasPhong : {false, true}) {
+        SCOPED_TRACE(hasPhong ? "smoothed" : "not smoothed");
+        sheet->SetPhong(hasPhong, false, 1);
+        sheet->SetMl(Matrix());
+        const PolygonObjectWrapper atOrigin = Wrap(sheet);
+        const TriangleMesh& expected = *atOrigin.GetTriangleMesh();
+        int flats = 0;
+        for (int polygon = 0; polygon < std::ssize(expected.polygonNormals_); ++polygon) {
+            flats += isFlat(expected, polygon);
+            EXPECT_EQ(expected.polygonNormals_[polygon] == Vector(), isFlat(expected, polygon)) << polygon;
         }
+        ASSERT_EQ(flats, Cells * Cells / 2);
+
+        for (const double distance : {100.0, 1000.0})
+            for (const Matrix& turn : {Matrix(), MatrixRotY(0.7) * MatrixRotX(0.3)}) {
+                sheet->SetMl(MatrixMove(Vector(distance, -0.37 * distance, 0.61 * distance)) * turn);
+                const PolygonObjectWrapper placed = Wrap(sheet);
+                const TriangleMesh& mesh = *placed.GetTriangleMesh();
+                int withNormal = 0, otherNormals = 0, otherPoints = 0, otherVertexNormals = 0;
+                for (std::size_t polygon = 0; polygon < mesh.polygonNormals_.size(); ++polygon) {
+                    withNormal += isFlat(expected, int(polygon)) && mesh.polygonNormals_[polygon] != Vector();
+                    otherNormals += mesh.polygonNormals_[polygon] != expected.polygonNormals_[polygon];
+                }
+                for (std::size_t vertex = 0; vertex < mesh.vertices_.size(); ++vertex) {
+                    otherPoints += mesh.vertices_[vertex] != expected.vertices_[vertex];
+                    otherVertexNormals += mesh.vertexNormals_[vertex] != expected.vertexNormals_[vertex];
+                }
+                EXPECT_EQ(std::tuple(withNormal, otherNormals, otherPoints, otherVertexNormals), std::tuple(0, 0, 0, 0))
+                    << "(flat faces with a normal, other face normals, other points, other vertex normals) at "
+                    << distance << (turn == Matrix() ? "" : ", turned");
+            }
+    }
 }
 
 TEST_F(Meshes, ASelectionKeepsItsPolygonsAndTheirCoordinates) {
