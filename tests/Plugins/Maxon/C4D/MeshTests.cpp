@@ -15,7 +15,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -425,17 +427,36 @@ TEST_F(Meshes, ListedObjectsAreFilteredAndPlaced) {
     InExcludeData list;
     list.InsertObject(AddPlacedStrip(1), 0);
     list.InsertObject(node);
-    list.InsertObject(AddPlacedStrip(2));
+    PolygonObject* strip = AddPlacedStrip(2);
+    list.InsertObject(strip);
     SetNodeInExcludeData(node, 2001, &list);
 
     LinkedMeshes all, enabled;
     const Matrix shift = MatrixMove({1, 0, 0});
-    GetLinkedMeshesWithTransform(node, 2001, all, GetCommonValue(shift), &Doc());
-    GetLinkedMeshesWithTransform(node, 2001, enabled, GetCommonValue(shift), &Doc(), IN_EXCLUDE_ENABLED);
+    GetLinkedMeshesWithTransform(node, 2001, all, shift, &Doc());
+    GetLinkedMeshesWithTransform(node, 2001, enabled, shift, &Doc(), IN_EXCLUDE_ENABLED);
     EXPECT_THAT(all.meshesWithTransform, SizeIs(2));
     ASSERT_THAT(enabled.meshesWithTransform, SizeIs(1));
     EXPECT_EQ(enabled.meshesWithTransform[0].mesh->GetPolygonCount(), 2);
     EXPECT_EQ(enabled.meshesWithTransform[0].transform, GetCommonValue(shift * placement_));
+
+    // A mesh beside a hair object far out stands beside it in the hair's space as it would at the origin: the distance
+    // that both matrices share is not rounded into the placement, as floats would round it.
+    const Matrix beside = MatrixMove(Vector(0.25, 0.5, -0.125)) * MatrixRotZ(0.2);
+    const Geometry::Xform3f expected = GetCommonValue(beside);
+    for (const double distance : {100.0, 1000.0, 1e5}) {
+        const Matrix hair = MatrixMove(distance * Vector(1, -0.37, 0.61)) * MatrixRotY(0.7) * MatrixRotX(0.3);
+        strip->SetMl(hair * beside);
+        LinkedMeshes placed;
+        GetLinkedMeshesWithTransform(node, 2001, placed, hair.GetInverse(), &Doc(), IN_EXCLUDE_ENABLED);
+        ASSERT_THAT(placed.meshesWithTransform, SizeIs(1));
+        const Geometry::Xform3f& placement = placed.meshesWithTransform[0].transform;
+        float worst = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                worst = std::max(worst, std::abs(placement(row, column) - expected(row, column)));
+        EXPECT_LE(worst, 1e-6f) << distance;
+    }
 }
 
 TEST_F(Meshes, APixelPicksThePointThatItShows) {

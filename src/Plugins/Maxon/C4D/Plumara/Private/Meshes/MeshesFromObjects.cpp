@@ -85,8 +85,8 @@ void MakeUvwTags(const BaseObject* source, PolygonObject* polygon, bool fromCach
     GetOrMakeUvwTag(polygon, TEXTURETAG_PROJECTION_UVW);
 }
 
-void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result,
-                                  const Geometry::Xform3f& transform, BaseDocument* doc, int flagMask) {
+void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result, const Matrix& transform,
+                                  BaseDocument* doc, int flagMask) {
     GeData data;
     const InExcludeData* list = GetNodeInExcludeData(node, listId, data);
     for (int entry = 0; list && entry < list->GetObjectCount(); ++entry) {
@@ -100,7 +100,7 @@ void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMesh
         const auto& access = result.accesses.emplace_back(std::make_unique<HostTriangleMeshAccess>(wrapper));
         const auto& mesh = result.meshes.emplace_back(std::make_unique<PolygonMeshC4D>(*access->GetAccessHandle()));
         AddMeshWithTransform(result.meshesWithTransform, mesh.get(),
-                             transform * GetCommonValue(wrapper.GetMatrix(doc)));
+                             GetCommonValue(transform * wrapper.GetMatrix(doc)));
     }
 }
 
