@@ -233,6 +233,49 @@ TEST_F(Meshes, FacesWithoutAreaHaveNoNormalWhereverTheObjectIsPlaced) {
     }
 }
 
+// An object with children, a generator and a deformed object are each read in their own space, point for point and
+// normal for normal, wherever their matrix puts them: far out, turned, mirrored or scaled unevenly.
+TEST_F(Meshes, HierarchiesGeneratorsAndDeformedObjectsAreReadInTheirOwnSpaceWhereverPlaced) {
+    PolygonObject* sheet = Doc().InsertObject(MakeSheetWithFlatFaces());
+    PolygonObject* child = Doc().InsertObject(MakeQuadStrip(3), sheet);
+    child->SetMl(MatrixMove(Vector(0.3, 0.2, 0.1)) * MatrixRotZ(0.4) * MatrixScale(Vector(1, -1.5, 0.7)));
+    BaseObject* sphere = AddObject(Osphere);
+    SetNodeFloat(sphere, PRIM_SPHERE_RAD, 0.5);
+    ASSERT_TRUE(sphere->MakeTag(Tphong));
+    PolygonObject* lifted = Doc().InsertObject(MakeSheetWithFlatFaces());
+    AddObject(Lift::Type, lifted);
+
+    for (BaseObject* object : std::initializer_list<BaseObject*>{sheet, sphere, lifted}) {
+        SCOPED_TRACE(object->GetName());
+        object->SetMl(Matrix());
+        const PolygonObjectWrapper atOrigin = Wrap(object);
+        const TriangleMesh& expected = *atOrigin.GetTriangleMesh();
+        ASSERT_THAT(expected.vertices_, Not(IsEmpty()));
+        const Matrix far = MatrixMove(Vector(1000, -370, 610));
+        for (const Matrix& placement : {far * MatrixRotY(0.7) * MatrixRotX(0.3), far * MatrixScale(Vector(-1, 1, 1)),
+                                        far * MatrixRotZ(0.2) * MatrixScale(Vector(3, 0.5, -1.25))}) {
+            object->SetMl(placement);
+            const PolygonObjectWrapper placed = Wrap(object);
+            const TriangleMesh& mesh = *placed.GetTriangleMesh();
+            EXPECT_EQ(mesh.vertices_, expected.vertices_);
+            EXPECT_EQ(mesh.polygonNormals_, expected.polygonNormals_);
+            EXPECT_EQ(mesh.vertexNormals_, expected.vertexNormals_);
+            EXPECT_EQ(TriangleMeshAccess(placed, true).GetMatrix(&Doc()), object->GetMg());
+        }
+    }
+}
+
+// A mesh whose object has left the scene stays where the object stood when it was read.
+TEST_F(Meshes, AMeshWhoseObjectIsGoneStaysWhereTheObjectStood) {
+    PolygonObject* strip = AddPlacedStrip(2);
+    const PolygonObjectWrapper wrapper = Wrap(strip);
+    const Vector corner = wrapper.GetTriangleMesh()->vertices_.at(5);
+    strip->Remove().reset();
+    const TriangleMeshAccess mesh(wrapper, true);
+    EXPECT_EQ(mesh.GetMatrix(&Doc()), placement_);
+    EXPECT_EQ(mesh.GetVertex(5), corner);
+}
+
 TEST_F(Meshes, ASelectionKeepsItsPolygonsAndTheirCoordinates) {
     PolygonObject* strip = AddPlacedStrip(8);
     strip->SetName("Scalp");
