@@ -15,7 +15,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -153,6 +155,125 @@ TEST_F(Meshes, SmoothedNormalsAreThoseOfTheObjectInItsOwnSpaceWhateverItsMatrix)
         for (std::size_t i = 0; i < mesh.vertexNormals_.size(); ++i)
             ASSERT_THAT(mesh.vertexNormals_[i], IsNearVector(expected.vertexNormals_[i])) << i;
     }
+}
+
+/// A bumpy sheet of size 1 about its origin whose cells have a corner halfway along the side they share with the next
+/// row, which that row leaves as a T: half of the cells are fans of triangles from their first corner, of which the one
+/// along that side has no area, the other half quads with that corner along a side beside a triangle.
+/// The sheet's cells along each side; its points halfway along a side follow those of the grid.
+constexpr int Cells = 24, GridPoints = (Cells + 1) * (Cells + 1);
+
+std::unique_ptr<PolygonObject> MakeSheetWithFlatFaces() {
+    const auto place = [](int i, int j) {
+        const double x = double(i) / Cells - 0.5, z = double(j) / Cells - 0.5;
+        return Vector(x, 0.1 * std::sin(7 * x) * std::cos(5 * z), z);
+    };
+    auto sheet = PolygonObject::Alloc(GridPoints + Cells * Cells, 3 * Cells * Cells);
+    const auto at = [](int i, int j) { return j * (Cells + 1) + i; };
+    for (int j = 0; j <= Cells; ++j)
+        for (int i = 0; i <= Cells; ++i) sheet->GetPointW()[at(i, j)] = place(i, j);
+    int polygon = 0;
+    for (int j = 0; j < Cells; ++j)
+        for (int i = 0; i < Cells; ++i) {
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            const int middle = GridPoints + j * Cells + i;
+            sheet->GetPointW()[middle] = (sheet->GetPointR()[a] + sheet->GetPointR()[b]) / 2;
+            if ((i + j) % 2 == 0) {
+                sheet->GetPolygonW()[polygon++] = CPolygon(a, middle, b);
+                sheet->GetPolygonW()[polygon++] = CPolygon(a, b, c);
+                sheet->GetPolygonW()[polygon++] = CPolygon(a, c, d);
+            } else {
+                sheet->GetPolygonW()[polygon++] = CPolygon(a, middle, b, c);
+                sheet->GetPolygonW()[polygon++] = CPolygon(a, c, d);
+            }
+        }
+    sheet->ResizeObject(sheet->GetPointCount(), polygon);
+    return sheet;
+}
+
+// Faces without area have no normal wherever the object stands: the mesh is the one at the origin, moved or turned
+// by its matrix, in its own space, normal for normal and point for point.
+TEST_F(Meshes, FacesWithoutAreaHaveNoNormalWhereverTheObjectIsPlaced) {
+    PolygonObject* sheet = Doc().InsertObject(MakeSheetWithFlatFaces());
+    const auto isFlat = [](const TriangleMesh& mesh, int polygon) {
+        return mesh.polygonVertexCounts_[polygon] == 3 &&
+               mesh.cornerVertexIndices_[mesh.polygonFirstCorners_[polygon] + 1] >= GridPoints;
+    };
+    for (const bool hasPhong : {false, true}) {
+        SCOPED_TRACE(hasPhong ? "smoothed" : "not smoothed");
+        sheet->SetPhong(hasPhong, false, 1);
+        sheet->SetMl(Matrix());
+        const PolygonObjectWrapper atOrigin = Wrap(sheet);
+        const TriangleMesh& expected = *atOrigin.GetTriangleMesh();
+        int flats = 0;
+        for (int polygon = 0; polygon < std::ssize(expected.polygonNormals_); ++polygon) {
+            flats += isFlat(expected, polygon);
+            EXPECT_EQ(expected.polygonNormals_[polygon] == Vector(), isFlat(expected, polygon)) << polygon;
+        }
+        ASSERT_EQ(flats, Cells * Cells / 2);
+
+        for (const double distance : {100.0, 1000.0})
+            for (const Matrix& turn : {Matrix(), MatrixRotY(0.7) * MatrixRotX(0.3)}) {
+                sheet->SetMl(MatrixMove(Vector(distance, -0.37 * distance, 0.61 * distance)) * turn);
+                const PolygonObjectWrapper placed = Wrap(sheet);
+                const TriangleMesh& mesh = *placed.GetTriangleMesh();
+                int withNormal = 0, otherNormals = 0, otherPoints = 0, otherVertexNormals = 0;
+                for (std::size_t polygon = 0; polygon < mesh.polygonNormals_.size(); ++polygon) {
+                    withNormal += isFlat(expected, int(polygon)) && mesh.polygonNormals_[polygon] != Vector();
+                    otherNormals += mesh.polygonNormals_[polygon] != expected.polygonNormals_[polygon];
+                }
+                for (std::size_t vertex = 0; vertex < mesh.vertices_.size(); ++vertex) {
+                    otherPoints += mesh.vertices_[vertex] != expected.vertices_[vertex];
+                    otherVertexNormals += mesh.vertexNormals_[vertex] != expected.vertexNormals_[vertex];
+                }
+                EXPECT_EQ(std::tuple(withNormal, otherNormals, otherPoints, otherVertexNormals), std::tuple(0, 0, 0, 0))
+                    << "(flat faces with a normal, other face normals, other points, other vertex normals) at "
+                    << distance << (turn == Matrix() ? "" : ", turned");
+            }
+    }
+}
+
+// An object with children, a generator and a deformed object are each read in their own space, point for point and
+// normal for normal, wherever their matrix puts them: far out, turned, mirrored or scaled unevenly.
+TEST_F(Meshes, HierarchiesGeneratorsAndDeformedObjectsAreReadInTheirOwnSpaceWhereverPlaced) {
+    PolygonObject* sheet = Doc().InsertObject(MakeSheetWithFlatFaces());
+    PolygonObject* child = Doc().InsertObject(MakeQuadStrip(3), sheet);
+    child->SetMl(MatrixMove(Vector(0.3, 0.2, 0.1)) * MatrixRotZ(0.4) * MatrixScale(Vector(1, -1.5, 0.7)));
+    BaseObject* sphere = AddObject(Osphere);
+    SetNodeFloat(sphere, PRIM_SPHERE_RAD, 0.5);
+    ASSERT_TRUE(sphere->MakeTag(Tphong));
+    PolygonObject* lifted = Doc().InsertObject(MakeSheetWithFlatFaces());
+    AddObject(Lift::Type, lifted);
+
+    for (BaseObject* object : std::initializer_list<BaseObject*>{sheet, sphere, lifted}) {
+        SCOPED_TRACE(object->GetName());
+        object->SetMl(Matrix());
+        const PolygonObjectWrapper atOrigin = Wrap(object);
+        const TriangleMesh& expected = *atOrigin.GetTriangleMesh();
+        ASSERT_THAT(expected.vertices_, Not(IsEmpty()));
+        const Matrix far = MatrixMove(Vector(1000, -370, 610));
+        for (const Matrix& placement : {far * MatrixRotY(0.7) * MatrixRotX(0.3), far * MatrixScale(Vector(-1, 1, 1)),
+                                        far * MatrixRotZ(0.2) * MatrixScale(Vector(3, 0.5, -1.25))}) {
+            object->SetMl(placement);
+            const PolygonObjectWrapper placed = Wrap(object);
+            const TriangleMesh& mesh = *placed.GetTriangleMesh();
+            EXPECT_EQ(mesh.vertices_, expected.vertices_);
+            EXPECT_EQ(mesh.polygonNormals_, expected.polygonNormals_);
+            EXPECT_EQ(mesh.vertexNormals_, expected.vertexNormals_);
+            EXPECT_EQ(TriangleMeshAccess(placed, true).GetMatrix(&Doc()), object->GetMg());
+        }
+    }
+}
+
+// A mesh whose object has left the scene stays where the object stood when it was read.
+TEST_F(Meshes, AMeshWhoseObjectIsGoneStaysWhereTheObjectStood) {
+    PolygonObject* strip = AddPlacedStrip(2);
+    const PolygonObjectWrapper wrapper = Wrap(strip);
+    const Vector corner = wrapper.GetTriangleMesh()->vertices_.at(5);
+    strip->Remove().reset();
+    const TriangleMeshAccess mesh(wrapper, true);
+    EXPECT_EQ(mesh.GetMatrix(&Doc()), placement_);
+    EXPECT_EQ(mesh.GetVertex(5), corner);
 }
 
 TEST_F(Meshes, ASelectionKeepsItsPolygonsAndTheirCoordinates) {
@@ -349,17 +470,36 @@ TEST_F(Meshes, ListedObjectsAreFilteredAndPlaced) {
     InExcludeData list;
     list.InsertObject(AddPlacedStrip(1), 0);
     list.InsertObject(node);
-    list.InsertObject(AddPlacedStrip(2));
+    PolygonObject* strip = AddPlacedStrip(2);
+    list.InsertObject(strip);
     SetNodeInExcludeData(node, 2001, &list);
 
     LinkedMeshes all, enabled;
     const Matrix shift = MatrixMove({1, 0, 0});
-    GetLinkedMeshesWithTransform(node, 2001, all, GetCommonValue(shift), &Doc());
-    GetLinkedMeshesWithTransform(node, 2001, enabled, GetCommonValue(shift), &Doc(), IN_EXCLUDE_ENABLED);
+    GetLinkedMeshesWithTransform(node, 2001, all, shift, &Doc());
+    GetLinkedMeshesWithTransform(node, 2001, enabled, shift, &Doc(), IN_EXCLUDE_ENABLED);
     EXPECT_THAT(all.meshesWithTransform, SizeIs(2));
     ASSERT_THAT(enabled.meshesWithTransform, SizeIs(1));
     EXPECT_EQ(enabled.meshesWithTransform[0].mesh->GetPolygonCount(), 2);
     EXPECT_EQ(enabled.meshesWithTransform[0].transform, GetCommonValue(shift * placement_));
+
+    // A mesh beside a hair object far out stands beside it in the hair's space as it would at the origin: the distance
+    // that both matrices share is not rounded into the placement, as floats would round it.
+    const Matrix beside = MatrixMove(Vector(0.25, 0.5, -0.125)) * MatrixRotZ(0.2);
+    const Geometry::Xform3f expected = GetCommonValue(beside);
+    for (const double distance : {100.0, 1000.0, 1e5}) {
+        const Matrix hair = MatrixMove(distance * Vector(1, -0.37, 0.61)) * MatrixRotY(0.7) * MatrixRotX(0.3);
+        strip->SetMl(hair * beside);
+        LinkedMeshes placed;
+        GetLinkedMeshesWithTransform(node, 2001, placed, hair.GetInverse(), &Doc(), IN_EXCLUDE_ENABLED);
+        ASSERT_THAT(placed.meshesWithTransform, SizeIs(1));
+        const Geometry::Xform3f& placement = placed.meshesWithTransform[0].transform;
+        float worst = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                worst = std::max(worst, std::abs(placement(row, column) - expected(row, column)));
+        EXPECT_LE(worst, 1e-6f) << distance;
+    }
 }
 
 TEST_F(Meshes, APixelPicksThePointThatItShows) {

@@ -16,6 +16,11 @@ void SetBuffer(RTCGeometry geometry, RTCBufferType type, RTCFormat format, const
     std::ranges::copy(values, static_cast<T*>(buffer));
 }
 
+/// Whether the transform mirrors, so that it turns a mesh's triangles inside out: its axes make a left hand.
+bool Mirrors(const Xform3f& transform) {
+    return Dot(Cross(transform.column(0), transform.column(1)), transform.column(2)) < 0;
+}
+
 }  // namespace
 
 CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes, RayTree rayTree) {
@@ -23,8 +28,14 @@ CollisionScene::CollisionScene(Span<const PolygonMeshWithTransform> meshes, RayT
         const int firstVertex = static_cast<int>(vertices_.size());
         for (int vertex = 0; vertex < mesh->GetVertexCount(); ++vertex)
             vertices_.push_back(transform * mesh->GetVertex(vertex));
-        for (int triangle = 0; triangle < mesh->GetTriangleCount(); ++triangle)
-            triangles_.push_back(mesh->GetTriangleVertexIndices(triangle) + Geometry::Vector3i::Filled(firstVertex));
+        // A mirrored mesh keeps its outside out: its triangles are wound the other way round.
+        const bool mirrors = Mirrors(transform);
+        for (int triangle = 0; triangle < mesh->GetTriangleCount(); ++triangle) {
+            Geometry::Vector3i corners =
+                mesh->GetTriangleVertexIndices(triangle) + Geometry::Vector3i::Filled(firstVertex);
+            if (mirrors) std::swap(corners[1], corners[2]);
+            triangles_.push_back(corners);
+        }
         firstTriangles_.push_back(static_cast<int>(triangles_.size()));
     }
     if (rayTree == RayTree::Skip) return;

@@ -10,6 +10,7 @@
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Tags/SelectionTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -433,6 +434,33 @@ TEST_F(HairFromMeshStripsModifierTest, ADeletedStripLeavesTheListAndTheViewport)
     EXPECT_EQ(GetList().GetObjectCount(), 1);
     EXPECT_EQ(GetStripCounts(), (std::vector{10}));
     EXPECT_EQ(Modifier().GetStripDisplays().size(), 1u);
+}
+
+// The highlighted strips are drawn where they stand, however their matrices move and turn them.
+TEST_F(HairFromMeshStripsModifierTest, AStripIsHighlightedWhereItStands) {
+    PolygonObject* a = AddStrip(0);
+    PolygonObject* b = AddStrip(5);
+    b->SetMg(MatrixMove(Vector(5, 2, -1)) * MatrixRotY(0.6) * MatrixScale(Vector(1, 2, -1)));
+    SetStrips({{a}, {b}});
+    Evaluate();
+    modifier_->SetBit(BIT_ACTIVE);
+    BaseDraw& view = Host::GetViewport();
+    Host::DrawDocument(view);
+    std::vector<std::vector<Vector>> drawn;
+    for (const Host::DrawCall& call : view.GetDrawCalls()) {
+        const auto* mesh = call.kind == Host::DrawCall::Kind::Mesh && call.mesh.ForceGetLink()
+                               ? call.mesh.ForceGetLink()->As<PolygonObject>()
+                               : nullptr;
+        if (!mesh || mesh == a || mesh == b) continue;
+        std::vector<Vector>& points = drawn.emplace_back();
+        for (const Vector& point : mesh->GetPointR()) points.push_back(call.matrix * point);
+    }
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const auto& [strip, points] : {std::pair{a, drawn[0]}, std::pair{b, drawn[1]}}) {
+        ASSERT_EQ(int(points.size()), strip->GetPointCount());
+        for (int point = 0; point < strip->GetPointCount(); ++point)
+            EXPECT_THAT(points[point], IsNearVector(strip->GetMg() * strip->GetPointR()[point])) << point;
+    }
 }
 
 TEST_F(HairFromMeshStripsModifierTest, AStripDeletedWithUndoComesBackWithItsSettings) {

@@ -197,6 +197,40 @@ std::string MakeRefinedSheet() {
     return points.str() + faces.str();
 }
 
+/// A bumpy sheet 90 units across about its origin whose cells have a corner halfway along the side they share with the
+/// next row, which that row leaves as a T: half of the cells are fans of triangles from their first corner, of which
+/// the one along that side has no area but for rounding, the other half quads with that corner along a side beside a
+/// triangle. In full digits, so that the corner halfway is the one of the file.
+std::string MakeSheetWithFlatFaces() {
+    constexpr int Cells = 40;
+    const auto place = [](int i, int j) {
+        const double x = double(i) / Cells - 0.5, z = double(j) / Cells - 0.5;
+        return std::array{90 * x, 9 * std::sin(7 * x) * std::cos(5 * z), 90 * z};
+    };
+    std::ostringstream points, faces;
+    points.precision(17);
+    for (int j = 0; j <= Cells; ++j)
+        for (int i = 0; i <= Cells; ++i) {
+            const auto at = place(i, j);
+            points << "v " << at[0] << ' ' << at[1] << ' ' << at[2] << '\n';
+        }
+    const auto at = [](int i, int j) { return 1 + j * (Cells + 1) + i; };
+    int middle = at(Cells, Cells);
+    for (int j = 0; j < Cells; ++j)
+        for (int i = 0; i < Cells; ++i) {
+            const auto from = place(i, j), to = place(i + 1, j);
+            points << "v " << (from[0] + to[0]) / 2 << ' ' << (from[1] + to[1]) / 2 << ' ' << (from[2] + to[2]) / 2
+                   << '\n';
+            const int a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1), m = ++middle;
+            if ((i + j) % 2 == 0)
+                faces << "f " << a << ' ' << m << ' ' << b << "\nf " << a << ' ' << b << ' ' << c << "\nf " << a << ' '
+                      << c << ' ' << d << '\n';
+            else
+                faces << "f " << a << ' ' << m << ' ' << b << ' ' << c << "\nf " << a << ' ' << c << ' ' << d << '\n';
+        }
+    return points.str() + faces.str();
+}
+
 /// A ground of square quads facing up, as a plane primitive is: its faces all of one size, so that their running shares
 /// of the roots come to whole numbers.
 std::string MakeGround() {
@@ -235,8 +269,10 @@ std::string ScaleObj(const std::string& obj, double scale) {
 class ImportedGrooms : public PluginTest {
 protected:
     /// Grows a groom at `scale` on the mesh of `obj`, scaled by `matrixScale`, and takes both away again. The strands
-    /// are in world space: the hair object follows its mesh.
-    Strands Grow(const std::filesystem::path& groom, const std::string& obj, double scale, double matrixScale) {
+    /// are in world space: the hair object follows its mesh. With a placement, the mesh stands there instead, and the
+    /// strands are left in the hair's space.
+    Strands Grow(const std::filesystem::path& groom, const std::string& obj, double scale, double matrixScale,
+                 const Matrix* placement = nullptr) {
         const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "mesh.obj";
         std::ofstream(file) << obj;
         String error;
@@ -244,13 +280,14 @@ protected:
         EXPECT_TRUE(imported) << error;
         if (!imported) return {};
         imported->SetRelScale(Vector(matrixScale));
+        if (placement) imported->SetMl(*placement);
         BaseObject* mesh = Doc().InsertObject(std::move(imported));
         EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
         Evaluate();
         Strands strands;
         BaseObject* hair = Doc().GetActiveObject();
         if (const auto published = GetPublishedHair(hair)) {
-            const Matrix toWorld = hair->GetMg();
+            const Matrix toWorld = placement ? Matrix() : hair->GetMg();
             StrandPoints points = GetAllStrands(*published);
             const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
             for (std::size_t strand = 0; strand < points.size(); ++strand) {
@@ -340,6 +377,29 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
     }
 }
 
+// A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
+// mesh's own space: the faces that have no area but for rounding have none wherever the mesh stands.
+class PlacedGroom : public ImportedGrooms, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PlacedGroom, GrowsAlikeWhereverItsMeshIsPlaced) {
+    const std::string obj = MakeSheetWithFlatFaces();
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + GetParam() + ".plgroom"));
+    const Matrix atOrigin;
+    const Strands whole = Grow(groom, obj, 1, 1, &atOrigin);
+    ASSERT_GT(whole.size(), 500u);
+    for (const double distance : {100.0, 1000.0})
+        for (const double turn : {0.0, 0.7}) {
+            SCOPED_TRACE(testing::Message() << distance << " sizes out, turned by " << turn);
+            // The sheet is 90 units across.
+            const Matrix placement = MatrixMove(90 * distance * Vector(1, -0.37, 0.61)) * MatrixRotY(turn);
+            const Strands placed = Grow(groom, obj, 1, 1, &placement);
+            EXPECT_EQ(placed.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, placed, 1), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
@@ -353,6 +413,8 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                                           testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
                                                           Mesh::Ground, Mesh::Sample)),
                          NameCase);
+INSTANTIATE_TEST_SUITE_P(ImportedGrooms, PlacedGroom, testing::ValuesIn(ShippedGrooms),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

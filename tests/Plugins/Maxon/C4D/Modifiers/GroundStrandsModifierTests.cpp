@@ -219,10 +219,12 @@ protected:
     enum class Surface { WithUvs, WithoutUvs, Smoothed };
 
     /// Builds the groom anew in an empty document; with `isBaked`, hair grows from the guides and is baked with its
-    /// grounding.
-    void MakeGroom(Surface surface, bool isBaked) {
+    /// grounding. Both spheres stand at `placement`, the ground one moved further by `groundPlacement`.
+    void MakeGroom(Surface surface, bool isBaked, const Matrix& placement = Matrix(),
+                   const Matrix& groundPlacement = Matrix()) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        rest->SetMl(placement);
         std::unique_ptr<PolygonObject> moving = Host::MakeSphere(20, 8);
         if (surface == Surface::WithoutUvs) moving->KillTag(Tuvw);
         // As most meshes are: their normals are the host's smoothed ones.
@@ -232,6 +234,7 @@ protected:
         ASSERT_EQ(moving->GetTag(Tuvw) != nullptr, surface != Surface::WithoutUvs);
         moving->SetName("Ground");
         ground_ = Doc().InsertObject(std::move(moving));
+        ground_->SetMl(placement * groundPlacement);
 
         std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier};
         if (isBaked) types.insert(types.begin() + 1, PluginId::HairFromGuidesModifier);
@@ -294,6 +297,32 @@ protected:
     PolygonObject* ground_ = nullptr;
     Testing::Groom groom_;
 };
+
+// Strands are grounded alike wherever their meshes stand: the distance from the origin that the hair and its ground
+// share is not rounded into the search for the nearest face.
+TEST_F(GroundedGroomTest, StrandsAreGroundedAlikeWhereverTheirMeshesStand) {
+    const Matrix groundPlacement = MatrixMove(Vector(0, 3, 0.5)) * MatrixRotX(0.3);
+    StrandPoints expected;
+    for (const double distance : {0.0, 1e3, 1e4, 1e5}) {
+        SCOPED_TRACE(testing::Message() << distance << " units out");
+        MakeGroom(Surface::Smoothed, false, MatrixMove(distance * Vector(1, -0.37, 0.61)) * MatrixRotY(0.7),
+                  groundPlacement);
+        if (HasFatalFailure()) return;
+        const BaseObject* last = groom_.hair->GetDownLast();
+        const auto output = Testing::GetPlugHair(last, PlugId::OutputStrands);
+        ASSERT_TRUE(output);
+        // In the hair's own space, which follows the meshes.
+        const StrandPoints strands = Testing::GetAllStrands(*output);
+        if (expected.empty()) expected = strands;
+        ASSERT_EQ(strands.size(), expected.size());
+        float largest = 0;
+        for (std::size_t strand = 0; strand < strands.size(); ++strand)
+            for (std::size_t point = 0; point < strands[strand].size(); ++point)
+                largest = std::max(largest, (strands[strand][point] - expected[strand][point]).length());
+        // The spheres are 40 units across.
+        EXPECT_LE(largest, 40 * 1e-6f);
+    }
+}
 
 TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyAndFollowItOnAfterAReopen) {
     const Motion motions[] = {

@@ -173,6 +173,40 @@ TEST_F(MotionModifierTest, NoiseCanTakeItsDirectionFromAnObject) {
     EXPECT_EQ(description.Find(NoiseModifier::AmountRamp)->settings.GetInt32(10017), 100);
 }
 
+// An obstacle that its matrix mirrors keeps its inside in: a mirrored ball pushes the strands out as the ball does.
+TEST_F(MotionModifierTest, AMirroredObstaclePushesAsItsTwinDoes) {
+    for (const int type : {PluginId::PushAwayFromSurfaceModifier, PluginId::ResolveCollisionsModifier}) {
+        SCOPED_TRACE(type == PluginId::PushAwayFromSurfaceModifier ? "push away" : "resolve collisions");
+        MakeGroom(type);
+        BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+        ball->SetParameter(PRIM_SPHERE_RAD, 2.0);
+        const Matrix place = MatrixMove(Vector(0.5, 5, 0.5));
+        ball->SetMg(place);
+        InExcludeData obstacles;
+        obstacles.InsertObject(ball);
+        if (type == PluginId::PushAwayFromSurfaceModifier) {
+            Edit(modifier_, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+            Edit(modifier_, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier_, PushAwayFromSurfaceModifier::Distance, 1.0);
+        } else {
+            Edit(modifier_, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+        }
+        const StrandPoints pushed = GetOutputStrands();
+        ASSERT_NE(pushed, GetAllStrands(MakeStrands())) << "the ball pushes the strands";
+        for (const Vector& mirror : {Vector(-1, 1, 1), Vector(1, 1, -1), Vector(-1, -1, -1)}) {
+            ball->SetMg(place * MatrixScale(mirror));
+            Testing::Evaluate();
+            const StrandPoints mirrored = GetOutputStrands();
+            ASSERT_EQ(mirrored.size(), pushed.size());
+            float largest = 0;
+            for (std::size_t strand = 0; strand < pushed.size(); ++strand)
+                for (std::size_t point = 0; point < pushed[strand].size(); ++point)
+                    largest = std::max(largest, (mirrored[strand][point] - pushed[strand][point]).length());
+            EXPECT_LE(largest, 1e-4f) << "mirrored by " << mirror.x << ' ' << mirror.y << ' ' << mirror.z;
+        }
+    }
+}
+
 TEST_F(MotionModifierTest, PushAwayKeepsItsPushWithPreservedStateAndStartsAfreshOnRewind) {
     // The strands grow through a box, which moves a little at each frame so that the modifier computes again.
     MakeGroom(PluginId::PushAwayFromSurfaceModifier);

@@ -11,14 +11,18 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
 
-std::unique_ptr<PolygonObject> JoinInWorldSpace(BaseDocument* doc, const BaseObject& source) {
+/// Joins the object and what hangs below it in the object's own space, and places the result where the object stands.
+/// The object's own points stay as they are: baked into the world they would be rounded by the size of its offset.
+std::unique_ptr<PolygonObject> JoinInOwnSpace(BaseDocument* doc, const BaseObject& source) {
     const std::unique_ptr<BaseObject> clone = source.GetClone();
     if (!clone) return nullptr;
-    clone->SetMg(source.GetMg());
+    clone->SetMg(Matrix());
     clone->Message(MSG_UPDATE);
     ModelingCommandData join{doc, clone.get()};
     if (!SendModelingCommand(MCOMMAND_JOIN, join) || join.result.empty()) return nullptr;
-    return NodeCast<PolygonObject>(std::move(join.result.front()));
+    std::unique_ptr<PolygonObject> joined = NodeCast<PolygonObject>(std::move(join.result.front()));
+    if (joined) joined->SetMg(source.GetMg());
+    return joined;
 }
 
 void KeepSelectedPolygons(BaseDocument* doc, PolygonObject& mesh, const BaseSelect& kept) {
@@ -53,7 +57,7 @@ bool MakePolygon(BaseDocument* doc, BaseObject* object, PolygonObject* polygon, 
         return false;
     }
     const BaseObject& source = GetEvaluatedState(*object);
-    const std::unique_ptr<PolygonObject> joined = JoinInWorldSpace(doc, source);
+    const std::unique_ptr<PolygonObject> joined = JoinInOwnSpace(doc, source);
     if (!joined) {
         PlPrintfNull("MakePolygon() Join error");
         return false;
@@ -81,8 +85,8 @@ void MakeUvwTags(const BaseObject* source, PolygonObject* polygon, bool fromCach
     GetOrMakeUvwTag(polygon, TEXTURETAG_PROJECTION_UVW);
 }
 
-void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result,
-                                  const Geometry::Xform3f& transform, BaseDocument* doc, int flagMask) {
+void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result, const Matrix& transform,
+                                  BaseDocument* doc, int flagMask) {
     GeData data;
     const InExcludeData* list = GetNodeInExcludeData(node, listId, data);
     for (int entry = 0; list && entry < list->GetObjectCount(); ++entry) {
@@ -96,7 +100,7 @@ void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMesh
         const auto& access = result.accesses.emplace_back(std::make_unique<HostTriangleMeshAccess>(wrapper));
         const auto& mesh = result.meshes.emplace_back(std::make_unique<PolygonMeshC4D>(*access->GetAccessHandle()));
         AddMeshWithTransform(result.meshesWithTransform, mesh.get(),
-                             transform * GetCommonValue(wrapper.GetMatrix(doc)));
+                             GetCommonValue(transform * wrapper.GetMatrix(doc)));
     }
 }
 

@@ -12,8 +12,9 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 using Quorvel::Plumara::PolygonMeshWithTransform;
 
-/// Makes `polygon` the surface of an object as it is now, deformed or generated, in world space and with at least one
-/// UVW tag. Of a polygon object that has a selection tag of the given index, only the selected polygons are kept.
+/// Makes `polygon` the surface of an object as it is now, deformed or generated, with at least one UVW tag: its points
+/// in the object's own space, and its matrix the object's world matrix. Of a polygon object that has a selection tag of
+/// the given index, only the selected polygons are kept.
 bool MakePolygon(BaseDocument* doc, BaseObject* object, PolygonObject* polygon, int selectionIndex = -1);
 
 /// Gives a freshly joined polygon object the UVW tags of its source, after those that came with a cache.
@@ -27,10 +28,11 @@ struct LinkedMeshes {
     std::vector<PolygonMeshWithTransform> meshesWithTransform;
 };
 
-/// Appends the surface of each object of an in/exclude list, placed by `transform` times its world matrix.
+/// Appends the surface of each object of an in/exclude list, placed by `transform` times its world matrix. The two are
+/// multiplied in double, so that a distance from the origin that both undo is not rounded into the placement.
 /// A `flagMask` other than 0 leaves out the entries that have none of its flags.
-void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result,
-                                  const Geometry::Xform3f& transform, BaseDocument* doc, int flagMask = 0);
+void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMeshes& result, const Matrix& transform,
+                                  BaseDocument* doc, int flagMask = 0);
 
 inline void AddMeshWithTransform(std::vector<PolygonMeshWithTransform>& list, const Geometry::IPolygonMeshSA* mesh,
                                  const Geometry::Xform3f& transform) {

@@ -29,6 +29,16 @@ bool CanParse(const PolygonObject& object) {
     return object.GetPolygonCount() > 0 && std::ranges::all_of(object.GetPolygonR(), isValid);
 }
 
+/// Takes the clone's points, placed by its matrix, into its source's space. A clone that stands where its source does,
+/// as a joined object does, keeps its points: a round trip through the world would round them by the size of the
+/// object's offset, and a face without area would take a normal from that rounding.
+Matrix GetSourceFromClone(const PolygonObjectWrapper& wrapper, const PolygonObject& clone) {
+    const Matrix sourceToWorld = wrapper.GetMatrix(nullptr), cloneToWorld = clone.GetMg();
+    if (cloneToWorld == sourceToWorld) return Matrix();
+    const Matrix worldToSource = sourceToWorld.GetInverse();
+    return cloneToWorld == Matrix() ? worldToSource : worldToSource * cloneToWorld;
+}
+
 void ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
     mesh.vertices_.assign(object.GetPointR().begin(), object.GetPointR().end());
     if (transform != Matrix())
@@ -106,8 +116,8 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
     PolygonObject* object = wrapper.GetPolygon();
     if (!object || !CanParse(*object)) return;
 
-    const Matrix worldToSource = wrapper.GetMatrix(nullptr).GetInverse();
-    for (Vector& point : object->GetPointW()) point = worldToSource * point;
+    const Matrix sourceFromClone = GetSourceFromClone(wrapper, *object);
+    for (Vector& point : object->GetPointW()) point = sourceFromClone * point;
     // The smoothed normals are taken in the source's own space, as the host shades it. Taken in the world and turned
     // back, they would change with the source's matrix: a scale that differs between axes bends them off the surface,
     // and strands laid on them again after a reopen would not stand where they stood.

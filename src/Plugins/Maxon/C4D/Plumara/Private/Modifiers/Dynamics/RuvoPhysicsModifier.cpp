@@ -424,7 +424,7 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
 
     // The collision objects are converted once for all that this evaluation does with them.
     collisionObjects_ = {};
-    GetLinkedMeshesWithTransform(Get(), CollisionObjects, collisionObjects_, Geometry::Xform3f::Identity(), doc_);
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, collisionObjects_, Matrix(), doc_);
     const std::string failure = Evaluate(time, lastEvaluatedTime_);
     collisionObjects_ = {};
     meshAccess_ = nullptr;

@@ -41,6 +41,20 @@ Geometry::Xform3f ToXform(const Matrix& matrix) {
     return GetCommonValue(matrix);
 }
 
+/// The hair's and the surface's matrices into the world moved to where the surface stands, in which the grounder
+/// searches. A move keeps every distance, so the nearest faces are those of the world; but the grounder searches in
+/// floats, and in the world itself the distance from the origin that the hair and its surface share would be rounded
+/// into every position. The move is taken away in double.
+struct GroundingSpace {
+    Geometry::Xform3f hairToSearch;
+    Geometry::Xform3f surfaceToSearch;
+};
+
+GroundingSpace GetGroundingSpace(const Matrix& hairToWorld, const Matrix& surfaceToWorld) {
+    const Matrix worldToSearch = MatrixMove(-surfaceToWorld.off);
+    return {ToXform(worldToSearch * hairToWorld), ToXform(worldToSearch * surfaceToWorld)};
+}
+
 }  // namespace
 
 std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
@@ -147,9 +161,8 @@ void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
     if (!access || !access->GetPolygon()) return Ground(op, hair);
     PlPrintfNull("GroundStrandsBase:: Grounding new strands...");
     const PolygonMeshC4D mesh(access);
-    if (!grounder_.GroundNewStrands(hair, ToXform(GetObjectToWorldTransform(op)), mesh,
-                                    ToXform(GetGroundSurfaceToWorldTransform(op)), false))
-        return;
+    const GroundingSpace space = GetGroundingSpace(GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op));
+    if (!grounder_.GroundNewStrands(hair, space.hairToSearch, mesh, space.surfaceToSearch, false)) return;
     CopyGrounderDataToNodeAttributes(op);
     surfaceDependenciesGenerated_ = false;
 }
@@ -159,8 +172,9 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair) {
     if (access && access->GetPolygon()) {
         PlPrintfNull("GroundStrandsBase:: Grounding...");
         const PolygonMeshC4D mesh(access);
-        grounder_.GroundHair(hair, ToXform(GetObjectToWorldTransform(op)), mesh,
-                             ToXform(GetGroundSurfaceToWorldTransform(op)), false);
+        const GroundingSpace space =
+            GetGroundingSpace(GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op));
+        grounder_.GroundHair(hair, space.hairToSearch, mesh, space.surfaceToSearch, false);
     } else {
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();

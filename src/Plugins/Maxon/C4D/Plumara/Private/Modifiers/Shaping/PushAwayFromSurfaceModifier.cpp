@@ -92,8 +92,7 @@ void PushAwayFromSurfaceModifier::SetObstacles(PushAwayFromSurface& pusher, cons
 
     // The others are placed in the hair object's space.
     LinkedMeshes linked;
-    const Geometry::Xform3f worldToHair = GetCommonValue(GetHairObjectMatrix().GetInverse());
-    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, worldToHair, evaluation.doc);
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, GetHairObjectMatrix().GetInverse(), evaluation.doc);
     obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
     // The operator copies the meshes, so the linked ones may go.
     pusher.SetTargetCollisionObjects(obstacles, hasDistributionMesh ? 0 : -1);

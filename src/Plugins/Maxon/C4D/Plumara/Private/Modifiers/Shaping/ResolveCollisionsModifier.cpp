@@ -74,8 +74,8 @@ bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
         AddMeshWithTransform(obstacles, evaluation.mesh, Geometry::Xform3f::Identity());
     // The listed objects are placed in the hair object's space, where the strands are.
     LinkedMeshes linked;
-    const Geometry::Xform3f worldToHair = GetCommonValue(GetHairObjectMatrix().GetInverse());
-    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, worldToHair, evaluation.doc, EnabledObstacles);
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, GetHairObjectMatrix().GetInverse(), evaluation.doc,
+                                 EnabledObstacles);
     obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
     // The operator refuses a mesh without triangles and with it every other; such a mesh has nothing to collide with.
     std::erase_if(obstacles, [](const PolygonMeshWithTransform& obstacle) {
