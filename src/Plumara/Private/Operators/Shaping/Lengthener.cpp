@@ -3,6 +3,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/StrandFactor.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -15,21 +16,30 @@ void ScaleAboutRoot(Span<Vector3f> points, float factor) {
         points[point] = points[0] + factor * (points[point] - points[0]);
 }
 
+/// The point from `a` to `b` by `t`: a blend of the two, or one that keeps what they share (see `KeepsShared`).
+using Blend = Vector3f (*)(const Vector3f& a, const Vector3f& b, float t);
+
+Vector3f BlendBoth(const Vector3f& a, const Vector3f& b, float t) {
+    return Lerp(a, b, t);
+}
+
 /// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
+template <Blend blend = BlendBoth>
 Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     const int tip = points.size() - 1;
     const float pastTip = index - static_cast<float>(tip);
     if (pastTip > 0) return points[tip] + pastTip * (points[tip] - points[tip - 1]);
     if (pastTip == 0) return points[tip];
     const int before = index > 0 ? static_cast<int>(index) : 0;
-    return Lerp(points[before], points[before + 1], index - static_cast<float>(before));
+    return blend(points[before], points[before + 1], index - static_cast<float>(before));
 }
 
 /// Places every point at the factor times its index along the strand as it was, in place. A point that moves towards
 /// the root takes its place from points no further out than its own, and one that moves out from points no nearer
 /// the root, but for the last segment that runs on past the tip, which is kept aside: so they are placed from the tip
 /// inwards when cutting and from the root outwards when extending, and each is what it would be from a copy.
-void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
+template <Blend blend>
+void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     if (tip < 1) return;
     if (factor < 1) {
@@ -37,15 +47,37 @@ void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
         for (int point = tip; point > 0; --point) {
             const float index = static_cast<float>(point) * factor;
             const int before = index > 0 ? static_cast<int>(index) : 0;
-            points[point] = Lerp(points[before], points[before + 1], index - static_cast<float>(before));
+            points[point] = blend(points[before], points[before + 1], index - static_cast<float>(before));
         }
         return;
     }
     const Vector3f last = points[tip], lastSegment = points[tip] - points[tip - 1];
     for (int point = 1; point <= tip; ++point) {
         const float index = static_cast<float>(point) * factor, pastTip = index - static_cast<float>(tip);
-        points[point] = pastTip > 0 ? last + pastTip * lastSegment : GetPointAtIndex(points, index);
+        points[point] = pastTip > 0 ? last + pastTip * lastSegment : GetPointAtIndex<blend>(points, index);
     }
+}
+
+/// Whether a blend of two points must keep each coordinate that they share, for the strand to keep its length when it
+/// is cut or extended by index. A blend rounds a coordinate by up to 2^-22 of it.
+/// Where the coordinate changes along the strand, its points are no finer than that; where the root and the tip share
+/// it, as on a strand along a plane of the axes, rounding it bends the strand across the new step, f |s| for the factor
+/// f and the old step s, which adds at most 2 (2^-21.5 c / (f |s|))^2 of the length, and that is below 2^-22 while
+/// the coordinate c is within 2^10 f |s|: so it matters only far from the origin, and there a blend keeps it.
+bool KeepsShared(Span<const Vector3f> points, float factor) {
+    const int tip = points.size() - 1;
+    const Vector3f root = points[0], chord = points[tip] - root;
+    const float newStep = factor / static_cast<float>(tip), bound = 0x1p20f * newStep * newStep * chord.lengthSquared();
+    for (int axis = 0; axis < 3; ++axis)
+        if (root[axis] == points[tip][axis] && root[axis] * root[axis] > bound) return true;
+    return false;
+}
+
+/// Cuts or extends the strand by index, keeping shared coordinates where rounding them could cost it its length.
+void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
+    if (points.size() < 2) return;
+    if (KeepsShared(points, factor)) return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
+    PlaceAtFactorOfIndices<BlendBoth>(points, factor);
 }
 
 /// The share of a strand's length that rounding may take or add when it is cut or extended.
