@@ -1,5 +1,8 @@
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/OperatorType.h"
@@ -66,10 +69,16 @@ void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
 /// the coordinate c is within 2^10 f |s|: so it matters only far from the origin, and there a blend keeps it.
 bool KeepsShared(Span<const Vector3f> points, float factor) {
     const int tip = points.size() - 1;
-    const Vector3f root = points[0], chord = points[tip] - root;
-    const float newStep = factor / static_cast<float>(tip), bound = 0x1p20f * newStep * newStep * chord.lengthSquared();
+    const Vector3f &root = points[0], &last = points[tip];
+    // A strand whose root is the origin, as in strand space, shares 0 if anything, which a blend keeps; and most others
+    // share nothing.
+    const auto bits = [&](int axis) { return std::bit_cast<std::uint32_t>(root[axis]); };
+    if (((bits(0) | bits(1) | bits(2)) << 1) == 0) return false;
+    if (root.x() != last.x() && root.y() != last.y() && root.z() != last.z()) return false;
+    const float newStep = factor / static_cast<float>(tip);
+    const float bound = 0x1p20f * newStep * newStep * (last - root).lengthSquared();
     for (int axis = 0; axis < 3; ++axis)
-        if (root[axis] == points[tip][axis] && root[axis] * root[axis] > bound) return true;
+        if (root[axis] == last[axis] && root[axis] * root[axis] > bound) return true;
     return false;
 }
 
