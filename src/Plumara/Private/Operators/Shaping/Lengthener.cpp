@@ -1,8 +1,5 @@
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/OperatorType.h"
@@ -19,15 +16,8 @@ void ScaleAboutRoot(Span<Vector3f> points, float factor) {
         points[point] = points[0] + factor * (points[point] - points[0]);
 }
 
-/// The point from `a` to `b` by `t`: a blend of the two, or one that keeps what they share (see `KeepsShared`).
-using Blend = Vector3f (*)(const Vector3f& a, const Vector3f& b, float t);
-
-Vector3f BlendBoth(const Vector3f& a, const Vector3f& b, float t) {
-    return Lerp(a, b, t);
-}
-
 /// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
-template <Blend blend = BlendBoth>
+template <PointBlend blend = Blend>
 Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     const int tip = points.size() - 1;
     const float pastTip = index - static_cast<float>(tip);
@@ -41,7 +31,7 @@ Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
 /// the root takes its place from points no further out than its own, and one that moves out from points no nearer
 /// the root, but for the last segment that runs on past the tip, which is kept aside: so they are placed from the tip
 /// inwards when cutting and from the root outwards when extending, and each is what it would be from a copy.
-template <Blend blend>
+template <PointBlend blend>
 void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     if (tip < 1) return;
@@ -61,32 +51,14 @@ void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
     }
 }
 
-/// Whether a blend of two points must keep each coordinate that they share, for the strand to keep its length when it
-/// is cut or extended by index. A blend rounds a coordinate by up to 2^-22 of it.
-/// Where the coordinate changes along the strand, its points are no finer than that; where the root and the tip share
-/// it, as on a strand along a plane of the axes, rounding it bends the strand across the new step, f |s| for the factor
-/// f and the old step s, which adds at most 2 (2^-21.5 c / (f |s|))^2 of the length, and that is below 2^-22 while
-/// the coordinate c is within 2^10 f |s|: so it matters only far from the origin, and there a blend keeps it.
-bool KeepsShared(Span<const Vector3f> points, float factor) {
-    const int tip = points.size() - 1;
-    const Vector3f &root = points[0], &last = points[tip];
-    // A strand whose root is the origin, as in strand space, shares 0 if anything, which a blend keeps; and most others
-    // share nothing.
-    const auto bits = [&](int axis) { return std::bit_cast<std::uint32_t>(root[axis]); };
-    if (((bits(0) | bits(1) | bits(2)) << 1) == 0) return false;
-    if (root.x() != last.x() && root.y() != last.y() && root.z() != last.z()) return false;
-    const float newStep = factor / static_cast<float>(tip);
-    const float bound = 0x1p20f * newStep * newStep * (last - root).lengthSquared();
-    for (int axis = 0; axis < 3; ++axis)
-        if (root[axis] == last[axis] && root[axis] * root[axis] > bound) return true;
-    return false;
-}
-
 /// Cuts or extends the strand by index, keeping shared coordinates where rounding them could cost it its length.
 void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
     if (points.size() < 2) return;
-    if (KeepsShared(points, factor)) return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
-    PlaceAtFactorOfIndices<BlendBoth>(points, factor);
+    // The new points are the factor of a segment apart, and a segment is at least its share of the chord.
+    const int tip = points.size() - 1;
+    if (MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip)))
+        return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
+    PlaceAtFactorOfIndices<Blend>(points, factor);
 }
 
 /// The share of a strand's length that rounding may take or add when it is cut or extended.
