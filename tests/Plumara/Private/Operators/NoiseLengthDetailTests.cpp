@@ -533,6 +533,35 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
     }
 }
 
+// Far from the origin, where a coordinate that all its points share rounds to steps far longer than the strand, a
+// straight strand given more or fewer points keeps that coordinate, its course and its length.
+TEST(Detail, KeepsAStraightStrandFarFromTheOriginOnItsCourse) {
+    for (const float offset : {987654.3f, 123456.7f, -3333333.3f}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            Points straight;
+            for (int point = 0; point <= 3; ++point) {
+                const float share = static_cast<float>(point) / 3;
+                Vector3f at;
+                at[axis] = offset;
+                at[(axis + 1) % 3] = 6e-4f * share;
+                at[(axis + 2) % 3] = 8e-4f * share;
+                straight.push_back(at);
+            }
+            for (const float smoothing : {0.0f, Detailer::DefaultSmoothingValue}) {
+                for (const unsigned count : {2u, 6u, 7u, 11u, 17u}) {
+                    Detailer detailer;
+                    detailer.smoothing = smoothing;
+                    const Points detailed =
+                        GetAllStrands(Detailed(detailer, TestHair::FromStrands({straight}), count))[0];
+                    EXPECT_NEAR(GetPolylineLength(detailed), 1e-3, 1e-9)
+                        << offset << " on axis " << axis << " to " << count << " by " << smoothing;
+                    for (const Vector3f& point : detailed) EXPECT_EQ(point[axis], offset);
+                }
+            }
+        }
+    }
+}
+
 TEST(Detail, CountsPointsByGroupLengthAndChannel) {
     TestHair input = TestHair::Uniform(3, 4, 10).WithGroups({1, 1, 2});
     Detailer detailer;
