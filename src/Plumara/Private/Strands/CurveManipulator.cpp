@@ -30,6 +30,16 @@ bool IsSmoothed(Mode mode, Span<const float> weights, int point) {
     return isWeighted == (mode == Mode::SmoothWeightedPoints);
 }
 
+/// Pulls every point between `first` and `last` that the mode smooths towards its place on the chord between them.
+template <PointBlend blend>
+void PullTowardsChord(Span<Vector3f> points, int first, int last, float pull, Mode mode, Span<const float> weights) {
+    for (int point = first + 1; point < last; ++point) {
+        const float along = static_cast<float>(point - first) / static_cast<float>(last - first);
+        if (IsSmoothed(mode, weights, point))
+            points[point] += (blend(points[first], points[last], along) - points[point]) * pull;
+    }
+}
+
 /// Walks forward along a polyline by arc length, stepping over segments that have none.
 class ArcWalker {
 public:
@@ -80,11 +90,11 @@ void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights
         const float chord = Distance(points[first], points[last]);
         if (chord < Negligible || (mode == Mode::SmoothNearChords && !(NearChordShare * chord < distance))) continue;
         const float pull = amount * std::min(1.0f, distance / chord);
-        for (int point = first + 1; point < last; ++point) {
-            const float along = static_cast<float>(point - first) / static_cast<float>(last - first);
-            if (IsSmoothed(mode, weights, point))
-                points[point] += (Lerp(points[first], points[last], along) - points[point]) * pull;
-        }
+        // The places on the chord are their share of it apart.
+        if (MustKeepShared(points[first], points[last], 1 / static_cast<float>(last - first)))
+            PullTowardsChord<BlendKeepingShared>(points, first, last, pull, mode, weights);
+        else
+            PullTowardsChord<Blend>(points, first, last, pull, mode, weights);
     }
 }
 
