@@ -275,8 +275,8 @@ TEST(Length, MeetsTheFactorOnStrandsFarFromTheOrigin) {
 }
 
 // Far from the origin along any axis, a strand of two points or of even segments, which need no measuring along
-// their course, is cut or extended to the factor times its length or to the length set all the same, though the
-// coordinate that its points share rounds to steps far longer than the strand.
+// their course, is cut or extended to the factor times its length or to the length set, or scaled by the factor, all
+// the same, though the coordinate that its points share rounds to steps far longer than the strand.
 TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOrigin) {
     for (const float offset : {987654.3f, 123456.7f, -3333333.3f}) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -300,11 +300,12 @@ TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOrigin) {
                     strands.push_back(fromZero);
                     strands.push_back(offZero);
                 }
-                for (const bool isAbsolute : {false, true}) {
+                for (const auto& [isAbsolute, useScaling] : {std::pair(false, false), {true, false}, {false, true}}) {
                     for (const float factor : {0.5f, 0.8f, 0.93f, 1.07f, 1.2f, 2.0f}) {
                         TestHair hair = TestHair::FromStrands(strands);
                         Lengthener lengthener;
                         lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                        lengthener.SetParameterValue(Lengthener::UseScaling, useScaling);
                         lengthener.SetParameterValue(Lengthener::MinimumValue, 0.0f);
                         lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? length * factor : factor);
                         lengthener.Apply(hair, nullptr);
@@ -313,7 +314,7 @@ TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOrigin) {
                             const double target = factor * (isAbsolute ? length : GetPolylineLength(strands[strand]));
                             EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
                                 << "strand " << strand << " at " << offset << " on axis " << axis << " by " << factor
-                                << (isAbsolute ? " absolute" : "");
+                                << (isAbsolute ? " absolute" : "") << (useScaling ? " scaled" : "");
                             EXPECT_EQ(changed[strand][0], strands[strand][0]);
                         }
                     }
