@@ -52,12 +52,8 @@ void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
 }
 
 /// Cuts or extends the strand by index, keeping shared coordinates where rounding them could cost it its length.
-void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
-    if (points.size() < 2) return;
-    // The new points are the factor of a segment apart, and a segment is at least its share of the chord.
-    const int tip = points.size() - 1;
-    if (MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip)))
-        return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
+void CutOrExtendByIndex(Span<Vector3f> points, float factor, bool keepsShared) {
+    if (keepsShared) return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
     PlaceAtFactorOfIndices<Blend>(points, factor);
 }
 
@@ -148,10 +144,14 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
 /// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
 /// the points at the factor times their lengths. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
+    if (points.size() < 2) return;
+    // The new points are the factor of a segment apart, and a segment is at least its share of the chord.
+    const int tip = points.size() - 1;
+    const bool keepsShared = MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip));
     if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
-        return CutOrExtendByIndex(points, factor);
+        return CutOrExtendByIndex(points, factor, keepsShared);
     before.assign(points.begin(), points.end());
-    CutOrExtendByIndex(points, factor);
+    CutOrExtendByIndex(points, factor, keepsShared);
     GetLengthsAlong(before, along);
     const double length = along.back(), reach = GetPolylineLengthInDouble(points);
     if (std::abs(reach - factor * length) <= Rounding * factor * length) return;
