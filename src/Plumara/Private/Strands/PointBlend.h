@@ -22,12 +22,12 @@ inline Vector3f BlendKeepingShared(const Vector3f& a, const Vector3f& b, float t
     return {a.x() == b.x() ? a.x() : blend.x(), a.y() == b.y() ? a.y() : blend.y(), a.z() == b.z() ? a.z() : blend.z()};
 }
 
-/// Whether points blended between those of a strand from `root` to `tip`, `share` of its chord apart, must keep each
-/// coordinate that they share, for the strand to keep its course and length. A blend rounds a coordinate by up to
-/// 2^-22 of it. Where the coordinate changes along the strand, its points are no finer than that; where the root and
-/// the tip share it, as on a strand in a plane of the axes, rounding it bends the strand across the new step s, no
-/// longer than the chord's share, which adds at most 2 (2^-21.5 c / s)^2 of the length, and that is below 2^-22 while
-/// the coordinate c is within 2^10 s: so it matters only far from the origin.
+/// Whether points blended between those of a strand from `root` to `tip`, at least `share` of its chord apart, must
+/// keep each coordinate that they share, for the strand to keep its course and length. A blend rounds a coordinate by
+/// up to 2^-22 of it. Where the coordinate changes along the strand, its points are no finer than that; where the root
+/// and the tip share it, as on a strand in a plane of the axes, rounding it bends the strand across the new step s,
+/// which adds at most 2 (2^-21.5 c / s)^2 of the length, and that is below 2^-22 while the coordinate c is within
+/// 2^10 s: so it matters only far from the origin.
 inline bool MustKeepShared(const Vector3f& root, const Vector3f& tip, float share) {
     // A strand whose root is the origin, as in strand space, shares 0 if anything, which a blend keeps; and most others
     // share nothing.

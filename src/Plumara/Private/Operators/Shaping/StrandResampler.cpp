@@ -52,10 +52,7 @@ float GetSamePointDistance(Span<const Vector3f> points) {
     return std::max(GetShareOfLength(points, SamePointShare), std::numeric_limits<float>::min());
 }
 
-}  // namespace
-
-namespace {
-
+/// `ResampleByIndex` by the blend given.
 template <PointBlend blend>
 void ResampleByIndexWith(Span<const Vector3f> points, Span<Vector3f> result) {
     const int tip = points.size() - 1;
