@@ -145,7 +145,9 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
 /// the points at the factor times their lengths. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
     if (points.size() < 2) return;
-    // The new points are the factor of a segment apart, and a segment is at least its share of the chord.
+    // The new points are the factor of a segment apart. On a straight strand of even segments, which is kept as it is
+    // placed, a segment is its share of the chord; on any other strand it is that on average at least, and the strand
+    // is measured after it is placed.
     const int tip = points.size() - 1;
     const bool keepsShared = MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip));
     if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
