@@ -30,6 +30,16 @@ bool IsSmoothed(Mode mode, Span<const float> weights, int point) {
     return isWeighted == (mode == Mode::SmoothWeightedPoints);
 }
 
+/// Pulls every point between `first` and `last` that the mode smooths towards its place on the chord between them.
+template <PointBlend blend>
+void PullTowardsChord(Span<Vector3f> points, int first, int last, float pull, Mode mode, Span<const float> weights) {
+    for (int point = first + 1; point < last; ++point) {
+        const float along = static_cast<float>(point - first) / static_cast<float>(last - first);
+        if (IsSmoothed(mode, weights, point))
+            points[point] += (blend(points[first], points[last], along) - points[point]) * pull;
+    }
+}
+
 /// Walks forward along a polyline by arc length, stepping over segments that have none.
 class ArcWalker {
 public:
@@ -72,6 +82,11 @@ void CurveManipulator::Transform(Weights weights, const Xform3f& transform, floa
 void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights weights, int window) const {
     const Span<Vector3f> points = curvePoints_;
     if (window < 2) return;
+    // A coordinate that the whole strand shares, as in a plane of the axes, is one that its root and tip share. The
+    // places on a window's chord are about a segment apart, on average no less than the strand's chord over its
+    // segments.
+    const bool keepsShared =
+        points.size() > 1 && MustKeepShared(points.front(), points.back(), 1 / static_cast<float>(points.size() - 1));
     for (int first = 0; first < points.size() - window; ++first) {
         int last = first + window;
         if (mode == Mode::SmoothAdaptiveWindow)
@@ -80,11 +95,10 @@ void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights
         const float chord = Distance(points[first], points[last]);
         if (chord < Negligible || (mode == Mode::SmoothNearChords && !(NearChordShare * chord < distance))) continue;
         const float pull = amount * std::min(1.0f, distance / chord);
-        for (int point = first + 1; point < last; ++point) {
-            const float along = static_cast<float>(point - first) / static_cast<float>(last - first);
-            if (IsSmoothed(mode, weights, point))
-                points[point] += (Lerp(points[first], points[last], along) - points[point]) * pull;
-        }
+        if (keepsShared)
+            PullTowardsChord<BlendKeepingShared>(points, first, last, pull, mode, weights);
+        else
+            PullTowardsChord<Blend>(points, first, last, pull, mode, weights);
     }
 }
 

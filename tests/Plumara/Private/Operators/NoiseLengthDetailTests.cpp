@@ -274,6 +274,56 @@ TEST(Length, MeetsTheFactorOnStrandsFarFromTheOrigin) {
     }
 }
 
+// Far from the origin along any axis, a strand of two points or of even segments, which need no measuring along
+// their course, is cut or extended to the factor times its length or to the length set, or scaled by the factor, all
+// the same, though the coordinate that its points share rounds to steps far longer than the strand.
+TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOrigin) {
+    for (const float offset : {987654.3f, 123456.7f, -3333333.3f}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            // Along the other two axes, of two points and of even segments, from 0 and from off 0 on both.
+            const auto at = [&](float u, float v) {
+                Vector3f point;
+                point[axis] = offset;
+                point[(axis + 1) % 3] = u;
+                point[(axis + 2) % 3] = v;
+                return point;
+            };
+            for (const float length : {1e-3f, 1.0f}) {
+                StrandPoints strands;
+                for (const int segments : {1, 4, 16}) {
+                    Points fromZero, offZero;
+                    for (int point = 0; point <= segments; ++point) {
+                        const float share = static_cast<float>(point) / static_cast<float>(segments);
+                        fromZero.push_back(at(0.6f * share * length, 0.8f * share * length));
+                        offZero.push_back(at((0.25f + 0.6f * share) * length, (0.8f * share - 0.5f) * length));
+                    }
+                    strands.push_back(fromZero);
+                    strands.push_back(offZero);
+                }
+                for (const auto& [isAbsolute, useScaling] : {std::pair(false, false), {true, false}, {false, true}}) {
+                    for (const float factor : {0.5f, 0.8f, 0.93f, 1.07f, 1.2f, 2.0f}) {
+                        TestHair hair = TestHair::FromStrands(strands);
+                        Lengthener lengthener;
+                        lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                        lengthener.SetParameterValue(Lengthener::UseScaling, useScaling);
+                        lengthener.SetParameterValue(Lengthener::MinimumValue, 0.0f);
+                        lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? length * factor : factor);
+                        lengthener.Apply(hair, nullptr);
+                        const StrandPoints changed = GetAllStrands(hair);
+                        for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                            const double target = factor * (isAbsolute ? length : GetPolylineLength(strands[strand]));
+                            EXPECT_NEAR(GetPolylineLength(changed[strand]), target, 1e-6 * target)
+                                << "strand " << strand << " at " << offset << " on axis " << axis << " by " << factor
+                                << (isAbsolute ? " absolute" : "") << (useScaling ? " scaled" : "");
+                            EXPECT_EQ(changed[strand][0], strands[strand][0]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 /// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.
 void ExpectPointsAtTheFactorOfTheirIndices(const TestHair& input, std::initializer_list<float> factors) {
     const IHair::CoordinateSpace space = input.GetCoordinateSpace();
@@ -481,6 +531,35 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
         const std::uint64_t digest = WithThreads(1, detail);
         EXPECT_EQ(digest, c.digest) << c.version << " " << c.sampleByThreshold << " " << c.smoothingPointCount;
         EXPECT_EQ(WithThreads(8, detail), digest);
+    }
+}
+
+// Far from the origin, where a coordinate that all its points share rounds to steps far longer than the strand, a
+// straight strand given more or fewer points keeps that coordinate, its course and its length.
+TEST(Detail, KeepsAStraightStrandFarFromTheOriginOnItsCourse) {
+    for (const float offset : {987654.3f, 123456.7f, -3333333.3f}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            Points straight;
+            for (int point = 0; point <= 3; ++point) {
+                const float share = static_cast<float>(point) / 3;
+                Vector3f at;
+                at[axis] = offset;
+                at[(axis + 1) % 3] = 6e-4f * share;
+                at[(axis + 2) % 3] = 8e-4f * share;
+                straight.push_back(at);
+            }
+            for (const float smoothing : {0.0f, Detailer::DefaultSmoothingValue}) {
+                for (const unsigned count : {2u, 6u, 7u, 11u, 17u}) {
+                    Detailer detailer;
+                    detailer.smoothing = smoothing;
+                    const Points detailed =
+                        GetAllStrands(Detailed(detailer, TestHair::FromStrands({straight}), count))[0];
+                    EXPECT_NEAR(GetPolylineLength(detailed), 1e-3, 1e-9)
+                        << offset << " on axis " << axis << " to " << count << " by " << smoothing;
+                    for (const Vector3f& point : detailed) EXPECT_EQ(point[axis], offset);
+                }
+            }
+        }
     }
 }
 

@@ -97,6 +97,35 @@ TEST(CurveManipulator, SmoothsThePointsThatTheModeChooses) {
     }
 }
 
+// Far from the origin, a strand bent in the other two coordinates is smoothed as it is at the origin: the coordinate
+// that all its points share stays.
+TEST(CurveManipulator, SmoothsAStrandFarFromTheOriginAsAtTheOrigin) {
+    Points bent;
+    for (int point = 0; point <= 16; ++point) {
+        const float share = static_cast<float>(point) / 16;
+        bent.emplace_back(0, 6e-3f * share + (point % 3 == 1 ? 4e-4f : 0), 8e-3f * share);
+    }
+    const auto smooth = [&](float offset, Mode mode, int window) {
+        Points points = bent;
+        for (Vector3f& point : points) point.x() = offset;
+        CurveManipulator(points).Smoothen(1, mode, 4e-3f, {}, window);
+        return points;
+    };
+    for (const Mode mode : {Mode::SmoothUnweightedPoints, Mode::SmoothNearChords, Mode::SmoothAdaptiveWindow}) {
+        for (const int window : {2, 3, 5}) {
+            const Points atOrigin = smooth(0, mode, window);
+            for (const float offset : {987654.3f, 123456.7f, -3333333.3f}) {
+                Points far = smooth(offset, mode, window);
+                for (Vector3f& point : far) {
+                    EXPECT_EQ(point.x(), offset) << static_cast<int>(mode) << " " << window;
+                    point.x() = 0;
+                }
+                EXPECT_LT(GetLargestDistance(far, atOrigin), 1e-7) << offset << " " << static_cast<int>(mode);
+            }
+        }
+    }
+}
+
 TEST(GuideGeometryOptimizer, MovesKeepWhatTheOptionsAskFor) {
     const auto moved = [](GuideGeometryOptimizer::Options options) {
         Points points = Straight;

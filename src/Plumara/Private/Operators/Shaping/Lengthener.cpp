@@ -3,6 +3,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/StrandFactor.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -16,20 +17,22 @@ void ScaleAboutRoot(Span<Vector3f> points, float factor) {
 }
 
 /// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
+template <PointBlend blend = Blend>
 Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
     const int tip = points.size() - 1;
     const float pastTip = index - static_cast<float>(tip);
     if (pastTip > 0) return points[tip] + pastTip * (points[tip] - points[tip - 1]);
     if (pastTip == 0) return points[tip];
     const int before = index > 0 ? static_cast<int>(index) : 0;
-    return Lerp(points[before], points[before + 1], index - static_cast<float>(before));
+    return blend(points[before], points[before + 1], index - static_cast<float>(before));
 }
 
 /// Places every point at the factor times its index along the strand as it was, in place. A point that moves towards
 /// the root takes its place from points no further out than its own, and one that moves out from points no nearer
 /// the root, but for the last segment that runs on past the tip, which is kept aside: so they are placed from the tip
 /// inwards when cutting and from the root outwards when extending, and each is what it would be from a copy.
-void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
+template <PointBlend blend>
+void PlaceAtFactorOfIndices(Span<Vector3f> points, float factor) {
     const int tip = points.size() - 1;
     if (tip < 1) return;
     if (factor < 1) {
@@ -37,15 +40,21 @@ void CutOrExtendByIndex(Span<Vector3f> points, float factor) {
         for (int point = tip; point > 0; --point) {
             const float index = static_cast<float>(point) * factor;
             const int before = index > 0 ? static_cast<int>(index) : 0;
-            points[point] = Lerp(points[before], points[before + 1], index - static_cast<float>(before));
+            points[point] = blend(points[before], points[before + 1], index - static_cast<float>(before));
         }
         return;
     }
     const Vector3f last = points[tip], lastSegment = points[tip] - points[tip - 1];
     for (int point = 1; point <= tip; ++point) {
         const float index = static_cast<float>(point) * factor, pastTip = index - static_cast<float>(tip);
-        points[point] = pastTip > 0 ? last + pastTip * lastSegment : GetPointAtIndex(points, index);
+        points[point] = pastTip > 0 ? last + pastTip * lastSegment : GetPointAtIndex<blend>(points, index);
     }
+}
+
+/// Cuts or extends the strand by index, keeping shared coordinates where rounding them could cost it its length.
+void CutOrExtendByIndex(Span<Vector3f> points, float factor, bool keepsShared) {
+    if (keepsShared) return PlaceAtFactorOfIndices<BlendKeepingShared>(points, factor);
+    PlaceAtFactorOfIndices<Blend>(points, factor);
 }
 
 /// The share of a strand's length that rounding may take or add when it is cut or extended.
@@ -135,10 +144,16 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
 /// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
 /// the points at the factor times their lengths. A factor of none or less has no length to meet.
 void CutOrExtend(Span<Vector3f> points, float factor, std::vector<Vector3f>& before, std::vector<double>& along) {
+    if (points.size() < 2) return;
+    // The new points are the factor of a segment apart. On a straight strand of even segments, which is kept as it is
+    // placed, a segment is its share of the chord; on any other strand it is that on average at least, and the strand
+    // is measured after it is placed.
+    const int tip = points.size() - 1;
+    const bool keepsShared = MustKeepShared(points[0], points[tip], factor / static_cast<float>(tip));
     if (points.size() < 3 || !(factor > 0) || IsStraightAndEven(points, factor))
-        return CutOrExtendByIndex(points, factor);
+        return CutOrExtendByIndex(points, factor, keepsShared);
     before.assign(points.begin(), points.end());
-    CutOrExtendByIndex(points, factor);
+    CutOrExtendByIndex(points, factor, keepsShared);
     GetLengthsAlong(before, along);
     const double length = along.back(), reach = GetPolylineLengthInDouble(points);
     if (std::abs(reach - factor * length) <= Rounding * factor * length) return;

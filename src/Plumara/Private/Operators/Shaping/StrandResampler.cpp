@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
@@ -51,21 +52,31 @@ float GetSamePointDistance(Span<const Vector3f> points) {
     return std::max(GetShareOfLength(points, SamePointShare), std::numeric_limits<float>::min());
 }
 
-}  // namespace
-
-void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
+/// `ResampleByIndex` by the blend given.
+template <PointBlend blend>
+void ResampleByIndexWith(Span<const Vector3f> points, Span<Vector3f> result) {
     const int tip = points.size() - 1;
     for (int i = 0; i < result.size(); ++i) {
         const float index = GetPointPosition(i, result.size()) * static_cast<float>(tip);
         const int before = static_cast<int>(index);
         result[i] =
-            before < tip ? Lerp(points[before], points[before + 1], index - static_cast<float>(before)) : points[tip];
+            before < tip ? blend(points[before], points[before + 1], index - static_cast<float>(before)) : points[tip];
     }
 }
 
+}  // namespace
+
+void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result) {
+    // On a strand of even segments, the new points are at least their share of the chord apart.
+    if (points.size() > 1 && result.size() > 1 &&
+        MustKeepShared(points.front(), points.back(), 1 / static_cast<float>(result.size() - 1)))
+        return ResampleByIndexWith<BlendKeepingShared>(points, result);
+    ResampleByIndexWith<Blend>(points, result);
+}
+
 void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result, float smoothing) {
-    ResampleByIndex(points, result);
-    // The first version keeps its results to the bit: it fits in the scene's units.
+    // The first version keeps its results to the bit: it fits in the scene's units, and blends as it did.
+    ResampleByIndexWith<Blend>(points, result);
     if (result.size() > Cubic)
         std::ranges::copy(strip_.Assign(result).smooth(smoothing, true).GetPoints(), result.begin());
 }
@@ -91,7 +102,7 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
     const bool isFitted = controlPointCount > Cubic && points.size() >= 3 && GetPolylineLength(points) > 0 &&
                           curve_.leastSquares(points, Cubic, controlPointCount);
     curve_.SetVanishingInAbsoluteUnits(false);
-    if (!isFitted) return ResampleByIndex(points, result);
+    if (!isFitted) return ResampleByIndexWith<Blend>(points, result);
 
     const Vector3f start = GetCurvePoint(0);
     Walk(points, threshold, start, start - points[0], [&](float t) { return GetCurvePoint(t); });

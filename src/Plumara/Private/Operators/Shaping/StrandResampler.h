@@ -8,7 +8,8 @@
 
 namespace Quorvel::Plumara {
 
-/// Spreads `result` evenly over the indices of `points`, whatever the lengths of their segments.
+/// Spreads `result` evenly over the indices of `points`, whatever the lengths of their segments. Far from the origin it
+/// keeps each coordinate that the root and tip share, where rounding it would bend the strand.
 void ResampleByIndex(Span<const Vector3f> points, Span<Vector3f> result);
 
 /// The ways to give a strand another number of points and smooth it, each from two or more `points` to two or more
