@@ -253,7 +253,7 @@ TEST_F(AnimationCache, UndoesTheMirrorThatTheArchiveRecords) {
         AlembicExporter exporter;
         exporter.filePath = folder.WideFile(name);
         exporter.mirroredInZ = recorded;
-        exporter.evaluator = [&](void*, double, float, bool&) {
+        exporter.evaluator = [&, isMirrored = isMirrored](void*, double, float, bool&) {
             return AlembicExporter::AlembicNodeState{&hair, isMirrored ? mirror : Xform3f::Identity()};
         };
         ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {1}));
