@@ -166,20 +166,27 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     return true;
 }
 
+bool RootGenerator::GetRandomCounts(std::vector<int>& counts, GenRandomStats& stats) const {
+    counts.clear();
+    if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
+    const int triangleCount = distributionMesh_->GetTriangleCount();
+    const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
+    FaceShares shares;
+    if (!GetFaceShares(shares, order, stats)) return false;
+    if (triangleCount == 0) return true;
+    counts = RoundShares(shares.weights, shares.inTotal, shares.total, order, rootCount_, stats.generatedRootCount);
+    return true;
+}
+
 bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     QV_PROFILE_FUNCTION();
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
     GenRandomStats unwantedStats;
     if (!stats) stats = &unwantedStats;
 
-    const int triangleCount = distributionMesh_->GetTriangleCount();
-    const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
-    FaceShares shares;
-    if (!GetFaceShares(shares, order, *stats)) return false;
-    if (triangleCount == 0) return true;
-
-    const std::vector<int> counts =
-        RoundShares(shares.weights, shares.inTotal, shares.total, order, rootCount_, stats->generatedRootCount);
+    std::vector<int> counts;
+    if (!GetRandomCounts(counts, *stats)) return false;
+    if (counts.empty()) return true;
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
     PlantOnFaces(roots, CandidateStream,
                  [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); });
