@@ -71,8 +71,8 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
 /// A sum of many terms in double that keeps the rounding of each addition and adds it back (Neumaier's form of Kahan's
 /// summation). For terms of one sign it is off its exact value by two roundings of the sum and a term of the order of
 /// n roundings squared over n terms, which is far smaller however many faces a mesh has. A plain running sum of n terms
-/// may be off by n - 1 roundings of the sum, and on a grid, whose areas are all one number, it is off in one direction
-/// by about half that: on a thousand by a thousand quads by five parts in 1e11, a twentieth of a root of a billion.
+/// may be off by n - 1 roundings of the sum, and on a grid, whose areas are all one number, it drifts in one direction
+/// by a good part of that: on a thousand by a thousand quads by five parts in 1e11, a twentieth of a root of a billion.
 class CompensatedSum {
 public:
     void Add(double term) {
@@ -101,7 +101,8 @@ private:
 /// - by two roundings each of the running weight and the total, both compensated sums, and one each of the product and
 ///   the quotient: six roundings, under four machine epsilons, however many faces there are.
 /// The allowance is that share of the running share, so that a face of no weight takes no root and no face more than
-/// one beyond its share; but never more than a quarter of a root at the count itself, so that the last face's share
+/// one beyond its share, and not a fixed part of a root: on a grid the fractions of many running shares would lie
+/// exactly at that limit. It is never more than a quarter of a root at the count itself, so that the last face's share
 /// gives the count. Above a count of 250 million the share allowed is less, a quarter of a root over the count, which
 /// is still over a thousand times the rounding of the sums, and of the areas of a thousand by a thousand quads.
 class RunningShare {
