@@ -255,10 +255,13 @@ std::vector<int> CountCandidates(const IPolygonMeshSA& mesh, int count) {
 // At the largest counts, where `Even` draws its four candidates a root from `RandomArea`, the grid's faces still take
 // the same candidates at any size or turn, though the running shares' rounding grows with the count and, summed
 // plainly, with the number of faces. On the first grid every face's share is a whole number of candidates; on the
-// second, the shares' fractions are multiples of a twenty-thousandth, so that many lie near the whole roots' limit.
+// second, the shares' fractions are multiples of a twenty-thousandth, so that many lie near the whole roots' limit. On
+// the last two, an allowance of a quarter of a root over the count would bring many running shares to whole numbers.
 TEST(Roots, ByAreaShareOutTheSameCandidatesOnAGridAtAnySizeOrTurnAtAnyCount) {
     constexpr int PerFace = 47721;
-    const struct { int quads, count; } cases[] = {{150, 2 * 150 * 150 * PerFace}, {200, 4 * 536870911}};
+    const struct {
+        int quads, count;
+    } cases[] = {{150, 2 * 150 * 150 * PerFace}, {200, 4 * 536870911}, {100, 250000001}, {200, 300000006}};
     for (const auto& [quads, count] : cases) {
         const TestMesh grid = MakeGrid(quads);
         const std::vector<int> whole = CountCandidates(MeshInDouble(grid, 1, 0), count);

@@ -103,13 +103,18 @@ private:
 /// The allowance is that share of the running share, so that a face of no weight takes no root and no face more than
 /// one beyond its share, and not a fixed part of a root: on a grid the fractions of many running shares would lie
 /// exactly at that limit. It is never more than a quarter of a root at the count itself, so that the last face's share
-/// gives the count. Above a count of 250 million the share allowed is less, a quarter of a root over the count, which
-/// is still over a thousand times the rounding of the sums, and of the areas of a thousand by a thousand quads.
+/// gives the count. Above a count of some 150 million the share allowed is less, a part of a root over the count, which
+/// is still over a thousand times the rounding of the sums, and of the areas of a thousand by a thousand quads. That
+/// part is a quarter of a root times the golden ratio's inverse, no simple fraction: on a grid of n faces the k-th
+/// face's running share is k/n of the count and its allowance k/n of that part, and were the part a simple fraction, as
+/// a quarter, the two would add up to a whole number at many faces for many counts, a fifth of all counts on a hundred
+/// by a hundred quads.
 class RunningShare {
 public:
     RunningShare(int rootCount, double totalWeight) : rootCount_(rootCount), totalWeight_(totalWeight) {
         constexpr double AreaRounding = 1e-9, SumRounding = 4 * std::numeric_limits<double>::epsilon();
-        rounding_ = std::min(AreaRounding + SumRounding, MostRounding / std::max(rootCount, 1));
+        constexpr double MostRoundingAtCount = MostRounding * (std::numbers::phi - 1);
+        rounding_ = std::min(AreaRounding + SumRounding, MostRoundingAtCount / std::max(rootCount, 1));
     }
 
     /// The whole roots of the next face: 0 or more, and not finite only where the weights are not.
