@@ -237,16 +237,22 @@ TestMesh MakeGrid(int quads) {
     return TestMesh(std::move(points), std::move(polygons));
 }
 
-/// How many candidates each triangle takes by area, and checks that they add up to the count.
-std::vector<int> CountCandidates(const IPolygonMeshSA& mesh, int count) {
+/// How many candidates each triangle takes by area.
+std::vector<int> GetCandidateCounts(const IPolygonMeshSA& mesh, int count, RootGenerator::GenRandomStats& stats) {
     TestHair guides = TestHair::Guides();
     GuidesFromMeshGenerator generator(&guides);
     generator.rootGenerationMethod_ = RandomArea;
     generator.rootCount_ = count;
     generator.SetDistributionMesh(&mesh);
     std::vector<int> counts;
-    RootGenerator::GenRandomStats stats;
     EXPECT_TRUE(generator.GetRandomCounts(counts, stats));
+    return counts;
+}
+
+/// How many candidates each triangle takes by area, and checks that they add up to the count.
+std::vector<int> CountCandidates(const IPolygonMeshSA& mesh, int count) {
+    RootGenerator::GenRandomStats stats;
+    const std::vector<int> counts = GetCandidateCounts(mesh, count, stats);
     EXPECT_EQ(stats.generatedRootCount, count);
     EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0LL), count);
     return counts;
@@ -310,14 +316,9 @@ TEST(Roots, ByAreaGiveEachFaceItsShareWithinACandidateAtAnyCount) {
     ASSERT_GT(std::ranges::count(areas, 0.0), 5);
 
     for (const int count : {7, 1000003, 250000001, INT_MAX}) {
-        TestHair guides = TestHair::Guides();
-        GuidesFromMeshGenerator generator(&guides);
-        generator.rootGenerationMethod_ = RandomArea;
-        generator.rootCount_ = count;
-        generator.SetDistributionMesh(&mesh);
-        std::vector<int> counts;
         RootGenerator::GenRandomStats stats;
-        ASSERT_TRUE(generator.GetRandomCounts(counts, stats));
+        const std::vector<int> counts = GetCandidateCounts(mesh, count, stats);
+        ASSERT_EQ(std::ssize(counts), faceCount);
         long long planted = 0, all = 0;
         for (int face = 0; face < faceCount; ++face) {
             const double share = count * areas[face] / total;
