@@ -223,6 +223,117 @@ TEST(Roots, ByAreaPlantTheSameOnAGridAtAnySizeOrTurn) {
             }
 }
 
+/// A square grid of unit quads about the origin, its points whole numbers.
+TestMesh MakeGrid(int quads) {
+    Points points;
+    std::vector<std::vector<int>> polygons;
+    for (int row = 0; row <= quads; ++row)
+        for (int column = 0; column <= quads; ++column) points.emplace_back(column - quads / 2, row - quads / 2, 0);
+    for (int row = 0; row < quads; ++row)
+        for (int column = 0; column < quads; ++column) {
+            const int corner = row * (quads + 1) + column;
+            polygons.push_back({corner, corner + 1, corner + quads + 2, corner + quads + 1});
+        }
+    return TestMesh(std::move(points), std::move(polygons));
+}
+
+/// How many candidates each triangle takes by area.
+std::vector<int> GetCandidateCounts(const IPolygonMeshSA& mesh, int count, RootGenerator::GenRandomStats& stats) {
+    TestHair guides = TestHair::Guides();
+    GuidesFromMeshGenerator generator(&guides);
+    generator.rootGenerationMethod_ = RandomArea;
+    generator.rootCount_ = count;
+    generator.SetDistributionMesh(&mesh);
+    std::vector<int> counts;
+    EXPECT_TRUE(generator.GetRandomCounts(counts, stats));
+    return counts;
+}
+
+/// How many candidates each triangle takes by area, and checks that they add up to the count.
+std::vector<int> CountCandidates(const IPolygonMeshSA& mesh, int count) {
+    RootGenerator::GenRandomStats stats;
+    const std::vector<int> counts = GetCandidateCounts(mesh, count, stats);
+    EXPECT_EQ(stats.generatedRootCount, count);
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0LL), count);
+    return counts;
+}
+
+// At the largest counts, where `Even` draws its four candidates a root from `RandomArea`, the grid's faces still take
+// the same candidates at any size or turn, though the running shares' rounding grows with the count and, summed
+// plainly, with the number of faces. On the first grid every face's share is a whole number of candidates; on the
+// second, the shares' fractions are multiples of a twenty-thousandth, so that many lie near the whole roots' limit. On
+// the last two, an allowance of a quarter of a root over the count would bring many running shares to whole numbers.
+TEST(Roots, ByAreaShareOutTheSameCandidatesOnAGridAtAnySizeOrTurnAtAnyCount) {
+    constexpr int PerFace = 47721;
+    const struct {
+        int quads, count;
+    } cases[] = {{150, 2 * 150 * 150 * PerFace}, {200, 4 * 536870911}, {100, 250000001}, {200, 300000006}};
+    for (const auto& [quads, count] : cases) {
+        const TestMesh grid = MakeGrid(quads);
+        const std::vector<int> whole = CountCandidates(MeshInDouble(grid, 1, 0), count);
+        if (quads == 150) {
+            EXPECT_THAT(whole, Each(PerFace));
+        }
+        for (const auto& [scale, angle] :
+             {std::pair(0.01, 0.0), {0.37, 0}, {7.3, 0}, {100, 0}, {1, 1e-7}, {1, -3e-7}}) {
+            const std::vector<int> counts = CountCandidates(MeshInDouble(grid, scale, angle), count);
+            int other = 0;
+            for (size_t face = 0; face < counts.size(); ++face) other += counts[face] != whole[face];
+            EXPECT_EQ(other, 0) << 2 * quads * quads << " triangles, " << count << " candidates, at scale " << scale
+                                << ", turned by " << angle;
+        }
+    }
+}
+
+// However large the count, each face takes its share of the candidates within one, a face of no area none, and the
+// faces that count towards the total take the count: the allowance for rounding never gives a root more. The faces
+// that the selection leaves out take theirs likewise, but are not planted.
+TEST(Roots, ByAreaGiveEachFaceItsShareWithinACandidateAtAnyCount) {
+    // A fan of uneven triangles, some of no area, around a point away from the origin.
+    Points points{{13.7f, -4.1f, 8.3f}};
+    std::vector<std::vector<int>> triangles;
+    float angle = 0;
+    for (int spoke = 0; spoke < 120; ++spoke) {
+        const int step = spoke * 37 % 11;
+        angle += 0.002f * static_cast<float>(step);
+        points.push_back(spoke > 0 && step == 0
+                             ? points.back()
+                             : points[0] + Vector3f(std::cos(angle), std::sin(angle), 0.1f * (spoke % 3)) *
+                                               static_cast<float>(1 + spoke % 5));
+        if (spoke > 0) triangles.push_back({0, spoke, spoke + 1});
+    }
+    TestMesh fan(std::move(points), std::move(triangles));
+    const int faceCount = fan.GetTriangleCount();
+    for (int face = 0; face < faceCount; face += 3) fan.SelectFace(face);
+    const MeshInDouble mesh(fan, 1, 0);
+    std::vector<double> areas(faceCount);
+    double total = 0;
+    for (int face = 0; face < faceCount; ++face) {
+        const auto corners = mesh.GetTriangleVerticesInDouble(face);
+        areas[face] = Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2;
+        total += face % 3 == 0 ? areas[face] : 0;
+    }
+    ASSERT_GT(std::ranges::count(areas, 0.0), 5);
+
+    for (const int count : {7, 1000003, 250000001, INT_MAX}) {
+        RootGenerator::GenRandomStats stats;
+        const std::vector<int> counts = GetCandidateCounts(mesh, count, stats);
+        ASSERT_EQ(std::ssize(counts), faceCount);
+        long long planted = 0, all = 0;
+        for (int face = 0; face < faceCount; ++face) {
+            const double share = count * areas[face] / total;
+            EXPECT_LT(std::abs(counts[face] - share), 1 + share * 1e-6) << count << " candidates, face " << face;
+            if (areas[face] == 0) {
+                EXPECT_EQ(counts[face], 0) << count << " candidates, face " << face;
+            }
+            planted += face % 3 == 0 ? counts[face] : 0;
+            all += counts[face];
+        }
+        EXPECT_EQ(planted, count);
+        EXPECT_EQ(stats.generatedRootCount, std::min<long long>(all, INT_MAX)) << count;
+    }
+}
+
 TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
     // The centre of this quad lies on its second triangle, and near its first.
     for (const float size : {0.01f, 1.0f, 100.0f}) {

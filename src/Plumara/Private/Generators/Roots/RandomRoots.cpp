@@ -10,8 +10,11 @@
 #include "Plumara/Private/Generators/Roots/TextureTriangle.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 namespace Quorvel::Plumara {
 namespace {
@@ -65,52 +68,96 @@ std::vector<int> GetShuffledFaces(int count, int seed) {
     return faces;
 }
 
-/// The whole roots in a running share of them. On faces of one size, as those of a grid, the running share comes to a
-/// whole number exactly, where the rounding of their areas would decide, and decide otherwise on the mesh scaled or
-/// turned by a hair. So a share that falls short of a whole number by less than a part in a billion counts as that
-/// number. The running share of a mesh held in double is off by some parts in 1e12 at most, even over 180,000 faces.
-/// Never by more than a thousandth of a root, so that the last face's share, the count itself, stays the count.
-double GetWholeRoots(double share) {
-    constexpr double ShareRounding = 1e-9, MostRounding = 1e-3;
-    return std::floor(share + std::min(share * ShareRounding, MostRounding));
-}
+/// A sum of many terms in double that keeps the rounding of each addition and adds it back (Neumaier's form of Kahan's
+/// summation). For terms of one sign it is off its exact value by two roundings of the sum and a term of the order of
+/// n roundings squared over n terms, which is far smaller however many faces a mesh has. A plain running sum of n terms
+/// may be off by n - 1 roundings of the sum, and on a grid, whose areas are all one number, it drifts in one direction
+/// by a good part of that: on a thousand by a thousand quads by five parts in 1e11, a twentieth of a root of a billion.
+class CompensatedSum {
+public:
+    void Add(double term) {
+        const double sum = sum_ + term;
+        // Past a sum that is not finite there is no rounding to keep, and the difference would not be a number.
+        if (std::isfinite(sum))
+            compensation_ += std::abs(sum_) >= std::abs(term) ? (sum_ - sum) + term : (term - sum) + sum_;
+        sum_ = sum;
+    }
+    double Get() const { return sum_ + compensation_; }
 
-/// Whole numbers of roots from the faces' shares. Each face passes its fraction on to the next of the shuffled order.
+private:
+    double sum_ = 0, compensation_ = 0;
+};
+
+/// The roots due to the faces of a walk, in whole numbers: a running share of the count by weight, of which each face
+/// takes the whole roots by which it lifts the whole part. The running share is `rootCount` times the running weight
+/// over the total, not a sum of rounded shares, and it is `rootCount` itself once the running weight reaches the total:
+/// where every face counts towards the total, no rounding leaves a fraction for the last face.
 ///
-/// The fraction carried into a face is the running share less the whole roots given so far, and those are the running
-/// share's whole part; so a face gets the whole roots by which its share lifts that whole part. The running share is
-/// `rootCount` times the running weight over the total, not a sum of rounded shares, and it is `rootCount` itself once
-/// the running weight reaches the total: where every face counts towards the total, no rounding leaves a fraction for
-/// the last face.
+/// On faces of one size, as those of a grid, the running share comes to a whole number exactly, where rounding would
+/// decide, and decide otherwise on the mesh scaled or turned by a hair. So a share that falls short of a whole number
+/// by no more than its rounding counts as that number. The share is off its exact value:
+/// - by the rounding of the areas, whose points are rounded at the mesh's scale, so that a face takes the rounding of
+///   points as far from the origin as the mesh's extent: a part in a billion covers a mesh some million faces across;
+/// - by two roundings each of the running weight and the total, both compensated sums, and one each of the product and
+///   the quotient: six roundings, under four machine epsilons, however many faces there are.
+/// The allowance is that share of the running share, so that a face of no weight takes no root and no face more than
+/// one beyond its share, and not a fixed part of a root: on a grid the fractions of many running shares would lie
+/// exactly at that limit. It is never more than a quarter of a root at the count itself, so that the last face's share
+/// gives the count. Above a count of some 150 million the share allowed is less, a part of a root over the count, which
+/// is still over a thousand times the rounding of the sums, and of the areas of a thousand by a thousand quads. That
+/// part is a quarter of a root times the golden ratio's inverse, no simple fraction: on a grid of n faces the k-th
+/// face's running share is k/n of the count and its allowance k/n of that part, and were the part a simple fraction, as
+/// a quarter, the two would add up to a whole number at many faces for many counts, a fifth of all counts on a hundred
+/// by a hundred quads.
+class RunningShare {
+public:
+    RunningShare(int rootCount, double totalWeight) : rootCount_(rootCount), totalWeight_(totalWeight) {
+        constexpr double AreaRounding = 1e-9, SumRounding = 4 * std::numeric_limits<double>::epsilon();
+        constexpr double MostRoundingAtCount = MostRounding * (std::numbers::phi - 1);
+        rounding_ = std::min(AreaRounding + SumRounding, MostRoundingAtCount / std::max(rootCount, 1));
+    }
+
+    /// The whole roots of the next face: 0 or more, and not finite only where the weights are not.
+    double Take(double weight) {
+        weight_.Add(weight);
+        const double share = Get();
+        // Only the faces that the filters leave out may take a share beyond the count, and so need the bound.
+        const double whole = std::floor(share + std::min(share * rounding_, MostRounding));
+        if (!(whole - given_ >= 1)) return 0;
+        return whole - std::exchange(given_, whole);
+    }
+    double Get() const {
+        const double weight = weight_.Get();
+        return weight == totalWeight_ ? rootCount_ : rootCount_ * weight / totalWeight_;
+    }
+    double GetGiven() const { return given_; }
+
+private:
+    static constexpr double MostRounding = 0.25;
+
+    int rootCount_;
+    double totalWeight_;
+    /// The share of the running share that counts towards its whole part.
+    double rounding_;
+    CompensatedSum weight_;
+    double given_ = 0;
+};
+
+/// Whole numbers of roots from the faces' shares, along the shuffled order.
 ///
-/// A face that the filters leave out of the total gets its whole roots from a fraction of its own, carried along the
-/// faces that are left out: none of its roots are planted, and however large its area, or not finite, it takes no
-/// precision from the running share of the faces that are.
+/// The faces that the filters leave out of the total get their whole roots from a running share of their own: none of
+/// their roots are planted, and however large their area, or not finite, they take no precision from the running share
+/// of the faces that are.
 std::vector<int> RoundShares(Span<const double> weights, const Core::Array<bool>& inTotal, double totalWeight,
                              const std::vector<int>& order, int rootCount, int& total) {
     std::vector<int> counts(weights.size());
-    double weight = 0, given = 0, leftOut = 0;
-    const auto getRunningShare = [&] { return weight == totalWeight ? rootCount : rootCount * weight / totalWeight; };
-    const auto give = [&](int face, double whole) {
+    RunningShare planted(rootCount, totalWeight), leftOut(rootCount, totalWeight);
+    for (const int face : order) {
+        const double whole = (inTotal[face] ? planted : leftOut).Take(weights[face]);
         counts[face] = whole < INT_MAX ? static_cast<int>(whole) : INT_MAX;
         total += std::min(counts[face], INT_MAX - total);
-    };
-    for (const int face : order) {
-        if (!inTotal[face]) {
-            leftOut += rootCount * weights[face] / totalWeight;
-            const double whole = GetWholeRoots(leftOut);
-            if (!(whole >= 1)) continue;
-            give(face, whole);
-            leftOut -= whole;
-            continue;
-        }
-        weight += weights[face];
-        const double whole = GetWholeRoots(getRunningShare());
-        if (!(whole >= given + 1)) continue;
-        give(face, whole - given);
-        given = whole;
     }
-    if (getRunningShare() - given > 0.5 && counts.back() < INT_MAX) ++counts.back();
+    if (planted.Get() - planted.GetGiven() > 0.5 && counts.back() < INT_MAX) ++counts.back();
     return counts;
 }
 
@@ -150,19 +197,33 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     const auto getCorners = [&](int triangle) { return mesh.GetTriangleTextureCoordinates(mappingChannel_, triangle); };
 
     // The total, over the faces that pass the filters, takes the texture coordinates' third component too; the shares
-    // do not. It is summed in the order of the walk, so that it is the walk's running weight to the last bit where all
-    // faces count.
+    // do not. It is summed in the order of the walk and in the same way as the walk's running weight, so that it is
+    // that weight to the last bit where all faces count.
     Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) {
         return inUv ? GetArea(getCorners(triangle)) : GetArea(mesh.GetTriangleVerticesInDouble(triangle));
     });
     shares.inTotal = FilterTriangles();
-    shares.total = 0;
-    for (const int triangle : order) shares.total += shares.inTotal[triangle] ? areas[triangle] : 0;
+    CompensatedSum total;
+    for (const int triangle : order)
+        if (shares.inTotal[triangle]) total.Add(areas[triangle]);
+    shares.total = total.Get();
     if (!IsAreaValid(shares.total, inUv, inUv ? 0 : GetSizeSquared(mesh, shares.inTotal))) return false;
     if (!inUv) stats.totalArea = shares.total;
     shares.weights =
         inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
              : std::move(areas);
+    return true;
+}
+
+bool RootGenerator::GetRandomCounts(std::vector<int>& counts, GenRandomStats& stats) const {
+    counts.clear();
+    if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
+    const int triangleCount = distributionMesh_->GetTriangleCount();
+    const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
+    FaceShares shares;
+    if (!GetFaceShares(shares, order, stats)) return false;
+    if (triangleCount == 0) return true;
+    counts = RoundShares(shares.weights, shares.inTotal, shares.total, order, rootCount_, stats.generatedRootCount);
     return true;
 }
 
@@ -172,14 +233,9 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     GenRandomStats unwantedStats;
     if (!stats) stats = &unwantedStats;
 
-    const int triangleCount = distributionMesh_->GetTriangleCount();
-    const std::vector<int> order = GetShuffledFaces(triangleCount, randomSeed_);
-    FaceShares shares;
-    if (!GetFaceShares(shares, order, *stats)) return false;
-    if (triangleCount == 0) return true;
-
-    const std::vector<int> counts =
-        RoundShares(shares.weights, shares.inTotal, shares.total, order, rootCount_, stats->generatedRootCount);
+    std::vector<int> counts;
+    if (!GetRandomCounts(counts, *stats)) return false;
+    if (counts.empty()) return true;
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
     PlantOnFaces(roots, CandidateStream,
                  [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); });

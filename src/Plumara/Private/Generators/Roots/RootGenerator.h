@@ -78,6 +78,9 @@ public:
     void GenRootsUniform(Roots& roots) const;
     /// The three random methods; false when the mesh does not allow the one that is set. `stats` may be null.
     bool GenRootsRandom(Roots& roots, GenRandomStats* stats) const;
+    /// How many candidates each triangle takes in the random methods, those that `GenRootsRandom` draws, whether the
+    /// triangle is planted or not; false when the mesh does not allow the method that is set.
+    bool GetRandomCounts(std::vector<int>& counts, GenRandomStats& stats) const;
     /// A `maxCount` other than -1 keeps a well-spread part of the roots. Leaves `rootCount_` quadrupled.
     void GenRootsEven(Roots& roots, int maxCount);
     void GenRootsVertex(Roots& roots) const;
