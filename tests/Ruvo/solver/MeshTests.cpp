@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <random>
 
 #include "NativeTools/ParallelFor.h"
@@ -264,6 +265,151 @@ TEST(CollisionModels, RefuseWhatTheyCannotDo) {
     EXPECT_EQ(proximity.Distance({}, 0).faceIndex, -1);
     EXPECT_FALSE(proximity.Intersect({}, {}, 0).isHit);
     EXPECT_EQ(log.Warnings().size(), 2u);
+}
+
+/// A mesh's place: turned off the axes, scaled and moved, with its points rounded to floats only at the end.
+struct Placement {
+    double scale = 1;
+    Geometry::Vector3d offset;
+
+    static constexpr Geometry::Vector3d U{0.36, 0.48, 0.8}, V{0.48, 0.64, -0.6}, W{-0.8, 0.6, 0};
+
+    Vector3r At(const Geometry::Vector3d& local) const {
+        return Vector3r(scale * (offset + U * local.x() + V * local.y() + W * local.z()));
+    }
+
+    /// A point of the world, in the placement's axes and units.
+    Geometry::Vector3d ToLocal(const Vector3r& point) const {
+        const Geometry::Vector3d moved = Geometry::Vector3d(point) / scale - offset;
+        return {Dot(moved, U), Dot(moved, V), Dot(moved, W)};
+    }
+
+    Geometry::Vector3d DirectionToLocal(const Vector3r& direction) const {
+        const Geometry::Vector3d turned(direction);
+        return {Dot(turned, U), Dot(turned, V), Dot(turned, W)};
+    }
+
+    /// How far rounding of the coordinates may move a point, in the placement's units.
+    double Rounding() const { return 1e-5 + 32 * std::numeric_limits<float>::epsilon() * offset.length(); }
+
+    /// How far that may turn the normal of a thin face.
+    double NormalRounding() const { return 1e-3 + 10 * Rounding(); }
+};
+
+struct ScaledProbe {
+    Geometry::Vector3d position;
+    double radius;
+    std::optional<Geometry::Vector3d> normal = {};  ///< What it must find, where it is plain.
+    bool isInside = false;
+    bool isWithinRoundingFarOut = false;  ///< Of a border, and so compared near the origin only.
+};
+
+struct ScaledMesh {
+    const char* name;
+    std::vector<Geometry::Vector3d> vertices;
+    std::vector<unsigned> indices;
+    std::vector<ScaledProbe> probes;
+};
+
+/// Tests the probes on the mesh at every size and place against the mesh as it is, where it also checks the normals
+/// and sides of the probes that give them.
+void ExpectTheSameAtAnySizeOrPlace(const ScaledMesh& mesh) {
+    SCOPED_TRACE(mesh.name);
+    std::vector<CollisionTestResult> reference;
+    for (const Geometry::Vector3d offset : {Geometry::Vector3d(), Geometry::Vector3d(300, -150, 120)})
+        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x());
+            const Placement placement{scale, offset};
+            std::vector<Vector3r> vertices;
+            for (const Geometry::Vector3d& vertex : mesh.vertices) vertices.push_back(placement.At(vertex));
+            const auto solverMesh = MakeSolverMesh(vertices, mesh.indices);
+            solverMesh->UpdateFaceNormals();
+            for (std::size_t k = 0; k < mesh.probes.size(); ++k) {
+                const ScaledProbe& probe = mesh.probes[k];
+                SCOPED_TRACE(testing::Message() << "probe " << k);
+                CollisionTestResult found =
+                    solverMesh->CollisionTest(placement.At(probe.position), Real(scale * probe.radius));
+                found.point = Vector3r(placement.ToLocal(found.point));
+                found.normal = Vector3r(placement.DirectionToLocal(found.normal));
+                found.distance = Real(found.distance / scale);
+                if (reference.size() <= k) {
+                    reference.push_back(found);
+                    if (probe.normal) {
+                        EXPECT_THAT(found.normal, IsNear(Vector3r(*probe.normal), 1e-3));
+                    }
+                    // On the surface within rounding, a point has no side.
+                    if (std::abs(found.distance) > placement.Rounding()) {
+                        EXPECT_EQ(found.distance < 0, probe.isInside);
+                    }
+                    continue;
+                }
+                if (probe.isWithinRoundingFarOut && offset != Geometry::Vector3d()) continue;
+                const CollisionTestResult& expected = reference[k];
+                EXPECT_THAT(found.point, IsNear(expected.point, placement.Rounding()));
+                EXPECT_THAT(found.normal, IsNear(expected.normal, placement.NormalRounding()));
+                EXPECT_NEAR(found.distance, expected.distance, placement.Rounding());
+                EXPECT_EQ(found.isColliding, expected.isColliding);
+            }
+        }
+}
+
+// Two layers, and a thin sliver beside a large face. The nearest face is the nearest one at any size, not one nearly
+// as near; the closest point on the sliver does not slide along it; and a point just beyond a border finds the way to
+// it, while one on it within rounding takes the face's normal.
+TEST(SolverMesh, FindsTheSameNearestFaceAndBorderAtAnySizeOrPlace) {
+    ExpectTheSameAtAnySizeOrPlace({"layers and a sliver",
+                                   {{0, 0, 0},
+                                    {1, 0, 0},
+                                    {1, 1, 0},
+                                    {0, 1, 0},
+                                    {1.002, 0.5, 0},
+                                    {0, 0, -0.02},
+                                    {1, 0, -0.02},
+                                    {1, 1, -0.02},
+                                    {0, 1, -0.02}},
+                                   {0, 1, 2, 0, 2, 3, 2, 1, 4, 5, 6, 7, 5, 7, 8},
+                                   {{{0.3, 0.6, 0.01}, 0.012, {{0, 0, 1}}},
+                                    {{0.3, 0.6, 1}, 0.5, {{0, 0, 1}}},
+                                    {{0.6, 0.6, 0.2}, 0.1, {{0, 0, 1}}},
+                                    {{-5e-5, 0.37, 0}, 1e-4, {{-1, 0, 0}}, false, true},
+                                    {{1.002 - 0.37 * 0.002, 0.5 + 0.37 * 0.5, 0}, 1e-4, {{0, 0, 1}}}}});
+}
+
+// Corners in a line, as a vertex on the side of a face or a fan of a polygon gives them. A face without area has no
+// side: a point near it finds the faces beyond it, or the way to a border, the same at any size and place.
+TEST(SolverMesh, FacesWithoutAreaTakeTheirSideFromTheFacesBeyondThem) {
+    const double fold = 1 / std::sqrt(1.64);
+    const Geometry::Vector3d alongFold(0, -0.4 * fold, (1 + fold) / 2),
+        downAndOut(0, -2 / std::sqrt(5.0), 1 / std::sqrt(5.0));
+    ExpectTheSameAtAnySizeOrPlace({"a vertex on the side of a fold",
+                                   {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1.5, 0}, {1, -1, -0.8}},
+                                   {0, 1, 3, 0, 2, 1, 2, 0, 4, 1, 2, 4},
+                                   {{{0.3, -0.05, 0.5}, 0.6, alongFold},
+                                    {{0.6, -0.05, 0.5}, 0.6, alongFold},
+                                    {{1.4, -0.05, 0.5}, 0.6, alongFold},
+                                    {{0.8, 0.4, 0.3}, 0.2, {{0, 0, 1}}}}});
+    ExpectTheSameAtAnySizeOrPlace({"a fan with three corners in a line",
+                                   {{0, 0, 0}, {0.4, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                   {0, 1, 2, 0, 2, 3, 0, 3, 4},
+                                   {{{0.3, -0.2, 0.1}, 0.3, downAndOut},
+                                    {{0.7, -0.2, 0.1}, 0.3, downAndOut},
+                                    {{0.6, 0.3, 0.2}, 0.3, {{0, 0, 1}}}}});
+    ExpectTheSameAtAnySizeOrPlace({"a cube with a vertex on an edge",
+                                   {{-1, -1, -1},
+                                    {1, -1, -1},
+                                    {-1, 1, -1},
+                                    {1, 1, -1},
+                                    {-1, -1, 1},
+                                    {1, -1, 1},
+                                    {-1, 1, 1},
+                                    {1, 1, 1},
+                                    {0, 1, 1}},
+                                   {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4, 1, 3, 5, 3, 7, 5, 3, 2, 7,
+                                    2, 6, 7, 2, 0, 6, 0, 4, 6, 4, 5, 6, 5, 7, 8, 5, 8, 6, 6, 8, 7},
+                                   {{{0.4, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
+                                    {{-0.3, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
+                                    {{0.4, 0.85, 0.95}, 0.1, {{0, 0, 1}}, true},
+                                    {{0.5, 0.5, 1.5}, 0.2, {{0, 0, 1}}}}});
 }
 
 TEST(SolverMesh, TheContinuousTestCatchesAPointThatWentThroughFromEitherSide) {
