@@ -267,35 +267,6 @@ TEST(CollisionModels, RefuseWhatTheyCannotDo) {
     EXPECT_EQ(log.Warnings().size(), 2u);
 }
 
-/// A mesh's place: turned off the axes, scaled and moved, with its points rounded to floats only at the end.
-struct Placement {
-    double scale = 1;
-    Geometry::Vector3d offset;
-
-    static constexpr Geometry::Vector3d U{0.36, 0.48, 0.8}, V{0.48, 0.64, -0.6}, W{-0.8, 0.6, 0};
-
-    Vector3r At(const Geometry::Vector3d& local) const {
-        return Vector3r(scale * (offset + U * local.x() + V * local.y() + W * local.z()));
-    }
-
-    /// A point of the world, in the placement's axes and units.
-    Geometry::Vector3d ToLocal(const Vector3r& point) const {
-        const Geometry::Vector3d moved = Geometry::Vector3d(point) / scale - offset;
-        return {Dot(moved, U), Dot(moved, V), Dot(moved, W)};
-    }
-
-    Geometry::Vector3d DirectionToLocal(const Vector3r& direction) const {
-        const Geometry::Vector3d turned(direction);
-        return {Dot(turned, U), Dot(turned, V), Dot(turned, W)};
-    }
-
-    /// How far rounding of the coordinates may move a point, in the placement's units.
-    double Rounding() const { return 1e-5 + 32 * std::numeric_limits<float>::epsilon() * offset.length(); }
-
-    /// How far that may turn the normal of a thin face.
-    double NormalRounding() const { return 1e-3 + 10 * Rounding(); }
-};
-
 struct ScaledProbe {
     Geometry::Vector3d position;
     double radius;
@@ -395,17 +366,8 @@ TEST(SolverMesh, FacesWithoutAreaTakeTheirSideFromTheFacesBeyondThem) {
                                     {{0.7, -0.2, 0.1}, 0.3, downAndOut},
                                     {{0.6, 0.3, 0.2}, 0.3, {{0, 0, 1}}}}});
     ExpectTheSameAtAnySizeOrPlace({"a cube with a vertex on an edge",
-                                   {{-1, -1, -1},
-                                    {1, -1, -1},
-                                    {-1, 1, -1},
-                                    {1, 1, -1},
-                                    {-1, -1, 1},
-                                    {1, -1, 1},
-                                    {-1, 1, 1},
-                                    {1, 1, 1},
-                                    {0, 1, 1}},
-                                   {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4, 1, 3, 5, 3, 7, 5, 3, 2, 7,
-                                    2, 6, 7, 2, 0, 6, 0, 4, 6, 4, 5, 6, 5, 7, 8, 5, 8, 6, 6, 8, 7},
+                                   NotchedCubeVertices,
+                                   NotchedCubeIndices,
                                    {{{0.4, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
                                     {{-0.3, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
                                     {{0.4, 0.85, 0.95}, 0.1, {{0, 0, 1}}, true},
