@@ -86,6 +86,46 @@ TEST(NarrowPhase, DegenerateBodiesAndUntestedTypesGiveNoContact) {
     }
 }
 
+// Centres within rounding of each other have no direction, an ellipsoid is flat only where the extent is far beyond
+// the bodies' size, and a slide is a slide however slow: a scene at any size meets the contacts that it meets at its
+// own and rubs alike.
+TEST(NarrowPhase, PairsMeetAndRubAtAnySizeAsAtTheirOwn) {
+    std::vector<ContactData> reference;
+    std::vector<Vector3r> referenceVelocities;
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        Scene scene;
+        const Ruvo_SolverParams params{.collisionTolerance = 0.1f * scale, .pbdParticleFrictionCoefficient = 0.5f};
+        scene.solver.SetParams(&params);
+        const Vector3r ball = Vector3r::Filled(0.5f * scale), egg = Vector3r::Filled(6 * scale);
+        const GlobalId ids[] = {scene.Add(Body(Ball, scale * Vector3r(0.3f, 0.2f, 0.1f), ball)),
+                                scene.Add(Body(Ball, scale * Vector3r(0.30005f, 0.2f, 0.1f), ball)),
+                                scene.Add(Body(Ball, scale * Vector3r(10, 0, 0), ball, scale * Vector3r(0, 0.01f, 0))),
+                                scene.Add(Body(Ball, scale * Vector3r(10.9f, 0, 0), ball)),
+                                scene.Add(Body(Egg, scale * Vector3r(30, 0, 0), egg)),
+                                scene.Add(Body(Egg, scale * Vector3r(41.9f, 0, 0), egg))};
+        std::vector<ContactData> contacts = scene.Detect();
+        scene.solver.GetCollisionDetection().SolveContactsIteration();
+        std::vector<Vector3r> velocities;
+        for (const GlobalId id : ids) velocities.push_back(scene.solver.GetVelocity(id) / scale);
+        if (scale == 1) {
+            EXPECT_EQ(contacts.size(), 3u);
+            reference = contacts;
+            referenceVelocities = velocities;
+            continue;
+        }
+        EXPECT_EQ(contacts.size(), reference.size());
+        for (std::size_t k = 0; k < std::min(contacts.size(), reference.size()); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(contacts[k].contactType, reference[k].contactType);
+            EXPECT_THAT(contacts[k].normal, IsNear(reference[k].normal, 1e-3));
+            EXPECT_NEAR(contacts[k].distance / scale, reference[k].distance, 1e-4);
+        }
+        for (std::size_t k = 0; k < velocities.size(); ++k)
+            EXPECT_THAT(velocities[k], IsNear(referenceVelocities[k], 1e-4)) << k;
+    }
+}
+
 TEST(BroadPhase, FindsTheContactsOfAllPairsInTheirOrderOnAnyThreads) {
     Scene scene;
     for (int k = 0; k < 600; ++k) {

@@ -14,22 +14,8 @@
 namespace Quorvel::Ruvo {
 namespace {
 
-/// How many float steps of their coordinates two points may be apart, or a face may be thick, and still be one point
-/// or have no area: so near, rounding alone sets the direction between them, and sets it otherwise when the mesh is
-/// scaled or moved.
-constexpr Real RoundingSteps = 8;
-
 /// How many faces without area a search for the face across an edge passes over, at most.
 constexpr int MaxFacesPassedOver = 16;
-
-Real GetFarthestCoordinate(const Vector3r& point) {
-    return std::max({std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
-}
-
-/// How far apart rounding alone may set two points whose coordinates reach `farthestCoordinate`.
-Real GetRoundingAt(Real farthestCoordinate) {
-    return RoundingSteps * std::numeric_limits<Real>::epsilon() * farthestCoordinate;
-}
 
 Real GetDistanceToSegmentSquared(const Vector3r& point, const Vector3r& a, const Vector3r& b) {
     const Vector3r side = b - a;
