@@ -273,11 +273,11 @@ Vector3r PolygonMesh::GetContactNormalWithoutArea(const Vector3r& point, const V
     for (int side = 0; side < 3; ++side)
         distances[side] =
             GetDistanceToSegmentSquared(closestPoint, GetCorner(face, side), GetCorner(face, (side + 1) % 3));
-    const int farthest = int(std::ranges::max_element(distances) - distances.begin());
+    const int farthestSide = int(std::ranges::max_element(distances) - distances.begin());
     Vector3r sum;
     int count = 0;
     for (int side = 0; side < 3; ++side) {
-        if (side == farthest) continue;
+        if (side == farthestSide) continue;
         const unsigned across = GetFaceAcross(face, side, closestPoint);
         if (across == IndexedFaceMesh::NoFace) continue;
         sum += GetFaceNormal(across);
