@@ -92,7 +92,7 @@ TEST(NarrowPhase, DegenerateBodiesAndUntestedTypesGiveNoContact) {
 TEST(NarrowPhase, PairsMeetAndRubAtAnySizeAsAtTheirOwn) {
     std::vector<ContactData> reference;
     std::vector<Vector3r> referenceVelocities;
-    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+    for (const float scale : {1.0f, 0.001f, 0.01f, 0.37f, 7.3f, 100.0f}) {
         SCOPED_TRACE(scale);
         Scene scene;
         const Ruvo_SolverParams params{.collisionTolerance = 0.1f * scale, .pbdParticleFrictionCoefficient = 0.5f};
@@ -237,7 +237,7 @@ TEST(Contacts, AParticleMeetsAMeshAtAnySizeOrPlaceAsAtItsOwn) {
     std::vector<std::vector<ContactData>> reference;
     std::vector<Geometry::Vector3d> referenceVelocities;
     for (const Geometry::Vector3d offset : {Geometry::Vector3d(), Geometry::Vector3d(300, -150, 120)})
-        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+        for (const double scale : {1.0, 0.001, 0.01, 0.37, 7.3, 100.0}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x());
             const Placement placement{scale, offset};
             std::vector<Vector3r> vertices;

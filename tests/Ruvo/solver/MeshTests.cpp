@@ -288,7 +288,7 @@ void ExpectTheSameAtAnySizeOrPlace(const ScaledMesh& mesh) {
     SCOPED_TRACE(mesh.name);
     std::vector<CollisionTestResult> reference;
     for (const Geometry::Vector3d offset : {Geometry::Vector3d(), Geometry::Vector3d(300, -150, 120)})
-        for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+        for (const double scale : {1.0, 0.001, 0.01, 0.37, 7.3, 100.0}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x());
             const Placement placement{scale, offset};
             std::vector<Vector3r> vertices;

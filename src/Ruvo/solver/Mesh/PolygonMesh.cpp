@@ -299,7 +299,10 @@ unsigned PolygonMesh::GetFaceAcross(int face, int side, const Vector3r& closestP
             if (&topology_.GetEdge(int(across), next) == &edge) continue;
             const Real distance = GetDistanceToSegmentSquared(closestPoint, GetCorner(int(across), next),
                                                               GetCorner(int(across), (next + 1) % 3));
-            if (distance < nearest) nearest = distance, side = next;
+            if (distance < nearest) {
+                nearest = distance;
+                side = next;
+            }
         }
         face = int(across);
     }
