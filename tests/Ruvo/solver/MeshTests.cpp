@@ -74,6 +74,19 @@ TEST(SolverMesh, FindsNothingWithoutTrianglesOrAreaOrAPosition) {
     ExpectResult(MakeSolverMesh(Square, SquareIndices)->CollisionTest({NAN, 0, 0}, 1), {});
 }
 
+// Corners in a line measure to the nearest of their sides, though the nearest-face search, in float, may take them for
+// a face.
+TEST(SolverMesh, MeasuresToAFaceWithoutAreaAlongItsSides) {
+    const auto line = MakeSolverMesh({{0, 0, 0}, {0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}}, {0, 2, 1});
+    Vector3r closest, weights;
+    EXPECT_NEAR(line->DistancePointTriangle({0.3f, 0.2f, 0.1f}, 0, closest, weights), 0.02, 1e-7);
+    EXPECT_THAT(closest, IsNear(Vector3r(0.2f, 0.2f, 0.2f)));
+    EXPECT_THAT(weights, IsNear(Vector3r(0, 1, 0)));
+    EXPECT_NEAR(line->DistancePointTriangle({0.05f, 0.05f, 0.05f}, 0, closest, weights), 0, 1e-12);
+    EXPECT_THAT(closest, IsNear(Vector3r(0.05f, 0.05f, 0.05f)));
+    EXPECT_TRUE(line->CollisionTest({0.3f, 0.2f, 0.1f}, 0.2f).normal.IsFinite());
+}
+
 TEST(SolverMesh, FollowsItsVerticesAndKeepsTrianglesWhileTheirCountStays) {
     const auto mesh = MakeSolverMesh(Square, SquareIndices);
     mesh->UpdateFaceNormals();

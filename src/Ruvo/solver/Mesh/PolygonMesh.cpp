@@ -247,7 +247,28 @@ Real PolygonMesh::DistancePointTriangle(const Vector3r& point, int face, Vector3
     // In double: in float, a thin face's parameters lose their digits, and its closest point slides along it.
     const Geometry::Vector3d a(GetCorner(face, 0)), b(GetCorner(face, 1)), c(GetCorner(face, 2));
     Geometry::Vector2d st;
-    const double distanceSquared = GetDistanceToTriangleSquared(Geometry::Vector3d(point), a, b, c, &st);
+    double distanceSquared = GetDistanceToTriangleSquared(Geometry::Vector3d(point), a, b, c, &st);
+    if (std::isnan(st.x())) {
+        // Its corners lie in a line, though in float they may not: the closest point lies on one of its sides.
+        distanceSquared = std::numeric_limits<double>::infinity();
+        const Geometry::Vector3d corners[] = {a, b, c};
+        for (int side = 0; side < 3; ++side) {
+            const Geometry::Vector3d &from = corners[side], &to = corners[(side + 1) % 3];
+            const Geometry::Vector3d along = to - from;
+            const double share =
+                along.lengthSquared() > 0
+                    ? std::clamp(Dot(Geometry::Vector3d(point) - from, along) / along.lengthSquared(), 0.0, 1.0)
+                    : 0;
+            const double sideDistanceSquared = DistanceSquared(Geometry::Vector3d(point), from + along * share);
+            if (!(sideDistanceSquared < distanceSquared)) continue;
+            distanceSquared = sideDistanceSquared;
+            Geometry::Vector3d cornerWeights;
+            cornerWeights[side] = 1 - share;
+            cornerWeights[(side + 1) % 3] = share;
+            st = {cornerWeights[1], cornerWeights[2]};
+        }
+        if (std::isnan(st.x())) st = {0, 0};
+    }
     weights = Vector3r(1 - st.x() - st.y(), st.x(), st.y());
     closestPoint = Vector3r(a + (b - a) * st.x() + (c - a) * st.y());
     return Real(distanceSquared);
