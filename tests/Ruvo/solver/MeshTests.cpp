@@ -387,6 +387,42 @@ TEST(SolverMesh, FacesWithoutAreaTakeTheirSideFromTheFacesBeyondThem) {
                                     {{0.5, 0.5, 1.5}, 0.2, {{0, 0, 1}}}}});
 }
 
+/// A prism of L-shaped section along X, from -1 to 1, whose inner edge at y = z = 1 the faces at z = 1 meet at
+/// `segments` - 1 vertices between its ends and the faces at y = 1 do not: as many faces without area, less one, close
+/// it, as a fan of a polygon with many corners along one side gives them.
+ScaledMesh MakeLWithLongInnerEdge(int segments) {
+    ScaledMesh mesh{"an L whose inner edge many faces without area close", {}, {}, {}};
+    const double section[6][2] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    for (const double x : {-1, 1})
+        for (const auto& [y, z] : section) mesh.vertices.push_back({x, y, z});
+    std::vector<unsigned> edge = {3};
+    for (int k = 1; k < segments; ++k) {
+        edge.push_back(unsigned(mesh.vertices.size()));
+        mesh.vertices.push_back({-1 + 2.0 * k / segments, 1, 1});
+    }
+    edge.push_back(9);
+    // Wound inwards here, and turned at the end.
+    std::vector<unsigned>& indices = mesh.indices;
+    indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 6, 8, 7, 6, 9, 8, 6, 10, 9, 6, 11, 10, 2, 8, 9};
+    for (unsigned side = 0; side < 6; ++side) {
+        if (side == 2) continue;
+        const unsigned next = (side + 1) % 6;
+        indices.insert(indices.end(), {side, next + 6, next, side, side + 6, next + 6});
+    }
+    for (int k = 0; k < segments; ++k) indices.insert(indices.end(), {2, edge[k + 1], edge[k]});
+    for (int k = 1; k < segments; ++k) indices.insert(indices.end(), {edge[0], edge[k], edge[k + 1]});
+    for (std::size_t corner = 0; corner < indices.size(); corner += 3) std::swap(indices[corner], indices[corner + 1]);
+    const Geometry::Vector3d mean(0, 0.5, 0.5);
+    for (const double x : {-0.775, -0.525, 0.475, 0.825}) mesh.probes.push_back({{x, 0.95, 0.95}, 0.1, mean, true});
+    return mesh;
+}
+
+// However many faces without area lie in a row along an inner edge, a point inside the mesh by it is inside, and
+// its normal is the mean of the faces that meet there.
+TEST(SolverMesh, FacesWithoutAreaInALongRowTakeTheirSideFromTheFacesBeyondThem) {
+    for (const int segments : {2, 40}) ExpectTheSameAtAnySizeOrPlace(MakeLWithLongInnerEdge(segments));
+}
+
 TEST(SolverMesh, TheContinuousTestCatchesAPointThatWentThroughFromEitherSide) {
     const auto square = MakeSolverMesh(Square, SquareIndices, MeshOver<PolygonMeshCollisionModelEmbree>());
     for (const Real side : {1, -1}) {

@@ -14,9 +14,6 @@
 namespace Quorvel::Ruvo {
 namespace {
 
-/// How many faces without area a search for the face across an edge passes over, at most.
-constexpr int MaxFacesPassedOver = 16;
-
 Real GetDistanceToSegmentSquared(const Vector3r& point, const Vector3r& a, const Vector3r& b) {
     const Vector3r side = b - a;
     const Real lengthSquared = side.lengthSquared();
@@ -309,7 +306,9 @@ Vector3r PolygonMesh::GetContactNormalWithoutArea(const Vector3r& point, const V
 }
 
 unsigned PolygonMesh::GetFaceAcross(int face, int side, const Vector3r& closestPoint) const {
-    for (int passed = 0; passed <= MaxFacesPassedOver; ++passed) {
+    // A row of faces without area may be as long as a polygon's side has corners; a search that passes over more faces
+    // than the mesh has goes round faces without area that close on themselves, and ends as at a border.
+    for (int passed = 0; passed < GetFaceCount(); ++passed) {
         const IndexedFaceMesh::Edge& edge = topology_.GetEdge(face, side);
         const unsigned across = edge.GetOtherFace(face);
         if (across == IndexedFaceMesh::NoFace || GetFaceNormal(int(across)) != Vector3r()) return across;
