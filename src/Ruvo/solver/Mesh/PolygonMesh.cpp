@@ -157,6 +157,7 @@ void PolygonMesh::UpdateFaceNormals() {
     if (areFaceNormalsValid_) return;
     faceNormals_.resize(GetFaceCount());
     for (int face = 0; face < GetFaceCount(); ++face) faceNormals_[face] = GetFaceNormal(face);
+    facesWithoutNormalCount_ = int(std::ranges::count(faceNormals_, Vector3r()));
     areFaceNormalsValid_ = true;
 }
 
@@ -306,9 +307,10 @@ Vector3r PolygonMesh::GetContactNormalWithoutArea(const Vector3r& point, const V
 }
 
 unsigned PolygonMesh::GetFaceAcross(int face, int side, const Vector3r& closestPoint) const {
-    // A row of faces without area may be as long as a polygon's side has corners; a search that passes over more faces
-    // than the mesh has goes round faces without area that close on themselves, and ends as at a border.
-    for (int passed = 0; passed < GetFaceCount(); ++passed) {
+    // A row of faces without area may be as long as a polygon's side has corners. A search that passes over more of
+    // them than the mesh has goes round faces without area that close on themselves, and ends as at a border.
+    const int maxPassed = areFaceNormalsValid_ ? facesWithoutNormalCount_ : GetFaceCount();
+    for (int passed = 0; passed <= maxPassed; ++passed) {
         const IndexedFaceMesh::Edge& edge = topology_.GetEdge(face, side);
         const unsigned across = edge.GetOtherFace(face);
         if (across == IndexedFaceMesh::NoFace || GetFaceNormal(int(across)) != Vector3r()) return across;

@@ -143,6 +143,7 @@ private:
     std::vector<Vector3r> vertexVelocities_;
     std::vector<Vector3r> faceNormals_;
     Geometry::Box3f boundingBox_;
+    int facesWithoutNormalCount_ = 0;  ///< Among the cached normals.
     bool areFaceNormalsValid_ = false;
     bool isBoundingBoxValid_ = false;
     ModelFactory createModel_;
