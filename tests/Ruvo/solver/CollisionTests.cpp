@@ -86,6 +86,46 @@ TEST(NarrowPhase, DegenerateBodiesAndUntestedTypesGiveNoContact) {
     }
 }
 
+// Centres within rounding of each other have no direction, an ellipsoid is flat only where the extent is far beyond
+// the bodies' size, and a slide is a slide however slow: a scene at any size meets the contacts that it meets at its
+// own and rubs alike.
+TEST(NarrowPhase, PairsMeetAndRubAtAnySizeAsAtTheirOwn) {
+    std::vector<ContactData> reference;
+    std::vector<Vector3r> referenceVelocities;
+    for (const float scale : {1.0f, 0.001f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        Scene scene;
+        const Ruvo_SolverParams params{.collisionTolerance = 0.1f * scale, .pbdParticleFrictionCoefficient = 0.5f};
+        scene.solver.SetParams(&params);
+        const Vector3r ball = Vector3r::Filled(0.5f * scale), egg = Vector3r::Filled(6 * scale);
+        const GlobalId ids[] = {scene.Add(Body(Ball, scale * Vector3r(0.3f, 0.2f, 0.1f), ball)),
+                                scene.Add(Body(Ball, scale * Vector3r(0.30005f, 0.2f, 0.1f), ball)),
+                                scene.Add(Body(Ball, scale * Vector3r(10, 0, 0), ball, scale * Vector3r(0, 0.01f, 0))),
+                                scene.Add(Body(Ball, scale * Vector3r(10.9f, 0, 0), ball)),
+                                scene.Add(Body(Egg, scale * Vector3r(30, 0, 0), egg)),
+                                scene.Add(Body(Egg, scale * Vector3r(41.9f, 0, 0), egg))};
+        std::vector<ContactData> contacts = scene.Detect();
+        scene.solver.GetCollisionDetection().SolveContactsIteration();
+        std::vector<Vector3r> velocities;
+        for (const GlobalId id : ids) velocities.push_back(scene.solver.GetVelocity(id) / scale);
+        if (scale == 1) {
+            EXPECT_EQ(contacts.size(), 3u);
+            reference = contacts;
+            referenceVelocities = velocities;
+            continue;
+        }
+        EXPECT_EQ(contacts.size(), reference.size());
+        for (std::size_t k = 0; k < std::min(contacts.size(), reference.size()); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(contacts[k].contactType, reference[k].contactType);
+            EXPECT_THAT(contacts[k].normal, IsNear(reference[k].normal, 1e-3));
+            EXPECT_NEAR(contacts[k].distance / scale, reference[k].distance, 1e-4);
+        }
+        for (std::size_t k = 0; k < velocities.size(); ++k)
+            EXPECT_THAT(velocities[k], IsNear(referenceVelocities[k], 1e-4)) << k;
+    }
+}
+
 TEST(BroadPhase, FindsTheContactsOfAllPairsInTheirOrderOnAnyThreads) {
     Scene scene;
     for (int k = 0; k < 600; ++k) {
@@ -187,6 +227,62 @@ TEST(Contacts, AStepPutsAParticleThatEntersAColliderAtItsRadiusWithoutARebound) 
         EXPECT_NEAR(Dot(scene.solver.GetVelocity(ball), c.outward(x)), 0, 1e-4f);
         EXPECT_GT(scene.solver.GetVelocity(ball).x(), 0.5f);
     }
+}
+
+// A mesh with a face without area, and particles beside it, near it and inside: the scene at any size or place
+// meets the same contacts and resolves them alike, its tolerance scaled with it.
+TEST(Contacts, AParticleMeetsAMeshAtAnySizeOrPlaceAsAtItsOwn) {
+    const Geometry::Vector3d starts[] = {{0.4, 1.2, 1.2}, {-0.3, 1.15, 1.15}, {0.4, 0.85, 0.95}, {0.5, 0.5, 1.18}};
+    const Geometry::Vector3d velocity(0.3, -1, -1);
+    std::vector<std::vector<ContactData>> reference;
+    std::vector<Geometry::Vector3d> referenceVelocities;
+    for (const Geometry::Vector3d offset : {Geometry::Vector3d(), Geometry::Vector3d(300, -150, 120)})
+        for (const double scale : {1.0, 0.001, 0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x());
+            const Placement placement{scale, offset};
+            std::vector<Vector3r> vertices;
+            for (const Geometry::Vector3d& vertex : NotchedCubeVertices) vertices.push_back(placement.At(vertex));
+            Scene scene;
+            Ruvo_SolverParams params = scene.solver.GetParams();
+            params.collisionTolerance = float(0.05 * scale);
+            scene.solver.SetParams(&params);
+            const auto mesh = MakeSolverMesh(vertices, NotchedCubeIndices);
+            scene.AddMesh(mesh);
+            std::vector<GlobalId> balls;
+            for (const Geometry::Vector3d& start : starts) {
+                const Vector3r moving = placement.At(velocity) - placement.At({});
+                balls.push_back(
+                    scene.Add(Body(Ball, placement.At(start), Vector3r::Filled(float(0.15 * scale)), moving)));
+            }
+
+            std::vector<ContactData> contacts = scene.Detect();
+            scene.solver.GetCollisionDetection().SolveContactsIteration();
+            for (ContactData& contact : contacts) {
+                contact.contactPoint2 = Vector3r(placement.ToLocal(contact.contactPoint2));
+                contact.normal = Vector3r(placement.DirectionToLocal(contact.normal));
+                contact.distance = float(contact.distance / scale);
+            }
+            std::vector<Geometry::Vector3d> velocities;
+            for (const GlobalId ball : balls)
+                velocities.push_back(placement.DirectionToLocal(scene.solver.GetVelocity(ball)) / scale);
+            if (reference.empty()) {
+                // The first two are outside beyond its reach, the third inside, and the last near the top.
+                EXPECT_THAT(contacts, ElementsAre(Field(&ContactData::distance, Lt(0)),
+                                                  Field(&ContactData::normal, IsNear(Vector3r(0, 0, 1), 1e-4))));
+                reference.push_back(contacts);
+                referenceVelocities = velocities;
+                continue;
+            }
+            ASSERT_EQ(contacts.size(), reference[0].size());
+            for (std::size_t k = 0; k < contacts.size(); ++k) {
+                EXPECT_EQ(contacts[k].objectId1, reference[0][k].objectId1);
+                EXPECT_THAT(contacts[k].contactPoint2, IsNear(reference[0][k].contactPoint2, placement.Rounding()));
+                EXPECT_THAT(contacts[k].normal, IsNear(reference[0][k].normal, placement.NormalRounding()));
+                EXPECT_NEAR(contacts[k].distance, reference[0][k].distance, placement.Rounding());
+            }
+            for (std::size_t k = 0; k < velocities.size(); ++k)
+                EXPECT_THAT(Vector3r(velocities[k]), IsNear(Vector3r(referenceVelocities[k]), 1e-3)) << k;
+        }
 }
 
 TEST(Contacts, AMovingMeshDragsAParticleInWorldSpace) {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <random>
 
 #include "NativeTools/ParallelFor.h"
@@ -71,6 +72,19 @@ TEST(SolverMesh, FindsNothingWithoutTrianglesOrAreaOrAPosition) {
 
     ExpectResult(MakeSolverMesh(Square, {0, 1, 1})->CollisionTest({}, 1), {});
     ExpectResult(MakeSolverMesh(Square, SquareIndices)->CollisionTest({NAN, 0, 0}, 1), {});
+}
+
+// Corners in a line measure to the nearest of their sides, though the nearest-face search, in float, may take them for
+// a face.
+TEST(SolverMesh, MeasuresToAFaceWithoutAreaAlongItsSides) {
+    const auto line = MakeSolverMesh({{0, 0, 0}, {0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}}, {0, 2, 1});
+    Vector3r closest, weights;
+    EXPECT_NEAR(line->DistancePointTriangle({0.3f, 0.2f, 0.1f}, 0, closest, weights), 0.02, 1e-7);
+    EXPECT_THAT(closest, IsNear(Vector3r(0.2f, 0.2f, 0.2f)));
+    EXPECT_THAT(weights, IsNear(Vector3r(0, 1, 0)));
+    EXPECT_NEAR(line->DistancePointTriangle({0.05f, 0.05f, 0.05f}, 0, closest, weights), 0, 1e-12);
+    EXPECT_THAT(closest, IsNear(Vector3r(0.05f, 0.05f, 0.05f)));
+    EXPECT_TRUE(line->CollisionTest({0.3f, 0.2f, 0.1f}, 0.2f).normal.IsFinite());
 }
 
 TEST(SolverMesh, FollowsItsVerticesAndKeepsTrianglesWhileTheirCountStays) {
@@ -264,6 +278,149 @@ TEST(CollisionModels, RefuseWhatTheyCannotDo) {
     EXPECT_EQ(proximity.Distance({}, 0).faceIndex, -1);
     EXPECT_FALSE(proximity.Intersect({}, {}, 0).isHit);
     EXPECT_EQ(log.Warnings().size(), 2u);
+}
+
+struct ScaledProbe {
+    Geometry::Vector3d position;
+    double radius;
+    std::optional<Geometry::Vector3d> normal = {};  ///< What it must find, where it is plain.
+    bool isInside = false;
+    bool isWithinRoundingFarOut = false;  ///< Of a border, and so compared near the origin only.
+};
+
+struct ScaledMesh {
+    const char* name;
+    std::vector<Geometry::Vector3d> vertices;
+    std::vector<unsigned> indices;
+    std::vector<ScaledProbe> probes;
+};
+
+/// Tests the probes on the mesh at every size and place against the mesh as it is, where it also checks the normals
+/// and sides of the probes that give them.
+void ExpectTheSameAtAnySizeOrPlace(const ScaledMesh& mesh) {
+    SCOPED_TRACE(mesh.name);
+    std::vector<CollisionTestResult> reference;
+    for (const Geometry::Vector3d offset : {Geometry::Vector3d(), Geometry::Vector3d(300, -150, 120)})
+        for (const double scale : {1.0, 0.001, 0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", offset " << offset.x());
+            const Placement placement{scale, offset};
+            std::vector<Vector3r> vertices;
+            for (const Geometry::Vector3d& vertex : mesh.vertices) vertices.push_back(placement.At(vertex));
+            const auto solverMesh = MakeSolverMesh(vertices, mesh.indices);
+            solverMesh->UpdateFaceNormals();
+            for (std::size_t k = 0; k < mesh.probes.size(); ++k) {
+                const ScaledProbe& probe = mesh.probes[k];
+                SCOPED_TRACE(testing::Message() << "probe " << k);
+                CollisionTestResult found =
+                    solverMesh->CollisionTest(placement.At(probe.position), Real(scale * probe.radius));
+                found.point = Vector3r(placement.ToLocal(found.point));
+                found.normal = Vector3r(placement.DirectionToLocal(found.normal));
+                found.distance = Real(found.distance / scale);
+                if (reference.size() <= k) {
+                    reference.push_back(found);
+                    if (probe.normal) {
+                        EXPECT_THAT(found.normal, IsNear(Vector3r(*probe.normal), 1e-3));
+                    }
+                    // On the surface within rounding, a point has no side.
+                    if (std::abs(found.distance) > placement.Rounding()) {
+                        EXPECT_EQ(found.distance < 0, probe.isInside);
+                    }
+                    continue;
+                }
+                if (probe.isWithinRoundingFarOut && offset != Geometry::Vector3d()) continue;
+                const CollisionTestResult& expected = reference[k];
+                EXPECT_THAT(found.point, IsNear(expected.point, placement.Rounding()));
+                EXPECT_THAT(found.normal, IsNear(expected.normal, placement.NormalRounding()));
+                EXPECT_NEAR(found.distance, expected.distance, placement.Rounding());
+                EXPECT_EQ(found.isColliding, expected.isColliding);
+            }
+        }
+}
+
+// Two layers, and a thin sliver beside a large face. The nearest face is the nearest one at any size, not one nearly
+// as near; the closest point on the sliver does not slide along it; and a point just beyond a border finds the way to
+// it, while one on it within rounding takes the face's normal.
+TEST(SolverMesh, FindsTheSameNearestFaceAndBorderAtAnySizeOrPlace) {
+    ExpectTheSameAtAnySizeOrPlace({"layers and a sliver",
+                                   {{0, 0, 0},
+                                    {1, 0, 0},
+                                    {1, 1, 0},
+                                    {0, 1, 0},
+                                    {1.002, 0.5, 0},
+                                    {0, 0, -0.02},
+                                    {1, 0, -0.02},
+                                    {1, 1, -0.02},
+                                    {0, 1, -0.02}},
+                                   {0, 1, 2, 0, 2, 3, 2, 1, 4, 5, 6, 7, 5, 7, 8},
+                                   {{{0.3, 0.6, 0.01}, 0.012, {{0, 0, 1}}},
+                                    {{0.3, 0.6, 1}, 0.5, {{0, 0, 1}}},
+                                    {{0.6, 0.6, 0.2}, 0.1, {{0, 0, 1}}},
+                                    {{-5e-5, 0.37, 0}, 1e-4, {{-1, 0, 0}}, false, true},
+                                    {{1.002 - 0.37 * 0.002, 0.5 + 0.37 * 0.5, 0}, 1e-4, {{0, 0, 1}}}}});
+}
+
+// Corners in a line, as a vertex on the side of a face or a fan of a polygon gives them. A face without area has no
+// side: a point near it finds the faces beyond it, or the way to a border, the same at any size and place.
+TEST(SolverMesh, FacesWithoutAreaTakeTheirSideFromTheFacesBeyondThem) {
+    const double fold = 1 / std::sqrt(1.64);
+    const Geometry::Vector3d alongFold(0, -0.4 * fold, (1 + fold) / 2),
+        downAndOut(0, -2 / std::sqrt(5.0), 1 / std::sqrt(5.0));
+    ExpectTheSameAtAnySizeOrPlace({"a vertex on the side of a fold",
+                                   {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1.5, 0}, {1, -1, -0.8}},
+                                   {0, 1, 3, 0, 2, 1, 2, 0, 4, 1, 2, 4},
+                                   {{{0.3, -0.05, 0.5}, 0.6, alongFold},
+                                    {{0.6, -0.05, 0.5}, 0.6, alongFold},
+                                    {{1.4, -0.05, 0.5}, 0.6, alongFold},
+                                    {{0.8, 0.4, 0.3}, 0.2, {{0, 0, 1}}}}});
+    ExpectTheSameAtAnySizeOrPlace({"a fan with three corners in a line",
+                                   {{0, 0, 0}, {0.4, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                   {0, 1, 2, 0, 2, 3, 0, 3, 4},
+                                   {{{0.3, -0.2, 0.1}, 0.3, downAndOut},
+                                    {{0.7, -0.2, 0.1}, 0.3, downAndOut},
+                                    {{0.6, 0.3, 0.2}, 0.3, {{0, 0, 1}}}}});
+    ExpectTheSameAtAnySizeOrPlace({"a cube with a vertex on an edge",
+                                   NotchedCubeVertices,
+                                   NotchedCubeIndices,
+                                   {{{0.4, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
+                                    {{-0.3, 1.2, 1.2}, 0.2, {{0, 0.5, 0.5}}},
+                                    {{0.4, 0.85, 0.95}, 0.1, {{0, 0, 1}}, true},
+                                    {{0.5, 0.5, 1.5}, 0.2, {{0, 0, 1}}}}});
+}
+
+/// A prism of L-shaped section along X, from -1 to 1, whose inner edge at y = z = 1 the faces at z = 1 meet at
+/// `segments` - 1 vertices between its ends and the faces at y = 1 do not: as many faces without area, less one, close
+/// it, as a fan of a polygon with many corners along one side gives them.
+ScaledMesh MakeLWithLongInnerEdge(int segments) {
+    ScaledMesh mesh{"an L whose inner edge many faces without area close", {}, {}, {}};
+    const double section[6][2] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    for (const double x : {-1, 1})
+        for (const auto& [y, z] : section) mesh.vertices.push_back({x, y, z});
+    std::vector<unsigned> edge = {3};
+    for (int k = 1; k < segments; ++k) {
+        edge.push_back(unsigned(mesh.vertices.size()));
+        mesh.vertices.push_back({-1 + 2.0 * k / segments, 1, 1});
+    }
+    edge.push_back(9);
+    // Wound inwards here, and turned at the end.
+    std::vector<unsigned>& indices = mesh.indices;
+    indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 6, 8, 7, 6, 9, 8, 6, 10, 9, 6, 11, 10, 2, 8, 9};
+    for (unsigned side = 0; side < 6; ++side) {
+        if (side == 2) continue;
+        const unsigned next = (side + 1) % 6;
+        indices.insert(indices.end(), {side, next + 6, next, side, side + 6, next + 6});
+    }
+    for (int k = 0; k < segments; ++k) indices.insert(indices.end(), {2, edge[k + 1], edge[k]});
+    for (int k = 1; k < segments; ++k) indices.insert(indices.end(), {edge[0], edge[k], edge[k + 1]});
+    for (std::size_t corner = 0; corner < indices.size(); corner += 3) std::swap(indices[corner], indices[corner + 1]);
+    const Geometry::Vector3d mean(0, 0.5, 0.5);
+    for (const double x : {-0.775, -0.525, 0.475, 0.825}) mesh.probes.push_back({{x, 0.95, 0.95}, 0.1, mean, true});
+    return mesh;
+}
+
+// However many faces without area lie in a row along an inner edge, a point inside the mesh by it is inside, and
+// its normal is the mean of the faces that meet there.
+TEST(SolverMesh, FacesWithoutAreaInALongRowTakeTheirSideFromTheFacesBeyondThem) {
+    for (const int segments : {2, 40}) ExpectTheSameAtAnySizeOrPlace(MakeLWithLongInnerEdge(segments));
 }
 
 TEST(SolverMesh, TheContinuousTestCatchesAPointThatWentThroughFromEitherSide) {

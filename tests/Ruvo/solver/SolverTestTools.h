@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -45,6 +46,42 @@ inline const std::vector<Ruvo::Vector3r> CubeVertices = {{-1, -1, -1}, {1, -1, -
                                                          {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
 inline const std::vector<unsigned> CubeIndices = {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4, 1, 3, 5, 3, 7, 5,
                                                   3, 2, 7, 2, 6, 7, 2, 0, 6, 0, 4, 6, 4, 5, 6, 5, 7, 6};
+
+/// A mesh's place: turned off the axes, scaled and moved, with its points rounded to floats only at the end.
+struct Placement {
+    double scale = 1;
+    Geometry::Vector3d offset;
+
+    static constexpr Geometry::Vector3d U{0.36, 0.48, 0.8}, V{0.48, 0.64, -0.6}, W{-0.8, 0.6, 0};
+
+    Ruvo::Vector3r At(const Geometry::Vector3d& local) const {
+        return Ruvo::Vector3r(scale * (offset + U * local.x() + V * local.y() + W * local.z()));
+    }
+
+    /// A point of the world, in the placement's axes and units.
+    Geometry::Vector3d ToLocal(const Ruvo::Vector3r& point) const {
+        const Geometry::Vector3d moved = Geometry::Vector3d(point) / scale - offset;
+        return {Dot(moved, U), Dot(moved, V), Dot(moved, W)};
+    }
+
+    Geometry::Vector3d DirectionToLocal(const Ruvo::Vector3r& direction) const {
+        const Geometry::Vector3d turned(direction);
+        return {Dot(turned, U), Dot(turned, V), Dot(turned, W)};
+    }
+
+    /// How far rounding of the coordinates may move a point, in the placement's units.
+    double Rounding() const { return 1e-5 + 32 * std::numeric_limits<float>::epsilon() * offset.length(); }
+
+    /// How far that may turn the normal of a thin face.
+    double NormalRounding() const { return 1e-3 + 10 * Rounding(); }
+};
+
+/// The cube from -1 to 1 with a vertex halfway along its top edge at +Y, which the top's faces share and the side's do
+/// not: a face without area between them closes it.
+inline const std::vector<Geometry::Vector3d> NotchedCubeVertices = {
+    {-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {0, 1, 1}};
+inline const std::vector<unsigned> NotchedCubeIndices = {0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4, 1, 3, 5, 3, 7, 5, 3, 2, 7,
+                                                         2, 6, 7, 2, 0, 6, 0, 4, 6, 4, 5, 6, 5, 7, 8, 5, 8, 6, 6, 8, 7};
 
 inline std::shared_ptr<Ruvo::PolygonMesh> MakeSolverMesh(
     const std::vector<Ruvo::Vector3r>& vertices, const std::vector<unsigned>& indices,

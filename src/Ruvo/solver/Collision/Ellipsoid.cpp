@@ -30,7 +30,10 @@ std::optional<EllipsoidContact> KeepIfClose(const EllipsoidContact& contact, Rea
 }  // namespace
 
 std::optional<EllipsoidContact> EllipsoidPairCollisionTest(const Ellipsoid& a, const Ellipsoid& b, Real tolerance) {
-    constexpr Real MinInverseExtentSquared = 1e-6f;
+    // The extent of two shapes that are flat along the line of their centres comes of rounding, and far beyond their
+    // size.
+    constexpr Real MaxExtentPerSize = 1000;
+    const Real size = GetFarthestCoordinate(a.radii) + GetFarthestCoordinate(b.radii);
 
     const Real distance = Distance(a.centre, b.centre);
     const Vector3r n = (b.centre - a.centre) / distance;
@@ -40,7 +43,8 @@ std::optional<EllipsoidContact> EllipsoidPairCollisionTest(const Ellipsoid& a, c
     const Real sigma = std::sqrt(w);
     const Vector3r v = Solve(shapeA + sigma * shapeB, shapeB * n);
     const Real f = w * Dot(v, shapeA * v);
-    if (!(f >= MinInverseExtentSquared)) return {};
+    const Real largestExtent = MaxExtentPerSize * size;
+    if (!(f * largestExtent * largestExtent >= 1)) return {};
 
     // The distance of the centres at which the two would just touch.
     const Real extent = std::sqrt(1 / f);

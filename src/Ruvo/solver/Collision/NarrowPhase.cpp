@@ -17,13 +17,16 @@ using Mesh = CollisionObjectCollisionMesh;
 using Capsule = CollisionObjectColliderCapsule;
 using Elaston = CollisionObjectElaston;
 
-/// Centres that are closer give no direction.
-constexpr Real MinCentreDistance = 1e-6f;
+/// Whether the line between two centres has a direction: whether they lie farther apart than rounding of their
+/// coordinates could set them.
+bool HaveDirection(const Vector3r& a, const Vector3r& b, Real distance) {
+    return distance > GetRoundingAt(std::max(GetFarthestCoordinate(a), GetFarthestCoordinate(b)));
+}
 
 Contact TestSpheres(const NarrowPhase& pass, const Particle& a, const Particle& b, ContactType type) {
     const Real d = Distance(a.position, b.position);
     const Real s = d - a.radius - b.radius - pass.tolerance;
-    if (d < MinCentreDistance || !(s <= 0)) return {};
+    if (!HaveDirection(a.position, b.position, d) || !(s <= 0)) return {};
     const Vector3r n = (a.position - b.position) / d;
     return ContactData{type, a.GetId(), b.GetId(), a.position - n * a.radius, b.position + n * b.radius, {}, n, s};
 }
@@ -100,7 +103,7 @@ Ellipsoid GetEllipsoid(const Elaston& elaston) {
 std::optional<EllipsoidContact> TestEllipsoids(const NarrowPhase& pass, const Ellipsoid& a, const Ellipsoid& b,
                                                Real reach) {
     const Real d = Distance(a.centre, b.centre);
-    if (d > reach || d < MinCentreDistance) return {};
+    if (d > reach || !HaveDirection(a.centre, b.centre, d)) return {};
     return EllipsoidPairCollisionTest(a, b, pass.tolerance);
 }
 

@@ -36,11 +36,11 @@ std::unique_ptr<ContactConstraint> ContactConstraint::Create(const SolverManager
 }
 
 void ContactConstraint::SetApproach(const Vector3r& relativeVelocity, Real restitution) {
-    constexpr Real MinSlidingSpeedSquared = 1e-6f;
-
     const Real normalVelocity = Dot(relativeVelocity, contact_.normal);
     tangent_ = relativeVelocity - normalVelocity * contact_.normal;
-    if (tangent_.lengthSquared() > MinSlidingSpeedSquared) tangent_ = NormalizedOrZero(tangent_);
+    // A slide however slow has its direction; what rounding of the velocity leaves beside the normal has none.
+    if (tangent_.length() > GetRoundingAt(GetFarthestCoordinate(relativeVelocity)))
+        tangent_ = NormalizedOrZero(tangent_);
     targetVelocity_ = normalVelocity < 0 ? -restitution * normalVelocity : 0;
 }
 

@@ -1,6 +1,9 @@
 #include "Ruvo/solver/Mesh/PolygonMesh.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -11,8 +14,12 @@
 namespace Quorvel::Ruvo {
 namespace {
 
-/// A point nearer than this to a border has no direction from it.
-constexpr Real MinBorderDistance = 1e-6f;
+Real GetDistanceToSegmentSquared(const Vector3r& point, const Vector3r& a, const Vector3r& b) {
+    const Vector3r side = b - a;
+    const Real lengthSquared = side.lengthSquared();
+    const Real along = lengthSquared > 0 ? std::clamp(Dot(point - a, side) / lengthSquared, Real(0), Real(1)) : 0;
+    return DistanceSquared(point, a + side * along);
+}
 
 /// A negative index becomes one beyond any vertex.
 template <class Index>
@@ -150,6 +157,7 @@ void PolygonMesh::UpdateFaceNormals() {
     if (areFaceNormalsValid_) return;
     faceNormals_.resize(GetFaceCount());
     for (int face = 0; face < GetFaceCount(); ++face) faceNormals_[face] = GetFaceNormal(face);
+    facesWithoutNormalCount_ = int(std::ranges::count(faceNormals_, Vector3r()));
     areFaceNormalsValid_ = true;
 }
 
@@ -162,8 +170,12 @@ void PolygonMesh::UpdateBoundingBox(Real tolerance) {
 
 Vector3r PolygonMesh::GetFaceNormal(int face) const {
     if (areFaceNormalsValid_) return faceNormals_[face];
-    const Vector3r& a = GetCorner(face, 0);
-    return NormalizedOrZero(Cross(GetCorner(face, 1) - a, GetCorner(face, 2) - a));
+    const Vector3r &a = GetCorner(face, 0), &b = GetCorner(face, 1), &c = GetCorner(face, 2);
+    const Vector3r u = b - a, v = c - a;
+    const Vector3r area = Cross(u, v);
+    // A face that thin has only rounding for a normal: any one, and another at another size or place.
+    const Real farthest = std::max({GetFarthestCoordinate(a), GetFarthestCoordinate(b), GetFarthestCoordinate(c)});
+    return area.length() > GetRoundingAt(farthest) * (u.length() + v.length()) ? NormalizedOrZero(area) : Vector3r();
 }
 
 Geometry::Box3f PolygonMesh::GetFaceBoundingBox(int face, Real tolerance) const {
@@ -203,7 +215,7 @@ CollisionTestResult PolygonMesh::CollisionTest(const Vector3r& position, Real ra
     result.normal = GetContactNormal(position, result.point, face, weights);
     result.velocity = GetContactPointVelocity(face, weights);
     result.distance = GetSignedDistance(distanceSquared, position, result);
-    result.isColliding = radius >= (topology_.isClosed() ? result.distance : nearest.distance);
+    result.isColliding = radius >= (topology_.isClosed() ? result.distance : std::abs(result.distance));
     return result;
 }
 
@@ -218,6 +230,7 @@ CollisionTestResult PolygonMesh::ContinuousCollisionTest(const Vector3r& positio
     Vector3r weights;
     const Real distanceSquared = DistancePointTriangle(position, met.faceIndex, result.point, weights);
     result.normal = GetFaceNormal(met.faceIndex);
+    if (result.normal == Vector3r()) result.normal = GetContactNormalWithoutArea(position, result.point, met.faceIndex);
 
     // An open mesh has no inside, so it faces whichever side the point came from.
     if (!topology_.isClosed() && Dot(previousPosition - position, result.normal) < 0) result.normal = -result.normal;
@@ -229,26 +242,103 @@ CollisionTestResult PolygonMesh::ContinuousCollisionTest(const Vector3r& positio
 
 Real PolygonMesh::DistancePointTriangle(const Vector3r& point, int face, Vector3r& closestPoint,
                                         Vector3r& weights) const {
-    const Vector3r &a = GetCorner(face, 0), &b = GetCorner(face, 1), &c = GetCorner(face, 2);
-    Geometry::Vector2f st;
-    const Real distanceSquared = GetDistanceToTriangleSquared(point, a, b, c, &st);
-    weights = {1 - st.x() - st.y(), st.x(), st.y()};
-    closestPoint = a + (b - a) * st.x() + (c - a) * st.y();
-    return distanceSquared;
+    // In double: in float, a thin face's parameters lose their digits, and its closest point slides along it.
+    const Geometry::Vector3d a(GetCorner(face, 0)), b(GetCorner(face, 1)), c(GetCorner(face, 2));
+    Geometry::Vector2d st;
+    double distanceSquared = GetDistanceToTriangleSquared(Geometry::Vector3d(point), a, b, c, &st);
+    if (std::isnan(st.x())) {
+        // Its corners lie in a line, though in float they may not: the closest point lies on one of its sides.
+        distanceSquared = std::numeric_limits<double>::infinity();
+        const Geometry::Vector3d corners[] = {a, b, c};
+        for (int side = 0; side < 3; ++side) {
+            const Geometry::Vector3d &from = corners[side], &to = corners[(side + 1) % 3];
+            const Geometry::Vector3d along = to - from;
+            const double share =
+                along.lengthSquared() > 0
+                    ? std::clamp(Dot(Geometry::Vector3d(point) - from, along) / along.lengthSquared(), 0.0, 1.0)
+                    : 0;
+            const double sideDistanceSquared = DistanceSquared(Geometry::Vector3d(point), from + along * share);
+            if (!(sideDistanceSquared < distanceSquared)) continue;
+            distanceSquared = sideDistanceSquared;
+            Geometry::Vector3d cornerWeights;
+            cornerWeights[side] = 1 - share;
+            cornerWeights[(side + 1) % 3] = share;
+            st = {cornerWeights[1], cornerWeights[2]};
+        }
+        if (std::isnan(st.x())) st = {0, 0};
+    }
+    weights = Vector3r(1 - st.x() - st.y(), st.x(), st.y());
+    closestPoint = Vector3r(a + (b - a) * st.x() + (c - a) * st.y());
+    return Real(distanceSquared);
 }
 
 Vector3r PolygonMesh::GetContactNormal(const Vector3r& point, const Vector3r& closestPoint, int face,
                                        const Vector3r& weights) const {
     const Vector3r faceNormal = GetFaceNormal(face);
+    if (faceNormal == Vector3r()) return GetContactNormalWithoutArea(point, closestPoint, face);
     int corner = 0;
     while (corner < 3 && weights[corner] != 0) ++corner;
     if (corner == 3) return faceNormal;
 
     // The point lies on the edge opposite the first corner without weight.
-    const unsigned neighbour = topology_.GetEdge(face, (corner + 1) % 3).GetOtherFace(face);
+    const unsigned neighbour = GetFaceAcross(face, (corner + 1) % 3, closestPoint);
     if (neighbour != IndexedFaceMesh::NoFace) return (faceNormal + GetFaceNormal(neighbour)) * 0.5f;
+    return GetBorderNormal(point, closestPoint, face, faceNormal);
+}
+
+Vector3r PolygonMesh::GetContactNormalWithoutArea(const Vector3r& point, const Vector3r& closestPoint, int face) const {
+    // The closest point lies on two of the face's sides, the nearest ones to it; the faces beyond them meet there.
+    std::array<Real, 3> distances;
+    for (int side = 0; side < 3; ++side)
+        distances[side] =
+            GetDistanceToSegmentSquared(closestPoint, GetCorner(face, side), GetCorner(face, (side + 1) % 3));
+    const int farthestSide = int(std::ranges::max_element(distances) - distances.begin());
+    Vector3r sum;
+    int count = 0;
+    for (int side = 0; side < 3; ++side) {
+        if (side == farthestSide) continue;
+        const unsigned across = GetFaceAcross(face, side, closestPoint);
+        if (across == IndexedFaceMesh::NoFace) continue;
+        sum += GetFaceNormal(across);
+        ++count;
+    }
+    if (count == 2) return sum * 0.5f;
+    return GetBorderNormal(point, closestPoint, face, sum);
+}
+
+unsigned PolygonMesh::GetFaceAcross(int face, int side, const Vector3r& closestPoint) const {
+    // A row of faces without area may be as long as a polygon's side has corners. A search that passes over more of
+    // them than the mesh has goes round faces without area that close on themselves, and ends as at a border.
+    const int maxPassed = areFaceNormalsValid_ ? facesWithoutNormalCount_ : GetFaceCount();
+    for (int passed = 0; passed <= maxPassed; ++passed) {
+        const IndexedFaceMesh::Edge& edge = topology_.GetEdge(face, side);
+        const unsigned across = edge.GetOtherFace(face);
+        if (across == IndexedFaceMesh::NoFace || GetFaceNormal(int(across)) != Vector3r()) return across;
+
+        // A face without area is passed over, through its other side nearest the point.
+        Real nearest = std::numeric_limits<Real>::infinity();
+        for (int next = 0; next < 3; ++next) {
+            if (&topology_.GetEdge(int(across), next) == &edge) continue;
+            const Real distance = GetDistanceToSegmentSquared(closestPoint, GetCorner(int(across), next),
+                                                              GetCorner(int(across), (next + 1) % 3));
+            if (distance < nearest) {
+                nearest = distance;
+                side = next;
+            }
+        }
+        face = int(across);
+    }
+    return IndexedFaceMesh::NoFace;
+}
+
+Vector3r PolygonMesh::GetBorderNormal(const Vector3r& point, const Vector3r& closestPoint, int face,
+                                      const Vector3r& faceNormal) const {
+    // Nearer than rounding, the point has no direction from the border.
+    Real farthest = GetFarthestCoordinate(point);
+    for (int corner = 0; corner < 3; ++corner)
+        farthest = std::max(farthest, GetFarthestCoordinate(GetCorner(face, corner)));
     const Real distance = Distance(point, closestPoint);
-    return distance < MinBorderDistance ? faceNormal : (point - closestPoint) / distance;
+    return distance <= GetRoundingAt(farthest) ? faceNormal : (point - closestPoint) / distance;
 }
 
 Vector3r PolygonMesh::GetContactPointVelocity(int face, const Vector3r& weights) const {

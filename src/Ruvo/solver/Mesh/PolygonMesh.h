@@ -85,7 +85,8 @@ public:
     void UpdateBoundingBox(Real tolerance);
     void InvalidateCache() { areFaceNormalsValid_ = isBoundingBoxValid_ = false; }
 
-    /// Of unit length, or zero for a face without area. Computed on the spot when the cache is stale.
+    /// Of unit length, or zero for a face so thin that rounding of its corners could give it its area. Computed on the
+    /// spot when the cache is stale.
     Vector3r GetFaceNormal(int face) const;
 
     /// As last updated; empty for a mesh that never had vertices.
@@ -109,6 +110,7 @@ public:
     Real DistancePointTriangle(const Vector3r& point, int face, Vector3r& closestPoint, Vector3r& weights) const;
 
     /// The face's normal within it, the mean with its neighbour's on an inner edge, and towards `point` on a border.
+    /// Faces without a normal are passed over: the faces beyond them meet at their sides.
     Vector3r GetContactNormal(const Vector3r& point, const Vector3r& closestPoint, int face,
                               const Vector3r& weights) const;
 
@@ -121,6 +123,18 @@ private:
     const PolygonMeshCollisionModel* GetModel() const;
     void SetTopology(std::vector<unsigned> indices);
     void CheckWinding(bool fixNormals);
+
+    /// For a closest point on a face without a normal: the mean of the faces beyond the two sides that it lies on, or
+    /// towards `point` where one of them is a border.
+    Vector3r GetContactNormalWithoutArea(const Vector3r& point, const Vector3r& closestPoint, int face) const;
+
+    /// The first face with a normal across a side of `face`, which runs from that corner to the next, passing over
+    /// faces without one at `closestPoint`; `NoFace` at a border.
+    unsigned GetFaceAcross(int face, int side, const Vector3r& closestPoint) const;
+
+    /// Towards `point`, unless it is within rounding of the border, where the face's own normal.
+    Vector3r GetBorderNormal(const Vector3r& point, const Vector3r& closestPoint, int face,
+                             const Vector3r& faceNormal) const;
     const Vector3r& GetCorner(int face, int corner) const { return vertices_[topology_.GetVertex(face, corner)]; }
 
     IndexedFaceMesh topology_;
@@ -129,6 +143,7 @@ private:
     std::vector<Vector3r> vertexVelocities_;
     std::vector<Vector3r> faceNormals_;
     Geometry::Box3f boundingBox_;
+    int facesWithoutNormalCount_ = 0;  ///< Among the cached normals.
     bool areFaceNormalsValid_ = false;
     bool isBoundingBoxValid_ = false;
     ModelFactory createModel_;

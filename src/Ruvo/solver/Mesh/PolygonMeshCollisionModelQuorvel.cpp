@@ -9,7 +9,9 @@ auto PolygonMeshCollisionModelQuorvel::Distance(const Vector3r& point, Real /*ra
     if (!distanceData_) return {};
     MeshCollisionData result;
     std::size_t face = 0;
-    result.distance = distanceData_->GetMeshDistance(point, {}, result.point, face);
+    // The nearest face, not one within a fixed tolerance of it: that would be another face at another size.
+    constexpr Geometry::SphereTree::DistancePrecision Exact{.maxRelativeError = 0, .maxAbsoluteError = 0};
+    result.distance = distanceData_->GetMeshDistance(point, Exact, result.point, face);
     result.faceIndex = static_cast<int>(face);
 
     // For a NaN point, or when no face has an area, the tree names face 0 at an infinite distance.
