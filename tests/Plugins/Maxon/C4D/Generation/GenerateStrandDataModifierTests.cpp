@@ -144,6 +144,15 @@ TEST_F(GenerateStrandDataModifierTest, DistancesAndInsideTestsAreAlikeWhereverTh
     Testing::Evaluate();
     const std::vector<float> moved = GetValues();
     for (std::size_t strand = 0; strand < moved.size(); ++strand) EXPECT_GT(moved[strand], before[strand] + 20);
+
+    // World positions follow the hair that moves.
+    Edit(modifier_, G::Method, static_cast<int>(Method::WorldSpacePosition));
+    const std::vector<float> here = GetValues();
+    mesh_->SetMg(MatrixMove(Vector(25, 30, 0)));
+    Testing::Evaluate();
+    const std::vector<float> there = GetValues();
+    ASSERT_EQ(there.size(), here.size());
+    for (std::size_t strand = 0; strand < there.size(); ++strand) EXPECT_FLOAT_EQ(there[strand], here[strand] + 25);
 }
 
 TEST_F(GenerateStrandDataModifierTest, OnlyTheSettingsOfTheChosenTargetAndMethodCanBeEdited) {
