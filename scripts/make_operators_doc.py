@@ -129,7 +129,10 @@ SUMMARIES = {
     "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
     "are mapped to the target range from the least and greatest of them over the strands that reach it, and Index "
     "numbers those strands in turn; so behind a viewport that shows a share of the strands, each of these gives the "
-    "share values of its own. A Source Range gives every strand its value whatever strands grow with it.",
+    "share values of its own. A Source Range gives every strand its value whatever strands grow with it. Distance "
+    "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
+    "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
+    "measured anew.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",

@@ -69,10 +69,12 @@ public:
         StrandRotations,
     };
 
-    /// A reference mesh in its own object space, placed in the world.
+    /// A reference mesh in its own object space, placed among the strands. The owner places it in the hair's object
+    /// space, where the strands' points are read, so that the distance from the origin that the hair and the mesh
+    /// share is taken away before anything is rounded to floats.
     struct WorldSpacePolygonMesh {
         Geometry::PolygonMesh mesh;
-        Xform3f transform = Xform3f::Identity();  ///< Object to world.
+        Xform3f transform = Xform3f::Identity();  ///< Object to the hair's object space.
         Xform3f inverseTransform = Xform3f::Identity();
     };
 
@@ -128,7 +130,7 @@ public:
                          float time);
 
     /// The distance from a strand point (-1: the root), as it lies in object space, to the first vertex of the first
-    /// reference mesh in world space; 0 without meshes.
+    /// reference mesh placed by its transform; 0 without meshes.
     float GetStrandDistanceFromObject(const IHair& hair, int strandIndex, int pointIndex) const;
 
     /// Whether a strand point (-1: the root) lies inside a reference mesh. Needs the grids that `GenerateSamples`

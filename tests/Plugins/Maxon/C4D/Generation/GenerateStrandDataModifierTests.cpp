@@ -1,5 +1,6 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
@@ -90,6 +91,68 @@ TEST_F(GenerateStrandDataModifierTest, DistancesFollowTheListedObjectsWhenTheyMo
     near->SetMg(Matrix());
     Evaluate();
     EXPECT_EQ(GetValues(), before);
+}
+
+// Distances to an object and whether the roots lie inside it are measured alike wherever the hair and the object stand
+// together: the distance from the origin that both share is not rounded into the object's place among the strands.
+TEST_F(GenerateStrandDataModifierTest, DistancesAndInsideTestsAreAlikeWhereverTheHairAndItsObjectsStand) {
+    PolygonObject* strip = AddQuadStrip(2);
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 0.4);
+    const Matrix stripPlace = MatrixMove(Vector(0.3, 2, -0.4)) * MatrixRotX(0.3);
+    const Matrix ballPlace = MatrixMove(Vector(0.5, 0, 0.5)) * MatrixRotZ(0.2);
+    const auto list = [](BaseObject* object) {
+        InExcludeData objects;
+        objects.InsertObject(object);
+        return GeData(InExcludeData::TypeId, objects);
+    };
+    std::vector<float> distances, inside;
+    for (const double distance : {0.0, 100.0, 1e3, 1e4, 1e5}) {
+        SCOPED_TRACE(testing::Message() << distance << " units out");
+        const Matrix placement = MatrixMove(distance * Vector(1, -0.37, 0.61)) * MatrixRotY(0.7);
+        mesh_->SetMg(placement);
+        strip->SetMg(placement * stripPlace);
+        ball->SetMg(placement * ballPlace);
+        Edit(modifier_, G::Objects, list(strip));
+        Measure(Method::StrandDistanceToObject);
+        ASSERT_EQ(groom_.hair->GetMg(), placement) << "the hair stands on its mesh";
+        const std::vector<float> measured = GetValues();
+        Edit(modifier_, G::Objects, list(ball));
+        Edit(modifier_, G::Method, static_cast<int>(Method::IsInsideObject));
+        const std::vector<float> held = GetValues();
+        if (distances.empty()) {
+            distances = measured, inside = held;
+            EXPECT_GT(std::ranges::count(inside, 1.0f), 0);
+            EXPECT_GT(std::ranges::count(inside, 0.0f), 0);
+        }
+        ASSERT_EQ(measured.size(), distances.size());
+        float largest = 0;
+        for (std::size_t strand = 0; strand < measured.size(); ++strand)
+            largest = std::max(largest, std::abs(measured[strand] - distances[strand]));
+        // The strands are 10 long.
+        EXPECT_LE(largest, 10 * 1e-6f);
+        EXPECT_EQ(held, inside);
+    }
+
+    // The hair that moves away from its objects is measured where it stands.
+    mesh_->SetMg(Matrix());
+    strip->SetMg(stripPlace);
+    Edit(modifier_, G::Objects, list(strip));
+    Edit(modifier_, G::Method, static_cast<int>(Method::StrandDistanceToObject));
+    const std::vector<float> before = GetValues();
+    mesh_->SetMg(MatrixMove(Vector(0, 30, 0)));
+    Testing::Evaluate();
+    const std::vector<float> moved = GetValues();
+    for (std::size_t strand = 0; strand < moved.size(); ++strand) EXPECT_GT(moved[strand], before[strand] + 20);
+
+    // World positions follow the hair that moves.
+    Edit(modifier_, G::Method, static_cast<int>(Method::WorldSpacePosition));
+    const std::vector<float> here = GetValues();
+    mesh_->SetMg(MatrixMove(Vector(25, 30, 0)));
+    Testing::Evaluate();
+    const std::vector<float> there = GetValues();
+    ASSERT_EQ(there.size(), here.size());
+    for (std::size_t strand = 0; strand < there.size(); ++strand) EXPECT_FLOAT_EQ(there[strand], here[strand] + 25);
 }
 
 TEST_F(GenerateStrandDataModifierTest, OnlyTheSettingsOfTheChosenTargetAndMethodCanBeEdited) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "NativeTools/StringTools.h"
 #include "NativeTools/SystemTools.h"
@@ -11,6 +12,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
@@ -304,6 +306,71 @@ TEST_F(DynamicsModifierTest, EachParameterBecomesAnAttributeThatKeepsTheArtistsV
     EXPECT_DOUBLE_EQ(replaced->GetFloat(DESC_STEP), 1) << "Equal limits";
     EXPECT_THAT(TakeEvaluations(), ElementsAre("1 2.0"));
     EXPECT_EQ(Modifier().GetDynamicAttributeIds().size(), 2u);
+}
+
+/// Prints, for points in the distribution mesh's space, whether they lie inside the objects of its data generator, how
+/// deep and towards where.
+constexpr char InsideProbeScript[] = R"(
+RuvoDefaultParameters = (("meshes", "DataGenerator", None),)
+Points = [(0.5, 0.8, 0.5), (0.3, 1.5, 0.7), (0.9, 1.1, 0.2), (0.5, 1.0, 2.5)]
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    generator = parameters["meshes"]
+    if generator is not None and generator.GetObjectCount() > 0:
+        print("D " + " ".join("%.9g" % value for value in generator.Evaluate(Points, 1)))
+    return True
+)";
+
+// A script's data generator finds its objects where they stand from the distribution mesh, wherever and at whatever
+// size the two stand together: the distance from the origin that both share is not rounded into the objects' place.
+TEST_F(DynamicsModifierTest, DataGeneratorsFindTheirObjectsAlikeWhereverTheHairAndTheObjectsStand) {
+    // Guides grown on the mesh, which the dynamics take for their distribution mesh.
+    mesh_ = Testing::AddQuadStrip();
+    groom_ = Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::RuvoPhysicsModifier});
+    modifier_ = groom_[1];
+    Testing::Evaluate();
+    Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("probe.py", InsideProbeScript)));
+    BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+    ball->SetParameter(PRIM_SPHERE_RAD, 1.0);
+    const Matrix ballPlace = MatrixMove(Vector(0.5, 1, 0.5)) * MatrixRotZ(0.2);
+    DescID id;
+    ASSERT_NE(FindAttribute("meshes", id), nullptr);
+    InExcludeData objects;
+    objects.InsertObject(ball);
+    Edit(modifier_, id, GeData(InExcludeData::TypeId, objects));
+
+    struct Placement {
+        double distance, scale;
+    };
+    std::vector<float> expected;
+    int frame = 0;
+    for (const Placement placement :
+         std::initializer_list<Placement>{{0, 1}, {100, 1}, {1e3, 1}, {1e4, 1}, {1e5, 1}, {100, 2}, {1e5, 0.5}}) {
+        SCOPED_TRACE(Message() << placement.distance << " units out, scaled by " << placement.scale);
+        const Matrix place = MatrixMove(placement.distance * Vector(1, -0.3719, 0.6133)) * MatrixRotY(0.7) *
+                             MatrixScale(Vector(placement.scale));
+        mesh_->SetMg(place);
+        ball->SetMg(place * ballPlace);
+        TakeConsole();
+        PlayFrame(++frame);
+        std::vector<float> values;
+        for (const std::string& line : TakeConsole()) {
+            if (!line.starts_with("D ")) continue;
+            std::istringstream numbers(line.substr(2));
+            numbers.imbue(std::locale::classic());
+            values.clear();
+            for (float value = 0; numbers >> value;) values.push_back(value);
+        }
+        ASSERT_EQ(values.size(), 4u * 5u);
+        if (expected.empty()) {
+            expected = values;
+            EXPECT_THAT(std::vector<float>({values[0], values[5], values[10], values[15]}), ElementsAre(1, 1, 1, 0));
+        }
+        float largest = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) largest = std::max(largest, std::abs(values[k] - expected[k]));
+        // The ball is 2 across, and the normals are of unit length.
+        EXPECT_LE(largest, 2 * 1e-6f);
+    }
 }
 
 TEST_F(DynamicsModifierTest, ParameterFilesKeepTheValuesAndALoadedOneResetsTheSimulation) {

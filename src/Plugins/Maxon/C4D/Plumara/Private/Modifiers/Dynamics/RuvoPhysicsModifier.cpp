@@ -419,7 +419,8 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     const bool restart = IsRestart(time, lastEvaluatedTime_);
     RuvoHairSimulator& simulator = context_->GetSimulator();
     simulator.SetHair(&evaluation.hair);
-    objectToWorld_ = GetCommonValue(wrapper_.GetMatrix(doc_));
+    distributionToWorld_ = wrapper_.GetMatrix(doc_);
+    objectToWorld_ = GetCommonValue(distributionToWorld_);
     simulator.SetTransform(objectToWorld_, restart);
 
     // The collision objects are converted once for all that this evaluation does with them.

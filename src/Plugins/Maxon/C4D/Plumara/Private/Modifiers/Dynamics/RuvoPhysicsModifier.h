@@ -162,6 +162,8 @@ private:
 
     PolygonObjectWrapper wrapper_;
     HostTriangleMeshAccessHandle meshAccess_ = nullptr;
+    /// The distribution mesh's world matrix, as the host holds it, and in floats for the solver.
+    Matrix distributionToWorld_;
     Geometry::Xform3f objectToWorld_ = Geometry::Xform3f::Identity();
     std::vector<DescID> dynamicAttributeIds_;
     std::vector<DescID> channelSelectorIds_;

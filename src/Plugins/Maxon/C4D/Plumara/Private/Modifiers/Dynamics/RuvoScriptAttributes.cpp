@@ -304,7 +304,9 @@ void RuvoPhysicsModifier::UpdateDataGenerator(const DescID& id, RuvoDataGenerato
     if (!list) return;
 
     BaseDocument* doc = Get()->GetDocument();
-    const Geometry::Xform3f pointsFromWorld = Geometry::Inverse(objectToWorld_, false);
+    // The meshes are placed in the distribution mesh's space, where the script's points are. The two world matrices
+    // are multiplied in double, so that a distance from the origin that both share is not rounded into the place.
+    const Matrix pointsFromWorld = distributionToWorld_.GetInverse();
     std::vector<RuvoDataGenerator::WorldSpacePolygonMesh> meshes;
     for (int entry = 0; entry < list->GetObjectCount(); ++entry) {
         auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, entry));
@@ -315,8 +317,8 @@ void RuvoPhysicsModifier::UpdateDataGenerator(const DescID& id, RuvoDataGenerato
         const HostTriangleMeshAccess access(wrapper);
         RuvoDataGenerator::WorldSpacePolygonMesh& mesh = meshes.emplace_back();
         GetCommonValue(*access.GetAccessHandle(), mesh, true, true, true, false, false);
-        mesh.meshToPointsTransform = pointsFromWorld * GetCommonValue(wrapper.GetMatrix(doc));
-        mesh.pointsToMeshTransform = Geometry::Inverse(mesh.meshToPointsTransform, false);
+        mesh.meshToPointsTransform = GetCommonValue(pointsFromWorld * wrapper.GetMatrix(doc));
+        mesh.pointsToMeshTransform = Geometry::Inverse(mesh.meshToPointsTransform);
     }
     container.SetMeshes(std::move(meshes));
 }

@@ -28,9 +28,15 @@ using TargetData = GuideDataGenerator::TargetData;
 const std::set<int> StoredParameters = {GuideDataGenerator::StoredValues, GuideDataGenerator::StoredValueStrandIds,
                                         GuideDataGenerator::StoredValueFirstVertexIndices};
 
-/// An object's surface as it is now, in its own space, with its place in the world; nothing for an object that has
-/// no polygons.
-std::optional<GuideDataGenerator::WorldSpacePolygonMesh> MakeWorldSpaceMesh(BaseDocument* doc, BaseObject* object) {
+/// An object's surface in its own space, and the object's world matrix.
+struct ObjectSurface {
+    GuideDataGenerator::WorldSpacePolygonMesh mesh;
+    Matrix objectToWorld;
+};
+
+/// An object's surface as it is now; nothing for an object that has no polygons. Its place among the strands is set
+/// by `PlaceMeshes`.
+std::optional<ObjectSurface> MakeWorldSpaceMesh(BaseDocument* doc, BaseObject* object) {
     const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
     if (!MakePolygon(doc, object, polygon.get())) return std::nullopt;
     PolygonObjectWrapper wrapper;
@@ -38,10 +44,9 @@ std::optional<GuideDataGenerator::WorldSpacePolygonMesh> MakeWorldSpaceMesh(Base
     if (wrapper.IsEmpty()) return std::nullopt;
     wrapper.GetTriangleMesh()->ConvertToTriangles();
 
-    GuideDataGenerator::WorldSpacePolygonMesh result;
-    if (!GetCommonValue(wrapper, result.mesh, true, true, true, false, false)) return std::nullopt;
-    result.transform = GetCommonValue(wrapper.GetMatrix(doc));
-    result.inverseTransform = Geometry::Inverse(result.transform);
+    ObjectSurface result;
+    result.objectToWorld = wrapper.GetMatrix(doc);
+    if (!GetCommonValue(wrapper, result.mesh.mesh, true, true, true, false, false)) return std::nullopt;
     return result;
 }
 
@@ -93,6 +98,7 @@ void GenerateStrandDataModifier::InvalidateOperator(int) {
 
 void GenerateStrandDataModifier::InvalidateMeshes() {
     meshes_.clear();
+    meshesToWorld_.clear();
     InvalidateOutput();
 }
 
@@ -111,8 +117,14 @@ bool GenerateStrandDataModifier::Message(GeListNode* node, int type, void* data)
 void GenerateStrandDataModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     const int frame = doc ? doc->GetTime().GetFrame(doc->GetFps()) : 0;
-    if (std::exchange(frame_, frame) != frame && GetInt(Method) == static_cast<int>(GenerationMethod::SeExpr))
-        InvalidateOutput();
+    const auto method = static_cast<GenerationMethod>(GetInt(Method));
+    if (std::exchange(frame_, frame) != frame && method == GenerationMethod::SeExpr) InvalidateOutput();
+    // The objects are measured where they stand from the hair, and world positions are where the hair stands.
+    const bool followsHair = method == GenerationMethod::StrandDistanceToObject ||
+                             method == GenerationMethod::IsInsideObject ||
+                             method == GenerationMethod::WorldSpacePosition;
+    const Matrix hairToWorld = GetCheckedHairObjectMatrix();
+    if (std::exchange(hairToWorld_, hairToWorld) != hairToWorld && followsHair) InvalidateOutput();
 }
 
 bool GenerateStrandDataModifier::IsParameterEnabled(int id) const {
@@ -160,6 +172,7 @@ void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation) 
     if (meshes_.empty() &&
         (method == GenerationMethod::StrandDistanceToObject || method == GenerationMethod::IsInsideObject))
         BuildMeshes(evaluation.doc);
+    PlaceMeshes(GetHairObjectMatrix());
     generator_.meshes_ = meshes_;
     generator_.targetChannel_ = GetChannel(ExistingChannel);
     generator_.textureMap_ = GetMap(Map);
@@ -170,7 +183,18 @@ void GenerateStrandDataModifier::BuildMeshes(BaseDocument* doc) {
     const InExcludeData* list = GetObjectList(Objects, holder);
     for (int index = 0; list && index < list->GetObjectCount(); ++index) {
         auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
-        if (auto mesh = object ? MakeWorldSpaceMesh(doc, object) : std::nullopt) meshes_.push_back(std::move(*mesh));
+        std::optional<ObjectSurface> surface = object ? MakeWorldSpaceMesh(doc, object) : std::nullopt;
+        if (!surface) continue;
+        meshes_.push_back(std::move(surface->mesh));
+        meshesToWorld_.push_back(surface->objectToWorld);
+    }
+}
+
+void GenerateStrandDataModifier::PlaceMeshes(const Matrix& hairToWorld) {
+    const Matrix worldToHair = hairToWorld.GetInverse();
+    for (std::size_t mesh = 0; mesh < meshes_.size(); ++mesh) {
+        meshes_[mesh].transform = GetCommonValue(worldToHair * meshesToWorld_[mesh]);
+        meshes_[mesh].inverseTransform = Geometry::Inverse(meshes_[mesh].transform);
     }
 }
 

@@ -58,7 +58,8 @@ public:
     void InvalidateMeshes();
 
     bool Message(GeListNode* node, int type, void* data) override;
-    /// An expression may read the frame, so a new one computes it again.
+    /// An expression may read the frame, so a new one computes it again; a move of the hair computes again what is
+    /// measured from where it stands.
     void CheckDirty(BaseObject* op, BaseDocument* doc) override;
 
 protected:
@@ -74,12 +75,20 @@ private:
     /// Gives the generator the settings of the node, and the stored values of the node when it has none of its own.
     void PrepareGenerator(const Evaluation& evaluation);
     void BuildMeshes(BaseDocument* doc);
+    /// Places the meshes among the strands, in the hair object's space. The hair's and each object's world matrices
+    /// are multiplied in double, so that a distance from the origin that both share is not rounded into the place.
+    void PlaceMeshes(const Matrix& hairToWorld);
     void WriteStoredValues();
 
     Generator generator_;
+    /// The surfaces of the listed objects, placed in the hair object's space at each evaluation.
     std::vector<Generator::WorldSpacePolygonMesh> meshes_;
+    /// The world matrix of each of `meshes_`' objects, as of when its surface was taken.
+    std::vector<Matrix> meshesToWorld_;
     /// The document's frame as of the last check.
     int frame_ = 0;
+    /// The hair object's world matrix as of the last check.
+    Matrix hairToWorld_;
     /// While the modifier writes its stored values, whose changes are no news to it.
     bool isWritingStoredValues_ = false;
 };
