@@ -563,6 +563,58 @@ TEST(Detail, KeepsAStraightStrandFarFromTheOriginOnItsCourse) {
     }
 }
 
+/// A strand of 40 points from the origin, `size` across: straight in a plane of the axes, bent in one, or curved in
+/// all three; its first coordinate goes on `axis`.
+Points GetStrandAtOrigin(int shape, float size, int axis) {
+    Points points;
+    for (int i = 0; i < 40; ++i) {
+        const float t = static_cast<float>(i) / 39, angle = 1.5707963f * t, turn = 9.424778f * t;
+        const Vector3f along = shape == 0   ? Vector3f(0, 0.6f * t, 0.8f * t)
+                               : shape == 1 ? Vector3f(0, std::sin(angle), 1 - std::cos(angle))
+                                            : Vector3f(0.3f * (1 - std::cos(turn)), 0.3f * std::sin(turn), t);
+        Vector3f point;
+        for (int k = 0; k < 3; ++k) point[(axis + k) % 3] = size * along[k];
+        points.push_back(point);
+    }
+    return points;
+}
+
+// A strand moved away from the origin takes the shape it takes at the origin, moved: each coordinate of its result is
+// within one float step of that result moved, which rounds once more, and of 1e-5 of its size, which a strand within a
+// few lengths of the origin may round by as it is fitted where it stands.
+TEST(Detail, GivesAStrandFarFromTheOriginTheShapeItHasAtTheOrigin) {
+    for (const float offset : {10.0f, 1e3f, 987654.3f, -3333333.3f})
+        for (int axis = 0; axis < 3; ++axis)
+            for (const float size : {1e-3f, 1.0f})
+                for (int shape = 0; shape < 3; ++shape)
+                    for (int path = 0; path < 3; ++path)
+                        for (const float smoothing : {0.0f, 0.4f, 0.9f}) {
+                            Vector3f move;
+                            move[axis] = offset;
+                            Points far = GetStrandAtOrigin(shape, size, axis), near;
+                            for (Vector3f& point : far) point += move;
+                            for (const Vector3f& point : far) near.push_back(point - move);
+                            Detailer detailer;
+                            detailer.smoothing = smoothing;
+                            detailer.sampleByLength = path == 1;
+                            detailer.samplingDistance = size / 12;
+                            detailer.sampleByThreshold = path == 2;
+                            const Points got = GetAllStrands(Detailed(detailer, TestHair::FromStrands({far}), 17))[0];
+                            Points expected = GetAllStrands(Detailed(detailer, TestHair::FromStrands({near}), 17))[0];
+                            ASSERT_EQ(got.size(), expected.size());
+                            for (int i = 0; i < std::ssize(got); ++i) {
+                                expected[i] += move;
+                                for (int k = 0; k < 3; ++k) {
+                                    const float at = std::abs(expected[i][k]);
+                                    const float step = std::nextafter(at, std::numeric_limits<float>::infinity()) - at;
+                                    EXPECT_LE(std::abs(got[i][k] - expected[i][k]), step + 1e-5f * size)
+                                        << offset << " on axis " << axis << ", size " << size << ", shape " << shape
+                                        << ", path " << path << ", smoothing " << smoothing << ", point " << i;
+                                }
+                            }
+                        }
+}
+
 TEST(Detail, CountsPointsByGroupLengthAndChannel) {
     TestHair input = TestHair::Uniform(3, 4, 10).WithGroups({1, 1, 2});
     Detailer detailer;
