@@ -17,6 +17,8 @@ constexpr float SamePointShare = 3e-6f;
 constexpr int Cubic = 3;
 /// Smoothing to more than this share of the points averages them; to fewer, it fits a curve.
 constexpr double MostPointsFitted = 0.8;
+/// A strand whose root stands farther from the origin than this many times its length is resampled from its root.
+constexpr float FarthestRootInLengths = 8;
 
 /// The origin for a point of no weight.
 Vector3f ToPoint(const Geometry::Vector4f& point) {
@@ -52,6 +54,16 @@ float GetSamePointDistance(Span<const Vector3f> points) {
     return std::max(GetShareOfLength(points, SamePointShare), std::numeric_limits<float>::min());
 }
 
+/// Whether a strand is resampled and smoothed from its root rather than where it stands: a curve fit and the blends and
+/// angles around it round by a share of the coordinates they see, which far from the origin, for a strand much shorter
+/// than its distance from it, is more than the strand's own points round. Strands nearer keep their results to the bit.
+bool MustResampleFromRoot(Span<const Vector3f> points) {
+    const Vector3f& root = points.front();
+    const float length = GetPolylineLength(points);
+    return std::isfinite(length) && length > 0 &&
+           std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())}) > FarthestRootInLengths * length;
+}
+
 /// `ResampleByIndex` by the blend given.
 template <PointBlend blend>
 void ResampleByIndexWith(Span<const Vector3f> points, Span<Vector3f> result) {
@@ -83,6 +95,14 @@ void StrandResampler::SmoothAndResample__v1(Points points, Span<Vector3f> result
 
 void StrandResampler::SmoothAndResample__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                             float smoothing) {
+    if (!MustResampleFromRoot(points)) return SmoothAndResampleHere__v2(points, result, smoothingPointCount, smoothing);
+    ResampleFromRoot(points, result, [&](Points fromRoot) {
+        SmoothAndResampleHere__v2(fromRoot, result, smoothingPointCount, smoothing);
+    });
+}
+
+void StrandResampler::SmoothAndResampleHere__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
+                                                float smoothing) {
     const Points distinct = strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints();
     const bool keepsCount = smoothingPointCount == result.size() && distinct.size() == result.size();
     ResampleByIndex(distinct, result);
@@ -111,6 +131,16 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
 
 void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                                        float smoothing, const Threshold& threshold) {
+    if (!MustResampleFromRoot(points))
+        return SmoothAndResampleByThresholdHere__v2(points, result, smoothingPointCount, smoothing, threshold);
+    ResampleFromRoot(points, result, [&](Points fromRoot) {
+        SmoothAndResampleByThresholdHere__v2(fromRoot, result, smoothingPointCount, smoothing, threshold);
+    });
+}
+
+void StrandResampler::SmoothAndResampleByThresholdHere__v2(Points points, Span<Vector3f> result,
+                                                           int smoothingPointCount, float smoothing,
+                                                           const Threshold& threshold) {
     ResampleByIndex(strip_.Assign(points).SimplifyByMinimumDistance(GetSamePointDistance(points)).GetPoints(), result);
     if (smoothingPointCount <= Cubic || points.size() < 3 || !FitEvenly(points, smoothingPointCount)) return;
 
@@ -125,6 +155,18 @@ void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vecto
         return Lerp(Lerp(result[end - 1], result[end], along), GetCurvePoint(t), smoothing);
     });
     ResampleByIndex(samples_, result);
+}
+
+template <class Resample>
+void StrandResampler::ResampleFromRoot(Points points, Span<Vector3f> result, Resample resample) {
+    const Vector3f root = points.front();
+    fromRoot_.resize(points.size());
+    std::ranges::transform(points, fromRoot_.begin(), [&](const Vector3f& point) { return point - root; });
+    resample(Points(fromRoot_));
+    // Taking the root away and adding it back may round the tip, which the strand keeps where the resampling does.
+    const bool keepsTip = result.back() == fromRoot_.back();
+    for (Vector3f& point : result) point += root;
+    if (keepsTip) result.back() = points.back();
 }
 
 bool StrandResampler::FitEvenly(Points points, int controlPointCount) {

@@ -36,6 +36,12 @@ public:
                                           float smoothing, const Threshold& threshold);
 
 private:
+    void SmoothAndResampleHere__v2(Points points, Span<Vector3f> result, int smoothingPointCount, float smoothing);
+    void SmoothAndResampleByThresholdHere__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
+                                              float smoothing, const Threshold& threshold);
+    /// Runs `resample(fromRoot)` on the points less the root, into `result`, and adds the root back.
+    template <class Resample>
+    void ResampleFromRoot(Points points, Span<Vector3f> result, Resample resample);
     /// Fits the curve to the strand after spacing its points evenly. False for a strand without length.
     bool FitEvenly(Points points, int controlPointCount);
     Vector3f GetCurvePoint(float t) const;
@@ -48,6 +54,7 @@ private:
 
     Geometry::LineStrip3 strip_;
     Geometry::NurbsCurve<3, float> curve_;
+    std::vector<Vector3f> fromRoot_;
     std::vector<Vector3f> samples_;
     std::vector<float> arcLengths_;
     std::vector<float> parameters_;
