@@ -59,9 +59,12 @@ float GetSamePointDistance(Span<const Vector3f> points) {
 /// than its distance from it, is more than the strand's own points round. Strands nearer keep their results to the bit.
 bool MustResampleFromRoot(Span<const Vector3f> points) {
     const Vector3f& root = points.front();
+    const float reach = std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())});
+    // The chord is no longer than the strand, and most strands are near enough by their chord alone.
+    if (!(reach * reach > FarthestRootInLengths * FarthestRootInLengths * DistanceSquared(root, points.back())))
+        return false;
     const float length = GetPolylineLength(points);
-    return std::isfinite(length) && length > 0 &&
-           std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())}) > FarthestRootInLengths * length;
+    return std::isfinite(length) && length > 0 && reach > FarthestRootInLengths * length;
 }
 
 /// `ResampleByIndex` by the blend given.
