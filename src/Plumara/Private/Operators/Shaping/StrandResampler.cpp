@@ -25,10 +25,18 @@ Vector3f ToPoint(const Geometry::Vector4f& point) {
     return point.w() != 0 ? Vector3f(point.x(), point.y(), point.z()) / point.w() : Vector3f();
 }
 
-/// 0 when either has no length.
-float GetAngleBetween(const Vector3f& a, const Vector3f& b) {
+/// 0 when either has no length. By its cosine, which near 1 rounds the angle to about 3e-4: the first version keeps it.
+float GetAngleByCosine(const Vector3f& a, const Vector3f& b) {
     const float cosine = Dot(a, b) / (a.length() * b.length());
     return std::isfinite(cosine) ? std::acos(std::clamp(cosine, -1.0f, 1.0f)) : 0;
+}
+
+/// 0 when either has no length. By both its sine and its cosine, so that a small angle keeps its precision: the walk
+/// adds up many, and a strand and its copy at another size or place must cross the threshold at the same steps.
+float GetAngleBetween(const Vector3f& a, const Vector3f& b) {
+    if (!(a.lengthSquared() > 0 && b.lengthSquared() > 0)) return 0;
+    const float angle = std::atan2(Cross(a, b).length(), Dot(a, b));
+    return std::isfinite(angle) ? angle : 0;
 }
 
 /// Spreads the result over the samples so that every sample that gets a point gets it exactly, which keeps corners.
@@ -128,7 +136,7 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
     if (!isFitted) return ResampleByIndexWith<Blend>(points, result);
 
     const Vector3f start = GetCurvePoint(0);
-    Walk(points, threshold, start, start - points[0], [&](float t) { return GetCurvePoint(t); });
+    Walk(points, threshold, start, start - points[0], GetAngleByCosine, [&](float t) { return GetCurvePoint(t); });
     ResampleKeepingSamples(samples_, result);
 }
 
@@ -150,7 +158,7 @@ void StrandResampler::SmoothAndResampleByThresholdHere__v2(Points points, Span<V
     arcLengths_.assign(1, 0);
     for (int i = 1; i < result.size(); ++i)
         arcLengths_.push_back(arcLengths_.back() + Distance(result[i], result[i - 1]));
-    Walk(points, threshold, points[0], {}, [&, end = 1](float t) mutable {
+    Walk(points, threshold, points[0], {}, GetAngleBetween, [&, end = 1](float t) mutable {
         const float arcLength = t * arcLengths_.back();
         while (end + 1 < result.size() && arcLengths_[end] < arcLength) ++end;
         const float length = arcLengths_[end] - arcLengths_[end - 1];
@@ -192,14 +200,14 @@ Span<const Geometry::Vector4f> StrandResampler::GetCurvePoints(int count) {
 
 template <class GetSample>
 void StrandResampler::Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction,
-                           GetSample getSample) {
+                           AngleBetween angleBetween, GetSample getSample) {
     samples_.assign(1, points.front());
     // A step too small to add to 1 would never get there.
     const bool canAdvance = 1 + threshold.sampleSize > 1;
     float turned = 0;
     for (float t = threshold.sampleSize; canAdvance && t < 1; t += threshold.sampleSize) {
         const Vector3f sample = getSample(t);
-        turned += GetAngleBetween(std::exchange(direction, sample - eye), sample - eye);
+        turned += angleBetween(std::exchange(direction, sample - eye), sample - eye);
         if (turned > threshold.angle) {
             samples_.push_back(sample);
             turned = 0;

@@ -48,9 +48,12 @@ private:
     /// The curve's homogeneous points at `count` parameters spread evenly from 0 to 1.
     Span<const Geometry::Vector4f> GetCurvePoints(int count);
 
+    /// The angle between two directions.
+    using AngleBetween = float (*)(const Vector3f& a, const Vector3f& b);
     /// Fills `samples_` with the strand's ends and the points of `getSample(t)` between them that the walk keeps.
     template <class GetSample>
-    void Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction, GetSample getSample);
+    void Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction,
+              AngleBetween angleBetween, GetSample getSample);
 
     Geometry::LineStrip3 strip_;
     Geometry::NurbsCurve<3, float> curve_;
