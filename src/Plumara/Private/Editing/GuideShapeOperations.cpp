@@ -120,26 +120,20 @@ std::optional<int> FindClosestGuide(const HairBaseSA& guides, const Vector3f& po
     return closest;
 }
 
-/// The point from `a` to `b` by `f`, keeping each coordinate that both share where `keepsShared`.
-Vector3f BlendShapePoints(const Vector3f& a, const Vector3f& b, float f, bool keepsShared) {
-    const Vector3f blend = (1 - f) * a + f * b;
-    if (!keepsShared) return blend;
-    return {a.x() == b.x() ? a.x() : blend.x(), a.y() == b.y() ? a.y() : blend.y(), a.z() == b.z() ? a.z() : blend.z()};
-}
-
 /// The shape resampled to `count` points, linearly between its own. Far from the origin, it keeps each coordinate
 /// that the shape's root and tip share, where rounding it would bend the shape.
 std::vector<Vector3f> Resample(Span<const Vector3f> shape, int count) {
     std::vector<Vector3f> points(count);
     const int n = shape.size();
-    const bool keepsShared =
-        n > 1 && count > 1 && MustKeepShared(shape.front(), shape.back(), 1 / static_cast<float>(count - 1));
+    const PointBlend blend =
+        n > 1 && count > 1 && MustKeepShared(shape.front(), shape.back(), 1 / static_cast<float>(count - 1))
+            ? BlendKeepingShared
+            : Blend;
     for (int j = 0; j < count; ++j) {
         const float x = GetPointFraction(j, count) * static_cast<float>(n - 1);
         const int k = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
         const float f = x - static_cast<float>(k);
-        points[j] =
-            f <= OnShapePoint || k + 1 >= n ? shape[k] : BlendShapePoints(shape[k], shape[k + 1], f, keepsShared);
+        points[j] = f <= OnShapePoint || k + 1 >= n ? shape[k] : blend(shape[k], shape[k + 1], f);
     }
     return points;
 }
