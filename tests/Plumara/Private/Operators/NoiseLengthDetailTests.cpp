@@ -515,7 +515,7 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
     const Case cases[] = {
         {2, false, 10, 0.4f, 20, 0x34804ce9d96e87eeull}, {2, false, 5, 0.9f, 7, 0xa83a2b3dc75054dfull},
         {2, false, 30, 0.2f, 50, 0x6f522c03d9bf5af3ull}, {2, false, 4, 1.0f, 3, 0xc5046d26b5590c58ull},
-        {2, true, 10, 0.4f, 20, 0x20550cd86bd59bc4ull},  {2, true, 6, 0.7f, 40, 0x8c2fdc28c175e748ull},
+        {2, true, 10, 0.4f, 20, 0x18ff60aa0b1ff65bull},  {2, true, 6, 0.7f, 40, 0x62da50d03d849cd9ull},
         {1, false, 10, 0.4f, 20, 0xdc84f67139706c0bull}, {1, false, 10, 0.9f, 60, 0x4088867ba65cd0bfull},
         {1, true, 10, 0.4f, 20, 0xb30c937b7c094877ull},  {1, true, 10, 0.1f, 9, 0xf19f9d84135db5c7ull},
     };
@@ -535,30 +535,35 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
 }
 
 // The walk that samples a strand by its turning adds up angles of a few hundredths of a radian, which their cosine
-// alone rounds to about 3e-4: a strand and its copy at another size must turn alike, and so take the same points,
-// scaled.
-TEST(Detail, SamplesAStrandByThresholdAlikeAtEverySize) {
+// alone rounds to about 3e-4, and places a point where they pass the threshold: a strand and its copy at another size
+// or a few lengths away must turn alike, and so take the same points, scaled or moved.
+TEST(Detail, SamplesAStrandByThresholdAlikeAtEverySizeAndPlace) {
     const StrandPoints strands = GetAllStrands(GetVariedStrands());
     for (const float sampleSize : {0.02f, 0.01f}) {
         Detailer detailer;
         detailer.sampleByThreshold = true;
         detailer.sampleSize = sampleSize;
         const StrandPoints expected = GetAllStrands(Detailed(detailer, TestHair::FromStrands(strands), 12));
-        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
-            StrandPoints scaled = strands;
-            for (Points& points : scaled)
-                for (Vector3f& point : points) point *= scale;
-            const StrandPoints got = GetAllStrands(Detailed(detailer, TestHair::FromStrands(scaled), 12));
+        // Scales, then offsets along the first two axes.
+        const std::pair<float, float> placings[] = {{0.01f, 0}, {0.37f, 0}, {7.3f, 0}, {100, 0},
+                                                    {1, 2},     {1, 5},     {1, -3}};
+        for (const auto& [scale, offset] : placings) {
+            StrandPoints moved = strands;
+            for (Points& points : moved)
+                for (Vector3f& point : points) point = point * scale + Vector3f(offset, offset, 0);
+            const StrandPoints got = GetAllStrands(Detailed(detailer, TestHair::FromStrands(moved), 12));
             int differing = 0;
             for (int strand = 0; strand < std::ssize(strands); ++strand) {
                 const float tolerance = 1e-5f * std::max(GetPolylineLength(strands[strand]), 1.0f);
                 for (int i = 0; i < std::ssize(got[strand]); ++i)
-                    if (Distance(got[strand][i] / scale, expected[strand][i]) > tolerance) {
+                    if (Distance((got[strand][i] - Vector3f(offset, offset, 0)) / scale, expected[strand][i]) >
+                        tolerance) {
                         ++differing;
                         break;
                     }
             }
-            EXPECT_EQ(differing, 0) << "of " << strands.size() << " at " << scale << " by " << sampleSize;
+            EXPECT_EQ(differing, 0) << "of " << strands.size() << " at " << scale << " from " << offset << " by "
+                                    << sampleSize;
         }
     }
 }

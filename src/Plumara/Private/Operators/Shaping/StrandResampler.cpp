@@ -62,9 +62,9 @@ float GetSamePointDistance(Span<const Vector3f> points) {
     return std::max(GetShareOfLength(points, SamePointShare), std::numeric_limits<float>::min());
 }
 
-/// Whether a strand is resampled and smoothed from its root rather than where it stands: a curve fit and the blends and
-/// angles around it round by a share of the coordinates they see, which far from the origin, for a strand much shorter
-/// than its distance from it, is more than the strand's own points round. Strands nearer keep their results to the bit.
+/// Whether a strand is resampled and smoothed from its root rather than where it stands: a curve fit and the blends
+/// around it round by a share of the coordinates they see, which far from the origin, for a strand much shorter than
+/// its distance from it, is more than the strand's own points round. Strands nearer keep their results to the bit.
 bool MustResampleFromRoot(Span<const Vector3f> points) {
     const Vector3f& root = points.front();
     const float reach = std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())});
@@ -142,7 +142,9 @@ void StrandResampler::SmoothAndResampleByThreshold__v1(Points points, Span<Vecto
 
 void StrandResampler::SmoothAndResampleByThreshold__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
                                                        float smoothing, const Threshold& threshold) {
-    if (!MustResampleFromRoot(points))
+    // The walk places a point where the angles that it adds up pass the threshold, which rounding anywhere but at the
+    // root can move by a whole step: so it runs from the root wherever that is.
+    if (!points.front().IsFinite())
         return SmoothAndResampleByThresholdHere__v2(points, result, smoothingPointCount, smoothing, threshold);
     ResampleFromRoot(points, result, [&](Points fromRoot) {
         SmoothAndResampleByThresholdHere__v2(fromRoot, result, smoothingPointCount, smoothing, threshold);
