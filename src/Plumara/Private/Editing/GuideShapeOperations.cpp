@@ -13,6 +13,7 @@
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Plumara/Private/Strands/GuideGeometryOptimizer.h"
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
@@ -119,15 +120,20 @@ std::optional<int> FindClosestGuide(const HairBaseSA& guides, const Vector3f& po
     return closest;
 }
 
-/// The shape resampled to `count` points, linearly between its own.
+/// The shape resampled to `count` points, linearly between its own. Far from the origin, it keeps each coordinate
+/// that the shape's root and tip share, where rounding it would bend the shape.
 std::vector<Vector3f> Resample(Span<const Vector3f> shape, int count) {
     std::vector<Vector3f> points(count);
     const int n = shape.size();
+    const PointBlend blend =
+        n > 1 && count > 1 && MustKeepShared(shape.front(), shape.back(), 1 / static_cast<float>(count - 1))
+            ? BlendKeepingShared
+            : Blend;
     for (int j = 0; j < count; ++j) {
         const float x = GetPointFraction(j, count) * static_cast<float>(n - 1);
         const int k = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
         const float f = x - static_cast<float>(k);
-        points[j] = f <= OnShapePoint || k + 1 >= n ? shape[k] : (1 - f) * shape[k] + f * shape[k + 1];
+        points[j] = f <= OnShapePoint || k + 1 >= n ? shape[k] : blend(shape[k], shape[k + 1], f);
     }
     return points;
 }

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "Plumara/Private/Editing/GuidesEditor.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Editing/TestGuidesEditor.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
@@ -192,6 +193,33 @@ TEST(AdoptFromShape, ResamplesTheSelectedGuidesOrCopiesEverything) {
     const TestHair tall = TestHair::Uniform(2, 9, 5);
     unselected.AdoptFromShape(tall);
     EXPECT_EQ(GetAllStrands(unselected.GetOutputGuides()), GetAllStrands(tall));
+}
+
+// Far from the origin a coordinate that a straight shape's points share rounds to steps longer than the shape: guides
+// given that shape at another point count keep it, and so the course and length that they take at the origin, past
+// the root that they keep.
+TEST(AdoptFromShape, KeepsAStraightShapeFarFromTheOriginOnItsCourse) {
+    const auto adopt = [](float offset, int count) {
+        std::vector<Vector3f> straight;
+        for (int point = 0; point <= 3; ++point)
+            straight.emplace_back(offset, 6e-4f * static_cast<float>(point) / 3, 8e-4f * static_cast<float>(point) / 3);
+        TestHair guides = TestHair::Uniform(1, count);
+        const StrandId first = 0;
+        guides.SetSelectedStrandIds(&first, 1);
+        TestGuidesEditor editor(guides);
+        editor.AdoptFromShape(TestHair::FromStrands({straight}));
+        std::vector<Vector3f> points = editor.GetOutputGuides().GetStrandPoints(0, IHair::Object);
+        points.erase(points.begin());
+        return points;
+    };
+    for (const int count : {7, 8, 11}) {
+        const float length = GetPolylineLength(adopt(0, count));
+        for (const float offset : {987654.3f, -3333333.3f}) {
+            const std::vector<Vector3f> points = adopt(offset, count);
+            EXPECT_NEAR(GetPolylineLength(points), length, 1e-9) << offset << " to " << count;
+            for (const Vector3f& point : points) EXPECT_EQ(point.x(), offset) << offset << " to " << count;
+        }
+    }
 }
 
 TEST(AdoptFromShape, DropsTheEditWhenTheStrandCountsDiffer) {

@@ -515,7 +515,7 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
     const Case cases[] = {
         {2, false, 10, 0.4f, 20, 0x34804ce9d96e87eeull}, {2, false, 5, 0.9f, 7, 0xa83a2b3dc75054dfull},
         {2, false, 30, 0.2f, 50, 0x6f522c03d9bf5af3ull}, {2, false, 4, 1.0f, 3, 0xc5046d26b5590c58ull},
-        {2, true, 10, 0.4f, 20, 0xbacf7d8cf178074bull},  {2, true, 6, 0.7f, 40, 0xd4564f2849cda7d9ull},
+        {2, true, 10, 0.4f, 20, 0x18ff60aa0b1ff65bull},  {2, true, 6, 0.7f, 40, 0x62da50d03d849cd9ull},
         {1, false, 10, 0.4f, 20, 0xdc84f67139706c0bull}, {1, false, 10, 0.9f, 60, 0x4088867ba65cd0bfull},
         {1, true, 10, 0.4f, 20, 0xb30c937b7c094877ull},  {1, true, 10, 0.1f, 9, 0xf19f9d84135db5c7ull},
     };
@@ -531,6 +531,40 @@ TEST(Detail, GivesTheSameBitsOnAnyNumberOfThreads) {
         const std::uint64_t digest = WithThreads(1, detail);
         EXPECT_EQ(digest, c.digest) << c.version << " " << c.sampleByThreshold << " " << c.smoothingPointCount;
         EXPECT_EQ(WithThreads(8, detail), digest);
+    }
+}
+
+// The walk that samples a strand by its turning adds up angles of a few hundredths of a radian, which their cosine
+// alone rounds to about 3e-4, and places a point where they pass the threshold: a strand and its copy at another size
+// or a few lengths away must turn alike, and so take the same points, scaled or moved.
+TEST(Detail, SamplesAStrandByThresholdAlikeAtEverySizeAndPlace) {
+    const StrandPoints strands = GetAllStrands(GetVariedStrands());
+    for (const float sampleSize : {0.02f, 0.01f}) {
+        Detailer detailer;
+        detailer.sampleByThreshold = true;
+        detailer.sampleSize = sampleSize;
+        const StrandPoints expected = GetAllStrands(Detailed(detailer, TestHair::FromStrands(strands), 12));
+        // Scales, then offsets along the first two axes.
+        const std::pair<float, float> placings[] = {{0.01f, 0}, {0.37f, 0}, {7.3f, 0}, {100, 0},
+                                                    {1, 2},     {1, 5},     {1, -3}};
+        for (const auto& [scale, offset] : placings) {
+            StrandPoints moved = strands;
+            for (Points& points : moved)
+                for (Vector3f& point : points) point = point * scale + Vector3f(offset, offset, 0);
+            const StrandPoints got = GetAllStrands(Detailed(detailer, TestHair::FromStrands(moved), 12));
+            int differing = 0;
+            for (int strand = 0; strand < std::ssize(strands); ++strand) {
+                const float tolerance = 1e-5f * std::max(GetPolylineLength(strands[strand]), 1.0f);
+                for (int i = 0; i < std::ssize(got[strand]); ++i)
+                    if (Distance((got[strand][i] - Vector3f(offset, offset, 0)) / scale, expected[strand][i]) >
+                        tolerance) {
+                        ++differing;
+                        break;
+                    }
+            }
+            EXPECT_EQ(differing, 0) << "of " << strands.size() << " at " << scale << " from " << offset << " by "
+                                    << sampleSize;
+        }
     }
 }
 
@@ -561,6 +595,58 @@ TEST(Detail, KeepsAStraightStrandFarFromTheOriginOnItsCourse) {
             }
         }
     }
+}
+
+/// A strand of 40 points from the origin, `size` across: straight in a plane of the axes, bent in one, or curved in
+/// all three; its first coordinate goes on `axis`.
+Points GetStrandAtOrigin(int shape, float size, int axis) {
+    Points points;
+    for (int i = 0; i < 40; ++i) {
+        const float t = static_cast<float>(i) / 39, angle = 1.5707963f * t, turn = 9.424778f * t;
+        const Vector3f along = shape == 0   ? Vector3f(0, 0.6f * t, 0.8f * t)
+                               : shape == 1 ? Vector3f(0, std::sin(angle), 1 - std::cos(angle))
+                                            : Vector3f(0.3f * (1 - std::cos(turn)), 0.3f * std::sin(turn), t);
+        Vector3f point;
+        for (int k = 0; k < 3; ++k) point[(axis + k) % 3] = size * along[k];
+        points.push_back(point);
+    }
+    return points;
+}
+
+// A strand moved away from the origin takes the shape it takes at the origin, moved: each coordinate of its result is
+// within one float step of that result moved, which rounds once more, and of 1e-5 of its size, which a strand within a
+// few lengths of the origin may round by as it is fitted where it stands.
+TEST(Detail, GivesAStrandFarFromTheOriginTheShapeItHasAtTheOrigin) {
+    for (const float offset : {10.0f, 1e3f, 987654.3f, -3333333.3f})
+        for (int axis = 0; axis < 3; ++axis)
+            for (const float size : {1e-3f, 1.0f})
+                for (int shape = 0; shape < 3; ++shape)
+                    for (int path = 0; path < 3; ++path)
+                        for (const float smoothing : {0.0f, 0.4f, 0.9f}) {
+                            Vector3f move;
+                            move[axis] = offset;
+                            Points far = GetStrandAtOrigin(shape, size, axis), near;
+                            for (Vector3f& point : far) point += move;
+                            for (const Vector3f& point : far) near.push_back(point - move);
+                            Detailer detailer;
+                            detailer.smoothing = smoothing;
+                            detailer.sampleByLength = path == 1;
+                            detailer.samplingDistance = size / 12;
+                            detailer.sampleByThreshold = path == 2;
+                            const Points got = GetAllStrands(Detailed(detailer, TestHair::FromStrands({far}), 17))[0];
+                            Points expected = GetAllStrands(Detailed(detailer, TestHair::FromStrands({near}), 17))[0];
+                            ASSERT_EQ(got.size(), expected.size());
+                            for (int i = 0; i < std::ssize(got); ++i) {
+                                expected[i] += move;
+                                for (int k = 0; k < 3; ++k) {
+                                    const float at = std::abs(expected[i][k]);
+                                    const float step = std::nextafter(at, std::numeric_limits<float>::infinity()) - at;
+                                    EXPECT_LE(std::abs(got[i][k] - expected[i][k]), step + 1e-5f * size)
+                                        << offset << " on axis " << axis << ", size " << size << ", shape " << shape
+                                        << ", path " << path << ", smoothing " << smoothing << ", point " << i;
+                                }
+                            }
+                        }
 }
 
 TEST(Detail, CountsPointsByGroupLengthAndChannel) {

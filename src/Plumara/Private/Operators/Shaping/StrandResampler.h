@@ -36,18 +36,28 @@ public:
                                           float smoothing, const Threshold& threshold);
 
 private:
+    void SmoothAndResampleHere__v2(Points points, Span<Vector3f> result, int smoothingPointCount, float smoothing);
+    void SmoothAndResampleByThresholdHere__v2(Points points, Span<Vector3f> result, int smoothingPointCount,
+                                              float smoothing, const Threshold& threshold);
+    /// Runs `resample(fromRoot)` on the points less the root, into `result`, and adds the root back.
+    template <class Resample>
+    void ResampleFromRoot(Points points, Span<Vector3f> result, Resample resample);
     /// Fits the curve to the strand after spacing its points evenly. False for a strand without length.
     bool FitEvenly(Points points, int controlPointCount);
     Vector3f GetCurvePoint(float t) const;
     /// The curve's homogeneous points at `count` parameters spread evenly from 0 to 1.
     Span<const Geometry::Vector4f> GetCurvePoints(int count);
 
+    /// The angle between two directions.
+    using AngleBetween = float (*)(const Vector3f& a, const Vector3f& b);
     /// Fills `samples_` with the strand's ends and the points of `getSample(t)` between them that the walk keeps.
     template <class GetSample>
-    void Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction, GetSample getSample);
+    void Walk(Points points, const Threshold& threshold, const Vector3f& eye, Vector3f direction,
+              AngleBetween angleBetween, GetSample getSample);
 
     Geometry::LineStrip3 strip_;
     Geometry::NurbsCurve<3, float> curve_;
+    std::vector<Vector3f> fromRoot_;
     std::vector<Vector3f> samples_;
     std::vector<float> arcLengths_;
     std::vector<float> parameters_;
