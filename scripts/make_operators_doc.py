@@ -50,9 +50,10 @@ SUMMARIES = {
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction. Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
     "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own, not a share of the "
-    "render's hairs: they lie elsewhere on the strip and are numbered among themselves, so operators after it that "
-    "read a strand's id or length, such as Curl, Frizz or Length's randomness, shape them otherwise than any hair of "
-    "the render.",
+    "render's hairs: they are numbered among themselves and lie elsewhere on the strip, but for the first strip's "
+    "hairs of a random distribution, which are its first hairs of the render; so operators after it that read a "
+    "strand's id or length, such as Curl, Frizz or Length's randomness, may shape them otherwise than any hair of the "
+    "render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
@@ -94,9 +95,9 @@ SUMMARIES = {
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
-    "gives the strands that stepping to it gave, where the viewport shows all the strands that the render does: "
-    "behind a viewport that shows a share of them, the springs are those of the share, and the render computes its "
-    "frame with no swing carried over. The motion is measured in the hair's own lengths, so "
+    "gives the strands that stepping to it gave, where the viewport shows all the strands that the render does. "
+    "Behind a viewport that shows a share of them, the springs are those of the share, and a render has none of its "
+    "own to carry over: its strands do not swing. The motion is measured in the hair's own lengths, so "
     "a hair object scaled by its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
@@ -117,9 +118,10 @@ SUMMARIES = {
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
     "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
     "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
-    "frame carries on from the same state where the viewport shows all the strands that the render does (behind a "
-    "viewport that shows a share of them, the render computes its frame with nothing carried over); it is not saved "
-    "with the scene, so a step back in time starts it afresh, "
+    "frame carries on from the same state where the viewport shows all the strands that the render does. Behind a "
+    "viewport that shows a share of them, a render computes its frame with nothing carried over, so strands that the "
+    "viewport shows pushed and recovering may stand otherwise in the render. The state is not saved with the scene, "
+    "so a step back in time starts it afresh, "
     "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
     "Rotations off, every frame is computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
