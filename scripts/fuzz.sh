@@ -14,7 +14,9 @@ harnesses=("$@")
     harnesses=(groom parameters chunks saved_hair delta stored_guides stored_delta alembic scene obj capture)
 
 build fuzz
-export ASAN_OPTIONS=use_sigaltstack=0:detect_leaks=1
+# The leak checker takes no roots from the thread-local blocks that it would follow through __tls_get_addr: with
+# modules loaded at run time it reads a block of them that is not one now and then, and ends the process.
+export ASAN_OPTIONS=use_sigaltstack=0:detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp:print_suppressions=0
 bin=build/fuzz/bin
