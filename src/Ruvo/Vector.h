@@ -1,10 +1,9 @@
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Geometry/Native/Matrix.h"
+#include "Geometry/Native/Rounding.h"
 
 namespace Quorvel::Ruvo {
 
@@ -31,17 +30,12 @@ inline Vector3r NormalizedOrZero(const Vector3r& vector) {
     return lengthSquared > 0 ? vector / std::sqrt(lengthSquared) : vector;
 }
 
-/// The largest of a vector's components, without their signs.
-inline Real GetFarthestCoordinate(const Vector3r& vector) {
-    return std::max({std::abs(vector.x()), std::abs(vector.y()), std::abs(vector.z())});
-}
+using Geometry::GetFarthestCoordinate;
 
 /// How far apart rounding alone may set two points, or how much it may make of a difference of two vectors, whose
-/// coordinates reach `farthestCoordinate`: a few float steps there. Nearer than that, the direction between them is
-/// rounding's, and another one when the scene is scaled or moved.
+/// coordinates reach `farthestCoordinate`: eight float steps there.
 inline Real GetRoundingAt(Real farthestCoordinate) {
-    constexpr Real Steps = 8;
-    return Steps * std::numeric_limits<Real>::epsilon() * farthestCoordinate;
+    return Geometry::GetRoundingAt(farthestCoordinate, 8);
 }
 
 /// Between a mass and its inverse, either way: 0 stands for a body that does not move, and stays 0.

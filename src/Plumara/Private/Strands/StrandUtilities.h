@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Geometry/Native/Rounding.h"
 #include "Plumara/Private/Hair/IHair.h"
 
 namespace Quorvel::Geometry {
@@ -55,19 +56,8 @@ inline float GetShareOfLength(Span<const Vector3f> points, float share) {
     return std::isfinite(length) ? share * length : 0;
 }
 
-/// The largest of a point's finite coordinates, 0 where it has none.
-inline float GetFarthestCoordinate(const Vector3f& point) {
-    float farthest = 0;
-    for (int axis = 0; axis < 3; ++axis)
-        if (std::isfinite(point[axis])) farthest = std::max(farthest, std::abs(point[axis]));
-    return farthest;
-}
-
-/// `steps` float steps of a coordinate as far out as `farthestCoordinate`: how far apart rounding alone may set two
-/// points there.
-inline float GetRoundingAt(float farthestCoordinate, float steps) {
-    return steps * std::numeric_limits<float>::epsilon() * farthestCoordinate;
-}
+using Geometry::GetFarthestCoordinate;
+using Geometry::GetRoundingAt;
 
 /// The length of every strand, in the space that the hair is stored in.
 void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);
