@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Ruvo/RuvoTypes.h"
+#include "Ruvo/solver/Engines/ISolverEngine.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -28,6 +29,11 @@ H5::CompType MakeCompound(const std::string& prefix, std::initializer_list<Membe
 H5::DataType MakeVectorType() {
     const H5::DataType& real = PredType::NATIVE_FLOAT;
     return MakeCompound<Ruvo_Vector3>("Ruvo.Vector3.", {{"x", 0, real}, {"y", 4, real}, {"z", 8, real}});
+}
+
+H5::DataType MakeWideVectorType() {
+    const H5::DataType& real = PredType::NATIVE_DOUBLE;
+    return MakeCompound<Geometry::Vector3d>("Ruvo.Vector3d.", {{"x", 0, real}, {"y", 8, real}, {"z", 16, real}});
 }
 
 H5::DataType MakeIdArrayType() {
@@ -84,6 +90,15 @@ H5::CompType H5DataTypes::PolygonMeshType() const {
                                     {{"vertices", offsetof(MeshRecord, vertices), vectors},
                                      {"faces", offsetof(MeshRecord, faces), indices},
                                      {"vertexVelocities", offsetof(MeshRecord, vertexVelocities), vectors}});
+}
+
+H5::CompType H5DataTypes::ParticleRemainderType() const {
+    using R = ParticleRemainder;
+    static_assert(sizeof(R) == 40 && sizeof(Geometry::Vector3d) == 24);
+    return MakeCompound<R>("Ruvo.ParticleRemainder.",
+                           {{"position", offsetof(R, position), MakeWideVectorType()},
+                            {"rotationQReal", offsetof(R, rotation.real), PredType::NATIVE_FLOAT},
+                            {"rotationQImag", offsetof(R, rotation.imag), MakeVectorType()}});
 }
 
 }  // namespace Quorvel::Ruvo

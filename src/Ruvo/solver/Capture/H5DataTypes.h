@@ -36,10 +36,13 @@ public:
     std::string ParticleDatasetName() const { return RuvoCaptureDatasetName() + "/Particles"; }
     std::string ConstraintDatasetName() const { return RuvoCaptureDatasetName() + "/Constraints"; }
     std::string PolygonMeshDatasetName() const { return RuvoCaptureDatasetName() + "/PolygonMeshes"; }
+    /// Optional: a file without it restores its particles where their floats put them.
+    std::string ParticleRemainderDatasetName() const { return RuvoCaptureDatasetName() + "/ParticleRemainders"; }
 
     H5::CompType ParticleDescriptionType() const;
     H5::CompType ConstraintDescriptionType() const;
     H5::CompType PolygonMeshType() const;
+    H5::CompType ParticleRemainderType() const;
 
 private:
     int version_;

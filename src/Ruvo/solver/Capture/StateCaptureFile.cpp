@@ -76,6 +76,7 @@ std::string MakeFileImage(const StateCapture& capture) {
         meshes.push_back({ToSequence(mesh.vertices), ToSequence(mesh.faces), ToSequence(mesh.vertexVelocities), {}});
     }
     WriteRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), meshes);
+    WriteRecords(file, types.ParticleRemainderDatasetName(), types.ParticleRemainderType(), capture.GetRemainders());
 
     file.flush(H5F_SCOPE_GLOBAL);
     std::string image(std::max<ssize_t>(H5Fget_file_image(file.getId(), nullptr, 0), 0), '\0');
@@ -194,6 +195,20 @@ bool HasLink(const H5::H5File& file, const std::string& name) {
     return exists > 0;
 }
 
+/// None from a file that was written before they were kept; otherwise one for each particle.
+std::vector<ParticleRemainder> ReadRemainders(const H5::H5File& file, const H5DataTypes& types,
+                                              std::size_t particleCount) {
+    const std::string name = types.ParticleRemainderDatasetName();
+    if (!HasLink(file, name)) return {};
+    const H5::CompType type = types.ParticleRemainderType();
+    if (!HasShapeOf(file.openDataSet(name).getDataType().getId(), type.getId()))
+        throw std::runtime_error("Capture dataset " + name + " does not hold particle remainders");
+    auto remainders = ReadRecords(file, name, type, ParticleRemainder());
+    if (remainders.size() != particleCount)
+        throw std::runtime_error("Capture has remainders for another number of particles");
+    return remainders;
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -267,6 +282,7 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->copyMeshData_ = ReadCopyMeshData(file, types);
             capture->constraints_ = ReadConstraints(file, types);
             capture->meshes_ = ReadMeshes(file, types);
+            capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
             return capture;
         }
     } catch (const H5::Exception& error) {

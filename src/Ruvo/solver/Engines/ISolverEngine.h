@@ -17,6 +17,15 @@ using SelectFunction = std::function<bool(const Description&)>;
 template <class Description>
 using UpdateFunction = std::function<void(Description&)>;
 
+/// What the floats of a description leave out of a particle that an engine keeps wider: its position less the float
+/// position, and what its rotation is off the float rotation. All zeros for a particle kept in floats.
+struct ParticleRemainder {
+    Geometry::Vector3d position;
+    Quaternionr rotation;  ///< All zeros, which is no rotation but no remainder either.
+
+    friend bool operator==(const ParticleRemainder&, const ParticleRemainder&) = default;
+};
+
 /// One simulation method with its own particles and constraints, which it names by local ids.
 /// One thread drives it; the const functions may be called from many at once while nothing changes.
 class ISolverEngine {
@@ -92,6 +101,15 @@ public:
     /// At the end of the previous step.
     virtual Vector3r GetOldPosition(LocalId id) const = 0;
     virtual Quaternionr GetOldRotation(LocalId id) const = 0;
+
+    /// What the particle's description cannot hold of where it is and how it is turned. A capture takes it along, so
+    /// that what it restores steps on as the particle would have.
+    virtual ParticleRemainder GetRemainder(LocalId /*id*/) const { return {}; }
+
+    /// Puts a particle's masked position and rotation back at their floats plus the remainder, and with
+    /// `resetKinematicData` the old ones with them. A remainder that would move either off its float is ignored.
+    virtual void SetRemainder(LocalId /*id*/, const ParticleRemainder& /*remainder*/, ParticleInformation /*mask*/,
+                              bool /*resetKinematicData*/) {}
 
     virtual Real GetInvMass(LocalId id) const = 0;
     virtual Ruvo_CollisionGroup GetCollisionGroup(LocalId id) const = 0;
