@@ -139,6 +139,11 @@ public:
         Route(id, &ISolverEngine::SetRemainder, remainder, mask, resetKinematicData);
     }
     Real GetInvMass(GlobalId id) const { return Route(id, &ISolverEngine::GetInvMass); }
+
+    /// Of every engine.
+    std::vector<RodSegmentState> GetRodSegments() const;
+    /// False when no engine has a segment between those ends.
+    bool SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData);
     Vector3r GetRadius(GlobalId id) const { return Route(id, &ISolverEngine::GetRadius); }
     Ruvo_CollisionGroup GetParticleCollisionGroup(GlobalId id) const {
         return Route(id, &ISolverEngine::GetCollisionGroup);

@@ -275,6 +275,7 @@ TEST_F(Capture, ReadsEveryVersion) {
         EXPECT_EQ(particle.inertiaMoment, version < 3 ? Vector3r() : Vector3r(22, 23, 24));
         EXPECT_EQ(capture->GetConstraints().at(0).stiffness, version < 2 ? Vector3r(6, 6, 6) : Vector3r(6, 7, 8));
         EXPECT_THAT(capture->GetRemainders(), IsEmpty());
+        EXPECT_THAT(capture->GetRodSegments(), IsEmpty());
 
         Scene target;
         capture->CreateSolverObjects(target.solver);
@@ -457,8 +458,8 @@ TEST_F(Capture, RemaindersInAFileRefineThePositionsAndNoMore) {
                                        name));
 }
 
-/// Strands over a mesh, driven as a dynamics script drives them: pulled down and slowed between steps. Half of them
-/// are elastons, which turn.
+/// Strands over a mesh, driven as a dynamics script drives them: pulled down and slowed between steps. A third of them
+/// are elastons, which turn, and a third rods, whose segments turn.
 class Simulation : public Scene {
 public:
     static constexpr int StrandCount = 20, PointCount = 15;
@@ -470,7 +471,7 @@ public:
         ground.polygonMesh = mesh.get();
         ground.collisionGroup = 1;
         Add(ground);
-        for (int strand = 0; strand < StrandCount; ++strand) AddStrand(strand, strand % 2 == 1);
+        for (int strand = 0; strand < StrandCount; ++strand) AddStrand(strand, Kind(strand % 3));
     }
 
     void Run(int steps) {
@@ -497,7 +498,10 @@ public:
     int GetParticleCount() const { return int(solver.GetCount(solver.GetAll<ParticleSet>())); }
 
 private:
-    void AddStrand(int strand, bool turns) {
+    enum class Kind { Particles, Elastons, Rod };
+
+    void AddStrand(int strand, Kind kind) {
+        const bool turns = kind == Kind::Elastons;
         std::vector<GlobalId> ids;
         for (int k = 0; k < PointCount; ++k) {
             const Vector3r at(0.1f * strand - 0.95f, 0.3f - 0.01f * strand, 0.15f * k - 1 + 0.01f * strand);
@@ -511,8 +515,16 @@ private:
             Add(Constraint(ConstraintType_PBD_Distance, {ids[k], ids[k + 1]}));
             if (turns) Add(Constraint(ConstraintType_PBD_ElastonBendTwist, {ids[k], ids[k + 1]}, {0.5f, 0.5f, 0.5f}));
         }
-        for (int k = 1; k + 1 < PointCount; ++k)
-            Add(Constraint(ConstraintType_PBD_Bending, {ids[k - 1], ids[k], ids[k + 1]}, {0.5f, 0.5f, 0.5f}));
+        for (int k = 1; k + 1 < PointCount; ++k) {
+            if (kind == Kind::Rod) {
+                Add(Constraint(ConstraintType_PBD_StretchShear, {ids[k - 1], ids[k], ids[k + 1]}));
+                if (k + 2 < PointCount)
+                    Add(Constraint(ConstraintType_PBD_BendTwist, {ids[k - 1], ids[k], ids[k + 1], ids[k + 2]},
+                                   {0.5f, 0.5f, 0.5f}));
+            } else {
+                Add(Constraint(ConstraintType_PBD_Bending, {ids[k - 1], ids[k], ids[k + 1]}, {0.5f, 0.5f, 0.5f}));
+            }
+        }
     }
 
     /// Every field that moves, and nothing else.

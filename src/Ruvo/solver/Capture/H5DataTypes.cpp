@@ -101,4 +101,18 @@ H5::CompType H5DataTypes::ParticleRemainderType() const {
                             {"rotationQImag", offsetof(R, rotation.imag), MakeVectorType()}});
 }
 
+H5::CompType H5DataTypes::RodSegmentType() const {
+    using S = RodSegmentState;
+    static_assert(sizeof(S) == 52);
+    const H5::DataType vector = MakeVectorType();
+    const H5::DataType& real = PredType::NATIVE_FLOAT;
+    return MakeCompound<S>("Ruvo.RodSegment.", {{"end0", offsetof(S, ends), PredType::NATIVE_UINT},
+                                                {"end1", offsetof(S, ends) + sizeof(GlobalId), PredType::NATIVE_UINT},
+                                                {"rotationQReal", offsetof(S, rotation.real), real},
+                                                {"rotationQImag", offsetof(S, rotation.imag), vector},
+                                                {"remainderQReal", offsetof(S, remainder.real), real},
+                                                {"remainderQImag", offsetof(S, remainder.imag), vector},
+                                                {"angularVelocity", offsetof(S, angularVelocity), vector}});
+}
+
 }  // namespace Quorvel::Ruvo

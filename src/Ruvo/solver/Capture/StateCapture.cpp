@@ -54,13 +54,16 @@ StateCapture::StateCapture(const SolverManager& solver, const ParticleSet* parti
     : particles_(solver.GetCount(particles)), constraints_(solver.GetCount(constraints)), copyMeshData_(copyMeshData) {
     solver.GetInformation(particles, particles_.data(), ParticleInformation_All);
     solver.GetInformation(constraints, constraints_.data(), ConstraintInformation_All);
-    for (const ParticleDescription& particle : particles_) remainders_.push_back(solver.GetRemainder(particle.id));
-    if (copyMeshData) CopyMeshes();
-    if (!filterConstraints) return;
-
     IdMap captured(particles_.size());
-    for (const ParticleDescription& particle : particles_) captured[particle.id] = particle.id;
-    constraints_ = MapConstraints(constraints_, captured);
+    for (const ParticleDescription& particle : particles_) {
+        remainders_.push_back(solver.GetRemainder(particle.id));
+        captured[particle.id] = particle.id;
+    }
+    for (const RodSegmentState& segment : solver.GetRodSegments()) {
+        if (captured.contains(segment.ends[0]) && captured.contains(segment.ends[1])) rodSegments_.push_back(segment);
+    }
+    if (copyMeshData) CopyMeshes();
+    if (filterConstraints) constraints_ = MapConstraints(constraints_, captured);
 }
 
 void StateCapture::CopyMeshes() {
@@ -115,6 +118,8 @@ std::pair<const ParticleSet*, const ConstraintSet*> StateCapture::CreateSolverOb
         solver.SetRemainder(newIds[k], remainders[k], ParticleInformation_All, true);
     const ConstraintSet* constraintSet = nullptr;
     try {
+        // They rest as the particles are now, and their rod segments with them: the captured frames of those would
+        // strain them.
         const auto constraints = MapConstraints(constraints_, CreateParticleIdMap(particles, newIds));
         if (!constraints_.empty()) constraintSet = solver.Create(constraints, ConstraintInformation_All);
     } catch (...) {
@@ -155,6 +160,9 @@ bool StateCapture::UpdateSolverObjects(SolverManager& solver, ParticleInformatio
         succeeded &= solver.SetDescription(constraint.id, constraint, constraintMask);
         if (!succeeded && exitOnError) return false;
     }
+    // A solver made otherwise may have no segment where the captured one had: it is no object that a write-back
+    // addresses.
+    for (const RodSegmentState& segment : rodSegments_) solver.SetRodSegment(segment, fields, resetKinematicData);
     return succeeded;
 }
 

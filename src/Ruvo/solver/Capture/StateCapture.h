@@ -42,6 +42,10 @@ public:
     /// One for each particle, or none from a file that was written before they were kept: its particles are restored
     /// where their floats put them.
     const std::vector<ParticleRemainder>& GetRemainders() const { return remainders_; }
+
+    /// The rod segments between captured particles; none from a file that was written before they were kept, whose
+    /// segments keep the frames that the solver makes them with.
+    const std::vector<RodSegmentState>& GetRodSegments() const { return rodSegments_; }
     bool HasMeshData() const { return copyMeshData_; }
 
     /// Into `GetMeshes()`, or -1.
@@ -79,6 +83,7 @@ private:
     std::vector<ConstraintDescription> constraints_;
     std::vector<PolygonMeshDescription> meshes_;  ///< Each once, in the order of first use.
     std::vector<ParticleRemainder> remainders_;
+    std::vector<RodSegmentState> rodSegments_;
     bool copyMeshData_ = false;
 };
 

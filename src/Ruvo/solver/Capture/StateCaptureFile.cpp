@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -77,6 +78,7 @@ std::string MakeFileImage(const StateCapture& capture) {
     }
     WriteRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), meshes);
     WriteRecords(file, types.ParticleRemainderDatasetName(), types.ParticleRemainderType(), capture.GetRemainders());
+    WriteRecords(file, types.RodSegmentDatasetName(), types.RodSegmentType(), capture.GetRodSegments());
 
     file.flush(H5F_SCOPE_GLOBAL);
     std::string image(std::max<ssize_t>(H5Fget_file_image(file.getId(), nullptr, 0), 0), '\0');
@@ -195,18 +197,25 @@ bool HasLink(const H5::H5File& file, const std::string& name) {
     return exists > 0;
 }
 
-/// None from a file that was written before they were kept; otherwise one for each particle.
+/// The records of a dataset that files written before it was kept lack.
+template <class Record>
+std::optional<std::vector<Record>> ReadOptionalRecords(const H5::H5File& file, const std::string& name,
+                                                       const H5::CompType& type, const char* what) {
+    if (!HasLink(file, name)) return std::nullopt;
+    if (!HasShapeOf(file.openDataSet(name).getDataType().getId(), type.getId()))
+        throw std::runtime_error("Capture dataset " + name + " does not hold " + what);
+    return ReadRecords(file, name, type, Record());
+}
+
+/// None, or one for each particle.
 std::vector<ParticleRemainder> ReadRemainders(const H5::H5File& file, const H5DataTypes& types,
                                               std::size_t particleCount) {
-    const std::string name = types.ParticleRemainderDatasetName();
-    if (!HasLink(file, name)) return {};
-    const H5::CompType type = types.ParticleRemainderType();
-    if (!HasShapeOf(file.openDataSet(name).getDataType().getId(), type.getId()))
-        throw std::runtime_error("Capture dataset " + name + " does not hold particle remainders");
-    auto remainders = ReadRecords(file, name, type, ParticleRemainder());
-    if (remainders.size() != particleCount)
+    auto remainders = ReadOptionalRecords<ParticleRemainder>(file, types.ParticleRemainderDatasetName(),
+                                                             types.ParticleRemainderType(), "particle remainders");
+    if (!remainders) return {};
+    if (remainders->size() != particleCount)
         throw std::runtime_error("Capture has remainders for another number of particles");
-    return remainders;
+    return *std::move(remainders);
 }
 
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
@@ -283,6 +292,9 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->constraints_ = ReadConstraints(file, types);
             capture->meshes_ = ReadMeshes(file, types);
             capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
+            capture->rodSegments_ = ReadOptionalRecords<RodSegmentState>(file, types.RodSegmentDatasetName(),
+                                                                         types.RodSegmentType(), "rod segments")
+                                        .value_or(std::vector<RodSegmentState>());
             return capture;
         }
     } catch (const H5::Exception& error) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "NativeTools/Span.h"
 #include "Ruvo/RuvoTypes.h"
@@ -24,6 +26,16 @@ struct ParticleRemainder {
     Quaternionr rotation;  ///< All zeros, which is no rotation but no remainder either.
 
     friend bool operator==(const ParticleRemainder&, const ParticleRemainder&) = default;
+};
+
+/// How a rod segment between two particles is turned and turning, which no description holds.
+struct RodSegmentState {
+    std::array<GlobalId, 2> ends;  ///< The lower first.
+    Quaternionr rotation;
+    Quaternionr remainder;  ///< What the float rotation leaves out.
+    Vector3r angularVelocity;
+
+    friend bool operator==(const RodSegmentState&, const RodSegmentState&) = default;
 };
 
 /// One simulation method with its own particles and constraints, which it names by local ids.
@@ -110,6 +122,16 @@ public:
     /// `resetKinematicData` the old ones with them. A remainder that would move either off its float is ignored.
     virtual void SetRemainder(LocalId /*id*/, const ParticleRemainder& /*remainder*/, ParticleInformation /*mask*/,
                               bool /*resetKinematicData*/) {}
+
+    /// Every rod segment, in the order of their ends.
+    virtual std::vector<RodSegmentState> GetRodSegments() const { return {}; }
+
+    /// Sets the masked rotation and angular velocity of the segment between the ends, and with `resetKinematicData`
+    /// the old rotation with them. False when there is no such segment.
+    virtual bool SetRodSegment(const RodSegmentState& /*segment*/, ParticleInformation /*mask*/,
+                               bool /*resetKinematicData*/) {
+        return false;
+    }
 
     virtual Real GetInvMass(LocalId id) const = 0;
     virtual Ruvo_CollisionGroup GetCollisionGroup(LocalId id) const = 0;

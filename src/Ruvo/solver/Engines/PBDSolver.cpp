@@ -127,6 +127,38 @@ void PBDSolver::SetRemainder(LocalId id, const ParticleRemainder& remainder, Par
     }
 }
 
+std::vector<RodSegmentState> PBDSolver::GetRodSegments() const {
+    const PBD::OrientationData& orientations = model_.getOrientations();
+    std::vector<RodSegmentState> segments;
+    for (const auto& [a, b, o] : model_.GetRodSegments()) {
+        segments.push_back({{LocalToGlobal(a, PBDSolverTypeId), LocalToGlobal(b, PBDSolverTypeId)},
+                            orientations.rotations[o],
+                            orientations.remainders[o],
+                            orientations.angularVelocities[o]});
+    }
+    return segments;
+}
+
+bool PBDSolver::SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData) {
+    const auto [a, engineA] = GlobalToLocal(segment.ends[0]);
+    const auto [b, engineB] = GlobalToLocal(segment.ends[1]);
+    if (engineA != PBDSolverTypeId || engineB != PBDSolverTypeId || !IsValidParticle(a) || !IsValidParticle(b))
+        return false;
+    const LocalId o = model_.FindRodSegment(a, b);
+    if (o == PBD::NoOrientation) return false;
+    PBD::OrientationData& orientations = model_.getOrientations();
+    if (mask & ParticleInformation_Rotation) {
+        orientations.Set(o, segment.rotation);
+        if (Refines(segment.remainder, segment.rotation)) orientations.remainders[o] = segment.remainder;
+        if (resetKinematicData) {
+            orientations.oldRotations[o] = orientations.rotations[o];
+            orientations.oldRemainders[o] = orientations.remainders[o];
+        }
+    }
+    if (mask & ParticleInformation_AngularVelocity) orientations.angularVelocities[o] = segment.angularVelocity;
+    return true;
+}
+
 ParticleType PBDSolver::GetParticleType(LocalId id) const {
     if (!model_.HasOrientation(id)) return ParticleType_PBD_Particle;
     return model_.getParticles().ellipsoidFlags[id] ? ParticleType_PBD_ElastonEllipsoid : ParticleType_PBD_Elaston;
