@@ -458,6 +458,50 @@ TEST_F(Capture, RemaindersInAFileRefineThePositionsAndNoMore) {
                                        name));
 }
 
+/// A rod segment in a file joins two of the file's particles, and no two segments join the same ones: any other would
+/// set a segment that the capture does not hold, or one segment twice.
+TEST_F(Capture, RodSegmentsInAFileJoinItsParticlesOnce) {
+    for (int k = 0; k < 4; ++k) Add(Particle({float(k), 0, 0}));
+    Add(Constraint(ConstraintType_PBD_BendTwist, {0, 1, 2, 3}));
+    const StateCapture capture(solver, false);
+    ASSERT_THAT(capture.GetRodSegments(), SizeIs(2));
+    const std::vector<RodSegmentState> sound = capture.GetRodSegments();
+    const auto with = [&](std::size_t k, std::array<GlobalId, 2> ends) {
+        std::vector<RodSegmentState> segments = sound;
+        segments[k].ends = ends;
+        return segments;
+    };
+    const struct {
+        const char* name;
+        std::vector<RodSegmentState> segments;
+        const char* error;  ///< Or null, when the file reads.
+    } cases[] = {
+        {"sound", sound, nullptr},
+        {"to a particle that is not there", with(1, {2, 7}), "Capture has a rod segment to a particle that it lacks"},
+        {"twice", with(1, sound[0].ends), "Capture has a rod segment twice"},
+        {"twice, the other way round", with(1, {sound[0].ends[1], sound[0].ends[0]}),
+         "Capture has a rod segment twice"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(capture.WriteToFile(path));
+        {
+            const H5::H5File file(name, H5F_ACC_RDWR);
+            const H5DataTypes types(H5DataTypes::Latest);
+            file.openDataSet(types.RodSegmentDatasetName()).write(test.segments.data(), types.RodSegmentType());
+        }
+        log.Clear();
+        const auto read = StateCapture::CreateFromFile(path);
+        if (!test.error) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->GetRodSegments(), sound);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
+    }
+}
+
 /// Strands over a mesh, driven as a dynamics script drives them: pulled down and slowed between steps. A third of them
 /// are elastons, which turn, and a third rods, whose segments turn.
 class Simulation : public Scene {

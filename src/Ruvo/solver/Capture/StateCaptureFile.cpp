@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <type_traits>
 
@@ -218,6 +220,25 @@ std::vector<ParticleRemainder> ReadRemainders(const H5::H5File& file, const H5Da
     return *std::move(remainders);
 }
 
+/// None, or segments each between two of the particles, and no two between the same ones: a write-back would set a
+/// segment that the capture does not hold, or one segment twice.
+std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5DataTypes& types,
+                                             const std::vector<ParticleDescription>& particles) {
+    auto segments = ReadOptionalRecords<RodSegmentState>(file, types.RodSegmentDatasetName(), types.RodSegmentType(),
+                                                         "rod segments");
+    if (!segments) return {};
+    std::set<GlobalId> ids;
+    for (const ParticleDescription& particle : particles) ids.insert(particle.id);
+    std::set<std::pair<GlobalId, GlobalId>> joined;
+    for (const RodSegmentState& segment : *segments) {
+        const auto [a, b] = std::minmax(segment.ends[0], segment.ends[1]);
+        if (!ids.contains(a) || !ids.contains(b))
+            throw std::runtime_error("Capture has a rod segment to a particle that it lacks");
+        if (!joined.emplace(a, b).second) throw std::runtime_error("Capture has a rod segment twice");
+    }
+    return *std::move(segments);
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -292,9 +313,7 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->constraints_ = ReadConstraints(file, types);
             capture->meshes_ = ReadMeshes(file, types);
             capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
-            capture->rodSegments_ = ReadOptionalRecords<RodSegmentState>(file, types.RodSegmentDatasetName(),
-                                                                         types.RodSegmentType(), "rod segments")
-                                        .value_or(std::vector<RodSegmentState>());
+            capture->rodSegments_ = ReadRodSegments(file, types, capture->particles_);
             return capture;
         }
     } catch (const H5::Exception& error) {
