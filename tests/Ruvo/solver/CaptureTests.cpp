@@ -452,6 +452,12 @@ TEST_F(Capture, RemaindersInAFileRefineThePositionsAndNoMore) {
         EXPECT_EQ(Geometry::Vector3d(x) + restored.GetRemainders().at(0).position, test.restored);
         EXPECT_EQ(target.solver.GetOldPosition(0), x);
     }
+    // Above the largest float there is none, and no remainder refines it.
+    const Real largest = std::numeric_limits<Real>::max();
+    const GlobalId far = Add(Particle({largest, 2, 3}));
+    solver.SetRemainder(far, {{1e300, 0, 0}, {}}, ParticleInformation_Position, true);
+    EXPECT_EQ(solver.GetPosition(far), Vector3r(largest, 2, 3));
+
     EXPECT_THAT(log.Errors(), Contains("Capture has remainders for another number of particles; filePath: " + name));
     EXPECT_THAT(log.Errors(), Contains("Capture dataset /RuvoCaptureV3/ParticleRemainders does not hold particle "
                                        "remainders; filePath: " +

@@ -17,11 +17,11 @@ namespace {
 }
 
 /// Whether a remainder lies within the float's spacing at its value, so that adding it keeps the value at its float
-/// or at a neighbour of it: a remainder never moves what it refines.
+/// or at a neighbour of it: a remainder never moves what it refines. Above the largest float there is no neighbour.
 bool Refines(double remainder, Real value) {
     const Real magnitude = std::abs(value);
     const double spacing = double{std::nextafter(magnitude, std::numeric_limits<Real>::infinity())} - magnitude;
-    return std::abs(remainder) <= spacing;
+    return std::isfinite(spacing) && std::abs(remainder) <= spacing;
 }
 
 bool Refines(const Geometry::Vector3d& remainder, const Vector3r& value) {
