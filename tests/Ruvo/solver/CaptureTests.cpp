@@ -369,6 +369,20 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
         EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
     }
 
+    // Nor does HDF5 look a sequence up in its heap with care, by the index in its record, or copy no more of it than
+    // the length there: with the others agreeing, vertices made fewer would overrun their buffer all the same.
+    constexpr std::size_t IndexAt = 12;
+    for (const auto& [at, value] : {std::pair{VerticesLength, '\2'}, std::pair{VerticesLength + IndexAt, '\11'}}) {
+        ForeignFile().Write(name);
+        bytes = ReadFile(name);
+        bytes[meshes + at] = value;
+        WriteFile(name, bytes);
+        log.Clear();
+        ExpectRefused();
+        EXPECT_THAT(log.Errors(),
+                    ElementsAre("Capture dataset's sequences are not those of its heap; filePath: " + name));
+    }
+
     // The sequences lie in a heap whose objects HDF5 steps through by their sizes: an empty one of free space would
     // hold it there for ever.
     ForeignFile().Write(name);

@@ -115,6 +115,7 @@ std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name,
         if (sequences.bytes > file.getFileSize())
             throw std::runtime_error("Capture meshes claim more than the file holds");
         if constexpr (std::is_same_v<Record, MeshRecord>) CheckMeshSequences(sequences);
+        if (!sequences.inHeaps) throw std::runtime_error("Capture dataset's sequences are not those of its heap");
     }
 
     // HDF5 wants a buffer even for no records.
