@@ -357,30 +357,27 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
 
     // HDF5 copies a stored sequence whole into a buffer that it sizes by the length in the record, so a length made
-    // shorter overruns it. Where the lengths depend on each other, they are held against each other first.
-    constexpr std::size_t VerticesLength = 0;
-    for (const auto& [member, length] : {std::pair{VerticesLength, '\0'}, std::pair{FacesLength, '\2'}}) {
+    // shorter overruns it, and it looks the sequence up in its heap by the index there unchecked. Where the lengths
+    // depend on each other, they are held against each other first; each is held against its heap too.
+    constexpr std::size_t VerticesLength = 0, VerticesIndex = 12;
+    const std::string disagree = "Capture mesh's arrays do not agree in length",
+                      elsewhere = "Capture dataset's sequences are not those of its heap";
+    const struct {
+        std::size_t at;
+        char value;
+        const std::string& error;
+    } changes[] = {{VerticesLength, '\0', disagree},
+                   {FacesLength, '\2', disagree},
+                   {VerticesLength, '\2', elsewhere},
+                   {VerticesIndex, '\11', elsewhere}};
+    for (const auto& change : changes) {
         ForeignFile().Write(name);
         bytes = ReadFile(name);
-        bytes[meshes + member] = length;
+        bytes[meshes + change.at] = change.value;
         WriteFile(name, bytes);
         log.Clear();
         ExpectRefused();
-        EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
-    }
-
-    // Nor does HDF5 look a sequence up in its heap with care, by the index in its record, or copy no more of it than
-    // the length there: with the others agreeing, vertices made fewer would overrun their buffer all the same.
-    constexpr std::size_t IndexAt = 12;
-    for (const auto& [at, value] : {std::pair{VerticesLength, '\2'}, std::pair{VerticesLength + IndexAt, '\11'}}) {
-        ForeignFile().Write(name);
-        bytes = ReadFile(name);
-        bytes[meshes + at] = value;
-        WriteFile(name, bytes);
-        log.Clear();
-        ExpectRefused();
-        EXPECT_THAT(log.Errors(),
-                    ElementsAre("Capture dataset's sequences are not those of its heap; filePath: " + name));
+        EXPECT_THAT(log.Errors(), ElementsAre(change.error + "; filePath: " + name));
     }
 
     // The sequences lie in a heap whose objects HDF5 steps through by their sizes: an empty one of free space would
