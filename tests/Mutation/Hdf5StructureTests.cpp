@@ -124,19 +124,16 @@ TEST_P(Hdf5StructureDamage, AnArchiveRefusedFirstIsRefusedHereUnreadWithItsReaso
     TakeConsole();
 }
 
-// A capture of ours that fuzzing damaged inside its global heap: libhdf5 reads from nowhere as it reads the meshes'
-// records, and would end the host.
+// A capture of ours that fuzzing damaged inside its global heap: libhdf5 would read from nowhere as it reads the
+// meshes' records, and end the host. Its sequences are held against the heap before the library reads them.
 TEST_F(PluginTest, ACaptureOnWhichLibhdf5CrashesIsRefusedAsDamagedWithItsName) {
     const std::string path = SourcePath("tests/Mutation/Fixtures/capture-global-heap-read-from-nowhere.h5");
     LogCapture log;
     EXPECT_FALSE(LoadCapture(path));
-#if defined(PLUMARA_ADDRESS_SANITIZER)
-    // The reader's own sanitizer catches the fault and ends it with its exit code.
-    const std::string end = "exited with 1";
-#else
-    const std::string end = "was ended by signal 11 (Segmentation fault)";
-#endif
-    EXPECT_THAT(log.Errors(), testing::Contains(path + ": it is damaged: the process that read it first " + end));
+    EXPECT_THAT(log.Errors(), testing::Contains(path +
+                                                ": Capture dataset's sequences are not those of its heap; "
+                                                "filePath: " +
+                                                path));
     TakeConsole();
 }
 

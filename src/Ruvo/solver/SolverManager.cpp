@@ -1,5 +1,7 @@
 #include "Ruvo/solver/SolverManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -264,6 +266,18 @@ bool SolverManager::SetDescription(GlobalId id, const ConstraintDescription& des
     NoteWrite<ConstraintSet>(mask);
     ISolverEngine* engine = FindEngine(id, "constraint");
     return engine && engine->SetDescription(GlobalToLocal(id).first, description, mask);
+}
+
+std::vector<RodSegmentState> SolverManager::GetRodSegments() const {
+    std::vector<RodSegmentState> segments;
+    for (const ISolverEngine& engine : factory_)
+        std::ranges::copy(engine.GetRodSegments(), std::back_inserter(segments));
+    return segments;
+}
+
+bool SolverManager::SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData) {
+    ISolverEngine* engine = factory_.FindSolver(GlobalToLocal(segment.ends[0]).second);
+    return engine && engine->SetRodSegment(segment, mask, resetKinematicData);
 }
 
 Ruvo_CollisionGroup SolverManager::GetConstraintCollisionGroup(GlobalId id) const {

@@ -133,7 +133,17 @@ public:
     Quaternionr GetRotation(GlobalId id) const { return Route(id, &ISolverEngine::GetRotation); }
     Quaternionr GetOldRotation(GlobalId id) const { return Route(id, &ISolverEngine::GetOldRotation); }
     Vector3r GetAngularVelocity(GlobalId id) const { return Route(id, &ISolverEngine::GetAngularVelocity); }
+    ParticleRemainder GetRemainder(GlobalId id) const { return Route(id, &ISolverEngine::GetRemainder); }
+    void SetRemainder(GlobalId id, const ParticleRemainder& remainder, ParticleInformation mask,
+                      bool resetKinematicData) {
+        Route(id, &ISolverEngine::SetRemainder, remainder, mask, resetKinematicData);
+    }
     Real GetInvMass(GlobalId id) const { return Route(id, &ISolverEngine::GetInvMass); }
+
+    /// Of every engine.
+    std::vector<RodSegmentState> GetRodSegments() const;
+    /// False when no engine has a segment between those ends.
+    bool SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData);
     Vector3r GetRadius(GlobalId id) const { return Route(id, &ISolverEngine::GetRadius); }
     Ruvo_CollisionGroup GetParticleCollisionGroup(GlobalId id) const {
         return Route(id, &ISolverEngine::GetCollisionGroup);

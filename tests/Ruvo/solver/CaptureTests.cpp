@@ -17,6 +17,7 @@
 #include "Ruvo/solver/Scene.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hdf5/Hdf5Identifiers.h"
 
 namespace Quorvel::Ruvo {
@@ -33,6 +34,10 @@ public:
     hsize_t claimedParticles = 1;
     hsize_t attributeValues = 1;
     std::vector<unsigned> corners = {0, 1, 2};
+    ParticleType type = ParticleType_CollisionMesh;
+    /// Written when there are any, as the position's remainder of so many particles; in floats when not `wide`.
+    std::vector<Geometry::Vector3d> remainders;
+    bool wide = true;
 
     void Write(const std::string& path) {
         file_ = Own(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
@@ -42,6 +47,7 @@ public:
         WriteParticle();
         WriteConstraint();
         WriteMesh();
+        if (!remainders.empty()) WriteRemainders();
         for (; !ids_.empty(); ids_.pop_back()) H5Idec_ref(ids_.back());
     }
 
@@ -89,7 +95,7 @@ private:
                            {"polygonMesh", 104, H5T_NATIVE_INT64}};
         if (version >= 3) members.emplace_back("inertiaMoment", 88, vector_);
         auto record = Numbered<28>();
-        record[8] = std::bit_cast<float>(ParticleType_CollisionMesh);
+        record[8] = std::bit_cast<float>(type);
         record[26] = record[27] = 0;
         const hid_t set =
             Store("/Particles", Compound(112, "ParticleDescription", members), record.data(), claimedParticles);
@@ -121,6 +127,27 @@ private:
               Compound(120, "PolygonMesh",
                        {{"vertices", 0, vectors}, {"faces", 16, indices}, {"vertexVelocities", 32, vectors}}),
               record);
+    }
+
+    void WriteRemainders() {
+        const hid_t real = wide ? H5T_NATIVE_DOUBLE : Float;
+        const std::size_t size = H5Tget_size(real);
+        const hid_t position =
+            Compound(3 * size, "Vector3d", {{"x", 0, real}, {"y", size, real}, {"z", 2 * size, real}});
+        // Each record is the position's remainder, then a zero quaternion.
+        std::vector<char> records(40 * remainders.size());
+        for (std::size_t k = 0; k < remainders.size(); ++k) {
+            for (int i = 0; i < 3; ++i) {
+                const double value = remainders[k][i];
+                const float narrow = float(value);
+                std::memcpy(&records[40 * k + i * size], wide ? static_cast<const void*>(&value) : &narrow, size);
+            }
+        }
+        const hid_t type =
+            Compound(40, "ParticleRemainder",
+                     {{"position", 0, position}, {"rotationQImag", 24, vector_}, {"rotationQReal", 36, Float}});
+        const hid_t set = Store("/ParticleRemainders", type, records.data(), remainders.size());
+        if (remainders.size() > 1) H5Dwrite(set, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, records.data());
     }
 
     const hid_t Float = H5T_NATIVE_FLOAT;
@@ -247,6 +274,8 @@ TEST_F(Capture, ReadsEveryVersion) {
         EXPECT_EQ(particle.radius, version < 4 ? Vector3r(10, 0, 0) : Vector3r(10, 11, 12));
         EXPECT_EQ(particle.inertiaMoment, version < 3 ? Vector3r() : Vector3r(22, 23, 24));
         EXPECT_EQ(capture->GetConstraints().at(0).stiffness, version < 2 ? Vector3r(6, 6, 6) : Vector3r(6, 7, 8));
+        EXPECT_THAT(capture->GetRemainders(), IsEmpty());
+        EXPECT_THAT(capture->GetRodSegments(), IsEmpty());
 
         Scene target;
         capture->CreateSolverObjects(target.solver);
@@ -328,16 +357,27 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     EXPECT_THAT(log.Errors(), ElementsAre("Capture meshes claim more than the file holds; filePath: " + name));
 
     // HDF5 copies a stored sequence whole into a buffer that it sizes by the length in the record, so a length made
-    // shorter overruns it. Where the lengths depend on each other, they are held against each other first.
-    constexpr std::size_t VerticesLength = 0;
-    for (const auto& [member, length] : {std::pair{VerticesLength, '\0'}, std::pair{FacesLength, '\2'}}) {
+    // shorter overruns it, and it looks the sequence up in its heap by the index there unchecked. Where the lengths
+    // depend on each other, they are held against each other first; each is held against its heap too.
+    constexpr std::size_t VerticesLength = 0, VerticesIndex = 12;
+    const std::string disagree = "Capture mesh's arrays do not agree in length",
+                      elsewhere = "Capture dataset's sequences are not those of its heap";
+    const struct {
+        std::size_t at;
+        char value;
+        const std::string& error;
+    } changes[] = {{VerticesLength, '\0', disagree},
+                   {FacesLength, '\2', disagree},
+                   {VerticesLength, '\2', elsewhere},
+                   {VerticesIndex, '\11', elsewhere}};
+    for (const auto& change : changes) {
         ForeignFile().Write(name);
         bytes = ReadFile(name);
-        bytes[meshes + member] = length;
+        bytes[meshes + change.at] = change.value;
         WriteFile(name, bytes);
         log.Clear();
         ExpectRefused();
-        EXPECT_THAT(log.Errors(), ElementsAre("Capture mesh's arrays do not agree in length; filePath: " + name));
+        EXPECT_THAT(log.Errors(), ElementsAre(change.error + "; filePath: " + name));
     }
 
     // The sequences lie in a heap whose objects HDF5 steps through by their sizes: an empty one of free space would
@@ -385,6 +425,210 @@ TEST_F(Capture, DamagedFilesAreReadOnceAndOnlyWhatTheyStore) {
     ExpectRefused();
     EXPECT_THAT(log.Errors(),
                 ElementsAre("Capture dataset's sequences are stored in an unknown way; filePath: " + name));
+}
+
+/// A remainder in a file only refines a particle's float position: one that would move it off its float is passed by,
+/// and one that does not fit the particles or our record refuses the file.
+TEST_F(Capture, RemaindersInAFileRefineThePositionsAndNoMore) {
+    const double step = std::ldexp(1.0, -30);
+    const struct {
+        const char* name;
+        std::vector<Geometry::Vector3d> remainders;
+        bool wide;
+        Geometry::Vector3d restored;  ///< Of the particle at (1, 2, 3).
+    } cases[] = {
+        {"refining", {{step, -step, 3 * step}}, true, {1 + step, 2 - step, 3 + 3 * step}},
+        {"moving by more than a float's step", {{step, 0, 0.5}}, true, {1, 2, 3}},
+        {"not a number", {{step, std::nan(""), 0}}, true, {1, 2, 3}},
+        {"for two particles", {{}, {}}, true, {}},
+        {"in floats", {{}}, false, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ForeignFile file;
+        file.type = ParticleType_PBD_Particle;
+        file.remainders = test.remainders;
+        file.wide = test.wide;
+        file.Write(name);
+        const auto capture = StateCapture::CreateFromFile(path);
+        if (test.remainders.size() != 1 || !test.wide) {
+            EXPECT_FALSE(capture);
+            continue;
+        }
+        ASSERT_TRUE(capture);
+        Scene target;
+        const ParticleSet* particles = capture->CreateSolverObjects(target.solver).first;
+        const StateCapture restored(target.solver, particles, nullptr, false, false);
+        const Vector3r x = restored.GetParticles().at(0).x;
+        EXPECT_EQ(Geometry::Vector3d(x) + restored.GetRemainders().at(0).position, test.restored);
+        EXPECT_EQ(target.solver.GetOldPosition(0), x);
+    }
+    // Above the largest float there is none, and no remainder refines it.
+    const Real largest = std::numeric_limits<Real>::max();
+    const GlobalId far = Add(Particle({largest, 2, 3}));
+    solver.SetRemainder(far, {{1e300, 0, 0}, {}}, ParticleInformation_Position, true);
+    EXPECT_EQ(solver.GetPosition(far), Vector3r(largest, 2, 3));
+
+    EXPECT_THAT(log.Errors(), Contains("Capture has remainders for another number of particles; filePath: " + name));
+    EXPECT_THAT(log.Errors(), Contains("Capture dataset /RuvoCaptureV3/ParticleRemainders does not hold particle "
+                                       "remainders; filePath: " +
+                                       name));
+}
+
+/// A rod segment in a file joins two of the file's particles, and no two segments join the same ones: any other would
+/// set a segment that the capture does not hold, or one segment twice.
+TEST_F(Capture, RodSegmentsInAFileJoinItsParticlesOnce) {
+    for (int k = 0; k < 4; ++k) Add(Particle({float(k), 0, 0}));
+    Add(Constraint(ConstraintType_PBD_BendTwist, {0, 1, 2, 3}));
+    const StateCapture capture(solver, false);
+    ASSERT_THAT(capture.GetRodSegments(), SizeIs(2));
+    const std::vector<RodSegmentState> sound = capture.GetRodSegments();
+    const auto with = [&](std::size_t k, std::array<GlobalId, 2> ends) {
+        std::vector<RodSegmentState> segments = sound;
+        segments[k].ends = ends;
+        return segments;
+    };
+    const struct {
+        const char* name;
+        std::vector<RodSegmentState> segments;
+        const char* error;  ///< Or null, when the file reads.
+    } cases[] = {
+        {"sound", sound, nullptr},
+        {"to a particle that is not there", with(1, {2, 7}), "Capture has a rod segment to a particle that it lacks"},
+        {"twice", with(1, sound[0].ends), "Capture has a rod segment twice"},
+        {"twice, the other way round", with(1, {sound[0].ends[1], sound[0].ends[0]}),
+         "Capture has a rod segment twice"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(capture.WriteToFile(path));
+        {
+            const H5::H5File file(name, H5F_ACC_RDWR);
+            const H5DataTypes types(H5DataTypes::Latest);
+            file.openDataSet(types.RodSegmentDatasetName()).write(test.segments.data(), types.RodSegmentType());
+        }
+        log.Clear();
+        const auto read = StateCapture::CreateFromFile(path);
+        if (!test.error) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->GetRodSegments(), sound);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
+    }
+}
+
+/// Strands over a mesh, driven as a dynamics script drives them: pulled down and slowed between steps. A third of them
+/// are elastons, which turn, and a third rods, whose segments turn.
+class Simulation : public Scene {
+public:
+    static constexpr int StrandCount = 20, PointCount = 15;
+    static constexpr float StepTime = 1.0f / 96;
+
+    Simulation() {
+        solver.AddCollidingGroupPair(0, 1);
+        ParticleDescription ground = Body(ParticleType_CollisionMesh, {0, -3.2f, 0});
+        ground.polygonMesh = mesh.get();
+        ground.collisionGroup = 1;
+        Add(ground);
+        for (int strand = 0; strand < StrandCount; ++strand) AddStrand(strand, Kind(strand % 3));
+    }
+
+    void Run(int steps) {
+        for (int step = 0; step < steps; ++step) {
+            solver.Update(
+                solver.GetAll<ParticleSet>(),
+                [](ParticleDescription& p) {
+                    if (p.mass > 0) p.v = p.v * 0.99f + Vector3r(0, -98 * StepTime, 0);
+                },
+                ParticleInformation_Velocity);
+            solver.Step(StepTime);
+        }
+    }
+
+    /// How many of the particles differ from another simulation's in a bit of their motion.
+    int CountDifferences(const Simulation& other) const {
+        const std::vector<ParticleDescription> mine = GetMotion(), theirs = other.GetMotion();
+        int count = 0;
+        for (std::size_t k = 0; k < mine.size(); ++k)
+            count += std::memcmp(&mine[k], &theirs[k], sizeof(ParticleDescription)) != 0;
+        return count;
+    }
+
+    int GetParticleCount() const { return int(solver.GetCount(solver.GetAll<ParticleSet>())); }
+
+private:
+    enum class Kind { Particles, Elastons, Rod };
+
+    void AddStrand(int strand, Kind kind) {
+        const bool turns = kind == Kind::Elastons;
+        std::vector<GlobalId> ids;
+        for (int k = 0; k < PointCount; ++k) {
+            const Vector3r at(0.1f * strand - 0.95f, 0.3f - 0.01f * strand, 0.15f * k - 1 + 0.01f * strand);
+            ParticleDescription point =
+                Body(turns ? ParticleType_PBD_Elaston : ParticleType_PBD_Particle, at, {0.02f, 0.02f, 0.02f});
+            point.mass = k == 0 ? 0 : 1;
+            point.angularVelocity = turns ? Vector3r(0.5f, 1.5f * k, 0.1f * strand) : Vector3r();
+            ids.push_back(Add(point));
+        }
+        for (int k = 0; k + 1 < PointCount; ++k) {
+            Add(Constraint(ConstraintType_PBD_Distance, {ids[k], ids[k + 1]}));
+            if (turns) Add(Constraint(ConstraintType_PBD_ElastonBendTwist, {ids[k], ids[k + 1]}, {0.5f, 0.5f, 0.5f}));
+        }
+        for (int k = 1; k + 1 < PointCount; ++k) {
+            if (kind == Kind::Rod) {
+                Add(Constraint(ConstraintType_PBD_StretchShear, {ids[k - 1], ids[k], ids[k + 1]}));
+                if (k + 2 < PointCount)
+                    Add(Constraint(ConstraintType_PBD_BendTwist, {ids[k - 1], ids[k], ids[k + 1], ids[k + 2]},
+                                   {0.5f, 0.5f, 0.5f}));
+            } else {
+                Add(Constraint(ConstraintType_PBD_Bending, {ids[k - 1], ids[k], ids[k + 1]}, {0.5f, 0.5f, 0.5f}));
+            }
+        }
+    }
+
+    /// Every field that moves, and nothing else.
+    std::vector<ParticleDescription> GetMotion() const {
+        std::vector<ParticleDescription> motion(GetParticleCount());
+        solver.GetInformation(solver.GetAll<ParticleSet>(), motion.data(),
+                              ParticleInformation_Id | ParticleInformation_Position | ParticleInformation_Velocity |
+                                  ParticleInformation_Rotation | ParticleInformation_AngularVelocity);
+        return motion;
+    }
+
+    const std::shared_ptr<PolygonMesh> mesh = MakeSolverMesh(CubeVertices, CubeIndices);
+};
+
+// An artist who captures a simulation and starts it from there expects it to go on as it would have.
+TEST(CaptureContinuation, ASolverRestoredFromACaptureStepsOnAsTheCapturedOneDoes) {
+    TemporaryFolder folder;
+    const std::wstring path = folder.WideFile("state.h5");
+    Simulation captured;
+    captured.Run(5);
+    const StateCapture capture(captured.solver, true);
+    ASSERT_TRUE(capture.WriteToFile(path));
+    const auto read = StateCapture::CreateFromFile(path);
+    ASSERT_TRUE(read);
+    WithThreads(1, [&] { captured.Run(20); });
+
+    // The whole state, and what the dynamics script takes of it.
+    const ParticleInformation motion = ParticleInformation_Position | ParticleInformation_Velocity |
+                                       ParticleInformation_Rotation | ParticleInformation_AngularVelocity;
+    const std::pair<ParticleInformation, ConstraintInformation> masks[] = {
+        {ParticleInformation_All, ConstraintInformation_All}, {motion, ConstraintInformation(0)}};
+    for (const StateCapture* source : {&capture, static_cast<const StateCapture*>(read.get())}) {
+        for (const auto& [particleMask, constraintMask] : masks) {
+            for (const int threads : {1, 8}) {
+                SCOPED_TRACE(testing::Message() << (source == &capture ? "in memory" : "from a file") << ", mask "
+                                                << particleMask << ", threads " << threads);
+                Simulation restored;  // made as it was, then set to the capture
+                ASSERT_TRUE(source->UpdateSolverObjects(restored.solver, particleMask, constraintMask, true, true));
+                WithThreads(threads, [&] { restored.Run(20); });
+                EXPECT_EQ(restored.CountDifferences(captured), 0) << "of " << captured.GetParticleCount();
+            }
+        }
+    }
 }
 
 TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {

@@ -184,7 +184,7 @@ bool WriteAlembic(const std::string& path, int format) {
     return exporter.ExportSingleFile({{std::make_shared<int>(0), L"Hair"}}, {0, 1.0 / 24, 2.0 / 24});
 }
 
-/// A chain of particles tied by constraints of several kinds, and a mesh to collide with.
+/// A chain of particles tied by constraints of several kinds, a rod along it, and a mesh to collide with.
 bool WriteCapture(const std::string& path) {
     LoadSolverLibrary();
     Ruvo::Solver solver;
@@ -202,6 +202,7 @@ bool WriteCapture(const std::string& path) {
         constraints.push_back(
             {.type = ConstraintType_PBD_ElastonBendTwist, .particleIds = {k, k + 1, k + 2}, .stiffness = {1, 0.5, 1}});
     }
+    constraints.push_back({.type = ConstraintType_PBD_BendTwist, .particleIds = {0, 1, 2, 3}, .stiffness = {1, 1, 1}});
     solver.CreateConstraints(constraints, ConstraintInformation_All);
     return solver.CreateCapture(true).WriteToFile(ToWideChar(path));
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Ruvo/RuvoTypes.h"
+#include "Ruvo/solver/Engines/ISolverEngine.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -28,6 +29,11 @@ H5::CompType MakeCompound(const std::string& prefix, std::initializer_list<Membe
 H5::DataType MakeVectorType() {
     const H5::DataType& real = PredType::NATIVE_FLOAT;
     return MakeCompound<Ruvo_Vector3>("Ruvo.Vector3.", {{"x", 0, real}, {"y", 4, real}, {"z", 8, real}});
+}
+
+H5::DataType MakeWideVectorType() {
+    const H5::DataType& real = PredType::NATIVE_DOUBLE;
+    return MakeCompound<Geometry::Vector3d>("Ruvo.Vector3d.", {{"x", 0, real}, {"y", 8, real}, {"z", 16, real}});
 }
 
 H5::DataType MakeIdArrayType() {
@@ -84,6 +90,29 @@ H5::CompType H5DataTypes::PolygonMeshType() const {
                                     {{"vertices", offsetof(MeshRecord, vertices), vectors},
                                      {"faces", offsetof(MeshRecord, faces), indices},
                                      {"vertexVelocities", offsetof(MeshRecord, vertexVelocities), vectors}});
+}
+
+H5::CompType H5DataTypes::ParticleRemainderType() const {
+    using R = ParticleRemainder;
+    static_assert(sizeof(R) == 40 && sizeof(Geometry::Vector3d) == 24);
+    return MakeCompound<R>("Ruvo.ParticleRemainder.",
+                           {{"position", offsetof(R, position), MakeWideVectorType()},
+                            {"rotationQReal", offsetof(R, rotation.real), PredType::NATIVE_FLOAT},
+                            {"rotationQImag", offsetof(R, rotation.imag), MakeVectorType()}});
+}
+
+H5::CompType H5DataTypes::RodSegmentType() const {
+    using S = RodSegmentState;
+    static_assert(sizeof(S) == 52);
+    const H5::DataType vector = MakeVectorType();
+    const H5::DataType& real = PredType::NATIVE_FLOAT;
+    return MakeCompound<S>("Ruvo.RodSegment.", {{"end0", offsetof(S, ends), PredType::NATIVE_UINT},
+                                                {"end1", offsetof(S, ends) + sizeof(GlobalId), PredType::NATIVE_UINT},
+                                                {"rotationQReal", offsetof(S, rotation.real), real},
+                                                {"rotationQImag", offsetof(S, rotation.imag), vector},
+                                                {"remainderQReal", offsetof(S, remainder.real), real},
+                                                {"remainderQImag", offsetof(S, remainder.imag), vector},
+                                                {"angularVelocity", offsetof(S, angularVelocity), vector}});
 }
 
 }  // namespace Quorvel::Ruvo

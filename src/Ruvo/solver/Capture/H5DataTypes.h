@@ -36,10 +36,16 @@ public:
     std::string ParticleDatasetName() const { return RuvoCaptureDatasetName() + "/Particles"; }
     std::string ConstraintDatasetName() const { return RuvoCaptureDatasetName() + "/Constraints"; }
     std::string PolygonMeshDatasetName() const { return RuvoCaptureDatasetName() + "/PolygonMeshes"; }
+    /// Optional: a file without it restores its particles where their floats put them.
+    std::string ParticleRemainderDatasetName() const { return RuvoCaptureDatasetName() + "/ParticleRemainders"; }
+    /// Optional: a file without it leaves rod segments with the frames that the solver makes them with.
+    std::string RodSegmentDatasetName() const { return RuvoCaptureDatasetName() + "/RodSegments"; }
 
     H5::CompType ParticleDescriptionType() const;
     H5::CompType ConstraintDescriptionType() const;
     H5::CompType PolygonMeshType() const;
+    H5::CompType ParticleRemainderType() const;
+    H5::CompType RodSegmentType() const;
 
 private:
     int version_;

@@ -54,12 +54,16 @@ StateCapture::StateCapture(const SolverManager& solver, const ParticleSet* parti
     : particles_(solver.GetCount(particles)), constraints_(solver.GetCount(constraints)), copyMeshData_(copyMeshData) {
     solver.GetInformation(particles, particles_.data(), ParticleInformation_All);
     solver.GetInformation(constraints, constraints_.data(), ConstraintInformation_All);
-    if (copyMeshData) CopyMeshes();
-    if (!filterConstraints) return;
-
     IdMap captured(particles_.size());
-    for (const ParticleDescription& particle : particles_) captured[particle.id] = particle.id;
-    constraints_ = MapConstraints(constraints_, captured);
+    for (const ParticleDescription& particle : particles_) {
+        remainders_.push_back(solver.GetRemainder(particle.id));
+        captured[particle.id] = particle.id;
+    }
+    for (const RodSegmentState& segment : solver.GetRodSegments()) {
+        if (captured.contains(segment.ends[0]) && captured.contains(segment.ends[1])) rodSegments_.push_back(segment);
+    }
+    if (copyMeshData) CopyMeshes();
+    if (filterConstraints) constraints_ = MapConstraints(constraints_, captured);
 }
 
 void StateCapture::CopyMeshes() {
@@ -89,8 +93,14 @@ const StateCapture::PolygonMeshDescription* StateCapture::FindMesh(const Particl
 
 std::pair<const ParticleSet*, const ConstraintSet*> StateCapture::CreateSolverObjects(SolverManager& solver) const {
     const auto isMesh = [](const ParticleDescription& particle) { return particle.type == ParticleType_CollisionMesh; };
-    std::vector<ParticleDescription> particles = particles_;
-    if (!copyMeshData_ && std::erase_if(particles, isMesh) > 0) {
+    std::vector<ParticleDescription> particles;
+    std::vector<ParticleRemainder> remainders;
+    for (std::size_t k = 0; k < particles_.size(); ++k) {
+        if (!copyMeshData_ && isMesh(particles_[k])) continue;
+        particles.push_back(particles_[k]);
+        if (!remainders_.empty()) remainders.push_back(remainders_[k]);
+    }
+    if (particles.size() < particles_.size()) {
         QV_LOG_WARNING("Filtered collision mesh particles because mesh data were not captured");
     }
     std::map<const PolygonMeshDescription*, std::shared_ptr<PolygonMesh>> newMeshes;
@@ -103,8 +113,13 @@ std::pair<const ParticleSet*, const ConstraintSet*> StateCapture::CreateSolverOb
     std::vector<GlobalId> newIds(particles.size());
     const ParticleSet* particleSet =
         particles.empty() ? nullptr : solver.Create(particles, ParticleInformation_All, newIds.data());
+    // Before the constraints, which take their rest from where the particles are.
+    for (std::size_t k = 0; k < remainders.size(); ++k)
+        solver.SetRemainder(newIds[k], remainders[k], ParticleInformation_All, true);
     const ConstraintSet* constraintSet = nullptr;
     try {
+        // They rest as the particles are now, and their rod segments with them: the captured frames of those would
+        // strain them.
         const auto constraints = MapConstraints(constraints_, CreateParticleIdMap(particles, newIds));
         if (!constraints_.empty()) constraintSet = solver.Create(constraints, ConstraintInformation_All);
     } catch (...) {
@@ -132,15 +147,22 @@ bool StateCapture::UpdateSolverObjects(SolverManager& solver, ParticleInformatio
     // A particle keeps its mesh object, which takes the captured geometry.
     const auto fields = static_cast<ParticleInformation>(particleMask & ~ParticleInformation_PolygonMesh);
     bool succeeded = true;
-    for (const ParticleDescription& particle : particles_) {
+    for (std::size_t k = 0; k < particles_.size(); ++k) {
+        const ParticleDescription& particle = particles_[k];
         if (particleMask & ParticleInformation_PolygonMesh) WriteMesh(solver, particle);
-        succeeded &= solver.SetDescription(particle.id, particle, fields, resetKinematicData);
+        const bool written = solver.SetDescription(particle.id, particle, fields, resetKinematicData);
+        if (written && !remainders_.empty())
+            solver.SetRemainder(particle.id, remainders_[k], fields, resetKinematicData);
+        succeeded &= written;
         if (!succeeded && exitOnError) return false;
     }
     for (const ConstraintDescription& constraint : constraints_) {
         succeeded &= solver.SetDescription(constraint.id, constraint, constraintMask);
         if (!succeeded && exitOnError) return false;
     }
+    // A solver made otherwise may have no segment where the captured one had: it is no object that a write-back
+    // addresses.
+    for (const RodSegmentState& segment : rodSegments_) solver.SetRodSegment(segment, fields, resetKinematicData);
     return succeeded;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ruvo/RuvoTypes.h"
+#include "Ruvo/solver/Engines/ISolverEngine.h"
 
 namespace Quorvel::Ruvo {
 
@@ -37,6 +38,14 @@ public:
     const std::vector<ParticleDescription>& GetParticles() const { return particles_; }
     const std::vector<ConstraintDescription>& GetConstraints() const { return constraints_; }
     const std::vector<PolygonMeshDescription>& GetMeshes() const { return meshes_; }
+
+    /// One for each particle, or none from a file that was written before they were kept: its particles are restored
+    /// where their floats put them.
+    const std::vector<ParticleRemainder>& GetRemainders() const { return remainders_; }
+
+    /// The rod segments between captured particles; none from a file that was written before they were kept, whose
+    /// segments keep the frames that the solver makes them with.
+    const std::vector<RodSegmentState>& GetRodSegments() const { return rodSegments_; }
     bool HasMeshData() const { return copyMeshData_; }
 
     /// Into `GetMeshes()`, or -1.
@@ -73,6 +82,8 @@ private:
     std::vector<ParticleDescription> particles_;
     std::vector<ConstraintDescription> constraints_;
     std::vector<PolygonMeshDescription> meshes_;  ///< Each once, in the order of first use.
+    std::vector<ParticleRemainder> remainders_;
+    std::vector<RodSegmentState> rodSegments_;
     bool copyMeshData_ = false;
 };
 

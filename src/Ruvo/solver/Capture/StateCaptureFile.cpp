@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <type_traits>
 
@@ -76,6 +79,8 @@ std::string MakeFileImage(const StateCapture& capture) {
         meshes.push_back({ToSequence(mesh.vertices), ToSequence(mesh.faces), ToSequence(mesh.vertexVelocities), {}});
     }
     WriteRecords(file, types.PolygonMeshDatasetName(), types.PolygonMeshType(), meshes);
+    WriteRecords(file, types.ParticleRemainderDatasetName(), types.ParticleRemainderType(), capture.GetRemainders());
+    WriteRecords(file, types.RodSegmentDatasetName(), types.RodSegmentType(), capture.GetRodSegments());
 
     file.flush(H5F_SCOPE_GLOBAL);
     std::string image(std::max<ssize_t>(H5Fget_file_image(file.getId(), nullptr, 0), 0), '\0');
@@ -110,6 +115,7 @@ std::vector<Record> ReadRecords(const H5::H5File& file, const std::string& name,
         if (sequences.bytes > file.getFileSize())
             throw std::runtime_error("Capture meshes claim more than the file holds");
         if constexpr (std::is_same_v<Record, MeshRecord>) CheckMeshSequences(sequences);
+        if (!sequences.inHeaps) throw std::runtime_error("Capture dataset's sequences are not those of its heap");
     }
 
     // HDF5 wants a buffer even for no records.
@@ -194,6 +200,46 @@ bool HasLink(const H5::H5File& file, const std::string& name) {
     return exists > 0;
 }
 
+/// The records of a dataset that files written before it was kept lack.
+template <class Record>
+std::optional<std::vector<Record>> ReadOptionalRecords(const H5::H5File& file, const std::string& name,
+                                                       const H5::CompType& type, const char* what) {
+    if (!HasLink(file, name)) return std::nullopt;
+    if (!HasShapeOf(file.openDataSet(name).getDataType().getId(), type.getId()))
+        throw std::runtime_error("Capture dataset " + name + " does not hold " + what);
+    return ReadRecords(file, name, type, Record());
+}
+
+/// None, or one for each particle.
+std::vector<ParticleRemainder> ReadRemainders(const H5::H5File& file, const H5DataTypes& types,
+                                              std::size_t particleCount) {
+    auto remainders = ReadOptionalRecords<ParticleRemainder>(file, types.ParticleRemainderDatasetName(),
+                                                             types.ParticleRemainderType(), "particle remainders");
+    if (!remainders) return {};
+    if (remainders->size() != particleCount)
+        throw std::runtime_error("Capture has remainders for another number of particles");
+    return *std::move(remainders);
+}
+
+/// None, or segments each between two of the particles, and no two between the same ones: a write-back would set a
+/// segment that the capture does not hold, or one segment twice.
+std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5DataTypes& types,
+                                             const std::vector<ParticleDescription>& particles) {
+    auto segments = ReadOptionalRecords<RodSegmentState>(file, types.RodSegmentDatasetName(), types.RodSegmentType(),
+                                                         "rod segments");
+    if (!segments) return {};
+    std::set<GlobalId> ids;
+    for (const ParticleDescription& particle : particles) ids.insert(particle.id);
+    std::set<std::pair<GlobalId, GlobalId>> joined;
+    for (const RodSegmentState& segment : *segments) {
+        const auto [a, b] = std::minmax(segment.ends[0], segment.ends[1]);
+        if (!ids.contains(a) || !ids.contains(b))
+            throw std::runtime_error("Capture has a rod segment to a particle that it lacks");
+        if (!joined.emplace(a, b).second) throw std::runtime_error("Capture has a rod segment twice");
+    }
+    return *std::move(segments);
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -267,6 +313,8 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->copyMeshData_ = ReadCopyMeshData(file, types);
             capture->constraints_ = ReadConstraints(file, types);
             capture->meshes_ = ReadMeshes(file, types);
+            capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
+            capture->rodSegments_ = ReadRodSegments(file, types, capture->particles_);
             return capture;
         }
     } catch (const H5::Exception& error) {

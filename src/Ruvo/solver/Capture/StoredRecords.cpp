@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 
 namespace Quorvel::Ruvo {
@@ -76,12 +76,15 @@ hsize_t ReadStoredNumber(const char* stored, std::size_t size) {
     return number;
 }
 
-/// A stored sequence begins with its length, as 32 bits, then the address of the heap that holds its elements.
-constexpr std::size_t SequenceHeapAt = 4;
+/// A stored sequence begins with its length, as 32 bits, then the address of the heap that holds its elements and
+/// their index there.
+constexpr std::size_t SequenceHeapAt = 4, SequenceIndexAt = 12;
 
 /// HDF5 steps through the objects of a heap of sequences by the size that each gives, before it reads any: one of
-/// free space whose size is nought would keep it there for ever. The heap is walked as HDF5 walks it.
-void CheckSequenceHeap(std::ifstream& file, hsize_t fileSize, hsize_t address, std::size_t sizeSize) {
+/// free space whose size is nought would keep it there for ever. The heap is walked as HDF5 walks it. Gives the size
+/// of each object by its index.
+std::map<hsize_t, hsize_t> CheckSequenceHeap(std::ifstream& file, hsize_t fileSize, hsize_t address,
+                                             std::size_t sizeSize) {
     const auto damaged = [] { return std::runtime_error("Capture file's heap of sequences is damaged"); };
     const std::size_t headerSize = 8 + sizeSize, objectHeaderSize = 8 + sizeSize;
     std::string header(headerSize, '\0');
@@ -92,12 +95,15 @@ void CheckSequenceHeap(std::ifstream& file, hsize_t fileSize, hsize_t address, s
     if (size < headerSize || size > fileSize - address) throw damaged();
     std::string heap(size, '\0');
     if (!file.seekg(static_cast<std::streamoff>(address)) || !file.read(heap.data(), std::ssize(heap))) throw damaged();
+    std::map<hsize_t, hsize_t> objects;
     for (hsize_t at = headerSize; at + objectHeaderSize <= size;) {
         const hsize_t index = ReadStoredNumber(&heap[at], 2), objectSize = ReadStoredNumber(&heap[at + 8], sizeSize);
         const hsize_t step = index > 0 ? objectHeaderSize + (objectSize + 7) / 8 * 8 : objectSize;
         if (step == 0 || objectSize > size) throw damaged();
+        if (index > 0) objects.emplace(index, objectSize);
         at += step;
     }
+    return objects;
 }
 
 }  // namespace
@@ -168,7 +174,11 @@ StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::st
     }
     StoredSequences stored;
     stored.lengths.reserve(count * sequences.size());
-    std::set<hsize_t> heaps;
+    std::map<hsize_t, std::map<hsize_t, hsize_t>> heaps;  // The objects of each, by index.
+    struct Placed {
+        hsize_t heap, index, bytes;
+    };
+    std::vector<Placed> placed;
     for (hsize_t record = 0; record < count; ++record) {
         for (const auto& [memberOffset, elementSize] : sequences) {
             const char* sequence = &records[record * recordSize + memberOffset];
@@ -176,12 +186,20 @@ StoredSequences MeasureStoredSequences(const H5::DataSet& dataSet, const std::st
             stored.lengths.push_back(length);
             stored.bytes += length * elementSize;
             // HDF5 reads the heap of every sequence that has one, however short.
-            if (const hsize_t heap = ReadStoredNumber(sequence + SequenceHeapAt, 8); heap != 0) heaps.insert(heap);
+            if (const hsize_t heap = ReadStoredNumber(sequence + SequenceHeapAt, 8); heap != 0) {
+                heaps[heap];
+                placed.push_back({heap, ReadStoredNumber(sequence + SequenceIndexAt, 4), length * elementSize});
+            }
         }
     }
     file.seekg(0, std::ios::end);
     const auto fileSize = static_cast<hsize_t>(std::max<std::streamoff>(file.tellg(), 0));
-    for (const hsize_t heap : heaps) CheckSequenceHeap(file, fileSize, heap, sizeSize);
+    for (auto& [heap, objects] : heaps) objects = CheckSequenceHeap(file, fileSize, heap, sizeSize);
+    for (const Placed& sequence : placed) {
+        const std::map<hsize_t, hsize_t>& objects = heaps.at(sequence.heap);
+        const auto object = objects.find(sequence.index);
+        stored.inHeaps &= object != objects.end() && object->second <= sequence.bytes;
+    }
     return stored;
 }
 

@@ -25,6 +25,9 @@ struct StoredSequences {
     hsize_t bytes = 0;
     /// The length of every sequence, record after record, each record's in the order of the type's members.
     std::vector<hsize_t> lengths;
+    /// Whether each sequence names an object of its heap that holds no more than its length. HDF5 looks the object up
+    /// by its index unchecked, and copies it whole.
+    bool inHeaps = true;
 };
 
 /// Reads what the sequences of a dataset's records claim, which must be known before HDF5 reads any. Throws unless

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "NativeTools/Span.h"
 #include "Ruvo/RuvoTypes.h"
@@ -16,6 +18,25 @@ using SelectFunction = std::function<bool(const Description&)>;
 
 template <class Description>
 using UpdateFunction = std::function<void(Description&)>;
+
+/// What the floats of a description leave out of a particle that an engine keeps wider: its position less the float
+/// position, and what its rotation is off the float rotation. All zeros for a particle kept in floats.
+struct ParticleRemainder {
+    Geometry::Vector3d position;
+    Quaternionr rotation;  ///< All zeros, which is no rotation but no remainder either.
+
+    friend bool operator==(const ParticleRemainder&, const ParticleRemainder&) = default;
+};
+
+/// How a rod segment between two particles is turned and turning, which no description holds.
+struct RodSegmentState {
+    std::array<GlobalId, 2> ends;  ///< The lower first.
+    Quaternionr rotation;
+    Quaternionr remainder;  ///< What the float rotation leaves out.
+    Vector3r angularVelocity;
+
+    friend bool operator==(const RodSegmentState&, const RodSegmentState&) = default;
+};
 
 /// One simulation method with its own particles and constraints, which it names by local ids.
 /// One thread drives it; the const functions may be called from many at once while nothing changes.
@@ -92,6 +113,25 @@ public:
     /// At the end of the previous step.
     virtual Vector3r GetOldPosition(LocalId id) const = 0;
     virtual Quaternionr GetOldRotation(LocalId id) const = 0;
+
+    /// What the particle's description cannot hold of where it is and how it is turned. A capture takes it along, so
+    /// that what it restores steps on as the particle would have.
+    virtual ParticleRemainder GetRemainder(LocalId /*id*/) const { return {}; }
+
+    /// Puts a particle's masked position and rotation back at their floats plus the remainder, and with
+    /// `resetKinematicData` the old ones with them. A remainder that would move either off its float is ignored.
+    virtual void SetRemainder(LocalId /*id*/, const ParticleRemainder& /*remainder*/, ParticleInformation /*mask*/,
+                              bool /*resetKinematicData*/) {}
+
+    /// Every rod segment, in the order of their ends.
+    virtual std::vector<RodSegmentState> GetRodSegments() const { return {}; }
+
+    /// Sets the masked rotation and angular velocity of the segment between the ends, and with `resetKinematicData`
+    /// the old rotation with them. False when there is no such segment.
+    virtual bool SetRodSegment(const RodSegmentState& /*segment*/, ParticleInformation /*mask*/,
+                               bool /*resetKinematicData*/) {
+        return false;
+    }
 
     virtual Real GetInvMass(LocalId id) const = 0;
     virtual Ruvo_CollisionGroup GetCollisionGroup(LocalId id) const = 0;

@@ -1,11 +1,38 @@
 #include "Ruvo/solver/Engines/PBDSolver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "NativeTools/Log.h"
 
 namespace Quorvel::Ruvo {
+namespace {
+
+/// What the nearest float leaves out of a value. Out of line and one at a time: GCC 12 at -O2 vectorises the round
+/// trip through float over a vector's first two coordinates and folds it away, which gives them no remainder.
+[[gnu::noinline]] double GetFloatRemainder(double value) {
+    return value - double{static_cast<Real>(value)};
+}
+
+/// Whether a remainder lies within the float's spacing at its value, so that adding it keeps the value at its float
+/// or at a neighbour of it: a remainder never moves what it refines. Above the largest float there is no neighbour.
+bool Refines(double remainder, Real value) {
+    const Real magnitude = std::abs(value);
+    const double spacing = double{std::nextafter(magnitude, std::numeric_limits<Real>::infinity())} - magnitude;
+    return std::isfinite(spacing) && std::abs(remainder) <= spacing;
+}
+
+bool Refines(const Geometry::Vector3d& remainder, const Vector3r& value) {
+    return Refines(remainder[0], value[0]) && Refines(remainder[1], value[1]) && Refines(remainder[2], value[2]);
+}
+
+bool Refines(const Quaternionr& remainder, const Quaternionr& value) {
+    return Refines(remainder.real, value.real) && Refines(Geometry::Vector3d(remainder.imag), value.imag);
+}
+
+}  // namespace
 
 // This lets the model's slots stand for the particle ids of descriptions.
 static_assert(LocalToGlobal(MaxLocalId, PBDSolverTypeId) == MaxLocalId);
@@ -69,6 +96,67 @@ void PBDSolver::SetAngularVelocity(LocalId id, const Vector3r& angularVelocity) 
 Quaternionr PBDSolver::GetOldRotation(LocalId id) const {
     if (!model_.HasOrientation(id)) return Quaternionr::Identity();
     return model_.getOrientations().oldRotations[GetOrientation(id)];
+}
+
+ParticleRemainder PBDSolver::GetRemainder(LocalId id) const {
+    ParticleRemainder remainder;
+    const PBD::Position& position = model_.getParticles().positions[id];
+    remainder.position = {GetFloatRemainder(position[0]), GetFloatRemainder(position[1]),
+                          GetFloatRemainder(position[2])};
+    if (model_.HasOrientation(id)) remainder.rotation = model_.getOrientations().remainders[GetOrientation(id)];
+    return remainder;
+}
+
+void PBDSolver::SetRemainder(LocalId id, const ParticleRemainder& remainder, ParticleInformation mask,
+                             bool resetKinematicData) {
+    PBD::ParticleData& particles = model_.getParticles();
+    const Vector3r position = GetPosition(id);
+    if ((mask & ParticleInformation_Position) && Refines(remainder.position, position)) {
+        particles.positions[id] = PBD::Position(position) + remainder.position;
+        if (resetKinematicData) particles.oldPositions[id] = particles.positions[id];
+    }
+    if (!model_.HasOrientation(id)) return;
+    PBD::OrientationData& orientations = model_.getOrientations();
+    const LocalId o = GetOrientation(id);
+    if ((mask & ParticleInformation_Rotation) && Refines(remainder.rotation, GetRotation(id))) {
+        orientations.remainders[o] = remainder.rotation;
+        if (resetKinematicData) {
+            orientations.oldRotations[o] = orientations.rotations[o];
+            orientations.oldRemainders[o] = remainder.rotation;
+        }
+    }
+}
+
+std::vector<RodSegmentState> PBDSolver::GetRodSegments() const {
+    const PBD::OrientationData& orientations = model_.getOrientations();
+    std::vector<RodSegmentState> segments;
+    for (const auto& [a, b, o] : model_.GetRodSegments()) {
+        segments.push_back({{LocalToGlobal(a, PBDSolverTypeId), LocalToGlobal(b, PBDSolverTypeId)},
+                            orientations.rotations[o],
+                            orientations.remainders[o],
+                            orientations.angularVelocities[o]});
+    }
+    return segments;
+}
+
+bool PBDSolver::SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData) {
+    const auto [a, engineA] = GlobalToLocal(segment.ends[0]);
+    const auto [b, engineB] = GlobalToLocal(segment.ends[1]);
+    if (engineA != PBDSolverTypeId || engineB != PBDSolverTypeId || !IsValidParticle(a) || !IsValidParticle(b))
+        return false;
+    const LocalId o = model_.FindRodSegment(a, b);
+    if (o == PBD::NoOrientation) return false;
+    PBD::OrientationData& orientations = model_.getOrientations();
+    if (mask & ParticleInformation_Rotation) {
+        orientations.Set(o, segment.rotation);
+        if (Refines(segment.remainder, segment.rotation)) orientations.remainders[o] = segment.remainder;
+        if (resetKinematicData) {
+            orientations.oldRotations[o] = orientations.rotations[o];
+            orientations.oldRemainders[o] = orientations.remainders[o];
+        }
+    }
+    if (mask & ParticleInformation_AngularVelocity) orientations.angularVelocities[o] = segment.angularVelocity;
+    return true;
 }
 
 ParticleType PBDSolver::GetParticleType(LocalId id) const {

@@ -40,6 +40,11 @@ public:
     }
     Vector3r GetOldPosition(LocalId id) const override { return Vector3r(model_.getParticles().oldPositions[id]); }
     Quaternionr GetOldRotation(LocalId id) const override;
+    ParticleRemainder GetRemainder(LocalId id) const override;
+    void SetRemainder(LocalId id, const ParticleRemainder& remainder, ParticleInformation mask,
+                      bool resetKinematicData) override;
+    std::vector<RodSegmentState> GetRodSegments() const override;
+    bool SetRodSegment(const RodSegmentState& segment, ParticleInformation mask, bool resetKinematicData) override;
     Real GetInvMass(LocalId id) const override { return model_.getParticles().inverseMasses[id]; }
     Ruvo_CollisionGroup GetCollisionGroup(LocalId id) const override {
         return model_.getParticles().collisionGroups[id];

@@ -162,6 +162,19 @@ void ParticleSimulationModel::RemoveRodSegment(LocalId a, LocalId b) {
     rodSegments_.erase(segment);
 }
 
+std::vector<std::array<LocalId, 3>> ParticleSimulationModel::GetRodSegments() const {
+    std::vector<std::array<LocalId, 3>> segments;
+    for (const auto& [key, segment] : rodSegments_)
+        segments.push_back({LocalId(key >> 32), LocalId(key & 0xffffffff), segment.orientation});
+    std::ranges::sort(segments);
+    return segments;
+}
+
+LocalId ParticleSimulationModel::FindRodSegment(LocalId a, LocalId b) const {
+    const auto segment = rodSegments_.find(GetRodSegmentMapKey(a, b));
+    return segment != rodSegments_.end() ? segment->second.orientation : NoOrientation;
+}
+
 void ParticleSimulationModel::InitConstraintGroups() {
     if (isScheduleValid_) return;
     schedule_ = ConstraintSchedule::Build(constraints_, getParticles().size());

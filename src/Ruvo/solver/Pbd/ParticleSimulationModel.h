@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,12 @@ public:
 
     /// Frees the segment's orientation, unless a constraint uses it.
     void RemoveRodSegment(LocalId a, LocalId b);
+
+    /// The ends, the lower first, and the orientation of every rod segment, in the order of their ends.
+    std::vector<std::array<LocalId, 3>> GetRodSegments() const;
+
+    /// The orientation of the rod segment between two particles, either way round, or `NoOrientation`.
+    LocalId FindRodSegment(LocalId a, LocalId b) const;
 
     /// Brings the schedule up to date, if constraints were added or removed.
     void InitConstraintGroups();

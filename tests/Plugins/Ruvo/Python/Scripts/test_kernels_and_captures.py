@@ -3,8 +3,8 @@
 import os
 import tempfile
 
-from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ParticleDescription, ParticleInformation,
-                          ParticleType, PolygonMesh, Quaternion, Solver, StateCapture, Vector3)
+from quorvel_ruvo import (ConstraintDescription, ConstraintInformation, ConstraintType, ParticleDescription,
+                          ParticleInformation, ParticleType, PolygonMesh, Quaternion, Solver, StateCapture, Vector3)
 from scripttest import raises, skip_unless
 
 Position, All = ParticleInformation.Position, ParticleInformation.All
@@ -96,6 +96,54 @@ def test_a_capture_survives_a_file():
     solver.UpdateParticles_Displacement(particles, [0, 5, 0])
     assert solver.UpdateObjectsFromCapture(loaded)
     assert positions(solver, particles) == [(0, 2, 0), (1, 2, 0), (2, 2, 0)]
+
+
+def hanging_strands(solver):
+    """Strands of ten points from fixed roots, bent alike, or along rods."""
+    ids = []
+    particles = solver.CreateParticles([ParticleDescription(x=[0.1 * s, 0.3, 0.15 * k], mass=0.0 if k == 0 else 1.0)
+                                        for s in range(4) for k in range(10)], All, ids)
+    constraints = []
+    for s in range(4):
+        chain = ids[10 * s:10 * s + 10]
+        constraints += [ConstraintDescription(type=ConstraintType.PBD_Distance, particleIds=chain[k:k + 2])
+                        for k in range(9)]
+        if s % 2:
+            constraints += [ConstraintDescription(type=ConstraintType.PBD_StretchShear, particleIds=chain[k:k + 3])
+                            for k in range(8)]
+            constraints += [ConstraintDescription(type=ConstraintType.PBD_BendTwist, particleIds=chain[k:k + 4],
+                                                  stiffness=0.5) for k in range(7)]
+        else:
+            constraints += [ConstraintDescription(type=ConstraintType.PBD_Bending, particleIds=chain[k:k + 3],
+                                                  stiffness=0.5) for k in range(8)]
+    solver.CreateConstraints(constraints, ConstraintInformation.All)
+    return particles
+
+
+def fall(solver, particles, steps):
+    for _ in range(steps):
+        solver.UpdateParticles_VelocityMulAdd(particles, 0.99, Vector3(0, -9.8 / 96, 0))
+        solver.Step(1 / 96)
+
+
+def test_a_solver_made_again_and_set_from_a_capture_steps_on_as_the_captured_one():
+    # As a dynamics script starts again from its initial state: where the particles were and how fast they went, and
+    # how the segments of its rods were turned and turning.
+    captured = Solver()
+    particles = hanging_strands(captured)
+    fall(captured, particles, 5)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "state.h5")
+        assert captured.CreateCapture(False).WriteToFile(path)
+        loaded = StateCapture(path)
+    fall(captured, particles, 20)
+    motion = Position | ParticleInformation.Velocity | ParticleInformation.Rotation | \
+        ParticleInformation.AngularVelocity
+    restored = Solver()
+    again = hanging_strands(restored)
+    assert restored.UpdateObjectsFromCapture(loaded, motion, getattr(ConstraintInformation, "None"), True, False)
+    fall(restored, again, 20)
+    assert positions(restored, again) == positions(captured, particles)
 
 
 def test_restored_meshes_go_with_their_particles():
