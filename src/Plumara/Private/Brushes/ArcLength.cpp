@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plumara/Private/Strands/PointBlend.h"
+
 namespace Quorvel::Plumara::Brushes {
 
 void ArcLength::Assign(Span<const Vector3f> points) {
@@ -13,6 +15,8 @@ void ArcLength::Assign(Span<const Vector3f> points) {
         if (i > 0) length += Distance(points_[i], points_[i - 1]);
         prefix_[i] = length;
     }
+    // The brushes ask for points about a segment apart.
+    keepsShared_ = MustKeepSharedAlong(points_);
 }
 
 Vector3f ArcLength::GetPointAtLength(float length) const {
@@ -25,7 +29,7 @@ Vector3f ArcLength::GetPointAtLength(float length) const {
     const int j = static_cast<int>(end - prefix_.begin());
     const float segment = prefix_[j] - prefix_[j - 1];
     const float t = segment > 0 ? (clamped - prefix_[j - 1]) / segment : 0;
-    return Lerp(points_[j - 1], points_[j], t);
+    return keepsShared_ ? BlendKeepingShared(points_[j - 1], points_[j], t) : Blend(points_[j - 1], points_[j], t);
 }
 
 }  // namespace Quorvel::Plumara::Brushes

@@ -29,6 +29,8 @@ public:
 private:
     std::vector<Vector3f> points_;
     std::vector<float> prefix_;
+    /// Whether a point along it keeps each coordinate that the ends of its segment share, as `MustKeepShared` asks.
+    bool keepsShared_ = false;
 };
 
 }  // namespace Quorvel::Plumara::Brushes

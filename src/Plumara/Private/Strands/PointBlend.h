@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "NativeTools/Span.h"
 #include "Plumara/Private/Hair/GeometryTypes.h"
 
 namespace Quorvel::Plumara {
@@ -38,6 +39,12 @@ inline bool MustKeepShared(const Vector3f& root, const Vector3f& tip, float shar
     for (int axis = 0; axis < 3; ++axis)
         if (root[axis] == tip[axis] && root[axis] * root[axis] > bound) return true;
     return false;
+}
+
+/// `MustKeepShared` for points blended about a segment apart along a strand, or between it and a strand like it.
+inline bool MustKeepSharedAlong(Span<const Vector3f> points) {
+    return points.size() > 1 &&
+           MustKeepShared(points.front(), points.back(), 1 / static_cast<float>(points.size() - 1));
 }
 
 }  // namespace Quorvel::Plumara

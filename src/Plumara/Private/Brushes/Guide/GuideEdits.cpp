@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Plumara/Private/Brushes/ArcLength.h"
+#include "Plumara/Private/Strands/PointBlend.h"
 
 namespace Quorvel::Plumara::Brushes::GuideEdits {
 
@@ -24,7 +25,7 @@ bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
     while (i < n && !(weights[i] > 0)) ++i;
     if (i == n) return false;
     const float t = weights[i];
-    const Vector3f cut = points[i] * (1 - t) + points[i - 1] * t;
+    const Vector3f cut = (MustKeepSharedAlong(points) ? BlendKeepingShared : Blend)(points[i], points[i - 1], t);
 
     // The cut lies on segment i, so the strand up to it is the old one up to point i - 1 and then on to the cut.
     const ArcLength arc(points);
@@ -35,9 +36,10 @@ bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
 }
 
 void RevertStrand(Span<Vector3f> points, Span<const Vector3f> reference, Span<const float> weights, float strength) {
+    const PointBlend blend = MustKeepSharedAlong(points) ? BlendKeepingShared : Blend;
     for (int i = 0; i < points.size(); ++i) {
         const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
-        points[i] = points[i] * (1 - f) + reference[i] * f;
+        points[i] = blend(points[i], reference[i], f);
     }
 }
 

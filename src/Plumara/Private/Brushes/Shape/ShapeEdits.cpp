@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Plumara/Private/Strands/PointBlend.h"
+
 namespace Quorvel::Plumara::Brushes::ShapeEdits {
 namespace {
 
@@ -85,10 +87,11 @@ void PullStrand(Span<Vector3f> points, Span<const float> weights, const Vector3f
 
 void BlendTowardsStrip(Span<Vector3f> points, Span<const float> weights, const ArcLength& smoothed, float strength) {
     const int n = points.size();
+    const PointBlend blend = MustKeepSharedAlong(points) ? BlendKeepingShared : Blend;
     for (int i = 0; i < n; ++i) {
         const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
         const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-        points[i] = points[i] * (1 - f) + smoothed.GetPointAtShare(share) * f;
+        points[i] = blend(points[i], smoothed.GetPointAtShare(share), f);
     }
 }
 
