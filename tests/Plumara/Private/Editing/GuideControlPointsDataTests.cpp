@@ -169,6 +169,27 @@ TEST(GuideControlPoints, MovingAGuideRefreshesOnlyItsOwnControlPoints) {
     EXPECT_THAT(fixture.controlPoints.GetInfluencePoints(0).last, IsNear(Vector3f(0, 0, 1)));
 }
 
+// Far from the origin, the control points of a guide in a plane lie in that plane to the bit, as at the origin: a
+// handle a float step off it would give a transform about their middle a pivot off the plane too.
+TEST(GuideControlPoints, ControlPointsFarFromTheOriginLieInTheGuidesPlane) {
+    for (const float plane : {1012.3457f, -363.8213f, 10123.457f}) {
+        std::vector<Vector3f> bent;
+        for (int point = 0; point <= 16; ++point) {
+            const float along = static_cast<float>(point) / 16;
+            bent.emplace_back(plane, 610 + 0.3f * std::sin(2.5f * along), -370 + along + 0.01f * (point % 3));
+        }
+        TestGuidesEditor editor(TestHair::FromStrands({bent}));
+        editor.BeginTrackingChanges({.shape = true});
+        GuideControlPointsData controlPoints;
+        for (int position = 1; position < 40; ++position) {
+            controlPoints.SetPositionOnStrand(static_cast<float>(position) / 40);
+            controlPoints.InitFromGuides(editor.GetEditableGuides(), editor, 7);
+            for (const Vector3f& point : controlPoints.GetControlPointPositions())
+                EXPECT_EQ(point.x(), plane) << "at " << position << " fortieths";
+        }
+    }
+}
+
 TEST(GuideControlPoints, MovesAndTransformsAreInObjectSpaceWhateverTheGuidesFrames) {
     // Guides standing on a sphere, each in a frame of its own.
     const Testing::TestMesh sphere = Testing::TestMesh::Sphere(1, 8, 4);
