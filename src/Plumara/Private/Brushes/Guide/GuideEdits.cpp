@@ -16,6 +16,15 @@ constexpr float UnpaintedWeight = 0.0001f;
 /// How far past the last painted point a painted position ends, as a share of the strand.
 constexpr float PaintedPositionMargin = 0.01f;
 
+/// `RevertStrand` by the blend given.
+template <PointBlend blend>
+void RevertStrandBy(Span<Vector3f> points, Span<const Vector3f> reference, Span<const float> weights, float strength) {
+    for (int i = 0; i < points.size(); ++i) {
+        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
+        points[i] = blend(points[i], reference[i], f);
+    }
+}
+
 }  // namespace
 
 bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
@@ -36,11 +45,8 @@ bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
 }
 
 void RevertStrand(Span<Vector3f> points, Span<const Vector3f> reference, Span<const float> weights, float strength) {
-    const PointBlend blend = MustKeepSharedAlong(points) ? BlendKeepingShared : Blend;
-    for (int i = 0; i < points.size(); ++i) {
-        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
-        points[i] = blend(points[i], reference[i], f);
-    }
+    if (MustKeepSharedAlong(points)) return RevertStrandBy<BlendKeepingShared>(points, reference, weights, strength);
+    RevertStrandBy<Blend>(points, reference, weights, strength);
 }
 
 std::set<StrandId> ComposeSelection(const std::set<StrandId>& selected, Span<const StrandId> affected,

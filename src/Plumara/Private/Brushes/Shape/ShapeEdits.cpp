@@ -14,6 +14,17 @@ namespace {
 constexpr float AgainstPullCosine = -0.99f;
 constexpr float SideNudge = 0.01f;
 
+/// `BlendTowardsStrip` by the blend given.
+template <PointBlend blend>
+void BlendTowardsStripBy(Span<Vector3f> points, Span<const float> weights, const ArcLength& smoothed, float strength) {
+    const int n = points.size();
+    for (int i = 0; i < n; ++i) {
+        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
+        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
+        points[i] = blend(points[i], smoothed.GetPointAtShare(share), f);
+    }
+}
+
 }  // namespace
 
 bool ScaleWholeStrand(Span<Vector3f> points, float step, const LengthLimits& limits) {
@@ -86,13 +97,9 @@ void PullStrand(Span<Vector3f> points, Span<const float> weights, const Vector3f
 }
 
 void BlendTowardsStrip(Span<Vector3f> points, Span<const float> weights, const ArcLength& smoothed, float strength) {
-    const int n = points.size();
-    const PointBlend blend = MustKeepSharedAlong(points) ? BlendKeepingShared : Blend;
-    for (int i = 0; i < n; ++i) {
-        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
-        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-        points[i] = blend(points[i], smoothed.GetPointAtShare(share), f);
-    }
+    if (MustKeepSharedAlong(points))
+        return BlendTowardsStripBy<BlendKeepingShared>(points, weights, smoothed, strength);
+    BlendTowardsStripBy<Blend>(points, weights, smoothed, strength);
 }
 
 }  // namespace Quorvel::Plumara::Brushes::ShapeEdits
