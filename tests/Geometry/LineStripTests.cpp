@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 
-#include <cmath>
-#include <limits>
-
 #include "Geometry/Native/LineStrip.h"
+#include "Support/Geometry/FarStrands.h"
 
 namespace Quorvel::Geometry {
 namespace {
@@ -39,28 +37,15 @@ TEST(LineStrip, ResamplesEvenlyByLength) {
 // to it to the bit as it is resampled, as at the origin, and takes the points that it takes there, scaled and moved,
 // within a few steps of the coordinates.
 TEST(LineStrip, ResamplesAStripFarFromTheOriginAsAtTheOrigin) {
-    Points bent;
-    for (int i = 0; i < 17; ++i) {
-        const double along = i / 16.0 + 0.05 * std::sin(7.0 * i / 16.0);
-        bent.emplace_back(0, 0.3 * std::sin(2.5 * along) + 0.01 * (i % 3), along);
-    }
-    const std::pair<double, double> placings[] = {{360.37, 0.01}, {360.37, 0.37}, {1012.3, 0.37}, {1012.3, 7.3},
-                                                  {10123, 0.37},  {10123, 7.3},   {10123, 100}};
+    const Points bent = Testing::GetStrandBentInAPlane();
     for (const unsigned count : {17u, 30u}) {
         const Points atOrigin = LineStrip3(bent).ResampleByLength(count).GetPoints();
-        for (const auto& [distance, scale] : placings) {
+        for (const auto& [distance, scale] : Testing::FarPlacings) {
             SCOPED_TRACE(testing::Message() << count << " points at " << distance << " by " << scale);
-            const Vector3d offset(distance, 0.61 * distance, -0.37 * distance);
-            Points far;
-            for (const Vector3f& point : bent) far.emplace_back(Vector3f(offset + Vector3d(point) * scale));
-            const float plane = far.front().x();
-            far = LineStrip3(far).ResampleByLength(count).GetPoints();
-            ASSERT_EQ(far.size(), atOrigin.size());
-            const double steps = 4 * std::numeric_limits<float>::epsilon() * 1.01 * distance;
-            for (std::size_t i = 0; i < far.size(); ++i) {
-                EXPECT_EQ(far[i].x(), plane) << "point " << i;
-                EXPECT_LT(Distance(Vector3d(far[i]), offset + Vector3d(atOrigin[i]) * scale), steps) << "point " << i;
-            }
+            const Vector3d offset = Testing::GetFarOffset(distance);
+            Testing::ExpectAsAtTheOrigin(
+                LineStrip3(Testing::Place(bent, offset, scale)).ResampleByLength(count).GetPoints(), atOrigin, offset,
+                scale);
         }
     }
 }
