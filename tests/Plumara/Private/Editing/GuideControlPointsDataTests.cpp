@@ -6,6 +6,7 @@
 #include "Geometry/Native/Matrix.h"
 #include "Plumara/Private/Editing/GuideControlPointsData.h"
 #include "Support/Editing/TestGuidesEditor.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -172,20 +173,18 @@ TEST(GuideControlPoints, MovingAGuideRefreshesOnlyItsOwnControlPoints) {
 // Far from the origin, the control points of a guide in a plane lie in that plane to the bit, as at the origin: a
 // handle a float step off it would give a transform about their middle a pivot off the plane too.
 TEST(GuideControlPoints, ControlPointsFarFromTheOriginLieInTheGuidesPlane) {
-    for (const float plane : {1012.3457f, -363.8213f, 10123.457f}) {
-        std::vector<Vector3f> bent;
-        for (int point = 0; point <= 16; ++point) {
-            const float along = static_cast<float>(point) / 16;
-            bent.emplace_back(plane, 610 + 0.3f * std::sin(2.5f * along), -370 + along + 0.01f * (point % 3));
-        }
-        TestGuidesEditor editor(TestHair::FromStrands({bent}));
+    for (const auto& [distance, scale] : Testing::FarPlacings) {
+        const Geometry::Vector3d offset = Testing::GetFarOffset(distance);
+        TestGuidesEditor editor(
+            TestHair::FromStrands({Testing::Place(Testing::GetStrandBentInAPlane(), offset, scale)}));
         editor.BeginTrackingChanges({.shape = true});
         GuideControlPointsData controlPoints;
         for (int position = 1; position < 40; ++position) {
             controlPoints.SetPositionOnStrand(static_cast<float>(position) / 40);
             controlPoints.InitFromGuides(editor.GetEditableGuides(), editor, 7);
             for (const Vector3f& point : controlPoints.GetControlPointPositions())
-                EXPECT_EQ(point.x(), plane) << "at " << position << " fortieths";
+                EXPECT_EQ(point.x(), static_cast<float>(offset.x()))
+                    << distance << " by " << scale << ", at " << position << " fortieths";
         }
     }
 }
