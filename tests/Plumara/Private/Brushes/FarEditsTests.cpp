@@ -60,5 +60,42 @@ TEST(BrushEdits, EditAStrandFarFromTheOriginAsAtTheOrigin) {
     }
 }
 
+// A strand shortened to a share of its length takes points a share of a segment apart, which a float step rounds by
+// as much nearer the origin: it keeps its plane there too, the nearer the shorter it gets.
+TEST(BrushEdits, ShortenAStrandNearerTheOriginAsAtTheOrigin) {
+    /// Cuts the strand on its second segment, by the share of it that goes.
+    const auto cut = [](float share) {
+        return [share](Points& points) {
+            std::vector<float> weights(points.size());
+            weights[2] = share;
+            GuideEdits::CutStrand(points, weights);
+        };
+    };
+    const auto shrink = [](float scale) {
+        return [scale](Points& points) { ShapeEdits::LayAlongCachedStrip(points, ArcLength(points), scale, 0, {}); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Points&)> edit;
+        double nearest;
+    } edits[] = {
+        {"shrink to a third", shrink(0.3f), 30},
+        {"shrink to a twentieth", shrink(0.05f), 6},
+        {"cut on the second segment", cut(0.3f), 30},
+        {"cut near the first point", cut(0.9f), 7},
+    };
+    for (const auto& [name, edit, nearest] : edits) {
+        Points atOrigin = Testing::GetStrandBentInAPlane();
+        edit(atOrigin);
+        for (const double distance : {nearest, nearest + 1, 40.0, 60.0}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << distance);
+            const Vector3d offset = Testing::GetFarOffset(distance);
+            Points far = Testing::Place(Testing::GetStrandBentInAPlane(), offset, 1);
+            edit(far);
+            Testing::ExpectAsAtTheOrigin(far, atOrigin, offset, 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara::Brushes

@@ -34,12 +34,16 @@ bool CutStrand(Span<Vector3f> points, Span<const float> weights) {
     while (i < n && !(weights[i] > 0)) ++i;
     if (i == n) return false;
     const float t = weights[i];
-    const Vector3f cut = (MustKeepSharedAlong(points) ? BlendKeepingShared : Blend)(points[i], points[i - 1], t);
+    const ArcLength arc(points);
+    // The points spread up to the cut, the cut too, are the length up to it over the segments apart.
+    const float before = arc.GetLengthTo(i - 1), upToCut = before + (1 - t) * (arc.GetLengthTo(i) - before);
+    const bool keepShared = arc.MustKeepSharedAt(upToCut / arc.GetLength() / static_cast<float>(n - 1));
+    const Vector3f cut = (keepShared ? BlendKeepingShared : Blend)(points[i], points[i - 1], t);
 
     // The cut lies on segment i, so the strand up to it is the old one up to point i - 1 and then on to the cut.
-    const ArcLength arc(points);
     const float cutLength = arc.GetLengthTo(i - 1) + Distance(cut, points[i - 1]);
-    for (int j = 1; j < n - 1; ++j) points[j] = arc.GetPointAtLength(cutLength * static_cast<float>(j) / (n - 1));
+    for (int j = 1; j < n - 1; ++j)
+        points[j] = arc.GetPointAtLength(cutLength * static_cast<float>(j) / (n - 1), keepShared);
     points[n - 1] = cut;
     return true;
 }

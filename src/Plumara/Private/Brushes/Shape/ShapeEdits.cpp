@@ -61,10 +61,12 @@ bool LayAlongCachedStrip(Span<Vector3f> points, const ArcLength& cached, float l
         return false;
     }
 
+    // Points of a strand shortened are finer than its segments.
+    const bool keepShared = cached.MustKeepSharedAt(std::min(share, 1 / g));
     for (int j = 1; j < n; ++j) {
         const float along = static_cast<float>(j) * share;
         if (along <= 1) {
-            points[j] = cached.GetPointAtShare(along);
+            points[j] = cached.GetPointAtShare(along, keepShared);
         } else if (j == 1) {
             points[1] = points[0] + Vector3f(0, 0, segment);
         } else {
