@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "Geometry/Native/Interpolation.h"
 #include "Support/Foundation/AssertionCounter.h"
+#include "Support/Geometry/FarStrands.h"
 
 namespace Quorvel::Geometry {
 namespace {
@@ -88,6 +91,25 @@ TEST(Interpolation, ReinterpolatesByPointIndex) {
         Reinterpolate(source, result, 1, 0);
         EXPECT_EQ(result.front(), source.back());
         EXPECT_LT(result.back().length(), 1e-5f);
+    }
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane keeps
+// to it to the bit as it is sampled again by index, whole, in part or backwards, as at the origin.
+TEST(Interpolation, ReinterpolatesAStrandFarFromTheOriginAsAtTheOrigin) {
+    const std::vector<Vector3f> bent = Testing::GetStrandBentInAPlane();
+    for (const auto& [from, to, count] : {std::tuple(0.0f, 1.0f, 11), std::tuple(0.0f, 1.0f, 30),
+                                          std::tuple(0.2f, 0.9f, 17), std::tuple(1.0f, 0.0f, 23)}) {
+        std::vector<Vector3f> atOrigin(count);
+        Reinterpolate(bent, atOrigin, from, to);
+        for (const auto& [distance, scale] : Testing::FarPlacings) {
+            SCOPED_TRACE(testing::Message()
+                         << from << " to " << to << " in " << count << " at " << distance << " by " << scale);
+            const Vector3d offset = Testing::GetFarOffset(distance);
+            std::vector<Vector3f> far(count);
+            Reinterpolate(Testing::Place(bent, offset, scale), far, from, to);
+            Testing::ExpectAsAtTheOrigin(far, atOrigin, offset, scale);
+        }
     }
 }
 

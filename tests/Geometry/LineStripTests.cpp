@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "Geometry/Native/LineStrip.h"
+#include "Support/Geometry/FarStrands.h"
 
 namespace Quorvel::Geometry {
 namespace {
@@ -30,6 +31,23 @@ TEST(LineStrip, ResamplesEvenlyByLength) {
               even);
     EXPECT_EQ(LineStrip3(Points(3, Corner[2])).ResampleByLength(4).GetPoints(), Points(4, Corner[2]));
     EXPECT_EQ(LineStrip3(Corner).ResampleByLength(0).GetPoints(), Points());
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, a strip in a plane keeps
+// to it to the bit as it is resampled, as at the origin, and takes the points that it takes there, scaled and moved,
+// within a few steps of the coordinates.
+TEST(LineStrip, ResamplesAStripFarFromTheOriginAsAtTheOrigin) {
+    const Points bent = Testing::GetStrandBentInAPlane();
+    for (const unsigned count : {17u, 30u}) {
+        const Points atOrigin = LineStrip3(bent).ResampleByLength(count).GetPoints();
+        for (const auto& [distance, scale] : Testing::FarPlacings) {
+            SCOPED_TRACE(testing::Message() << count << " points at " << distance << " by " << scale);
+            const Vector3d offset = Testing::GetFarOffset(distance);
+            Testing::ExpectAsAtTheOrigin(
+                LineStrip3(Testing::Place(bent, offset, scale)).ResampleByLength(count).GetPoints(), atOrigin, offset,
+                scale);
+        }
+    }
 }
 
 TEST(LineStrip, FindsPointsByShareOfLength) {

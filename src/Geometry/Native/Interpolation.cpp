@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geometry/Native/PointBlend.h"
+
 namespace Quorvel::Geometry {
 namespace {
 
@@ -75,6 +77,25 @@ void SampleSegment(const GetPoint& getPoint, int count, int index, Interpolation
     }
 }
 
+/// `Reinterpolate` by the blend given, once the copy of a whole strand is ruled out.
+template <PointBlend blend>
+void ReinterpolateWith(Span<const Vector3f> src, Span<Vector3f> dest, float from, float to) {
+    const int lastIndex = src.size() - 1;
+    const float last = static_cast<float>(lastIndex);
+    const bool boundsAreValid = from >= 0 && from <= 1 && to >= 0 && to <= 1;
+    const float step = 1 / static_cast<float>(dest.size() - 1);
+    float progress = 0;
+    for (Vector3f& point : dest) {
+        float position = last * ((to - from) * progress + from);
+        // The sum of the steps can overshoot the end by a rounding error.
+        if (boundsAreValid) position = std::clamp(position, 0.0f, last);
+        const int index = position >= 0 && position < last + 1 ? static_cast<int>(position) : -1;
+        const Vector3f& start = src[index];
+        point = blend(start, src[std::min(index + 1, lastIndex)], position - static_cast<float>(index));
+        progress += step;
+    }
+}
+
 }  // namespace
 
 Vector2f ClampedCubic(const Vector2f& p0, const Vector2f& p1, const Vector2f& p2, const Vector2f& p3, float t) {
@@ -132,21 +153,10 @@ void Reinterpolate(Span<const Vector3f> src, Span<Vector3f> dest, float from, fl
         if (src.data() != dest.data()) std::copy(src.begin(), src.end(), dest.begin());
         return;
     }
-
-    const int lastIndex = src.size() - 1;
-    const float last = static_cast<float>(lastIndex);
-    const bool boundsAreValid = from >= 0 && from <= 1 && to >= 0 && to <= 1;
-    const float step = 1 / static_cast<float>(dest.size() - 1);
-    float progress = 0;
-    for (Vector3f& point : dest) {
-        float position = last * ((to - from) * progress + from);
-        // The sum of the steps can overshoot the end by a rounding error.
-        if (boundsAreValid) position = std::clamp(position, 0.0f, last);
-        const int index = position >= 0 && position < last + 1 ? static_cast<int>(position) : -1;
-        const Vector3f& start = src[index];
-        point = Lerp(start, src[std::min(index + 1, lastIndex)], position - static_cast<float>(index));
-        progress += step;
-    }
+    // On a strand of even segments, the new points are their share of the range of the chord apart.
+    if (MustKeepShared(src.front(), src.back(), std::abs(to - from) / static_cast<float>(dest.size() - 1)))
+        return ReinterpolateWith<BlendKeepingShared>(src, dest, from, to);
+    ReinterpolateWith<Blend>(src, dest, from, to);
 }
 
 }  // namespace Quorvel::Geometry

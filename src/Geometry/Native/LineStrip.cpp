@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Geometry/Native/Nurbs/NurbsCurve.h"
+#include "Geometry/Native/PointBlend.h"
 
 namespace Quorvel::Geometry {
 namespace {
@@ -42,7 +43,12 @@ public:
     }
 
     Vector GetPoint(T position) const {
-        return Lerp(points_[end_ - 1], points_[end_], share_ < Tolerance ? 0 : (position - start_) / share_);
+        return GetPoint(position, [](const Vector& a, const Vector& b, T t) { return Lerp(a, b, t); });
+    }
+    /// The point by the blend given.
+    template <class Blender>
+    Vector GetPoint(T position, Blender blend) const {
+        return blend(points_[end_ - 1], points_[end_], share_ < Tolerance ? 0 : (position - start_) / share_);
     }
     int GetNearerEnd(T position) const { return position > start_ + share_ / 2 ? end_ : end_ - 1; }
     Vector GetDirection() const { return (points_[end_] - points_[end_ - 1]) / GetLength(end_); }
@@ -112,10 +118,17 @@ LineStrip<N, T>& LineStrip<N, T>::ResampleByLength(unsigned count) {
     boost::container::small_vector<T, InlinePointCount> lengths(source.size());
     for (std::size_t end = 1; end < source.size(); ++end) lengths[end] = Distance(source[end], source[end - 1]);
     SegmentCursor<N, T> cursor(source, lengths);
-    for (unsigned i = 0; i < count; ++i) {
-        const T position = static_cast<T>(i) / static_cast<T>(count - 1);
-        if (cursor.Seek(position)) points_[i] = cursor.GetPoint(position);
-    }
+    const auto place = [&](auto blend) {
+        for (unsigned i = 0; i < count; ++i) {
+            const T position = static_cast<T>(i) / static_cast<T>(count - 1);
+            if (cursor.Seek(position)) points_[i] = cursor.GetPoint(position, blend);
+        }
+    };
+    // The new points are at least their share of the chord apart.
+    if (MustKeepShared(source.front(), source.back(), 1 / static_cast<T>(count - 1)))
+        place([](const Vector& a, const Vector& b, T t) { return BlendKeepingShared(a, b, t); });
+    else
+        place([](const Vector& a, const Vector& b, T t) { return Lerp(a, b, t); });
     return *this;
 }
 

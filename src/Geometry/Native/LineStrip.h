@@ -33,7 +33,8 @@ public:
     /// Moves each inner point by `amount` towards the middle of its neighbours. Throws for fewer than two points.
     LineStrip& SmoothRunningAverage(T amount);
 
-    /// Replaces the points with `count` that are evenly spaced along the strip. One without length repeats its last.
+    /// Replaces the points with `count` that are evenly spaced along the strip, which far from the origin keep each
+    /// coordinate that its points share, as `MustKeepShared` asks. One without length repeats its last.
     LineStrip& ResampleByLength(unsigned count);
 
     /// Moves the inner points onto a fitted cubic, which has the fewer control points the nearer `amount` is to 1.

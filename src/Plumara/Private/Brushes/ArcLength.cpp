@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Plumara/Private/Strands/PointBlend.h"
+
 namespace Quorvel::Plumara::Brushes {
 
 void ArcLength::Assign(Span<const Vector3f> points) {
@@ -13,9 +15,15 @@ void ArcLength::Assign(Span<const Vector3f> points) {
         if (i > 0) length += Distance(points_[i], points_[i - 1]);
         prefix_[i] = length;
     }
+    // The brushes ask for points about a segment apart.
+    keepsShared_ = MustKeepSharedAlong(points_);
 }
 
-Vector3f ArcLength::GetPointAtLength(float length) const {
+bool ArcLength::MustKeepSharedAt(float share) const {
+    return points_.size() > 1 && MustKeepShared(points_.front(), points_.back(), share);
+}
+
+Vector3f ArcLength::GetPointAtLength(float length, bool keepShared) const {
     if (points_.empty()) return {};
     const float total = GetLength();
     if (points_.size() < 2 || !(total > 0) || !std::isfinite(total)) return points_.front();
@@ -25,7 +33,7 @@ Vector3f ArcLength::GetPointAtLength(float length) const {
     const int j = static_cast<int>(end - prefix_.begin());
     const float segment = prefix_[j] - prefix_[j - 1];
     const float t = segment > 0 ? (clamped - prefix_[j - 1]) / segment : 0;
-    return Lerp(points_[j - 1], points_[j], t);
+    return keepShared ? BlendKeepingShared(points_[j - 1], points_[j], t) : Blend(points_[j - 1], points_[j], t);
 }
 
 }  // namespace Quorvel::Plumara::Brushes

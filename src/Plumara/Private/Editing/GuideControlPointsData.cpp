@@ -5,6 +5,7 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/Saturate.h"
 #include "Plumara/Private/Editing/IGuidesEditor.h"
+#include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/PointsCopy.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -44,7 +45,8 @@ Vector3f GetPointAt(Span<const Vector3f> points, float position) {
     const int before = GetPointBefore(position, points.size());
     if (before == points.size() - 1) return points.back();
     const float along = Saturate(position) * static_cast<float>(points.size() - 1);
-    return Lerp(points[before], points[before + 1], along - static_cast<float>(before));
+    const PointBlend blend = MustKeepSharedAlong(points) ? BlendKeepingShared : Blend;
+    return blend(points[before], points[before + 1], along - static_cast<float>(before));
 }
 
 }  // namespace

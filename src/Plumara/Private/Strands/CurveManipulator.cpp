@@ -85,8 +85,7 @@ void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights
     // A coordinate that the whole strand shares, as in a plane of the axes, is one that its root and tip share. The
     // places on a window's chord are about a segment apart, on average no less than the strand's chord over its
     // segments.
-    const bool keepsShared =
-        points.size() > 1 && MustKeepShared(points.front(), points.back(), 1 / static_cast<float>(points.size() - 1));
+    const bool keepsShared = MustKeepSharedAlong(points);
     for (int first = 0; first < points.size() - window; ++first) {
         int last = first + window;
         if (mode == Mode::SmoothAdaptiveWindow)

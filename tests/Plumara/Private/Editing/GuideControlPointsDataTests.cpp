@@ -6,6 +6,7 @@
 #include "Geometry/Native/Matrix.h"
 #include "Plumara/Private/Editing/GuideControlPointsData.h"
 #include "Support/Editing/TestGuidesEditor.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -167,6 +168,25 @@ TEST(GuideControlPoints, MovingAGuideRefreshesOnlyItsOwnControlPoints) {
     EXPECT_GT(after[3].x(), before[3].x());
     EXPECT_THAT(fixture.controlPoints.GetInfluencePoints(1).last, IsNear(tip.back()));
     EXPECT_THAT(fixture.controlPoints.GetInfluencePoints(0).last, IsNear(Vector3f(0, 0, 1)));
+}
+
+// Far from the origin, the control points of a guide in a plane lie in that plane to the bit, as at the origin: a
+// handle a float step off it would give a transform about their middle a pivot off the plane too.
+TEST(GuideControlPoints, ControlPointsFarFromTheOriginLieInTheGuidesPlane) {
+    for (const auto& [distance, scale] : Testing::FarPlacings) {
+        const Geometry::Vector3d offset = Testing::GetFarOffset(distance);
+        TestGuidesEditor editor(
+            TestHair::FromStrands({Testing::Place(Testing::GetStrandBentInAPlane(), offset, scale)}));
+        editor.BeginTrackingChanges({.shape = true});
+        GuideControlPointsData controlPoints;
+        for (int position = 1; position < 40; ++position) {
+            controlPoints.SetPositionOnStrand(static_cast<float>(position) / 40);
+            controlPoints.InitFromGuides(editor.GetEditableGuides(), editor, 7);
+            for (const Vector3f& point : controlPoints.GetControlPointPositions())
+                EXPECT_EQ(point.x(), static_cast<float>(offset.x()))
+                    << distance << " by " << scale << ", at " << position << " fortieths";
+        }
+    }
 }
 
 TEST(GuideControlPoints, MovesAndTransformsAreInObjectSpaceWhateverTheGuidesFrames) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Plumara/Private/Strands/PointBlend.h"
+
 namespace Quorvel::Plumara::Brushes::ShapeEdits {
 namespace {
 
@@ -11,6 +13,17 @@ namespace {
 /// much of `side` first.
 constexpr float AgainstPullCosine = -0.99f;
 constexpr float SideNudge = 0.01f;
+
+/// `BlendTowardsStrip` by the blend given.
+template <PointBlend blend>
+void BlendTowardsStripBy(Span<Vector3f> points, Span<const float> weights, const ArcLength& smoothed, float strength) {
+    const int n = points.size();
+    for (int i = 0; i < n; ++i) {
+        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
+        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
+        points[i] = blend(points[i], smoothed.GetPointAtShare(share), f);
+    }
+}
 
 }  // namespace
 
@@ -48,10 +61,12 @@ bool LayAlongCachedStrip(Span<Vector3f> points, const ArcLength& cached, float l
         return false;
     }
 
+    // Points of a strand shortened are finer than its segments.
+    const bool keepShared = cached.MustKeepSharedAt(std::min(share, 1 / g));
     for (int j = 1; j < n; ++j) {
         const float along = static_cast<float>(j) * share;
         if (along <= 1) {
-            points[j] = cached.GetPointAtShare(along);
+            points[j] = cached.GetPointAtShare(along, keepShared);
         } else if (j == 1) {
             points[1] = points[0] + Vector3f(0, 0, segment);
         } else {
@@ -84,12 +99,9 @@ void PullStrand(Span<Vector3f> points, Span<const float> weights, const Vector3f
 }
 
 void BlendTowardsStrip(Span<Vector3f> points, Span<const float> weights, const ArcLength& smoothed, float strength) {
-    const int n = points.size();
-    for (int i = 0; i < n; ++i) {
-        const float f = std::clamp(weights[i] * strength, 0.0f, 1.0f);
-        const float share = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-        points[i] = points[i] * (1 - f) + smoothed.GetPointAtShare(share) * f;
-    }
+    if (MustKeepSharedAlong(points))
+        return BlendTowardsStripBy<BlendKeepingShared>(points, weights, smoothed, strength);
+    BlendTowardsStripBy<Blend>(points, weights, smoothed, strength);
 }
 
 }  // namespace Quorvel::Plumara::Brushes::ShapeEdits
