@@ -7,6 +7,7 @@
 #include "Plumara/Private/Hair/HairSelectionStatus.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/StrandFactor.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
@@ -74,7 +75,7 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
     QV_PROFILE_FUNCTION();
     hair.SetCoordinateSpace(IHair::Object);
     hair.ValidateStrandToObjectTransforms(mesh, true);
-    if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
+    FollowStrands(hair, objectToWorld);
     if (deltaTime < 0) return false;
 
     const StrandFactor amount(hair, mesh, amountMap, amountChannel);
@@ -111,6 +112,46 @@ void Oscillator::ResetStates(const IHair& hair, const Xform3f& objectToWorld) {
     ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
         if (!points.empty()) states_[strand].restTip = objectToWorld * points.back() / length;
     });
+}
+
+void Oscillator::FollowStrands(const IHair& hair, const Xform3f& objectToWorld) {
+    std::vector<StrandId> ids = hair.HasStrandIds() ? hair.GetStrandIds() : std::vector<StrandId>();
+    if (ids.empty() || stateIds_.empty()) {
+        if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
+    } else if (ids != stateIds_) {
+        CarryStates(hair, objectToWorld);
+    }
+    stateIds_ = std::move(ids);
+}
+
+void Oscillator::CarryStates(const IHair& hair, const Xform3f& objectToWorld) {
+    const std::vector<CarriedStrandState> origins = CarryStrandStates(hair, stateIds_);
+    const float length = GetLengthIn(objectToWorld);
+    std::vector<Vector3f> tips(hair.GetStrandCount());
+    ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
+        if (!points.empty()) tips[strand] = objectToWorld * points.back() / length;
+    });
+    std::vector<StrandState> states(hair.GetStrandCount());
+    ParallelFor(0, hair.GetStrandCount(), [&](int first, int end) {
+        for (int strand = first; strand < end; ++strand) {
+            const CarriedStrandState& origin = origins[strand];
+            StrandState& state = states[strand];
+            if (origin.own >= 0) {
+                state = states_[origin.own];
+                continue;
+            }
+            state.restTip = tips[strand];
+            for (int k = 0; k < origin.neighbourCount; ++k) {
+                const int neighbour = origin.neighbours[k];
+                const StrandState& source = states_[origins[neighbour].own];
+                const float weight = origin.weights[k];
+                state.restTip -= weight * (tips[neighbour] - source.restTip);
+                state.velocity += weight * source.velocity;
+                state.offset += weight * source.offset;
+            }
+        }
+    });
+    states_ = std::move(states);
 }
 
 void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,

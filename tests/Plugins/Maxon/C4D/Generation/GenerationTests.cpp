@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -27,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -185,6 +188,69 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+// The springs were kept by strand index: behind a viewport share, the render's hair started them all afresh, so its
+// strands did not swing while the viewport's did.
+TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfAllStrands) {
+    BaseObject* oscillator = groom_.Add(PluginId::OscillatorModifier);
+    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        const StrandPoints points = GetAllStrands(*hair);
+        for (std::size_t strand = 0; strand < points.size(); ++strand)
+            strands[hair->GetStrandIds()[strand]] = points[strand];
+        return strands;
+    };
+    const auto render = [&] {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = byId(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return strands;
+    };
+    constexpr int LastFrame = 5;
+    // Plays the mesh, and the hair object with it, along a curve from frame 0, and renders the last frame.
+    const auto play = [&](double share) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        for (int frame = 0; frame <= LastFrame; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+            Evaluate();
+        }
+        return render();
+    };
+    const auto whole = play(1), shared = play(0.1);
+    const auto viewport = byId(GetPublishedHair(groom_.hair));
+    Edit(oscillator, OscillatorModifier::Amount, 0.0);
+    const auto unswung = render();
+    ASSERT_NEAR(whole.size(), 5000, 1);
+    ASSERT_EQ(shared.size(), whole.size());
+    ASSERT_NEAR(viewport.size(), 500, 50);
+
+    const auto tipGap = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+        return Distance(a.back(), b.back());
+    };
+    float viewportGap = 0;
+    for (const auto& [id, points] : viewport) viewportGap = std::max(viewportGap, tipGap(points, shared.at(id)));
+    EXPECT_LT(viewportGap, 1e-5f) << "a strand of the viewport is the render's strand of its id";
+
+    // The strands that the viewport does not show swing as they do in a render of all strands.
+    std::vector<float> shares;
+    float smallestSwing = std::numeric_limits<float>::max();
+    for (const auto& [id, points] : shared) {
+        if (viewport.contains(id)) continue;
+        const std::vector<Vector3f>& rest = unswung.at(id);
+        const float swing = tipGap(whole.at(id), rest);
+        smallestSwing = std::min(smallestSwing, swing);
+        shares.push_back((points.back() - rest.back() - (whole.at(id).back() - rest.back())).length() / swing);
+    }
+    ASSERT_FALSE(shares.empty());
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GT(smallestSwing, 1e-2f);
+    EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
+    std::cout << "carried swing off by a median " << shares[shares.size() / 2] << ", at most " << shares.back()
+              << " of the swing at share 1, the least of which is " << smallestSwing << "\n";
 }
 
 TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
