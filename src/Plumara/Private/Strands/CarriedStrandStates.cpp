@@ -79,4 +79,13 @@ std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const 
     return states;
 }
 
+std::vector<CarriedStrandState> KeptStrandIds::Follow(const IHair& hair, bool isKeeping, std::size_t keptCount) {
+    std::vector<StrandId> ids = isKeeping && hair.HasStrandIds() ? hair.GetStrandIds() : std::vector<StrandId>();
+    std::vector<CarriedStrandState> origins;
+    if (!ids.empty() && !ids_.empty() && ids_.size() == keptCount && ids != ids_)
+        origins = CarryStrandStates(hair, ids_);
+    ids_ = std::move(ids);
+    return origins;
+}
+
 }  // namespace Quorvel::Plumara

@@ -115,43 +115,29 @@ void Oscillator::ResetStates(const IHair& hair, const Xform3f& objectToWorld) {
 }
 
 void Oscillator::FollowStrands(const IHair& hair, const Xform3f& objectToWorld) {
-    std::vector<StrandId> ids = hair.HasStrandIds() ? hair.GetStrandIds() : std::vector<StrandId>();
-    if (ids.empty() || stateIds_.empty()) {
-        if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
-    } else if (ids != stateIds_) {
-        CarryStates(hair, objectToWorld);
-    }
-    stateIds_ = std::move(ids);
+    if (const std::vector<CarriedStrandState> origins = stateIds_.Follow(hair, true, states_.size()); !origins.empty())
+        CarryStates(hair, objectToWorld, origins);
+    else if (std::ssize(states_) != hair.GetStrandCount())
+        ResetStates(hair, objectToWorld);
 }
 
-void Oscillator::CarryStates(const IHair& hair, const Xform3f& objectToWorld) {
-    const std::vector<CarriedStrandState> origins = CarryStrandStates(hair, stateIds_);
+void Oscillator::CarryStates(const IHair& hair, const Xform3f& objectToWorld, Span<const CarriedStrandState> origins) {
     const float length = GetLengthIn(objectToWorld);
     std::vector<Vector3f> tips(hair.GetStrandCount());
     ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
         if (!points.empty()) tips[strand] = objectToWorld * points.back() / length;
     });
-    std::vector<StrandState> states(hair.GetStrandCount());
-    ParallelFor(0, hair.GetStrandCount(), [&](int first, int end) {
-        for (int strand = first; strand < end; ++strand) {
-            const CarriedStrandState& origin = origins[strand];
-            StrandState& state = states[strand];
-            if (origin.own >= 0) {
-                state = states_[origin.own];
-                continue;
-            }
-            state.restTip = tips[strand];
-            for (int k = 0; k < origin.neighbourCount; ++k) {
-                const int neighbour = origin.neighbours[k];
-                const StrandState& source = states_[origins[neighbour].own];
-                const float weight = origin.weights[k];
-                state.restTip -= weight * (tips[neighbour] - source.restTip);
-                state.velocity += weight * source.velocity;
-                state.offset += weight * source.offset;
-            }
+    states_ = CarryKeptStates(origins, states_, [&](int strand, const CarriedStrandState& origin, StrandState& state) {
+        state.restTip = tips[strand];
+        for (int k = 0; k < origin.neighbourCount; ++k) {
+            const int neighbour = origin.neighbours[k];
+            const StrandState& source = states_[origins[neighbour].own];
+            const float weight = origin.weights[k];
+            state.restTip -= weight * (tips[neighbour] - source.restTip);
+            state.velocity += weight * source.velocity;
+            state.offset += weight * source.offset;
         }
     });
-    states_ = std::move(states);
 }
 
 void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,

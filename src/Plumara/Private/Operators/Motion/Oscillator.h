@@ -3,6 +3,7 @@
 #include "Core/OperatorDefinition.h"
 #include "Core/ParameterContainer.h"
 #include "Plumara/Private/Operators/Motion/HairSimulatorBase.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
 
@@ -64,7 +65,7 @@ private:
     void FollowStrands(const IHair& hair, const Xform3f& objectToWorld);
     /// The springs of strands known by id, and for the others a blend of their known neighbours' springs whose rest
     /// tip has moved as theirs did since the last step.
-    void CarryStates(const IHair& hair, const Xform3f& objectToWorld);
+    void CarryStates(const IHair& hair, const Xform3f& objectToWorld, Span<const CarriedStrandState> origins);
 
     /// Steps a spring within the plane across `direction`, now that its rest position is `tip`. Positions are in the
     /// hair's lengths, of which one is `length` in the world, where the force fields are asked.
@@ -72,8 +73,7 @@ private:
                  float deltaTime, float time, float length) const;
 
     std::vector<StrandState> states_;
-    /// The ids of the strands whose springs `states_` holds, in their order; empty for a hair without ids.
-    std::vector<StrandId> stateIds_;
+    KeptStrandIds stateIds_;
 };
 
 }  // namespace Quorvel::Plumara

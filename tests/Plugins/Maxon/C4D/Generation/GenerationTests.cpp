@@ -18,6 +18,7 @@
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
@@ -30,6 +31,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -251,6 +254,94 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
     EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
     std::cout << "carried swing off by a median " << shares[shares.size() / 2] << ", at most " << shares.back()
               << " of the swing at share 1, the least of which is " << smallestSwing << "\n";
+}
+
+// The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took
+// another strand's push, or none.
+TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfARenderOfAllStrands) {
+    using Strands = std::map<unsigned, std::vector<Vector3f>>;
+    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+        Strands strands;
+        const StrandPoints points = GetAllStrands(*hair);
+        for (std::size_t strand = 0; strand < points.size(); ++strand)
+            strands[hair->GetStrandIds()[strand]] = points[strand];
+        return strands;
+    };
+    const auto largestGap = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+        float largest = 0;
+        for (std::size_t point = 0; point < std::min(a.size(), b.size()); ++point)
+            largest = std::max(largest, Distance(a[point], b[point]));
+        return largest;
+    };
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    for (const int type : {PluginId::ResolveCollisionsModifier, PluginId::PushAwayFromSurfaceModifier}) {
+        SCOPED_TRACE(type);
+        BaseObject* modifier = groom_.Add(type);
+        Evaluate();
+        BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+        ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+        InExcludeData obstacles;
+        obstacles.InsertObject(ball);
+        if (type == PluginId::ResolveCollisionsModifier) {
+            Edit(modifier, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+            Edit(modifier, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier, ResolveCollisionsModifier::Plasticity, 0.5);
+            Edit(modifier, ResolveCollisionsModifier::RecoveryRate, 0.25);
+        } else {
+            Edit(modifier, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+            Edit(modifier, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier, PushAwayFromSurfaceModifier::Distance, 0.5);
+            Edit(modifier, PushAwayFromSurfaceModifier::PreserveState, true);
+            Edit(modifier, PushAwayFromSurfaceModifier::RecoveryRate, 0.0);
+            Edit(modifier, PushAwayFromSurfaceModifier::Plasticity, 0.5);
+        }
+        // The ball sweeps through the hair and out of it, and the last frame is rendered: what it left and the hair
+        // that it had no part in.
+        const auto play = [&](double share) {
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            for (int frame = 0; frame <= 6; ++frame) {
+                Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+                ball->SetMg(MatrixMove(Vector(frame < 6 ? frame - 0.5 : 100, 6, 0.5)));
+                Evaluate();
+            }
+            std::pair<Strands, Strands> rendered;
+            EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+                rendered = {byId(GetPublishedHair(hair)),
+                            byId(GetPlugHair(hair->GetDown()->GetNext(), PlugId::OutputHair))};
+                return true;
+            }));
+            return rendered;
+        };
+        const auto [whole, free] = play(1);
+        const Strands shared = play(0.1).first, viewport = byId(GetPublishedHair(groom_.hair));
+        ASSERT_EQ(shared.size(), whole.size());
+        ASSERT_NEAR(viewport.size(), 500, 50);
+
+        float viewportGap = 0;
+        for (const auto& [id, points] : viewport)
+            viewportGap = std::max(viewportGap, largestGap(points, shared.at(id)));
+        EXPECT_LT(viewportGap, 1e-5f) << "a strand of the viewport is the render's strand of its id";
+
+        std::vector<float> gaps;
+        float largestPush = 0;
+        for (const auto& [id, points] : shared) {
+            largestPush = std::max(largestPush, largestGap(whole.at(id), free.at(id)));
+            if (!viewport.contains(id)) gaps.push_back(largestGap(points, whole.at(id)));
+        }
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_GT(largestPush, 1.0f);
+        // A push is a strand's own meeting with the ball, which its neighbours only approach: most strands keep about
+        // theirs, and the few at the edge of the ball's path may not.
+        EXPECT_LT(gaps[gaps.size() / 2], 0.05f * largestPush);
+        EXPECT_LT(gaps[gaps.size() * 9 / 10], 0.2f * largestPush);
+        std::cout << "kept push off by a median " << gaps[gaps.size() / 2] << ", 90 % " << gaps[gaps.size() * 9 / 10]
+                  << ", 99 % " << gaps[gaps.size() * 99 / 100] << ", at most " << gaps.back()
+                  << ", of a largest push of " << largestPush << "\n";
+        modifier->Remove().reset();
+        ball->Remove().reset();
+        Evaluate();
+    }
 }
 
 TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {
