@@ -41,6 +41,7 @@
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -224,6 +225,7 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
         return render();
     };
     const auto whole = play(1), shared = play(0.1);
+    EXPECT_TRUE(WithThreads(1, render) == shared) << "the same on one thread";
     const auto viewport = byId(GetPublishedHair(groom_.hair));
     Edit(oscillator, OscillatorModifier::Amount, 0.0);
     const auto unswung = render();
@@ -315,6 +317,7 @@ TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfAR
         };
         const auto [whole, free] = play(1);
         const Strands shared = play(0.1).first, viewport = byId(GetPublishedHair(groom_.hair));
+        EXPECT_TRUE(WithThreads(1, [&] { return play(0.1).first; }) == shared) << "the same on one thread";
         ASSERT_EQ(shared.size(), whole.size());
         ASSERT_NEAR(viewport.size(), 500, 50);
 
