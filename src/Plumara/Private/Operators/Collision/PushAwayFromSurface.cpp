@@ -152,6 +152,8 @@ void PushAwayFromSurface::CarryStates(const IHair& hair, Span<const CarriedStran
                         const int neighbour = origin.neighbours[k];
                         const StrandState& kept = strandStates_[origins[neighbour].own];
                         const std::vector<Vector3f>& points = (kept.*shape).empty() ? kept.points : kept.*shape;
+                        // A strand that was never pushed has no shape, nor a frame that one would follow.
+                        if (points.empty()) return std::vector<Vector3f>();
                         std::vector<Vector3f> moved(points.size());
                         const Xform3f motion = frameOf(neighbour) * Inverse(kept.transform);
                         for (std::size_t point = 0; point < points.size(); ++point)
