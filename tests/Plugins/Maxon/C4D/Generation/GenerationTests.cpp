@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -35,6 +34,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -254,8 +254,6 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
     std::sort(shares.begin(), shares.end());
     EXPECT_GT(smallestSwing, 1e-2f);
     EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
-    std::cout << "carried swing off by a median " << shares[shares.size() / 2] << ", at most " << shares.back()
-              << " of the swing at share 1, the least of which is " << smallestSwing << "\n";
 }
 
 // The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took
@@ -276,8 +274,13 @@ TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfAR
         return largest;
     };
     Edit(groom_[0], FromMesh::Length, 8.0);
-    for (const int type : {PluginId::ResolveCollisionsModifier, PluginId::PushAwayFromSurfaceModifier}) {
-        SCOPED_TRACE(type);
+    using Resolve = Quorvel::Plumara::ResolveCollisions;
+    const std::pair<int, int> cases[] = {{PluginId::ResolveCollisionsModifier, Resolve::Stiff},
+                                         {PluginId::ResolveCollisionsModifier, Resolve::Bend},
+                                         {PluginId::ResolveCollisionsModifier, Resolve::Soft},
+                                         {PluginId::PushAwayFromSurfaceModifier, 0}};
+    for (const auto& [type, mode] : cases) {
+        SCOPED_TRACE(testing::Message() << type << " mode " << mode);
         BaseObject* modifier = groom_.Add(type);
         Evaluate();
         BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
@@ -287,6 +290,7 @@ TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfAR
         if (type == PluginId::ResolveCollisionsModifier) {
             Edit(modifier, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
             Edit(modifier, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier, ResolveCollisionsModifier::Mode, mode);
             Edit(modifier, ResolveCollisionsModifier::Plasticity, 0.5);
             Edit(modifier, ResolveCollisionsModifier::RecoveryRate, 0.25);
         } else {
@@ -336,11 +340,11 @@ TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfAR
         EXPECT_GT(largestPush, 1.0f);
         // A push is a strand's own meeting with the ball, which its neighbours only approach: most strands keep about
         // theirs, and the few at the edge of the ball's path may not.
-        EXPECT_LT(gaps[gaps.size() / 2], 0.05f * largestPush);
-        EXPECT_LT(gaps[gaps.size() * 9 / 10], 0.2f * largestPush);
-        std::cout << "kept push off by a median " << gaps[gaps.size() / 2] << ", 90 % " << gaps[gaps.size() * 9 / 10]
-                  << ", 99 % " << gaps[gaps.size() * 99 / 100] << ", at most " << gaps.back()
-                  << ", of a largest push of " << largestPush << "\n";
+        const std::string measured = "off by a median " + std::to_string(gaps[gaps.size() / 2]) + ", at most " +
+                                     std::to_string(gaps.back()) + ", of a largest push of " +
+                                     std::to_string(largestPush);
+        EXPECT_LT(gaps[gaps.size() / 2], 0.05f * largestPush) << measured;
+        EXPECT_LT(gaps[gaps.size() * 9 / 10], 0.2f * largestPush) << measured;
         modifier->Remove().reset();
         ball->Remove().reset();
         Evaluate();
