@@ -6,6 +6,7 @@
 
 #include "Geometry/Native/NearestNeighbourFinder.h"
 #include "NativeTools/ParallelFor.h"
+#include "Plumara/Private/Hair/HairSelectionStatus.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plumara {
@@ -39,7 +40,8 @@ void SetWeights(CarriedStrandState& state, const float* squaredDistances) {
 
 }  // namespace
 
-std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const StrandId> keptIds) {
+std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const StrandId> keptIds,
+                                                  const StrandGroupApplicationTester& groups) {
     const int strandCount = hair.GetStrandCount();
     std::vector<CarriedStrandState> states(strandCount);
     const std::vector<StrandId> ids = hair.GetStrandIds();
@@ -54,14 +56,19 @@ std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const 
     ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
         if (!points.empty()) roots[strand] = points[0], hasRoot[strand] = true;
     });
+    const HairSelectionStatus status(hair, false, true, true);
     std::vector<int> known;
     std::vector<Vector3f> knownRoots;
+    bool isAnyNew = false;
     for (int strand = 0; strand < strandCount; ++strand) {
-        if (states[strand].own < 0 || !hasRoot[strand]) continue;
+        isAnyNew = isAnyNew || (states[strand].own < 0 && hasRoot[strand]);
+        if (states[strand].own < 0 || !hasRoot[strand] || !groups.IsOperatorApplicableToStrand(strand) ||
+            status.IsHidden(strand) || status.IsFrozen(strand))
+            continue;
         known.push_back(strand);
         knownRoots.push_back(roots[strand]);
     }
-    if (known.empty() || std::ssize(known) == strandCount) return states;
+    if (known.empty() || !isAnyNew) return states;
 
     const Geometry::NearestNeighbourFinderCommon<3> finder(knownRoots.data(), unsigned(knownRoots.size()));
     ParallelFor(0, strandCount, [&](int first, int end) {
@@ -79,11 +86,12 @@ std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const 
     return states;
 }
 
-std::vector<CarriedStrandState> KeptStrandIds::Follow(const IHair& hair, bool isKeeping, std::size_t keptCount) {
+std::vector<CarriedStrandState> KeptStrandIds::Follow(const IHair& hair, bool isKeeping, std::size_t keptCount,
+                                                      const StrandGroupApplicationTester& groups) {
     std::vector<StrandId> ids = isKeeping && hair.HasStrandIds() ? hair.GetStrandIds() : std::vector<StrandId>();
     std::vector<CarriedStrandState> origins;
     if (!ids.empty() && !ids_.empty() && ids_.size() == keptCount && ids != ids_)
-        origins = CarryStrandStates(hair, ids_);
+        origins = CarryStrandStates(hair, ids_, groups);
     ids_ = std::move(ids);
     return origins;
 }

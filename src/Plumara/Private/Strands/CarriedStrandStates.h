@@ -5,6 +5,7 @@
 
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Strands/StrandGroupApplicationTester.h"
 
 namespace Quorvel::Plumara {
 
@@ -25,16 +26,21 @@ struct CarriedStrandState {
 /// For each strand of the hair, where its state comes from, given the ids of the strands whose states are kept, in
 /// their order. A strand keeps the state of its own id; one whose id is not among them blends those of its nearest
 /// known neighbours by their roots in object space, by inverse squared distance, so that neighbouring new strands
-/// take neighbouring states. Ties are settled by index, so the result is the same on any thread count.
-std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const StrandId> keptIds);
+/// take neighbouring states. Only strands that the operator works on lend their states: those that `groups` lets
+/// through and that are neither hidden nor frozen, as the others' states stand where the operator last left them.
+/// Ties are settled by index, so the result is the same on any thread count.
+std::vector<CarriedStrandState> CarryStrandStates(const IHair& hair, Span<const StrandId> keptIds,
+                                                  const StrandGroupApplicationTester& groups);
 
 /// The ids of the strands whose states an operator keeps, in their order, so that it can carry them to the strands
 /// of another hair. Empty for hair without ids, whose states are kept by index.
 class KeptStrandIds {
 public:
     /// Where the states of the hair's strands come from when the `keptCount` states kept are those of other strands
-    /// by id; empty when they are kept for these strands, by index, or not at all. It takes the hair's ids.
-    std::vector<CarriedStrandState> Follow(const IHair& hair, bool isKeeping, std::size_t keptCount);
+    /// by id; empty when they are kept for these strands, by index, or not at all. It takes the hair's ids. `groups`
+    /// are the strands that the operator works on.
+    std::vector<CarriedStrandState> Follow(const IHair& hair, bool isKeeping, std::size_t keptCount,
+                                           const StrandGroupApplicationTester& groups);
     void Clear() { ids_.clear(); }
 
 private:

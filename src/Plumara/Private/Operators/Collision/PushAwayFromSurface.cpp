@@ -69,7 +69,9 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
     if (!data_) return false;
     hair.SetCoordinateSpace(IHair::Object);
-    if (const std::vector<CarriedStrandState> origins = stateIds_.Follow(hair, preserveState_, strandStates_.size());
+    const StrandGroupApplicationTester groups(hair, strandGroupPattern_.c_str());
+    if (const std::vector<CarriedStrandState> origins =
+            stateIds_.Follow(hair, preserveState_, strandStates_.size(), groups);
         !origins.empty())
         CarryStates(hair, origins);
     strandStates_.resize(preserveState_ ? hair.GetStrandCount() : 0);
@@ -96,7 +98,7 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
         }
         std::ranges::copy(state.points, points.begin());
     };
-    EditStrands(hair, StrandGroupApplicationTester(hair, strandGroupPattern_.c_str()), IHair::Object, push);
+    EditStrands(hair, groups, IHair::Object, push);
     return true;
 }
 

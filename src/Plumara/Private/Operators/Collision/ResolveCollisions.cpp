@@ -134,8 +134,9 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
 
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
     hair.SetCoordinateSpace(IHair::Object);
+    const StrandGroupApplicationTester groups(hair, GetText(StrandGroupPattern));
     if (const std::vector<CarriedStrandState> origins =
-            stateIds_.Follow(hair, Get<bool>(PreserveRotations) || mode == Soft, strandStates_.size());
+            stateIds_.Follow(hair, Get<bool>(PreserveRotations) || mode == Soft, strandStates_.size(), groups);
         !origins.empty())
         CarryStates(hair, origins);
     if (std::ssize(strandStates_) != hair.GetStrandCount()) strandStates_.assign(hair.GetStrandCount(), {});
@@ -159,7 +160,7 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
                                      preserve ? strandStates_[strand] : temporary);
         }
     };
-    EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), IHair::Object, resolve);
+    EditStrands(hair, groups, IHair::Object, resolve);
     return true;
 }
 

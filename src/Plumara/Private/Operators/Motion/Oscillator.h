@@ -62,7 +62,7 @@ private:
 
     void ResetStates(const IHair& hair, const Xform3f& objectToWorld);
     /// Brings the springs to the hair's strands, when they are not those that the springs were made for.
-    void FollowStrands(const IHair& hair, const Xform3f& objectToWorld);
+    void FollowStrands(const IHair& hair, const Xform3f& objectToWorld, const StrandGroupApplicationTester& groups);
     /// The springs of strands known by id, and for the others a blend of their known neighbours' springs whose rest
     /// tip has moved as theirs did since the last step.
     void CarryStates(const IHair& hair, const Xform3f& objectToWorld, Span<const CarriedStrandState> origins);
