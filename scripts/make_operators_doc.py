@@ -100,8 +100,9 @@ SUMMARIES = {
     "gives the strands that stepping to it gave. When the strands change, as a render of all of them does behind a "
     "viewport that shows a share, or a count edited while playing, each strand goes on from the spring of its id, so "
     "the viewport's strands stand in the render where the viewport shows them, and a strand without a spring of its "
-    "own takes those of its nearest neighbours and swings with them; strands without ids start afresh. The motion is "
-    "measured in the hair's own lengths, so a hair object scaled by its matrix swings as it does at its own size.",
+    "own takes those of its nearest neighbours that swing and swings with them, or starts afresh where none does; "
+    "strands without ids start afresh. The motion is measured in the hair's own lengths, so a hair object scaled by "
+    "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
