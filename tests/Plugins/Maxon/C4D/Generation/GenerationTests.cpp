@@ -62,6 +62,16 @@ using Testing::Evaluate;
 using FromMesh = GuidesFromMeshModifier;
 using FromGuides = HairFromGuidesModifier;
 
+/// The points of each strand of a hair by its id; none without hair.
+std::map<unsigned, std::vector<Vector3f>> GetStrandsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<Vector3f>> strands;
+    if (!hair) return strands;
+    const StrandPoints points = GetAllStrands(*hair);
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
+    return strands;
+}
+
 /// Forty guides and 500 strands on a strip of four unit squares.
 class Generation : public PluginTest {
 protected:
@@ -168,20 +178,12 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
     Edit(curl, CurlModifier::Magnitude, 0.3);
     Edit(frizz, FrizzModifier::Amount, 0.5);
     Edit(frizz, FrizzModifier::IsLengthDependent, true);
-    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
-        std::map<unsigned, std::vector<Vector3f>> strands;
-        if (!hair) return strands;
-        const StrandPoints points = GetAllStrands(*hair);
-        for (std::size_t strand = 0; strand < points.size(); ++strand)
-            strands[hair->GetStrandIds()[strand]] = points[strand];
-        return strands;
-    };
     std::map<unsigned, std::vector<Vector3f>> render;
     ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        render = byId(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+        render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
         return true;
     }));
-    const auto viewport = byId(GetPublishedHair(groom_.hair));
+    const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
     ASSERT_NEAR(render.size(), 5000, 1);
     ASSERT_NEAR(viewport.size(), 500, 50);
     float largest = 0;
@@ -198,17 +200,10 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
 // strands did not swing while the viewport's did.
 TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfAllStrands) {
     BaseObject* oscillator = groom_.Add(PluginId::OscillatorModifier);
-    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
-        std::map<unsigned, std::vector<Vector3f>> strands;
-        const StrandPoints points = GetAllStrands(*hair);
-        for (std::size_t strand = 0; strand < points.size(); ++strand)
-            strands[hair->GetStrandIds()[strand]] = points[strand];
-        return strands;
-    };
     const auto render = [&] {
         std::map<unsigned, std::vector<Vector3f>> strands;
         EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = byId(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            strands = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
             return true;
         }));
         return strands;
@@ -226,7 +221,7 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
     };
     const auto whole = play(1), shared = play(0.1);
     EXPECT_TRUE(WithThreads(1, render) == shared) << "the same on one thread";
-    const auto viewport = byId(GetPublishedHair(groom_.hair));
+    const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
     Edit(oscillator, OscillatorModifier::Amount, 0.0);
     const auto unswung = render();
     ASSERT_NEAR(whole.size(), 5000, 1);
@@ -260,13 +255,6 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
 // another strand's push, or none.
 TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfARenderOfAllStrands) {
     using Strands = std::map<unsigned, std::vector<Vector3f>>;
-    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
-        Strands strands;
-        const StrandPoints points = GetAllStrands(*hair);
-        for (std::size_t strand = 0; strand < points.size(); ++strand)
-            strands[hair->GetStrandIds()[strand]] = points[strand];
-        return strands;
-    };
     const auto largestGap = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
         float largest = 0;
         for (std::size_t point = 0; point < std::min(a.size(), b.size()); ++point)
@@ -313,14 +301,14 @@ TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfAR
             std::pair<Strands, Strands> rendered;
             EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
                 BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
-                rendered = {byId(GetPublishedHair(hair)),
-                            byId(GetPlugHair(hair->GetDown()->GetNext(), PlugId::OutputHair))};
+                rendered = {GetStrandsById(GetPublishedHair(hair)),
+                            GetStrandsById(GetPlugHair(hair->GetDown()->GetNext(), PlugId::OutputHair))};
                 return true;
             }));
             return rendered;
         };
         const auto [whole, free] = play(1);
-        const Strands shared = play(0.1).first, viewport = byId(GetPublishedHair(groom_.hair));
+        const Strands shared = play(0.1).first, viewport = GetStrandsById(GetPublishedHair(groom_.hair));
         EXPECT_TRUE(WithThreads(1, [&] { return play(0.1).first; }) == shared) << "the same on one thread";
         ASSERT_EQ(shared.size(), whole.size());
         ASSERT_NEAR(viewport.size(), 500, 50);
