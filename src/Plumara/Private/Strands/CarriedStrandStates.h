@@ -41,7 +41,6 @@ public:
     /// are the strands that the operator works on.
     std::vector<CarriedStrandState> Follow(const IHair& hair, bool isKeeping, std::size_t keptCount,
                                            const StrandGroupApplicationTester& groups);
-    void Clear() { ids_.clear(); }
 
 private:
     std::vector<StrandId> ids_;
