@@ -84,7 +84,9 @@ SUMMARIES = {
     "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
     "with its state kept, each frame's push starts from where the frame before left the strands, however often the "
     "frame is computed, and an edit undone, or a render of the frame, gives the strands that stepping to it gave; a "
-    "step back in time starts afresh.",
+    "step back in time starts afresh. Behind a viewport that shows a share of the strands, each strand of the render "
+    "keeps the push of its id, and one that the viewport does not show is displaced as its nearest neighbours that it "
+    "shows are.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
     "mesh, each with a direction, placed with the sink tool.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands. With no Grid Size set, the grid spans the "
@@ -95,10 +97,12 @@ SUMMARIES = {
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
-    "gives the strands that stepping to it gave, where the viewport shows all the strands that the render does. "
-    "Behind a viewport that shows a share of them, the springs are those of the share, and a render has none of its "
-    "own to carry over: its strands do not swing. The motion is measured in the hair's own lengths, so "
-    "a hair object scaled by its matrix swings as it does at its own size.",
+    "gives the strands that stepping to it gave. When the strands change, as a render of all of them does behind a "
+    "viewport that shows a share, or a count edited while playing, each strand goes on from the spring of its id, so "
+    "the viewport's strands stand in the render where the viewport shows them, and a strand without a spring of its "
+    "own takes those of its nearest neighbours that swing and swings with them, or starts afresh where none does; "
+    "strands without ids start afresh. The motion is measured in the hair's own lengths, so a hair object scaled by "
+    "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
@@ -118,9 +122,10 @@ SUMMARIES = {
     "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
     "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
     "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
-    "frame carries on from the same state where the viewport shows all the strands that the render does. Behind a "
-    "viewport that shows a share of them, a render computes its frame with nothing carried over, so strands that the "
-    "viewport shows pushed and recovering may stand otherwise in the render. The state is not saved with the scene, "
+    "frame carries on from the same state. Behind a viewport that shows a share of the strands, each strand of the "
+    "render keeps the push of its id, and one that the viewport does not show takes the turn and displacement of its "
+    "nearest neighbours that it shows; a strand at the edge of what an obstacle swept may so stand otherwise than in "
+    "a render of a viewport that shows all strands. The state is not saved with the scene, "
     "so a step back in time starts it afresh, "
     "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
     "Rotations off, every frame is computed from its input alone.",

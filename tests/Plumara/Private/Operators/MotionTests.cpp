@@ -85,6 +85,50 @@ TEST(Oscillator, AFrozenOrHiddenStrandKeepsItsStateAndRestrictionsHold) {
     });
 }
 
+// A new strand took the springs of its nearest known strands, also of those that the oscillator passes over, whose
+// springs stand where it last advanced them: beside one of them, it swung by all the way that strand had come since.
+// With no known strand at all, the springs stood at the origin.
+TEST(Oscillator, ANewStrandTakesTheSpringsOfTheNeighboursThatSwingOrStartsAtRest) {
+    // Strands at x = 0, 1, 2 and 3 in the groups 1, 2, 1 and 2, and a new one of group 1 beside the second.
+    const StrandPoints points = GetAllStrands(TestHair::Uniform(4, 5, 4));
+    StrandPoints more = points;
+    more.push_back(points[1]);
+    for (Vector3f& point : more.back()) point += Vector3f(0.1f, 0, 0);
+    const int groups[] = {1, 2, 1, 2, 1};
+    const TestHair known = TestHair::FromStrands(points).WithIdsFrom(0).WithGroups(Span(groups).first(4));
+    const TestHair grown = TestHair::FromStrands(more).WithIdsFrom(0).WithGroups(groups);
+    // The strands after four steps of one hair and a fifth of another, as the object moves in y.
+    const auto play = [](const TestHair& first, const TestHair& then, const std::function<void(TestHair&)>& restrict,
+                         const wchar_t* pattern) {
+        Oscillator oscillator;
+        oscillator.SetParameterValue(Oscillator::StrandGroupPattern, pattern);
+        for (int step = 0; step <= 4; ++step) {
+            TestHair hair = step < 4 ? first : then;
+            restrict(hair);
+            oscillator.Apply(hair, MovedInY(0.3f * step), step ? 0.04f : 0, 0, nullptr);
+            if (step == 4) return GetAllStrands(hair);
+        }
+        return StrandPoints();
+    };
+    const std::vector<StrandId> others = {1, 3};
+    const std::pair<const wchar_t*, std::function<void(TestHair&)>> cases[] = {
+        {L"1", [](TestHair&) {}},
+        {L"", [&](TestHair& hair) { hair.SetHiddenStrandIdSet(others); }},
+        {L"", [&](TestHair& hair) { hair.SetFrozenStrandIdSet(others); }}};
+    for (int kind = 0; kind < std::ssize(cases); ++kind) {
+        const auto& [pattern, restrict] = cases[kind];
+        const StrandPoints carried = play(known, grown, restrict, pattern),
+                           whole = play(grown, grown, restrict, pattern);
+        EXPECT_GT(Distance(whole[4].back(), more[4].back()), 0.1f);
+        EXPECT_THAT(carried[4].back(), IsNear(whole[4].back(), 1e-4)) << "case " << kind;
+    }
+
+    const auto asTheyAre = [](TestHair&) {};
+    TestHair renamed = grown;
+    renamed.WithIdsFrom(10);
+    EXPECT_EQ(play(known, renamed, asTheyAre, L""), more) << "every strand new";
+}
+
 TEST(AdoptExternalGuides, FollowsReorderedControlStrandsByWeightAndPosition) {
     const TestHair reference =
         TestHair::FromStrands({{{0, 0, 0}, {0, 0, 2}}, {{4, 0, 0}, {4, 0, 2}}, {{0, 4, 0}, {0, 4, 2}}})

@@ -346,6 +346,34 @@ TEST_F(Resolve, SoftLeavesStrandsThatNeverCollidedAsTheyCame) {
     }
 }
 
+// A new strand took the turns of its nearest known strands, also of those outside the groups that it resolves, which
+// were never turned: beside one of them, it kept none of the turn that its own neighbours keep.
+TEST_F(Resolve, ANewStrandTakesTheTurnsOfTheNeighboursThatItResolves) {
+    const Vector3f boxCentre(1.5f, 0, 1.2f);
+    const std::vector<Points> pair = {Leaning(9, 2.8f, 1), Leaning(9, 2.8f, 1, {0, 0.5f, 0})};
+    std::vector<Points> grown = pair;
+    grown.push_back(Leaning(9, 2.8f, 1, {0, 0.55f, 0}));
+    const int groups[] = {1, 2, 1};
+    resolver.SetParameterValue(ResolveCollisions::Plasticity, 1.0f);
+    resolver.SetParameterValue(ResolveCollisions::StrandGroupPattern, L"1");
+
+    TestHair hair = MakeHair(pair, ground);
+    hair.WithGroups(Span(groups).first(2));
+    const PolygonMeshWithTransform box[] = {{&this->box, Translation(boxCentre)}};
+    ASSERT_TRUE(resolver.Apply(hair, box, &ground));
+    const float turn = GetSegmentTurns(GetAllStrands(hair)[0], pair[0])[0];
+    ASSERT_GT(turn, 0.01f);
+
+    TestHair more = MakeHair(grown, ground);
+    more.WithGroups(groups);
+    const PolygonMeshWithTransform away[] = {{&this->box, Translation(farAway)}};
+    ASSERT_TRUE(resolver.Apply(more, away, &ground));
+    const StrandPoints resolved = GetAllStrands(more);
+    EXPECT_NEAR(GetSegmentTurns(resolved[0], grown[0])[0], turn, 1e-5f) << "a known strand keeps its turn";
+    EXPECT_EQ(resolved[1], grown[1]);
+    EXPECT_NEAR(GetSegmentTurns(resolved[2], grown[2])[0], turn, 1e-5f);
+}
+
 TEST_F(Resolve, ChangingTheModeOrDroppingRotationsStartsAfresh) {
     const Points input = Leaning(9, 2.8f, 1);
     const Vector3f boxCentre(1.5f, 0, 1.2f);

@@ -69,6 +69,11 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
     if (!data_) return false;
     hair.SetCoordinateSpace(IHair::Object);
+    const StrandGroupApplicationTester groups(hair, strandGroupPattern_.c_str());
+    if (const std::vector<CarriedStrandState> origins =
+            stateIds_.Follow(hair, preserveState_, strandStates_.size(), groups);
+        !origins.empty())
+        CarryStates(hair, origins);
     strandStates_.resize(preserveState_ ? hair.GetStrandCount() : 0);
 
     const HairSelectionStatus status(hair, true, true, true);
@@ -93,7 +98,7 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
         }
         std::ranges::copy(state.points, points.begin());
     };
-    EditStrands(hair, StrandGroupApplicationTester(hair, strandGroupPattern_.c_str()), IHair::Object, push);
+    EditStrands(hair, groups, IHair::Object, push);
     return true;
 }
 
@@ -131,6 +136,46 @@ void PushAwayFromSurface::SmoothAndLimitLength(StrandState& state, Geometry::Lin
     if (!(share > 0) || (share <= 1 && share >= lengthCorrection_)) return;
     const float scale = (share > 1 ? 1 : lengthCorrection_) / share;
     for (Vector3f& point : Span(state.points).subspan(1)) point = state.points[0] + (point - state.points[0]) * scale;
+}
+
+void PushAwayFromSurface::CarryStates(const IHair& hair, Span<const CarriedStrandState> origins) {
+    const Span<const Vector3f> vertices = hair.ReadVertices();
+    const StrandLayout layout = hair.GetStrandLayout();
+    const Span<const Xform3f> transforms = hair.ReadStrandToObjectTransforms();
+    const auto frameOf = [&](int strand) { return transforms.empty() ? Xform3f::Identity() : transforms[strand]; };
+    strandStates_ =
+        CarryKeptStates(origins, strandStates_, [&](int strand, const CarriedStrandState& origin, StrandState& state) {
+            const Span<const Vector3f> input = layout.Slice(vertices, strand);
+            const StrandState& nearest = strandStates_[origins[origin.neighbours[0]].own];
+            const auto blend = [&](std::vector<Vector3f> StrandState::*shape) {
+                return BlendDisplacements(
+                    origin, input,
+                    [&](int k) {
+                        const int neighbour = origin.neighbours[k];
+                        const StrandState& kept = strandStates_[origins[neighbour].own];
+                        const std::vector<Vector3f>& points = (kept.*shape).empty() ? kept.points : kept.*shape;
+                        // A strand that was never pushed has no shape, nor a frame that one would follow.
+                        if (points.empty()) return std::vector<Vector3f>();
+                        std::vector<Vector3f> moved(points.size());
+                        const Xform3f motion = frameOf(neighbour) * Inverse(kept.transform);
+                        for (std::size_t point = 0; point < points.size(); ++point)
+                            moved[point] = motion * points[point];
+                        return moved;
+                    },
+                    [&](int k) { return layout.Slice(vertices, origin.neighbours[k]); });
+            };
+            state.points = blend(&StrandState::points);
+            if (state.points.empty()) return;
+            state.recoveryStartPoints = blend(&StrandState::recoveryStartPoints);
+            state.recoveryTargetPoints = blend(&StrandState::recoveryTargetPoints);
+            state.transform = frameOf(strand);
+            state.initialLength = GetPolylineLength(input);
+            state.recoveryProgress = nearest.recoveryProgress;
+            state.isPushed = nearest.isPushed;
+            for (int k = 0; k < origin.neighbourCount; ++k)
+                state.maximumDisplacement +=
+                    origin.weights[k] * strandStates_[origins[origin.neighbours[k]].own].maximumDisplacement;
+        });
 }
 
 void PushAwayFromSurface::StrandState::Synchronize(Span<const Vector3f> input, const Xform3f& strandToObject) {

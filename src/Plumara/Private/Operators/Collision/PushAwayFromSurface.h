@@ -6,6 +6,7 @@
 #include "Geometry/Native/LineStrip.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Operators/Collision/SignedDistanceField.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
 
 namespace Quorvel::Plumara {
@@ -93,10 +94,13 @@ private:
     /// the triangle that it found. That only speeds the search.
     bool Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const;
     void SmoothAndLimitLength(StrandState& state, Geometry::LineStrip3& strip) const;
+    /// The kept shapes of strands known by id, and for the others their input moved as their neighbours' are.
+    void CarryStates(const IHair& hair, Span<const CarriedStrandState> origins);
 
     std::optional<SignedDistanceField> data_;
     std::pair<int, int> distributionMeshFaces_;
     std::vector<StrandState> strandStates_;
+    KeptStrandIds stateIds_;
 };
 
 }  // namespace Quorvel::Plumara

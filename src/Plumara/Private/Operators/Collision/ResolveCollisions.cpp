@@ -133,8 +133,13 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
     const CollisionRays rays(*scene);
 
     hair.ValidateStrandToObjectTransforms(distributionMesh, true);
-    if (std::ssize(strandStates_) != hair.GetStrandCount()) strandStates_.assign(hair.GetStrandCount(), {});
     hair.SetCoordinateSpace(IHair::Object);
+    const StrandGroupApplicationTester groups(hair, GetText(StrandGroupPattern));
+    if (const std::vector<CarriedStrandState> origins =
+            stateIds_.Follow(hair, Get<bool>(PreserveRotations) || mode == Soft, strandStates_.size(), groups);
+        !origins.empty())
+        CarryStates(hair, origins);
+    if (std::ssize(strandStates_) != hair.GetStrandCount()) strandStates_.assign(hair.GetStrandCount(), {});
 
     const HairSelectionStatus status(hair, false, true, true);
     const Span<const MeshSurfacePosition> roots = hair.ReadSurfaceDependencies();
@@ -155,8 +160,53 @@ bool ResolveCollisions::Apply(IHair& hair, Span<const PolygonMeshWithTransform> 
                                      preserve ? strandStates_[strand] : temporary);
         }
     };
-    EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), IHair::Object, resolve);
+    EditStrands(hair, groups, IHair::Object, resolve);
     return true;
+}
+
+void ResolveCollisions::CarryStates(const IHair& hair, Span<const CarriedStrandState> origins) {
+    const Span<const Vector3f> vertices = hair.ReadVertices();
+    const StrandLayout layout = hair.GetStrandLayout();
+    const Span<const Xform3f> frames = hair.ReadStrandToObjectTransforms();
+    const auto frameOf = [&](int strand) { return strand < frames.size() ? frames[strand] : Xform3f::Identity(); };
+    strandStates_ =
+        CarryKeptStates(origins, strandStates_, [&](int strand, const CarriedStrandState& origin, StrandState& state) {
+            const auto keptOf = [&](int k) -> const StrandState& {
+                return strandStates_[origins[origin.neighbours[k]].own];
+            };
+            Vector3f axis;
+            for (int k = 0; k < origin.neighbourCount; ++k) {
+                const StrandState& kept = keptOf(k);
+                const float weight = origin.weights[k];
+                axis += weight * kept.angle * kept.axis;
+                state.angle += weight * kept.angle;
+                state.maxAngle += weight * kept.maxAngle;
+                state.recoveryProgress += weight * kept.recoveryProgress;
+                state.recoveryStartAngle += weight * kept.recoveryStartAngle;
+            }
+            state.axis = axis.length() > 1e-6f ? axis / axis.length() : keptOf(0).axis;
+            state.isRelaxed = keptOf(0).isRelaxed;
+
+            // A soft strand's shapes, which follow its root's frame.
+            const Span<const Vector3f> input = layout.Slice(vertices, strand);
+            const auto blend = [&](std::vector<Vector3f> StrandState::*shape) {
+                return BlendDisplacements(
+                    origin, input,
+                    [&](int k) {
+                        const StrandState& kept = keptOf(k);
+                        std::vector<Vector3f> moved(kept.*shape);
+                        const Xform3f motion = frameOf(origin.neighbours[k]) * Inverse(kept.transform);
+                        for (Vector3f& point : moved) point = motion * point;
+                        return moved;
+                    },
+                    [&](int k) { return layout.Slice(vertices, origin.neighbours[k]); });
+            };
+            state.currentShape = blend(&StrandState::currentShape);
+            state.collisionShape =
+                state.currentShape.empty() ? std::vector<Vector3f>() : blend(&StrandState::collisionShape);
+            if (state.collisionShape.empty()) state.currentShape.clear();
+            state.transform = frameOf(strand);
+        });
 }
 
 void ResolveCollisions::Turn(Span<const Vector3f> input, const Vector3f& axis, float angle,

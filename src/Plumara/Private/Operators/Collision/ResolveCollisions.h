@@ -6,6 +6,7 @@
 #include "Core/ParameterContainer.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Operators/Collision/PolygonMeshWithTransform.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 
 namespace Quorvel::Plumara {
@@ -155,9 +156,13 @@ private:
                           StrandState& state, Scratch& scratch) const;
 
     float GetRecoveryShare(float progress) const;
+    /// The turns of strands known by id, and for the others a blend of their neighbours' turns and their input moved
+    /// as their neighbours' soft shapes are.
+    void CarryStates(const IHair& hair, Span<const CarriedStrandState> origins);
 
     int resolveMode_ = ResolveModeDefaultValue;
     std::vector<StrandState> strandStates_;
+    KeptStrandIds stateIds_;
     const RampFunction* recoveryCurve_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "Plumara/Private/Hair/HairSelectionStatus.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/StrandFactor.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
@@ -74,7 +75,8 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
     QV_PROFILE_FUNCTION();
     hair.SetCoordinateSpace(IHair::Object);
     hair.ValidateStrandToObjectTransforms(mesh, true);
-    if (std::ssize(states_) != hair.GetStrandCount()) ResetStates(hair, objectToWorld);
+    const StrandGroupApplicationTester groups(hair, GetText(StrandGroupPattern));
+    FollowStrands(hair, objectToWorld, groups);
     if (deltaTime < 0) return false;
 
     const StrandFactor amount(hair, mesh, amountMap, amountChannel);
@@ -101,7 +103,7 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
         const Vector3f axis = GetDirectionOrXAxis(TransformVector(worldToObject, Cross(chord, state.offset)));
         BendStrand(points, axis, angle, Get<float>(Amount) * amount(strand));
     };
-    EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), IHair::Object, swing, parallel);
+    EditStrands(hair, groups, IHair::Object, swing, parallel);
     return true;
 }
 
@@ -111,6 +113,39 @@ void Oscillator::ResetStates(const IHair& hair, const Xform3f& objectToWorld) {
     ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
         if (!points.empty()) states_[strand].restTip = objectToWorld * points.back() / length;
     });
+}
+
+void Oscillator::FollowStrands(const IHair& hair, const Xform3f& objectToWorld,
+                               const StrandGroupApplicationTester& groups) {
+    if (const std::vector<CarriedStrandState> origins = stateIds_.Follow(hair, true, states_.size(), groups);
+        !origins.empty())
+        CarryStates(hair, objectToWorld, origins);
+    else if (std::ssize(states_) != hair.GetStrandCount())
+        ResetStates(hair, objectToWorld);
+}
+
+void Oscillator::CarryStates(const IHair& hair, const Xform3f& objectToWorld, Span<const CarriedStrandState> origins) {
+    const float length = GetLengthIn(objectToWorld);
+    std::vector<Vector3f> tips(hair.GetStrandCount());
+    ReadStrands(hair, StrandGroupApplicationTester(hair), IHair::Object, [&](int strand, Span<const Vector3f> points) {
+        if (!points.empty()) tips[strand] = objectToWorld * points.back() / length;
+    });
+    std::vector<StrandState> states =
+        CarryKeptStates(origins, states_, [&](int strand, const CarriedStrandState& origin, StrandState& state) {
+            state.restTip = tips[strand];
+            for (int k = 0; k < origin.neighbourCount; ++k) {
+                const int neighbour = origin.neighbours[k];
+                const StrandState& source = states_[origins[neighbour].own];
+                const float weight = origin.weights[k];
+                state.restTip -= weight * (tips[neighbour] - source.restTip);
+                state.velocity += weight * source.velocity;
+                state.offset += weight * source.offset;
+            }
+        });
+    // A strand with no known neighbour starts at rest, as every strand does when the springs start afresh.
+    for (int strand = 0; strand < std::ssize(states); ++strand)
+        if (origins[strand].own < 0 && origins[strand].neighbourCount == 0) states[strand].restTip = tips[strand];
+    states_ = std::move(states);
 }
 
 void Oscillator::Advance(StrandState& state, const Spring& spring, const Vector3f& tip, const Vector3f& direction,

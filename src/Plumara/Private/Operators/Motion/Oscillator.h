@@ -3,6 +3,7 @@
 #include "Core/OperatorDefinition.h"
 #include "Core/ParameterContainer.h"
 #include "Plumara/Private/Operators/Motion/HairSimulatorBase.h"
+#include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
 
@@ -35,8 +36,10 @@ public:
 
     Oscillator() : ParameterContainer(GetOperatorDefinition()) {}
 
-    /// Advances the springs by `deltaTime` seconds and bends the hair, which is left in object space. They start anew
-    /// when the number of strands changes. False, with nothing moved, for a step back in time. The mesh may be null.
+    /// Advances the springs by `deltaTime` seconds and bends the hair, which is left in object space. When the hair's
+    /// strands change, a strand keeps the spring of its id and a new one starts from those of its nearest neighbours;
+    /// a hair without ids keeps them by index and starts them anew when their number changes. False, with nothing
+    /// moved, for a step back in time. The mesh may be null.
     bool Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTime, float time, const IPolygonMeshSA* mesh,
                bool parallel = true);
 
@@ -58,6 +61,11 @@ private:
     };
 
     void ResetStates(const IHair& hair, const Xform3f& objectToWorld);
+    /// Brings the springs to the hair's strands, when they are not those that the springs were made for.
+    void FollowStrands(const IHair& hair, const Xform3f& objectToWorld, const StrandGroupApplicationTester& groups);
+    /// The springs of strands known by id, and for the others a blend of their known neighbours' springs whose rest
+    /// tip has moved as theirs did since the last step.
+    void CarryStates(const IHair& hair, const Xform3f& objectToWorld, Span<const CarriedStrandState> origins);
 
     /// Steps a spring within the plane across `direction`, now that its rest position is `tip`. Positions are in the
     /// hair's lengths, of which one is `length` in the world, where the force fields are asked.
@@ -65,6 +73,7 @@ private:
                  float deltaTime, float time, float length) const;
 
     std::vector<StrandState> states_;
+    KeptStrandIds stateIds_;
 };
 
 }  // namespace Quorvel::Plumara

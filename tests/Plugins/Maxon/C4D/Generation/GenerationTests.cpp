@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -16,6 +17,7 @@
 #include "Platform/Host/Plugins/CommandData.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tags/SelectionTag.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
@@ -27,14 +29,19 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -54,6 +61,16 @@ using Geometry::Vector3f;
 using Testing::Evaluate;
 using FromMesh = GuidesFromMeshModifier;
 using FromGuides = HairFromGuidesModifier;
+
+/// The points of each strand of a hair by its id; none without hair.
+std::map<unsigned, std::vector<Vector3f>> GetStrandsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<Vector3f>> strands;
+    if (!hair) return strands;
+    const StrandPoints points = GetAllStrands(*hair);
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
+    return strands;
+}
 
 /// Forty guides and 500 strands on a strip of four unit squares.
 class Generation : public PluginTest {
@@ -161,20 +178,12 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
     Edit(curl, CurlModifier::Magnitude, 0.3);
     Edit(frizz, FrizzModifier::Amount, 0.5);
     Edit(frizz, FrizzModifier::IsLengthDependent, true);
-    const auto byId = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
-        std::map<unsigned, std::vector<Vector3f>> strands;
-        if (!hair) return strands;
-        const StrandPoints points = GetAllStrands(*hair);
-        for (std::size_t strand = 0; strand < points.size(); ++strand)
-            strands[hair->GetStrandIds()[strand]] = points[strand];
-        return strands;
-    };
     std::map<unsigned, std::vector<Vector3f>> render;
     ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        render = byId(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+        render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
         return true;
     }));
-    const auto viewport = byId(GetPublishedHair(groom_.hair));
+    const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
     ASSERT_NEAR(render.size(), 5000, 1);
     ASSERT_NEAR(viewport.size(), 500, 50);
     float largest = 0;
@@ -185,6 +194,149 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+// The springs were kept by strand index: behind a viewport share, the render's hair started them all afresh, so its
+// strands did not swing while the viewport's did.
+TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfAllStrands) {
+    BaseObject* oscillator = groom_.Add(PluginId::OscillatorModifier);
+    const auto render = [&] {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return strands;
+    };
+    constexpr int LastFrame = 5;
+    // Plays the mesh, and the hair object with it, along a curve from frame 0, and renders the last frame.
+    const auto play = [&](double share) {
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        for (int frame = 0; frame <= LastFrame; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+            Evaluate();
+        }
+        return render();
+    };
+    const auto whole = play(1), shared = play(0.1);
+    EXPECT_TRUE(WithThreads(1, render) == shared) << "the same on one thread";
+    const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+    Edit(oscillator, OscillatorModifier::Amount, 0.0);
+    const auto unswung = render();
+    ASSERT_NEAR(whole.size(), 5000, 1);
+    ASSERT_EQ(shared.size(), whole.size());
+    ASSERT_NEAR(viewport.size(), 500, 50);
+
+    const auto tipGap = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+        return Distance(a.back(), b.back());
+    };
+    float viewportGap = 0;
+    for (const auto& [id, points] : viewport) viewportGap = std::max(viewportGap, tipGap(points, shared.at(id)));
+    EXPECT_LT(viewportGap, 1e-5f) << "a strand of the viewport is the render's strand of its id";
+
+    // The strands that the viewport does not show swing as they do in a render of all strands.
+    std::vector<float> shares;
+    float smallestSwing = std::numeric_limits<float>::max();
+    for (const auto& [id, points] : shared) {
+        if (viewport.contains(id)) continue;
+        const std::vector<Vector3f>& rest = unswung.at(id);
+        const float swing = tipGap(whole.at(id), rest);
+        smallestSwing = std::min(smallestSwing, swing);
+        shares.push_back((points.back() - rest.back() - (whole.at(id).back() - rest.back())).length() / swing);
+    }
+    ASSERT_FALSE(shares.empty());
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GT(smallestSwing, 1e-2f);
+    EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
+}
+
+// The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took
+// another strand's push, or none.
+TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfARenderOfAllStrands) {
+    using Strands = std::map<unsigned, std::vector<Vector3f>>;
+    const auto largestGap = [](const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
+        float largest = 0;
+        for (std::size_t point = 0; point < std::min(a.size(), b.size()); ++point)
+            largest = std::max(largest, Distance(a[point], b[point]));
+        return largest;
+    };
+    Edit(groom_[0], FromMesh::Length, 8.0);
+    using Resolve = Quorvel::Plumara::ResolveCollisions;
+    const std::pair<int, int> cases[] = {{PluginId::ResolveCollisionsModifier, Resolve::Stiff},
+                                         {PluginId::ResolveCollisionsModifier, Resolve::Bend},
+                                         {PluginId::ResolveCollisionsModifier, Resolve::Soft},
+                                         {PluginId::PushAwayFromSurfaceModifier, 0}};
+    for (const auto& [type, mode] : cases) {
+        SCOPED_TRACE(testing::Message() << type << " mode " << mode);
+        BaseObject* modifier = groom_.Add(type);
+        Evaluate();
+        BaseObject* ball = Doc().InsertObject(BaseObject::Alloc(Osphere));
+        ball->SetParameter(PRIM_SPHERE_RAD, 1.5);
+        InExcludeData obstacles;
+        obstacles.InsertObject(ball);
+        if (type == PluginId::ResolveCollisionsModifier) {
+            Edit(modifier, ResolveCollisionsModifier::CollideWithDistributionMesh, false);
+            Edit(modifier, ResolveCollisionsModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier, ResolveCollisionsModifier::Mode, mode);
+            Edit(modifier, ResolveCollisionsModifier::Plasticity, 0.5);
+            Edit(modifier, ResolveCollisionsModifier::RecoveryRate, 0.25);
+        } else {
+            Edit(modifier, PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+            Edit(modifier, PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, obstacles));
+            Edit(modifier, PushAwayFromSurfaceModifier::Distance, 0.5);
+            Edit(modifier, PushAwayFromSurfaceModifier::PreserveState, true);
+            Edit(modifier, PushAwayFromSurfaceModifier::RecoveryRate, 0.0);
+            Edit(modifier, PushAwayFromSurfaceModifier::Plasticity, 0.5);
+        }
+        // The ball sweeps through the hair and out of it, and the last frame is rendered: what it left and the hair
+        // that it had no part in.
+        const auto play = [&](double share) {
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            for (int frame = 0; frame <= 6; ++frame) {
+                Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+                ball->SetMg(MatrixMove(Vector(frame < 6 ? frame - 0.5 : 100, 6, 0.5)));
+                Evaluate();
+            }
+            std::pair<Strands, Strands> rendered;
+            EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+                rendered = {GetStrandsById(GetPublishedHair(hair)),
+                            GetStrandsById(GetPlugHair(hair->GetDown()->GetNext(), PlugId::OutputHair))};
+                return true;
+            }));
+            return rendered;
+        };
+        const auto [whole, free] = play(1);
+        const Strands shared = play(0.1).first, viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        EXPECT_TRUE(WithThreads(1, [&] { return play(0.1).first; }) == shared) << "the same on one thread";
+        ASSERT_EQ(shared.size(), whole.size());
+        ASSERT_NEAR(viewport.size(), 500, 50);
+
+        float viewportGap = 0;
+        for (const auto& [id, points] : viewport)
+            viewportGap = std::max(viewportGap, largestGap(points, shared.at(id)));
+        EXPECT_LT(viewportGap, 1e-5f) << "a strand of the viewport is the render's strand of its id";
+
+        std::vector<float> gaps;
+        float largestPush = 0;
+        for (const auto& [id, points] : shared) {
+            largestPush = std::max(largestPush, largestGap(whole.at(id), free.at(id)));
+            if (!viewport.contains(id)) gaps.push_back(largestGap(points, whole.at(id)));
+        }
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_GT(largestPush, 1.0f);
+        // A push is a strand's own meeting with the ball, which its neighbours only approach: most strands keep about
+        // theirs, and the few at the edge of the ball's path may not.
+        const std::string measured = "off by a median " + std::to_string(gaps[gaps.size() / 2]) + ", at most " +
+                                     std::to_string(gaps.back()) + ", of a largest push of " +
+                                     std::to_string(largestPush);
+        EXPECT_LT(gaps[gaps.size() / 2], 0.05f * largestPush) << measured;
+        EXPECT_LT(gaps[gaps.size() * 9 / 10], 0.2f * largestPush) << measured;
+        modifier->Remove().reset();
+        ball->Remove().reset();
+        Evaluate();
+    }
 }
 
 TEST_F(Generation, TheRenderShowsTheViewportsRootsAtEveryFrameWhileTheMeshMoves) {

@@ -22,6 +22,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+using Geometry::Vector3f;
 using Testing::Edit;
 using Testing::StrandPoints;
 
@@ -123,14 +124,41 @@ TEST_F(MotionModifierTest, EachOfTheOscillatorsMapsScalesItsOwnValue) {
     }
 }
 
-TEST_F(MotionModifierTest, TheOscillatorRestartsWhenTheTopologyChangesButKeepsItsClock) {
+// A change of the strands restarted every spring, so that a render of all strands behind a viewport that shows a
+// share of them did not swing.
+TEST_F(MotionModifierTest, WhenTheStrandsChangeEachKeepsTheSpringOfItsIdOrTakesItsNeighbours) {
+    StrandPoints points = GetAllStrands(MakeStrands());
+    const Testing::TestHair before = Testing::TestHair::FromStrands(points).WithIdsFrom(0);
+    std::vector<Vector3f> added = points[0];
+    for (Vector3f& point : added) point += Vector3f(0.01f, 0, 0);
+    points.push_back(added);
+    const Testing::TestHair after = Testing::TestHair::FromStrands(points).WithIdsFrom(0);
+    const auto feed = [&](const Testing::TestHair& strands) {
+        Testing::TestOperator::Of(groom_[0]).shape = [strands](Hair& hair) { Testing::Fill(hair, strands); };
+        Testing::TestOperator::Of(groom_[0]).InvalidateOperator(Invalidation::Full);
+    };
     MakeGroom(PluginId::OscillatorModifier);
-    Play(0, 4);
-    const Testing::TestHair more = MakeStrands(StrandCount + 1);
-    Testing::TestOperator::Of(groom_[0]).shape = [more](Hair& hair) { Testing::Fill(hair, more); };
-    Testing::TestOperator::Of(groom_[0]).InvalidateOperator(Invalidation::Full);
+    feed(before);
+    const StrandPoints unchanged = Play(0, 7);
+
+    PlayFrame(0);
+    Play(1, 4);
+    feed(after);
+    const StrandPoints changed = Play(5, 7);
+    ASSERT_EQ(changed.size(), unchanged.size() + 1);
+    EXPECT_EQ(StrandPoints(changed.begin(), changed.end() - 1), unchanged) << "a known strand goes on from its spring";
+    EXPECT_LT(Distance(changed.back().back(), unchanged[0].back()), 0.02f) << "a new one swings with its neighbour";
+    EXPECT_GT(Distance(changed.back().back(), added.back()), 0.1f);
+
+    // Without ids, the springs start afresh but keep the clock.
+    Testing::TestHair anonymous = after;
+    anonymous.SetUseStrandIds(false);
+    PlayFrame(0);
+    feed(before);
+    Play(1, 4);
+    feed(anonymous);
     Quorvel::Plumara::Oscillator oscillator;
-    EXPECT_EQ(Play(5, 7), Oscillate(oscillator, more, 4, 5, 7));
+    EXPECT_EQ(Play(5, 7), Oscillate(oscillator, anonymous, 4, 5, 7));
 }
 
 TEST_F(MotionModifierTest, NoiseFollowsTheClockWhileItMovesAndTheHairObjectInWorldSpace) {

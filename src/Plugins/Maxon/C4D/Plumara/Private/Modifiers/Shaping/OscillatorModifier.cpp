@@ -57,10 +57,12 @@ bool OscillatorModifier::Apply(const Evaluation& evaluation) {
 }
 
 auto OscillatorModifier::AdvanceTime(const BaseTime& time, const Hair& input) -> std::pair<Oscillator&, float> {
-    // The hash is taken at every restart, so that the next compute does not see a change that was not one.
+    // The hash is taken at every restart, so that the next compute does not see a change that was not one. Hair with
+    // ids needs no restart: the oscillator carries each spring to the strand of its id, so that a render of all
+    // strands behind a viewport that shows a share of them swings as the viewport does.
     const std::uint64_t topology = input.GetTopologyHash();
     Oscillator* oscillator = &oscillator_.StartFrame(time);
-    if (topology != lastTopologyHash_) oscillator = &oscillator_.Restart();
+    if (topology != lastTopologyHash_ && !input.HasStrandIds()) oscillator = &oscillator_.Restart();
     lastTopologyHash_ = topology;
     return {*oscillator, static_cast<float>(oscillator_.GetStep().Get())};
 }

@@ -15,9 +15,10 @@ class Oscillator;
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Lets strands swing behind the motion of their hair object as damped springs, with the engine's `Oscillator`.
-/// The springs live in memory only: they start afresh at the first compute, when time runs back and when the input's
-/// topology changes, and otherwise advance from the frame before by the time since it, however often a frame is
-/// computed. A copy of the node, for an undo step or a render, carries on from the same springs.
+/// The springs live in memory only: they start afresh at the first compute and when time runs back, and otherwise
+/// advance from the frame before by the time since it, however often a frame is computed. A copy of the node, for an
+/// undo step or a render, carries on from the same springs. When the input's strands change, each strand keeps the
+/// spring of its id and a new strand takes its neighbours'; input without ids starts afresh.
 class OscillatorModifier : public ShapingModifier {
 public:
     enum Parameter {
