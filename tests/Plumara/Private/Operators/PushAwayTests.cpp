@@ -306,5 +306,40 @@ TEST_F(PushAway, SmoothsAndRecoversAsFarAsPlasticityLets) {
     }
 }
 
+// A new strand takes the push of its nearest known strands that Push Away works on, not that of a strand hidden since
+// its push, whose kept state stands where it was left while the others recover.
+TEST_F(PushAway, ANewStrandTakesThePushOfTheNeighboursThatItPushes) {
+    pusher.preserveState_ = true;
+    pusher.recoveryRate_ = 0.5f;
+    pusher.smoothing_ = 0;
+    Points falling;
+    for (int i = 0; i < 6; ++i) falling.emplace_back(0.3f * static_cast<float>(i), 0, 2 - static_cast<float>(i));
+    const auto shifted = [&](float x) {
+        Points points = falling;
+        for (Vector3f& point : points) point += Vector3f(x, 0, 0);
+        return points;
+    };
+    const std::vector<StrandId> hidden = {1};
+    const auto apply = [&](TestHair hair, bool hide) {
+        if (hide) hair.SetHiddenStrandIdSet(hidden);
+        EXPECT_TRUE(pusher.Apply(hair, nullptr));
+        return GetAllStrands(hair);
+    };
+    const TestHair known = TestHair::FromStrands({falling, shifted(0.5f)}).WithIdsFrom(0);
+    const TestHair grown = TestHair::FromStrands({falling, shifted(0.5f), shifted(0.55f)}).WithIdsFrom(0);
+    const StrandPoints pushed = apply(known, false);
+    ASSERT_GT(GetLargestDistance(pushed[0], falling), 0.1f);
+    PlaceFloor(-50);
+    const StrandPoints recovering = apply(known, true);
+    ASSERT_EQ(recovering[1], shifted(0.5f)) << "a hidden strand is left as it came";
+    ASSERT_GT(GetLargestDistance(recovering[0], pushed[0]), 0.01f);
+
+    const StrandPoints carried = apply(grown, true);
+    EXPECT_EQ(carried[1], shifted(0.5f));
+    ASSERT_EQ(carried[2].size(), falling.size());
+    for (std::size_t point = 0; point < falling.size(); ++point)
+        EXPECT_THAT(carried[2][point], IsNear(carried[0][point] + Vector3f(0.55f, 0, 0), 1e-5f)) << "point " << point;
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara
