@@ -64,6 +64,14 @@ std::vector<State> CarryKeptStates(Span<const CarriedStrandState> origins, const
     return states;
 }
 
+/// A shape kept with its strand's root frame at `then`, moved as the root has moved since to `now`.
+inline std::vector<Vector3f> MovedWithRoot(Span<const Vector3f> shape, const Xform3f& then, const Xform3f& now) {
+    const Xform3f motion = now * Inverse(then);
+    std::vector<Vector3f> moved(shape.size());
+    for (int point = 0; point < shape.size(); ++point) moved[point] = motion * shape[point];
+    return moved;
+}
+
 /// A shape for a strand not known: its input moved by the weighted displacements of its neighbours' kept shapes from
 /// their inputs, point by point. `shapeOf(k)` is the k-th neighbour's kept shape where its root is now and
 /// `inputOf(k)` its input; a neighbour with another number of points takes no part. Empty when none takes part.

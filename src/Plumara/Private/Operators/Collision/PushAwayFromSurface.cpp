@@ -156,11 +156,7 @@ void PushAwayFromSurface::CarryStates(const IHair& hair, Span<const CarriedStran
                         const std::vector<Vector3f>& points = (kept.*shape).empty() ? kept.points : kept.*shape;
                         // A strand that was never pushed has no shape, nor a frame that one would follow.
                         if (points.empty()) return std::vector<Vector3f>();
-                        std::vector<Vector3f> moved(points.size());
-                        const Xform3f motion = frameOf(neighbour) * Inverse(kept.transform);
-                        for (std::size_t point = 0; point < points.size(); ++point)
-                            moved[point] = motion * points[point];
-                        return moved;
+                        return MovedWithRoot(points, kept.transform, frameOf(neighbour));
                     },
                     [&](int k) { return layout.Slice(vertices, origin.neighbours[k]); });
             };

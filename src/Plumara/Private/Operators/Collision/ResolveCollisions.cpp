@@ -194,10 +194,7 @@ void ResolveCollisions::CarryStates(const IHair& hair, Span<const CarriedStrandS
                     origin, input,
                     [&](int k) {
                         const StrandState& kept = keptOf(k);
-                        std::vector<Vector3f> moved(kept.*shape);
-                        const Xform3f motion = frameOf(origin.neighbours[k]) * Inverse(kept.transform);
-                        for (Vector3f& point : moved) point = motion * point;
-                        return moved;
+                        return MovedWithRoot(kept.*shape, kept.transform, frameOf(origin.neighbours[k]));
                     },
                     [&](int k) { return layout.Slice(vertices, origin.neighbours[k]); });
             };
