@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "Ruvo/solver/Capture/H5DataTypes.h"
@@ -97,6 +98,8 @@ private:
         auto record = Numbered<28>();
         record[8] = std::bit_cast<float>(type);
         record[26] = record[27] = 0;
+        // A collider turns, and its rotation is one: imaginary part, then real part.
+        std::ranges::copy(std::array{0.1f, 0.7f, 0.5f, 0.5f}, &record[15]);
         const hid_t set =
             Store("/Particles", Compound(112, "ParticleDescription", members), record.data(), claimedParticles);
         const hid_t space =
@@ -270,7 +273,7 @@ TEST_F(Capture, ReadsEveryVersion) {
 
         const ParticleDescription& particle = capture->GetParticles().at(0);
         EXPECT_EQ(particle.v, Vector3r(4, 5, 6));
-        EXPECT_EQ(particle.rotation, Quaternionr(18, {15, 16, 17}));
+        EXPECT_EQ(particle.rotation, Quaternionr(0.5f, {0.1f, 0.7f, 0.5f}));
         EXPECT_EQ(particle.radius, version < 4 ? Vector3r(10, 0, 0) : Vector3r(10, 11, 12));
         EXPECT_EQ(particle.inertiaMoment, version < 3 ? Vector3r() : Vector3r(22, 23, 24));
         EXPECT_EQ(capture->GetConstraints().at(0).stiffness, version < 2 ? Vector3r(6, 6, 6) : Vector3r(6, 7, 8));
@@ -628,6 +631,192 @@ TEST(CaptureContinuation, ASolverRestoredFromACaptureStepsOnAsTheCapturedOneDoes
                 EXPECT_EQ(restored.CountDifferences(captured), 0) << "of " << captured.GetParticleCount();
             }
         }
+    }
+}
+
+/// The records of a capture as its file holds them.
+struct CaptureRecords {
+    std::vector<ParticleDescription> particles;
+    std::vector<ConstraintDescription> constraints;
+    std::vector<StateCapture::PolygonMeshDescription> meshes;
+    std::vector<RodSegmentState> segments;
+
+    explicit CaptureRecords(const StateCapture& capture)
+        : particles(capture.GetParticles()),
+          constraints(capture.GetConstraints()),
+          meshes(capture.GetMeshes()),
+          segments(capture.GetRodSegments()) {}
+
+    /// The first particle of a type that the solver moves.
+    ParticleDescription& First(ParticleType type) {
+        return *std::ranges::find_if(particles, [&](const ParticleDescription& p) {
+            return p.type == type && (p.mass > 0 || type == ParticleType_CollisionMesh);
+        });
+    }
+
+    /// Over the datasets of a file that our writer wrote.
+    void WriteOver(const std::string& name) const {
+        const H5::H5File file(name, H5F_ACC_RDWR);
+        const H5DataTypes types(H5DataTypes::Latest);
+        file.openDataSet(types.ParticleDatasetName()).write(particles.data(), types.ParticleDescriptionType());
+        file.openDataSet(types.ConstraintDatasetName()).write(constraints.data(), types.ConstraintDescriptionType());
+        file.openDataSet(types.RodSegmentDatasetName()).write(segments.data(), types.RodSegmentType());
+        std::vector<MeshRecord> records;
+        for (const auto& mesh : meshes) {
+            const auto sequence = [](const auto& values) {
+                return hvl_t{values.size(), const_cast<void*>(static_cast<const void*>(values.data()))};
+            };
+            records.push_back({sequence(mesh.vertices), sequence(mesh.faces), sequence(mesh.vertexVelocities), {}});
+        }
+        file.openDataSet(types.PolygonMeshDatasetName()).write(records.data(), types.PolygonMeshType());
+    }
+};
+
+/// How many particles of a solver, and rod segments, are in no state that a step can leave them in: a position,
+/// velocity or rotation that is not finite, or a frame that is no rotation.
+int CountUnsound(const SolverManager& solver) {
+    const auto isRotation = [](const Quaternionr& q) { return std::abs(q.SquaredNorm() - 1) < 1e-3f; };
+    std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+    solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
+    const auto unsound = std::ranges::count_if(particles, [&](const ParticleDescription& p) {
+        const bool turns = p.type == ParticleType_PBD_Elaston || p.type == ParticleType_CollisionMesh;
+        return !p.x.IsFinite() || !p.v.IsFinite() || (turns && !isRotation(p.rotation));
+    });
+    const auto segments = std::ranges::count_if(solver.GetRodSegments(), [&](const RodSegmentState& segment) {
+        return !isRotation(segment.rotation) || !segment.angularVelocity.IsFinite();
+    });
+    return int(unsound + segments);
+}
+
+// A value in a capture file that no particle can hold is refused with the file: set into a solver, it spreads through
+// every particle that a constraint or a contact ties to it within a few steps.
+TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
+    constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN(), Infinity = std::numeric_limits<Real>::infinity();
+    TemporaryFolder folder;
+    LogCapture log;
+    const std::string name = folder.File("state.h5");
+    const std::wstring path = folder.WideFile("state.h5");
+    Simulation captured;
+    captured.Run(3);
+    const StateCapture capture(captured.solver, true);
+    using Damage = std::function<void(CaptureRecords&)>;
+    const auto particle = [](ParticleType type, auto change) -> Damage {
+        return [=](CaptureRecords& records) { change(records.First(type)); };
+    };
+    const ParticleType Plain = ParticleType_PBD_Particle, Elaston = ParticleType_PBD_Elaston,
+                       Collider = ParticleType_CollisionMesh;
+    const struct {
+        const char* name;
+        Damage damage;
+        const char* error;  ///< Or null, when the file reads and its solver steps soundly.
+    } cases[] = {
+        {"sound", [](CaptureRecords&) {}, nullptr},
+        {"a position that is not a number", particle(Plain, [=](auto& p) { p.x[1] = NaN; }),
+         "Capture has a particle whose position is not finite"},
+        {"an infinite position", particle(Plain, [=](auto& p) { p.x[0] = -Infinity; }),
+         "Capture has a particle whose position is not finite"},
+        {"a collider's position that is not a number", particle(Collider, [=](auto& p) { p.x[1] = NaN; }),
+         "Capture has a particle whose position is not finite"},
+        {"an infinite velocity", particle(Plain, [=](auto& p) { p.v[2] = Infinity; }),
+         "Capture has a particle whose velocity is not finite"},
+        {"a mass that is not a number", particle(Plain, [=](auto& p) { p.mass = NaN; }),
+         "Capture has a particle whose mass is not a number"},
+        {"an infinite mass, which holds a particle still", particle(Plain, [=](auto& p) { p.mass = Infinity; }),
+         nullptr},
+        {"a negative mass", particle(Plain, [=](auto& p) { p.mass = -1; }), nullptr},
+        {"a negative mass amid a strand", [=](CaptureRecords& r) { r.particles.at(r.particles.size() / 2).mass = -1; },
+         nullptr},
+        {"a radius that is not a number", particle(Plain, [=](auto& p) { p.radius[0] = NaN; }), nullptr},
+        {"a negative radius", particle(Plain, [=](auto& p) { p.radius[0] = -1; }), nullptr},
+        {"a rotation that is not a number", particle(Elaston, [=](auto& p) { p.rotation.imag[0] = NaN; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation of no length", particle(Elaston, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation far from unit length", particle(Elaston, [=](auto& p) { p.rotation = 1e20f * p.rotation; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation typed in at three digits",
+         particle(Elaston,
+                  [=](auto& p) {
+                      p.rotation = {0.707f, {0.707f, 0, 0}};
+                  }),
+         nullptr},
+        {"a collider's rotation of no length", particle(Collider, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a plain particle's rotation of no length, as it is described",
+         particle(Plain, [=](auto& p) { p.rotation = {}; }), nullptr},
+        {"a plain particle's rotation that is not a number, which it has no use for",
+         particle(Plain, [=](auto& p) { p.rotation.real = NaN; }), nullptr},
+        {"an angular velocity that is not a number", particle(Elaston, [=](auto& p) { p.angularVelocity[1] = NaN; }),
+         "Capture has a particle whose angular velocity is not finite"},
+        {"a negative moment of inertia",
+         particle(Elaston,
+                  [=](auto& p) {
+                      p.inertiaMoment = {-1, -1, -1};
+                  }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"a moment of inertia that is not a number", particle(Elaston, [=](auto& p) { p.inertiaMoment[2] = NaN; }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"an infinite moment of inertia, which holds a rotation still",
+         particle(Elaston, [=](auto& p) { p.inertiaMoment = Vector3r::Filled(Infinity); }), nullptr},
+        {"a stiffness that is not a number", [=](CaptureRecords& r) { r.constraints.at(3).stiffness[0] = NaN; },
+         nullptr},
+        {"a length factor that is not a number",
+         [=](CaptureRecords& r) {
+             ConstraintDescription& distance = r.constraints.at(0);
+             distance.type = ConstraintType_XPBD_DistanceX;
+             distance.stiffness = {1, 1, NaN};
+         },
+         "Capture has a constraint whose length factor is not finite"},
+        {"an infinite stiffness", [=](CaptureRecords& r) { r.constraints.at(3).stiffness[0] = Infinity; }, nullptr},
+        {"a rod segment's rotation that is not a number",
+         [=](CaptureRecords& r) { r.segments.at(2).rotation.real = NaN; },
+         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's rotation of no length", [=](CaptureRecords& r) { r.segments.at(2).rotation = {}; },
+         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's rotation far from unit length",
+         [=](CaptureRecords& r) { r.segments.at(2).rotation = 1e20f * r.segments.at(2).rotation; },
+         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's angular velocity that is not a number",
+         [=](CaptureRecords& r) { r.segments.at(2).angularVelocity[0] = NaN; },
+         "Capture has a rod segment whose angular velocity is not finite"},
+        {"a rod segment's remainder that is not a number, which is passed by",
+         [=](CaptureRecords& r) { r.segments.at(2).remainder.real = NaN; }, nullptr},
+        {"a mesh vertex that is not a number", [=](CaptureRecords& r) { r.meshes.at(0).vertices.at(4)[0] = NaN; },
+         nullptr},
+        {"a mesh vertex velocity that is not a number",
+         [=](CaptureRecords& r) { r.meshes.at(0).vertexVelocities.at(4)[0] = NaN; }, nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(capture.WriteToFile(path));
+        CaptureRecords records(capture);
+        test.damage(records);
+        records.WriteOver(name);
+        log.Clear();
+        const auto read = StateCapture::CreateFromFile(path);
+        if (read) {
+            // Into the solver that it was taken from, made again, and into one that it makes anew.
+            Simulation restored;
+            EXPECT_TRUE(read->UpdateSolverObjects(restored.solver, ParticleInformation_All, ConstraintInformation_All,
+                                                  true, true));
+            restored.Run(20);
+            Scene made;
+            made.solver.AddCollidingGroupPair(0, 1);
+            try {
+                read->CreateSolverObjects(made.solver);
+                for (int step = 0; step < 20; ++step) made.solver.Step(Simulation::StepTime);
+            } catch (const std::runtime_error& error) {
+                ADD_FAILURE() << "making its objects threw: " << error.what();
+            }
+            EXPECT_EQ(CountUnsound(restored.solver), 0) << "of " << restored.GetParticleCount();
+            EXPECT_EQ(CountUnsound(made.solver), 0) << "of " << restored.GetParticleCount();
+        }
+        if (!test.error) {
+            EXPECT_TRUE(read);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
     }
 }
 

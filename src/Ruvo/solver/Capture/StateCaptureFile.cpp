@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -240,6 +241,53 @@ std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5Dat
     return *std::move(segments);
 }
 
+/// Whether a quaternion is a rotation. The solver brings one of another length to unit length as it steps, but a
+/// constraint strained meanwhile pulls on its neighbours, more the further its length is off. Typed in at three digits,
+/// one is well within this.
+bool IsRotation(const Quaternionr& rotation) {
+    constexpr Real Tolerance = 0.01f;
+    return std::isfinite(rotation.real) && rotation.imag.IsFinite() &&
+           std::abs(std::sqrt(rotation.SquaredNorm()) - 1) <= Tolerance;
+}
+
+bool IsMoment(Real moment) {
+    return moment >= 0;
+}
+
+// The solver takes a description's values as they are. Those below spread through every particle that a constraint or
+// a contact ties to theirs within a few steps, or leave a frame that never turns back into a rotation, so they refuse
+// the file. What the solver holds soundly is left to it: an infinite mass or moment of inertia holds a particle still,
+// a stiffness of a constraint beyond its range, or not a number, is taken at an end of it, a radius that is not one
+// keeps a particle from contacts, and a mesh's vertex that is not finite is touched by nothing.
+
+void CheckParticle(const ParticleDescription& particle) {
+    const auto refuse = [](const char* what) {
+        throw std::runtime_error(std::string("Capture has a particle whose ") + what);
+    };
+    if (!particle.x.IsFinite()) refuse("position is not finite");
+    if (!particle.v.IsFinite()) refuse("velocity is not finite");
+    if (std::isnan(particle.mass)) refuse("mass is not a number");
+    // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
+    if (particle.type != ParticleType_PBD_Particle && !IsRotation(particle.rotation))
+        refuse("rotation is not a rotation");
+    if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
+    const Vector3r& moments = particle.inertiaMoment;
+    if (!IsMoment(moments[0]) || !IsMoment(moments[1]) || !IsMoment(moments[2])) refuse("moment of inertia is not one");
+}
+
+/// The third stiffness of an extended distance scales its rest length, as it is.
+void CheckConstraint(const ConstraintDescription& constraint) {
+    if (constraint.type == ConstraintType_XPBD_DistanceX && !std::isfinite(constraint.stiffness.z()))
+        throw std::runtime_error("Capture has a constraint whose length factor is not finite");
+}
+
+void CheckRodSegment(const RodSegmentState& segment) {
+    if (!IsRotation(segment.rotation))
+        throw std::runtime_error("Capture has a rod segment whose rotation is not a rotation");
+    if (!segment.angularVelocity.IsFinite())
+        throw std::runtime_error("Capture has a rod segment whose angular velocity is not finite");
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -315,6 +363,9 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->meshes_ = ReadMeshes(file, types);
             capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
             capture->rodSegments_ = ReadRodSegments(file, types, capture->particles_);
+            std::ranges::for_each(capture->particles_, CheckParticle);
+            std::ranges::for_each(capture->constraints_, CheckConstraint);
+            std::ranges::for_each(capture->rodSegments_, CheckRodSegment);
             return capture;
         }
     } catch (const H5::Exception& error) {
