@@ -98,6 +98,32 @@ def test_a_capture_survives_a_file():
     assert positions(solver, particles) == [(0, 2, 0), (1, 2, 0), (2, 2, 0)]
 
 
+def test_a_capture_of_values_that_no_solver_can_hold_reads_as_none():
+    # A script can leave its solver so, and its capture keeps what it holds; read back, the file sets nothing.
+    nan, infinity = float("nan"), float("inf")
+    elaston = dict(type=ParticleType.PBD_Elaston, x=[0, 1, 0])
+    cases = {
+        "sound": (ParticleDescription(**elaston), True),
+        "a velocity that is not a number": (ParticleDescription(x=[0, 1, 0], v=[nan, 0, 0]), False),
+        "an infinite position": (ParticleDescription(x=[infinity, 1, 0]), False),
+        "an infinite mass, which holds it still": (ParticleDescription(x=[0, 1, 0], mass=infinity), True),
+        "an elaston's rotation of no length": (ParticleDescription(**elaston, rotation=Quaternion(0, Vector3())), False),
+        "an elaston's negative moment of inertia": (ParticleDescription(**elaston, inertia=[-1, -1, -1]), False),
+    }
+    for name, (particle, reads) in cases.items():
+        solver = Solver()
+        solver.CreateParticles([particle, ParticleDescription(x=[1, 1, 0])], All)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "state.h5")
+            assert solver.CreateCapture(False).WriteToFile(path), name
+            loaded = StateCapture(path)
+        assert loaded.IsEmpty() != reads, name
+        assert solver.UpdateObjectsFromCapture(loaded) == reads, name
+        other = Solver()
+        other.CreateObjectsFromCapture(loaded)
+        assert len(other.GetAllParticles()) == (2 if reads else 0), name
+
+
 def hanging_strands(solver):
     """Strands of ten points from fixed roots, bent alike, or along rods."""
     ids = []
