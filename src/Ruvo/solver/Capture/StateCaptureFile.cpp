@@ -250,6 +250,17 @@ bool IsRotation(const Quaternionr& rotation) {
            std::abs(std::sqrt(rotation.SquaredNorm()) - 1) <= Tolerance;
 }
 
+/// The solver squares the distances between particles in floats, which overflow for particles some 1.8e19 apart.
+/// No two particles within this reach are, nor are they after a step of up to a second.
+constexpr Real Reach = 1e18f;
+
+/// Why a position or velocity is one that the solver cannot hold, or null.
+const char* WhyNotHeld(const Vector3r& value) {
+    if (!value.IsFinite()) return "is not finite";
+    const auto beyond = [](Real component) { return std::abs(component) > Reach; };
+    return beyond(value[0]) || beyond(value[1]) || beyond(value[2]) ? "is beyond the solver's reach" : nullptr;
+}
+
 bool IsMoment(Real moment) {
     return moment >= 0;
 }
@@ -261,11 +272,11 @@ bool IsMoment(Real moment) {
 // keeps a particle from contacts, and a mesh's vertex that is not finite is touched by nothing.
 
 void CheckParticle(const ParticleDescription& particle) {
-    const auto refuse = [](const char* what) {
-        throw std::runtime_error(std::string("Capture has a particle whose ") + what);
+    const auto refuse = [](const char* what, const char* misfit = "") {
+        throw std::runtime_error(std::string("Capture has a particle whose ") + what + misfit);
     };
-    if (!particle.x.IsFinite()) refuse("position is not finite");
-    if (!particle.v.IsFinite()) refuse("velocity is not finite");
+    if (const char* misfit = WhyNotHeld(particle.x)) refuse("position ", misfit);
+    if (const char* misfit = WhyNotHeld(particle.v)) refuse("velocity ", misfit);
     if (std::isnan(particle.mass)) refuse("mass is not a number");
     // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
     if (particle.type != ParticleType_PBD_Particle && !IsRotation(particle.rotation))
