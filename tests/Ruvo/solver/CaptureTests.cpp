@@ -673,14 +673,16 @@ struct CaptureRecords {
 };
 
 /// How many particles of a solver, and rod segments, are in no state that a step can leave them in: a position,
-/// velocity or rotation that is not finite, or a frame that is no rotation.
+/// velocity or rotation that is not finite, a frame that is no rotation, or a collider that does not turn at all. A
+/// collider keeps the rotation that its owner gives it, which a sheared host object gives off unit length.
 int CountUnsound(const SolverManager& solver) {
     const auto isRotation = [](const Quaternionr& q) { return std::abs(q.SquaredNorm() - 1) < 1e-3f; };
     std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
     solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
     const auto unsound = std::ranges::count_if(particles, [&](const ParticleDescription& p) {
-        const bool turns = p.type == ParticleType_PBD_Elaston || p.type == ParticleType_CollisionMesh;
-        return !p.x.IsFinite() || !p.v.IsFinite() || (turns && !isRotation(p.rotation));
+        const bool turnsAtAll = p.rotation.SquaredNorm() > 0 && std::isfinite(p.rotation.SquaredNorm());
+        return !p.x.IsFinite() || !p.v.IsFinite() || (p.type == ParticleType_PBD_Elaston && !isRotation(p.rotation)) ||
+               (p.type == ParticleType_CollisionMesh && !turnsAtAll);
     });
     const auto segments = std::ranges::count_if(solver.GetRodSegments(), [&](const RodSegmentState& segment) {
         return !isRotation(segment.rotation) || !segment.angularVelocity.IsFinite();
@@ -748,6 +750,8 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
          nullptr},
         {"a collider's rotation of no length", particle(Collider, [=](auto& p) { p.rotation = {}; }),
          "Capture has a particle whose rotation is not a rotation"},
+        {"a collider's rotation off unit length, as a sheared host object gives it",
+         particle(Collider, [=](auto& p) { p.rotation = 0.8f * p.rotation; }), nullptr},
         {"a plain particle's rotation of no length, as it is described",
          particle(Plain, [=](auto& p) { p.rotation = {}; }), nullptr},
         {"a plain particle's rotation that is not a number, which it has no use for",

@@ -250,6 +250,12 @@ bool IsRotation(const Quaternionr& rotation) {
            std::abs(std::sqrt(rotation.SquaredNorm()) - 1) <= Tolerance;
 }
 
+/// Whether a collider's quaternion turns it at all. One of a sheared host object is off unit length, and the collider
+/// takes it as it is.
+bool TurnsAtAll(const Quaternionr& rotation) {
+    return std::isfinite(rotation.real) && rotation.imag.IsFinite() && rotation.SquaredNorm() > 0;
+}
+
 /// The solver squares the distances between particles in floats, which overflow for particles some 1.8e19 apart.
 /// No two particles within this reach are, nor are they after a step of up to a second.
 constexpr Real Reach = 1e18f;
@@ -267,9 +273,9 @@ bool IsMoment(Real moment) {
 
 // The solver takes a description's values as they are. Those below spread through every particle that a constraint or
 // a contact ties to theirs within a few steps, or leave a frame that never turns back into a rotation, so they refuse
-// the file. What the solver holds soundly is left to it: an infinite mass or moment of inertia holds a particle still,
-// a stiffness of a constraint beyond its range, or not a number, is taken at an end of it, a radius that is not one
-// keeps a particle from contacts, and a mesh's vertex that is not finite is touched by nothing.
+// the file. What the solver holds without harm is left to it: an infinite mass or moment of inertia holds a particle
+// still, a stiffness beyond its range or not a number is taken at an end of it, and a radius or a mesh's vertex that
+// is not a number, or a negative mass or radius, leaves every particle finite.
 
 void CheckParticle(const ParticleDescription& particle) {
     const auto refuse = [](const char* what, const char* misfit = "") {
@@ -279,7 +285,10 @@ void CheckParticle(const ParticleDescription& particle) {
     if (const char* misfit = WhyNotHeld(particle.v)) refuse("velocity ", misfit);
     if (std::isnan(particle.mass)) refuse("mass is not a number");
     // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
-    if (particle.type != ParticleType_PBD_Particle && !IsRotation(particle.rotation))
+    const bool isElaston =
+        particle.type == ParticleType_PBD_Elaston || particle.type == ParticleType_PBD_ElastonEllipsoid;
+    if (isElaston ? !IsRotation(particle.rotation)
+                  : particle.type != ParticleType_PBD_Particle && !TurnsAtAll(particle.rotation))
         refuse("rotation is not a rotation");
     if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
     const Vector3r& moments = particle.inertiaMoment;
