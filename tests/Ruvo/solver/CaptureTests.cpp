@@ -690,6 +690,14 @@ int CountUnsound(const SolverManager& solver) {
     return int(unsound + segments);
 }
 
+/// Lets the meshes that a restore made go with their particles.
+void ReleaseMeshes(const SolverManager& solver) {
+    std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+    solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_PolygonMesh);
+    for (const ParticleDescription& particle : particles)
+        if (particle.polygonMesh) PolygonMesh::FromHandle(particle.polygonMesh).ReleaseHandle();
+}
+
 // A value in a capture file that no particle can hold is refused with the file: set into a solver, it spreads through
 // every particle that a constraint or a contact ties to it within a few steps.
 TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
@@ -820,6 +828,7 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
             }
             EXPECT_EQ(CountUnsound(restored.solver), 0) << "of " << restored.GetParticleCount();
             EXPECT_EQ(CountUnsound(made.solver), 0) << "of " << restored.GetParticleCount();
+            ReleaseMeshes(made.solver);
         }
         if (!test.error) {
             EXPECT_TRUE(read);
