@@ -839,6 +839,72 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
     }
 }
 
+// What our writer writes, our reader reads: a solver that holds such a value, from a script or a step that blew up,
+// gives a capture that is not written, and a file that was at its path stays as it was.
+TEST(CaptureValues, AValueThatNoSolverCanHoldIsNotWritten) {
+    constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN();
+    TemporaryFolder folder;
+    LogCapture log;
+    const std::string name = folder.File("state.h5");
+    const std::wstring path = folder.WideFile("state.h5");
+    /// The first particle of a type that the solver moves, with every field.
+    const auto first = [](const SolverManager& solver, ParticleType type) {
+        std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+        solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
+        return *std::ranges::find_if(particles, [&](const ParticleDescription& p) {
+            return p.type == type && (p.mass > 0 || type == ParticleType_CollisionMesh);
+        });
+    };
+    using Damage = std::function<void(SolverManager&)>;
+    const auto particle = [&](ParticleType type, ParticleInformation mask, auto change) -> Damage {
+        return [=](SolverManager& solver) {
+            ParticleDescription p = first(solver, type);
+            change(p);
+            ASSERT_TRUE(solver.SetDescription(p.id, p, mask));
+        };
+    };
+    const struct {
+        const char* name;
+        Damage damage;
+        const char* error;
+    } cases[] = {
+        {"a velocity that is not a number",
+         particle(ParticleType_PBD_Particle, ParticleInformation_Velocity, [=](auto& p) { p.v[1] = NaN; }),
+         "Capture has a particle whose velocity is not finite"},
+        {"a position beyond the solver's reach",
+         particle(ParticleType_PBD_Particle, ParticleInformation_Position, [=](auto& p) { p.x[0] = 2e19f; }),
+         "Capture has a particle whose position is beyond the solver's reach"},
+        {"an elaston's rotation of no length",
+         particle(ParticleType_PBD_Elaston, ParticleInformation_Rotation, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a negative moment of inertia",
+         particle(ParticleType_PBD_Elaston, ParticleInformation_InertiaMoment,
+                  [=](auto& p) {
+                      p.inertiaMoment = {-1, -1, -1};
+                  }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"a rod segment's angular velocity that is not a number",
+         [=](SolverManager& solver) {
+             RodSegmentState segment = solver.GetRodSegments().at(2);
+             segment.angularVelocity[0] = NaN;
+             ASSERT_TRUE(solver.SetRodSegment(segment, ParticleInformation_AngularVelocity, false));
+         },
+         "Capture has a rod segment whose angular velocity is not finite"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Simulation simulation;
+        simulation.Run(3);
+        ASSERT_TRUE(StateCapture(simulation.solver, true).WriteToFile(path));
+        const std::string before = ReadFile(name);
+        test.damage(simulation.solver);
+        log.Clear();
+        EXPECT_FALSE(StateCapture(simulation.solver, true).WriteToFile(path));
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
+        EXPECT_TRUE(ReadFile(name) == before) << "the file that was at the path changed";
+    }
+}
+
 TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {
     const H5::CompType particle = H5DataTypes(4).ParticleDescriptionType();
     const H5::CompType olderParticle = H5DataTypes(3).ParticleDescriptionType();

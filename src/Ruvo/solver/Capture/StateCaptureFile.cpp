@@ -308,6 +308,14 @@ void CheckRodSegment(const RodSegmentState& segment) {
         throw std::runtime_error("Capture has a rod segment whose angular velocity is not finite");
 }
 
+/// Throws when the capture holds a value that no solver can hold. The reader refuses such a file, so the writer writes
+/// none: what a simulation that blew up, or a script, left in the solver stays out of the file as well.
+void CheckValues(const StateCapture& capture) {
+    std::ranges::for_each(capture.GetParticles(), CheckParticle);
+    std::ranges::for_each(capture.GetConstraints(), CheckConstraint);
+    std::ranges::for_each(capture.GetRodSegments(), CheckRodSegment);
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -332,6 +340,7 @@ std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
 bool StateCapture::WriteToFile(std::wstring_view path) const {
     const std::string name = FileNameToMultiByteChar(path);
     try {
+        CheckValues(*this);
         H5::Exception::dontPrint();
         WriteFileContent(name, {MakeFileImage(*this)}, false);
         return true;
@@ -383,9 +392,7 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->meshes_ = ReadMeshes(file, types);
             capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
             capture->rodSegments_ = ReadRodSegments(file, types, capture->particles_);
-            std::ranges::for_each(capture->particles_, CheckParticle);
-            std::ranges::for_each(capture->constraints_, CheckConstraint);
-            std::ranges::for_each(capture->rodSegments_, CheckRodSegment);
+            CheckValues(*capture);
             return capture;
         }
     } catch (const H5::Exception& error) {
