@@ -98,8 +98,6 @@ private:
         auto record = Numbered<28>();
         record[8] = std::bit_cast<float>(type);
         record[26] = record[27] = 0;
-        // A collider turns, and its rotation is one: imaginary part, then real part.
-        std::ranges::copy(std::array{0.1f, 0.7f, 0.5f, 0.5f}, &record[15]);
         const hid_t set =
             Store("/Particles", Compound(112, "ParticleDescription", members), record.data(), claimedParticles);
         const hid_t space =
@@ -273,7 +271,7 @@ TEST_F(Capture, ReadsEveryVersion) {
 
         const ParticleDescription& particle = capture->GetParticles().at(0);
         EXPECT_EQ(particle.v, Vector3r(4, 5, 6));
-        EXPECT_EQ(particle.rotation, Quaternionr(0.5f, {0.1f, 0.7f, 0.5f}));
+        EXPECT_EQ(particle.rotation, Quaternionr(18, {15, 16, 17}));
         EXPECT_EQ(particle.radius, version < 4 ? Vector3r(10, 0, 0) : Vector3r(10, 11, 12));
         EXPECT_EQ(particle.inertiaMoment, version < 3 ? Vector3r() : Vector3r(22, 23, 24));
         EXPECT_EQ(capture->GetConstraints().at(0).stiffness, version < 2 ? Vector3r(6, 6, 6) : Vector3r(6, 7, 8));
@@ -713,6 +711,13 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
     const auto particle = [](ParticleType type, auto change) -> Damage {
         return [=](CaptureRecords& records) { change(records.First(type)); };
     };
+    /// Changes every particle that the solver moves.
+    const auto every = [](void (*change)(ParticleDescription&)) -> Damage {
+        return [=](CaptureRecords& records) {
+            for (ParticleDescription& p : records.particles)
+                if (p.mass > 0) change(p);
+        };
+    };
     const ParticleType Plain = ParticleType_PBD_Particle, Elaston = ParticleType_PBD_Elaston,
                        Collider = ParticleType_CollisionMesh;
     const struct {
@@ -739,17 +744,28 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
          "Capture has a particle whose mass is not a number"},
         {"an infinite mass, which holds a particle still", particle(Plain, [=](auto& p) { p.mass = Infinity; }),
          nullptr},
-        {"a negative mass", particle(Plain, [=](auto& p) { p.mass = -1; }), nullptr},
+        {"a negative mass", particle(Plain, [=](auto& p) { p.mass = -1; }),
+         "Capture has a particle whose mass is negative"},
         {"a negative mass amid a strand", [=](CaptureRecords& r) { r.particles.at(r.particles.size() / 2).mass = -1; },
-         nullptr},
+         "Capture has a particle whose mass is negative"},
+        {"every mass negative", every([](ParticleDescription& p) { p.mass = -p.mass; }),
+         "Capture has a particle whose mass is negative"},
+        {"masses too small for the solver", every([](ParticleDescription& p) { p.mass = 1e-38f; }),
+         "Capture has a particle whose mass is too small for the solver"},
+        {"the least masses that the solver takes", every([](ParticleDescription& p) { p.mass = 1e-30f; }), nullptr},
         {"a radius that is not a number", particle(Plain, [=](auto& p) { p.radius[0] = NaN; }), nullptr},
         {"a negative radius", particle(Plain, [=](auto& p) { p.radius[0] = -1; }), nullptr},
+        {"a radius beyond the solver's reach", particle(Plain, [=](auto& p) { p.radius[0] = 1e18f; }),
+         "Capture has a particle whose radius is beyond the solver's reach"},
+        {"an infinite radius", particle(Plain, [=](auto& p) { p.radius[0] = Infinity; }),
+         "Capture has a particle whose radius is beyond the solver's reach"},
+        {"a radius at the edge of the solver's reach", particle(Plain, [=](auto& p) { p.radius[0] = 1e15f; }), nullptr},
         {"a rotation that is not a number", particle(Elaston, [=](auto& p) { p.rotation.imag[0] = NaN; }),
          "Capture has a particle whose rotation is not a rotation"},
         {"a rotation of no length", particle(Elaston, [=](auto& p) { p.rotation = {}; }),
          "Capture has a particle whose rotation is not a rotation"},
-        {"a rotation far from unit length", particle(Elaston, [=](auto& p) { p.rotation = 1e20f * p.rotation; }),
-         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation far from unit length, which the solver brings to it",
+         particle(Elaston, [=](auto& p) { p.rotation = 1e20f * p.rotation; }), nullptr},
         {"a rotation typed in at three digits",
          particle(Elaston,
                   [=](auto& p) {
@@ -774,6 +790,14 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
          "Capture has a particle whose moment of inertia is not one"},
         {"a moment of inertia that is not a number", particle(Elaston, [=](auto& p) { p.inertiaMoment[2] = NaN; }),
          "Capture has a particle whose moment of inertia is not one"},
+        {"moments of inertia too small for the solver", every([](ParticleDescription& p) {
+             if (p.type == ParticleType_PBD_Elaston) p.inertiaMoment = Vector3r::Filled(1e-40f);
+         }),
+         "Capture has a particle whose moment of inertia is too small for the solver"},
+        {"the least moments of inertia that the solver takes", every([](ParticleDescription& p) {
+             if (p.type == ParticleType_PBD_Elaston) p.inertiaMoment = Vector3r::Filled(1e-30f);
+         }),
+         nullptr},
         {"an infinite moment of inertia, which holds a rotation still",
          particle(Elaston, [=](auto& p) { p.inertiaMoment = Vector3r::Filled(Infinity); }), nullptr},
         {"a stiffness that is not a number", [=](CaptureRecords& r) { r.constraints.at(3).stiffness[0] = NaN; },
@@ -791,9 +815,8 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
          "Capture has a rod segment whose rotation is not a rotation"},
         {"a rod segment's rotation of no length", [=](CaptureRecords& r) { r.segments.at(2).rotation = {}; },
          "Capture has a rod segment whose rotation is not a rotation"},
-        {"a rod segment's rotation far from unit length",
-         [=](CaptureRecords& r) { r.segments.at(2).rotation = 1e20f * r.segments.at(2).rotation; },
-         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's rotation far from unit length, which the solver brings to it",
+         [=](CaptureRecords& r) { r.segments.at(2).rotation = 1e-20f * r.segments.at(2).rotation; }, nullptr},
         {"a rod segment's angular velocity that is not a number",
          [=](CaptureRecords& r) { r.segments.at(2).angularVelocity[0] = NaN; },
          "Capture has a rod segment whose angular velocity is not finite"},

@@ -241,17 +241,8 @@ std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5Dat
     return *std::move(segments);
 }
 
-/// Whether a quaternion is a rotation. The solver brings one of another length to unit length as it steps, but a
-/// constraint strained meanwhile pulls on its neighbours, more the further its length is off. Typed in at three digits,
-/// one is well within this.
-bool IsRotation(const Quaternionr& rotation) {
-    constexpr Real Tolerance = 0.01f;
-    return std::isfinite(rotation.real) && rotation.imag.IsFinite() &&
-           std::abs(std::sqrt(rotation.SquaredNorm()) - 1) <= Tolerance;
-}
-
-/// Whether a collider's quaternion turns it at all. One of a sheared host object is off unit length, and the collider
-/// takes it as it is.
+/// Whether a quaternion turns at all. The solver brings one of another length to unit length as it steps, and takes
+/// that of a collider as it is, as a sheared host object gives it; one of no length it cannot.
 bool TurnsAtAll(const Quaternionr& rotation) {
     return std::isfinite(rotation.real) && rotation.imag.IsFinite() && rotation.SquaredNorm() > 0;
 }
@@ -267,15 +258,27 @@ const char* WhyNotHeld(const Vector3r& value) {
     return beyond(value[0]) || beyond(value[1]) || beyond(value[2]) ? "is beyond the solver's reach" : nullptr;
 }
 
-bool IsMoment(Real moment) {
-    return moment >= 0;
+/// A contact pushes a particle out by up to its radius within one step, and a step may be as short as a thousandth
+/// of a second: the speed that this gives stays within reach.
+constexpr Real LargestRadius = Reach * 1e-3f;
+
+/// The solver keeps the inverse of a mass or of a mean moment of inertia, and adds and scales a few of them for each
+/// constraint: a larger inverse than that of this leaves the float no room for it.
+constexpr Real LeastMass = 1e-30f;
+
+/// Why a mass or a mean moment of inertia is one that the solver cannot hold, or null. 0 and infinity hold a particle
+/// or its rotation still.
+const char* WhyNotHeld(Real mass) {
+    if (std::isnan(mass)) return "is not a number";
+    if (mass < 0) return "is negative";
+    return mass > 0 && mass < LeastMass ? "is too small for the solver" : nullptr;
 }
 
 // The solver takes a description's values as they are. Those below spread through every particle that a constraint or
 // a contact ties to theirs within a few steps, or leave a frame that never turns back into a rotation, so they refuse
 // the file. What the solver holds without harm is left to it: an infinite mass or moment of inertia holds a particle
 // still, a stiffness beyond its range or not a number is taken at an end of it, and a radius or a mesh's vertex that
-// is not a number, or a negative mass or radius, leaves every particle finite.
+// is not a number, or a negative radius, leaves every particle finite.
 
 void CheckParticle(const ParticleDescription& particle) {
     const auto refuse = [](const char* what, const char* misfit = "") {
@@ -283,16 +286,17 @@ void CheckParticle(const ParticleDescription& particle) {
     };
     if (const char* misfit = WhyNotHeld(particle.x)) refuse("position ", misfit);
     if (const char* misfit = WhyNotHeld(particle.v)) refuse("velocity ", misfit);
-    if (std::isnan(particle.mass)) refuse("mass is not a number");
+    if (const char* misfit = WhyNotHeld(particle.mass)) refuse("mass ", misfit);
+    const auto tooLarge = [](Real radius) { return std::abs(radius) > LargestRadius; };
+    if (tooLarge(particle.radius[0]) || tooLarge(particle.radius[1]) || tooLarge(particle.radius[2]))
+        refuse("radius is beyond the solver's reach");
     // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
-    const bool isElaston =
-        particle.type == ParticleType_PBD_Elaston || particle.type == ParticleType_PBD_ElastonEllipsoid;
-    if (isElaston ? !IsRotation(particle.rotation)
-                  : particle.type != ParticleType_PBD_Particle && !TurnsAtAll(particle.rotation))
+    if (particle.type != ParticleType_PBD_Particle && !TurnsAtAll(particle.rotation))
         refuse("rotation is not a rotation");
     if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
     const Vector3r& moments = particle.inertiaMoment;
-    if (!IsMoment(moments[0]) || !IsMoment(moments[1]) || !IsMoment(moments[2])) refuse("moment of inertia is not one");
+    if (!(moments[0] >= 0 && moments[1] >= 0 && moments[2] >= 0)) refuse("moment of inertia is not one");
+    if (WhyNotHeld((moments[0] + moments[1] + moments[2]) / 3)) refuse("moment of inertia is too small for the solver");
 }
 
 /// The third stiffness of an extended distance scales its rest length, as it is.
@@ -302,7 +306,7 @@ void CheckConstraint(const ConstraintDescription& constraint) {
 }
 
 void CheckRodSegment(const RodSegmentState& segment) {
-    if (!IsRotation(segment.rotation))
+    if (!TurnsAtAll(segment.rotation))
         throw std::runtime_error("Capture has a rod segment whose rotation is not a rotation");
     if (!segment.angularVelocity.IsFinite())
         throw std::runtime_error("Capture has a rod segment whose angular velocity is not finite");
