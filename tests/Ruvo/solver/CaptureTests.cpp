@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "Ruvo/solver/Capture/H5DataTypes.h"
@@ -628,6 +629,302 @@ TEST(CaptureContinuation, ASolverRestoredFromACaptureStepsOnAsTheCapturedOneDoes
                 EXPECT_EQ(restored.CountDifferences(captured), 0) << "of " << captured.GetParticleCount();
             }
         }
+    }
+}
+
+/// The records of a capture as its file holds them.
+struct CaptureRecords {
+    std::vector<ParticleDescription> particles;
+    std::vector<ConstraintDescription> constraints;
+    std::vector<StateCapture::PolygonMeshDescription> meshes;
+    std::vector<RodSegmentState> segments;
+
+    explicit CaptureRecords(const StateCapture& capture)
+        : particles(capture.GetParticles()),
+          constraints(capture.GetConstraints()),
+          meshes(capture.GetMeshes()),
+          segments(capture.GetRodSegments()) {}
+
+    /// The first particle of a type that the solver moves.
+    ParticleDescription& First(ParticleType type) {
+        return *std::ranges::find_if(particles, [&](const ParticleDescription& p) {
+            return p.type == type && (p.mass > 0 || type == ParticleType_CollisionMesh);
+        });
+    }
+
+    /// Over the datasets of a file that our writer wrote.
+    void WriteOver(const std::string& name) const {
+        const H5::H5File file(name, H5F_ACC_RDWR);
+        const H5DataTypes types(H5DataTypes::Latest);
+        file.openDataSet(types.ParticleDatasetName()).write(particles.data(), types.ParticleDescriptionType());
+        file.openDataSet(types.ConstraintDatasetName()).write(constraints.data(), types.ConstraintDescriptionType());
+        file.openDataSet(types.RodSegmentDatasetName()).write(segments.data(), types.RodSegmentType());
+        std::vector<MeshRecord> records;
+        for (const auto& mesh : meshes) {
+            const auto sequence = [](const auto& values) {
+                return hvl_t{values.size(), const_cast<void*>(static_cast<const void*>(values.data()))};
+            };
+            records.push_back({sequence(mesh.vertices), sequence(mesh.faces), sequence(mesh.vertexVelocities), {}});
+        }
+        file.openDataSet(types.PolygonMeshDatasetName()).write(records.data(), types.PolygonMeshType());
+    }
+};
+
+/// How many particles of a solver, and rod segments, are in no state that a step can leave them in: a position,
+/// velocity or rotation that is not finite, a frame that is no rotation, or a collider that does not turn at all. A
+/// collider keeps the rotation that its owner gives it, which a sheared host object gives off unit length.
+int CountUnsound(const SolverManager& solver) {
+    const auto isRotation = [](const Quaternionr& q) { return std::abs(q.SquaredNorm() - 1) < 1e-3f; };
+    std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+    solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
+    const auto unsound = std::ranges::count_if(particles, [&](const ParticleDescription& p) {
+        const bool turnsAtAll = p.rotation.SquaredNorm() > 0 && std::isfinite(p.rotation.SquaredNorm());
+        return !p.x.IsFinite() || !p.v.IsFinite() || (p.type == ParticleType_PBD_Elaston && !isRotation(p.rotation)) ||
+               (p.type == ParticleType_CollisionMesh && !turnsAtAll);
+    });
+    const auto segments = std::ranges::count_if(solver.GetRodSegments(), [&](const RodSegmentState& segment) {
+        return !isRotation(segment.rotation) || !segment.angularVelocity.IsFinite();
+    });
+    return int(unsound + segments);
+}
+
+/// Lets the meshes that a restore made go with their particles.
+void ReleaseMeshes(const SolverManager& solver) {
+    std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+    solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_PolygonMesh);
+    for (const ParticleDescription& particle : particles)
+        if (particle.polygonMesh) PolygonMesh::FromHandle(particle.polygonMesh).ReleaseHandle();
+}
+
+// A value in a capture file that no particle can hold is refused with the file: set into a solver, it spreads through
+// every particle that a constraint or a contact ties to it within a few steps.
+TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
+    constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN(), Infinity = std::numeric_limits<Real>::infinity();
+    TemporaryFolder folder;
+    LogCapture log;
+    const std::string name = folder.File("state.h5");
+    const std::wstring path = folder.WideFile("state.h5");
+    Simulation captured;
+    captured.Run(3);
+    const StateCapture capture(captured.solver, true);
+    using Damage = std::function<void(CaptureRecords&)>;
+    const auto particle = [](ParticleType type, auto change) -> Damage {
+        return [=](CaptureRecords& records) { change(records.First(type)); };
+    };
+    /// Changes every particle that the solver moves.
+    const auto every = [](void (*change)(ParticleDescription&)) -> Damage {
+        return [=](CaptureRecords& records) {
+            for (ParticleDescription& p : records.particles)
+                if (p.mass > 0) change(p);
+        };
+    };
+    const ParticleType Plain = ParticleType_PBD_Particle, Elaston = ParticleType_PBD_Elaston,
+                       Collider = ParticleType_CollisionMesh;
+    const struct {
+        const char* name;
+        Damage damage;
+        const char* error;  ///< Or null, when the file reads and its solver steps soundly.
+    } cases[] = {
+        {"sound", [](CaptureRecords&) {}, nullptr},
+        {"a position that is not a number", particle(Plain, [=](auto& p) { p.x[1] = NaN; }),
+         "Capture has a particle whose position is not finite"},
+        {"an infinite position", particle(Plain, [=](auto& p) { p.x[0] = -Infinity; }),
+         "Capture has a particle whose position is not finite"},
+        {"a collider's position that is not a number", particle(Collider, [=](auto& p) { p.x[1] = NaN; }),
+         "Capture has a particle whose position is not finite"},
+        {"a position beyond the solver's reach, whose distances overflow",
+         particle(Plain, [=](auto& p) { p.x[1] = 2e19f; }),
+         "Capture has a particle whose position is beyond the solver's reach"},
+        {"a position at the edge of the solver's reach", particle(Plain, [=](auto& p) { p.x[1] = 1e18f; }), nullptr},
+        {"an infinite velocity", particle(Plain, [=](auto& p) { p.v[2] = Infinity; }),
+         "Capture has a particle whose velocity is not finite"},
+        {"a velocity beyond the solver's reach", particle(Plain, [=](auto& p) { p.v[0] = -1e25f; }),
+         "Capture has a particle whose velocity is beyond the solver's reach"},
+        {"a mass that is not a number", particle(Plain, [=](auto& p) { p.mass = NaN; }),
+         "Capture has a particle whose mass is not a number"},
+        {"an infinite mass, which holds a particle still", particle(Plain, [=](auto& p) { p.mass = Infinity; }),
+         nullptr},
+        {"a negative mass", particle(Plain, [=](auto& p) { p.mass = -1; }),
+         "Capture has a particle whose mass is negative"},
+        {"a negative mass amid a strand", [=](CaptureRecords& r) { r.particles.at(r.particles.size() / 2).mass = -1; },
+         "Capture has a particle whose mass is negative"},
+        {"every mass negative", every([](ParticleDescription& p) { p.mass = -p.mass; }),
+         "Capture has a particle whose mass is negative"},
+        {"masses too small for the solver", every([](ParticleDescription& p) { p.mass = 1e-38f; }),
+         "Capture has a particle whose mass is too small for the solver"},
+        {"the least masses that the solver takes", every([](ParticleDescription& p) { p.mass = 1e-30f; }), nullptr},
+        {"a radius that is not a number", particle(Plain, [=](auto& p) { p.radius[0] = NaN; }), nullptr},
+        {"a negative radius", particle(Plain, [=](auto& p) { p.radius[0] = -1; }), nullptr},
+        {"a radius beyond the solver's reach", particle(Plain, [=](auto& p) { p.radius[0] = 1e18f; }),
+         "Capture has a particle whose radius is beyond the solver's reach"},
+        {"an infinite radius", particle(Plain, [=](auto& p) { p.radius[0] = Infinity; }),
+         "Capture has a particle whose radius is beyond the solver's reach"},
+        {"a radius at the edge of the solver's reach", particle(Plain, [=](auto& p) { p.radius[0] = 1e15f; }), nullptr},
+        {"a rotation that is not a number", particle(Elaston, [=](auto& p) { p.rotation.imag[0] = NaN; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation of no length", particle(Elaston, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a rotation far from unit length, which the solver brings to it",
+         particle(Elaston, [=](auto& p) { p.rotation = 1e20f * p.rotation; }), nullptr},
+        {"a rotation typed in at three digits",
+         particle(Elaston,
+                  [=](auto& p) {
+                      p.rotation = {0.707f, {0.707f, 0, 0}};
+                  }),
+         nullptr},
+        {"a collider's rotation of no length", particle(Collider, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a collider's rotation off unit length, as a sheared host object gives it",
+         particle(Collider, [=](auto& p) { p.rotation = 0.8f * p.rotation; }), nullptr},
+        {"a plain particle's rotation of no length, as it is described",
+         particle(Plain, [=](auto& p) { p.rotation = {}; }), nullptr},
+        {"a plain particle's rotation that is not a number, which it has no use for",
+         particle(Plain, [=](auto& p) { p.rotation.real = NaN; }), nullptr},
+        {"an angular velocity that is not a number", particle(Elaston, [=](auto& p) { p.angularVelocity[1] = NaN; }),
+         "Capture has a particle whose angular velocity is not finite"},
+        {"a negative moment of inertia",
+         particle(Elaston,
+                  [=](auto& p) {
+                      p.inertiaMoment = {-1, -1, -1};
+                  }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"a moment of inertia that is not a number", particle(Elaston, [=](auto& p) { p.inertiaMoment[2] = NaN; }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"moments of inertia too small for the solver", every([](ParticleDescription& p) {
+             if (p.type == ParticleType_PBD_Elaston) p.inertiaMoment = Vector3r::Filled(1e-40f);
+         }),
+         "Capture has a particle whose moment of inertia is too small for the solver"},
+        {"the least moments of inertia that the solver takes", every([](ParticleDescription& p) {
+             if (p.type == ParticleType_PBD_Elaston) p.inertiaMoment = Vector3r::Filled(1e-30f);
+         }),
+         nullptr},
+        {"an infinite moment of inertia, which holds a rotation still",
+         particle(Elaston, [=](auto& p) { p.inertiaMoment = Vector3r::Filled(Infinity); }), nullptr},
+        {"a stiffness that is not a number", [=](CaptureRecords& r) { r.constraints.at(3).stiffness[0] = NaN; },
+         nullptr},
+        {"a length factor that is not a number",
+         [=](CaptureRecords& r) {
+             ConstraintDescription& distance = r.constraints.at(0);
+             distance.type = ConstraintType_XPBD_DistanceX;
+             distance.stiffness = {1, 1, NaN};
+         },
+         "Capture has a constraint whose length factor is not finite"},
+        {"an infinite stiffness", [=](CaptureRecords& r) { r.constraints.at(3).stiffness[0] = Infinity; }, nullptr},
+        {"a rod segment's rotation that is not a number",
+         [=](CaptureRecords& r) { r.segments.at(2).rotation.real = NaN; },
+         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's rotation of no length", [=](CaptureRecords& r) { r.segments.at(2).rotation = {}; },
+         "Capture has a rod segment whose rotation is not a rotation"},
+        {"a rod segment's rotation far from unit length, which the solver brings to it",
+         [=](CaptureRecords& r) { r.segments.at(2).rotation = 1e-20f * r.segments.at(2).rotation; }, nullptr},
+        {"a rod segment's angular velocity that is not a number",
+         [=](CaptureRecords& r) { r.segments.at(2).angularVelocity[0] = NaN; },
+         "Capture has a rod segment whose angular velocity is not finite"},
+        {"a rod segment's remainder that is not a number, which is passed by",
+         [=](CaptureRecords& r) { r.segments.at(2).remainder.real = NaN; }, nullptr},
+        {"a mesh vertex that is not a number", [=](CaptureRecords& r) { r.meshes.at(0).vertices.at(4)[0] = NaN; },
+         nullptr},
+        {"a mesh vertex velocity that is not a number",
+         [=](CaptureRecords& r) { r.meshes.at(0).vertexVelocities.at(4)[0] = NaN; }, nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(capture.WriteToFile(path));
+        CaptureRecords records(capture);
+        test.damage(records);
+        records.WriteOver(name);
+        log.Clear();
+        const auto read = StateCapture::CreateFromFile(path);
+        if (read) {
+            // Into the solver that it was taken from, made again, and into one that it makes anew.
+            Simulation restored;
+            EXPECT_TRUE(read->UpdateSolverObjects(restored.solver, ParticleInformation_All, ConstraintInformation_All,
+                                                  true, true));
+            restored.Run(20);
+            Scene made;
+            made.solver.AddCollidingGroupPair(0, 1);
+            try {
+                read->CreateSolverObjects(made.solver);
+                for (int step = 0; step < 20; ++step) made.solver.Step(Simulation::StepTime);
+            } catch (const std::runtime_error& error) {
+                ADD_FAILURE() << "making its objects threw: " << error.what();
+            }
+            EXPECT_EQ(CountUnsound(restored.solver), 0) << "of " << restored.GetParticleCount();
+            EXPECT_EQ(CountUnsound(made.solver), 0) << "of " << restored.GetParticleCount();
+            ReleaseMeshes(made.solver);
+        }
+        if (!test.error) {
+            EXPECT_TRUE(read);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
+    }
+}
+
+// What our writer writes, our reader reads: a solver that holds such a value, from a script or a step that blew up,
+// gives a capture that is not written, and a file that was at its path stays as it was.
+TEST(CaptureValues, AValueThatNoSolverCanHoldIsNotWritten) {
+    constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN();
+    TemporaryFolder folder;
+    LogCapture log;
+    const std::string name = folder.File("state.h5");
+    const std::wstring path = folder.WideFile("state.h5");
+    /// The first particle of a type that the solver moves, with every field.
+    const auto first = [](const SolverManager& solver, ParticleType type) {
+        std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+        solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
+        return *std::ranges::find_if(particles, [&](const ParticleDescription& p) {
+            return p.type == type && (p.mass > 0 || type == ParticleType_CollisionMesh);
+        });
+    };
+    using Damage = std::function<void(SolverManager&)>;
+    const auto particle = [&](ParticleType type, ParticleInformation mask, auto change) -> Damage {
+        return [=](SolverManager& solver) {
+            ParticleDescription p = first(solver, type);
+            change(p);
+            ASSERT_TRUE(solver.SetDescription(p.id, p, mask));
+        };
+    };
+    const struct {
+        const char* name;
+        Damage damage;
+        const char* error;
+    } cases[] = {
+        {"a velocity that is not a number",
+         particle(ParticleType_PBD_Particle, ParticleInformation_Velocity, [=](auto& p) { p.v[1] = NaN; }),
+         "Capture has a particle whose velocity is not finite"},
+        {"a position beyond the solver's reach",
+         particle(ParticleType_PBD_Particle, ParticleInformation_Position, [=](auto& p) { p.x[0] = 2e19f; }),
+         "Capture has a particle whose position is beyond the solver's reach"},
+        {"an elaston's rotation of no length",
+         particle(ParticleType_PBD_Elaston, ParticleInformation_Rotation, [=](auto& p) { p.rotation = {}; }),
+         "Capture has a particle whose rotation is not a rotation"},
+        {"a negative moment of inertia",
+         particle(ParticleType_PBD_Elaston, ParticleInformation_InertiaMoment,
+                  [=](auto& p) {
+                      p.inertiaMoment = {-1, -1, -1};
+                  }),
+         "Capture has a particle whose moment of inertia is not one"},
+        {"a rod segment's angular velocity that is not a number",
+         [=](SolverManager& solver) {
+             RodSegmentState segment = solver.GetRodSegments().at(2);
+             segment.angularVelocity[0] = NaN;
+             ASSERT_TRUE(solver.SetRodSegment(segment, ParticleInformation_AngularVelocity, false));
+         },
+         "Capture has a rod segment whose angular velocity is not finite"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Simulation simulation;
+        simulation.Run(3);
+        ASSERT_TRUE(StateCapture(simulation.solver, true).WriteToFile(path));
+        const std::string before = ReadFile(name);
+        test.damage(simulation.solver);
+        log.Clear();
+        EXPECT_FALSE(StateCapture(simulation.solver, true).WriteToFile(path));
+        EXPECT_THAT(log.Errors(), ElementsAre(std::string(test.error) + "; filePath: " + name));
+        EXPECT_TRUE(ReadFile(name) == before) << "the file that was at the path changed";
     }
 }
 

@@ -62,7 +62,8 @@ public:
 
     // Capture files, which are HDF5. Failures are logged.
 
-    /// Writes the latest version. After false, a file that was at the path is as it was.
+    /// Writes the latest version; false, writing nothing, for a capture of values that the reader refuses. After
+    /// false, a file that was at the path is as it was.
     bool WriteToFile(std::wstring_view path) const;
 
     /// Reads the latest version whose records the file holds; null when none fits or the file is damaged.

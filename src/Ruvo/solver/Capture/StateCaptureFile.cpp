@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -240,6 +241,85 @@ std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5Dat
     return *std::move(segments);
 }
 
+/// Whether a quaternion turns at all. The solver brings one of another length to unit length as it steps, and takes
+/// that of a collider as it is, as a sheared host object gives it; one of no length it cannot.
+bool TurnsAtAll(const Quaternionr& rotation) {
+    return std::isfinite(rotation.real) && rotation.imag.IsFinite() && rotation.SquaredNorm() > 0;
+}
+
+/// The solver squares the distances between particles in floats, which overflow for particles some 1.8e19 apart.
+/// No two particles within this reach are, nor are they after a step of up to a second.
+constexpr Real Reach = 1e18f;
+
+/// Why a position or velocity is one that the solver cannot hold, or null.
+const char* WhyNotHeld(const Vector3r& value) {
+    if (!value.IsFinite()) return "is not finite";
+    const auto beyond = [](Real component) { return std::abs(component) > Reach; };
+    return beyond(value[0]) || beyond(value[1]) || beyond(value[2]) ? "is beyond the solver's reach" : nullptr;
+}
+
+/// A contact pushes a particle out by up to its radius within one step, and a step may be as short as a thousandth
+/// of a second: the speed that this gives stays within reach.
+constexpr Real LargestRadius = Reach * 1e-3f;
+
+/// The solver keeps the inverse of a mass or of a mean moment of inertia, and adds and scales a few of them for each
+/// constraint: a larger inverse than that of this leaves the float no room for it.
+constexpr Real LeastMass = 1e-30f;
+
+/// Why a mass or a mean moment of inertia is one that the solver cannot hold, or null. 0 and infinity hold a particle
+/// or its rotation still.
+const char* WhyNotHeld(Real mass) {
+    if (std::isnan(mass)) return "is not a number";
+    if (mass < 0) return "is negative";
+    return mass > 0 && mass < LeastMass ? "is too small for the solver" : nullptr;
+}
+
+// The solver takes a description's values as they are. Those below spread through every particle that a constraint or
+// a contact ties to theirs within a few steps, or leave a frame that never turns back into a rotation, so they refuse
+// the file. What the solver holds without harm is left to it: an infinite mass or moment of inertia holds a particle
+// still, a stiffness beyond its range or not a number is taken at an end of it, and a radius or a mesh's vertex that
+// is not a number, or a negative radius, leaves every particle finite.
+
+void CheckParticle(const ParticleDescription& particle) {
+    const auto refuse = [](const char* what, const char* misfit = "") {
+        throw std::runtime_error(std::string("Capture has a particle whose ") + what + misfit);
+    };
+    if (const char* misfit = WhyNotHeld(particle.x)) refuse("position ", misfit);
+    if (const char* misfit = WhyNotHeld(particle.v)) refuse("velocity ", misfit);
+    if (const char* misfit = WhyNotHeld(particle.mass)) refuse("mass ", misfit);
+    const auto tooLarge = [](Real radius) { return std::abs(radius) > LargestRadius; };
+    if (tooLarge(particle.radius[0]) || tooLarge(particle.radius[1]) || tooLarge(particle.radius[2]))
+        refuse("radius is beyond the solver's reach");
+    // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
+    if (particle.type != ParticleType_PBD_Particle && !TurnsAtAll(particle.rotation))
+        refuse("rotation is not a rotation");
+    if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
+    const Vector3r& moments = particle.inertiaMoment;
+    if (!(moments[0] >= 0 && moments[1] >= 0 && moments[2] >= 0)) refuse("moment of inertia is not one");
+    if (WhyNotHeld((moments[0] + moments[1] + moments[2]) / 3)) refuse("moment of inertia is too small for the solver");
+}
+
+/// The third stiffness of an extended distance scales its rest length, as it is.
+void CheckConstraint(const ConstraintDescription& constraint) {
+    if (constraint.type == ConstraintType_XPBD_DistanceX && !std::isfinite(constraint.stiffness.z()))
+        throw std::runtime_error("Capture has a constraint whose length factor is not finite");
+}
+
+void CheckRodSegment(const RodSegmentState& segment) {
+    if (!TurnsAtAll(segment.rotation))
+        throw std::runtime_error("Capture has a rod segment whose rotation is not a rotation");
+    if (!segment.angularVelocity.IsFinite())
+        throw std::runtime_error("Capture has a rod segment whose angular velocity is not finite");
+}
+
+/// Throws when the capture holds a value that no solver can hold. The reader refuses such a file, so the writer writes
+/// none: what a simulation that blew up, or a script, left in the solver stays out of the file as well.
+void CheckValues(const StateCapture& capture) {
+    std::ranges::for_each(capture.GetParticles(), CheckParticle);
+    std::ranges::for_each(capture.GetConstraints(), CheckConstraint);
+    std::ranges::for_each(capture.GetRodSegments(), CheckRodSegment);
+}
+
 /// Why the file does not hold the records of a version, or nothing when it does. Throws when it is damaged.
 std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
     if (!HasLink(file, types.RuvoCaptureDatasetName()))
@@ -264,6 +344,7 @@ std::string FindMisfit(const H5::H5File& file, const H5DataTypes& types) {
 bool StateCapture::WriteToFile(std::wstring_view path) const {
     const std::string name = FileNameToMultiByteChar(path);
     try {
+        CheckValues(*this);
         H5::Exception::dontPrint();
         WriteFileContent(name, {MakeFileImage(*this)}, false);
         return true;
@@ -315,6 +396,7 @@ std::unique_ptr<StateCapture> StateCapture::ReadFromFile(std::wstring_view path,
             capture->meshes_ = ReadMeshes(file, types);
             capture->remainders_ = ReadRemainders(file, types, capture->particles_.size());
             capture->rodSegments_ = ReadRodSegments(file, types, capture->particles_);
+            CheckValues(*capture);
             return capture;
         }
     } catch (const H5::Exception& error) {

@@ -98,6 +98,39 @@ def test_a_capture_survives_a_file():
     assert positions(solver, particles) == [(0, 2, 0), (1, 2, 0), (2, 2, 0)]
 
 
+def test_a_capture_of_values_that_no_solver_can_hold_is_not_written():
+    # A script can leave its solver so; our reader would refuse such a file, so it is not written, and a file that
+    # was at the path stays as it was.
+    nan, infinity = float("nan"), float("inf")
+    elaston = dict(type=ParticleType.PBD_Elaston, x=[0, 1, 0])
+    cases = {
+        "sound": (ParticleDescription(**elaston), True),
+        "a velocity that is not a number": (ParticleDescription(x=[0, 1, 0], v=[nan, 0, 0]), False),
+        "an infinite position": (ParticleDescription(x=[infinity, 1, 0]), False),
+        "an infinite mass, which holds it still": (ParticleDescription(x=[0, 1, 0], mass=infinity), True),
+        "an elaston's rotation of no length": (ParticleDescription(**elaston, rotation=Quaternion(0, Vector3())), False),
+        "an elaston's negative moment of inertia": (ParticleDescription(**elaston, inertia=[-1, -1, -1]), False),
+    }
+    for name, (particle, sound) in cases.items():
+        earlier = Solver()
+        earlier.CreateParticles([ParticleDescription(x=[5, 5, 5])], All)
+        solver = Solver()
+        solver.CreateParticles([particle, ParticleDescription(x=[1, 1, 0])], All)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "state.h5")
+            assert earlier.CreateCapture(False).WriteToFile(path), name
+            with open(path, "rb") as file:
+                before = file.read()
+            assert solver.CreateCapture(False).WriteToFile(path) == sound, name
+            with open(path, "rb") as file:
+                assert (file.read() == before) != sound, name
+            loaded = StateCapture(path)
+        assert loaded.GetParticleCount() == (2 if sound else 1), name
+        other = Solver()
+        other.CreateObjectsFromCapture(loaded)
+        assert len(other.GetAllParticles()) == (2 if sound else 1), name
+
+
 def hanging_strands(solver):
     """Strands of ten points from fixed roots, bent alike, or along rods."""
     ids = []
