@@ -928,6 +928,23 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldIsNotWritten) {
     }
 }
 
+// What reads no rotation may be described without one: a plain particle and a collision sphere are written and read
+// with a rotation of all zeros, as the description gives them.
+TEST(CaptureValues, WhatReadsNoRotationIsWrittenAndReadWithoutOne) {
+    TemporaryFolder folder;
+    const std::wstring path = folder.WideFile("state.h5");
+    Scene scene;
+    for (const ParticleType type : {ParticleType_PBD_Particle, ParticleType_CollisionSphere}) {
+        ParticleDescription body = Body(type, {0, type == ParticleType_PBD_Particle ? 3.0f : 0.0f, 0});
+        body.rotation = {};
+        scene.Add(body);
+    }
+    ASSERT_TRUE(StateCapture(scene.solver, true).WriteToFile(path));
+    const std::unique_ptr<StateCapture> read = StateCapture::CreateFromFile(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetParticles().size(), 2u);
+}
+
 TEST(CaptureRecords, StoredTypesMustHaveTheShapeOfOurs) {
     const H5::CompType particle = H5DataTypes(4).ParticleDescriptionType();
     const H5::CompType olderParticle = H5DataTypes(3).ParticleDescriptionType();

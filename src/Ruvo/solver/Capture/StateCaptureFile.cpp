@@ -290,9 +290,10 @@ void CheckParticle(const ParticleDescription& particle) {
     const auto tooLarge = [](Real radius) { return std::abs(radius) > LargestRadius; };
     if (tooLarge(particle.radius[0]) || tooLarge(particle.radius[1]) || tooLarge(particle.radius[2]))
         refuse("radius is beyond the solver's reach");
-    // A particle without an orientation is described with a rotation of all zeros, which nothing reads.
-    if (particle.type != ParticleType_PBD_Particle && !TurnsAtAll(particle.rotation))
-        refuse("rotation is not a rotation");
+    // A particle or a collision sphere is described with a rotation of all zeros, which nothing reads.
+    const bool hasOrientation =
+        particle.type != ParticleType_PBD_Particle && particle.type != ParticleType_CollisionSphere;
+    if (hasOrientation && !TurnsAtAll(particle.rotation)) refuse("rotation is not a rotation");
     if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
     const Vector3r& moments = particle.inertiaMoment;
     if (!(moments[0] >= 0 && moments[1] >= 0 && moments[2] >= 0)) refuse("moment of inertia is not one");
