@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/OperatorType.h"
@@ -263,7 +264,8 @@ Vector3f Propagator::GetPointOnStrand(float position, const Vector3f* points, in
     const float blend = x - static_cast<float>(below);
     if (lower) *lower = below;
     if (upper) *upper = above;
-    return Lerp(points[below], points[above], blend);
+    const bool keepsShared = Geometry::MustKeepSharedAlong(Span<const Vector3f>(points, count));
+    return (keepsShared ? Geometry::BlendKeepingShared : Geometry::Blend)(points[below], points[above], blend);
 }
 
 }  // namespace Quorvel::Plumara
