@@ -1,5 +1,6 @@
 // Pulling strands towards their clumps.
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -25,12 +26,15 @@ Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
     return InterpolateLinear(frames.data(), frames.size(), t);
 }
 
-/// The origin of `GetFrameAt`, which is all that most points need.
-Vector3f GetOriginAt(Span<const Xform3f> frames, float t) {
+/// The origin of `GetFrameAt`, which is all that most points need. With `keepsShared`, it keeps each coordinate that
+/// the origins about it share, as `MustKeepShared` asks.
+Vector3f GetOriginAt(Span<const Xform3f> frames, float t, bool keepsShared) {
     const float index = t * static_cast<float>(frames.size() - 1);
     const int before = static_cast<int>(index);
     if (before + 1 >= frames.size()) return frames.back().translation();
-    return Lerp(frames[before].translation(), frames[before + 1].translation(), index - static_cast<float>(before));
+    const Vector3f a = frames[before].translation(), b = frames[before + 1].translation();
+    const float along = index - static_cast<float>(before);
+    return keepsShared ? Geometry::BlendKeepingShared(a, b, along) : Geometry::Blend(a, b, along);
 }
 
 Vector3f LimitLength(const Vector3f& vector, float limit) {
@@ -98,9 +102,11 @@ public:
         if (points.size() < 2) return true;
 
         const Settings settings = GetSettings(strand, association.clumpIndex);
+        const bool keepsShared = Geometry::MustKeepShared(center.front().translation(), center.back().translation(),
+                                                          1 / static_cast<float>(std::max(center.size() - 1, 1)));
         for (int point = 0; point < points.size(); ++point) {
             const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
-            points[point] = stem == NoStem ? FollowCenter(center, points[point], pull)
+            points[point] = stem == NoStem ? FollowCenter(center, points[point], pull, keepsShared)
                                            : FollowStem(stem, point, points[point], pull);
         }
         return true;
@@ -166,8 +172,9 @@ private:
         return pull;
     }
 
-    Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull) const {
-        const Vector3f origin = GetOriginAt(center, pull.t);
+    Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull,
+                          bool keepsShared) const {
+        const Vector3f origin = GetOriginAt(center, pull.t, keepsShared);
         const Vector3f pulled = position + pull.amount * (origin - position);
         if (!limitsSize_ && pull.angle == 0) return pulled;
         const Vector3f offset = LimitLength(pulled - origin, pull.sizeLimit);
