@@ -26,15 +26,13 @@ Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
     return InterpolateLinear(frames.data(), frames.size(), t);
 }
 
-/// The origin of `GetFrameAt`, which is all that most points need. With `keepsShared`, it keeps each coordinate that
-/// the origins about it share, as `MustKeepShared` asks.
-Vector3f GetOriginAt(Span<const Xform3f> frames, float t, bool keepsShared) {
+/// The origin of `GetFrameAt`, which is all that most points need, as `blend` places it.
+template <Geometry::PointBlend blend>
+Vector3f GetOriginAt(Span<const Xform3f> frames, float t) {
     const float index = t * static_cast<float>(frames.size() - 1);
     const int before = static_cast<int>(index);
     if (before + 1 >= frames.size()) return frames.back().translation();
-    const Vector3f a = frames[before].translation(), b = frames[before + 1].translation();
-    const float along = index - static_cast<float>(before);
-    return keepsShared ? Geometry::BlendKeepingShared(a, b, along) : Geometry::Blend(a, b, along);
+    return blend(frames[before].translation(), frames[before + 1].translation(), index - static_cast<float>(before));
 }
 
 Vector3f LimitLength(const Vector3f& vector, float limit) {
@@ -102,12 +100,12 @@ public:
         if (points.size() < 2) return true;
 
         const Settings settings = GetSettings(strand, association.clumpIndex);
-        const bool keepsShared = Geometry::MustKeepShared(center.front().translation(), center.back().translation(),
-                                                          1 / static_cast<float>(std::max(center.size() - 1, 1)));
-        for (int point = 0; point < points.size(); ++point) {
-            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
-            points[point] = stem == NoStem ? FollowCenter(center, points[point], pull, keepsShared)
-                                           : FollowStem(stem, point, points[point], pull);
+        // Far from the origin, points pulled to a centre in a plane keep to it.
+        if (Geometry::MustKeepShared(center.front().translation(), center.back().translation(),
+                                     1 / static_cast<float>(std::max(center.size() - 1, 1)))) {
+            ClumpPoints<Geometry::BlendKeepingShared>(strand, settings, center, stem, points);
+        } else {
+            ClumpPoints<Geometry::Blend>(strand, settings, center, stem, points);
         }
         return true;
     }
@@ -172,9 +170,19 @@ private:
         return pull;
     }
 
-    Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull,
-                          bool keepsShared) const {
-        const Vector3f origin = GetOriginAt(center, pull.t, keepsShared);
+    template <Geometry::PointBlend blend>
+    void ClumpPoints(int strand, const Settings& settings, Span<const Xform3f> center, int stem,
+                     Span<Vector3f> points) const {
+        for (int point = 0; point < points.size(); ++point) {
+            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
+            points[point] = stem == NoStem ? FollowCenter<blend>(center, points[point], pull)
+                                           : FollowStem(stem, point, points[point], pull);
+        }
+    }
+
+    template <Geometry::PointBlend blend>
+    Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull) const {
+        const Vector3f origin = GetOriginAt<blend>(center, pull.t);
         const Vector3f pulled = position + pull.amount * (origin - position);
         if (!limitsSize_ && pull.angle == 0) return pulled;
         const Vector3f offset = LimitLength(pulled - origin, pull.sizeLimit);
