@@ -305,9 +305,11 @@ TEST_F(Clump, APatternGathersStrandsAroundItsStems) {
 }
 
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, strands in a plane pulled
-// towards the nearest points of a centre in that plane keep to it to the bit, and clump as at the origin.
+// towards the nearest points of a centre in that plane, or of a pattern's stem there, keep to it to the bit, and clump
+// as at the origin.
 TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
-    const auto clump = [](const Geometry::Vector3d& offset, double scale) {
+    const TestHair pattern = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}});
+    const auto clump = [&](const Geometry::Vector3d& offset, double scale, bool hasStem) {
         TestMesh ground = TestMesh::Plane(4 * static_cast<float>(scale), 4 * static_cast<float>(scale), 4, 4);
         Xform3f moved = Xform3f::Identity();
         moved.setTranslation(Vector3f(offset));
@@ -327,6 +329,12 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
         for (int strand = 0; strand < 4; ++strand)
             hair.SetStrandPoints(strand, 0, 17, strands[strand].data(), IHair::Object);
         Clumper clumper;
+        if (hasStem) {
+            const IHair* const patterns[] = {&pattern};
+            bool changed = false;
+            clumper.SetClumpPatterns(patterns, changed);
+            clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+        }
         clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f);
         clumper.SetParameterValue(Clumper::Amount, 0.6f);
         clumper.SetParameterValue(Clumper::AttractToClosestStemPoint, true);
@@ -337,11 +345,14 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
         clumper.Apply(hair, nullptr, nullptr, context, &ground);
         return GetAllVertices(hair);
     };
-    const std::vector<Vector3f> atOrigin = clump({}, 1);
-    for (const auto& [distance, scale] : FarPlacings) {
-        SCOPED_TRACE(testing::Message() << distance << " by " << scale);
-        const Geometry::Vector3d offset = GetFarOffset(distance);
-        ExpectAsAtTheOrigin(clump(offset, scale), atOrigin, offset, scale);
+    for (const bool hasStem : {false, true}) {
+        const std::vector<Vector3f> atOrigin = clump({}, 1, hasStem);
+        if (hasStem) EXPECT_GT(GetLargestDistance(atOrigin, clump({}, 1, false)), 0.01f) << "The stem leads";
+        for (const auto& [distance, scale] : FarPlacings) {
+            SCOPED_TRACE(testing::Message() << distance << " by " << scale << (hasStem ? " to a stem" : ""));
+            const Geometry::Vector3d offset = GetFarOffset(distance);
+            ExpectAsAtTheOrigin(clump(offset, scale, hasStem), atOrigin, offset, scale);
+        }
     }
 }
 
