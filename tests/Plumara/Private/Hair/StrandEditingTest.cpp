@@ -5,6 +5,7 @@
 #include "FullHair.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Support/Foundation/AssertionCounter.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 
 namespace Quorvel::Plumara {
@@ -224,6 +225,34 @@ TEST(BlendTest, StrandsMoveTowardsThoseOfTheSameId) {
     EXPECT_THAT(blend(goal, 3), ElementsAre(Vector3f(5, 0, 0), Vector3f(5, 4, 0), Vector3f(5, 8, 0)));
     EXPECT_EQ(blend(goal, 0.000001f), GetAllStrands(start)[1]);
     EXPECT_EQ(blend(TestHair::Uniform(2, 2), 1), GetAllStrands(start)[1]);
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand that blends towards
+// another in its plane keeps to that plane to the bit, also towards a strand of another point count, and takes the
+// shape that it takes at the origin.
+TEST(BlendTest, AStrandFarFromTheOriginKeepsToThePlaneOfBoth) {
+    const auto widened = [](std::vector<Vector3f> points) {
+        for (Vector3f& point : points) point = {point.x(), 1.3f * point.y() + 0.05f * point.z(), 1.1f * point.z()};
+        return points;
+    };
+    std::vector<Vector3f> fewer;
+    for (int point = 0; point < 17; point += 2) fewer.push_back(GetStrandBentInAPlane()[point]);
+    for (const std::vector<Vector3f>& goal : {widened(GetStrandBentInAPlane()), widened(fewer)}) {
+        for (const float amount : {0.3f, 0.77f}) {
+            const auto blend = [&](const Geometry::Vector3d& offset, double scale) {
+                TestHair hair = TestHair::FromStrands({Place(GetStrandBentInAPlane(), offset, scale)}).WithIds({4});
+                hair.BlendWith(TestHair::FromStrands({Place(goal, offset, scale)}).WithIds({4}), amount);
+                return GetAllStrands(hair)[0];
+            };
+            const std::vector<Vector3f> atOrigin = blend({}, 1);
+            for (const auto& [distance, scale] : FarPlacings) {
+                SCOPED_TRACE(testing::Message()
+                             << goal.size() << " points by " << amount << " at " << distance << " by " << scale);
+                const Geometry::Vector3d offset = GetFarOffset(distance);
+                ExpectAsAtTheOrigin(blend(offset, scale), atOrigin, offset, scale);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -301,6 +302,58 @@ TEST_F(Clump, APatternGathersStrandsAroundItsStems) {
     for (size_t strand = 0; strand < round.size(); ++strand)
         widest = std::max(widest, Distance(round[strand].back(), tight[strand].back()));
     EXPECT_NEAR(widest, 0.5, 1e-3);
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, strands in a plane pulled
+// towards the nearest points of a centre in that plane, or of a pattern's stem there, keep to it to the bit, and clump
+// as at the origin.
+TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
+    const TestHair pattern = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}});
+    const auto clump = [&](const Geometry::Vector3d& offset, double scale, bool hasStem) {
+        TestMesh ground = TestMesh::Plane(4 * static_cast<float>(scale), 4 * static_cast<float>(scale), 4, 4);
+        Xform3f moved = Xform3f::Identity();
+        moved.setTranslation(Vector3f(offset));
+        ground.Transform(moved);
+        StrandPoints strands;
+        std::vector<Vector3f> roots;
+        for (int strand = 0; strand < 4; ++strand) {
+            std::vector<Vector3f> points = GetStrandBentInAPlane();
+            for (Vector3f& point : points)
+                point = {point.x(), point.y() + 0.13f * strand - 0.2f, point.z() * (1 + 0.11f * strand)};
+            strands.push_back(Place(points, offset, scale));
+            roots.push_back(strands.back()[0]);
+        }
+        std::vector<MeshSurfacePosition> places;
+        ground.GetSurfaceDependenciesFromPositions(roots, places, nullptr);
+        TestHair hair = TestHair::OnRoots(ground, places, 17);
+        for (int strand = 0; strand < 4; ++strand)
+            hair.SetStrandPoints(strand, 0, 17, strands[strand].data(), IHair::Object);
+        Clumper clumper;
+        if (hasStem) {
+            const IHair* const patterns[] = {&pattern};
+            bool changed = false;
+            clumper.SetClumpPatterns(patterns, changed);
+            clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+        }
+        clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f);
+        clumper.SetParameterValue(Clumper::Amount, 0.6f);
+        clumper.SetParameterValue(Clumper::AttractToClosestStemPoint, true);
+        clumper.GenerateRandomClumps(hair, 0, 1, nullptr, &ground);
+        clumper.AddClumpCenterFromObjectCoordinate(hair, 2);
+        clumper.UpdateGuideClumpClosestClumpIndices(hair, 0, &ground);
+        Clumper::TargetHairContext context;
+        clumper.Apply(hair, nullptr, nullptr, context, &ground);
+        return GetAllVertices(hair);
+    };
+    for (const bool hasStem : {false, true}) {
+        const std::vector<Vector3f> atOrigin = clump({}, 1, hasStem);
+        if (hasStem) EXPECT_GT(GetLargestDistance(atOrigin, clump({}, 1, false)), 0.01f) << "The stem leads";
+        for (const auto& [distance, scale] : FarPlacings) {
+            SCOPED_TRACE(testing::Message() << distance << " by " << scale << (hasStem ? " to a stem" : ""));
+            const Geometry::Vector3d offset = GetFarOffset(distance);
+            ExpectAsAtTheOrigin(clump(offset, scale, hasStem), atOrigin, offset, scale);
+        }
+    }
 }
 
 TEST(ClumpCrossSection, IsBoundedByItsLinesAndCopesWithASingleSample) {

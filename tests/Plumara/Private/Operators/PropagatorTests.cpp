@@ -6,6 +6,7 @@
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/ThreadLimit.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/OperatorChecks.h"
@@ -536,6 +537,28 @@ TEST(PropagatorApply, GivesTheRootsOfTheSideStrandsInAnySpace) {
     EXPECT_EQ(Propagator::GetPointOnStrand(0.25f, points, 3), Vector3f(0.5f, 0, 0));
     EXPECT_EQ(Propagator::GetPointOnStrand(0.5f, points, 1, &lower, &upper), points[0]);
     EXPECT_EQ(std::pair(lower, upper), std::pair(0, 0));
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, the side strands of a base
+// strand in a plane start in that plane to the bit, where they start at the origin, and the roots given are theirs.
+TEST(PropagatorApply, SideStrandsOfAStrandFarFromTheOriginStartInItsPlane) {
+    const auto grow = [](const std::vector<Vector3f>& base) {
+        Propagator propagator = MakePlain(23);
+        TestHair hair = TestHair::FromStrands({base});
+        const std::vector<Vector3f> given = propagator.GenerateRootPositions(hair, nullptr, IHair::Object);
+        propagator.Apply(&hair, nullptr);
+        std::vector<Vector3f> roots;
+        for (const std::vector<Vector3f>& strand : GetAllStrands(hair)) roots.push_back(strand.front());
+        EXPECT_EQ(std::vector(roots.begin() + 1, roots.end()), given);
+        return roots;
+    };
+    const std::vector<Vector3f> atOrigin = grow(GetStrandBentInAPlane());
+    ASSERT_EQ(atOrigin.size(), 24u);
+    for (const auto& [distance, scale] : FarPlacings) {
+        SCOPED_TRACE(testing::Message() << distance << " by " << scale);
+        const Geometry::Vector3d offset = GetFarOffset(distance);
+        ExpectAsAtTheOrigin(grow(Place(GetStrandBentInAPlane(), offset, scale)), atOrigin, offset, scale);
+    }
 }
 
 }  // namespace

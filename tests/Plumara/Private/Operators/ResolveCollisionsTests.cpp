@@ -5,6 +5,7 @@
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Hair/OperatorChecks.h"
 
@@ -273,6 +274,49 @@ TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
         }
         for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
             EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 2e-4f) << mode << " at " << scale;
+    }
+}
+
+// Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
+// is bent by a block and recovers keeps to its plane to the bit, also where it is spread again over its points after
+// losing a repeated one, and takes the shape that it takes at the origin. Spread again, its points round in the
+// other coordinates, which may turn it by a step more or less.
+TEST_F(Resolve, SoftKeepsAStrandFarFromTheOriginInItsPlane) {
+    const auto resolve = [](const Points& strand, const Geometry::Vector3d& offset, double scale) {
+        ResolveCollisions soft;
+        soft.SetParameterValue(ResolveCollisions::ResolveMode, int(ResolveCollisions::Soft));
+        TestMesh ground = TestMesh::Plane(4 * static_cast<float>(scale), 4 * static_cast<float>(scale));
+        ground.Transform(Translation(Vector3f(offset)));
+        std::vector<MeshSurfacePosition> places;
+        ground.GetSurfaceDependenciesFromPositions({strand[0]}, places, nullptr);
+        TestHair hair = TestHair::OnRoots(ground, places, static_cast<int>(strand.size()));
+        const TestMesh block = TestMesh::Box(Vector3f(Geometry::Vector3d(2, 0.3, 0.3) * scale));
+        const auto at = [&](const Geometry::Vector3d& place) { return Translation(Vector3f(offset + place * scale)); };
+        const PolygonMeshWithTransform near[] = {{&block, at({0, 0.45, 0.75})}}, gone[] = {{&block, at({0, 50, 50})}};
+        Points shapes;
+        for (int call = 0; call < 12; ++call) {
+            hair.SetStrandPoints(0, 0, std::ssize(strand), strand.data(), IHair::Object);
+            EXPECT_TRUE(soft.Apply(hair, call < 3 ? Span(near) : Span(gone), &ground));
+            const Points shape = GetAllVertices(hair);
+            shapes.insert(shapes.end(), shape.begin(), shape.end());
+        }
+        return shapes;
+    };
+    Points repeated = GetStrandBentInAPlane();
+    repeated.insert(repeated.begin() + 5, repeated[5]);
+    for (const Points& input : {GetStrandBentInAPlane(), repeated}) {
+        const Points atOrigin = resolve(input, {}, 1);
+        ASSERT_GT(GetLargestDistance(Points(atOrigin.begin(), atOrigin.begin() + std::ssize(input)), input), 0.5f);
+        for (const auto& [distance, scale] : FarPlacings) {
+            SCOPED_TRACE(testing::Message() << input.size() << " points at " << distance << " by " << scale);
+            const Geometry::Vector3d offset = GetFarOffset(distance);
+            const Points far = resolve(Place(input, offset, scale), offset, scale);
+            if (input.size() < repeated.size()) {
+                ExpectAsAtTheOrigin(far, atOrigin, offset, scale);
+            } else {
+                for (const Vector3f& point : far) EXPECT_EQ(point.x(), static_cast<float>(offset.x()));
+            }
+        }
     }
 }
 

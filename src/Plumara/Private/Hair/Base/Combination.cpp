@@ -1,8 +1,10 @@
 // Appending one hair to another, and blending between two.
 
+#include <algorithm>
 #include <memory>
 
 #include "Geometry/Native/Interpolation.h"
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/HashCombine.h"
 #include "Plumara/Private/Hair/Base/BaseStrandIndices.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -127,7 +129,14 @@ void BlendStrand(Span<Vector3f> points, Span<const Vector3f> goal, float amount,
         Geometry::Reinterpolate(goal, scratch);
         goal = scratch;
     }
-    for (int i = 0; i < points.size(); ++i) points[i] = amount < 1 ? Lerp(points[i], goal[i], amount) : goal[i];
+    if (!(amount < 1)) {
+        std::ranges::copy(goal, points.begin());
+        return;
+    }
+    // Far from the origin, a strand blending towards another in its plane keeps to it.
+    const Geometry::PointBlend blend =
+        Geometry::MustKeepSharedAlong(points) ? Geometry::BlendKeepingShared : Geometry::Blend;
+    for (int i = 0; i < points.size(); ++i) points[i] = blend(points[i], goal[i], amount);
 }
 
 }  // namespace

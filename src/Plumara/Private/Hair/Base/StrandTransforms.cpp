@@ -1,5 +1,6 @@
 // The strand-to-object transforms, which follow from the roots.
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Log.h"
 #include "Plumara/Private/Hair/Base/BaseStrandIndices.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -63,8 +64,10 @@ Generations SortIntoGenerations(Span<const Root> roots, int first, int last) {
     return generations;
 }
 
-/// The frame at a position from 0 to 1 along a base strand, in that strand's space.
-Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int baseStrand, int firstVertex) {
+/// The frame at a position from 0 to 1 along a base strand, in that strand's space. With `keepsShared`, its origin
+/// keeps each coordinate that the points about it share, as `MustKeepShared` asks.
+Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int baseStrand, int firstVertex,
+                                bool keepsShared) {
     if (frames.empty()) return Xform3f::Identity();
     const int segmentCount = frames.size() - 1;
     const float scaled = (position > 0 ? std::min(position, 1.0f) : 0) * static_cast<float>(segmentCount);
@@ -83,8 +86,12 @@ Xform3f InterpolateVertexFrames(Span<const Xform3f> frames, float position, int 
         return Xform3f::Identity();
     }
 
-    Xform3f frame = Lerp(frames[point], frames[nextPoint], scaled - static_cast<float>(point));
+    const float t = scaled - static_cast<float>(point);
+    Xform3f frame = Lerp(frames[point], frames[nextPoint], t);
     for (int axis = 0; axis < 3; ++axis) frame.setColumn(axis, GetDirectionOrXAxis(frame.column(axis)));
+    if (keepsShared)
+        frame.setTranslation(
+            Geometry::BlendKeepingShared(frames[point].translation(), frames[nextPoint].translation(), t));
     return frame;
 }
 
@@ -161,15 +168,17 @@ private:
             std::vector<Vector3f> scratch;
             std::vector<Xform3f> baseFrames;
             int previousBase = -1;
+            bool keepsShared = false;
             for (const int strand : strands.subspan(first, last - first)) {
                 const int base = roots[strand].faceIndex;
                 if (base != std::exchange(previousBase, base)) {
                     const Span<const Vector3f> points = hair_.ReadStrandSpacePoints(base, scratch);
                     baseFrames.resize(points.size());
                     hair_.ComputeVertexFrames(base, points, baseFrames, mesh_);
+                    keepsShared = Geometry::MustKeepSharedAlong(points);
                 }
                 const Xform3f onBase = InterpolateVertexFrames(baseFrames, GetPositionOnBaseStrand(roots[strand]), base,
-                                                               layout[base].startingVertexIndex);
+                                                               layout[base].startingVertexIndex, keepsShared);
                 transforms[strand] = Rotate(transforms[base] * onBase, strand);
             }
         };

@@ -225,6 +225,7 @@ void Clumper::AddStemFrames(const HairBaseSA& hair, int clump, const TargetHairC
         frames.stems[stem] =
             GetStemPerVertexTransforms(frames.centers[clump], GetObjectFrames(*pattern, stem - first, mesh), placement);
         frames.stemInverses[stem] = GetObjectFrames(hair, context.stemHairIndices_[stem], mesh);
+        for (const Xform3f& frame : frames.stemInverses[stem]) frames.stemOrigins[stem].push_back(frame.translation());
         for (Xform3f& frame : frames.stemInverses[stem]) frame = Inverse(frame);
     }
 }

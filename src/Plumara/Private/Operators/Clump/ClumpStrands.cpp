@@ -1,5 +1,6 @@
 // Pulling strands towards their clumps.
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -21,16 +22,23 @@ namespace {
 
 constexpr std::uint16_t FlyawayStream = 1;
 
-Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
-    return InterpolateLinear(frames.data(), frames.size(), t);
-}
-
-/// The origin of `GetFrameAt`, which is all that most points need.
+/// The origin of `GetFrameAt`, which is all that most points need, as `blend` places it.
+template <Geometry::PointBlend blend>
 Vector3f GetOriginAt(Span<const Xform3f> frames, float t) {
     const float index = t * static_cast<float>(frames.size() - 1);
     const int before = static_cast<int>(index);
     if (before + 1 >= frames.size()) return frames.back().translation();
-    return Lerp(frames[before].translation(), frames[before + 1].translation(), index - static_cast<float>(before));
+    return blend(frames[before].translation(), frames[before + 1].translation(), index - static_cast<float>(before));
+}
+
+/// The frame at `t` from 0 to 1 along the frames, with its origin as `blend` places it.
+template <Geometry::PointBlend blend>
+Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
+    Xform3f frame = InterpolateLinear(frames.data(), frames.size(), t);
+    // Near an end, the frame is that end's, origin and all.
+    if constexpr (blend == Geometry::BlendKeepingShared)
+        if (frame != frames.front() && frame != frames.back()) frame.setTranslation(GetOriginAt<blend>(frames, t));
+    return frame;
 }
 
 Vector3f LimitLength(const Vector3f& vector, float limit) {
@@ -98,10 +106,13 @@ public:
         if (points.size() < 2) return true;
 
         const Settings settings = GetSettings(strand, association.clumpIndex);
-        for (int point = 0; point < points.size(); ++point) {
-            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
-            points[point] = stem == NoStem ? FollowCenter(center, points[point], pull)
-                                           : FollowStem(stem, point, points[point], pull);
+        // Far from the origin, points pulled to a centre or a stem in a plane keep to it.
+        const Span<const Xform3f> followed = stem == NoStem ? center : Span<const Xform3f>(frames_.stems[stem]);
+        if (Geometry::MustKeepShared(followed.front().translation(), followed.back().translation(),
+                                     1 / static_cast<float>(std::max(followed.size() - 1, 1)))) {
+            ClumpPoints<Geometry::BlendKeepingShared>(strand, settings, center, stem, points);
+        } else {
+            ClumpPoints<Geometry::Blend>(strand, settings, center, stem, points);
         }
         return true;
     }
@@ -166,20 +177,51 @@ private:
         return pull;
     }
 
+    template <Geometry::PointBlend blend>
+    void ClumpPoints(int strand, const Settings& settings, Span<const Xform3f> center, int stem,
+                     Span<Vector3f> points) const {
+        for (int point = 0; point < points.size(); ++point) {
+            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
+            points[point] = stem == NoStem ? FollowCenter<blend>(center, points[point], pull)
+                                           : FollowStem<blend>(stem, point, points[point], pull);
+        }
+    }
+
+    template <Geometry::PointBlend blend>
     Vector3f FollowCenter(Span<const Xform3f> center, const Vector3f& position, const Pull& pull) const {
-        const Vector3f origin = GetOriginAt(center, pull.t);
+        const Vector3f origin = GetOriginAt<blend>(center, pull.t);
         const Vector3f pulled = position + pull.amount * (origin - position);
         if (!limitsSize_ && pull.angle == 0) return pulled;
         const Vector3f offset = LimitLength(pulled - origin, pull.sizeLimit);
-        return origin + (pull.angle == 0 ? offset : TwistInFrame(GetFrameAt(center, pull.t), offset, pull.angle));
+        return origin + (pull.angle == 0
+                             ? offset
+                             : TwistInFrame(GetFrameAt<Geometry::Blend>(center, pull.t), offset, pull.angle));
+    }
+
+    /// A point in the frame of the stem's strand at `t`.
+    template <Geometry::PointBlend blend>
+    Vector3f GetOffsetFromStrand(int stem, const Vector3f& position, float t) const {
+        if constexpr (blend != Geometry::BlendKeepingShared)
+            return GetFrameAt<blend>(frames_.stemInverses[stem], t) * position;
+        // Far from the origin, the origin of an inverse frame carries the rounding of the frame's axes times the
+        // coordinates, which an offset taken from the frame's own origin does not. The blend of the offsets in the
+        // frames about `t` is the blended frame's offset.
+        const Span<const Xform3f> inverses = frames_.stemInverses[stem];
+        const Span<const Vector3f> origins = frames_.stemOrigins[stem];
+        const auto inFrame = [&](int k) { return TransformVector(inverses[k], position - origins[k]); };
+        const float index = t * static_cast<float>(inverses.size() - 1);
+        const int before = static_cast<int>(index);
+        if (before + 1 >= inverses.size()) return inFrame(inverses.size() - 1);
+        return blend(inFrame(before), inFrame(before + 1), index - static_cast<float>(before));
     }
 
     /// The point keeps its offset from the stem's strand, shrunk, and is carried to where the stem is to go.
+    template <Geometry::PointBlend blend>
     Vector3f FollowStem(int stem, int point, const Vector3f& position, const Pull& pull) const {
         const auto across = [](const Vector3f& v) { return Vector2f(v.x(), v.y()); };
         const auto flat = [](const Vector2f& v) { return Vector3f(v.x(), v.y(), 0); };
 
-        Vector3f offset = GetFrameAt(frames_.stemInverses[stem], pull.t) * position;
+        Vector3f offset = GetOffsetFromStrand<blend>(stem, position, pull.t);
         if (clumper_.roundClumps_.empty()) {
             offset = LimitLength((1 - pull.amount) * offset, pull.sizeLimit);
         } else {
@@ -192,9 +234,9 @@ private:
             offset = flat(cells[std::min(point, cells.size() - 1)].GetConstrainedCoordinate(across(offset)));
         }
 
-        const Vector3f clumped = GetFrameAt(frames_.stems[stem], pull.t) * RotateAboutZ(offset, pull.angle);
+        const Vector3f clumped = GetFrameAt<blend>(frames_.stems[stem], pull.t) * RotateAboutZ(offset, pull.angle);
         const float blendEnd = clumper_.Get<float>(RootBlendingPosition);
-        return pull.t < blendEnd ? Lerp(position, clumped, pull.t / blendEnd) : clumped;
+        return pull.t < blendEnd ? blend(position, clumped, pull.t / blendEnd) : clumped;
     }
 
     const Clumper& clumper_;
@@ -240,6 +282,7 @@ auto Clumper::ComputeFrames(const HairBaseSA& hair, const IHair* guides, const X
     Frames frames;
     frames.stems.resize(stemSurfacePositions_.size());
     frames.stemInverses.resize(stemSurfacePositions_.size());
+    frames.stemOrigins.resize(stemSurfacePositions_.size());
     for (int clump = 0; clump < GetClumpCount(); ++clump) {
         frames.centers.push_back(getCenterFrames(clump));
         AddStemFrames(hair, clump, context, mesh, frames);

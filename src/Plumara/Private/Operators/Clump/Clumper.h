@@ -245,6 +245,8 @@ struct Clumper::Frames {
     std::vector<std::vector<Xform3f>> centers;
     /// Where each stem is to go, and the inverse of where its strand is now.
     std::vector<std::vector<Xform3f>> stems, stemInverses;
+    /// The origins of where each stem's strand is now.
+    std::vector<std::vector<Vector3f>> stemOrigins;
 };
 
 }  // namespace Quorvel::Plumara

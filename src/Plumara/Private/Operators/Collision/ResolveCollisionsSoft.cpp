@@ -1,6 +1,7 @@
 // The soft mode: segments bend a little at a time up to where a strand meets a mesh, and slide along it when bending
 // is not enough.
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Operators/Collision/CollisionRays.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
@@ -41,12 +42,14 @@ void TakeDistinctPoints(Span<const Vector3f> input, std::vector<Vector3f>& shape
 
     const std::vector<Vector3f> kept = std::move(shape);
     const int count = static_cast<int>(input.size()), keptCount = static_cast<int>(kept.size());
+    const Geometry::PointBlend blend =
+        Geometry::MustKeepSharedAlong(kept) ? Geometry::BlendKeepingShared : Geometry::Blend;
     shape.resize(count);
     for (int point = 0; point < count; ++point) {
         const float position = count > 1 ? point * static_cast<float>(keptCount - 1) / (count - 1) : 0;
         const int segment = std::min(static_cast<int>(position), std::max(keptCount - 2, 0));
         const float t = position - segment;
-        shape[point] = keptCount > 1 ? kept[segment] * (1 - t) + kept[segment + 1] * t : kept[0];
+        shape[point] = keptCount > 1 ? blend(kept[segment], kept[segment + 1], t) : kept[0];
     }
 }
 
@@ -204,12 +207,15 @@ void ResolveCollisions::RecoverSoftShape(const CollisionRays& rays, Span<const V
     const float target = std::min(state.recoveryProgress + Get<float>(RecoveryRate), 1.0f);
     std::vector<Vector3f>& candidate = scratch.shape;
     candidate.resize(input.size());
+    // The shapes lie about a segment apart where they part.
+    const Geometry::PointBlend blend =
+        Geometry::MustKeepSharedAlong(input) ? Geometry::BlendKeepingShared : Geometry::Blend;
     for (float progress = state.recoveryProgress; progress < target;) {
         const float next = std::min(progress + RecoveryProgressStep, target);
         const float share = GetRecoveryShare(next) * (1 - plasticity);
         candidate[0] = input[0];
         for (int point = 1; point < input.size(); ++point)
-            candidate[point] = share * input[point] + (1 - share) * state.collisionShape[point];
+            candidate[point] = blend(state.collisionShape[point], input[point], share);
         SetLength(candidate, length);
         if (!rays.IsAnyBlocked(candidate, 0, static_cast<int>(input.size()) - 2, Clearance::EverySegment)) {
             std::ranges::copy(candidate, shape.begin());

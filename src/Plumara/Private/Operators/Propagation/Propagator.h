@@ -7,6 +7,7 @@
 
 #include "Core/OperatorDefinition.h"
 #include "Core/ParameterContainer.h"
+#include "Geometry/Native/PointBlend.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Operators/Propagation/PerStrandSideParameters.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
@@ -161,10 +162,10 @@ public:
     template <class T>
     static const std::set<T>& GetStrandSideDataParameterIds();
 
-    /// The point at `position` in [0, 1] along a polyline, by point index rather than by length. The indices of the
-    /// two points blended are given back through the pointers that are not null.
+    /// The point at `position` in [0, 1] along a polyline, by point index rather than by length, as `blend` places it
+    /// between two points. The indices of the two points blended are given back through the pointers that are not null.
     static Vector3f GetPointOnStrand(float position, const Vector3f* points, int count, int* lower = nullptr,
-                                     int* upper = nullptr);
+                                     int* upper = nullptr, Geometry::PointBlend blend = Geometry::Blend);
 
     /// The ramp that a knot-count parameter's side data is for: the side's twist, fanning, length or distribution
     /// knots. Any other id throws `std::logic_error`.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Geometry/Native/PointBlend.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/OperatorType.h"
@@ -246,24 +247,29 @@ std::vector<Vector3f> Propagator::GenerateRootPositions(const IHair& hair, const
     std::vector<Vector3f> positions;
     positions.reserve(bases.size());
     std::vector<Vector3f> points;
+    Geometry::PointBlend blend = Geometry::Blend;
     int previousBase = -1;
     for (std::size_t root = 0; root < bases.size(); ++root) {
         if (bases[root] < 0) continue;
-        if (bases[root] != std::exchange(previousBase, bases[root])) points = hair.GetStrandPoints(bases[root], space);
-        positions.push_back(GetPointOnStrand(rootPositions_[root], points.data(), static_cast<int>(points.size())));
+        if (bases[root] != std::exchange(previousBase, bases[root])) {
+            points = hair.GetStrandPoints(bases[root], space);
+            blend = Geometry::MustKeepSharedAlong(points) ? Geometry::BlendKeepingShared : Geometry::Blend;
+        }
+        positions.push_back(GetPointOnStrand(rootPositions_[root], points.data(), static_cast<int>(points.size()),
+                                             nullptr, nullptr, blend));
     }
     return positions;
 }
 
-Vector3f Propagator::GetPointOnStrand(float position, const Vector3f* points, int count, int* lower, int* upper) {
+Vector3f Propagator::GetPointOnStrand(float position, const Vector3f* points, int count, int* lower, int* upper,
+                                      Geometry::PointBlend blend) {
     if (count <= 0) return {};
     const float x = static_cast<float>(count - 1) * std::clamp(position, 0.0f, 1.0f);
     const int below = std::min(static_cast<int>(x), std::max(count - 2, 0));
     const int above = std::min(below + 1, count - 1);
-    const float blend = x - static_cast<float>(below);
     if (lower) *lower = below;
     if (upper) *upper = above;
-    return Lerp(points[below], points[above], blend);
+    return blend(points[below], points[above], x - static_cast<float>(below));
 }
 
 }  // namespace Quorvel::Plumara
