@@ -324,6 +324,45 @@ TEST(Length, MeetsTheFactorOnStraightStrandsFarFromTheOrigin) {
     }
 }
 
+// A point repeated anywhere along a strand, at its root, between its segments or at its tip, changes nothing of how
+// it is cut or extended: the strand takes the points of the same strand without the repeat, and the repeat stays with
+// its twin.
+TEST(Length, CutsOrExtendsAStrandWithARepeatedPointAsTheStrandWithoutIt) {
+    const Points course = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0.5f, 3}};
+    struct Case {
+        const char* name;
+        std::vector<int> repeated;  // the indices of `course` that come twice, in order
+    };
+    const Case cases[] = {{"root", {0}}, {"between", {1}}, {"tip", {3}}, {"tip thrice", {3, 3}}, {"all", {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        Points repeated = course;
+        for (auto index = c.repeated.rbegin(); index != c.repeated.rend(); ++index)
+            repeated.insert(repeated.begin() + *index, course[*index]);
+        // Where each point of the strand without the repeat went.
+        std::vector<int> twinOf;
+        for (int point = 0, original = 0; point < std::ssize(repeated); ++point) {
+            if (point > 0 && repeated[point] != repeated[point - 1]) ++original;
+            twinOf.push_back(original);
+        }
+        for (const bool isAbsolute : {false, true}) {
+            for (const float factor : {0.8f, 0.93f, 1.07f, 1.2f, 2.0f}) {
+                const auto apply = [&](const Points& points) {
+                    TestHair hair = TestHair::FromStrands({points});
+                    Lengthener lengthener;
+                    lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                    lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 4 * factor : factor);
+                    lengthener.Apply(hair, nullptr);
+                    return GetAllStrands(hair)[0];
+                };
+                const Points expected = apply(course), changed = apply(repeated);
+                for (int point = 0; point < std::ssize(changed); ++point)
+                    EXPECT_THAT(changed[point], IsNear(expected[twinOf[point]], 1e-5))
+                        << c.name << " point " << point << " at " << factor << (isAbsolute ? " absolute" : "");
+            }
+        }
+    }
+}
+
 /// Expects every strand to keep the points at the factor times their indices, to the bit, and so to meet the factor.
 void ExpectPointsAtTheFactorOfTheirIndices(const TestHair& input, std::initializer_list<float> factors) {
     const IHair::CoordinateSpace space = input.GetCoordinateSpace();

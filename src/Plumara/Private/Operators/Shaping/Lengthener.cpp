@@ -117,11 +117,18 @@ double GetPolylineLengthInDouble(Span<const Vector3f> points) {
     return length;
 }
 
+/// The last segment that has a length, which a strand runs on along past its tip; -1 when none has.
+int GetRunOnSegment(Span<const double> along) {
+    int segment = static_cast<int>(along.size()) - 2;
+    while (segment >= 0 && !(along[segment + 1] > along[segment])) --segment;
+    return segment;
+}
+
 /// Places every point at the factor times its length along the strand as it was; past the tip the last segment runs
-/// on. Then scales the strand about its root by what the chords between the new points cut off at the bends, so that
-/// its length is the factor times the old one.
+/// on, or the last that has a length where the tip is repeated. Then scales the strand about its root by what the
+/// chords between the new points cut off at the bends, so that its length is the factor times the old one.
 void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, Span<Vector3f> points, float factor) {
-    const int tip = before.size() - 1;
+    const int tip = before.size() - 1, runOn = GetRunOnSegment(along);
     int segment = 0;
     for (int point = 1; point <= tip; ++point) {
         const double target = factor * along[point];
@@ -132,9 +139,15 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
         // rounding what one of them takes from the other. Within the segment the point goes from its start by a share
         // of the step, which keeps a coordinate that both ends share: far from the origin, a blend of the two would
         // round it by as much as the segment is long, and the length measured below would take that for a bend.
-        points[point] = share > 1
-                            ? before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1])
-                            : before[segment] + static_cast<float>(share) * (before[segment + 1] - before[segment]);
+        if (share > 1)
+            points[point] = before[tip] + static_cast<float>(share - 1) * (before[tip] - before[tip - 1]);
+        else if (segmentLength == 0 && target > along[tip] && runOn >= 0)
+            // The last segment is a repeated tip, which has no direction to run on in.
+            points[point] =
+                before[tip] + static_cast<float>((target - along[tip]) / (along[runOn + 1] - along[runOn])) *
+                                  (before[runOn + 1] - before[runOn]);
+        else
+            points[point] = before[segment] + static_cast<float>(share) * (before[segment + 1] - before[segment]);
     }
     const double reach = GetPolylineLengthInDouble(points);
     if (reach > 0) ScaleAboutRoot(points, static_cast<float>(factor * along[tip] / reach));
