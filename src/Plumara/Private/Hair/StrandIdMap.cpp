@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bit>
+#include <vector>
 
 namespace Quorvel::Plumara {
 namespace {
@@ -178,6 +179,36 @@ void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& st
         strandIdsToIndices.Erase(std::exchange(strandIds[strand], id));
         strandIdsToIndices.Set(id, strand);
     }
+}
+
+Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<const int> strands,
+                                        Span<const StrandId> newIds) {
+    QV_REQUIRE_ARGUMENT(strands.size() == newIds.size());
+    Core::Array<StrandId> ids(strandIds.begin(), strandIds.end());
+    std::vector<char> isChosen(ids.size());
+    for (const int strand : strands) {
+        QV_REQUIRE_RANGE(strand >= 0 && strand < std::ssize(ids));
+        isChosen[strand] = true;
+    }
+    StrandIdMap taken;
+    taken.Reserve(ids.size());
+    for (int strand = 0; strand < std::ssize(ids); ++strand) {
+        if (!isChosen[strand]) taken.Set(ids[strand], strand);
+    }
+
+    for (int k = 0; k < strands.size(); ++k) {
+        const int strand = strands[k];
+        StrandId id = newIds[k] != StrandIdInvalid ? newIds[k] : ids[strand];
+        if (id == StrandIdInvalid) id = 0;
+        for (StrandId start = id; taken.Find(id) != StrandIdMap::NotFound;) {
+            id = Rehash(id);
+            // The hash is a permutation, and a few of its cycles are short enough to be used up.
+            if (id == start) start = id = (id + 1) % StrandIdInvalid;
+        }
+        taken.Set(id, strand);
+        ids[strand] = id;
+    }
+    return ids;
 }
 
 StrandIdMap MapStrandIds(Span<const StrandId> strandIds) {
