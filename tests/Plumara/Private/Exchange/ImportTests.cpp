@@ -284,6 +284,20 @@ TEST_F(AlembicImport, FillsAHair) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+TEST_F(AlembicImport, WarnsOfRepeatedStrandIdsAndKeepsEachIdForItsFirstCurve) {
+    Scene(path).Curves({1, 1, 1, 1}, 0, {{1, 2, 3, 4}}).Parameter("strandId", Scope::Uniform, {7u, 9u, 7u, 7u});
+    TestHair hair;
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_THAT(hair.IHair::GetStrandIds(), ElementsAre(7, 9, HashMix32(7), HashMix32(HashMix32(7))));
+    EXPECT_TRUE(log.Contains("2 of the 4 curves in", Log::Level::Warning));
+    EXPECT_TRUE(log.Contains("repeat the strand id of an earlier curve", Log::Level::Warning));
+
+    log.Clear();
+    Scene(path).Curves({1, 1}, 0, {{1, 2}}).Parameter("strandId", Scope::Uniform, {7u, 9u});
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_FALSE(log.Contains("repeat the strand id"));
+}
+
 TEST_F(AlembicImport, RefusesPointCountsThatAreNotADivisionOfThePoints) {
     TestHair hair = TestHair::Uniform(3, 4);
     for (const std::vector<int>& counts : {std::vector{3, -1}, {1}, {1, 2}, {INT_MAX, INT_MAX, 4}, {}}) {

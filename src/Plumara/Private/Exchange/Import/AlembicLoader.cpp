@@ -186,6 +186,7 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
             AppendFrame(joined);
         } else {
             static_cast<LoadedHair&>(*this) = std::move(joined);
+            WarnOfRepeatedStrandIds(path);
         }
         return areAllSound;
     } catch (const ArchiveError& error) {
@@ -204,6 +205,17 @@ void AlembicLoader::AppendFrame(const LoadedHair& frame) {
 
 void AlembicLoader::Clear() {
     static_cast<LoadedHair&>(*this) = {};
+}
+
+void AlembicLoader::WarnOfRepeatedStrandIds(const wchar_t* path) const {
+    std::vector<StrandId> sorted = strandIds;
+    std::ranges::sort(sorted);
+    const auto repeats = std::ranges::distance(std::ranges::unique(sorted));
+    if (repeats == 0) return;
+    QV_LOG_WARNING(
+        "{} of the {} curves in {} repeat the strand id of an earlier curve: each id names only the first "
+        "curve that has it",
+        repeats, strandIds.size(), FileNameToMultiByteChar(path));
 }
 
 void AlembicLoader::GenerateSequentialStrandIds() {

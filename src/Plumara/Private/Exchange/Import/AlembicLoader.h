@@ -55,6 +55,8 @@ public:
 
 private:
     void AppendFrame(const LoadedHair& frame);
+    /// A hair's ids are unique: of the curves of a file that share one, only the first keeps it.
+    void WarnOfRepeatedStrandIds(const wchar_t* path) const;
 };
 
 }  // namespace Quorvel::Plumara
