@@ -51,6 +51,13 @@ std::vector<int> GetListBounds(size_t rootCount, const std::vector<int>& offsets
     return isSound ? bounds : std::vector<int>();
 }
 
+/// Whether the ids are valid and unique.
+bool AreUsableIds(const std::vector<int>& ids) {
+    std::vector<StrandId> sorted(ids.begin(), ids.end());
+    std::ranges::sort(sorted);
+    return std::ranges::adjacent_find(sorted) == sorted.end() && sorted.back() != StrandIdInvalid;
+}
+
 /// Each root with the probability `wanted / total`; all of them when `wanted` is -1.
 std::vector<int> ChooseRoots(int total, int wanted) {
     UniformRandomGenerator random(MakeRandomContext(OperatorType::HairFromGuides, SelectionStream, 1));
@@ -79,6 +86,12 @@ void HairFromGuidesGenerator::GetHairDataFromCache(
         return;
     }
 
+    // Ids that repeat would be made unique in the order of the roots grown, which differs with their share.
+    const bool usesIds = !strandIds.empty() && AreUsableIds(strandIds);
+    if (!strandIds.empty() && !usesIds)
+        QV_LOG_WARNING(
+            "Hair From Guides: the remembered roots repeat strand ids, or have none; they are known by their "
+            "order instead");
     const int triangleCount = distributionMesh_ ? distributionMesh_->GetTriangleCount() : INT_MAX;
     const Span<const StrandId> guideIds = strandIds.empty() ? guides.ReadStrandIds() : Span<const StrandId>();
     std::vector<MeshSurfacePosition> positions;
@@ -89,7 +102,7 @@ void HairFromGuidesGenerator::GetHairDataFromCache(
         const bool isOnMesh = faces[root] >= 0 && faces[root] < triangleCount;
         hasFixedFace |= !isOnMesh;
         positions.push_back({isOnMesh ? faces[root] : 0, coordinates[root]});
-        ids.push_back(static_cast<StrandId>(strandIds.empty() ? root : strandIds[root]));
+        ids.push_back(static_cast<StrandId>(usesIds ? strandIds[root] : root));
         lists.starts.push_back(static_cast<unsigned>(lists.entries.size()));
         for (int entry = bounds[root]; entry < bounds[root + 1]; ++entry) {
             const auto guide = static_cast<std::uint32_t>(guideIndices[entry]);
