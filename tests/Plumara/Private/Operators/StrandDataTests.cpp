@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <numbers>
+#include <set>
 
 #include "Core/OperatorDefinitionLibraryBase.h"
 #include "Core/OperatorTemplate.h"
@@ -366,6 +367,12 @@ TEST(GenerateStrandData, GivesIdsThatDoNotDependOnTheOtherStrandsGrown) {
     int differing = 0;
     for (int strand = 0; strand < shown; ++strand) differing += ofShare[strand] != ofAll[strand];
     EXPECT_EQ(differing, 0);
+
+    // Strands that all ask for one id take it in turn along its chain of rehashes, however many they are.
+    const std::vector<StrandId> equal =
+        IdsWritten(MakeExpressionGenerator(L"5", Target::StrandIds), TestHair::Uniform(100000, 2).WithIdsFrom(0));
+    EXPECT_THAT(std::vector(equal.begin(), equal.begin() + 3), ElementsAre(5, HashMix32(5), HashMix32(HashMix32(5))));
+    EXPECT_EQ(std::set(equal.begin(), equal.end()).size(), equal.size());
 
     // Strands outside the pattern keep theirs, and an id that one of them holds is not taken from it.
     TestHair some = TestHair::Uniform(4, 2).WithIdsFrom(0);
