@@ -139,7 +139,10 @@ SUMMARIES = {
     "share values of its own. A Source Range gives every strand its value whatever strands grow with it. Distance "
     "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
     "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
-    "measured anew.",
+    "measured anew. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
+    "for the others, and an id that a strand outside the groups holds, or that an earlier strand takes, becomes "
+    "another; strands that ask for the same id get different ones, which depend on the strands that grow with them. "
+    "Hair without ids knows its strands by their indices, which those outside the groups keep as their ids.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",
