@@ -210,7 +210,7 @@ void AlembicLoader::Clear() {
 void AlembicLoader::WarnOfRepeatedStrandIds(const wchar_t* path) const {
     std::vector<StrandId> sorted = strandIds;
     std::ranges::sort(sorted);
-    const auto repeats = std::ranges::distance(std::ranges::unique(sorted));
+    const auto repeats = sorted.end() - std::unique(sorted.begin(), sorted.end());
     if (repeats == 0) return;
     QV_LOG_WARNING(
         "{} of the {} curves in {} repeat the strand id of an earlier curve: each id names only the first "
