@@ -105,7 +105,11 @@ SUMMARIES = {
     "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
-    "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
+    "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies. "
+    "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
+    "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
+    "or copies, the earlier may be missing, and the later then keeps the hashed id there: operators that draw by id, "
+    "such as Frizz, shape it otherwise in the viewport than in a render.",
     "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
     "it deforms.",
     "ORotateModifier": "Turns each strand about its own axis.",
