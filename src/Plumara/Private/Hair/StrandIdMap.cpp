@@ -220,6 +220,14 @@ Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<con
     return ids;
 }
 
+Core::Array<StrandId> MakeStrandIdsUnique(Span<const StrandId> strandIds) {
+    Core::Array<StrandId> ids;
+    ids.resize(strandIds.size(), StrandIdInvalid);
+    StrandIdMap map;
+    UpdateStrandIdsAndMapping(ids, map, 0, strandIds);
+    return ids;
+}
+
 StrandIdMap MapStrandIds(Span<const StrandId> strandIds) {
     StrandIdMap map;
     map.Reserve(strandIds.size());

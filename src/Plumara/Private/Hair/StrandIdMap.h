@@ -81,6 +81,10 @@ void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& st
 Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<const int> strands,
                                         Span<const StrandId> newIds);
 
+/// The ids that a hair holding none takes when it is given these in order: each keeps its own where that is valid and
+/// no earlier one holds it, and else takes the next free one of its chain of rehashes.
+Core::Array<StrandId> MakeStrandIdsUnique(Span<const StrandId> strandIds);
+
 /// The map of a list of unique ids.
 StrandIdMap MapStrandIds(Span<const StrandId> strandIds);
 

@@ -967,7 +967,7 @@ TEST(RootsCache, ArraysAreCheckedAgainstEachOtherAndTheMesh) {
     EXPECT_THAT(log.Errors(), SizeIs(7));
 }
 
-TEST(RootsCache, RootsWhoseIdsRepeatAreKnownByTheirOrderWhateverShareOfThemGrows) {
+TEST(RootsCache, RootsWhoseIdsRepeatTakeTheIdsOfAllRootsWhateverShareOfThemGrows) {
     LogCapture log;
     Groom groom;
     const int total = 400;
@@ -998,7 +998,14 @@ TEST(RootsCache, RootsWhoseIdsRepeatAreKnownByTheirOrderWhateverShareOfThemGrows
         for (const auto& [root, id] : share) strays += all.at(root) != id;
         EXPECT_EQ(strays, 0);
     }
-    EXPECT_THAT(log.Warnings(), SizeIs(6));
+    // Those are the ids that all the roots had before, in which saved edits know them: a root whose id is unique keeps
+    // it, and one that repeats an earlier root's id takes its rehash.
+    const std::map<float, StrandId> ofHalves = load(halves, -1), ofSevens = load(std::vector(total, 7), -1);
+    EXPECT_EQ(ofHalves.at(0.001f * 5), 1005u);
+    EXPECT_EQ(ofHalves.at(0.001f * (total / 2)), HashMix32(1000));
+    EXPECT_EQ(ofSevens.at(0), 7u);
+    EXPECT_EQ(ofSevens.at(0.001f), HashMix32(7));
+    EXPECT_THAT(log.Warnings(), SizeIs(8));
     EXPECT_TRUE(log.Contains("Hair From Guides: the remembered roots repeat strand ids", Log::Level::Warning));
 }
 
