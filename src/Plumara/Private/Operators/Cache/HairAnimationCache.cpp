@@ -64,6 +64,7 @@ void HairAnimationCache::Reset() {
 
 void HairAnimationCache::InvalidateLookups() {
     strandIdToSampleStrandIndex_ = {};
+    repeatsStrandIds_.reset();
     rootPositionRemapper_ = {};
     InvalidateAllSampleTimes();
 }
@@ -190,7 +191,7 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     std::vector<int> allStrands(data_.strandInformation.size());
     std::iota(allStrands.begin(), allStrands.end(), 0);
     scratchHair.SetUseStrandToObjectTransforms(false);
-    SetUpStrands(scratchHair, allStrands);
+    SetUpStrands(scratchHair, allStrands, GetCachedIds(allStrands));
 
     const std::vector<double> times = data_.positionSamples.GetTimes();
     AlembicExporter exporter;
