@@ -338,6 +338,7 @@ TEST_F(AlembicImport, PlayingAShareOfCurvesThatRepeatAnIdGivesEachTheIdThatItHas
     int strays = 0;
     for (const auto& [curve, id] : share) strays += all.at(curve) != id;
     EXPECT_EQ(strays, 0);
+    EXPECT_THAT(log.Warnings(), ElementsAre(testing::StartsWith("200 of the 400 curves in")));
 }
 
 TEST_F(AlembicImport, RefusesPointCountsThatAreNotADivisionOfThePoints) {

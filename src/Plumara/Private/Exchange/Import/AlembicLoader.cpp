@@ -186,7 +186,6 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
             AppendFrame(joined);
         } else {
             static_cast<LoadedHair&>(*this) = std::move(joined);
-            WarnOfRepeatedStrandIds(path);
         }
         return areAllSound;
     } catch (const ArchiveError& error) {

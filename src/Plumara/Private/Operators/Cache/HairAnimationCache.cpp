@@ -99,7 +99,10 @@ bool HairAnimationCache::Load(int frame) {
         return false;
     }
     if (!Get<bool>(UseStrandIds)) loader.GenerateSequentialStrandIds();
-    if (data_.strandInformation.empty()) TakeStrandDescription(loader);
+    if (data_.strandInformation.empty()) {
+        loader.WarnOfRepeatedStrandIds(path);
+        TakeStrandDescription(loader);
+    }
 
     data_.positionSamples.CombineWith(loader.positions);
     if (selection.widths) data_.widthSamples.CombineWith(loader.widths);
