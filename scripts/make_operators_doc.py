@@ -105,7 +105,11 @@ SUMMARIES = {
     "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards.",
-    "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies.",
+    "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies. "
+    "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
+    "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
+    "or copies, the earlier may be missing, and the later then keeps the hashed id there: operators that draw by id, "
+    "such as Frizz, shape it otherwise in the viewport than in a render.",
     "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
     "it deforms.",
     "ORotateModifier": "Turns each strand about its own axis.",
@@ -139,7 +143,10 @@ SUMMARIES = {
     "share values of its own. A Source Range gives every strand its value whatever strands grow with it. Distance "
     "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
     "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
-    "measured anew.",
+    "measured anew. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
+    "for the others, and an id that a strand outside the groups holds, or that an earlier strand takes, becomes "
+    "another; strands that ask for the same id get different ones, which depend on the strands that grow with them. "
+    "Hair without ids knows its strands by their indices, which those outside the groups keep as their ids.",
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",

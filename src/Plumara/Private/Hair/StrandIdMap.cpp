@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bit>
+#include <vector>
 
 namespace Quorvel::Plumara {
 namespace {
@@ -178,6 +179,53 @@ void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& st
         strandIdsToIndices.Erase(std::exchange(strandIds[strand], id));
         strandIdsToIndices.Set(id, strand);
     }
+}
+
+Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<const int> strands,
+                                        Span<const StrandId> newIds) {
+    QV_REQUIRE_ARGUMENT(strands.size() == newIds.size());
+    Core::Array<StrandId> ids(strandIds.begin(), strandIds.end());
+    std::vector<char> isChosen(ids.size());
+    for (const int strand : strands) {
+        QV_REQUIRE_RANGE(strand >= 0 && strand < std::ssize(ids));
+        isChosen[strand] = true;
+    }
+    StrandIdMap taken;
+    taken.Reserve(ids.size());
+    for (int strand = 0; strand < std::ssize(ids); ++strand) {
+        if (!isChosen[strand]) taken.Set(ids[strand], strand);
+    }
+
+    // Ids are only ever taken here, so each wanted id's chain of rehashes resumes where it last stopped: else a million
+    // equal ids would each walk it from its start.
+    StrandIdMap resumePoints;
+    for (int k = 0; k < strands.size(); ++k) {
+        const int strand = strands[k];
+        StrandId wanted = newIds[k] != StrandIdInvalid ? newIds[k] : ids[strand];
+        if (wanted == StrandIdInvalid) wanted = 0;
+        StrandId id = wanted;
+        if (taken.Find(id) != StrandIdMap::NotFound) {
+            const int remembered = resumePoints.Find(wanted);
+            StrandId start = id = remembered == StrandIdMap::NotFound ? wanted : static_cast<StrandId>(remembered);
+            while (taken.Find(id) != StrandIdMap::NotFound) {
+                id = Rehash(id);
+                // The hash is a permutation, and a few of its cycles are short enough to be used up.
+                if (id == start) start = id = (id + 1) % StrandIdInvalid;
+            }
+            resumePoints.Set(wanted, static_cast<int>(id));
+        }
+        taken.Set(id, strand);
+        ids[strand] = id;
+    }
+    return ids;
+}
+
+Core::Array<StrandId> MakeStrandIdsUnique(Span<const StrandId> strandIds) {
+    Core::Array<StrandId> ids;
+    ids.resize(strandIds.size(), StrandIdInvalid);
+    StrandIdMap map;
+    UpdateStrandIdsAndMapping(ids, map, 0, strandIds);
+    return ids;
 }
 
 StrandIdMap MapStrandIds(Span<const StrandId> strandIds) {

@@ -73,6 +73,18 @@ void DeleteStrandIdByIndex(Core::Array<StrandId>& strandIds, StrandIdMap& strand
 void UpdateStrandIdsAndMapping(Core::Array<StrandId>& strandIds, StrandIdMap& strandIdsToIndices, int firstStrandIndex,
                                Span<const StrandId> newIds);
 
+/// The ids that all strands hold once the chosen ones have taken new ones together, from the unique ids that they hold
+/// now. An id that a chosen strand gives up is free for the others, so the result does not depend on which strands that
+/// keep theirs the hair has, but for the ids that they hold. An id that a strand not chosen holds, or that a chosen one
+/// before it in the list takes, is rehashed until free. `StrandIdInvalid` asks for the strand's own id again. Storing
+/// the result with `UpdateStrandIdsAndMapping` keeps it as it is.
+Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<const int> strands,
+                                        Span<const StrandId> newIds);
+
+/// The ids that a hair holding none takes when it is given these in order: each keeps its own where that is valid and
+/// no earlier one holds it, and else takes the next free one of its chain of rehashes.
+Core::Array<StrandId> MakeStrandIdsUnique(Span<const StrandId> strandIds);
+
 /// The map of a list of unique ids.
 StrandIdMap MapStrandIds(Span<const StrandId> strandIds);
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 #include <numeric>
 
 #include "Alembic/OutputArchive.h"
@@ -9,6 +10,7 @@
 #include "NativeTools/StringTools.h"
 #include "Plumara/Private/Exchange/FileSequence.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Support/Alembic/ArchiveTools.h"
 #include "Support/Foundation/AssertionCounter.h"
 #include "Support/Foundation/TemporaryFolder.h"
@@ -56,7 +58,12 @@ public:
 
     template <class T>
     Scene& Parameter(const char* name, Scope scope, std::initializer_list<T> values) {
-        AddGeometryParameter(curves_->GetParameters(), name, DataTypeOf<T>, scope).WriteArray(std::vector(values));
+        return Parameter(name, scope, std::vector(values));
+    }
+
+    template <class T>
+    Scene& Parameter(const char* name, Scope scope, const std::vector<T>& values) {
+        AddGeometryParameter(curves_->GetParameters(), name, DataTypeOf<T>, scope).WriteArray(values);
         return *this;
     }
 
@@ -282,6 +289,56 @@ TEST_F(AlembicImport, FillsAHair) {
         ToVector(hair.ReadStrandChannel(IHair::PerStrand, hair.GetChannelIndex(IHair::PerStrand, L"a_name_of_many_"))),
         ElementsAre(1, 2));
     EXPECT_EQ(assertions.Count(), 0);
+}
+
+TEST_F(AlembicImport, WarnsOfRepeatedStrandIdsAndKeepsEachIdForItsFirstCurve) {
+    Scene(path).Curves({1, 1, 1, 1}, 0, {{1, 2, 3, 4}}).Parameter("strandId", Scope::Uniform, {7u, 9u, 7u, 7u});
+    TestHair hair;
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_THAT(hair.IHair::GetStrandIds(), ElementsAre(7, 9, HashMix32(7), HashMix32(HashMix32(7))));
+    EXPECT_TRUE(log.Contains("2 of the 4 curves in", Log::Level::Warning));
+    EXPECT_TRUE(log.Contains("repeat the strand id of an earlier curve", Log::Level::Warning));
+
+    log.Clear();
+    Scene(path).Curves({1, 1}, 0, {{1, 2}}).Parameter("strandId", Scope::Uniform, {7u, 9u});
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+    EXPECT_FALSE(log.Contains("repeat the strand id"));
+}
+
+TEST_F(AlembicImport, PlayingAShareOfCurvesThatRepeatAnIdGivesEachTheIdThatItHasAmongAll) {
+    // Curves at x = 0, 1, 2...: the first half with ids of their own, the second half all with the first curve's id.
+    const int count = 400;
+    std::vector<float> xs;
+    std::vector<unsigned> ids;
+    for (int curve = 0; curve < count; ++curve) {
+        xs.insert(xs.end(), 2, static_cast<float>(curve));
+        ids.push_back(curve < count / 2 ? 1000 + curve : 1000);
+    }
+    Scene(path).Curves(std::vector(count, 2), 0, {xs}).Parameter("strandId", Scope::Uniform, ids);
+    HairAnimationCache cache;
+    cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+    cache.SetParameterValue(HairAnimationCache::UseStrandIds, true);
+    cache.SetParameterValue(HairAnimationCache::OverwriteInput, true);
+    ASSERT_TRUE(cache.Load(0));
+    // The id of each curve played, by its x.
+    const auto play = [&](float fraction) {
+        TestHair hair;
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(0, hair, context, nullptr, fraction);
+        std::map<float, StrandId> byCurve;
+        const std::vector<Vector3f> points = GetAllVertices(hair);
+        for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+            byCurve[points[2 * strand].x()] = hair.ReadStrandIds()[strand];
+        return byCurve;
+    };
+    const std::map<float, StrandId> all = play(1), share = play(0.25f);
+    EXPECT_EQ(all.at(5), 1005u);
+    EXPECT_EQ(all.at(count / 2), HashMix32(1000));
+    ASSERT_GT(share.size(), 50u);
+    int strays = 0;
+    for (const auto& [curve, id] : share) strays += all.at(curve) != id;
+    EXPECT_EQ(strays, 0);
+    EXPECT_THAT(log.Warnings(), ElementsAre(testing::StartsWith("200 of the 400 curves in")));
 }
 
 TEST_F(AlembicImport, RefusesPointCountsThatAreNotADivisionOfThePoints) {

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -964,6 +965,48 @@ TEST(RootsCache, ArraysAreCheckedAgainstEachOtherAndTheMesh) {
         EXPECT_EQ(load({0, 1}, offsets, 6), 0);
     EXPECT_EQ(load({0, 1}, {}, 5) + load({0, 1}, {}, 6, 5) + load({0, 1, 2}, {}, 9), 0);
     EXPECT_THAT(log.Errors(), SizeIs(7));
+}
+
+TEST(RootsCache, RootsWhoseIdsRepeatTakeTheIdsOfAllRootsWhateverShareOfThemGrows) {
+    LogCapture log;
+    Groom groom;
+    const int total = 400;
+    std::vector<Vector3f> coordinates;
+    for (int root = 0; root < total; ++root) coordinates.emplace_back(0.001f * static_cast<float>(root), 0.1f, 0);
+    // The id of each root grown, by its coordinates.
+    const auto load = [&](const std::vector<int>& ids, int count) {
+        groom.generator.GetHairDataFromCache(std::vector(total, 0), coordinates, {}, std::vector(3 * total, 4),
+                                             std::vector(3 * total, 0.3f), ids, groom.guides, count);
+        std::map<float, StrandId> byRoot;
+        const std::vector<StrandId> grown = groom.roots.GetStrandIds();
+        for (int strand = 0; strand < std::ssize(grown); ++strand)
+            byRoot[groom.roots.ReadSurfaceDependencies()[strand].barycentricCoordinate.x()] = grown[strand];
+        return byRoot;
+    };
+    std::vector<int> unique(total);
+    std::iota(unique.begin(), unique.end(), 1000);
+    EXPECT_EQ(load(unique, -1).at(0.001f * 5), 1005u);
+    EXPECT_THAT(log.Warnings(), IsEmpty());
+
+    // Each root keeps its id whether all roots grow or a share of them, as a viewport shows.
+    std::vector<int> halves = unique;
+    std::fill(halves.begin() + total / 2, halves.end(), 1000);
+    for (const std::vector<int>& ids : {std::vector(total, 7), halves, std::vector(total, -1)}) {
+        const std::map<float, StrandId> all = load(ids, -1), share = load(ids, total / 4);
+        ASSERT_GT(share.size(), 0u);
+        int strays = 0;
+        for (const auto& [root, id] : share) strays += all.at(root) != id;
+        EXPECT_EQ(strays, 0);
+    }
+    // Those are the ids that all the roots had before, in which saved edits know them: a root whose id is unique keeps
+    // it, and one that repeats an earlier root's id takes its rehash.
+    const std::map<float, StrandId> ofHalves = load(halves, -1), ofSevens = load(std::vector(total, 7), -1);
+    EXPECT_EQ(ofHalves.at(0.001f * 5), 1005u);
+    EXPECT_EQ(ofHalves.at(0.001f * (total / 2)), HashMix32(1000));
+    EXPECT_EQ(ofSevens.at(0), 7u);
+    EXPECT_EQ(ofSevens.at(0.001f), HashMix32(7));
+    EXPECT_THAT(log.Warnings(), SizeIs(8));
+    EXPECT_TRUE(log.Contains("Hair From Guides: the remembered roots repeat strand ids", Log::Level::Warning));
 }
 
 }  // namespace

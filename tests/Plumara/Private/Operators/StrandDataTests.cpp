@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <numbers>
+#include <set>
 
 #include "Core/OperatorDefinitionLibraryBase.h"
 #include "Core/OperatorTemplate.h"
@@ -343,6 +344,48 @@ TEST(GenerateStrandData, WritesGroupsIdsWidthsCoordinatesAndRotations) {
         Generate(rotations, hair);
         EXPECT_THAT(ToVector(hair.ReadStrandRotations()), ElementsAre(0, 0.5f));
     }
+}
+
+/// The ids of the strands after the generator has written new ones.
+std::vector<StrandId> IdsWritten(D generator, TestHair hair) {
+    Generate(generator, hair);
+    return hair.GetStrandIds();
+}
+
+TEST(GenerateStrandData, GivesIdsThatDoNotDependOnTheOtherStrandsGrown) {
+    // Ids that the written strands give up are free for the others, so each strand gets the id that it asks for.
+    const TestHair all = TestHair::Uniform(8, 2).WithIdsFrom(0);
+    D next = MakeExpressionGenerator(L"strandId + 1", Target::StrandIds);
+    EXPECT_THAT(IdsWritten(next, all), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+
+    // A share of the strands, as a viewport shows, gives each strand the id that it has among all, where the ids
+    // asked for collide with those that others hold.
+    const int count = 2000, shown = 200;
+    D scattered = MakeExpressionGenerator(L"(strandId * 7919) % 3000", Target::StrandIds);
+    const std::vector<StrandId> ofAll = IdsWritten(scattered, TestHair::Uniform(count, 2).WithIdsFrom(0));
+    const std::vector<StrandId> ofShare = IdsWritten(scattered, TestHair::Uniform(shown, 2).WithIdsFrom(0));
+    int differing = 0;
+    for (int strand = 0; strand < shown; ++strand) differing += ofShare[strand] != ofAll[strand];
+    EXPECT_EQ(differing, 0);
+
+    // Strands that all ask for one id take it in turn along its chain of rehashes, however many they are.
+    const std::vector<StrandId> equal =
+        IdsWritten(MakeExpressionGenerator(L"5", Target::StrandIds), TestHair::Uniform(100000, 2).WithIdsFrom(0));
+    EXPECT_THAT(std::vector(equal.begin(), equal.begin() + 3), ElementsAre(5, HashMix32(5), HashMix32(HashMix32(5))));
+    EXPECT_EQ(std::set(equal.begin(), equal.end()).size(), equal.size());
+
+    // Strands outside the pattern keep theirs, and an id that one of them holds is not taken from it.
+    TestHair some = TestHair::Uniform(4, 2).WithIdsFrom(0);
+    some.WithGroups({{1, 2, 1, 2}});
+    next.SetParameterValue(D::StrandGroupPattern, L"1");
+    EXPECT_THAT(IdsWritten(next, some), ElementsAre(HashMix32(1), 1, HashMix32(3), 3));
+
+    // Hair without ids knows its strands by their indices, and those that the generator does not write keep them.
+    TestHair withoutIds = TestHair::Uniform(4, 2);
+    withoutIds.WithGroups({{1, 2, 1, 2}});
+    D hundreds = MakeExpressionGenerator(L"index + 100", Target::StrandIds);
+    hundreds.SetParameterValue(D::StrandGroupPattern, L"1");
+    EXPECT_THAT(IdsWritten(hundreds, withoutIds), ElementsAre(100, 1, 101, 3));
 }
 
 TEST(GenerateStrandData, SamplesTheTextureMapAtTheRoots) {

@@ -206,6 +206,17 @@ void AlembicLoader::Clear() {
     static_cast<LoadedHair&>(*this) = {};
 }
 
+void AlembicLoader::WarnOfRepeatedStrandIds(const wchar_t* path) const {
+    std::vector<StrandId> sorted = strandIds;
+    std::ranges::sort(sorted);
+    const auto repeats = sorted.end() - std::unique(sorted.begin(), sorted.end());
+    if (repeats == 0) return;
+    QV_LOG_WARNING(
+        "{} of the {} curves in {} repeat the strand id of an earlier curve: each id names only the first "
+        "curve that has it",
+        repeats, strandIds.size(), FileNameToMultiByteChar(path));
+}
+
 void AlembicLoader::GenerateSequentialStrandIds() {
     strandIds.resize(strandPointCounts.size());
     std::iota(strandIds.begin(), strandIds.end(), 0);

@@ -53,6 +53,10 @@ public:
     /// The frames of the sequence that `LoadFromFile` last listed; empty for a plain file.
     std::vector<int> sequenceFrameNumbers;
 
+    /// Warns where curves loaded from the file repeat a strand id. A hair's ids are unique: of the curves that share
+    /// one, only the first keeps it.
+    void WarnOfRepeatedStrandIds(const wchar_t* path) const;
+
 private:
     void AppendFrame(const LoadedHair& frame);
 };

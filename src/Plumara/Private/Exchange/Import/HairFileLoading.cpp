@@ -1,5 +1,6 @@
 // The operations of `HairBaseSA` that fill it from a file.
 
+#include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <string>
@@ -72,6 +73,8 @@ bool HairBaseSA::LoadFromFile(const wchar_t* path, const HairComponentSelection&
     } else {
         SetUseStrandIds(true);
         SetStrandIds(0, strandCount, loader.strandIds.data());
+        // The hair's ids are those of the file unless some repeat.
+        if (!std::ranges::equal(ReadStrandIds(), loader.strandIds)) loader.WarnOfRepeatedStrandIds(path);
     }
     if (!loader.strandChannelNames.empty())
         SetLoadedStrandChannelData(PerStrand, loader.strandChannelNames, loader.strandChannelData);

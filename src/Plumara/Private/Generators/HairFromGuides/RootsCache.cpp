@@ -11,6 +11,7 @@
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/RootsContainer.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandIdMap.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 
@@ -79,6 +80,14 @@ void HairFromGuidesGenerator::GetHairDataFromCache(
         return;
     }
 
+    // Ids that repeat are made unique over all the roots, in their order, as the hair of all of them makes them: in the
+    // order of the roots grown, a share of them would give its own.
+    const std::vector<StrandId> storedIds(strandIds.begin(), strandIds.end());
+    const Core::Array<StrandId> uniqueIds = MakeStrandIdsUnique(storedIds);
+    if (!std::ranges::equal(uniqueIds, storedIds))
+        QV_LOG_WARNING(
+            "Hair From Guides: the remembered roots repeat strand ids, or have none; those that repeat an earlier "
+            "root's id or have none take new ones");
     const int triangleCount = distributionMesh_ ? distributionMesh_->GetTriangleCount() : INT_MAX;
     const Span<const StrandId> guideIds = strandIds.empty() ? guides.ReadStrandIds() : Span<const StrandId>();
     std::vector<MeshSurfacePosition> positions;
@@ -89,7 +98,7 @@ void HairFromGuidesGenerator::GetHairDataFromCache(
         const bool isOnMesh = faces[root] >= 0 && faces[root] < triangleCount;
         hasFixedFace |= !isOnMesh;
         positions.push_back({isOnMesh ? faces[root] : 0, coordinates[root]});
-        ids.push_back(static_cast<StrandId>(strandIds.empty() ? root : strandIds[root]));
+        ids.push_back(strandIds.empty() ? static_cast<StrandId>(root) : uniqueIds[root]);
         lists.starts.push_back(static_cast<unsigned>(lists.entries.size()));
         for (int entry = bounds[root]; entry < bounds[root + 1]; ++entry) {
             const auto guide = static_cast<std::uint32_t>(guideIndices[entry]);

@@ -64,6 +64,7 @@ void HairAnimationCache::Reset() {
 
 void HairAnimationCache::InvalidateLookups() {
     strandIdToSampleStrandIndex_ = {};
+    repeatsStrandIds_.reset();
     rootPositionRemapper_ = {};
     InvalidateAllSampleTimes();
 }
@@ -98,7 +99,10 @@ bool HairAnimationCache::Load(int frame) {
         return false;
     }
     if (!Get<bool>(UseStrandIds)) loader.GenerateSequentialStrandIds();
-    if (data_.strandInformation.empty()) TakeStrandDescription(loader);
+    if (data_.strandInformation.empty()) {
+        loader.WarnOfRepeatedStrandIds(path);
+        TakeStrandDescription(loader);
+    }
 
     data_.positionSamples.CombineWith(loader.positions);
     if (selection.widths) data_.widthSamples.CombineWith(loader.widths);
@@ -190,7 +194,7 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     std::vector<int> allStrands(data_.strandInformation.size());
     std::iota(allStrands.begin(), allStrands.end(), 0);
     scratchHair.SetUseStrandToObjectTransforms(false);
-    SetUpStrands(scratchHair, allStrands);
+    SetUpStrands(scratchHair, allStrands, GetCachedIds(allStrands));
 
     const std::vector<double> times = data_.positionSamples.GetTimes();
     AlembicExporter exporter;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -153,18 +154,22 @@ private:
 
     SampleIndices GetSampleIndices(float time) const;
     void ValidateSampleStrandIndicesByStrandIds();
+    std::vector<StrandId> GetCachedIds(const std::vector<int>& cachedStrands) const;
+    std::vector<StrandId> GetIdsOfStrands(const IHair& input, const std::vector<int>& cachedStrands, float fraction);
     void ValidateTargetHairSampleMappings(IHair& hair, HairEvaluationContext& context);
     void MatchByRootPositions(IHair& hair, const std::vector<int>& strands, HairEvaluationContext& context);
     void SetupHairChannels(IHair& hair) const;
     void ApplyToStrands(float time, IHair& hair, const HairEvaluationContext& context) const;
     std::vector<int> SelectStrands(const IHair& input, float fraction) const;
-    void SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands) const;
+    void SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands, Span<const StrandId> ids) const;
     void CopyToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
 
     Data data_;
 
     // Derived from the data when first needed.
     StrandIdMap strandIdToSampleStrandIndex_;
+    /// Whether some cached strands share an id or have none.
+    std::optional<bool> repeatsStrandIds_;
     RootPositionRemapper rootPositionRemapper_;
     mutable std::vector<float> allSampleTimes_;
 };

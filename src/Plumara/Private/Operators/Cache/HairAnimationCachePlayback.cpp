@@ -1,6 +1,7 @@
 // Playing a `HairAnimationCache` back onto a hair.
 
 #include <algorithm>
+#include <numeric>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/Random.h"
@@ -135,7 +136,7 @@ void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext
         ApplyToStrands(time, target, context);
     } else if (HasSamples()) {
         const std::vector<int> selected = SelectStrands(target, fraction);
-        SetUpStrands(target, selected);
+        SetUpStrands(target, selected, GetIdsOfStrands(target, selected, fraction));
         CopyToStrands(GetSampleIndices(time), target, selected);
     } else {
         QV_LOG_WARNING("No samples to transfer");
@@ -256,13 +257,42 @@ std::vector<int> HairAnimationCache::SelectStrands(const IHair& input, float fra
     return selected;
 }
 
-/// Makes the hair's strands these cached ones, in all that `Playback` does not write.
-void HairAnimationCache::SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands) const {
-    std::vector<int> pointCounts, groups;
+/// The ids that the cached strands were given.
+std::vector<StrandId> HairAnimationCache::GetCachedIds(const std::vector<int>& cachedStrands) const {
     std::vector<StrandId> ids;
+    for (const int strand : cachedStrands) ids.push_back(data_.strandInformation[strand].strandId);
+    return ids;
+}
+
+/// The ids that the chosen cached strands take. Where cached strands repeat ids, those of a share are made unique as
+/// those of all the strands that the pattern passes are, in their order, so that each has the id that it has among all.
+std::vector<StrandId> HairAnimationCache::GetIdsOfStrands(const IHair& input, const std::vector<int>& cachedStrands,
+                                                          float fraction) {
+    if (!repeatsStrandIds_) {
+        std::vector<int> all(data_.strandInformation.size());
+        std::iota(all.begin(), all.end(), 0);
+        const std::vector<StrandId> ids = GetCachedIds(all);
+        repeatsStrandIds_ = !std::ranges::equal(MakeStrandIdsUnique(ids), ids);
+    }
+    if (!*repeatsStrandIds_ || fraction >= 1) return GetCachedIds(cachedStrands);
+
+    const std::vector<int> passed = SelectStrands(input, 1);
+    const Core::Array<StrandId> unique = MakeStrandIdsUnique(GetCachedIds(passed));
+    std::vector<StrandId> ids;
+    auto next = passed.begin();
+    for (const int strand : cachedStrands) {
+        next = std::lower_bound(next, passed.end(), strand);
+        ids.push_back(unique[next - passed.begin()]);
+    }
+    return ids;
+}
+
+/// Makes the hair's strands these cached ones, in all that `Playback` does not write.
+void HairAnimationCache::SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands,
+                                      Span<const StrandId> ids) const {
+    std::vector<int> pointCounts, groups;
     for (const int strand : cachedStrands) {
         pointCounts.push_back(data_.strandInformation[strand].pointCount);
-        ids.push_back(data_.strandInformation[strand].strandId);
         if (!data_.strandGroups.empty()) groups.push_back(data_.strandGroups[strand]);
     }
     hair.SetUseWidths(false);

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/StrandIdMap.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Strands/StrandGroupApplicationTester.h"
 
@@ -178,17 +180,25 @@ private:
     void FinishArrays(Span<const int> strands) {
         const int strandCount = hair_.GetStrandCount();
         if (target_ == Target::StrandGroups) hair_.SetStrandGroups(0, strandCount, groups_->data());
-        if (target_ == Target::StrandIds) {
-            for (const int strand : strands) {
-                if (strand >= 0 && ids_[strand]) hair_.SetStrandIds(strand, 1, &*ids_[strand]);
-            }
-        }
+        if (target_ == Target::StrandIds) WriteIds(strands);
         if (target_ == Target::StrandRotations) {
             hair_.SetStrandRotationsImpl(0, strandCount, perStrandValues_.data(), IHair::PerStrand);
             // The frames turn with the rotations.
             if (auto* base = dynamic_cast<HairBaseSA*>(&hair_)) base->InvalidateSurfaceTransforms();
         }
         if (target_ == Target::Widths || target_ == Target::TextureCoordinates) hair_.InvalidateGeometryCache();
+    }
+
+    /// Gives the strands their ids all at once, so that a strand's new id is free of those that the others give up.
+    void WriteIds(Span<const int> strands) {
+        std::vector<int> written;
+        std::vector<StrandId> wanted;
+        for (const int strand : strands) {
+            if (strand >= 0 && ids_[strand]) written.push_back(strand), wanted.push_back(*ids_[strand]);
+        }
+        if (written.empty()) return;
+        const Core::Array<StrandId> ids = ReassignStrandIds(hair_.ReadStrandIds(), written, wanted);
+        hair_.SetStrandIds(0, ids.size(), ids.data());
     }
 
     /// The sample of a strand's vertex, or -1 where the samples end or are missing.
@@ -369,7 +379,15 @@ int GuideDataGenerator::PrepareTarget(IHair& hair, TargetData target) {
             return sampleValueCount;
         }
         case TargetData::StrandGroups: hair.SetUsesStrandGroups(true); return 1;
-        case TargetData::StrandIds: hair.SetUseStrandIds(true); return 1;
+        case TargetData::StrandIds:
+            // Hair without ids knows its strands by their indices: those that are not written keep them.
+            if (!hair.HasStrandIds()) {
+                std::vector<StrandId> indices(hair.GetStrandCount());
+                std::iota(indices.begin(), indices.end(), 0);
+                hair.SetUseStrandIds(true);
+                hair.SetStrandIds(0, std::ssize(indices), indices.data());
+            }
+            return 1;
         case TargetData::Widths: hair.SetUseWidths(true); return 1;
         case TargetData::TextureCoordinates: {
             const int channel = Get<int>(TargetChannelIndex);
