@@ -428,8 +428,9 @@ TEST(Contacts, ABodyLandingOnTwoSupportsIsStoppedOnceNotTwice) {
 
 // Strands of two particles and of two eggs, each tied by a distance, fall on a plane, a sphere, a mesh and a capsule
 // whose restitution and friction a script sets to anything at all, and touch each other with those of the solver's
-// parameters: none of them leaves the solver's reach or ends in a state that is not finite, whatever the value.
-TEST(Contacts, NoRestitutionOrFrictionOfAColliderFlingsABodyBeyondReach) {
+// parameters: none of them leaves the solver's reach or ends in a state that is not finite, whatever the value. A
+// bounce leaves at most at the reach.
+TEST(Contacts, NoRestitutionOrFrictionFlingsABodyBeyondReach) {
     constexpr float NaN = std::numeric_limits<float>::quiet_NaN(), Infinity = std::numeric_limits<float>::infinity();
     const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
     const std::pair<const char*, ParticleType> colliders[] = {{"plane", ParticleType_CollisionPlane},
@@ -449,6 +450,14 @@ TEST(Contacts, NoRestitutionOrFrictionOfAColliderFlingsABodyBeyondReach) {
                   {"infinite friction", 0.5f, Infinity},
                   {"friction not a number", 0.5f, NaN},
                   {"friction -1e30", 0.5f, -1e30f}};
+    Scene bounce;
+    ParticleDescription plane = Body(ParticleType_CollisionPlane, {});
+    plane.restitutionCoefficient = 1e30f;
+    bounce.Add(plane);
+    const GlobalId ball = bounce.Add(Body(Ball, {0, 0.9f, 0}, {1, 1, 1}, {0, -6, 0}));
+    bounce.Resolve();
+    EXPECT_EQ(bounce.solver.GetVelocity(ball), Vector3r(0, 1e18f, 0));
+
     for (const auto& [colliderName, collider] : colliders) {
         for (const auto& [name, restitution, friction] : values) {
             for (const bool ofParticles : {false, true}) {
