@@ -426,6 +426,92 @@ TEST(Contacts, ABodyLandingOnTwoSupportsIsStoppedOnceNotTwice) {
     EXPECT_THAT(scene.solver.GetVelocity(5), IsNear(v, 1e-5));
 }
 
+// Strands of two particles and of two eggs, each tied by a distance, fall on a plane, a sphere, a mesh and a capsule
+// whose restitution and friction a script sets to anything at all, and touch each other with those of the solver's
+// parameters: none of them leaves the solver's reach or ends in a state that is not finite, whatever the value. A
+// bounce leaves at most at the reach.
+TEST(Contacts, NoRestitutionOrFrictionFlingsABodyBeyondReach) {
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN(), Infinity = std::numeric_limits<float>::infinity();
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    const std::pair<const char*, ParticleType> colliders[] = {{"plane", ParticleType_CollisionPlane},
+                                                              {"sphere", ParticleType_CollisionSphere},
+                                                              {"mesh", ParticleType_CollisionMesh},
+                                                              {"capsule", ParticleType_PBD_Particle}};
+    const struct {
+        const char* name;
+        float restitution, friction;
+    } values[] = {{"sound", 0.5f, 0.5f},
+                  {"restitution 1e30", 1e30f, 0.5f},
+                  {"restitution 3e38", 3e38f, 0.5f},
+                  {"infinite restitution", Infinity, 0.5f},
+                  {"restitution not a number", NaN, 0.5f},
+                  {"restitution -1e30", -1e30f, 0.5f},
+                  {"friction 3e38", 0.5f, 3e38f},
+                  {"infinite friction", 0.5f, Infinity},
+                  {"friction not a number", 0.5f, NaN},
+                  {"friction -1e30", 0.5f, -1e30f}};
+    Scene bounce;
+    ParticleDescription plane = Body(ParticleType_CollisionPlane, {});
+    plane.restitutionCoefficient = 1e30f;
+    bounce.Add(plane);
+    const GlobalId ball = bounce.Add(Body(Ball, {0, 0.9f, 0}, {1, 1, 1}, {0, -6, 0}));
+    bounce.Resolve();
+    EXPECT_EQ(bounce.solver.GetVelocity(ball), Vector3r(0, 1e18f, 0));
+
+    for (const auto& [colliderName, collider] : colliders) {
+        for (const auto& [name, restitution, friction] : values) {
+            for (const bool ofParticles : {false, true}) {
+                SCOPED_TRACE(testing::Message() << colliderName << ", " << name
+                                                << (ofParticles ? " of the particles" : " of the collider"));
+                // What the particles have of their own, the solver's parameters give them.
+                const float colliderRestitution = ofParticles ? 0.5f : restitution,
+                            colliderFriction = ofParticles ? 0.5f : friction;
+                Scene scene;
+                const Ruvo_SolverParams params{.pbdParticleFrictionCoefficient = ofParticles ? friction : 0.5f,
+                                               .pbdParticleRestitutionCoefficient = ofParticles ? restitution : 0.5f};
+                scene.solver.SetParams(&params);
+                if (collider == ParticleType_PBD_Particle) {  // a capsule held still
+                    const GlobalId capsule = scene.AddCapsule({-3, 0.5f, 0}, {3, 0.5f, 0}, 0.5f);
+                    ConstraintDescription held;
+                    scene.solver.GetDescription(capsule, held, ConstraintInformation_All);
+                    for (const GlobalId end : {held.particleIds[0], held.particleIds[1]})
+                        scene.solver.SetDescription(end, Particle({}, 0), ParticleInformation_Mass);
+                    held.restitutionCoefficient = colliderRestitution;
+                    held.frictionCoefficient = colliderFriction;
+                    ASSERT_TRUE(scene.solver.SetDescription(capsule, held, ConstraintInformation_All));
+                } else {
+                    ParticleDescription body = Body(collider, {});
+                    body.polygonMesh = cube.get();
+                    body.restitutionCoefficient = colliderRestitution;
+                    body.frictionCoefficient = colliderFriction;
+                    scene.Add(body);
+                }
+                for (const ParticleType type : {Ball, Egg}) {
+                    const float z = type == Ball ? -0.4f : 0.4f;
+                    GlobalId ends[2];
+                    for (int end = 0; end < 2; ++end) {
+                        ParticleDescription point =
+                            Body(type, {0.3f * end, 1.3f, z}, Vector3r::Filled(0.2f), {2, -6, 0});
+                        point.inertiaMoment = Vector3r::Filled(0.4f);
+                        ends[end] = scene.Add(point);
+                    }
+                    scene.Add(Constraint(ConstraintType_PBD_Distance, {ends[0], ends[1]}));
+                    if (collider == ParticleType_PBD_Particle) scene.AddCapsule(ends[0], ends[1], 0.2f);
+                }
+                for (int step = 0; step < 20; ++step) scene.solver.Step(1.0f / 96);
+                std::vector<ParticleDescription> particles(scene.solver.GetCount(scene.solver.GetAll<ParticleSet>()));
+                scene.solver.GetInformation(scene.solver.GetAll<ParticleSet>(), particles.data(),
+                                            ParticleInformation_All);
+                const auto unsound = std::ranges::count_if(particles, [](const ParticleDescription& p) {
+                    return !(p.x.IsFinite() && p.v.IsFinite() && p.rotation.imag.IsFinite() &&
+                             std::isfinite(p.rotation.real) && GetFarthestCoordinate(p.x) < 1e18f);
+                });
+                EXPECT_EQ(unsound, 0) << "of " << particles.size();
+            }
+        }
+    }
+}
+
 TEST(Contacts, ASpinThatOverflowsIsNotAppliedThoughItsPushIsFinite) {
     const LogCapture log;
     Scene scene;

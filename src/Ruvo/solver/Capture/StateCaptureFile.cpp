@@ -16,6 +16,7 @@
 #include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
 #include "Ruvo/solver/Capture/StoredRecords.h"
+#include "Ruvo/solver/Reach.h"
 
 namespace Quorvel::Ruvo {
 namespace {
@@ -246,10 +247,6 @@ std::vector<RodSegmentState> ReadRodSegments(const H5::H5File& file, const H5Dat
 bool TurnsAtAll(const Quaternionr& rotation) {
     return std::isfinite(rotation.real) && rotation.imag.IsFinite() && rotation.SquaredNorm() > 0;
 }
-
-/// The solver squares the distances between particles in floats, which overflow for particles some 1.8e19 apart.
-/// No two particles within this reach are, nor are they after a step of up to a second.
-constexpr Real Reach = 1e18f;
 
 /// Why a position or velocity is one that the solver cannot hold, or null.
 const char* WhyNotHeld(const Vector3r& value) {

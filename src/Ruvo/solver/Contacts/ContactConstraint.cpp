@@ -7,6 +7,7 @@
 #include "Ruvo/solver/Contacts/CapsuleCapsuleContactConstraint.h"
 #include "Ruvo/solver/Contacts/ElastonContactConstraints.h"
 #include "Ruvo/solver/Contacts/ParticleContactConstraints.h"
+#include "Ruvo/solver/Reach.h"
 #include "Ruvo/solver/SolverManager.h"
 
 namespace Quorvel::Ruvo {
@@ -41,7 +42,9 @@ void ContactConstraint::SetApproach(const Vector3r& relativeVelocity, Real resti
     // A slide however slow has its direction; what rounding of the velocity leaves beside the normal has none.
     if (tangent_.length() > GetRoundingAt(GetFarthestCoordinate(relativeVelocity)))
         tangent_ = NormalizedOrZero(tangent_);
-    targetVelocity_ = normalVelocity < 0 ? -restitution * normalVelocity : 0;
+    // A bounce leaves at no more than the solver's reach: faster, the next step would carry the body to where its
+    // distances overflow. Only a restitution far beyond any bounce, or an approach beyond reach, meets the bound.
+    targetVelocity_ = normalVelocity < 0 ? std::min(-restitution * normalVelocity, Reach) : 0;
 }
 
 Vector3r ContactConstraint::GetImpulse(const Vector3r& relativeVelocity) {
