@@ -347,7 +347,9 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
     };
     for (const bool hasStem : {false, true}) {
         const std::vector<Vector3f> atOrigin = clump({}, 1, hasStem);
-        if (hasStem) EXPECT_GT(GetLargestDistance(atOrigin, clump({}, 1, false)), 0.01f) << "The stem leads";
+        if (hasStem) {
+            EXPECT_GT(GetLargestDistance(atOrigin, clump({}, 1, false)), 0.01f) << "The stem leads";
+        }
         for (const auto& [distance, scale] : FarPlacings) {
             SCOPED_TRACE(testing::Message() << distance << " by " << scale << (hasStem ? " to a stem" : ""));
             const Geometry::Vector3d offset = GetFarOffset(distance);
