@@ -23,6 +23,13 @@ inline Vector3f BlendKeepingShared(const Vector3f& a, const Vector3f& b, float t
     return {a.x() == b.x() ? a.x() : blend.x(), a.y() == b.y() ? a.y() : blend.y(), a.z() == b.z() ? a.z() : blend.z()};
 }
 
+/// Whether a blend is `BlendKeepingShared`, told by the template argument, as a comparison of the functions' addresses
+/// is not a constant expression in every build.
+template <PointBlend blend>
+inline constexpr bool KeepsShared = false;
+template <>
+inline constexpr bool KeepsShared<BlendKeepingShared> = true;
+
 /// Whether points blended between those of a strand from `root` to `tip`, at least `share` of its chord apart, must
 /// keep each coordinate that they share, for the strand to keep its course and length. A blend rounds a coordinate by
 /// up to 2^-22 of it. Where the coordinate changes along the strand, its points are no finer than that; where the root

@@ -36,7 +36,7 @@ template <Geometry::PointBlend blend>
 Xform3f GetFrameAt(Span<const Xform3f> frames, float t) {
     Xform3f frame = InterpolateLinear(frames.data(), frames.size(), t);
     // Near an end, the frame is that end's, origin and all.
-    if constexpr (blend == Geometry::BlendKeepingShared)
+    if constexpr (Geometry::KeepsShared<blend>)
         if (frame != frames.front() && frame != frames.back()) frame.setTranslation(GetOriginAt<blend>(frames, t));
     return frame;
 }
@@ -201,8 +201,7 @@ private:
     /// A point in the frame of the stem's strand at `t`.
     template <Geometry::PointBlend blend>
     Vector3f GetOffsetFromStrand(int stem, const Vector3f& position, float t) const {
-        if constexpr (blend != Geometry::BlendKeepingShared)
-            return GetFrameAt<blend>(frames_.stemInverses[stem], t) * position;
+        if constexpr (!Geometry::KeepsShared<blend>) return GetFrameAt<blend>(frames_.stemInverses[stem], t) * position;
         // Far from the origin, the origin of an inverse frame carries the rounding of the frame's axes times the
         // coordinates, which an offset taken from the frame's own origin does not. The blend of the offsets in the
         // frames about `t` is the blended frame's offset.
