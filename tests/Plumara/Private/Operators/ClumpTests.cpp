@@ -328,9 +328,10 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
         TestHair hair = TestHair::OnRoots(ground, places, 17);
         for (int strand = 0; strand < 4; ++strand)
             hair.SetStrandPoints(strand, 0, 17, strands[strand].data(), IHair::Object);
+        // The clumper borrows the list of patterns.
+        const IHair* const patterns[] = {&pattern};
         Clumper clumper;
         if (hasStem) {
-            const IHair* const patterns[] = {&pattern};
             bool changed = false;
             clumper.SetClumpPatterns(patterns, changed);
             clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
