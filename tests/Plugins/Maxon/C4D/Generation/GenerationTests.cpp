@@ -34,6 +34,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
@@ -194,6 +195,70 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+// Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took
+// other centres, and the strands of a guide that had no strand in sight joined another guide's clump in the render.
+TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEveryStrand) {
+    // So many guides that a share of the strands leaves some of them without a strand.
+    groom_[0]->SetParameter(FromMesh::Count, 400);
+    BaseObject* clump = groom_.Add(PluginId::ClumpModifier);
+    const Groom leaders = AddGroom(mesh_, {PluginId::GuidesFromMeshModifier});
+    leaders[0]->SetParameter(FromMesh::Count, 12);
+    leaders[0]->SetParameter(FromMesh::Seed, 7);
+    Evaluate();
+    const auto render = [&] {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            // The groom's hair object stands where it stands in the document.
+            BaseObject* hair = clone.GetFirstObject();
+            for (const BaseObject* object = Doc().GetFirstObject(); object != groom_.hair; object = object->GetNext())
+                hair = hair->GetNext();
+            strands = GetStrandsById(GetPublishedHair(hair));
+            return true;
+        }));
+        return strands;
+    };
+    const auto getClumpFaces = [&] {
+        GeData holder;
+        std::vector<int> faces;
+        if (const IntegerArrayData* array = GetNodeIntegerArray(clump, ClumpModifier::ClumpFaceIndices, holder))
+            array->GetVectorOfInt(faces);
+        return faces;
+    };
+    for (const int method : {Quorvel::Plumara::Clumper::AtRandom, Quorvel::Plumara::Clumper::FromStrandGroups,
+                             Quorvel::Plumara::Clumper::FromGuides, Quorvel::Plumara::Clumper::FromExternalStrands}) {
+        SCOPED_TRACE(method);
+        Edit(clump, ClumpModifier::CreateMethod, method);
+        if (method == Quorvel::Plumara::Clumper::AtRandom) Edit(clump, ClumpModifier::RandomClumpCount, 30);
+        if (method == Quorvel::Plumara::Clumper::FromExternalStrands)
+            Edit(clump, ClumpModifier::ExternalStrands, BaseLink(leaders.hair));
+        Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+        // The clumps of the last method meet the new method's guides until new ones are made.
+        TakeConsole();
+        std::map<unsigned, std::vector<Vector3f>> whole;
+        std::vector<int> wholeFaces;
+        for (const double share : {1.0, 0.37, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            Press(clump, DescID(ClumpModifier::CreateClumpsButton));
+            Evaluate();
+            const std::map<unsigned, std::vector<Vector3f>> rendered = render();
+            if (share == 1.0) {
+                whole = rendered;
+                wholeFaces = getClumpFaces();
+                ASSERT_NEAR(whole.size(), 5000, 1);
+                ASSERT_FALSE(wholeFaces.empty());
+                continue;
+            }
+            EXPECT_EQ(getClumpFaces(), wholeFaces);
+            ASSERT_EQ(rendered.size(), whole.size());
+            int differing = 0;
+            for (const auto& [id, points] : rendered) differing += points != whole.at(id);
+            EXPECT_EQ(differing, 0) << "of " << whole.size() << " strands";
+        }
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+    }
 }
 
 // The springs were kept by strand index: behind a viewport share, the render's hair started them all afresh, so its

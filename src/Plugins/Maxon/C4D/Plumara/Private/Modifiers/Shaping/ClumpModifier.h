@@ -152,6 +152,9 @@ public:
     /// False outside the clump-hairs mode.
     bool GetSelectedClumpHairs(std::vector<int>& strands);
     int GetClumpCount() const { return clumper_.GetClumpCount(); }
+    /// Drops the clumps, those stored in the node too. For a copy of the document that only grows the strands that
+    /// new clumps are made of.
+    void ForgetClumps();
     /// Has the selections read again from their parameters, and the override controls show them.
     void InvalidateBrushSelection() override;
 
