@@ -1,6 +1,7 @@
 // The clump modifier's commands, selections, override controls and display.
 
 #include <unordered_set>
+#include <utility>
 
 #include "NativeTools/Assert.h"
 #include "Platform/Host/Documents/BaseDocument.h"
@@ -107,7 +108,7 @@ const HairData* ClumpModifier::GetInput(GeData& holder) const {
     return input;
 }
 
-bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
+bool ClumpModifier::MakeClumps(BaseDocument* doc, bool isRestricted) {
     GeData inputHolder;
     const HairData* input = doc ? GetInput(inputHolder) : nullptr;
     if (!input) return false;
@@ -138,9 +139,26 @@ bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
             : GetInternalGuides(&rendered.GetInput());
     if (!GenerateClumps(hair, guides, selected.empty() ? nullptr : &selected, mesh.get())) return false;
     context_ = {};
+    return true;
+}
+
+bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
+    if (!MakeClumps(doc, GetEditMode() == ClumpHairs)) return false;
     SaveWithUndo(doc);
     InvalidateClumps();
     return true;
+}
+
+void ClumpModifier::CreatePendingClumps(BaseObject* op, BaseDocument* doc) {
+    auto* modifier = op && op->GetType() == PluginId::ClumpModifier
+                         ? static_cast<ClumpModifier*>(PlModifier::FromObject(op))
+                         : nullptr;
+    if (!modifier || !std::exchange(modifier->isCreationRequested_, false) || !modifier->isCreationPending_) return;
+    modifier->isCreationPending_ = false;
+    if (modifier->isLoadPending_) modifier->LoadClumperDataFromAttributes();
+    // Clumps that came meanwhile are kept. The clumps belong to the groom's own undo step.
+    if (modifier->clumper_.IsEmpty() && modifier->MakeClumps(doc, false)) modifier->SaveClumperDataToAttributes();
+    modifier->InvalidateClumps();
 }
 
 bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {

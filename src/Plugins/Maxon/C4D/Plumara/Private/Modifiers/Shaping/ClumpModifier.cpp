@@ -347,12 +347,18 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
             : dynamic_cast<const Quorvel::Plumara::IHair*>(evaluation.input.GetGuides().get());
 
     if (isCreationPending_ && evaluation.input.GetStrandCount() > 0) {
-        const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
-        if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
-            context_ = {};
-            isSavePending_ = true;
+        if (IsUsingRenderCount()) {
+            const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
+            if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
+                context_ = {};
+                isSavePending_ = true;
+            }
+            isCreationPending_ = false;
+        } else if (!std::exchange(isCreationRequested_, true)) {
+            // The viewport may show only a share of the strands; the clumps are made of all of them, as Create Clumps
+            // makes them, which takes an evaluation of its own.
+            PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::CreatePendingClumps, Get());
         }
-        isCreationPending_ = false;
     }
     // The selected clumps are known by their centre strands.
     if (evaluation.hair.GetStrandCount() > 0) {

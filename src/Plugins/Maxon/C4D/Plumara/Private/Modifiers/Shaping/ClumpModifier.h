@@ -152,6 +152,9 @@ public:
     /// False outside the clump-hairs mode.
     bool GetSelectedClumpHairs(std::vector<int>& strands);
     int GetClumpCount() const { return clumper_.GetClumpCount(); }
+    /// Makes the clumps that a groom left to be made, of the strands that a render grows. On the main thread: it
+    /// evaluates a copy of the document.
+    static void CreatePendingClumps(BaseObject* op, BaseDocument* doc);
     /// Drops the clumps, those stored in the node too. For a copy of the document that only grows the strands that
     /// new clumps are made of.
     void ForgetClumps();
@@ -225,6 +228,10 @@ private:
     const HairData* GetInput(GeData& holder) const;
     /// Makes clumps by the creation method. `guides` are those that clumps from guides or external strands are made
     /// of; false when such clumps are asked for and there are none.
+    /// Makes clumps by the creation method of the input as a render grows it; in the clump-hairs mode with
+    /// `isRestricted`, of the selected strands only. False when the input, the render's strands or the guides are
+    /// missing.
+    bool MakeClumps(BaseDocument* doc, bool isRestricted);
     bool GenerateClumps(const Quorvel::Plumara::IHair& hair, const Quorvel::Plumara::IHair* guides,
                         const std::vector<int>* strands, const Geometry::IPolygonMeshSA* mesh);
     bool ValidateStems();
@@ -236,6 +243,8 @@ private:
     bool isLoadPending_ = false, isSavePending_ = false;
     /// Set by a groom that brought no clumps, until they are made.
     bool isCreationPending_ = false;
+    /// Set once the main thread has been asked to make them.
+    bool isCreationRequested_ = false;
     /// Set while the modifier writes the override controls itself, which is no edit.
     bool isShowingClump_ = false;
     /// The override controls whose values have been written into the selected clumps, by id less `SelectedAmount`.
