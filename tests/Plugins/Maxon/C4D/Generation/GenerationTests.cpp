@@ -955,6 +955,39 @@ TEST_F(Grooms, AClumpThatBringsNoClumpsMakesThemFromTheStrandsItMeets) {
     }
 }
 
+// A groom's clump that brings no clumps makes them of the strands it meets: of all those that a render grows, whatever
+// share of them the viewport shows, so that the render is that of a groom picked with every strand in sight.
+TEST_F(Grooms, AClumpedGroomPickedBehindAViewportShareRendersAsOnePickedWithEveryStrand) {
+    for (const std::string name : {"Curly", "WetFur"}) {
+        SCOPED_TRACE(name);
+        std::map<unsigned, std::vector<Vector3f>> whole;
+        for (const double share : {1.0, 0.1}) {
+            SCOPED_TRACE(share);
+            ASSERT_TRUE(CreateGroom(Filename(SourcePath("res/grooms") + "/" + name + ".plgroom"), &Doc(), {}, 1, 1));
+            BaseObject* fromGuides = FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier);
+            ASSERT_TRUE(fromGuides);
+            SetNodeInt32(fromGuides, FromGuides::RenderCount, 4000);
+            SetNodeFloat(fromGuides, FromGuides::ViewportFraction, share);
+            Evaluate();
+            std::map<unsigned, std::vector<Vector3f>> rendered;
+            ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                rendered = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+                return true;
+            }));
+            Doc().DoUndo();
+            if (share == 1.0) {
+                whole = rendered;
+                ASSERT_NEAR(whole.size(), 4000, 1);
+                continue;
+            }
+            ASSERT_EQ(rendered.size(), whole.size());
+            int differing = 0;
+            for (const auto& [id, points] : rendered) differing += points != whole.at(id);
+            EXPECT_EQ(differing, 0) << "of " << whole.size() << " strands";
+        }
+    }
+}
+
 // The grooms that ship: the picker shows each with its own picture, and each grows hair on its sphere.
 TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
     const std::string folder = SourcePath("res/grooms");
