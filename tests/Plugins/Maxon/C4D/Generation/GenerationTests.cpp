@@ -259,6 +259,44 @@ TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEv
         }
         EXPECT_THAT(TakeConsole(), IsEmpty());
     }
+
+    // Selected strands are known by their ids: clumps made of them, and their deletion, take the same strands of the
+    // render's, and the render's other strands stay out of the clumps.
+    auto& modifier = *static_cast<ClumpModifier*>(PlModifier::FromObject(clump));
+    const auto getArrays = [&] {
+        std::vector<std::vector<int>> arrays;
+        for (const int id : {ClumpModifier::ClumpFaceIndices, ClumpModifier::RootFaceIndices,
+                             ClumpModifier::RootClosestClumpIndices}) {
+            GeData holder;
+            std::vector<int> values;
+            if (const IntegerArrayData* array = GetNodeIntegerArray(clump, id, holder)) array->GetVectorOfInt(values);
+            arrays.push_back(values);
+        }
+        return arrays;
+    };
+    Edit(clump, ClumpModifier::CreateMethod, int(Quorvel::Plumara::Clumper::AtRandom));
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    std::vector<Quorvel::Plumara::StrandId> selected = GetHair()->GetStrandIds();
+    selected.resize(60);
+    std::vector<std::vector<std::vector<int>>> made;
+    for (const double share : {1.0, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        Edit(clump, ClumpModifier::Mode, int(ClumpModifier::Off));
+        ASSERT_TRUE(modifier.DeleteClumpsCommand(&Doc()));
+        Edit(clump, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+        modifier.SetSelectorStrandIds(selected, true);
+        Press(clump, DescID(ClumpModifier::CreateClumpsButton));
+        made.push_back(getArrays());
+        ASSERT_TRUE(modifier.DeleteClumpsCommand(&Doc()));
+        Evaluate();
+        made.push_back(getArrays());
+    }
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0][2].size(), 5000u);
+    EXPECT_EQ(std::ranges::count_if(made[0][2], [](int index) { return index >= 0; }), 60);
+    EXPECT_TRUE(made[2] == made[0]) << "the same clumps of the selected strands";
+    EXPECT_TRUE(made[3] == made[1]) << "the same deleted";
 }
 
 // The springs were kept by strand index: behind a viewport share, the render's hair started them all afresh, so its

@@ -124,14 +124,13 @@ bool ClumpModifier::MakeClumps(BaseDocument* doc, bool isRestricted) {
     // viewport shows.
     const RenderedInput rendered(*this, *input);
     if (!rendered.IsValid()) {
-        PlPrintf("%s:: Cannot grow the strands of a render to make clumps of", GetTable().name);
+        PlPrintf("%s:: Cannot evaluate the strands that a render grows, so no clumps were made", GetTable().name);
         return false;
     }
     const Hair& hair = rendered.GetHair();
     const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
-    const std::vector<int> selected = GetEditMode() == ClumpHairs
-                                          ? rendered.FindStrands(input->GetHair(), GetSetIndices(hairSelection_))
-                                          : std::vector<int>();
+    const std::vector<int> selected =
+        isRestricted ? rendered.FindStrands(input->GetHair(), GetSetIndices(hairSelection_)) : std::vector<int>();
     GeData guidesHolder;
     const IHair* guides =
         GetInt(CreateMethod) == Clumper::FromExternalStrands
@@ -174,7 +173,8 @@ bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {
             // The strands that the viewport leaves out lose their clumps as well.
             const RenderedInput rendered(*this, *input);
             if (!rendered.IsValid()) {
-                PlPrintf("%s:: Cannot grow the strands of a render to delete clumps of", GetTable().name);
+                PlPrintf("%s:: Cannot evaluate the strands that a render grows, so no clumps were deleted",
+                         GetTable().name);
                 return false;
             }
             const Hair& hair = rendered.GetHair();
