@@ -1026,6 +1026,25 @@ TEST_F(Grooms, AClumpedGroomPickedBehindAViewportShareRendersAsOnePickedWithEver
     }
 }
 
+// A groom's clump asks the main thread for its clumps once. The answer went to the active document only, so a request
+// that met another document was lost, and the clump stayed without clumps when its own document came back.
+TEST_F(Grooms, AClumpWhoseClumpsWereAskedForInAnotherDocumentMakesThemWhenItsDocumentComesBack) {
+    const std::string stack =
+        "<Sphere/><GuidesFromMesh count='30' length='8'/><HairFromGuides renderCount='3000'/>"
+        "<Clump amount='1' clumpCreateMethod='2'/>";
+    ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack), &Doc(), {}, 1, 1));
+    BaseDocument* const doc = &Doc();
+    BaseObject* modifier = doc->GetActiveObject()->GetDownLast();
+    const auto& clumps = *static_cast<ClumpModifier*>(PlModifier::FromObject(modifier));
+    // Evaluated without running events, and those run while no document is active.
+    ASSERT_TRUE(doc->ExecutePasses(nullptr, true, true, true, BUILDFLAGS::NONE));
+    SetActiveDocument(nullptr);
+    Evaluate();
+    SetActiveDocument(doc);
+    Edit(modifier, DescID(ClumpModifier::Amount), 0.9);
+    EXPECT_EQ(clumps.GetClumpCount(), 30);
+}
+
 // The grooms that ship: the picker shows each with its own picture, and each grows hair on its sphere.
 TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
     const std::string folder = SourcePath("res/grooms");

@@ -152,7 +152,8 @@ void ClumpModifier::CreatePendingClumps(BaseObject* op, BaseDocument* doc) {
     auto* modifier = op && op->GetType() == PluginId::ClumpModifier
                          ? static_cast<ClumpModifier*>(PlModifier::FromObject(op))
                          : nullptr;
-    if (!modifier || !std::exchange(modifier->isCreationRequested_, false) || !modifier->isCreationPending_) return;
+    // Later requests find the clumps made.
+    if (!modifier || !modifier->isCreationPending_) return;
     modifier->isCreationPending_ = false;
     if (modifier->isLoadPending_) modifier->LoadClumperDataFromAttributes();
     // Clumps that came meanwhile are kept. The clumps belong to the groom's own undo step.

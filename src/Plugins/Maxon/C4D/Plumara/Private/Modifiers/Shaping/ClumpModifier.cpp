@@ -354,9 +354,10 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
                 isSavePending_ = true;
             }
             isCreationPending_ = false;
-        } else if (!std::exchange(isCreationRequested_, true)) {
+        } else {
             // The viewport may show only a share of the strands; the clumps are made of all of them, as Create Clumps
-            // makes them, which takes an evaluation of its own.
+            // makes them, which takes an evaluation of its own. Each evaluation asks again until they are made: the
+            // main thread passes over a request for a document that is not the active one.
             PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::CreatePendingClumps, Get());
         }
     }

@@ -243,8 +243,6 @@ private:
     bool isLoadPending_ = false, isSavePending_ = false;
     /// Set by a groom that brought no clumps, until they are made.
     bool isCreationPending_ = false;
-    /// Set once the main thread has been asked to make them.
-    bool isCreationRequested_ = false;
     /// Set while the modifier writes the override controls itself, which is no edit.
     bool isShowingClump_ = false;
     /// The override controls whose values have been written into the selected clumps, by id less `SelectedAmount`.
