@@ -1045,6 +1045,20 @@ TEST_F(Grooms, AClumpWhoseClumpsWereAskedForInAnotherDocumentMakesThemWhenItsDoc
     EXPECT_EQ(clumps.GetClumpCount(), 30);
 }
 
+// A scene saved before the main thread has made a groom's clumps keeps no clumps, and brings back none.
+TEST_F(Grooms, AClumpedGroomSavedBeforeItsClumpsAreMadeBringsThemBack) {
+    const std::string stack =
+        "<Sphere/><GuidesFromMesh count='30' length='8'/><HairFromGuides renderCount='3000'/>"
+        "<Clump amount='1' clumpCreateMethod='2'/>";
+    ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack), &Doc(), {}, 1, 1));
+    ASSERT_TRUE(Doc().ExecutePasses(nullptr, true, true, true, BUILDFLAGS::NONE));
+    SaveAndReload();
+    Evaluate();
+    BaseObject* modifier = FindFirstObjectByType(&Doc(), PluginId::ClumpModifier);
+    ASSERT_TRUE(modifier);
+    EXPECT_EQ(static_cast<ClumpModifier*>(PlModifier::FromObject(modifier))->GetClumpCount(), 30);
+}
+
 // The grooms that ship: the picker shows each with its own picture, and each grows hair on its sphere.
 TEST_F(Grooms, EveryShippedGroomIsPicturedAndGrowsOnItsSphere) {
     const std::string folder = SourcePath("res/grooms");

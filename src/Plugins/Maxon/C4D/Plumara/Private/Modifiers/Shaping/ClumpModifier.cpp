@@ -6,6 +6,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -38,6 +39,9 @@ constexpr int ToolChangedEvent = -826267;
 
 /// Where each of the override controls goes into a clump's settings.
 constexpr int OverrideCount = 5;
+
+/// The version of what the node writes of its own: from 1 on, whether a groom's clumps are still to be made.
+constexpr int DiskLevel = 1;
 
 int GetOverrideIndex(int id) {
     return id - Modifier::SelectedAmount;
@@ -199,7 +203,13 @@ bool ClumpModifier::HasNoClumps() const {
 bool ClumpModifier::Read(GeListNode* node, HyperFile* file, int level) {
     isLoadPending_ = true;
     InvalidateSelection();
-    return ShapingModifier::Read(node, file, level);
+    if (!ShapingModifier::Read(node, file, level)) return false;
+    return level < DiskLevel || file->ReadBool(isCreationPending_);
+}
+
+bool ClumpModifier::Write(GeListNode* node, HyperFile* file) {
+    // A scene saved before a groom's clumps are made makes them when it is opened.
+    return ShapingModifier::Write(node, file) && file->WriteBool(isCreationPending_);
 }
 
 bool ClumpModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
@@ -454,7 +464,7 @@ bool ClumpModifier::ApplyRampOverride(int rampId, Clumper::Parameter curve) {
 
 bool RegisterClumpModifier() {
     return RegisterModifier<ClumpModifier>(
-        {PluginId::ClumpModifier, StringId::ClumpModifier, "OClumpModifier", "PlumaraClump"});
+        {PluginId::ClumpModifier, StringId::ClumpModifier, "OClumpModifier", "PlumaraClump", false, DiskLevel});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

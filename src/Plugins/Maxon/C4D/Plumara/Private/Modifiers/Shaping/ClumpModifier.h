@@ -183,6 +183,7 @@ public:
     // The host's callbacks
 
     bool Read(GeListNode* node, HyperFile* file, int level) override;
+    bool Write(GeListNode* node, HyperFile* file) override;
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                 AliasTrans* trans) override;
     bool Message(GeListNode* node, int type, void* data) override;
