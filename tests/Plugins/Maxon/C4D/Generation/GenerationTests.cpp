@@ -34,6 +34,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
@@ -194,6 +195,108 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+// Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took
+// other centres, and the strands of a guide that had no strand in sight joined another guide's clump in the render.
+TEST_F(Generation, ClumpsCreatedBehindAViewportShareAreThoseCreatedWhenItShowsEveryStrand) {
+    // So many guides that a share of the strands leaves some of them without a strand.
+    groom_[0]->SetParameter(FromMesh::Count, 400);
+    BaseObject* clump = groom_.Add(PluginId::ClumpModifier);
+    const Groom leaders = AddGroom(mesh_, {PluginId::GuidesFromMeshModifier});
+    leaders[0]->SetParameter(FromMesh::Count, 12);
+    leaders[0]->SetParameter(FromMesh::Seed, 7);
+    Evaluate();
+    const auto render = [&] {
+        std::map<unsigned, std::vector<Vector3f>> strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            // The groom's hair object stands where it stands in the document.
+            BaseObject* hair = clone.GetFirstObject();
+            for (const BaseObject* object = Doc().GetFirstObject(); object != groom_.hair; object = object->GetNext())
+                hair = hair->GetNext();
+            strands = GetStrandsById(GetPublishedHair(hair));
+            return true;
+        }));
+        return strands;
+    };
+    const auto getClumpFaces = [&] {
+        GeData holder;
+        std::vector<int> faces;
+        if (const IntegerArrayData* array = GetNodeIntegerArray(clump, ClumpModifier::ClumpFaceIndices, holder))
+            array->GetVectorOfInt(faces);
+        return faces;
+    };
+    for (const int method : {Quorvel::Plumara::Clumper::AtRandom, Quorvel::Plumara::Clumper::FromStrandGroups,
+                             Quorvel::Plumara::Clumper::FromGuides, Quorvel::Plumara::Clumper::FromExternalStrands}) {
+        SCOPED_TRACE(method);
+        Edit(clump, ClumpModifier::CreateMethod, method);
+        if (method == Quorvel::Plumara::Clumper::AtRandom) Edit(clump, ClumpModifier::RandomClumpCount, 30);
+        if (method == Quorvel::Plumara::Clumper::FromExternalStrands)
+            Edit(clump, ClumpModifier::ExternalStrands, BaseLink(leaders.hair));
+        Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+        // The clumps of the last method meet the new method's guides until new ones are made.
+        TakeConsole();
+        std::map<unsigned, std::vector<Vector3f>> whole;
+        std::vector<int> wholeFaces;
+        for (const double share : {1.0, 0.37, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            Press(clump, DescID(ClumpModifier::CreateClumpsButton));
+            Evaluate();
+            const std::map<unsigned, std::vector<Vector3f>> rendered = render();
+            if (share == 1.0) {
+                whole = rendered;
+                wholeFaces = getClumpFaces();
+                ASSERT_NEAR(whole.size(), 5000, 1);
+                ASSERT_FALSE(wholeFaces.empty());
+                continue;
+            }
+            EXPECT_EQ(getClumpFaces(), wholeFaces);
+            ASSERT_EQ(rendered.size(), whole.size());
+            int differing = 0;
+            for (const auto& [id, points] : rendered) differing += points != whole.at(id);
+            EXPECT_EQ(differing, 0) << "of " << whole.size() << " strands";
+        }
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+    }
+
+    // Selected strands are known by their ids: clumps made of them, and their deletion, take the same strands of the
+    // render's, and the render's other strands stay out of the clumps.
+    auto& modifier = *static_cast<ClumpModifier*>(PlModifier::FromObject(clump));
+    const auto getArrays = [&] {
+        std::vector<std::vector<int>> arrays;
+        for (const int id : {ClumpModifier::ClumpFaceIndices, ClumpModifier::RootFaceIndices,
+                             ClumpModifier::RootClosestClumpIndices}) {
+            GeData holder;
+            std::vector<int> values;
+            if (const IntegerArrayData* array = GetNodeIntegerArray(clump, id, holder)) array->GetVectorOfInt(values);
+            arrays.push_back(values);
+        }
+        return arrays;
+    };
+    Edit(clump, ClumpModifier::CreateMethod, int(Quorvel::Plumara::Clumper::AtRandom));
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    std::vector<Quorvel::Plumara::StrandId> selected = GetHair()->GetStrandIds();
+    selected.resize(60);
+    std::vector<std::vector<std::vector<int>>> made;
+    for (const double share : {1.0, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        Edit(clump, ClumpModifier::Mode, int(ClumpModifier::Off));
+        ASSERT_TRUE(modifier.DeleteClumpsCommand(&Doc()));
+        Edit(clump, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+        modifier.SetSelectorStrandIds(selected, true);
+        Press(clump, DescID(ClumpModifier::CreateClumpsButton));
+        made.push_back(getArrays());
+        ASSERT_TRUE(modifier.DeleteClumpsCommand(&Doc()));
+        Evaluate();
+        made.push_back(getArrays());
+    }
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0][2].size(), 5000u);
+    EXPECT_EQ(std::ranges::count_if(made[0][2], [](int index) { return index >= 0; }), 60);
+    EXPECT_TRUE(made[2] == made[0]) << "the same clumps of the selected strands";
+    EXPECT_TRUE(made[3] == made[1]) << "the same deleted";
 }
 
 // The springs were kept by strand index: behind a viewport share, the render's hair started them all afresh, so its
@@ -888,6 +991,72 @@ TEST_F(Grooms, AClumpThatBringsNoClumpsMakesThemFromTheStrandsItMeets) {
         EXPECT_EQ(clumps.GetClumpCount(), clumpCount);
         Doc().DoUndo();
     }
+}
+
+// A groom's clump that brings no clumps makes them of the strands it meets: of all those that a render grows, whatever
+// share of them the viewport shows, so that the render is that of a groom picked with every strand in sight.
+TEST_F(Grooms, AClumpedGroomPickedBehindAViewportShareRendersAsOnePickedWithEveryStrand) {
+    for (const std::string name : {"Curly", "WetFur"}) {
+        SCOPED_TRACE(name);
+        std::map<unsigned, std::vector<Vector3f>> whole;
+        for (const double share : {1.0, 0.1}) {
+            SCOPED_TRACE(share);
+            ASSERT_TRUE(CreateGroom(Filename(SourcePath("res/grooms") + "/" + name + ".plgroom"), &Doc(), {}, 1, 1));
+            BaseObject* fromGuides = FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier);
+            ASSERT_TRUE(fromGuides);
+            SetNodeInt32(fromGuides, FromGuides::RenderCount, 4000);
+            SetNodeFloat(fromGuides, FromGuides::ViewportFraction, share);
+            Evaluate();
+            std::map<unsigned, std::vector<Vector3f>> rendered;
+            ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                rendered = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+                return true;
+            }));
+            Doc().DoUndo();
+            if (share == 1.0) {
+                whole = rendered;
+                ASSERT_NEAR(whole.size(), 4000, 1);
+                continue;
+            }
+            ASSERT_EQ(rendered.size(), whole.size());
+            int differing = 0;
+            for (const auto& [id, points] : rendered) differing += points != whole.at(id);
+            EXPECT_EQ(differing, 0) << "of " << whole.size() << " strands";
+        }
+    }
+}
+
+// A groom's clump asks the main thread for its clumps once. The answer went to the active document only, so a request
+// that met another document was lost, and the clump stayed without clumps when its own document came back.
+TEST_F(Grooms, AClumpWhoseClumpsWereAskedForInAnotherDocumentMakesThemWhenItsDocumentComesBack) {
+    const std::string stack =
+        "<Sphere/><GuidesFromMesh count='30' length='8'/><HairFromGuides renderCount='3000'/>"
+        "<Clump amount='1' clumpCreateMethod='2'/>";
+    ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack), &Doc(), {}, 1, 1));
+    BaseDocument* const doc = &Doc();
+    BaseObject* modifier = doc->GetActiveObject()->GetDownLast();
+    const auto& clumps = *static_cast<ClumpModifier*>(PlModifier::FromObject(modifier));
+    // Evaluated without running events, and those run while no document is active.
+    ASSERT_TRUE(doc->ExecutePasses(nullptr, true, true, true, BUILDFLAGS::NONE));
+    SetActiveDocument(nullptr);
+    Evaluate();
+    SetActiveDocument(doc);
+    Edit(modifier, DescID(ClumpModifier::Amount), 0.9);
+    EXPECT_EQ(clumps.GetClumpCount(), 30);
+}
+
+// A scene saved before the main thread has made a groom's clumps keeps no clumps, and brings back none.
+TEST_F(Grooms, AClumpedGroomSavedBeforeItsClumpsAreMadeBringsThemBack) {
+    const std::string stack =
+        "<Sphere/><GuidesFromMesh count='30' length='8'/><HairFromGuides renderCount='3000'/>"
+        "<Clump amount='1' clumpCreateMethod='2'/>";
+    ASSERT_TRUE(CreateGroom(WriteGroom("Clumped", stack), &Doc(), {}, 1, 1));
+    ASSERT_TRUE(Doc().ExecutePasses(nullptr, true, true, true, BUILDFLAGS::NONE));
+    SaveAndReload();
+    Evaluate();
+    BaseObject* modifier = FindFirstObjectByType(&Doc(), PluginId::ClumpModifier);
+    ASSERT_TRUE(modifier);
+    EXPECT_EQ(static_cast<ClumpModifier*>(PlModifier::FromObject(modifier))->GetClumpCount(), 30);
 }
 
 // The grooms that ship: the picker shows each with its own picture, and each grows hair on its sphere.

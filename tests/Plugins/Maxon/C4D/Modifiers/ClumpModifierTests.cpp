@@ -33,6 +33,8 @@ protected:
     void SetUp() override {
         ModifierTest::SetUp();
         MakeGroom(PluginId::ClumpModifier, Strands());
+        // Clumps are made of the strands that a copy of the document grows as a render does.
+        Testing::TestOperator::Of(groom_[0]).copiesShape = true;
         input_ = GetOutputStrands();
     }
 
@@ -102,6 +104,7 @@ TEST_F(ClumpModifierTest, ClumpsSurviveUndoCopiesAndAFreshDocument) {
     ASSERT_NO_FATAL_FAILURE(SaveAndReload("clumps.c4d"));
     FindModifier(Doc());
     Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) { Testing::Fill(hair, Strands()); };
+    Testing::TestOperator::Of(groom_[0]).copiesShape = true;
     Testing::Evaluate();
     EXPECT_EQ(GetModifier().GetClumpCount(), 4);
     EXPECT_TRUE(GetOutputStrands() == clumped);
@@ -149,6 +152,7 @@ TEST_F(ClumpModifierTest, ClumpsMadeFromGuidesKeepTheirGuidesAfterAReload) {
     strands.SetGuideDependencies(0, strands.GetStrandCount(), guides.data());
     groom_.hair->Delete();
     MakeGroom(PluginId::ClumpModifier, strands);
+    Testing::TestOperator::Of(groom_[0]).copiesShape = true;
 
     Edit(modifier_, Modifier::CreateMethod, int(Clumper::FromGuides));
     Press(modifier_, DescID(Modifier::CreateClumpsButton));
@@ -178,6 +182,7 @@ TEST_F(ClumpModifierTest, ClumpsFromAnotherHairObjectGatherAroundItsStrands) {
     Testing::TestOperator::Of(leaders[0]).shape = [](Hair& hair) {
         Testing::Fill(hair, MakeStrands(3).WithIdsFrom(500));
     };
+    Testing::TestOperator::Of(leaders[0]).copiesShape = true;
     Testing::Evaluate();
     Edit(modifier_, Modifier::ExternalStrands, BaseLink(leaders.hair));
     Press(modifier_, DescID(Modifier::CreateClumpsButton));

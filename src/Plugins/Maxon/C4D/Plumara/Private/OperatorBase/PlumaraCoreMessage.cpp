@@ -9,6 +9,7 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedMessage.h"
@@ -66,7 +67,7 @@ Node* GetNode(const AtomArray& nodes, std::size_t index = 0) {
 bool CarriesLinks(std::int64_t type) {
     using enum PlumaraCoreMessage::Type;
     return type == DeleteTag || type == SelectObject || type == InsertIntoStack || type == DeleteObjects ||
-           type == EndHairBake || type == EndGuidesBake;
+           type == EndHairBake || type == EndGuidesBake || type == CreatePendingClumps;
 }
 
 bool IsHostTool(int tool) {
@@ -154,6 +155,7 @@ void PlumaraCoreMessage::Handle(std::int64_t type, std::int64_t payload, BaseDoc
         case DeleteObjects: return DeleteWithUndo(*doc, nodes());
         case EndHairBake: return BakedHairModifier::EndBake(GetNode<BaseObject>(nodes()), doc);
         case EndGuidesBake: return BakeableInterface::EndBake(GetNode<BaseObject>(nodes()), doc);
+        case CreatePendingClumps: return ClumpModifier::CreatePendingClumps(GetNode<BaseObject>(nodes()), doc);
     }
 }
 

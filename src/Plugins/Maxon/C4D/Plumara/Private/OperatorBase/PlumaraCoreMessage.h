@@ -14,16 +14,17 @@ class PlumaraCoreMessage : public MessageData {
 public:
     /// What can be asked for, each with what it is sent with.
     enum Type {
-        LeaveTool = 1,           ///< Nothing. Goes back to the host's tool that was used last.
-        DeleteTag = 2,           ///< A link.
-        SelectObject = 3,        ///< A link.
-        InsertIntoStack = 4,     ///< A list: an operator, and the hair object or operator to insert it at.
-        SetDocumentFrame = 5,    ///< The frame.
-        DeleteObjects = 6,       ///< A list.
-        EndHairBake = 7,         ///< A link to the baked operator.
-        EndGuidesBake = 8,       ///< The same.
-        RefreshAttributes = 9,   ///< Nothing.
-        RequestEvaluation = 10,  ///< The flags of `EventAdd`.
+        LeaveTool = 1,             ///< Nothing. Goes back to the host's tool that was used last.
+        DeleteTag = 2,             ///< A link.
+        SelectObject = 3,          ///< A link.
+        InsertIntoStack = 4,       ///< A list: an operator, and the hair object or operator to insert it at.
+        SetDocumentFrame = 5,      ///< The frame.
+        DeleteObjects = 6,         ///< A list.
+        EndHairBake = 7,           ///< A link to the baked operator.
+        EndGuidesBake = 8,         ///< The same.
+        RefreshAttributes = 9,     ///< Nothing.
+        RequestEvaluation = 10,    ///< The flags of `EventAdd`.
+        CreatePendingClumps = 11,  ///< A link to a clump modifier.
     };
 
     // Any thread may send. Messages are carried out in order, and pass over nodes that have been deleted by then.

@@ -1,6 +1,7 @@
 // The clump modifier's commands, selections, override controls and display.
 
 #include <unordered_set>
+#include <utility>
 
 #include "NativeTools/Assert.h"
 #include "Platform/Host/Documents/BaseDocument.h"
@@ -13,6 +14,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Display/ScopedStrandDrawer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/RenderEvaluation.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -39,6 +41,63 @@ int CountSet(const std::vector<bool>& bits) {
     QV_THROW(Logic, "", "Assert failed");
 }
 
+/// The input strands of a clump modifier as a render grows them. While its hair object grows its render count, they
+/// are the modifier's own input, and nothing is evaluated again.
+class RenderedInput {
+public:
+    RenderedInput(const ClumpModifier& modifier, const HairData& input) : input_(&input), node_(modifier.GetObject()) {
+        if (modifier.IsUsingRenderCount()) return;
+        // The copy's own clumps would only cost time, and say what they say of the strands again.
+        evaluation_ = std::make_unique<RenderEvaluation>(*modifier.GetObject(), [](BaseObject& copy) {
+            static_cast<ClumpModifier*>(PlModifier::FromObject(&copy))->ForgetClumps();
+        });
+        const PlModifier* copy = PlModifier::FromObject(evaluation_->GetObject());
+        const HairData* rendered = copy ? copy->GetStrandsData(PlugId::InputStrands, holder_) : nullptr;
+        if (!rendered) {
+            input_ = nullptr;
+            return;
+        }
+        input_ = rendered;
+        node_ = evaluation_->GetObject();
+    }
+
+    /// False when the document could not be evaluated as a render.
+    bool IsValid() const { return input_ != nullptr; }
+    const HairData& GetInput() const { return *input_; }
+    const Hair& GetHair() const { return input_->GetHair(); }
+    /// The modifier's node in the document that grew the strands.
+    const BaseObject* GetNode() const { return node_; }
+
+    /// The strands that have the ids of the given strands of `viewport`. A hair without ids names its strands by
+    /// index.
+    std::vector<int> FindStrands(const IHair& viewport, const std::vector<int>& strands) const {
+        if (!evaluation_) return strands;
+        const auto getIds = [](const IHair& hair) {
+            std::vector<StrandId> ids = hair.GetStrandIds();
+            if (!hair.HasStrandIds()) {
+                ids.resize(hair.GetStrandCount());
+                for (int strand = 0; strand < hair.GetStrandCount(); ++strand) ids[strand] = StrandId(strand);
+            }
+            return ids;
+        };
+        const std::vector<StrandId> viewportIds = getIds(viewport);
+        std::unordered_set<StrandId> wanted;
+        for (const int strand : strands)
+            if (strand >= 0 && strand < std::ssize(viewportIds)) wanted.insert(viewportIds[strand]);
+        const std::vector<StrandId> ids = getIds(GetHair());
+        std::vector<int> found;
+        for (int strand = 0; strand < std::ssize(ids); ++strand)
+            if (wanted.contains(ids[strand])) found.push_back(strand);
+        return found;
+    }
+
+private:
+    const HairData* input_;
+    const BaseObject* node_;
+    std::unique_ptr<RenderEvaluation> evaluation_;
+    GeData holder_;
+};
+
 }  // namespace
 
 // Commands
@@ -49,12 +108,10 @@ const HairData* ClumpModifier::GetInput(GeData& holder) const {
     return input;
 }
 
-bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
+bool ClumpModifier::MakeClumps(BaseDocument* doc, bool isRestricted) {
     GeData inputHolder;
     const HairData* input = doc ? GetInput(inputHolder) : nullptr;
     if (!input) return false;
-    const Hair& hair = input->GetHair();
-    const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
 
     // The new clumps join those that are stored, whose settings the generation reads.
     if (isLoadPending_) LoadClumperDataFromAttributes();
@@ -63,16 +120,45 @@ bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
     SetModulation();
     ValidateSelectionFromAttributes();
 
-    const std::vector<int> selected = GetEditMode() == ClumpHairs ? GetSetIndices(hairSelection_) : std::vector<int>();
+    // Clumps are made from the strands that a render grows, so that they are the same whatever share of them the
+    // viewport shows.
+    const RenderedInput rendered(*this, *input);
+    if (!rendered.IsValid()) {
+        PlPrintf("%s:: Cannot evaluate the strands that a render grows, so no clumps were made", GetTable().name);
+        return false;
+    }
+    const Hair& hair = rendered.GetHair();
+    const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
+    const std::vector<int> selected =
+        isRestricted ? rendered.FindStrands(input->GetHair(), GetSetIndices(hairSelection_)) : std::vector<int>();
     GeData guidesHolder;
-    const IHair* guides = GetInt(CreateMethod) == Clumper::FromExternalStrands
-                              ? GetExternalGuides(Get(), doc, ExternalStrands, guidesHolder)
-                              : GetInternalGuides(input);
+    const IHair* guides =
+        GetInt(CreateMethod) == Clumper::FromExternalStrands
+            ? GetExternalGuides(rendered.GetNode(), rendered.GetNode()->GetDocument(), ExternalStrands, guidesHolder)
+            : GetInternalGuides(&rendered.GetInput());
     if (!GenerateClumps(hair, guides, selected.empty() ? nullptr : &selected, mesh.get())) return false;
     context_ = {};
+    return true;
+}
+
+bool ClumpModifier::CreateClumpsCommand(BaseDocument* doc) {
+    if (!MakeClumps(doc, GetEditMode() == ClumpHairs)) return false;
     SaveWithUndo(doc);
     InvalidateClumps();
     return true;
+}
+
+void ClumpModifier::CreatePendingClumps(BaseObject* op, BaseDocument* doc) {
+    auto* modifier = op && op->GetType() == PluginId::ClumpModifier
+                         ? static_cast<ClumpModifier*>(PlModifier::FromObject(op))
+                         : nullptr;
+    // Later requests find the clumps made.
+    if (!modifier || !modifier->isCreationPending_) return;
+    modifier->isCreationPending_ = false;
+    if (modifier->isLoadPending_) modifier->LoadClumperDataFromAttributes();
+    // Clumps that came meanwhile are kept. The clumps belong to the groom's own undo step.
+    if (modifier->clumper_.IsEmpty() && modifier->MakeClumps(doc, false)) modifier->SaveClumperDataToAttributes();
+    modifier->InvalidateClumps();
 }
 
 bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {
@@ -85,9 +171,16 @@ bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {
     switch (GetEditMode()) {
         case Off: clumper_.Clear(); break;
         case ClumpHairs: {
-            const Hair& hair = input->GetHair();
+            // The strands that the viewport leaves out lose their clumps as well.
+            const RenderedInput rendered(*this, *input);
+            if (!rendered.IsValid()) {
+                PlPrintf("%s:: Cannot evaluate the strands that a render grows, so no clumps were deleted",
+                         GetTable().name);
+                return false;
+            }
+            const Hair& hair = rendered.GetHair();
             const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
-            const std::vector<int> selected = GetSetIndices(hairSelection_);
+            const std::vector<int> selected = rendered.FindStrands(input->GetHair(), GetSetIndices(hairSelection_));
             clumper_.DeleteClumpsOnHair(hair, selected.empty() ? nullptr : &selected, mesh.get(), true);
             break;
         }
@@ -136,6 +229,13 @@ bool ClumpModifier::GenerateClumps(const IHair& hair, const IHair* guides, const
         default: break;
     }
     return true;
+}
+
+void ClumpModifier::ForgetClumps() {
+    clumper_.Clear();
+    SaveClumperDataToAttributes();
+    isLoadPending_ = isCreationPending_ = false;
+    context_ = {};
 }
 
 void ClumpModifier::SaveWithUndo(BaseDocument* doc) {

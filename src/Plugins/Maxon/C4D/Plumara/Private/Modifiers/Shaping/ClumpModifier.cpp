@@ -6,6 +6,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -38,6 +39,9 @@ constexpr int ToolChangedEvent = -826267;
 
 /// Where each of the override controls goes into a clump's settings.
 constexpr int OverrideCount = 5;
+
+/// The version of what the node writes of its own: from 1 on, whether a groom's clumps are still to be made.
+constexpr int DiskLevel = 1;
 
 int GetOverrideIndex(int id) {
     return id - Modifier::SelectedAmount;
@@ -199,7 +203,13 @@ bool ClumpModifier::HasNoClumps() const {
 bool ClumpModifier::Read(GeListNode* node, HyperFile* file, int level) {
     isLoadPending_ = true;
     InvalidateSelection();
-    return ShapingModifier::Read(node, file, level);
+    if (!ShapingModifier::Read(node, file, level)) return false;
+    return level < DiskLevel || file->ReadBool(isCreationPending_);
+}
+
+bool ClumpModifier::Write(GeListNode* node, HyperFile* file) {
+    // A scene saved before a groom's clumps are made makes them when it is opened.
+    return ShapingModifier::Write(node, file) && file->WriteBool(isCreationPending_);
 }
 
 bool ClumpModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
@@ -347,12 +357,19 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
             : dynamic_cast<const Quorvel::Plumara::IHair*>(evaluation.input.GetGuides().get());
 
     if (isCreationPending_ && evaluation.input.GetStrandCount() > 0) {
-        const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
-        if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
-            context_ = {};
-            isSavePending_ = true;
+        if (IsUsingRenderCount()) {
+            const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
+            if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
+                context_ = {};
+                isSavePending_ = true;
+            }
+            isCreationPending_ = false;
+        } else {
+            // The viewport may show only a share of the strands; the clumps are made of all of them, as Create Clumps
+            // makes them, which takes an evaluation of its own. Each evaluation asks again until they are made: the
+            // main thread passes over a request for a document that is not the active one.
+            PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::CreatePendingClumps, Get());
         }
-        isCreationPending_ = false;
     }
     // The selected clumps are known by their centre strands.
     if (evaluation.hair.GetStrandCount() > 0) {
@@ -447,7 +464,7 @@ bool ClumpModifier::ApplyRampOverride(int rampId, Clumper::Parameter curve) {
 
 bool RegisterClumpModifier() {
     return RegisterModifier<ClumpModifier>(
-        {PluginId::ClumpModifier, StringId::ClumpModifier, "OClumpModifier", "PlumaraClump"});
+        {PluginId::ClumpModifier, StringId::ClumpModifier, "OClumpModifier", "PlumaraClump", false, DiskLevel});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

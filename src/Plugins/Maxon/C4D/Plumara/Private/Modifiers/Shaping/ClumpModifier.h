@@ -152,6 +152,12 @@ public:
     /// False outside the clump-hairs mode.
     bool GetSelectedClumpHairs(std::vector<int>& strands);
     int GetClumpCount() const { return clumper_.GetClumpCount(); }
+    /// Makes the clumps that a groom left to be made, of the strands that a render grows. On the main thread: it
+    /// evaluates a copy of the document.
+    static void CreatePendingClumps(BaseObject* op, BaseDocument* doc);
+    /// Drops the clumps, those stored in the node too. For a copy of the document that only grows the strands that
+    /// new clumps are made of.
+    void ForgetClumps();
     /// Has the selections read again from their parameters, and the override controls show them.
     void InvalidateBrushSelection() override;
 
@@ -177,6 +183,7 @@ public:
     // The host's callbacks
 
     bool Read(GeListNode* node, HyperFile* file, int level) override;
+    bool Write(GeListNode* node, HyperFile* file) override;
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                 AliasTrans* trans) override;
     bool Message(GeListNode* node, int type, void* data) override;
@@ -222,6 +229,10 @@ private:
     const HairData* GetInput(GeData& holder) const;
     /// Makes clumps by the creation method. `guides` are those that clumps from guides or external strands are made
     /// of; false when such clumps are asked for and there are none.
+    /// Makes clumps by the creation method of the input as a render grows it; in the clump-hairs mode with
+    /// `isRestricted`, of the selected strands only. False when the input, the render's strands or the guides are
+    /// missing.
+    bool MakeClumps(BaseDocument* doc, bool isRestricted);
     bool GenerateClumps(const Quorvel::Plumara::IHair& hair, const Quorvel::Plumara::IHair* guides,
                         const std::vector<int>* strands, const Geometry::IPolygonMeshSA* mesh);
     bool ValidateStems();
