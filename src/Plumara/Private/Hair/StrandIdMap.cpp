@@ -196,24 +196,13 @@ Core::Array<StrandId> ReassignStrandIds(Span<const StrandId> strandIds, Span<con
         if (!isChosen[strand]) taken.Set(ids[strand], strand);
     }
 
-    // Ids are only ever taken here, so each wanted id's chain of rehashes resumes where it last stopped: else a million
-    // equal ids would each walk it from its start.
-    StrandIdMap resumePoints;
+    // Ids are only ever taken here: none that a strand holds is free to another, whatever its place.
+    FreeIdFinder finder(taken, 0);
     for (int k = 0; k < strands.size(); ++k) {
         const int strand = strands[k];
         StrandId wanted = newIds[k] != StrandIdInvalid ? newIds[k] : ids[strand];
         if (wanted == StrandIdInvalid) wanted = 0;
-        StrandId id = wanted;
-        if (taken.Find(id) != StrandIdMap::NotFound) {
-            const int remembered = resumePoints.Find(wanted);
-            StrandId start = id = remembered == StrandIdMap::NotFound ? wanted : static_cast<StrandId>(remembered);
-            while (taken.Find(id) != StrandIdMap::NotFound) {
-                id = Rehash(id);
-                // The hash is a permutation, and a few of its cycles are short enough to be used up.
-                if (id == start) start = id = (id + 1) % StrandIdInvalid;
-            }
-            resumePoints.Set(wanted, static_cast<int>(id));
-        }
+        const StrandId id = finder.Find(wanted, strand);
         taken.Set(id, strand);
         ids[strand] = id;
     }
