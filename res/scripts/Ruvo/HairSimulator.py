@@ -73,11 +73,12 @@ class Guides:
         self.particles = solver.CreateParticles(descriptions, AllParticleFields, self.ids)
         self.rootIds = [self.ids[first] for count, first in zip(self.counts, self._offsets()) if count > 0]
         self.roots = solver.SelectParticles(self.particles, lambda p: p.mass == 0, ruvo.ParticleInformation.Mass)
-        solver.CreateConstraints(self._constraints(parameters), AllConstraintFields)
+        constraints = self._constraints(parameters)
+        solver.CreateConstraints(constraints, AllConstraintFields)
         self.meshes = None
         self.meshPoses = []
 
-        if not initialState.IsEmpty():
+        if not initialState.IsEmpty() and self._fits(initialState, len(constraints)):
             # The capture holds the collision particles of its frame too, which the solver would not find: make them
             # first, under the same ids as then. Each frame makes them again where their meshes are, so what the
             # capture gives them is passed by.
@@ -87,6 +88,20 @@ class Guides:
             solver.UpdateObjectsFromCapture(initialState, Position | Velocity, NoConstraintFields, True, False)
         self.rootPositions = self._roots(simulator)
         self.time = None
+
+    def _fits(self, initialState, constraintCount):
+        """Whether the capture was taken of guides such as these. The particles and constraints of the capture are
+        those of the guides, in the order in which they are made, and then a particle for each collision mesh of its
+        frame, which has no constraint: so the same strand and point counts make the same constraint count and no more
+        particles. Guides that do not fit would take other strands' points, or a part of the state: they start as they
+        come in, with one warning."""
+        particles, held = initialState.GetParticleCount(), initialState.GetConstraintCount()
+        if held == constraintCount and particles >= len(self.ids):
+            return True
+        ruvo.LogWarning("The captured state does not fit the guides: it holds %d particles and %d constraints, and "
+                        "the guides make %d and %d; the simulation starts from the guides as they are until the "
+                        "state is captured again" % (particles, held, len(self.ids), constraintCount))
+        return False
 
     def _offsets(self):
         first = 0

@@ -8,6 +8,7 @@
 
 #include "NativeTools/Profile/Scope.h"
 #include "Ruvo/solver/Collision/CollisionDetection.h"
+#include "Ruvo/solver/Contacts/Coefficients.h"
 #include "Ruvo/solver/OpenCL/OpenCLAdapter.h"
 #include "Ruvo/solver/OpenCL/OpenCLKernel.h"
 
@@ -52,6 +53,13 @@ SolverManager::SolverManager(OpenCLAdapter& adapter)
 SolverManager::~SolverManager() = default;
 
 void SolverManager::SetParams(const Ruvo_SolverParams* params) {
+    if (params) {
+        const char* misfit = FindCoefficientNotANumber(params->pbdParticleRestitutionCoefficient,
+                                                       params->pbdParticleFrictionCoefficient);
+        if (misfit)
+            Refuse(std::string("Solver parameters have a particle ") + misfit + " coefficient that is not a number",
+                   "");
+    }
     *params_ = params ? *params : Ruvo_SolverParams();
     params_->hasOpenCL = adapter_.IsInitialized();
     factory_.SetParams(params_);

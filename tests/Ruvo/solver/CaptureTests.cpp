@@ -248,12 +248,16 @@ TEST_F(Capture, WritesBackToTheCapturedIds) {
         EXPECT_EQ(cube->GetFaceCount(), 12);
     }
 
-    // This solver has no collider engine, and the colliders come first.
+    // This solver has no collider engine, and the colliders come first. What it lacks is said once, however much.
     for (const bool exitOnError : {false, true}) {
         Scene other;
         other.Add(Particle({}));
+        log.Clear();
         EXPECT_FALSE(capture.UpdateSolverObjects(other.solver, ParticleInformation_All, {}, false, exitOnError));
         EXPECT_EQ(other.solver.GetPosition(0).y(), exitOnError ? 0 : 3);
+        EXPECT_THAT(
+            log.Warnings(),
+            ElementsAre("The capture holds 4 of 5 particles and 2 of 2 constraints that the solver does not have"));
     }
 }
 
@@ -829,7 +833,8 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
         {"a collider's infinite restitution", particle(Collider, [=](auto& p) { p.restitutionCoefficient = Infinity; }),
          nullptr},
         {"a collider's restitution that is not a number",
-         particle(Collider, [=](auto& p) { p.restitutionCoefficient = NaN; }), nullptr},
+         particle(Collider, [=](auto& p) { p.restitutionCoefficient = NaN; }),
+         "Capture has a particle whose restitution is not a number"},
         {"a collider's negative restitution", particle(Collider, [=](auto& p) { p.restitutionCoefficient = -1e30f; }),
          nullptr},
         {"a collider's friction at the largest float",
@@ -837,11 +842,28 @@ TEST(CaptureValues, AValueThatNoSolverCanHoldRefusesTheFile) {
         {"a collider's infinite friction", particle(Collider, [=](auto& p) { p.frictionCoefficient = Infinity; }),
          nullptr},
         {"a collider's friction that is not a number",
-         particle(Collider, [=](auto& p) { p.frictionCoefficient = NaN; }), nullptr},
+         particle(Collider, [=](auto& p) { p.frictionCoefficient = NaN; }),
+         "Capture has a particle whose friction is not a number"},
         {"a collider's negative friction", particle(Collider, [=](auto& p) { p.frictionCoefficient = -1e30f; }),
          nullptr},
         {"a particle's restitution and friction, which the solver takes from its parameters",
          every([](ParticleDescription& p) { p.restitutionCoefficient = p.frictionCoefficient = 1e30f; }), nullptr},
+        {"a particle's restitution and friction that are not a number, which the solver takes from its parameters",
+         every([](ParticleDescription& p) { p.restitutionCoefficient = p.frictionCoefficient = NaN; }), nullptr},
+        {"a capsule's restitution that is not a number",
+         [=](CaptureRecords& r) {
+             r.constraints.at(0).type = ConstraintType_ColliderCapsule;
+             r.constraints.at(0).restitutionCoefficient = NaN;
+         },
+         "Capture has a constraint whose restitution is not a number"},
+        {"a capsule's friction that is not a number",
+         [=](CaptureRecords& r) {
+             r.constraints.at(0).type = ConstraintType_ColliderCapsule;
+             r.constraints.at(0).frictionCoefficient = NaN;
+         },
+         "Capture has a constraint whose friction is not a number"},
+        {"a distance's friction that is not a number, which it has no use for",
+         [=](CaptureRecords& r) { r.constraints.at(0).frictionCoefficient = NaN; }, nullptr},
         {"a mesh vertex that is not a number", [=](CaptureRecords& r) { r.meshes.at(0).vertices.at(4)[0] = NaN; },
          nullptr},
         {"a mesh vertex velocity that is not a number",

@@ -426,17 +426,73 @@ TEST(Contacts, ABodyLandingOnTwoSupportsIsStoppedOnceNotTwice) {
     EXPECT_THAT(scene.solver.GetVelocity(5), IsNear(v, 1e-5));
 }
 
+/// The restitution and friction of a contact's side.
+struct Coefficients {
+    float restitution = 0.5f, friction = 0.5f;
+};
+
+/// Where a strand falls: on a plane, a sphere, a mesh or a capsule held still.
+const std::pair<const char*, ParticleType> StrandColliders[] = {{"plane", ParticleType_CollisionPlane},
+                                                                {"sphere", ParticleType_CollisionSphere},
+                                                                {"mesh", ParticleType_CollisionMesh},
+                                                                {"capsule", ParticleType_PBD_Particle}};
+
+/// Strands of two balls and of two eggs, each tied by a distance, thrown at a collider of `colliderCoefficients`
+/// (a capsule held still for a plain particle), and stepped 20 times. The particles touch each other with the
+/// solver's parameters, `particleCoefficients`; on a capsule they are capsules of `strandCoefficients`.
+void ThrowStrands(Scene& scene, ParticleType collider, Coefficients colliderCoefficients,
+                  Coefficients particleCoefficients, Coefficients strandCoefficients = {0, 0}) {
+    static const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    const Ruvo_SolverParams params{.pbdParticleFrictionCoefficient = particleCoefficients.friction,
+                                   .pbdParticleRestitutionCoefficient = particleCoefficients.restitution};
+    scene.solver.SetParams(&params);
+    if (collider == ParticleType_PBD_Particle) {
+        const GlobalId capsule = scene.AddCapsule({-3, 0.5f, 0}, {3, 0.5f, 0}, 0.5f);
+        ConstraintDescription held;
+        scene.solver.GetDescription(capsule, held, ConstraintInformation_All);
+        for (const GlobalId end : {held.particleIds[0], held.particleIds[1]})
+            scene.solver.SetDescription(end, Particle({}, 0), ParticleInformation_Mass);
+        held.restitutionCoefficient = colliderCoefficients.restitution;
+        held.frictionCoefficient = colliderCoefficients.friction;
+        ASSERT_TRUE(scene.solver.SetDescription(capsule, held, ConstraintInformation_All));
+    } else {
+        ParticleDescription body = Body(collider, {});
+        body.polygonMesh = cube.get();
+        body.restitutionCoefficient = colliderCoefficients.restitution;
+        body.frictionCoefficient = colliderCoefficients.friction;
+        scene.Add(body);
+    }
+    for (const ParticleType type : {Ball, Egg}) {
+        const float z = type == Ball ? -0.4f : 0.4f;
+        GlobalId ends[2];
+        for (int end = 0; end < 2; ++end) {
+            ParticleDescription point = Body(type, {0.3f * end, 1.3f, z}, Vector3r::Filled(0.2f), {2, -6, 0});
+            point.inertiaMoment = Vector3r::Filled(0.4f);
+            ends[end] = scene.Add(point);
+        }
+        scene.Add(Constraint(ConstraintType_PBD_Distance, {ends[0], ends[1]}));
+        if (collider != ParticleType_PBD_Particle) continue;
+        ConstraintDescription capsule = Constraint(ConstraintType_ColliderCapsule, {ends[0], ends[1]});
+        capsule.radius = 0.2f;
+        capsule.restitutionCoefficient = strandCoefficients.restitution;
+        capsule.frictionCoefficient = strandCoefficients.friction;
+        scene.Add(capsule);
+    }
+    for (int step = 0; step < 20; ++step) scene.solver.Step(1.0f / 96);
+}
+
+std::vector<ParticleDescription> GetParticles(const SolverManager& solver) {
+    std::vector<ParticleDescription> particles(solver.GetCount(solver.GetAll<ParticleSet>()));
+    solver.GetInformation(solver.GetAll<ParticleSet>(), particles.data(), ParticleInformation_All);
+    return particles;
+}
+
 // Strands of two particles and of two eggs, each tied by a distance, fall on a plane, a sphere, a mesh and a capsule
 // whose restitution and friction a script sets to anything at all, and touch each other with those of the solver's
 // parameters: none of them leaves the solver's reach or ends in a state that is not finite, whatever the value. A
 // bounce leaves at most at the reach.
 TEST(Contacts, NoRestitutionOrFrictionFlingsABodyBeyondReach) {
-    constexpr float NaN = std::numeric_limits<float>::quiet_NaN(), Infinity = std::numeric_limits<float>::infinity();
-    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
-    const std::pair<const char*, ParticleType> colliders[] = {{"plane", ParticleType_CollisionPlane},
-                                                              {"sphere", ParticleType_CollisionSphere},
-                                                              {"mesh", ParticleType_CollisionMesh},
-                                                              {"capsule", ParticleType_PBD_Particle}};
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
         float restitution, friction;
@@ -444,11 +500,9 @@ TEST(Contacts, NoRestitutionOrFrictionFlingsABodyBeyondReach) {
                   {"restitution 1e30", 1e30f, 0.5f},
                   {"restitution 3e38", 3e38f, 0.5f},
                   {"infinite restitution", Infinity, 0.5f},
-                  {"restitution not a number", NaN, 0.5f},
                   {"restitution -1e30", -1e30f, 0.5f},
                   {"friction 3e38", 0.5f, 3e38f},
                   {"infinite friction", 0.5f, Infinity},
-                  {"friction not a number", 0.5f, NaN},
                   {"friction -1e30", 0.5f, -1e30f}};
     Scene bounce;
     ParticleDescription plane = Body(ParticleType_CollisionPlane, {});
@@ -458,56 +512,147 @@ TEST(Contacts, NoRestitutionOrFrictionFlingsABodyBeyondReach) {
     bounce.Resolve();
     EXPECT_EQ(bounce.solver.GetVelocity(ball), Vector3r(0, 1e18f, 0));
 
-    for (const auto& [colliderName, collider] : colliders) {
+    for (const auto& [colliderName, collider] : StrandColliders) {
         for (const auto& [name, restitution, friction] : values) {
             for (const bool ofParticles : {false, true}) {
                 SCOPED_TRACE(testing::Message() << colliderName << ", " << name
                                                 << (ofParticles ? " of the particles" : " of the collider"));
-                // What the particles have of their own, the solver's parameters give them.
-                const float colliderRestitution = ofParticles ? 0.5f : restitution,
-                            colliderFriction = ofParticles ? 0.5f : friction;
+                const Coefficients given{restitution, friction};
                 Scene scene;
-                const Ruvo_SolverParams params{.pbdParticleFrictionCoefficient = ofParticles ? friction : 0.5f,
-                                               .pbdParticleRestitutionCoefficient = ofParticles ? restitution : 0.5f};
-                scene.solver.SetParams(&params);
-                if (collider == ParticleType_PBD_Particle) {  // a capsule held still
-                    const GlobalId capsule = scene.AddCapsule({-3, 0.5f, 0}, {3, 0.5f, 0}, 0.5f);
-                    ConstraintDescription held;
-                    scene.solver.GetDescription(capsule, held, ConstraintInformation_All);
-                    for (const GlobalId end : {held.particleIds[0], held.particleIds[1]})
-                        scene.solver.SetDescription(end, Particle({}, 0), ParticleInformation_Mass);
-                    held.restitutionCoefficient = colliderRestitution;
-                    held.frictionCoefficient = colliderFriction;
-                    ASSERT_TRUE(scene.solver.SetDescription(capsule, held, ConstraintInformation_All));
-                } else {
-                    ParticleDescription body = Body(collider, {});
-                    body.polygonMesh = cube.get();
-                    body.restitutionCoefficient = colliderRestitution;
-                    body.frictionCoefficient = colliderFriction;
-                    scene.Add(body);
-                }
-                for (const ParticleType type : {Ball, Egg}) {
-                    const float z = type == Ball ? -0.4f : 0.4f;
-                    GlobalId ends[2];
-                    for (int end = 0; end < 2; ++end) {
-                        ParticleDescription point =
-                            Body(type, {0.3f * end, 1.3f, z}, Vector3r::Filled(0.2f), {2, -6, 0});
-                        point.inertiaMoment = Vector3r::Filled(0.4f);
-                        ends[end] = scene.Add(point);
-                    }
-                    scene.Add(Constraint(ConstraintType_PBD_Distance, {ends[0], ends[1]}));
-                    if (collider == ParticleType_PBD_Particle) scene.AddCapsule(ends[0], ends[1], 0.2f);
-                }
-                for (int step = 0; step < 20; ++step) scene.solver.Step(1.0f / 96);
-                std::vector<ParticleDescription> particles(scene.solver.GetCount(scene.solver.GetAll<ParticleSet>()));
-                scene.solver.GetInformation(scene.solver.GetAll<ParticleSet>(), particles.data(),
-                                            ParticleInformation_All);
-                const auto unsound = std::ranges::count_if(particles, [](const ParticleDescription& p) {
-                    return !(p.x.IsFinite() && p.v.IsFinite() && p.rotation.imag.IsFinite() &&
-                             std::isfinite(p.rotation.real) && GetFarthestCoordinate(p.x) < 1e18f);
-                });
-                EXPECT_EQ(unsound, 0) << "of " << particles.size();
+                ThrowStrands(scene, collider, ofParticles ? Coefficients() : given,
+                             ofParticles ? given : Coefficients());
+                const auto unsound =
+                    std::ranges::count_if(GetParticles(scene.solver), [](const ParticleDescription& p) {
+                        return !(p.x.IsFinite() && p.v.IsFinite() && p.rotation.imag.IsFinite() &&
+                                 std::isfinite(p.rotation.real) && GetFarthestCoordinate(p.x) < 1e18f);
+                    });
+                EXPECT_EQ(unsound, 0) << "of " << GetParticles(scene.solver).size();
             }
+        }
+    }
+}
+
+// An infinite friction stops a slide wherever the contact pushes, as the largest finite one does, and holds nothing
+// where it does not push; an infinite restitution against a capsule that does not bounce does not bounce, and
+// capsules of opposite infinite frictions slide as if they had none. None of them is a correction that the contact
+// must refuse.
+TEST(Contacts, InfiniteCoefficientsActAsTheirFiniteLikes) {
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        Coefficients given, like;
+        bool ofParticles;
+        Coefficients strand{0, 0}, strandLike{0, 0};
+    } cases[] = {
+        {"a collider's infinite friction", {0.5f, Infinity}, {0.5f, 3e38f}, false},
+        {"a collider's negative infinite friction", {0.5f, -Infinity}, {0.5f, -3e38f}, false},
+        {"the particles' infinite friction", {0.5f, Infinity}, {0.5f, 3e38f}, true},
+        {"the particles' negative infinite friction", {0.5f, -Infinity}, {0.5f, -3e38f}, true},
+        {"a collider's infinite restitution against strands that do not bounce", {Infinity, 0.5f}, {0, 0.5f}, false},
+        {"opposite infinite frictions", {0.5f, Infinity}, {0.5f, 0}, false, {0, -Infinity}, {0, 0}},
+    };
+    for (const auto& [colliderName, collider] : StrandColliders) {
+        for (const auto& test : cases) {
+            const bool ofCapsules = test.strand.friction != 0 || test.given.restitution == Infinity;
+            if (ofCapsules && collider != ParticleType_PBD_Particle) continue;
+            SCOPED_TRACE(testing::Message() << colliderName << ", " << test.name);
+            const LogCapture log;
+            Scene scene, like;
+            const auto colliderSide = [&](Coefficients c) { return test.ofParticles ? Coefficients() : c; };
+            const auto particleSide = [&](Coefficients c) { return test.ofParticles ? c : Coefficients(); };
+            ThrowStrands(scene, collider, colliderSide(test.given), particleSide(test.given), test.strand);
+            ThrowStrands(like, collider, colliderSide(test.like), particleSide(test.like), test.strandLike);
+            EXPECT_THAT(log.Warnings(), IsEmpty());
+            const std::vector<ParticleDescription> particles = GetParticles(scene.solver);
+            const std::vector<ParticleDescription> expected = GetParticles(like.solver);
+            ASSERT_EQ(particles.size(), expected.size());
+            for (std::size_t k = 0; k < particles.size(); ++k) {
+                EXPECT_THAT(particles[k].x, IsNear(expected[k].x, 1e-5)) << "particle " << k;
+                EXPECT_THAT(particles[k].v, IsNear(expected[k].v, 1e-4)) << "particle " << k;
+            }
+        }
+    }
+}
+
+// A restitution or a friction that is not a number has no meaning for a contact, and would make each of its
+// corrections not a number, so that the collider stops nothing: the solver refuses it where it is given, from a
+// description, an update or its parameters, and keeps what it had. Any other value is taken.
+TEST(Contacts, ACoefficientThatIsNotANumberIsRefusedWhereItIsGiven) {
+    const auto Misfit = [](const std::string& what, const std::string& coefficient, const char* with = " with a") {
+        return what + with + " " + coefficient + " coefficient that is not a number";
+    };
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN(), Infinity = std::numeric_limits<float>::infinity();
+    const auto cube = MakeSolverMesh(CubeVertices, CubeIndices);
+    const std::pair<const char*, Coefficients> values[] = {
+        {"a restitution that is not a number", {NaN, 0.5f}},
+        {"a friction that is not a number", {0.5f, NaN}},
+        {"coefficients that are taken", {-Infinity, Infinity}},
+        {"coefficients at the largest floats", {3e38f, -3e38f}},
+    };
+    for (const auto& [name, coefficients] : values) {
+        const bool isTaken = !std::isnan(coefficients.restitution) && !std::isnan(coefficients.friction);
+        const char* misfit = std::isnan(coefficients.restitution) ? "restitution" : "friction";
+        SCOPED_TRACE(name);
+        for (const ParticleType type :
+             {ParticleType_CollisionPlane, ParticleType_CollisionSphere, ParticleType_CollisionMesh}) {
+            SCOPED_TRACE(testing::Message() << "collider of type " << type);
+            const LogCapture log;
+            Scene scene;
+            ParticleDescription collider = Body(type, {});
+            collider.polygonMesh = cube.get();
+            const GlobalId sound = scene.Add(collider);
+            collider.restitutionCoefficient = coefficients.restitution;
+            collider.frictionCoefficient = coefficients.friction;
+            const std::string created = Misfit("Requested creation of collider", misfit);
+            if (isTaken) {
+                EXPECT_NO_THROW(scene.Add(collider));
+            } else {
+                EXPECT_THAT([&] { scene.Add(collider); }, ThrowsMessage<std::runtime_error>(created));
+                EXPECT_EQ(scene.solver.GetCount(scene.solver.GetAll<ParticleSet>()), 1);
+            }
+            // Fields that the mask leaves out are not taken.
+            EXPECT_NO_THROW(
+                scene.solver.Create(std::vector{collider}, ParticleInformation_Type | ParticleInformation_PolygonMesh));
+            EXPECT_EQ(scene.solver.SetDescription(sound, collider, ParticleInformation_All), isTaken);
+            ParticleDescription kept;
+            scene.solver.GetDescription(sound, kept, ParticleInformation_All);
+            EXPECT_EQ(kept.restitutionCoefficient,
+                      isTaken ? coefficients.restitution : Body(type, {}).restitutionCoefficient);
+            if (!isTaken) {
+                EXPECT_THAT(log.Errors(), ElementsAre(created, Misfit("Attempted update of collider", misfit)));
+            }
+        }
+
+        SCOPED_TRACE("capsule");
+        const LogCapture log;
+        Scene scene;
+        ConstraintDescription capsule;
+        scene.solver.GetDescription(scene.AddCapsule({0, 0, 0}, {1, 0, 0}, 0.5f), capsule, ConstraintInformation_All);
+        capsule.restitutionCoefficient = coefficients.restitution;
+        capsule.frictionCoefficient = coefficients.friction;
+        const std::string created = Misfit("Requested creation of collider", misfit);
+        if (isTaken) {
+            EXPECT_NO_THROW(scene.Add(capsule));
+        } else {
+            EXPECT_THAT([&] { scene.Add(capsule); }, ThrowsMessage<std::runtime_error>(created));
+            EXPECT_EQ(scene.solver.GetCount(scene.solver.GetAll<ConstraintSet>()), 1);
+        }
+        EXPECT_EQ(scene.solver.SetDescription(capsule.id, capsule, ConstraintInformation_All), isTaken);
+        ConstraintDescription kept;
+        scene.solver.GetDescription(capsule.id, kept, ConstraintInformation_All);
+        EXPECT_EQ(kept.frictionCoefficient, isTaken ? coefficients.friction : 0);
+
+        SCOPED_TRACE("solver parameters");
+        const Ruvo_SolverParams params{.pbdParticleFrictionCoefficient = coefficients.friction,
+                                       .pbdParticleRestitutionCoefficient = coefficients.restitution};
+        if (isTaken) {
+            EXPECT_NO_THROW(scene.solver.SetParams(&params));
+            EXPECT_EQ(scene.solver.GetParams().pbdParticleFrictionCoefficient, coefficients.friction);
+        } else {
+            EXPECT_THAT([&] { scene.solver.SetParams(&params); },
+                        ThrowsMessage<std::runtime_error>(Misfit("Solver parameters have a particle", misfit, "")));
+            EXPECT_EQ(scene.solver.GetParams().pbdParticleFrictionCoefficient, 0);
+            EXPECT_EQ(scene.solver.GetParams().pbdParticleRestitutionCoefficient, 0);
         }
     }
 }

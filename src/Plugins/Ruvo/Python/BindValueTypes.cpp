@@ -1,3 +1,4 @@
+#include "NativeTools/Log.h"
 #include "NativeTools/Log/Writers.h"
 #include "Plugins/Ruvo/Python/RuvoBindings.h"
 #include "Plumara/Python/WrapMatrix.h"
@@ -32,6 +33,8 @@ void BindLogCounters(py::module_& module) {
     // An exchange, so that an entry counted meanwhile is not lost.
     module.def("ResetLogErrorCount", [] { return Log::ErrorCounter::GetInstance().errors.exchange(0); });
     module.def("ResetLogWarningCount", [] { return Log::ErrorCounter::GetInstance().warnings.exchange(0); });
+    // A script's warning reaches the console and the log file as the plug-in's own do.
+    module.def("LogWarning", [](const std::string& text) { QV_LOG_WARNING("{}", text); });
 }
 
 void BindQuaternion(py::module_& module) {

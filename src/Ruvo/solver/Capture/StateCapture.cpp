@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "NativeTools/Log.h"
 #include "Ruvo/solver/Mesh/PolygonMesh.h"
 #include "Ruvo/solver/SolverManager.h"
 
@@ -144,20 +145,35 @@ void StateCapture::WriteMesh(SolverManager& solver, const ParticleDescription& p
 bool StateCapture::UpdateSolverObjects(SolverManager& solver, ParticleInformation particleMask,
                                        ConstraintInformation constraintMask, bool resetKinematicData,
                                        bool exitOnError) const {
+    // A capture of another solver lacks the objects of this one by the hundred: that is said once, with the counts,
+    // and what the solver has is written as before.
+    const auto missingParticles = std::ranges::count_if(
+        particles_, [&](const ParticleDescription& particle) { return !solver.IsValidParticle(particle.id); });
+    const auto missingConstraints = std::ranges::count_if(constraints_, [&](const ConstraintDescription& constraint) {
+        return !solver.IsValidConstraint(constraint.id);
+    });
+    if (missingParticles + missingConstraints > 0)
+        QV_LOG_WARNING("The capture holds {} of {} particles and {} of {} constraints that the solver does not have",
+                       missingParticles, particles_.size(), missingConstraints, constraints_.size());
+
     // A particle keeps its mesh object, which takes the captured geometry.
     const auto fields = static_cast<ParticleInformation>(particleMask & ~ParticleInformation_PolygonMesh);
     bool succeeded = true;
     for (std::size_t k = 0; k < particles_.size(); ++k) {
         const ParticleDescription& particle = particles_[k];
-        if (particleMask & ParticleInformation_PolygonMesh) WriteMesh(solver, particle);
-        const bool written = solver.SetDescription(particle.id, particle, fields, resetKinematicData);
-        if (written && !remainders_.empty())
-            solver.SetRemainder(particle.id, remainders_[k], fields, resetKinematicData);
+        bool written = false;
+        if (solver.IsValidParticle(particle.id)) {
+            if (particleMask & ParticleInformation_PolygonMesh) WriteMesh(solver, particle);
+            written = solver.SetDescription(particle.id, particle, fields, resetKinematicData);
+            if (written && !remainders_.empty())
+                solver.SetRemainder(particle.id, remainders_[k], fields, resetKinematicData);
+        }
         succeeded &= written;
         if (!succeeded && exitOnError) return false;
     }
     for (const ConstraintDescription& constraint : constraints_) {
-        succeeded &= solver.SetDescription(constraint.id, constraint, constraintMask);
+        succeeded &=
+            solver.IsValidConstraint(constraint.id) && solver.SetDescription(constraint.id, constraint, constraintMask);
         if (!succeeded && exitOnError) return false;
     }
     // A solver made otherwise may have no segment where the captured one had: it is no object that a write-back

@@ -16,6 +16,7 @@
 #include "Ruvo/solver/Capture/H5DataTypes.h"
 #include "Ruvo/solver/Capture/StateCapture.h"
 #include "Ruvo/solver/Capture/StoredRecords.h"
+#include "Ruvo/solver/Contacts/Coefficients.h"
 #include "Ruvo/solver/Reach.h"
 
 namespace Quorvel::Ruvo {
@@ -291,16 +292,24 @@ void CheckParticle(const ParticleDescription& particle) {
     const bool hasOrientation =
         particle.type != ParticleType_PBD_Particle && particle.type != ParticleType_CollisionSphere;
     if (hasOrientation && !TurnsAtAll(particle.rotation)) refuse("rotation is not a rotation");
+    // A particle's own restitution and friction are the solver's parameters, which a restore passes by.
+    const bool isCollider = particle.type == ParticleType_CollisionSphere ||
+                            particle.type == ParticleType_CollisionPlane || particle.type == ParticleType_CollisionMesh;
+    const char* misfit = FindCoefficientNotANumber(particle.restitutionCoefficient, particle.frictionCoefficient);
+    if (isCollider && misfit) refuse(misfit, " is not a number");
     if (!particle.angularVelocity.IsFinite()) refuse("angular velocity is not finite");
     const Vector3r& moments = particle.inertiaMoment;
     if (!(moments[0] >= 0 && moments[1] >= 0 && moments[2] >= 0)) refuse("moment of inertia is not one");
     if (WhyNotHeld((moments[0] + moments[1] + moments[2]) / 3)) refuse("moment of inertia is too small for the solver");
 }
 
-/// The third stiffness of an extended distance scales its rest length, as it is.
+/// The third stiffness of an extended distance scales its rest length, as it is; only a capsule collides.
 void CheckConstraint(const ConstraintDescription& constraint) {
     if (constraint.type == ConstraintType_XPBD_DistanceX && !std::isfinite(constraint.stiffness.z()))
         throw std::runtime_error("Capture has a constraint whose length factor is not finite");
+    const char* misfit = FindCoefficientNotANumber(constraint.restitutionCoefficient, constraint.frictionCoefficient);
+    if (constraint.type == ConstraintType_ColliderCapsule && misfit)
+        throw std::runtime_error(std::string("Capture has a constraint whose ") + misfit + " is not a number");
 }
 
 void CheckRodSegment(const RodSegmentState& segment) {

@@ -1,9 +1,29 @@
 #include "Ruvo/solver/Contacts/CapsuleCapsuleContactConstraint.h"
 
+#include <cmath>
+
 #include "NativeTools/Log.h"
 #include "Ruvo/solver/SolverManager.h"
 
 namespace Quorvel::Ruvo {
+namespace {
+
+// Two capsules slide with the sum of their frictions and bounce with the product of their restitutions. Where that
+// is not a number, though neither coefficient is one, it is given the meaning below; every other pair keeps its bits.
+
+/// Opposite infinite frictions cancel.
+Real CombineFrictions(Real a, Real b) {
+    const Real sum = a + b;
+    return std::isnan(sum) && !std::isnan(a) && !std::isnan(b) ? 0 : sum;
+}
+
+/// A capsule that does not bounce takes the bounce out of one that bounces without bound.
+Real CombineRestitutions(Real a, Real b) {
+    const Real product = a * b;
+    return std::isnan(product) && !std::isnan(a) && !std::isnan(b) ? 0 : product;
+}
+
+}  // namespace
 
 bool CapsuleCapsuleContactConstraint::initConstraint(const SolverManager& solver) {
     ConstraintDescription a, b;
@@ -18,8 +38,8 @@ bool CapsuleCapsuleContactConstraint::initConstraint(const SolverManager& solver
         contact_.normal = NormalizedOrZero(NormalizedOrZero(second.velocity) - NormalizedOrZero(first.velocity));
         if (contact_.normal.lengthSquared() == 0) return false;
     }
-    return Initialize(first, second, a.frictionCoefficient + b.frictionCoefficient,
-                      a.restitutionCoefficient * b.restitutionCoefficient);
+    return Initialize(first, second, CombineFrictions(a.frictionCoefficient, b.frictionCoefficient),
+                      CombineRestitutions(a.restitutionCoefficient, b.restitutionCoefficient));
 }
 
 RigidBody CapsuleCapsuleContactConstraint::ComputeKinematicsData(const SolverManager& solver, const IdArray& particles,

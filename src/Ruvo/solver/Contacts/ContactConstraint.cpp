@@ -1,6 +1,7 @@
 #include "Ruvo/solver/Contacts/ContactConstraint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
@@ -57,7 +58,10 @@ Vector3r ContactConstraint::GetImpulse(const Vector3r& relativeVelocity) {
     accumulatedImpulse_ += magnitude;
 
     const Vector3r impulse = magnitude * n;
-    const Real frictionImpulse = friction_ * Dot(impulse, n);
+    // Friction holds no more than the contact pushes: an infinite one stops a slide wherever the contact pushes, as
+    // the clamp below takes it, and where the contact does not push it holds nothing.
+    const Real normalImpulse = Dot(impulse, n);
+    const Real frictionImpulse = std::isinf(friction_) && normalImpulse == 0 ? 0 : friction_ * normalImpulse;
     return impulse - std::min(std::max(frictionImpulse, -maxFrictionImpulse_), maxFrictionImpulse_) * tangent_;
 }
 

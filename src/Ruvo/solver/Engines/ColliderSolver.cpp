@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "NativeTools/Log.h"
+#include "Ruvo/solver/Contacts/Coefficients.h"
 #include "Ruvo/solver/Kinematics.h"
 #include "Ruvo/solver/Mesh/PolygonMesh.h"
 
@@ -18,6 +20,42 @@ LocalId Store(Record record, std::vector<Record>& records, ValidIdsMap& validIds
     records.resize(validIds.size());
     records[id] = std::move(record);
     return id;
+}
+
+/// Why a description's contact coefficients cannot be taken, as far as the mask gives them, or empty.
+template <class Description, class Mask>
+std::string FindUntakenCoefficient(const Description& description, Mask mask, Mask frictionBit, Mask restitutionBit) {
+    const char* misfit = FindCoefficientNotANumber(mask & restitutionBit ? description.restitutionCoefficient : 0,
+                                                   mask & frictionBit ? description.frictionCoefficient : 0);
+    return misfit ? std::string("with a ") + misfit + " coefficient that is not a number" : std::string();
+}
+
+std::string FindUntakenCoefficient(const ParticleDescription& description, ParticleInformation mask) {
+    return FindUntakenCoefficient(description, mask, ParticleInformation_FrictionCoefficient,
+                                  ParticleInformation_RestitutionCoefficient);
+}
+
+std::string FindUntakenCoefficient(const ConstraintDescription& description, ConstraintInformation mask) {
+    return FindUntakenCoefficient(description, mask, ConstraintInformation_FrictionCoefficient,
+                                  ConstraintInformation_RestitutionCoefficient);
+}
+
+/// Throws when a new collider's description holds what no collider can take.
+template <class Description, class Mask>
+void CheckCreated(const Description& description, Mask mask) {
+    if (const std::string misfit = FindUntakenCoefficient(description, mask); !misfit.empty()) {
+        QV_LOG_ERROR("Requested creation of collider {}", misfit);
+        throw std::runtime_error("Requested creation of collider " + misfit);
+    }
+}
+
+/// False, and an error, when an update holds what no collider can take.
+template <class Description, class Mask>
+bool CheckUpdate(const Description& description, Mask mask) {
+    const std::string misfit = FindUntakenCoefficient(description, mask);
+    if (misfit.empty()) return true;
+    QV_LOG_ERROR("Attempted update of collider {}", misfit);
+    return false;
 }
 
 void WriteContactFields(ColliderConstraintData& capsule, const ConstraintDescription& description,
@@ -111,6 +149,7 @@ bool ColliderSolver::SetDescription(LocalId id, const ParticleDescription& descr
         QV_LOG_WARNING("Invalid particle id passed to SetDescription: id {}", id);
         return false;
     }
+    if (!CheckUpdate(description, mask)) return false;
     ColliderParticleData& particle = particles_[id];
     if (mask & ParticleInformation_Position) {
         particle.x = description.x;
@@ -156,6 +195,7 @@ bool ColliderSolver::SetDescription(LocalId id, const ConstraintDescription& des
         QV_LOG_WARNING("Invalid constraint id passed to SetDescription: id {}", id);
         return false;
     }
+    if (!CheckUpdate(description, mask)) return false;
     ColliderConstraintData& capsule = constraints_[id];
     if (mask & ConstraintInformation_ParticleIds) {
         const IdArray& ids = description.particleIds;
@@ -171,6 +211,7 @@ bool ColliderSolver::SetDescription(LocalId id, const ConstraintDescription& des
 }
 
 LocalId ColliderSolver::Create(const ParticleDescription& description, ParticleInformation mask) {
+    CheckCreated(description, mask);
     ColliderParticleData particle;
     particle.type = GetMaskedType(description, mask);
     if (particle.type == ParticleType_CollisionMesh) {
@@ -197,6 +238,7 @@ LocalId ColliderSolver::Create(const ConstraintDescription& description, Constra
         QV_LOG_ERROR("Requested creation of constraint with unknown constraint type");
         throw std::runtime_error("Requested creation of unknown constraint.");
     }
+    CheckCreated(description, mask);
     ColliderConstraintData capsule;
     capsule.particleIds = {description.particleIds[0], description.particleIds[1], 0};
     WriteContactFields(capsule, description, mask);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "NativeTools/StringTools.h"
@@ -11,6 +12,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Plugins/Module.h"
@@ -21,11 +23,17 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoScriptAttributes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
+#include "Ruvo/Solver.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/TestOperator.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -93,6 +101,43 @@ protected:
         for (const std::string& line : TakeConsole())
             if (line.starts_with("E ")) lines.push_back(line.substr(2));
         return lines;
+    }
+
+    /// Writes another scene's file where this modifier's state goes when the scene is saved as `scene`, a path in
+    /// the folder.
+    void PlaceAnotherScenesStateFile(const std::string& scene) {
+        const std::string name = modifier_->GetDataInstance()->GetString(RuvoPhysicsModifier::StateName).Utf8();
+        std::filesystem::create_directories(std::filesystem::path(folder_.File(scene)).parent_path());
+        std::ofstream(folder_.File(scene + "_" + name + ".h5")) << "another scene's";
+    }
+
+    /// The largest distance between a point of the strands that the viewport shows and the same point of a render of
+    /// the scene at the document's time; infinite when the render has other strands.
+    float MeasureRenderGap() {
+        StrandPoints render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* copy = FindObject(clone.GetFirstObject(), PluginId::RuvoPhysicsModifier);
+            if (!copy) return false;
+            render = Testing::GetAllStrands(*Testing::GetPlugHair(copy, PlugId::OutputStrands));
+            return true;
+        }));
+        const StrandPoints viewport = GetOutputStrands();
+        if (render.size() != viewport.size() || viewport.empty()) return INFINITY;
+        float largest = 0;
+        for (std::size_t strand = 0; strand < viewport.size(); ++strand) {
+            if (render[strand].size() != viewport[strand].size()) return INFINITY;
+            for (std::size_t point = 0; point < viewport[strand].size(); ++point)
+                largest = std::max(largest, Distance(render[strand][point], viewport[strand][point]));
+        }
+        return largest;
+    }
+
+    /// The source of the groom makes its strands in copies too, a render's and a reopened scene's among them.
+    void KeepStrandsInCopies(BaseDocument& doc, const Testing::TestHair& strands = MakeStrands()) {
+        Testing::TestOperator& source =
+            Testing::TestOperator::Of(FindObject(doc.GetFirstObject(), PluginId::GuidesFromMeshModifier));
+        source.copiesShape = true;
+        source.shape = [strands](Hair& hair) { Testing::Fill(hair, strands); };
     }
 
     const BaseContainer* FindAttribute(const std::string& name, DescID& id) const {
@@ -308,6 +353,45 @@ TEST_F(DynamicsModifierTest, EachParameterBecomesAnAttributeThatKeepsTheArtistsV
     EXPECT_EQ(Modifier().GetDynamicAttributeIds().size(), 2u);
 }
 
+// A float attribute's value that is not a number, which its field never takes but a scene file or a program may have
+// stored, reaches the script as the attribute's default: a friction of the default script that is not a number would
+// stop the solver from making its colliders.
+TEST_F(DynamicsModifierTest, AStoredValueThatIsNotANumberReachesTheScriptAsTheDefault) {
+    MakeDynamics(R"(
+RuvoDefaultParameters = (("shift", "float", 0.5, 0.0, 10.0), ("free", "float", 2.0))
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    print("E %r %r" % (parameters["shift"], parameters["free"]))
+    return True
+)");
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double shift, free;
+        const char* given;
+    } cases[] = {{4, -7, "4.0 -7.0"}, {NaN, NaN, "0.5 2.0"}, {25, 1e30, "25.0 1.0000000150474662e+30"}};
+    DescID shift, free;
+    ASSERT_NE(FindAttribute("shift", shift), nullptr);
+    ASSERT_NE(FindAttribute("free", free), nullptr);
+    int frame = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.given);
+        // As a scene file holds them: set past the attribute manager, which keeps to the limits and refuses NaN.
+        ASSERT_TRUE(modifier_->SetParameter(shift, test.shift));
+        ASSERT_TRUE(modifier_->SetParameter(free, test.free));
+        TakeEvaluations();
+        PlayFrame(++frame);
+        EXPECT_THAT(TakeEvaluations(), ElementsAre(EndsWith(test.given)));
+    }
+
+    // A parameter file may say nan, and likewise gives the default.
+    std::ofstream(folder_.File("nan.txt")) << "RuvoSavedParameters = (('shift', 'float', nan, 0, 10),)\n";
+    Host::QueueFileChoice(Filename(folder_.File("nan.txt")));
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::LoadParameters));
+    TakeEvaluations();
+    PlayFrame(++frame);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre(StartsWith("0.5 ")));
+}
+
 /// Prints, for points in the distribution mesh's space, whether they lie inside the objects of its data generator, how
 /// deep and towards where.
 constexpr char InsideProbeScript[] = R"(
@@ -496,6 +580,255 @@ TEST_F(DynamicsModifierTest, AStateThatCannotBeWrittenIsReportedAndTheSceneIsSav
     EXPECT_NE(LoadDocument(scene), nullptr);
 }
 
+/// One way of saving a scene again after its state was saved once; the index of a case.
+class DynamicsStateSave : public DynamicsModifierTest, public WithParamInterface<int> {};
+
+// A save that cannot write the state, or is told not to overwrite a file, loses nothing that an earlier save wrote:
+// the scene goes on naming the file that still holds the state saved before, and a reopened scene plays from it. A
+// state that is on disk already is written again where the scene now lies, and where its file was removed.
+TEST_P(DynamicsStateSave, LosesNothingThatAnEarlierSaveWrote) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool fails;         ///< The write fails and says so.
+        const char* scene;  ///< Saved under this path in the folder, or the first scene's.
+        bool keepsEarlier;  ///< The scene names the earlier file, which is left as it was.
+    } cases[] = {
+        {"a state that blew up, which no solver can hold",
+         [this] {
+             const auto& solver = Modifier().GetContext()->GetSolver();
+             solver->UpdateParticles(
+                 solver->GetAllParticles(), [](Ruvo::ParticleDescription& p) { p.v[1] = NAN; },
+                 ParticleInformation_Velocity);
+             Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+             Host::QueueAnswer(true);
+         },
+         true, nullptr, true},
+        {"a state name whose file is a folder",
+         [this] {
+             fs::create_directory(folder_.File("first.c4d_taken.h5"));
+             Edit(modifier_, RuvoPhysicsModifier::StateName, String("taken"));
+             Host::QueueAnswer(true);
+         },
+         true, nullptr, true},
+        {"a state name that no folder takes",
+         [this] { Edit(modifier_, RuvoPhysicsModifier::StateName, String(std::string(300, 'x'))); }, true, nullptr,
+         true},
+        {"a new state that the artist does not let overwrite the file",
+         [this] {
+             PlayFrame(2);
+             Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+             Host::QueueAnswer(false);
+         },
+         false, nullptr, true},
+        {"the scene saved in another folder, where a file of its name lies already",
+         [this] {
+             PlaceAnotherScenesStateFile("other/second.c4d");
+             Host::QueueAnswer(true);
+         },
+         false, "other/second.c4d", false},
+        {"the file removed behind the scene's back", [this] { fs::remove(Modifier().GetCaptureFilePath().Utf8()); },
+         false, nullptr, false},
+    };
+    const auto& test = cases[GetParam()];
+    SCOPED_TRACE(test.name);
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    const Filename first = folder_.File("first.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), first));
+    const Filename earlier = Modifier().GetCaptureFilePath();
+    ASSERT_FALSE(earlier.IsEmpty());
+    const std::string saved = Testing::ReadFile(earlier.Utf8());
+    // Going back restarts from the state.
+    PlayFrame(0);
+    const StrandPoints played = GetOutputStrands();
+    ASSERT_GT(Distance(played[0].back(), GetAllStrands(MakeStrands())[0].back()), 1e-3f);
+
+    test.change();
+    TakeConsole();
+    Host::TakePrompts();
+    const Filename scene = test.scene ? Filename(folder_.File(test.scene)) : first;
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    const std::vector<std::string> console = TakeConsole();
+    EXPECT_EQ(std::ranges::count_if(console,
+                                    [](const std::string& line) {
+                                        return line.find("Could not save Ruvo state to file: ") != std::string::npos;
+                                    }),
+              test.fails ? 1 : 0)
+        << PrintToString(console);
+    const Filename named = Modifier().GetCaptureFilePath();
+    if (test.keepsEarlier) {
+        EXPECT_EQ(named, earlier);
+        EXPECT_TRUE(Testing::ReadFile(earlier.Utf8()) == saved) << "the earlier file changed";
+    } else {
+        EXPECT_EQ(named, Modifier().GetDefaultCaptureFileName());
+    }
+    EXPECT_TRUE(Modifier().HasInitialState()) << "The state stays in memory";
+
+    BaseDocument* reopened = Host::OpenDocument(scene);
+    ASSERT_NE(reopened, nullptr);
+    KeepStrandsInCopies(*reopened);
+    modifier_ = FindObject(reopened->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    ASSERT_NE(modifier_, nullptr);
+    PlayFrame(0);
+    const std::vector<std::string> reopenedConsole = TakeConsole();
+    EXPECT_THAT(reopenedConsole, Contains(HasSubstr("Loaded Ruvo state: " + named.Utf8())));
+    EXPECT_THAT(reopenedConsole, Not(Contains(HasSubstr("does not fit"))));
+    EXPECT_TRUE(Modifier().HasInitialState());
+    EXPECT_EQ(Modifier().GetCaptureFilePath(), named);
+    EXPECT_EQ(GetOutputStrands(), played) << "The reopened scene plays from the state that the file holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicsStateSave, Range(0, 6));
+
+// A scene and its state file moved to another folder together find the state there, and saving the scene again does
+// not ask to overwrite the file that holds it.
+TEST_F(DynamicsModifierTest, ASceneMovedWithItsStateSavesWithoutAsking) {
+    namespace fs = std::filesystem;
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    ASSERT_TRUE(SaveDocument(&Doc(), folder_.File("scene.c4d")));
+    const Filename earlier = Modifier().GetCaptureFilePath();
+    PlayFrame(0);
+    const StrandPoints played = GetOutputStrands();
+    fs::create_directory(folder_.File("moved"));
+    const Filename scene = folder_.File("moved/scene.c4d"),
+                   state = folder_.File("moved/" + earlier.GetFileString().Utf8());
+    fs::copy_file(folder_.File("scene.c4d"), scene.Utf8());
+    fs::copy_file(earlier.Utf8(), state.Utf8());
+    const std::string saved = Testing::ReadFile(state.Utf8());
+
+    BaseDocument* moved = Host::OpenDocument(scene);
+    ASSERT_NE(moved, nullptr);
+    KeepStrandsInCopies(*moved);
+    Testing::Evaluate();
+    EXPECT_THAT(TakeConsole(), AllOf(Contains(HasSubstr("Loaded Ruvo state: " + state.Utf8())),
+                                     Not(Contains(HasSubstr("does not fit")))));
+    modifier_ = FindObject(moved->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    EXPECT_EQ(GetOutputStrands(), played) << "The moved scene plays from the state";
+    Host::TakePrompts();
+    ASSERT_TRUE(SaveDocument(moved, scene));
+    EXPECT_THAT(Host::TakePrompts(), IsEmpty()) << "The file holds this state already";
+    const auto& modifier = *static_cast<RuvoPhysicsModifier*>(
+        PlModifier::FromObject(FindObject(moved->GetFirstObject(), PluginId::RuvoPhysicsModifier)));
+    EXPECT_EQ(modifier.GetCaptureFilePath(), state);
+    EXPECT_TRUE(Testing::ReadFile(state.Utf8()) == saved) << "the file changed";
+}
+
+// An edit that is undone, or a script reloaded, leaves the captured state and the file that holds it to the modifier,
+// saved or not yet.
+TEST_F(DynamicsModifierTest, AnUndoneEditOrAReloadedScriptKeepsTheStateAndItsFile) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    const auto editAndUndo = [this] {
+        Edit(modifier_, RuvoPhysicsModifier::DrawSolver, true);
+        ASSERT_TRUE(Doc().DoUndo());
+        Testing::Evaluate();
+    };
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    EXPECT_TRUE(Modifier().HasInitialState()) << "A state not saved yet, after a reload";
+    editAndUndo();
+    EXPECT_TRUE(Modifier().HasInitialState()) << "A state not saved yet, after an undo";
+
+    const Filename scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    const Filename saved = Modifier().GetCaptureFilePath();
+    ASSERT_FALSE(saved.IsEmpty());
+    editAndUndo();
+    EXPECT_TRUE(Modifier().HasInitialState()) << "A saved state";
+    EXPECT_EQ(Modifier().GetCaptureFilePath(), saved);
+    Host::TakePrompts();
+    TakeConsole();
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    EXPECT_THAT(Host::TakePrompts(), IsEmpty()) << "The file holds this state already";
+    EXPECT_EQ(Modifier().GetCaptureFilePath(), saved);
+
+    // A state newer than the file's is not traded for the file's, and is saved over it when the artist lets it.
+    PlayFrame(3);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    const Ruvo_StateCapture* newer = Modifier().GetContext()->GetInitialState().Get();
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    EXPECT_EQ(Modifier().GetContext()->GetInitialState().Get(), newer) << "A newer state, after a reload";
+    editAndUndo();
+    EXPECT_EQ(Modifier().GetContext()->GetInitialState().Get(), newer) << "A newer state, after an undo";
+    const std::string older = Testing::ReadFile(saved.Utf8());
+    Host::QueueAnswer(true);
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    EXPECT_EQ(Host::TakePrompts().size(), 1u) << "The file holds an older state";
+    EXPECT_FALSE(Testing::ReadFile(saved.Utf8()) == older);
+
+    BaseDocument* reopened = Host::OpenDocument(scene);
+    ASSERT_NE(reopened, nullptr);
+    Testing::Evaluate();
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Loaded Ruvo state: " + saved.Utf8())));
+}
+
+/// One change to a scene whose state was saved, before Remove; the index of a case.
+class DynamicsStateRemoval : public DynamicsModifierTest, public WithParamInterface<int> {};
+
+// Remove offers to delete the file that holds the scene's state, beside it under its own name, and no other: not
+// another scene's file that a save was not let overwrite, nor a folder of the name that a new state name gives.
+TEST_P(DynamicsStateRemoval, OffersToDeleteOnlyTheFileThatHoldsTheScenesState) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool asks;  ///< Whether Remove asks to delete the earlier file, which is answered yes.
+    } cases[] = {
+        {"the state saved beside the scene", [] {}, true},
+        {"the scene saved in another folder, where it did not overwrite another scene's file",
+         [this] {
+             PlaceAnotherScenesStateFile("other/second.c4d");
+             Host::QueueAnswer(false);
+             ASSERT_TRUE(SaveDocument(&Doc(), folder_.File("other/second.c4d")));
+         },
+         false},
+        {"a state name whose file is a folder",
+         [this] {
+             fs::create_directory(folder_.File("first.c4d_taken.h5"));
+             Edit(modifier_, RuvoPhysicsModifier::StateName, String("taken"));
+             Host::QueueAnswer(true);
+             ASSERT_TRUE(SaveDocument(&Doc(), folder_.File("first.c4d")));
+         },
+         false},
+    };
+    const auto& test = cases[GetParam()];
+    SCOPED_TRACE(test.name);
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    ASSERT_TRUE(SaveDocument(&Doc(), folder_.File("first.c4d")));
+    const Filename earlier = Modifier().GetCaptureFilePath();
+    test.change();
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.Path()))
+        if (entry.is_regular_file()) files[entry.path()] = Testing::ReadFile(entry.path());
+
+    Host::TakePrompts();
+    if (test.asks) Host::QueueAnswer(true);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::RemoveState));
+    const std::vector<Host::Prompt> prompts = Host::TakePrompts();
+    EXPECT_FALSE(Modifier().HasInitialState());
+    EXPECT_TRUE(Modifier().GetCaptureFilePath().IsEmpty());
+    if (test.asks) {
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].text.Utf8(), "Delete captured state file?\n" + earlier.Utf8());
+        EXPECT_FALSE(fs::exists(earlier.Utf8()));
+        return;
+    }
+    EXPECT_EQ(prompts.size(), 0u) << (prompts.empty() ? "" : prompts[0].text.Utf8());
+    for (const auto& [path, bytes] : files) {
+        ASSERT_TRUE(fs::exists(path)) << path << " was deleted";
+        EXPECT_TRUE(Testing::ReadFile(path) == bytes) << path << " changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicsStateRemoval, Range(0, 3));
+
 TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas) {
     MakeGroom(PluginId::RuvoPhysicsModifier);
     PlayFrame(1);
@@ -529,6 +862,241 @@ TEST_F(DynamicsModifierTest, ADamagedStateFileIsReportedAndLeavesTheStateAsItWas
     EXPECT_FALSE(again.HasInitialState());
     EXPECT_EQ(again.GetCaptureFilePath(), capture);
     EXPECT_EQ(again.GetComputeFailure(), "");
+}
+
+// A render computes a copy of the scene: it starts from the captured state as the viewport does, whether the state is
+// saved or not, and in a reopened scene.
+TEST_F(DynamicsModifierTest, ARenderStartsFromTheCapturedStateAsTheViewportDoes) {
+    // Lying strands, which fall far in a few frames.
+    const Testing::TestHair strands = Testing::TestHair::Uniform(12, 9, 10);
+    MakeGroom(PluginId::RuvoPhysicsModifier, strands);
+    KeepStrandsInCopies(Doc(), strands);
+    PlayFrame(0);
+    EXPECT_LT(MeasureRenderGap(), 1e-5f) << "Nothing captured";
+    for (int frame = 1; frame <= 3; ++frame) PlayFrame(frame);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    const auto expectRenderAtStart = [&](const char* state) {
+        SCOPED_TRACE(state);
+        PlayFrame(0);
+        ASSERT_GT(Distance(GetOutputStrands()[0].back(), GetAllStrands(strands)[0].back()), 1)
+            << "The viewport shows the state";
+        EXPECT_LT(MeasureRenderGap(), 1e-5f);
+        // A render of a frame that the viewport went back to starts there, as the viewport does.
+        PlayFrame(5);
+        PlayFrame(2);
+        EXPECT_LT(MeasureRenderGap(), 1e-5f) << "At a later frame";
+    };
+    expectRenderAtStart("captured, not saved");
+
+    const Filename scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    expectRenderAtStart("saved");
+
+    BaseDocument* reopened = Host::OpenDocument(scene);
+    ASSERT_NE(reopened, nullptr);
+    KeepStrandsInCopies(*reopened, strands);
+    modifier_ = FindObject(reopened->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    Testing::Evaluate();
+    ASSERT_TRUE(Modifier().HasInitialState());
+    expectRenderAtStart("saved and reopened");
+
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::SimulateRestState));
+    for (int round = 0; Modifier().IsSimulatingRestState() && round < 2000; ++round) Host::PumpEventsOnce();
+    ASSERT_FALSE(Modifier().IsSimulatingRestState());
+    expectRenderAtStart("a rest state");
+}
+
+// A captured state that the strands no longer fit, as after the artist changed their count or their points, is set
+// aside with one warning: the simulation starts from the strands as they come in, and from the state again once they
+// fit it. Applied, it would give strands the points of others, or a part of the state.
+TEST_F(DynamicsModifierTest, AStateThatTheStrandsNoLongerFitIsSetAsideWithOneWarning) {
+    const Testing::TestHair captured = Testing::TestHair::Uniform(12, 9, 10);
+    MakeGroom(PluginId::RuvoPhysicsModifier, captured);
+    for (int frame = 0; frame <= 3; ++frame) PlayFrame(frame);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    double height = 0;
+    const auto feed = [&](const Testing::TestHair& strands) {
+        Testing::TestOperator::Of(groom_[0]).shape = [strands](Hair& hair) { Testing::Fill(hair, strands); };
+        groom_[0]->SetParameter(DescID(Testing::TestOperator::Height), height += 0.25);
+        PlayFrame(5);
+        TakeConsole();
+        PlayFrame(0);
+    };
+    const auto isFlooding = [](const std::string& line) { return line.find("Invalid ") != std::string::npos; };
+    const auto isSetAside = [](const std::string& line) {
+        return line.find("Warning: The captured state does not fit the guides") != std::string::npos;
+    };
+    const struct {
+        const char* name;
+        Testing::TestHair strands;
+    } cases[] = {
+        {"fewer strands", Testing::TestHair::Uniform(6, 9, 10)},
+        {"more strands", Testing::TestHair::Uniform(20, 9, 10)},
+        {"fewer points", Testing::TestHair::Uniform(12, 5, 10)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        feed(test.strands);
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_EQ(std::ranges::count_if(console, isSetAside), 1) << PrintToString(console);
+        EXPECT_EQ(std::ranges::count_if(console, isFlooding), 0) << PrintToString(console);
+        EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(test.strands)) << "Nothing of the state is applied";
+        EXPECT_TRUE(Modifier().HasInitialState()) << "The state is kept";
+
+        feed(captured);
+        EXPECT_THAT(TakeConsole(), AllOf(Not(Contains(Truly(isSetAside))), Not(Contains(Truly(isFlooding)))));
+        EXPECT_GT(Distance(GetOutputStrands()[0].back(), Testing::GetAllStrands(captured)[0].back()), 1)
+            << "Strands that fit start from the state again";
+    }
+
+    // A collision object that the state did not know leaves the strands fitting it.
+    InExcludeData objects;
+    objects.InsertObject(Testing::AddQuadStrip(2));
+    Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, GeData(InExcludeData::TypeId, objects));
+    feed(captured);
+    EXPECT_THAT(TakeConsole(), AllOf(Not(Contains(Truly(isSetAside))), Not(Contains(Truly(isFlooding)))));
+    EXPECT_GT(Distance(GetOutputStrands()[0].back(), Testing::GetAllStrands(captured)[0].back()), 1);
+}
+
+// A state set aside is the node's state still: a save writes it, and the reopened scene applies it once the strands
+// fit.
+TEST_F(DynamicsModifierTest, AStateSetAsideIsSavedAndAppliesInTheReopenedSceneOnceTheStrandsFit) {
+    const Testing::TestHair captured = Testing::TestHair::Uniform(12, 9, 10),
+                            other = Testing::TestHair::Uniform(6, 9, 10);
+    MakeGroom(PluginId::RuvoPhysicsModifier, captured);
+    KeepStrandsInCopies(Doc(), captured);
+    for (int frame = 0; frame <= 3; ++frame) PlayFrame(frame);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    PlayFrame(0);
+    const StrandPoints played = GetOutputStrands();
+    ASSERT_GT(Distance(played[0].back(), Testing::GetAllStrands(captured)[0].back()), 1);
+    double height = 0;
+    const auto feed = [&](BaseDocument& doc, const Testing::TestHair& strands) {
+        KeepStrandsInCopies(doc, strands);
+        FindObject(doc.GetFirstObject(), PluginId::GuidesFromMeshModifier)
+            ->SetParameter(DescID(Testing::TestOperator::Height), height += 0.25);
+        PlayFrame(5);
+        TakeConsole();
+        PlayFrame(0);
+    };
+    const auto countSetAside = [](const std::vector<std::string>& console) {
+        return std::ranges::count_if(
+            console, [](const std::string& line) { return line.find("does not fit") != std::string::npos; });
+    };
+    feed(Doc(), other);
+    EXPECT_EQ(countSetAside(TakeConsole()), 1);
+    EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(other));
+
+    const Filename scene = folder_.File("scene.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    const Filename saved = Modifier().GetCaptureFilePath();
+    ASSERT_FALSE(saved.IsEmpty()) << "The state set aside is saved";
+    ASSERT_TRUE(std::filesystem::exists(saved.Utf8()));
+
+    BaseDocument* reopened = Host::OpenDocument(scene);
+    ASSERT_NE(reopened, nullptr);
+    KeepStrandsInCopies(*reopened, other);
+    modifier_ = FindObject(reopened->GetFirstObject(), PluginId::RuvoPhysicsModifier);
+    ASSERT_NE(modifier_, nullptr);
+    TakeConsole();
+    PlayFrame(0);
+    const std::vector<std::string> console = TakeConsole();
+    EXPECT_THAT(console, Contains(HasSubstr("Loaded Ruvo state: ")));
+    EXPECT_EQ(countSetAside(console), 1) << PrintToString(console);
+    EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(other));
+    EXPECT_TRUE(Modifier().HasInitialState());
+
+    feed(*reopened, captured);
+    EXPECT_EQ(countSetAside(TakeConsole()), 0);
+    EXPECT_EQ(GetOutputStrands(), played) << "The strands that fit again start from the saved state";
+}
+
+/// The points of each strand of a hair, by the strand's id.
+std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(
+    const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
+    if (!hair) return strands;
+    const StrandPoints points = Testing::GetAllStrands(*hair);
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
+    return strands;
+}
+
+// Behind a viewport share below 1, guides simulated from a captured state give the render the viewport's strands. Hair
+// simulated itself is another set of strands in the render than in the viewport, which a state captured in the viewport
+// does not fit: the render says so once and leaves each strand as it comes, never giving one the points of another,
+// also with a script that restores a capture without asking whether it fits, as scenes saved with an earlier default
+// script hold.
+TEST_F(DynamicsModifierTest, BehindAViewportShareARenderStartsFromTheStateThatItsStrandsFit) {
+    using FromGuides = HairFromGuidesModifier;
+    std::string unchecking;
+    for (const auto [checksFit, onHair] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+        SCOPED_TRACE(onHair ? "the hair simulated" : "the guides simulated");
+        SCOPED_TRACE(checksFit ? "the shipped script" : "a script that does not ask whether the state fits");
+        const int hair = onHair ? 1 : 2, dynamics = onHair ? 2 : 1;
+        std::vector<int> stack = {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier};
+        stack.insert(stack.begin() + dynamics, PluginId::RuvoPhysicsModifier);
+        mesh_ = Testing::AddQuadStrip(4);
+        groom_ = Testing::AddGroom(mesh_, stack);
+        modifier_ = groom_[dynamics];
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[hair]->SetParameter(FromGuides::RenderCount, 500);
+        groom_[hair]->SetParameter(FromGuides::GuideArea, 0);
+        groom_[hair]->SetParameter(FromGuides::ViewportFraction, 0.1);
+        // Planted at random, the strands that the viewport shows are not the first that the render grows.
+        groom_[hair]->SetParameter(FromGuides::Distribution, int(Quorvel::Plumara::RootGenerator::RandomArea));
+        Testing::Evaluate();
+        if (!checksFit) {
+            if (unchecking.empty()) {
+                std::ifstream shipped(
+                    modifier_->GetDataInstance()->GetFilename(RuvoPhysicsModifier::ScriptFile).Utf8());
+                std::stringstream text;
+                text << shipped.rdbuf();
+                unchecking = text.str();
+                const std::string check = " and self._fits(initialState, len(constraints))";
+                ASSERT_NE(unchecking.find(check), std::string::npos);
+                unchecking.erase(unchecking.find(check), check.size());
+            }
+            Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("unchecking.py", unchecking)));
+        }
+        for (int frame = 0; frame <= 3; ++frame) PlayFrame(frame);
+        Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+        PlayFrame(0);
+        TakeConsole();
+        std::map<unsigned, std::vector<Geometry::Vector3f>> render, grown;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindObject(clone.GetFirstObject(), PluginId::HairObject);
+            render = GetStrandsById(Testing::GetPublishedHair(hairObject));
+            grown = GetStrandsById(Testing::GetPlugHair(
+                FindObject(clone.GetFirstObject(), PluginId::HairFromGuidesModifier), PlugId::OutputHair));
+            return true;
+        }));
+        const auto viewport = GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+        ASSERT_EQ(render.size(), 500u);
+        ASSERT_FALSE(viewport.empty());
+        ASSERT_LT(viewport.size(), 100u) << "A share of the strands";
+        float largest = 0;
+        for (const auto& [id, points] : viewport) {
+            const std::vector<Geometry::Vector3f>& there = render.at(id);
+            ASSERT_EQ(points.size(), there.size());
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], there[point]));
+        }
+        const std::vector<std::string> console = TakeConsole();
+        const auto count = std::ranges::count_if(
+            console, [](const std::string& line) { return line.find("does not fit") != std::string::npos; });
+        if (!onHair) {
+            EXPECT_LT(largest, 1e-5f);
+            EXPECT_EQ(count, 0) << PrintToString(console);
+        } else {
+            EXPECT_GT(largest, 1e-3f) << "The viewport's strands start from the state";
+            EXPECT_EQ(count, 1) << PrintToString(console);
+            EXPECT_EQ(render, grown) << "The render's strands are as the render grows them";
+        }
+        // A render computes every groom of the scene: the next case renders its own only.
+        std::ignore = groom_.hair->Remove();
+        std::ignore = mesh_->Remove();
+    }
 }
 
 /// Starts the plug-in from a folder that has its resources but no solver library.

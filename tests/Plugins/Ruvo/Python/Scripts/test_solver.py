@@ -214,3 +214,26 @@ def test_native_updates_call_no_python():
     assert run(lambda: solver.UpdateParticles_VelocityMulAdd(particles, 0.5, [0, 0, 0])) == 1
     assert run(lambda: solver.UpdateParticles_ForceField(particles, {i: [0, 1, 0] for i in ids}, 1.0)) == 2
     assert run(lambda: solver.UpdateParticles(particles, lambda p: None, Velocity)) == 51
+
+
+def test_a_contact_coefficient_that_is_not_a_number_is_refused():
+    # A collider or the solver's parameters given a restitution or a friction that is not a number would stop nothing;
+    # an infinite friction sticks, and is taken.
+    nan, infinity = float("nan"), float("inf")
+    solver = Solver()
+    plane = dict(type=ParticleType.CollisionPlane, mass=0.0)
+    for name, given in (("restitution", dict(restitutionCoefficient=nan)), ("friction", dict(frictionCoefficient=nan))):
+        error = raises(RuntimeError, solver.CreateParticles, [ParticleDescription(**plane, **given)], All)
+        assert str(error) == f"Requested creation of collider with a {name} coefficient that is not a number", name
+        params = solver.GetParameters()
+        setattr(params, "pbdParticleRestitutionCoefficient" if name == "restitution" else "pbdParticleFrictionCoefficient",
+                nan)
+        error = raises(RuntimeError, solver.SetParameters, params)
+        assert str(error) == f"Solver parameters have a particle {name} coefficient that is not a number", name
+    assert len(solver.GetAllParticles()) == 0
+    held = solver.CreateParticles([ParticleDescription(**plane, frictionCoefficient=infinity)], All)
+    assert [p.frictionCoefficient for p in solver.GetParticleInformation(held, All)] == [infinity]
+    params = solver.GetParameters()
+    params.pbdParticleFrictionCoefficient = -infinity
+    solver.SetParameters(params)
+    assert solver.GetParameters().pbdParticleFrictionCoefficient == -infinity

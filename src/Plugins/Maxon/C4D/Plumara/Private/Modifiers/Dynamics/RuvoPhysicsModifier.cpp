@@ -206,6 +206,15 @@ bool RuvoPhysicsModifier::CopyTo(NodeData* destination, GeListNode* sourceNode, 
     constexpr COPYFLAGS sameNode = COPYFLAGS::DOCUMENT | COPYFLAGS::PRIVATE_UNDO | COPYFLAGS::CACHE_BUILD;
     if (destinationNode && !HasAny(flags, sameNode))
         destinationNode->GetDataInstance()->SetData(StateName, String(MakeUniqueStateName()));
+    // What undo brings back, and the scene that a render computes, is this node: the captured state and the file that
+    // holds it stay with it, though its script starts afresh.
+    if (HasAny(flags, sameNode)) {
+        auto& copy = static_cast<RuvoPhysicsModifier&>(*destination);
+        copy.captureFileName_ = captureFileName_;
+        copy.captureSaved_ = captureSaved_;
+        copy.carriedState_ = context_ ? context_->GetInitialState() : carriedState_;
+        if (HasAny(flags, COPYFLAGS::DOCUMENT)) copy.viewportCounts_ = simulatedCounts_;
+    }
     return true;
 }
 
@@ -248,7 +257,9 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name, s
     auto context = std::make_unique<RuvoPythonContext>();
     context->SetPythonOutputRedirectors(WriteToConsole, WriteToConsole);
     if (!context->InitFromPythonScript(text, name, {}, failure)) return false;
-    Ruvo::CaptureHandle state;
+    // A copy of the node holds the node's state, which its file holds too when it is saved: it is not read again.
+    const bool isCarried = !context_ && !carriedState_.IsEmpty();
+    Ruvo::CaptureHandle state = std::move(carriedState_);
     if (context_) {
         state = context_->GetInitialState();
         context_->Invalidate();
@@ -261,7 +272,10 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name, s
 
     context_->CreateParametersFromPythonTuple(nullptr);
     UpdateInputParamList(true);
-    LoadAndSetInitialState(std::move(state));
+    if (isCarried)
+        context_->SetInitialState(std::move(state));
+    else
+        LoadAndSetInitialState(std::move(state));
     return true;
 }
 
@@ -415,6 +429,19 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
         return false;
     }
 
+    // A state captured of the viewport's strands behind a viewport share does not fit the strands that a render grows:
+    // the render starts from its strands as they come, whether or not the script asks whether the state fits.
+    const std::pair<int, std::size_t> counts{evaluation.hair.GetStrandCount(), evaluation.hair.ReadVertices().size()};
+    if (viewportCounts_.first >= 0 && counts != viewportCounts_ && context_->HasInitialState()) {
+        QV_LOG_WARNING(
+            "The captured state does not fit the strands that the render grows ({} strands of {} points, "
+            "where the viewport shows {} of {}): the render starts from its strands as they come",
+            counts.first, counts.second, viewportCounts_.first, viewportCounts_.second);
+        context_->SetInitialState({});
+    }
+    viewportCounts_ = {-1, 0};
+    simulatedCounts_ = counts;
+
     const BaseTime time = simulatingRestState_ ? restStateTime_ : documentTime;
     const bool restart = IsRestart(time, lastEvaluatedTime_);
     RuvoHairSimulator& simulator = context_->GetSimulator();
@@ -551,7 +578,8 @@ bool RuvoPhysicsModifier::SaveInitialState() {
     const Filename file = GetDefaultCaptureFileName();
     const std::wstring path = ToWideChar(file.Utf8());
     if (FileExists(path)) {
-        if (captureSaved_) return true;
+        // Only the file that this state was saved to holds it: a scene saved elsewhere may find another's there.
+        if (captureSaved_ && file == captureFileName_) return true;
         if (!AskUser(L"Captured state file already exists, overwrite?\n" + path)) return true;
     }
     if (context_->GetInitialState().WriteToFile(path)) {
@@ -561,15 +589,26 @@ bool RuvoPhysicsModifier::SaveInitialState() {
         return true;
     }
     QV_LOG_ERROR("Could not save Ruvo state to file: {}", file.Utf8());
-    captureFileName_ = Filename();
+    // A failed write leaves the files as they were, so the scene goes on naming one that an earlier save wrote where a
+    // reopened scene looks for it, and loses nothing that was saved.
+    if (!FileExists(ToWideChar(FindCaptureFile().Utf8()))) captureFileName_ = Filename();
     captureSaved_ = false;
     return false;
 }
 
-void RuvoPhysicsModifier::LoadAndSetInitialState(Ruvo::CaptureHandle current) {
-    if (captureFileName_.IsEmpty() || !context_) return;
+Filename RuvoPhysicsModifier::FindCaptureFile() const {
     // The capture lies beside the scene, wherever the scene was saved from.
-    const Filename file = GetDefaultCaptureFileName().GetDirectory() + Filename(captureFileName_.GetFileString());
+    return GetDefaultCaptureFileName().GetDirectory() + Filename(captureFileName_.GetFileString());
+}
+
+void RuvoPhysicsModifier::LoadAndSetInitialState(Ruvo::CaptureHandle current) {
+    if (!context_) return;
+    // A state that no file holds yet, or one newer than the file's, stays as it is until a save writes it.
+    if (captureFileName_.IsEmpty() || (!captureSaved_ && !current.IsEmpty())) {
+        context_->SetInitialState(std::move(current));
+        return;
+    }
+    const Filename file = FindCaptureFile();
     const std::wstring path = ToWideChar(file.Utf8());
     // Either way the modifier goes on, from no state or from the one it holds: a warning, which fails no compute.
     if (!FileExists(path)) {
@@ -597,16 +636,21 @@ void RuvoPhysicsModifier::LoadAndSetInitialState(Ruvo::CaptureHandle current) {
     if (!cause.empty()) QV_LOG_ERROR("{}", cause);
     QV_LOG_INFO("Loaded Ruvo state: {}", file.Utf8());
     context_->SetInitialState(std::move(loaded));
+    // The scene may have been moved with its file: it names the file where it holds the state now.
+    captureFileName_ = file;
     captureSaved_ = true;
 }
 
 void RuvoPhysicsModifier::RemoveInitialState() {
     if (context_) context_->SetInitialState({});
     if (captureFileName_.IsEmpty()) return;
+    // Only the file that the scene names, beside it under its own name, holds its state: a file of the name that the
+    // scene would write now may be another scene's, which a save was not let overwrite, or not a file at all.
+    const Filename file = FindCaptureFile();
+    const bool isOwn = file == GetDefaultCaptureFileName();
     captureFileName_ = Filename();
-    const Filename file = GetDefaultCaptureFileName();
     const std::wstring path = ToWideChar(file.Utf8());
-    if (FileExists(path) && AskUser(L"Delete captured state file?\n" + path)) {
+    if (isOwn && FileExists(path) && AskUser(L"Delete captured state file?\n" + path)) {
         FileRemove(path);
         captureSaved_ = false;
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Host/Values/BaseTime.h"
@@ -96,6 +97,8 @@ public:
     bool HasInitialState() const;
     /// The document's path and name, "_", the state name and ".h5". The state name cannot lead out of that folder.
     Filename GetDefaultCaptureFileName() const;
+    /// Where a reopened scene looks for the file that the scene names: beside the scene.
+    Filename FindCaptureFile() const;
     const Filename& GetCaptureFilePath() const { return captureFileName_; }
 
     // The rest state: a simulation frame after frame, apart from the document's time, until the strands stop.
@@ -134,8 +137,8 @@ private:
     void ResetSimulatorMeshesAndFields();
 
     bool SaveInitialState();
-    /// Reads the scene's capture file into the context; a file that cannot be read leaves it `current`, the state
-    /// that the modifier had.
+    /// Reads the scene's capture file into the context. Where the scene names no file, or one that cannot be read, or
+    /// `current`, the state that the modifier had, is newer than the file's, the context takes `current`.
     void LoadAndSetInitialState(Ruvo::CaptureHandle current = {});
 
     /// Advances the time by a frame; false once the strands have stopped or the dialog has closed.
@@ -178,6 +181,12 @@ private:
     bool forceFieldsChanged_ = true;
     bool captureSaved_ = false;
     Filename captureFileName_;
+    /// The state that a copy of the node took over, for an undo or a render, until the script that it starts from is
+    /// made.
+    Ruvo::CaptureHandle carriedState_;
+    /// The strand and point counts of the hair that the node last simulated; in a render's copy, those of the node that
+    /// it copies, until its first simulation: a render of other strands than the viewport's does not fit its state.
+    std::pair<int, std::size_t> simulatedCounts_{-1, 0}, viewportCounts_{-1, 0};
     bool simulatingRestState_ = false;
     BaseTime restStateTime_;
     std::vector<Geometry::Vector3f> currentPositions_;

@@ -103,6 +103,14 @@ const BaseContainer* FindSettings(const GeListNode* node, const DescID& id) {
     return node->GetDynamicDescription()->Find(id);
 }
 
+/// A number of a float attribute, or its default where it is not a number, which the attribute's field never takes
+/// but a scene file or a program may have stored: no script has a use for it. Values past the limits are passed on as
+/// they are, as a script's own default may lie there.
+double GetNumber(const GeData& value, const BaseContainer* settings) {
+    const double number = value.GetFloat();
+    return std::isnan(number) && settings ? settings->GetFloat(DESC_DEFAULT) : number;
+}
+
 }  // namespace
 
 int GetAttributeDataType(PythonParamType type) {
@@ -264,7 +272,7 @@ bool RuvoPhysicsModifier::SetParameterFromAttribute(PythonParam& parameter) {
     // An attribute of another type is an earlier script's, and about to be replaced.
     if (!IsSameParameterType(parameter.type, id[1].dtype)) return false;
     switch (parameter.type) {
-        case PythonParamType::Float: parameter.f = float(value.GetFloat()); break;
+        case PythonParamType::Float: parameter.f = float(GetNumber(value, FindSettings(node, id))); break;
         case PythonParamType::Bool: parameter.b = value.GetInt32() != 0; break;
         case PythonParamType::String: parameter.s = value.GetString().Utf8(); break;
         case PythonParamType::DataGenerator:
