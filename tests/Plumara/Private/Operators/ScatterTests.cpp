@@ -4,6 +4,7 @@
 #include "Plumara/Private/Operators/Scatter/Scatter.h"
 #include "Plumara/Private/Operators/Scatter/ScatterData.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
 #include "Support/Hair/TestHair.h"
@@ -199,6 +200,74 @@ TEST(ScatterInputShape, EachInstanceIsAWholeGroupWhoseRootTakesTheInputShape) {
     EXPECT_EQ(roots[2], MakeRootOnStrand(1, 1));
     EXPECT_EQ(roots[4], MakeRootOnStrand(3, 0.5f));
     EXPECT_EQ(roots[5], MakeRootOnStrand(4, 1));
+}
+
+// Output in strand space: every strand on the mesh, an instance's or one that passes through, stands where its input
+// strand stands, with the frame that its root gives it on the mesh, also where the reference turns its strands.
+TEST(ScatterInputShape, StrandsOnTheMeshStandWhereTheirInputStrandsStand) {
+    const TestMesh mesh = TestMesh::Sphere(3);
+    TestHair input = TestHair::OnMesh(mesh, 30, 4, 2);
+    for (int strand = 0; strand < input.GetStrandCount(); ++strand) {
+        const std::vector<Vector3f> bent = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1.5f}, {1.5f, 0.5f, 2}};
+        input.SetStrandPoints(strand, 0, 4, bent.data(), IHair::Strand);
+    }
+    input.WithGroups(std::vector<int>(30, 1));
+    input.WriteStrandGroups()[4] = 2;
+    const StrandPoints inputStrands = GetAllStrands(input);
+    for (const float turn : {0.0f, 0.7f}) {
+        SCOPED_TRACE(turn);
+        TestHair plain = TestHair::OnMesh(TestMesh::Plane(), 3, 4);
+        plain.SetUseStrandRotations(true);
+        std::ranges::fill(plain.WriteStrandRotations(), turn);
+        Scatter scatter = MakeScatter(Scatter::OutputShape::Input);
+        scatter.SetParameterValue(Scatter::StrandGroupPattern, L"1");
+        TestHair output;
+        ASSERT_TRUE(scatter.Apply(input, {&plain}, output, &mesh));
+        ASSERT_EQ(output.GetStrandCount(), 30);
+        TestHair framedOnMesh = output;
+        framedOnMesh.ValidateStrandToObjectTransforms(&mesh);
+        const StrandPoints shown = GetAllStrands(output), onMesh = GetAllStrands(framedOnMesh);
+        for (int strand = 0; strand < 30; ++strand) {
+            ASSERT_EQ(shown[strand].size(), 4u);
+            EXPECT_THAT(shown[strand][0], IsNear(inputStrands[strand][0])) << strand;
+            for (int point = 0; point < 4; ++point) {
+                EXPECT_THAT(shown[strand][point], IsNear(onMesh[strand][point], 1e-5f)) << strand << ", " << point;
+                if (turn == 0 || strand == 4) {
+                    EXPECT_THAT(shown[strand][point], IsNear(inputStrands[strand][point], 1e-5f)) << strand;
+                }
+            }
+        }
+    }
+}
+
+// Output in strand space, framed on the mesh again as an operator after it does: each strand on the mesh stands
+// where its input strand stands, also where the input lifts its roots off the mesh or frames them by the topology.
+TEST(ScatterInputShape, StrandsFramedOnTheMeshAgainStandWhereTheirInputStrandsStand) {
+    const TestMesh mesh = TestMesh::Sphere(3);
+    for (const auto& [offset, byTopology] : {std::pair{0.5f, false}, std::pair{0.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << offset << ", " << byTopology);
+        TestHair input = TestHair::OnMesh(mesh, 30, 4, 2);
+        input.SetDisplacementOffset(offset);
+        input.SetUseTopologyOrientation(byTopology);
+        input.ValidateStrandToObjectTransforms(&mesh);
+        input.WithGroups(std::vector<int>(30, 1));
+        input.WriteStrandGroups()[4] = 2;
+        const StrandPoints inputStrands = GetAllStrands(input);
+        TestHair plain = TestHair::OnMesh(TestMesh::Plane(), 3, 4);
+        Scatter scatter = MakeScatter(Scatter::OutputShape::Input);
+        scatter.SetParameterValue(Scatter::StrandGroupPattern, L"1");
+        TestHair output;
+        ASSERT_TRUE(scatter.Apply(input, {&plain}, output, &mesh));
+        ASSERT_EQ(output.GetStrandCount(), 30);
+        output.ValidateStrandToObjectTransforms(&mesh);
+        const StrandPoints onMesh = GetAllStrands(output);
+        for (int strand = 0; strand < 30; ++strand) {
+            ASSERT_EQ(onMesh[strand].size(), 4u);
+            for (int point = 0; point < 4; ++point)
+                EXPECT_THAT(onMesh[strand][point], IsNear(inputStrands[strand][point], 1e-5f))
+                    << strand << ", " << point;
+        }
+    }
 }
 
 TEST(ScatterInputShape, ScalesByLengthOrWidthAndNeverByZero) {

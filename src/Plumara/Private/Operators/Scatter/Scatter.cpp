@@ -7,9 +7,11 @@
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Operators/Scatter/ScatterData.h"
@@ -54,6 +56,28 @@ float GetPolylineLength(Span<const Vector3f> points) {
     float length = 0;
     for (int i = 1; i < points.size(); ++i) length += (points[i] - points[i - 1]).length();
     return length;
+}
+
+float GetLongestInWhole(Span<const IHair* const> hairs) {
+    float longest = 0;
+    for (const IHair* hair : hairs) {
+        const auto* base = dynamic_cast<const HairBaseSA*>(hair);
+        if (!base) continue;
+        // A hair that stands for itself is its own whole.
+        const float own = base->GetReferenceLength();
+        const auto measure = [&](int first, int last) {
+            float length = 0;
+            for (int strand = first; strand < last; ++strand) length = std::max(length, base->GetStrandLength(strand));
+            return length;
+        };
+        const auto longer = [](float a, float b) { return std::max(a, b); };
+        longest = std::max(longest, own > 0 ? own : ParallelReduce(0, base->GetStrandCount(), 0.0f, measure, longer));
+    }
+    return longest;
+}
+
+void SetReferenceLength(IHair& output, float length) {
+    if (auto* measured = dynamic_cast<HairBaseSA*>(&output)) measured->SetReferenceLength(length);
 }
 
 ScatterReference::ScatterReference(const IHair* hair, bool measureSize, bool measureLength) : hair(hair) {

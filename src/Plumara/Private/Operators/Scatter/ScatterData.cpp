@@ -7,6 +7,7 @@
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Log.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 
 namespace Quorvel::Plumara {
@@ -58,6 +59,13 @@ bool ScatterData::Resize(int inputStrandCount, std::int64_t strandCount, std::in
     result.SetUseWidths(hasWidths_);
     result.SetUsesStrandGroups(hasStrandGroups_);
     result.SetUseStrandRotations(hasStrandRotations_);
+    result.SetUseStrandToObjectTransforms(keepsFramesOfRootsOnMesh_);
+    // The strands on the mesh are framed there as the input's are, however often they are framed again.
+    const auto* input = dynamic_cast<const HairBaseSA*>(sources_.front());
+    if (auto* framed = dynamic_cast<HairBaseSA*>(&result); input && framed) {
+        framed->SetDisplacementOffset(input->GetDisplacementOffset());
+        framed->SetUseTopologyOrientation(input->HasTopologyOrientation());
+    }
     result.SetStrandCount(outputStrandCount_);
     result.SetVertexCount(outputVertexCount_);
     vertices_ = result.WriteVertices();
@@ -66,6 +74,7 @@ bool ScatterData::Resize(int inputStrandCount, std::int64_t strandCount, std::in
     widths_ = hasWidths_ ? result.WriteWidths() : Span<float>();
     strandGroups_ = hasStrandGroups_ ? result.WriteStrandGroups() : Span<int>();
     strandRotations_ = hasStrandRotations_ ? result.WriteStrandRotations() : Span<float>();
+    frames_ = keepsFramesOfRootsOnMesh_ ? result.WriteStrandToObjectTransforms() : Span<Xform3f>();
     strandIds_.resize(outputStrandCount_);
     if (generateTextureAtlas_) {
         atlasIslandGroups_.assign(outputStrandCount_, 0);
@@ -143,15 +152,11 @@ bool ScatterData::CopyInputStrand(const IHair& hair, int strand, int inputStrand
     topologies_[output] = {offset, pointCount};
     surfacePositions_[output] = root;
     strandIds_[output] = StrandIdHashFunction(GetStrandKey(hair, strand), 0, 0);
-    // A strand that hangs from nothing keeps its frame, or it would jump to the origin.
-    if (hair.HasStrandToObjectTransforms() && root.faceIndex < 0) {
-        Xform3f frame = Xform3f::Identity();
-        hair.GetStrandToObjectTransforms(strand, 1, &frame);
-        strandToObjectTransforms_.emplace(output, frame);
-    }
     if (hasStrandRotations_ &&
         !hair.GetStrandRotationsImpl(strand, 1, strandRotations_.data() + output, IHair::PerStrand))
         strandRotations_[output] = 0;
+    // A strand that hangs from nothing keeps its frame, or it would jump to the origin.
+    KeepFrame(hair, strand, output, root);
     if (hasWidths_ && !hair.GetWidths(firstVertex, pointCount, widths_.data() + offset)) QV_THROW(Logic, "result");
     if (hasStrandGroups_ && !hair.GetStrandGroups(strand, 1, strandGroups_.data() + output)) QV_THROW(Logic, "result");
 
@@ -170,6 +175,27 @@ bool ScatterData::CopyInputStrand(const IHair& hair, int strand, int inputStrand
     return true;
 }
 
+void ScatterData::KeepFrame(const IHair& input, int inputStrand, int output, const MeshSurfacePosition& root) {
+    if (!input.HasStrandToObjectTransforms() || IsRootedOnStrand(root)) return;
+    if (root.faceIndex >= 0 && !keepsFramesOfRootsOnMesh_) return;
+    Xform3f frame = Xform3f::Identity();
+    input.GetStrandToObjectTransforms(inputStrand, 1, &frame);
+    // A frame without a root is kept as it is, whatever the rotation.
+    if (root.faceIndex >= 0) {
+        float inputRotation = 0;
+        if (input.HasStrandRotations() &&
+            !input.GetStrandRotationsImpl(inputStrand, 1, &inputRotation, IHair::PerStrand))
+            inputRotation = 0;
+        const float rotation = hasStrandRotations_ ? strandRotations_[output] : 0;
+        frame = HairBaseSA::GetTransformWithZRotation(frame, rotation - inputRotation);
+    }
+    if (keepsFramesOfRootsOnMesh_) {
+        frames_[output] = frame;
+    } else {
+        strandToObjectTransforms_.emplace_back(output, frame);
+    }
+}
+
 void ScatterData::CopyReferenceStrand(const IHair& input, const IHair* reference, int inputStrand, int referenceStrand,
                                       int referenceFirstVertex, int vertexCount,
                                       const MeshSurfacePosition& surfacePosition) {
@@ -178,11 +204,7 @@ void ScatterData::CopyReferenceStrand(const IHair& input, const IHair* reference
     surfacePositions_[output] = surfacePosition;
     strandIds_[output] =
         StrandIdHashFunction(GetStrandKey(input, inputStrand), GetStrandKey(*reference, referenceStrand));
-    if (input.HasStrandToObjectTransforms() && surfacePosition.faceIndex < 0) {
-        Xform3f frame = Xform3f::Identity();
-        input.GetStrandToObjectTransforms(inputStrand, 1, &frame);
-        strandToObjectTransforms_.emplace(output, frame);
-    }
+    KeepFrame(input, inputStrand, output, surfacePosition);
 
     if (TakesInput(perStrandChannels_)) TryMergeMapping(&input, inputStrand, output, 1, perStrandChannelData_);
     if (TakesScattered(perStrandChannels_))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -113,8 +112,15 @@ public:
     Span<float> strandRotations_;
     /// The output strand of each input strand, or -1. A scattered strand's is its instance's first.
     std::vector<int> inputToOutputStrandIndices_;
-    /// For output strands without a root, by output strand.
-    std::map<int, Xform3f> strandToObjectTransforms_;
+    /// The frames of output strands without a root, in the order of the output strands, where the output keeps no
+    /// frames of its own.
+    std::vector<std::pair<int, Xform3f>> strandToObjectTransforms_;
+    /// For output in strand space: a strand on the mesh keeps its input strand's frame until it is framed on the mesh
+    /// again, rather than stand at the origin. Set before `Resize`.
+    bool keepsFramesOfRootsOnMesh_ = false;
+    /// With `keepsFramesOfRootsOnMesh_`, the output's own frames, which every strand that hangs from no other strand
+    /// writes at once.
+    Span<Xform3f> frames_;
 
     // The sources of the channels and texture coordinates.
 
@@ -152,6 +158,10 @@ public:
     std::vector<std::pair<float, float>> atlasScales_;
 
 private:
+    /// Records the frame of an output strand that hangs from no other: its input strand's, and for one on the mesh
+    /// turned by as much as the output strand's rotation differs from the input strand's, as its root would frame it.
+    void KeepFrame(const IHair& input, int inputStrand, int output, const MeshSurfacePosition& root);
+
     /// The source number of a hair, or -1 for one that is neither the input nor a reference.
     int GetSourceIndex(const IHair* hair) const;
 

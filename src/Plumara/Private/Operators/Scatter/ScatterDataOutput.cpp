@@ -104,6 +104,7 @@ void ScatterData::CopyOutput(IHair& output, IHair::CoordinateSpace space, bool u
     widths_ = {};
     strandGroups_ = {};
     strandRotations_ = {};
+    frames_ = {};
     result_.reset();
 }
 

@@ -138,6 +138,7 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
     QV_PROFILE_FUNCTION();
     const bool atlas = data.generateTextureAtlas_;
     const auto widthMethod = Get<WidthMethod>(TargetWidthMethod);
+    data.keepsFramesOfRootsOnMesh_ = true;
     const bool measuresInput = atlas && Get<AtlasScaling>(TextureAtlasScalingMethod) == AtlasScaling::Input;
 
     std::vector<ScatterReference> measured;
@@ -212,7 +213,11 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
         for (const int s : group.strandIndices) placedStrands[s] = -1;
     }
 
+    // Root strands take the shapes of the input strands, which the strands that hang from them follow.
+    const IHair* madeOf[] = {&input};
+    const float longest = GetLongestInWhole(madeOf);
     data.CopyOutput(output, IHair::Strand, true);
+    SetReferenceLength(output, longest);
     return true;
 }
 

@@ -232,7 +232,16 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         }
     }
 
+    // The instances keep the lengths of their references, and the strands that pass through their own: the input is
+    // measured where strands may pass through, as the groups may leave some in any share. Measured before the output
+    // is written, which may be the input.
+    std::vector<const IHair*> madeOf = references;
+    const bool mayPassThrough = !std::wstring_view(GetText(StrandGroupPattern)).empty() ||
+                                std::ranges::find(distribution, -1) != distribution.end();
+    if (mayPassThrough) madeOf.push_back(&input);
+    const float longest = GetLongestInWhole(madeOf);
     data.CopyOutput(output, IHair::Object, false);
+    SetReferenceLength(output, longest);
     return true;
 }
 

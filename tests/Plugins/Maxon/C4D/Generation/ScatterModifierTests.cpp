@@ -1,7 +1,20 @@
+#include <map>
+
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
+#include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
+#include "Support/Plugin/PluginTest.h"
 #include "Support/Plugin/TestOperator.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -123,6 +136,93 @@ TEST_F(ScatterModifierTest, OnlyTheSettingsOfTheChosenMethodsCanBeEdited) {
         for (const int id : c.enabled) EXPECT_TRUE(modifier_->GetEnabling(id)) << id;
         for (const int id : c.disabled) EXPECT_FALSE(modifier_->GetEnabling(id)) << id;
     }
+}
+
+/// A groom on a strip whose strands are scattered with the hair from guides of another strip, each showing a tenth of
+/// its strands in the viewport.
+class ScatterShareTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        reference_ = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        reference_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        reference_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 100);
+        reference_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.1);
+        groom_ = AddGroom(AddQuadStrip(4), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                            PluginId::ScatterModifier});
+        groom_.hair->SetName("Scattered");
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 500);
+        groom_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.1);
+        InExcludeData list;
+        list.InsertObject(reference_.hair);
+        groom_[2]->SetParameter(S::References, GeData(InExcludeData::TypeId, list));
+        Evaluate();
+    }
+
+    Groom reference_, groom_;
+};
+
+// With the default Input, each strand of plain hair from guides takes the shape of its input strand where that
+// stands: they stood at the origin.
+TEST_F(ScatterShareTest, StrandsThatTakeTheInputShapeStandOnTheInputStrands) {
+    const StrandPoints input = GetAllStrands(*GetPlugHair(groom_[1], PlugId::OutputHair));
+    const StrandPoints scattered = GetAllStrands(*GetPublishedHair(groom_.hair));
+    ASSERT_EQ(scattered.size(), input.size());
+    ASSERT_GT(input.size(), 20u);
+    for (std::size_t strand = 0; strand < input.size(); ++strand) {
+        ASSERT_EQ(scattered[strand].size(), input[strand].size());
+        for (std::size_t point = 0; point < input[strand].size(); ++point)
+            EXPECT_THAT(scattered[strand][point], IsNear(input[strand][point], 1e-5)) << strand << ", " << point;
+    }
+}
+
+// The scattered hair grows on the mesh of its input, from its guides, for every output shape: it had no mesh, so the
+// renderer said that it found none and the operators after it went without.
+TEST_F(ScatterShareTest, TheScatteredHairKeepsTheMeshAndTheGuidesOfItsInput) {
+    const std::shared_ptr<Hair> input = GetPlugHair(groom_[1], PlugId::OutputHair);
+    ASSERT_TRUE(IsBeingEdited(input->GetDistributionMesh()));
+    ASSERT_NE(input->GetGuides(), nullptr);
+    for (const int shape : {0, 1, 2, 3}) {
+        SCOPED_TRACE(shape);
+        Edit(groom_[2], S::OutputShape, shape);
+        const std::shared_ptr<Hair> scattered = GetPlugHair(groom_[2], PlugId::OutputStrands);
+        ASSERT_GE(scattered->GetStrandCount(), input->GetStrandCount());
+        ASSERT_TRUE(IsBeingEdited(scattered->GetDistributionMesh()));
+        const auto meshObject = [&](const Hair& hair) {
+            return GetBaseLinkObject(&Doc(), &hair.GetDistributionMesh()->GetMesh().GetSourceLink());
+        };
+        EXPECT_EQ(meshObject(*scattered), meshObject(*input));
+        EXPECT_EQ(scattered->GetGuides(), input->GetGuides());
+        EXPECT_EQ(Plugins::Plumara::GetDistributionMeshInterface(groom_.hair).error, "");
+    }
+}
+
+// Instances of whole references, lengthened and frizzed after: Frizz took its share of the longest strand of what the
+// viewport showed, so each shown strand lay elsewhere than the render's strand of its id.
+TEST_F(ScatterShareTest, ReferenceInstancesAreShapedAfterwardsAsInARender) {
+    Edit(groom_[2], S::OutputShape, 0);
+    BaseObject* length = groom_.Add(PluginId::LengthModifier);
+    BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
+    Evaluate();
+    Edit(length, LengthModifier::Value, 1.3);
+    Edit(frizz, FrizzModifier::Amount, 2.0);
+    std::map<unsigned, std::vector<Geometry::Vector3f>> render;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        render = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
+        return true;
+    }));
+    const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
+    ASSERT_GT(render.size(), 40000u);
+    ASSERT_GT(shown.size(), 200u);
+    float largest = 0;
+    for (const auto& [id, points] : shown) {
+        const std::vector<Geometry::Vector3f>& there = render.at(id);
+        ASSERT_EQ(points.size(), there.size());
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], there[point]));
+    }
+    EXPECT_LT(largest, 1e-5f);
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     scatter_.SetDistributionMap(Quorvel::Plumara::TextureMapParameter(GetMap(DistributionMap)));
     // A failure has been reported, and leaves the copy of the input.
     scatter_.Apply(evaluation.input, references, evaluation.hair, evaluation.mesh);
+    // The scattered strands grow on the input's mesh from its guides, which the new output left behind.
+    evaluation.hair.SetDistributionMesh(evaluation.input.GetDistributionMesh());
+    evaluation.hair.SetGuides(evaluation.input.GetGuides());
     return true;
 }
 
