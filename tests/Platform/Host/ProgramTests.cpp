@@ -232,6 +232,26 @@ assert {"damping", "substeps", "Script File"} <= set(listed.values()), listed
     EXPECT_EQ(code, 0) << errors;
 }
 
+// An object that its plug-in puts into a new object of its own, such as Hair from Mesh Strips into a hair object,
+// goes under the parent asked for with that object: the strips stay in their stack, and no empty one is left over.
+TEST_F(Program, AnObjectThatComesInANewObjectOfItsOwnGoesUnderTheParentWithIt) {
+    const int code = RunScript(R"(
+import host
+ball = host.add_object("Sphere", name="Ball")
+strips = host.add_object("Hair from Mesh Strips", parent=ball)
+hair = strips.parent
+assert hair is not None and hair.name == "Plumara Hair", hair
+assert hair.parent == ball and ball.children == [hair] and hair.children == [strips], host.objects()
+assert [o.name for o in host.objects()].count("Plumara Hair") == 1, host.objects()
+curl = host.add_object("Curl", parent=hair)
+assert hair.children == [strips, curl], hair.children
+host.undo()
+host.undo()
+assert host.objects() == [ball], host.objects()
+)");
+    EXPECT_EQ(code, 0) << errors;
+}
+
 TEST_F(Program, TheStandInsOfOtherRenderersListWhatTheyWouldDraw) {
     const int code = RunScript(R"(
 import host

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Console.h"
@@ -56,15 +59,21 @@ Node AddObject(const IdOrName& kind, const std::optional<Node>& parent, const st
     Node added;
     Act([&](String* error) {
         BaseDocument& doc = GetScriptDocument();
+        const std::vector<BaseObject*> earlier = parent ? doc.GetAllObjects() : std::vector<BaseObject*>();
         if (parent) doc.SetActiveObject(&parent->GetObject());
         if (!CallCommand(type)) return Fail(error, "\"" + GetObjectName(type) + "\" could not be made");
         added.link.SetLink(doc.GetActiveObject());
         BaseObject& object = added.GetObject();
         if (name) object.SetName(String::FromEscapedBytes(*name));
-        // A plug-in may find its object a place itself.
+        // A plug-in may find its object a place itself, even in an object that it makes for it, such as the hair
+        // object of an operator that starts a stack: that one goes under the parent, with the object in it.
         DeliverSpecialEvents();
-        if (parent && object.GetUp() != &parent->GetObject() && !object.Contains(parent->Get()))
-            parent->GetObject().AppendChild(object.Remove());
+        if (!parent) return true;
+        BaseObject& under = parent->GetObject();
+        BaseObject* made = &object;
+        while (made->GetUp() && made->GetUp() != &under && std::ranges::find(earlier, made->GetUp()) == earlier.end())
+            made = made->GetUp();
+        if (made->GetUp() != &under && !made->Contains(parent->Get())) under.AppendChild(made->Remove());
         return true;
     });
     return added;

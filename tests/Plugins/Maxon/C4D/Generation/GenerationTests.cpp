@@ -9,6 +9,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
@@ -62,16 +63,6 @@ using Geometry::Vector3f;
 using Testing::Evaluate;
 using FromMesh = GuidesFromMeshModifier;
 using FromGuides = HairFromGuidesModifier;
-
-/// The points of each strand of a hair by its id; none without hair.
-std::map<unsigned, std::vector<Vector3f>> GetStrandsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
-    std::map<unsigned, std::vector<Vector3f>> strands;
-    if (!hair) return strands;
-    const StrandPoints points = GetAllStrands(*hair);
-    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
-    for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
-    return strands;
-}
 
 /// Forty guides and 500 strands on a strip of four unit squares.
 class Generation : public PluginTest {
@@ -568,6 +559,46 @@ TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
         EXPECT_GT(hair->GetStrandCount(), 3);
         for (const auto& root : hair->ReadSurfaceDependencies()) EXPECT_GE(root.faceIndex, 6);
     }
+
+    // A selection of no faces grows nothing, and says so.
+    tag->GetBaseSelect()->DeselectAll();
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(mesh_));
+    Edit(groom_[1], FromGuides::SelectionTagLink, BaseLink(tag));
+    EXPECT_GT(GetGuides()->GetStrandCount(), 3);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr("Hair from Guides grows no strands: its Selection holds no faces")));
+    // Use Guide Faces plants on the guides' faces in place of the selection, so an empty one keeps nothing from
+    // growing.
+    Edit(groom_[1], FromGuides::UseGuideFaces, true);
+    EXPECT_GT(GetHair()->GetStrandCount(), 3);
+    EXPECT_THAT(TakeConsole(), Not(Contains(HasSubstr("grows no strands"))));
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    Edit(groom_[1], FromGuides::UseGuideFaces, false);
+
+    // Guides from Mesh planting new roots on that selection grows no guides and says so, also on the mesh cut down to
+    // it. A Count of 0, and remembered roots, grow what they grow without that.
+    const std::string why = "Guides from Mesh failed: Guides from Mesh grows no guides: its Selection holds no faces";
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(tag));
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut);
+        Edit(groom_[0], FromMesh::CutMeshToSelection, cut);
+        EXPECT_TRUE(!GetGuides() || GetGuides()->GetStrandCount() == 0);
+        EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), HasSubstr(why));
+    }
+    EXPECT_THAT(TakeConsole(), Contains(HasSubstr(why)));
+    Edit(groom_[0], FromMesh::CutMeshToSelection, false);
+    Edit(groom_[0], FromMesh::Count, 0);
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), Not(HasSubstr("grows no guides")));
+    Edit(groom_[0], FromMesh::Count, 40);
+    tag->GetBaseSelect()->Select(3);
+    Edit(groom_[0], FromMesh::Seed, 3);
+    Edit(groom_[0], FromMesh::RememberRoots, true);
+    tag->GetBaseSelect()->DeselectAll();
+    Edit(groom_[0], FromMesh::Seed, 4);
+    EXPECT_GT(GetGuides()->GetStrandCount(), 3);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    Edit(groom_[0], FromMesh::RememberRoots, false);
+    TakeConsole();
 
     Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(AddQuadStrip()));
     groom_[0]->SetParameter(FromMesh::SelectionTagLink, BaseLink(tag));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Descriptions/Description.h"
@@ -64,6 +66,67 @@ TEST_F(StackTest, AnOperatorNeedsAStackUnlessItStartsOne) {
 
     ASSERT_TRUE(Doc().DoUndo());
     EXPECT_EQ(Doc().GetAllObjects().size(), objectCount);
+}
+
+// Hair from mesh strips starts a stack, but one that an artist picked is where it goes; only without one does it
+// bring its own hair object. The hair object's button adds to its own stack whatever is selected.
+TEST_F(StackTest, AnOperatorThatStartsAStackGoesIntoThePickedStackAndOnlyOtherwiseIntoANewHairObject) {
+    constexpr int Strips = PluginId::HairFromMeshStripsModifier;
+    const auto countHairObjects = [&] {
+        return std::ranges::count_if(Doc().GetAllObjects(),
+                                     [](const BaseObject* o) { return o->GetType() == PluginId::HairObject; });
+    };
+    struct Case {
+        const char* name;
+        int type;
+        int selected;  // 0 the hair object, 1 its first operator, 2 the mesh, 3 nothing
+        bool byButton;
+    };
+    for (const Case& c : {Case{"strips, hair selected", Strips, 0, false},
+                          {"strips, operator selected", Strips, 1, false},
+                          {"strips by button", Strips, 0, true},
+                          {"strips by button, mesh selected", Strips, 2, true},
+                          {"strips by button, nothing selected", Strips, 3, true},
+                          {"lift by button, mesh selected", Lift, 2, true},
+                          {"lift by button, nothing selected", Lift, 3, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t objectCount = Doc().GetAllObjects().size();
+        BaseObject* const selected[] = {groom_.hair, groom_[0], mesh_, nullptr};
+        Doc().SetActiveObject(selected[c.selected]);
+        if (c.byButton) {
+            Edit(groom_.hair, HairObject::OperatorChoice, c.type);
+            Press(groom_.hair, HairObject::AddOperator);
+        } else {
+            ASSERT_TRUE(CallCommand(c.type));
+        }
+        Evaluate();
+        std::vector<int> expected = {Source, ToHair, Lift, Lift};
+        expected.insert(expected.begin() + (c.selected == 1 ? 1 : 4), c.type);
+        EXPECT_EQ(GetChildTypes(groom_.hair), expected);
+        EXPECT_EQ(countHairObjects(), 1);
+        EXPECT_EQ(Doc().GetAllObjects().size(), objectCount + 1);
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        EXPECT_THAT(GetChildTypes(groom_.hair), ElementsAre(Source, ToHair, Lift, Lift));
+    }
+
+    // With no stack picked it still comes in a hair object of its own, which one undo takes back with it, and the
+    // next undo takes back what came before.
+    const std::size_t objectCount = Doc().GetAllObjects().size();
+    ASSERT_TRUE(CallCommand(Onull));
+    Doc().SetActiveObject(mesh_);
+    ASSERT_TRUE(CallCommand(Strips));
+    Evaluate();
+    EXPECT_EQ(countHairObjects(), 2);
+    EXPECT_EQ(Doc().GetFirstObject()->GetType(), PluginId::HairObject);
+    EXPECT_THAT(GetChildTypes(Doc().GetFirstObject()), ElementsAre(Strips));
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_EQ(Doc().GetAllObjects().size(), objectCount + 1);
+    EXPECT_EQ(countHairObjects(), 1);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_EQ(Doc().GetAllObjects().size(), objectCount) << "The null is taken back";
 }
 
 TEST_F(StackTest, BakingReplacesTheOperatorsSoFarInOneUndoStep) {

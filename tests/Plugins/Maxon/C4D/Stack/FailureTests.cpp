@@ -70,6 +70,7 @@ TEST_F(StackTest, AComputeThatThrowsLeavesTheHairObjectFailedUntilItComputesAgai
         Operator(test.index).shape = nullptr;
         RaiseMesh(1);
         EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        EXPECT_EQ(Host::GetStatusText().Utf8(), "") << "The status bar no longer says it fails";
         EXPECT_NE(HairObjectData().GetInterfaceHairData(), nullptr);
         EXPECT_TRUE(SaveDocument(&Doc(), archive, &error)) << error.Utf8();
         std::filesystem::remove(archive);
@@ -102,9 +103,44 @@ TEST_F(StackTest, AnEvaluationThatThrowsOutsideAComputeFailsTheHairObjectUntilIt
     Operator(2).invalidated = nullptr;
     RaiseMesh(1);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Host::GetStatusText().Utf8(), "");
     EXPECT_EQ(TipHeight(), 113);
     String error;
     EXPECT_TRUE(SaveDocument(&Doc(), archive, &error)) << error.Utf8();
+}
+
+// What the hair object's own part of the evaluation throws stays in the status bar only until that part succeeds:
+// here its building of its cache, when it tells the operators that the mesh has moved, and its execution, when it
+// restarts the stack at an operator switched back on.
+TEST_F(StackTest, AHairObjectsOwnFailureLeavesTheStatusBarOnceItEvaluatesAgain) {
+    groom_.hair->SetName("Fur");
+    int throws = 0;
+    for (const int index : {0, 2}) {
+        Operator(index).invalidated = [&throws] {
+            if (throws > 0 && throws-- > 0) throw std::runtime_error("no room");
+        };
+    }
+
+    // The cache: only the hair object tells the first lift that the mesh moved, once it has computed.
+    throws = 1;
+    RaiseMesh(1);
+    ASSERT_EQ(throws, 0);
+    EXPECT_EQ(Host::GetStatusText().Utf8(), "Fur: no room");
+    RaiseMesh(1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Host::GetStatusText().Utf8(), "") << "The status bar no longer says it fails";
+
+    // The execution: the first operator, switched back on, restarts the stack. The host runs it again in the same
+    // evaluation, and it succeeds.
+    Operator(2).invalidated = nullptr;
+    groom_[0]->SetDeformMode(false);
+    Evaluate();
+    throws = 1;
+    groom_[0]->SetDeformMode(true);
+    Evaluate();
+    ASSERT_EQ(throws, 0);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Host::GetStatusText().Utf8(), "");
 }
 
 // A message that an operator sends itself in its part of the evaluation belongs to that part: what it throws fails the
@@ -123,6 +159,7 @@ TEST_F(StackTest, AMessageThatThrowsWhileAnOperatorEvaluatesFailsIt) {
     Operator(2).notified = nullptr;
     RaiseMesh(1);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Host::GetStatusText().Utf8(), "");
     EXPECT_EQ(TipHeight(), 113);
 }
 

@@ -144,6 +144,8 @@ public:
 
 private:
     void PressButton(int id);
+    /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
+    void AddChosenOperator();
     void ForgetLockTarget();
     bool AnswerRequest(const RetrievePrivateData* request);
 
@@ -175,6 +177,8 @@ private:
     /// Why the last `Execute`, and the last building of the cache (`GetVirtualObjects` and `GetContour`), failed;
     /// empty when they did not.
     std::string executeFailure_, cacheFailure_;
+    /// What the status bar was given for each of those failures, to be cleared once that callback succeeds again.
+    std::string shownExecuteFailure_, shownCacheFailure_;
 };
 
 bool RegisterHairObject();

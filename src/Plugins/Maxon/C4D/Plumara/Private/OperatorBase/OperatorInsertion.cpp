@@ -9,7 +9,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
 
-bool StartsOwnStack(int type) {
+/// An operator that grows strands of its own, which can start a stack where none is picked.
+bool CanStartStack(int type) {
     return type == PluginId::HairFromMeshStripsModifier;
 }
 
@@ -21,11 +22,14 @@ bool IsPartOfStack(const BaseList2D* node) {
     return IsHairObject(node) || IsPlumara(node);
 }
 
+/// The hair object is part of the undo step open, or else its own.
 BaseObject* InsertNewHairObject(BaseDocument& doc) {
     BaseObject* hairObject = doc.InsertObject(BaseObject::Alloc(PluginId::HairObject));
     if (!hairObject) return nullptr;
     hairObject->SetName("Plumara Hair");
+    doc.StartUndo();
     doc.AddUndo(UNDOTYPE::NEWOBJ, hairObject);
+    doc.EndUndo();
     return hairObject;
 }
 
@@ -33,7 +37,7 @@ BaseObject* InsertNewHairObject(BaseDocument& doc) {
 
 bool InsertOperator(BaseDocument* doc, BaseObject* op, BaseObject* target) {
     if (!doc || !op || !op->GetList()) return false;
-    if (StartsOwnStack(op->GetType())) target = InsertNewHairObject(*doc);
+    if (CanStartStack(op->GetType()) && !IsPartOfStack(target)) target = InsertNewHairObject(*doc);
     if (!IsPartOfStack(target) || op->Contains(*target)) return false;
 
     if (IsHairObject(target))
@@ -44,10 +48,17 @@ bool InsertOperator(BaseDocument* doc, BaseObject* op, BaseObject* target) {
     return true;
 }
 
+BaseObject* PrepareStack(BaseDocument* doc, const BaseObject* op) {
+    if (!doc || !op) return nullptr;
+    BaseObject* selected = doc->GetActiveObject();
+    if (IsPartOfStack(selected) || !CanStartStack(op->GetType())) return selected;
+    return InsertNewHairObject(*doc);
+}
+
 bool CreateOperator(BaseDocument* doc, int pluginId, bool makeActive) {
     if (!doc || !IsPlumara(pluginId)) return false;
     BaseObject* target = doc->GetActiveObject();
-    if (!StartsOwnStack(pluginId) && !IsPartOfStack(target)) return false;
+    if (!CanStartStack(pluginId) && !IsPartOfStack(target)) return false;
     BaseObject* op = doc->InsertObject(BaseObject::Alloc(pluginId));
     if (!op) return false;
 

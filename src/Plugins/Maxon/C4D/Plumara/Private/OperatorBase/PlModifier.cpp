@@ -7,7 +7,6 @@
 #include "NativeTools/Log.h"
 #include "NativeTools/Log/ErrorCapture.h"
 #include "NativeTools/Profile/Scope.h"
-#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -20,7 +19,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ComputeReport.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/FailureStatus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/OperatorInsertion.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
@@ -121,9 +122,9 @@ bool PlModifier::Message(GeListNode* node, int type, void* data) {
                 StartBake(GetObject(), node->GetDocument());
             break;
         case MSG_MENUPREPARE:
-            if (const auto* doc = static_cast<BaseDocument*>(data))
+            if (auto* doc = static_cast<BaseDocument*>(data))
                 PlumaraCoreMessage::SendMessageWithBaseLinkList(PlumaraCoreMessage::InsertIntoStack,
-                                                                {node, doc->GetActiveObject()});
+                                                                {node, PrepareStack(doc, GetObject())});
             break;
         case MSG_MOVE_FINISHED: GetObject()->SetMl({}); break;
         case MSG_MULTI_RENDERNOTIFICATION:
@@ -211,7 +212,7 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
             computeFailure_ = DescribeCurrentException();
         }
         if (computeFailure_.empty() && errors.IsEmpty()) {
-            shownFailure_.clear();
+            ClearFailureStatus(std::exchange(shownFailure_, {}));
             return computed;
         }
         computeFailure_ = errors.Describe(computeFailure_);
@@ -231,7 +232,7 @@ void PlModifier::ReportComputeFailure(const BaseObject* op) {
     const BaseObject* hairObject = GetDeformCacheHairObject(op);
     const std::string text = (hairObject ? hairObject->GetName().Utf8() + ": " : "") + Get()->GetName().Utf8() +
                              " failed: " + computeFailure_;
-    StatusSetText(text);
+    ShowFailureStatus(text);
     // Said once where it first comes, and again only after a compute that succeeded or another failure. A caller that
     // captures errors takes it each time, for it fails with it.
     const bool isNew = std::exchange(shownFailure_, text) != text;

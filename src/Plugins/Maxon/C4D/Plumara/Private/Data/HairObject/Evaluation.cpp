@@ -3,12 +3,12 @@
 #include <string_view>
 #include <utility>
 
-#include "Platform/Host/Application/Console.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/FailureStatus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
@@ -87,6 +87,7 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
 
     // The host does not ask a hair object that is switched off for its placeholder.
     if (!op->GetDeformMode()) dependencies_.ShowAll(doc);
+    ClearFailureStatus(std::exchange(shownExecuteFailure_, {}));
     return EXECUTIONRESULT::OK;
 }
 
@@ -134,18 +135,24 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
     }
 
     const bool wasEvaluated = std::exchange(isEvaluated_, true);
-    if (wasEvaluated && !isCacheStale && !isRendererChanged && op->CompareDependenceList())
+    if (wasEvaluated && !isCacheStale && !isRendererChanged && op->CompareDependenceList()) {
+        ClearFailureStatus(std::exchange(shownCacheFailure_, {}));
         return VirtualObjects::Unchanged();
+    }
 
     InvalidateOperators(*op, distribution.mesh);
+    ClearFailureStatus(std::exchange(shownCacheFailure_, {}));
     return stack_.GetMode() == OperatorStack::Mode::Mesh ? MakePolygonPlaceholder() : nullptr;
 }
 
 void HairObject::FailEvaluation(const BaseObject* op, const char* callback) {
-    std::string& failure = std::string_view(callback) == "Execute" ? executeFailure_ : cacheFailure_;
+    const bool isExecute = std::string_view(callback) == "Execute";
+    std::string& failure = isExecute ? executeFailure_ : cacheFailure_;
     failure = DescribeCurrentException();
     LogCallbackException(op, callback);
-    StatusSetText((op ? op->GetName().Utf8() + ": " : "") + failure);
+    std::string& shown = isExecute ? shownExecuteFailure_ : shownCacheFailure_;
+    shown = (op ? op->GetName().Utf8() + ": " : "") + failure;
+    ShowFailureStatus(shown);
     InvalidateStack(false);
 }
 

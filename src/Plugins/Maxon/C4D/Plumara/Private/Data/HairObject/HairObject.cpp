@@ -118,12 +118,20 @@ bool HairObject::Message(GeListNode* node, int type, void* data) {
 void HairObject::PressButton(int id) {
     switch (id) {
         case Relock: ForgetLockTarget(); break;
-        case AddOperator:
-            if (const int type = Get()->GetDataInstance()->GetInt32(OperatorChoice); IsPlumara(type)) CallCommand(type);
-            break;
+        case AddOperator: AddChosenOperator(); break;
         case AddHairMaterial: AddDefaultHairMaterial(Get()->GetDocument(), GetObject()); break;
         case AddPolyHairMaterial: AddDefaultPolyHairMaterial(Get()->GetDocument(), GetObject()); break;
     }
+}
+
+void HairObject::AddChosenOperator() {
+    const int type = Get()->GetDataInstance()->GetInt32(OperatorChoice);
+    BaseDocument* doc = Get()->GetDocument();
+    if (!IsPlumara(type) || !doc) return;
+    // A new operator goes after the selected one; the button adds to this stack whatever else is selected.
+    BaseObject* selected = doc->GetActiveObject();
+    if (!IsPlumara(selected) || PlOperator::GetHairObject(selected) != GetObject()) doc->SetActiveObject(GetObject());
+    CallCommand(type);
 }
 
 void HairObject::GetDimension(BaseObject* op, Vector* center, Vector* radius) {

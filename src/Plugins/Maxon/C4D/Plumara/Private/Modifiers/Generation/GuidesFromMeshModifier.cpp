@@ -1,7 +1,12 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "NativeTools/Log.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Tags/SelectionTag.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
@@ -331,6 +336,7 @@ bool GuidesFromMeshModifier::UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseT
 bool GuidesFromMeshModifier::PlaceRoots(Generator& generator, Guides& guides, BaseDocument* doc, BaseThread* thread,
                                         int selectionIndex) {
     if (!guides.HasDistributionMesh() || guides.GetDistributionMeshSA()->GetTriangleCount() == 0) {
+        if (IsMeshCutToNoFaces(selectionIndex)) SayThatTheSelectionGrowsNothing();
         guides.Clear();
         generator.SetDistributionMesh(nullptr);
         return true;
@@ -348,6 +354,23 @@ bool GuidesFromMeshModifier::PlaceRoots(Generator& generator, Guides& guides, Ba
     return UpdateMap(distributionMapUser_, doc, thread, guides) && RestoreRoots(guides);
 }
 
+bool GuidesFromMeshModifier::IsMeshCutToNoFaces(int selectionIndex) const {
+    const BaseObject* input = GetInputObject();
+    if (!GetNodeBool(Get(), CutMeshToSelection) || selectionIndex < 0 || !input || !input->IsInstanceOf(Opolygon))
+        return false;
+    const BaseTag* tag = input->GetTag(Tpolygonselection, selectionIndex);
+    return tag && tag->As<SelectionTag>()->GetBaseSelect()->GetCount() == 0;
+}
+
+void GuidesFromMeshModifier::SayThatTheSelectionGrowsNothing() const {
+    // A Count of 0 and copying the input plant nothing whatever the selection.
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (data.GetInt32(Count) <= 0 || data.GetInt32(Distribution) == Generator::CopyInput) return;
+    QV_LOG_ERROR(
+        "Guides from Mesh grows no guides: its Selection holds no faces of the mesh, so select some in the tag or "
+        "switch Use Selection off");
+}
+
 bool GuidesFromMeshModifier::PlantRoots(Generator& generator, Guides& guides, BaseDocument* doc, BaseThread* thread,
                                         int selectionIndex) {
     if (!UpdateMap(distributionMapUser_, doc, thread, guides)) return false;
@@ -357,6 +380,9 @@ bool GuidesFromMeshModifier::PlantRoots(Generator& generator, Guides& guides, Ba
     generator.useFaceSelection_ = false;
     generator.useFaceSubset_ =
         GetFaceElementSelection(guides.GetDistributionMesh(), selectionIndex, generator.faceSubset_);
+    const std::vector<bool>& selected = generator.faceSubset_;
+    if (generator.useFaceSubset_ && std::find(selected.begin(), selected.end(), true) == selected.end())
+        SayThatTheSelectionGrowsNothing();
     generator.densityChannel_ = GetStrandChannel(data.GetInt32(DistributionChannel));
     generator.mappingChannel_ = static_cast<std::uint16_t>(data.GetInt32(DistributionUvChannel));
     generator.densityMap_ = distributionMapUser_.GetTextureMapWithPerStrandValues();

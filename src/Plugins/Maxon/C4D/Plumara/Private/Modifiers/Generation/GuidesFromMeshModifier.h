@@ -96,6 +96,10 @@ private:
     bool UpdateMap(C4DMapUser& map, BaseDocument* doc, BaseThread* thread, const Guides& guides);
     bool PlaceRoots(Generator& generator, Guides& guides, BaseDocument* doc, BaseThread* thread, int selectionIndex);
     bool PlantRoots(Generator& generator, Guides& guides, BaseDocument* doc, BaseThread* thread, int selectionIndex);
+    /// Whether Cut Mesh to Selection cuts the mesh down to no faces, for its selection holds none.
+    bool IsMeshCutToNoFaces(int selectionIndex) const;
+    /// Fails the compute with why no guide grows, where new roots would be planted on a selection of no faces.
+    void SayThatTheSelectionGrowsNothing() const;
 
     // Root memory
     void InitializeRootMemory(GeListNode* node);

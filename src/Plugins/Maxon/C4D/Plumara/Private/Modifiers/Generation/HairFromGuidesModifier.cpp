@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 
+#include <algorithm>
 #include <string>
 
 #include "NativeTools/Log.h"
@@ -449,6 +450,13 @@ void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool
         data.GetBool(UseSelection) ? GetTagIndexByType(GetNodeLinkTag(Get(), SelectionTagLink, holder, doc)) : -1;
     generator_.useFaceSelection_ = false;
     generator_.useFaceSubset_ = GetFaceElementSelection(roots_.GetDistributionMesh(), tagIndex, generator_.faceSubset_);
+    // Use Guide Faces plants on the guides' faces in place of the selection.
+    const std::vector<bool>& selected = generator_.faceSubset_;
+    if (generator_.useFaceSubset_ && !data.GetBool(UseGuideFaces) &&
+        std::find(selected.begin(), selected.end(), true) == selected.end())
+        QV_LOG_ERROR(
+            "Hair from Guides grows no strands: its Selection holds no faces of the mesh, so select some in "
+            "the tag or switch Use Selection off");
 
     generator_.densityChannel_ = GetStrandChannel(data.GetInt32(DistributionChannel));
     generator_.mappingChannel_ = static_cast<std::uint16_t>(data.GetInt32(DistributionUvChannel));
