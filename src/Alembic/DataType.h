@@ -53,8 +53,10 @@ inline constexpr DataType DataTypeOf = [] {
     }
 }();
 
-template <int Rows, class T>
-inline constexpr DataType DataTypeOf<Geometry::Matrix<Rows, 1, T>>{DataTypeOf<T>.pod, Rows};
+/// Vectors, and matrices as their elements column after column.
+template <int Rows, int Columns, class T>
+inline constexpr DataType DataTypeOf<Geometry::Matrix<Rows, Columns, T>>{
+    DataTypeOf<T>.pod, static_cast<uint8_t>(Geometry::Matrix<Rows, Columns, T>::Size)};
 
 template <class T, size_t Size>
 inline constexpr DataType DataTypeOf<std::array<T, Size>>{DataTypeOf<T>.pod, Size};

@@ -1,5 +1,7 @@
 #include "Plumara/Private/Exchange/PackedStrands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -60,6 +62,25 @@ void ResetToPackedStrands(IHair& hair, Span<const int> pointCounts) {
     ParallelForEach(0, transforms.size(), [&](int strand) { transforms[strand] = Xform3f::Identity(); });
     hair.SetCoordinateSpaceInternal(IHair::Object);
     hair.InvalidateGeometryCache();
+}
+
+namespace {
+/// The direction of a finite vector however long or short it is, as its square may overflow or vanish; none for zero.
+Vector3f GetDirection(const Vector3f& vector) {
+    const float largest = std::max({std::abs(vector.x()), std::abs(vector.y()), std::abs(vector.z())});
+    return largest > 0 ? (vector / largest).normalized() : Vector3f();
+}
+}  // namespace
+
+Matrix3f GetRootRotation(const Matrix3f& axes) {
+    constexpr float SmallestSine = 1e-3f;
+    if (!axes.IsFinite()) return Matrix3f::Identity();
+    const Vector3f z = GetDirection(axes.column(2)), up = GetDirection(axes.column(1));
+    if (z.lengthSquared() == 0 || up.lengthSquared() == 0) return Matrix3f::Identity();
+    const Vector3f across = up - Dot(up, z) * z;
+    if (!(across.length() > SmallestSine)) return Matrix3f::Identity();
+    const Vector3f y = across.normalized();
+    return Matrix3f::FromColumns(Cross(y, z), y, z);
 }
 
 }  // namespace Quorvel::Plumara

@@ -65,4 +65,8 @@ private:
 /// guides. Its points are left for the caller to write.
 void ResetToPackedStrands(IHair& hair, Span<const int> pointCounts);
 
+/// The rotation that a root frame's stored axes stand for: Z along the third, Y towards the second, and X across both.
+/// The identity, as for a file without frames, where they are not finite or the two lie (nearly) along each other.
+Matrix3f GetRootRotation(const Matrix3f& axes);
+
 }  // namespace Quorvel::Plumara

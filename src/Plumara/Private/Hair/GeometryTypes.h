@@ -14,6 +14,7 @@ namespace Quorvel::Plumara {
 
 using Geometry::Box3f;
 using Geometry::IPolygonMeshSA;
+using Geometry::Matrix3f;
 using Geometry::MeshSurfacePosition;
 using Geometry::SurfacePosition;
 using Geometry::Vector2f;

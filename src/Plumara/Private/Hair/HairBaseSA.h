@@ -151,6 +151,8 @@ public:
     /// alike in every share. 0 when the hair stands for itself, and its own longest strand is that length.
     float GetReferenceLength() const { return referenceLength_; }
     void SetReferenceLength(float length) { referenceLength_ = std::isfinite(length) && length > 0 ? length : 0; }
+    /// The reference length, or for hair that stands for itself the length of its own longest strand.
+    float GetLengthOfLongestInWhole() const;
 
     // Displacement of the roots along the normal, by (map value + minimum value) * offset
 

@@ -45,6 +45,10 @@ struct AlembicExporter {
     static constexpr const char* AlembicUserKey_strandId = "strandId";
     static constexpr const char* AlembicUserKey_strandGroup = "strandGroup";
     static constexpr const char* AlembicUserKey_channelPrefix = "chan_";
+    /// The axes of each strand's root frame, as a 3x3 matrix whose rows are the images of X, Y and Z.
+    static constexpr const char* AlembicUserKey_strandFrame = "strandFrame";
+    /// One value: the longest strand of the whole hair that the curves stand for, where that is not their own longest.
+    static constexpr const char* AlembicUserKey_referenceLength = "referenceLength";
 
     /// The user properties of an older layout, which is still read.
     static constexpr const char* AlembicUserKey_StrandChannelIndices = "StrandChannelIndices";
@@ -87,6 +91,11 @@ struct AlembicExporter {
     bool exportStrandChannels = true;
     bool exportStrandIds = true;
     bool exportStrandGroups = true;
+    /// The frames of the strands' roots, for hair that has them, and the length that strands' shares are taken of,
+    /// for hair that stands for a larger whole (a viewport's share of the render's hair): operators that wind strands
+    /// about those frames, by their share of the longest, shape the hair read back as they shape the hair written.
+    /// Written with every sample, turned and scaled like the points.
+    bool exportStrandFrames = true;
     bool exportVelocities = false;       ///< How far each point moves in the interval below, not how fast.
     float velocityFrameOffset = 0;       ///< From the sample to the middle of the interval, in frames.
     float velocityFrameInterval = 0.5f;  ///< In frames.

@@ -55,6 +55,13 @@ Alembic::Bounds ToBounds(Box3f box, float margin) {
     return {box.pmin().x(), box.pmin().y(), box.pmin().z(), box.pmax().x(), box.pmax().y(), box.pmax().z()};
 }
 
+/// The axes of a strand's root frame as the points are stored: turned, and scaled, by the transform. The loader makes
+/// them a rotation again.
+Matrix3f GetStoredFrame(const Xform3f& transform, const Xform3f& strandToObject) {
+    const auto turn = [&](int axis) { return TransformVector(transform, strandToObject.column(axis)); };
+    return Matrix3f::FromColumns(turn(0), turn(1), turn(2));
+}
+
 /// 1 for each strand that is the first to follow some guide most strongly.
 std::vector<int8_t> MarkRepresentativeStrands(const IHair& hair) {
     struct Follower {
@@ -100,6 +107,8 @@ void HairCurvesWriter::Write(const PackedStrands& strands, const Xform3f& transf
     const bool isFirst = curves_.GetSampleCount() == 0;
     if (isFirst && settings_.exportStrandChannels) PrepareStrandData(strands.GetHair());
     ExportStrandData(strands);
+    WriteStrandFrames(strands, transform);
+    WriteReferenceLength(strands.GetHair(), transform);
 
     Alembic::CurvesSample sample;
     Description description;
@@ -150,6 +159,39 @@ void HairCurvesWriter::ExportStrandData(const PackedStrands& strands) {
     for (const auto& [type, index, parameter] : channels_) {
         parameter->WriteArray(strands.Pack(type, strands.GetHair().ReadStrandChannel(type, index), buffer));
     }
+}
+
+void HairCurvesWriter::WriteStrandFrames(const PackedStrands& strands, const Xform3f& transform) {
+    const IHair& hair = strands.GetHair();
+    if (curves_.GetSampleCount() == 0 && settings_.exportStrandFrames && hair.HasStrandToObjectTransforms()) {
+        strandFrames_ =
+            &AddGeometryParameter(curves_.GetParameters(), AlembicExporter::AlembicUserKey_strandFrame,
+                                  DataTypeOf<Matrix3f>, Alembic::Scope::Uniform, curves_.GetSampling(), "matrix");
+    }
+    if (!strandFrames_) return;
+    // Hair that has lost its frames since the first sample is written as standing in object space.
+    const Span<const Xform3f> transforms =
+        hair.HasStrandToObjectTransforms() ? hair.ReadStrandToObjectTransforms() : Span<const Xform3f>();
+    auto frames = Core::Array<Matrix3f>::Uninitialized(strands.GetStrandCount());
+    ParallelForEach(0, strands.GetStrandCount(), [&](int strand) {
+        frames[strand] =
+            GetStoredFrame(transform, strand < transforms.size() ? transforms[strand] : Xform3f::Identity());
+    });
+    strandFrames_->WriteArray(frames);
+}
+
+void HairCurvesWriter::WriteReferenceLength(const IHair& hair, const Xform3f& transform) {
+    const auto* base = dynamic_cast<const HairBaseSA*>(&hair);
+    if (curves_.GetSampleCount() == 0 && settings_.exportStrandFrames && base && base->GetReferenceLength() > 0) {
+        referenceLength_ =
+            &AddGeometryParameter(curves_.GetParameters(), AlembicExporter::AlembicUserKey_referenceLength,
+                                  DataTypeOf<float>, Alembic::Scope::Constant, curves_.GetSampling());
+    }
+    if (!referenceLength_) return;
+    // Lengths grow with the transform's scale, the cube root of how much it grows volumes.
+    const float volume = Dot(transform.column(0), Cross(transform.column(1), transform.column(2)));
+    const float length = base ? base->GetLengthOfLongestInWhole() : 0;
+    referenceLength_->WriteValue(length * std::cbrt(std::abs(volume)));
 }
 
 // A component that has been written once is written for every later layout, so that none is left at a wrong length.

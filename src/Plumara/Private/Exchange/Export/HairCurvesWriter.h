@@ -13,8 +13,8 @@ namespace Quorvel::Plumara {
 
 /// Writes the samples of one hair as a curves object.
 ///
-/// Points, normals, velocities and channels are written with every sample. All else describes the strands, and is
-/// written with the first sample and again whenever their point counts change.
+/// Points, normals, velocities, channels and root frames are written with every sample. All else describes the strands,
+/// and is written with the first sample and again whenever their point counts change.
 class HairCurvesWriter {
 public:
     HairCurvesWriter(const AlembicExporter& settings, Alembic::OutputObject& parent, std::string name,
@@ -42,6 +42,8 @@ private:
     void DescribeWidths(const PackedStrands& strands, Description& storage, Alembic::CurvesSample& sample);
     void DescribeTextureCoordinates(const PackedStrands& strands, Description& storage, Alembic::CurvesSample& sample);
     void WriteStrandParameters(const PackedStrands& strands);
+    void WriteStrandFrames(const PackedStrands& strands, const Xform3f& transform);
+    void WriteReferenceLength(const IHair& hair, const Xform3f& transform);
 
     template <class Values>
     void WriteStrandParameter(const std::string& name, const Values& values, std::string_view interpretation = {});
@@ -51,9 +53,11 @@ private:
     std::vector<int> pointCounts_;
     std::vector<Channel> channels_;
     std::map<std::string, Alembic::OutputProperty*> strandParameters_;
-    std::optional<float> largestWidth_;                 ///< Set once widths are written.
-    std::optional<IHair::StrandDataType> textureType_;  ///< Set once texture coordinates are written.
-    Core::Array<Vector3f> positions_;                   ///< Kept for its memory.
+    Alembic::OutputProperty* strandFrames_ = nullptr;     ///< Set at the first sample of hair that has frames.
+    Alembic::OutputProperty* referenceLength_ = nullptr;  ///< Set at the first sample of hair that has one.
+    std::optional<float> largestWidth_;                   ///< Set once widths are written.
+    std::optional<IHair::StrandDataType> textureType_;    ///< Set once texture coordinates are written.
+    Core::Array<Vector3f> positions_;                     ///< Kept for its memory.
 };
 
 /// Transforms points in place, on all threads, and gives their bounds from before.

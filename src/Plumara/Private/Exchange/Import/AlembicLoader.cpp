@@ -54,21 +54,36 @@ bool IsMirroredInZ(const InputArchive& archive, bool assumed) {
     return assumed;
 }
 
-/// Mirrors in Z the points from `firstPoint` on, keeping the times that share their points sharing the mirrored ones.
-void MirrorInZ(TimeSamples<Vector3f>& positions, size_t firstPoint) {
-    using Values = TimeSamples<Vector3f>::Values;
-    TimeSamples<Vector3f> mirrored;
-    std::map<const Values*, TimeSamples<Vector3f>::SharedValues> done;
-    for (const auto& [time, values] : positions.GetSamples()) {
+/// Mirrors in Z the points from `first` on, keeping the times that share their values sharing the mirrored ones.
+template <class T>
+void MirrorInZ(TimeSamples<T>& samples, size_t first) {
+    using Values = typename TimeSamples<T>::Values;
+    TimeSamples<T> mirrored;
+    std::map<const Values*, typename TimeSamples<T>::SharedValues> done;
+    for (const auto& [time, values] : samples.GetSamples()) {
         auto& copy = done[values.get()];
         if (!copy) {
-            Values points = *values;
-            for (size_t i = firstPoint; i < points.size(); ++i) points[i].z() = -points[i].z();
-            copy = std::make_shared<const Values>(std::move(points));
+            Values stored = *values;
+            for (size_t i = first; i < stored.size(); ++i) {
+                for (int column = 0; column < T::Size / 3; ++column) stored[i](2, column) = -stored[i](2, column);
+            }
+            copy = std::make_shared<const Values>(std::move(stored));
         }
         mirrored.Set(time, copy);
     }
-    positions = std::move(mirrored);
+    samples = std::move(mirrored);
+}
+
+/// Mirrors back in Z the root frames that a source reads as they are read. Strands whose source has none are given
+/// the identity after this, and stand in object space as they do in an archive that is not mirrored.
+void MirrorFramesInZ(StrandSource& source) {
+    if (!source.frames) return;
+    source.frames->read = [read = std::move(source.frames->read)](double time, std::span<Matrix3f> values) {
+        read(time, values);
+        for (Matrix3f& frame : values) {
+            for (int column = 0; column < 3; ++column) frame(2, column) = -frame(2, column);
+        }
+    };
 }
 
 /// Opens the curves objects of an archive that start no earlier than `earliestTime`. A damaged object is left out;
@@ -175,6 +190,7 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
     if (sources.empty()) return areAllSound;
 
     const bool isMirrored = IsMirroredInZ(*archive, assumeMirroredInZ);
+    if (isMirrored) std::ranges::for_each(sources, MirrorFramesInZ);
     // The strands loaded before come first, and are as they were.
     const size_t earlierPoints =
         isLaterFrame ? 0 : std::accumulate(strandPointCounts.begin(), strandPointCounts.end(), size_t());
@@ -198,6 +214,7 @@ void AlembicLoader::AppendFrame(const LoadedHair& frame) {
     Alembic::Check(frame.strandPointCounts == strandPointCounts, "Its strands differ from those of the first frame");
     positions.CombineWith(frame.positions);
     widths.CombineWith(frame.widths);
+    strandFrames.CombineWith(frame.strandFrames);
     CombineChannelSamples(vertexChannelData, vertexChannelNames, frame.vertexChannelData, frame.vertexChannelNames);
     CombineChannelSamples(strandChannelData, strandChannelNames, frame.strandChannelData, frame.strandChannelNames);
 }

@@ -105,6 +105,15 @@ public:
         if (selection.strandGroups) {
             source_.groups = ReadStrandValues<int>(Keys::AlembicUserKey_strandGroup, Keys::AlembicUserKey_StrandGroups);
         }
+        source_.frames =
+            MakeTrack(GeometryParameter::Open(FindByName(curves_.GetParameters(), Keys::AlembicUserKey_strandFrame),
+                                              DataTypeOf<Matrix3f>),
+                      IHair::PerStrand, Matrix3f::Identity());
+        const std::vector<float> referenceLength = ReadFirst<float>(
+            GeometryParameter::Open(FindByName(curves_.GetParameters(), Keys::AlembicUserKey_referenceLength),
+                                    DataTypeOf<float>),
+            IHair::PerStrand);
+        if (!referenceLength.empty()) source_.referenceLength = referenceLength.front();
         if (selection.vertexChannels) AddChannels(IHair::PerVertex);
         if (selection.strandChannels) AddChannels(IHair::PerStrand);
         return std::move(source_);
@@ -162,17 +171,18 @@ private:
     }
 
     /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`.
-    std::optional<Track<float>> MakeTrack(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type,
-                                          float fallback) {
+    template <class T>
+    std::optional<Track<T>> MakeTrack(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type,
+                                      T fallback) {
         if (!parameter || GetFit(*parameter, Beginning, *layout_, type) == Fit::None) return std::nullopt;
-        return Track<float>{
-            GetChangeTimes(*parameter),
-            [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
-            [=, layout = layout_, &budget = budget_](double time, std::span<float> values) {
-                const double readTime = layout->GetReadTime(time);
-                budget.Spend(parameter->GetTableSize(readTime), sizeof(float));
-                if (!ReadParameter(*parameter, readTime, *layout, type, values)) std::ranges::fill(values, fallback);
-            }};
+        return Track<T>{GetChangeTimes(*parameter),
+                        [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
+                        [=, layout = layout_, &budget = budget_](double time, std::span<T> values) {
+                            const double readTime = layout->GetReadTime(time);
+                            budget.Spend(parameter->GetTableSize(readTime), sizeof(T));
+                            if (!ReadParameter(*parameter, readTime, *layout, type, values))
+                                std::ranges::fill(values, fallback);
+                        }};
     }
 
     /// The first sample of a parameter; empty when it does not fit.
@@ -215,7 +225,7 @@ private:
             if (!property.GetName().starts_with(Prefix)) continue;
             const std::optional<GeometryParameter> parameter = GeometryParameter::Open(&property, DataTypeOf<float>);
             if (!parameter || (parameter->GetScope() == Scope::Vertex) != (type == IHair::PerVertex)) continue;
-            if (std::optional<Track<float>> track = MakeTrack(parameter, type, 0)) {
+            if (std::optional<Track<float>> track = MakeTrack(parameter, type, 0.0f)) {
                 source_.channels[type].push_back(
                     {DecodeChannelName(property.GetName().substr(Prefix.size())), std::move(*track)});
             }

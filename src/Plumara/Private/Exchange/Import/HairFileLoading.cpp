@@ -25,6 +25,20 @@ bool LoadEarliestSample(AlembicLoader& loader, const std::vector<std::wstring>& 
     });
 }
 
+/// Gives each strand the frame that the file gives its root, at its first point.
+void SetRootFrames(IHair& hair, const AlembicLoader& loader) {
+    const Span<const Vector3f> points = loader.positions.GetFirst();
+    const Span<const Matrix3f> frames = loader.strandFrames.GetFirst();
+    std::vector<int> firstVertices(loader.strandPointCounts.size());
+    std::exclusive_scan(loader.strandPointCounts.begin(), loader.strandPointCounts.end(), firstVertices.begin(), 0);
+    const Span<Xform3f> transforms = hair.WriteStrandToObjectTransforms();
+    ParallelForEach(0, transforms.size(), [&](int strand) {
+        const Matrix3f rotation = GetRootRotation(frames[strand]);
+        const Vector3f root = loader.strandPointCounts[strand] > 0 ? points[firstVertices[strand]] : Vector3f();
+        transforms[strand] = Xform3f::FromColumns(rotation.column(0), rotation.column(1), rotation.column(2), root);
+    });
+}
+
 const char* YesOrNo(bool value) {
     return value ? "yes" : "no";
 }
@@ -58,6 +72,10 @@ bool HairBaseSA::LoadFromFile(const wchar_t* path, const HairComponentSelection&
     const int strandCount = GetStrandCount();
     const int vertexCount = GetVertexCount();
     SetVertices(0, vertexCount, loader.positions.GetFirst().data(), Object);
+    // The points stay where they are in object space: the frames change only their strand space.
+    if (!loader.strandFrames.IsEmpty() && std::ssize(loader.strandFrames.GetFirst()) == strandCount)
+        SetRootFrames(*this, loader);
+    SetReferenceLength(loader.referenceLength);
 
     SetUseWidths(hasWidths);
     if (hasWidths) SetWidths(0, vertexCount, loader.widths.GetFirst().data());

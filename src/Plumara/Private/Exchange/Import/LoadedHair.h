@@ -19,6 +19,10 @@ struct LoadedHair {
     Core::Array<Vector3f> textureCoordinates;  ///< (u, v, 0) for each vertex, or for each strand.
     std::vector<StrandId> strandIds;
     std::vector<int> strandGroups;
+    /// The axes of each strand's root frame as stored, unchecked; empty when none are.
+    TimeSamples<Matrix3f> strandFrames;
+    /// The longest strand of the whole that the strands stand for, as stored; 0 when they stand for themselves.
+    float referenceLength = 0;
     std::vector<int> vertexChannelIndices;
     std::vector<std::wstring> vertexChannelNames;
     std::vector<int> strandChannelIndices;

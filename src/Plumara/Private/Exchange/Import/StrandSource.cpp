@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <numeric>
 
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -142,6 +143,46 @@ std::vector<int> JoinGroups(const Sources& sources) {
     return joined;
 }
 
+/// The longest of the wholes that the sources stand for, where one stands for more than itself: a source that stands
+/// for itself counts with its longest strand. 0 where none does, as the joined strands then stand for themselves.
+///
+/// A whole's longest strand may be shorter than some strand of its share, one that an operator lengthened after the
+/// share was taken, but not by orders of magnitude: a stored length that would make a strand's share of it more than
+/// `LargestShare` is no length of this whole, and would send operators that scale by the share out of range. Such a
+/// source stands for itself.
+float JoinReferenceLengths(const Sources& sources, const LoadedHair& joined) {
+    constexpr float LargestShare = 1000;
+    const auto isStored = [](const StrandSource& source) {
+        return std::isfinite(source.referenceLength) && source.referenceLength > 0;
+    };
+    if (std::ranges::none_of(sources, isStored)) return 0;
+    const Span<const Vector3f> points =
+        joined.positions.IsEmpty() ? Span<const Vector3f>() : joined.positions.GetFirst();
+    std::vector<float> ownLongest;
+    size_t vertex = 0;
+    for (const StrandSource& source : sources) {
+        float longest = 0;
+        for (const int count : source.pointCounts) {
+            float length = 0;
+            const size_t end = std::min(vertex + count, static_cast<size_t>(points.size()));
+            for (size_t point = vertex + 1; point < end; ++point) length += Distance(points[point], points[point - 1]);
+            longest = std::max(longest, length);
+            vertex += count;
+        }
+        ownLongest.push_back(longest);
+    }
+    const auto isReferenced = [&](size_t source) {
+        return isStored(sources[source]) && ownLongest[source] <= LargestShare * sources[source].referenceLength;
+    };
+    bool isAnyReferenced = false;
+    float longest = 0;
+    for (size_t source = 0; source < sources.size(); ++source) {
+        isAnyReferenced = isAnyReferenced || isReferenced(source);
+        longest = std::max(longest, isReferenced(source) ? sources[source].referenceLength : ownLongest[source]);
+    }
+    return isAnyReferenced ? longest : 0;
+}
+
 /// A strand without an id gets its index, or the next number that is free.
 std::vector<StrandId> JoinIds(const Sources& sources) {
     std::vector<StrandId> taken;
@@ -180,6 +221,8 @@ StrandSource StrandSource::FromLoaded(const LoadedHair& hair) {
     source.textureCoordinates = hair.textureCoordinates;
     source.ids = hair.strandIds;
     source.groups = hair.strandGroups;
+    if (!hair.strandFrames.IsEmpty()) source.frames = Track<Matrix3f>::FromSamples(hair.strandFrames);
+    source.referenceLength = hair.referenceLength;
     return source;
 }
 
@@ -188,12 +231,15 @@ LoadedHair JoinSources(const Sources& sources, ReadBudget& budget) {
     TimeMap times;
     std::vector<Segment<Vector3f>> positions;
     std::vector<Segment<float>> widths;
+    // Strands of sources without frames stand in object space.
+    std::vector<Segment<Matrix3f>> frames;
     for (const StrandSource& source : sources) {
         hair.strandPointCounts.insert(hair.strandPointCounts.end(), source.pointCounts.begin(),
                                       source.pointCounts.end());
         AddTimes(times, source.times);
         positions.push_back(MakeSegment(source.vertexCount, source.positions));
         widths.push_back(MakeSegment(source.vertexCount, source.widths));
+        frames.push_back(MakeSegment(source.pointCounts.size(), source.frames));
     }
     hair.positions = JoinSegments(positions, times, Vector3f(), budget);
     hair.widths = JoinSegments(widths, times, HairBaseSA::DefaultWidth, budget);
@@ -203,6 +249,8 @@ LoadedHair JoinSources(const Sources& sources, ReadBudget& budget) {
         JoinChannels(sources, IHair::PerStrand, times, hair.strandChannelNames, hair.strandChannelIndices, budget);
     hair.textureCoordinates = JoinTextureCoordinates(sources);
     hair.strandGroups = JoinGroups(sources);
+    hair.strandFrames = JoinSegments(frames, times, Matrix3f::Identity(), budget);
+    hair.referenceLength = JoinReferenceLengths(sources, hair);
     hair.strandIds = JoinIds(sources);
     return hair;
 }

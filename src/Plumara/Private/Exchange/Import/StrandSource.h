@@ -62,6 +62,8 @@ struct StrandSource {
     Core::Array<Vector3f> textureCoordinates;  ///< For each vertex, or for each strand.
     std::vector<StrandId> ids;
     std::vector<int> groups;
+    std::optional<Track<Matrix3f>> frames;                           ///< Of the roots, as stored.
+    float referenceLength = 0;                                       ///< As stored; 0 when there is none.
     std::vector<std::unique_ptr<const TimeSamples<float>>> storage;  ///< What tracks read, unless it is in a file.
 };
 

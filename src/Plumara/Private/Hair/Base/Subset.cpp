@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "NativeTools/ParallelFor.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/Hair/Base/BaseStrandIndices.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -155,11 +156,28 @@ void HairBaseSA::GetSubset(IHair& target, const int* strandIndices, int count, c
     targetHair.ForgetRotationsOfStoredFrames();
 }
 
+float HairBaseSA::GetLengthOfLongestInWhole() const {
+    if (referenceLength_ != 0) return referenceLength_;
+    // The longest is the same however the strands are split into blocks.
+    const auto longestOfBlock = [&](int first, int last) {
+        float longest = 0;
+        for (int strand = first; strand < last; ++strand) longest = std::max(longest, GetStrandLength(strand));
+        return longest;
+    };
+    return ParallelReduce(0, GetStrandCount(), 0.0f, longestOfBlock, [](float a, float b) { return std::max(a, b); });
+}
+
 void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* mesh) const {
     constexpr float AlmostNone = 0.00001f;
     constexpr float AlmostAll = 0.99999f;
     if (fraction <= AlmostNone) return;
-    if (fraction >= AlmostAll) return target.CopyFrom(*this);
+    // The share stands for the whole hair: each strand is shaped as it is there, and a share of all of it as well, so
+    // that operators that take strands' shares of the longest agree with a render, whatever changes lengths after.
+    const float longest = GetLengthOfLongestInWhole();
+    if (fraction >= AlmostAll) {
+        target.CopyFrom(*this);
+        return dynamic_cast<HairBaseSA&>(target).SetReferenceLength(longest);
+    }
     if (!QV_VERIFY(fraction > 0.0f && fraction <= 1.0f)) return;
 
     static const RandomGeneratorContext context(ProjectId::Hair, AlgorithmId{1}, 0, 1);
@@ -168,10 +186,6 @@ void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* 
     for (int strand = 0, strandCount = GetStrandCount(); strand < strandCount; ++strand) {
         if (random.GetNextBernoulliBoolValue(fraction)) strands.push_back(strand);
     }
-    // The share stands for the whole hair: each strand is shaped as it is there.
-    float longest = referenceLength_;
-    for (int strand = 0; referenceLength_ == 0 && strand < GetStrandCount(); ++strand)
-        longest = std::max(longest, GetStrandLength(strand));
     GetSubset(target, strands.data(), static_cast<int>(strands.size()), mesh);
     dynamic_cast<HairBaseSA&>(target).SetReferenceLength(longest);
 }

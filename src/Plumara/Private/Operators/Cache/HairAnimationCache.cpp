@@ -105,6 +105,7 @@ bool HairAnimationCache::Load(int frame) {
     }
 
     data_.positionSamples.CombineWith(loader.positions);
+    data_.frameSamples.CombineWith(loader.strandFrames);
     if (selection.widths) data_.widthSamples.CombineWith(loader.widths);
     Channels& vertexChannels = data_.channels[IHair::PerVertex];
     Channels& strandChannels = data_.channels[IHair::PerStrand];
@@ -143,6 +144,7 @@ void HairAnimationCache::RecordSample(float time, const IHair& hair) {
     Core::Array<Vector3f> points;
     strands.ReadPoints(points);
     data_.positionSamples.Set(time, std::move(points));
+    if (hair.HasStrandToObjectTransforms()) RecordFrames(time, strands);
     if (Get<bool>(UseWidths) && hair.HasWidths() && data_.widthSamples.IsEmpty()) {
         Core::Array<float> widths;
         AppendPacked(widths, strands, IHair::PerVertex, hair.ReadWidths());
@@ -153,6 +155,16 @@ void HairAnimationCache::RecordSample(float time, const IHair& hair) {
         RecordChannels(time, strands, IHair::PerStrand);
     }
     InvalidateLookups();
+}
+
+void HairAnimationCache::RecordFrames(float time, const PackedStrands& strands) {
+    const Span<const Xform3f> transforms = strands.GetHair().ReadStrandToObjectTransforms();
+    auto frames = Core::Array<Matrix3f>::Uninitialized(strands.GetStrandCount());
+    ParallelForEach(0, strands.GetStrandCount(), [&](int strand) {
+        const Xform3f frame = strand < transforms.size() ? transforms[strand] : Xform3f::Identity();
+        frames[strand] = Matrix3f::FromColumns(frame.column(0), frame.column(1), frame.column(2));
+    });
+    data_.frameSamples.Set(time, std::move(frames));
 }
 
 void HairAnimationCache::RecordStrandDescription(const PackedStrands& strands) {
@@ -193,7 +205,8 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
 
     std::vector<int> allStrands(data_.strandInformation.size());
     std::iota(allStrands.begin(), allStrands.end(), 0);
-    scratchHair.SetUseStrandToObjectTransforms(false);
+    // With frames recorded, the scratch hair stands in them, and the file keeps them.
+    scratchHair.SetUseStrandToObjectTransforms(!data_.frameSamples.IsEmpty());
     SetUpStrands(scratchHair, allStrands, GetCachedIds(allStrands));
 
     const std::vector<double> times = data_.positionSamples.GetTimes();

@@ -130,6 +130,7 @@ private:
     struct Data {
         std::vector<StrandInformation> strandInformation;
         TimeSamples<Vector3f> positionSamples;
+        TimeSamples<Matrix3f> frameSamples;           ///< The axes of the roots' frames, for hair that has them.
         TimeSamples<float> widthSamples;              ///< Only the first is played.
         Channels channels[2];                         ///< By `IHair::StrandDataType`.
         Core::Array<Vector3f> textureCoordinates[2];  ///< By `IHair::StrandDataType`.
@@ -150,6 +151,7 @@ private:
     void TakeStrandDescription(LoadedHair& loaded);
     void RecordStrandDescription(const PackedStrands& strands);
     void RecordChannels(float time, const PackedStrands& strands, IHair::StrandDataType type);
+    void RecordFrames(float time, const PackedStrands& strands);
     void InvalidateLookups();
 
     SampleIndices GetSampleIndices(float time) const;
@@ -163,6 +165,7 @@ private:
     std::vector<int> SelectStrands(const IHair& input, float fraction) const;
     void SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands, Span<const StrandId> ids) const;
     void CopyToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
+    void CopyFramesToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
 
     Data data_;
 

@@ -297,6 +297,8 @@ void HairAnimationCache::SetUpStrands(IHair& hair, const std::vector<int>& cache
     }
     hair.SetUseWidths(false);
     hair.SetTextureCoordinateChannelCount(0);
+    // Recorded frames are played onto the strands, whether or not the hair that they overwrite had frames.
+    if (!data_.frameSamples.IsEmpty()) hair.SetUseStrandToObjectTransforms(true);
     ResetToPackedStrands(hair, pointCounts);
     SetupHairChannels(hair);
     hair.SetUseStrandIds(true);
@@ -310,7 +312,30 @@ void HairAnimationCache::CopyToStrands(const SampleIndices& samples, IHair& hair
     const Playback playback(data_, samples, hair, 1);
     ParallelForEach(0, static_cast<int>(cachedStrands.size()),
                     [&](int strand) { playback.Apply(strand, cachedStrands[strand], false); });
+    CopyFramesToStrands(samples, hair, cachedStrands);
     hair.InvalidateGeometryCache();
+}
+
+/// Stands each strand, at its root, in the frame that its cached strand had, blended between the samples as the points
+/// are. Without frames at both samples the strands stay in object space.
+void HairAnimationCache::CopyFramesToStrands(const SampleIndices& samples, IHair& hair,
+                                             const std::vector<int>& cachedStrands) const {
+    const auto& ordered = data_.positionSamples.GetOrderedSamples();
+    const Core::Array<Matrix3f>* lower = data_.frameSamples.Find(ordered[samples.lower].first);
+    const Core::Array<Matrix3f>* upper = data_.frameSamples.Find(ordered[samples.upper].first);
+    const size_t cachedCount = data_.strandInformation.size();
+    if (!lower || !upper || lower->size() != cachedCount || upper->size() != cachedCount) return;
+
+    const Span<Xform3f> transforms = hair.WriteStrandToObjectTransforms();
+    const Span<const Vector3f> points = hair.ReadVertices();
+    const StrandLayout layout = hair.GetStrandLayout();
+    ParallelForEach(0, static_cast<int>(cachedStrands.size()), [&](int strand) {
+        const Matrix3f& from = (*lower)[cachedStrands[strand]];
+        const Matrix3f rotation = GetRootRotation(from + ((*upper)[cachedStrands[strand]] - from) * samples.weight);
+        const Span<const Vector3f> strandPoints = layout.Slice(points, strand);
+        const Vector3f root = strandPoints.empty() ? Vector3f() : strandPoints.front();
+        transforms[strand] = Xform3f::FromColumns(rotation.column(0), rotation.column(1), rotation.column(2), root);
+    });
 }
 
 }  // namespace Quorvel::Plumara

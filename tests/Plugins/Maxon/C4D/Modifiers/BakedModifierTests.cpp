@@ -21,6 +21,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
@@ -38,6 +40,17 @@ using Testing::Evaluate;
 using testing::IsEmpty;
 
 constexpr int RenderCount = 300, ViewCount = 30;
+
+using StrandsById = std::map<unsigned, std::vector<Geometry::Vector3f>>;
+
+StrandsById GetStrandsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    StrandsById strands;
+    if (!hair) return strands;
+    const Testing::StrandPoints points = Testing::GetAllStrands(*hair);
+    for (std::size_t strand = 0; strand < points.size(); ++strand)
+        strands[hair->GetStrandIds()[strand]] = points[strand];
+    return strands;
+}
 
 class BakedModifierTest : public Testing::PluginTest {
 protected:
@@ -75,15 +88,15 @@ protected:
 
     /// An archive of straight strands that lie on the strip along z, one at each of x = 0, 1, ...
     /// With `withChannels`, each strand and each point carry a weight.
-    Filename WriteHairFile(int strandCount, bool withChannels = false) {
+    Filename WriteHairFile(int strandCount, bool withChannels = false, int pointCount = 3) {
         Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath =
-            folder_.WideFile("hair" + std::to_string(strandCount) + (withChannels ? "weights" : "") + ".abc");
-        Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, 3);
+        exporter.filePath = folder_.WideFile("hair" + std::to_string(strandCount) + "x" + std::to_string(pointCount) +
+                                             (withChannels ? "weights" : "") + ".abc");
+        Testing::TestHair hair = Testing::TestHair::Uniform(strandCount, pointCount);
         if (withChannels) {
             using Quorvel::Plumara::IHair;
             hair.AddChannel(IHair::PerStrand, L"strand weight", std::vector<float>(strandCount, 0.5f));
-            hair.AddChannel(IHair::PerVertex, L"point weight", std::vector<float>(strandCount * 3, 0.25f));
+            hair.AddChannel(IHair::PerVertex, L"point weight", std::vector<float>(strandCount * pointCount, 0.25f));
         }
         exporter.evaluator = [&](void*, double, float, bool&) {
             return Quorvel::Plumara::AlembicExporter::AlembicNodeState{&hair};
@@ -229,6 +242,95 @@ TEST_F(BakedModifierTest, AShareOfTheBakedHairCurlsAsTheStackDidAlsoAfterAReload
     ASSERT_TRUE(loaded);
     Evaluate();
     expectCurledAsRendered(FindFirstObjectByType(loaded, PluginId::HairObject));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Hair read from a file stands for itself: the longest of its strands is what Curl and Frizz take shares of, in a
+// render as in any share that the viewport shows, even where a Length between them changes the strands' lengths.
+TEST_F(BakedModifierTest, HairFromAFileIsShapedAsInARenderAtAnyShareBehindALength) {
+    const Filename file = WriteHairFile(200, false, 12);
+    std::ignore = groom_.hair->Remove();
+    struct Case {
+        int shaper, parameter;
+        double value, factor;
+    };
+    for (const Case& shaping : {Case{PluginId::CurlModifier, CurlModifier::Magnitude, 0.2, 1.5},
+                                Case{PluginId::FrizzModifier, FrizzModifier::Amount, 0.3, 0.7}}) {
+        for (const double share : {0.3, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "shaper " << shaping.shaper << ", share " << share);
+            Testing::Groom groom = Testing::AddGroom(mesh_, {PluginId::BakedHairModifier, PluginId::LengthModifier});
+            Evaluate();
+            Testing::Edit(groom[0], BakedHairModifier::File, file);
+            Testing::Edit(groom[0], BakedHairModifier::ViewportFraction, share);
+            Testing::Edit(groom[1], LengthModifier::Value, shaping.factor);
+            BaseObject* shaper = groom.Add(shaping.shaper);
+            Evaluate();
+            Testing::Edit(shaper, shaping.parameter, shaping.value);
+            const StrandsById shown = GetStrandsById(Testing::GetPublishedHair(groom.hair));
+            StrandsById render;
+            ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                render = GetStrandsById(Testing::GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+                return true;
+            }));
+            ASSERT_EQ(render.size(), 200u);
+            ASSERT_GT(shown.size(), 20u);
+            float largest = 0;
+            for (const auto& [id, points] : shown) {
+                ASSERT_EQ(points.size(), render.at(id).size());
+                for (std::size_t point = 0; point < points.size(); ++point)
+                    largest = std::max(largest, Distance(points[point], render.at(id)[point]));
+            }
+            EXPECT_LT(largest, 1e-5f);
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Hair that our exporter wrote keeps the frames of its roots, so that Curl winds it, read back, as it wound the hair
+// that was written, strand by strand, whether Baked Hair grounds it again or not.
+TEST_F(BakedModifierTest, HairReadBackFromOurFileCurlsAsTheHairThatWasWritten) {
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    Evaluate();
+    Testing::Edit(curl, CurlModifier::Magnitude, 2.0);
+    const StrandsById live = GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+    const std::shared_ptr<Hair> grown = Plug(groom_[1], PlugId::OutputHair);
+    ASSERT_TRUE(grown);
+
+    Quorvel::Plumara::AlembicExporter exporter;
+    exporter.filePath = folder_.WideFile("grown.abc");
+    exporter.mirroredInZ = false;
+    exporter.evaluator = [&](void*, double, float, bool&) {
+        return Quorvel::Plumara::AlembicExporter::AlembicNodeState{grown.get()};
+    };
+    ASSERT_TRUE(exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0}));
+    std::ignore = groom_.hair->Remove();
+
+    for (const bool isGrounded : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "grounded " << isGrounded);
+        Testing::Groom groom = Testing::AddGroom(mesh_, {PluginId::BakedHairModifier});
+        Evaluate();
+        Testing::Edit(groom[0], BakedHairModifier::Ungrounded, !isGrounded);
+        Testing::Edit(groom[0], BakedHairModifier::File,
+                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Testing::Edit(groom[0], BakedHairModifier::ViewportFraction, 1.0);
+        BaseObject* shaper = groom.Add(PluginId::CurlModifier);
+        Evaluate();
+        Testing::Edit(shaper, CurlModifier::Magnitude, 2.0);
+        const StrandsById read = GetStrandsById(Testing::GetPublishedHair(groom.hair));
+        ASSERT_EQ(read.size(), live.size());
+        std::vector<float> gaps;
+        for (const auto& [id, points] : live) {
+            ASSERT_EQ(points.size(), read.at(id).size());
+            float largest = 0;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], read.at(id)[point]));
+            gaps.push_back(largest);
+        }
+        std::ranges::sort(gaps);
+        EXPECT_LT(gaps.back(), 1e-4f) << "median " << gaps[gaps.size() / 2];
+        std::ignore = groom.hair->Remove();
+    }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

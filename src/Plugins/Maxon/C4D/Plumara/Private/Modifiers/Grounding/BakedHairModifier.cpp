@@ -159,7 +159,12 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
 }
 
 void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
-    if (IsUsingRenderCount()) return output.CopyFrom__deprecated(baked);
+    if (IsUsingRenderCount()) {
+        // Every strand is measured against the length that the baked hair records, or else its longest strand, as in
+        // every share that the viewport shows.
+        output.CopyFrom__deprecated(baked);
+        return output.SetReferenceLength(baked.GetLengthOfLongestInWhole());
+    }
     Hair shown;
     shown.SetDisplacementMapShader(GetMapUser(DisplacementMap).GetShaderWrapper());
     shown.SetDisplacementTextureChannel(baked.GetDisplacementTextureChannel());
@@ -195,7 +200,13 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
             throw std::runtime_error(errors.Describe(failure));
         // An archive whose curves are all damaged, or that has none, would leave the baked hair empty.
         if (target.GetStrandCount() == 0) throw std::runtime_error(failure + " It holds no strands.");
-        if (loadedCount > 0) files.CombineWith(read, slot);
+        if (loadedCount > 0) {
+            // Files whose hair stands for a larger whole are measured against the longest of those wholes.
+            const bool standsForMore = files.GetReferenceLength() > 0 || read.GetReferenceLength() > 0;
+            const float longest = std::max(files.GetLengthOfLongestInWhole(), read.GetLengthOfLongestInWhole());
+            files.CombineWith(read, slot);
+            if (standsForMore) files.SetReferenceLength(longest);
+        }
         ++loadedCount;
     }
     fileHair_.SetValue(files);

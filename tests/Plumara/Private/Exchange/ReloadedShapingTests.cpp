@@ -1,0 +1,466 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/CurvesWriter.h"
+#include "Alembic/Schemas/GeometryParameter.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Plumara/Private/Operators/Shaping/Curler.h"
+#include "Plumara/Private/Operators/Shaping/Frizzer.h"
+#include "Plumara/Private/Operators/Shaping/Gravity.h"
+#include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Support/Foundation/TemporaryFolder.h"
+#include "Support/Geometry/TestMesh.h"
+#include "Support/Geometry/VectorMatchers.h"
+#include "Support/Hair/OperatorChecks.h"
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+/// Strands of 20 units on a ball of 50, bent a little so that their frames turn along them. They stand for a whole
+/// whose longest strand is 30, as a viewport's share does for the render's hair.
+TestHair MakeGroom(const TestMesh& ball) {
+    TestHair hair = TestHair::OnMesh(ball, 200, 20, 20);
+    Noise noise(hair, nullptr);
+    noise.SetParameterValue(Noise::Amount, 1.0f);
+    noise.Compute(nullptr);
+    hair.SetReferenceLength(30);
+    return hair;
+}
+
+/// The points of each strand in object space, by its id.
+std::map<StrandId, std::vector<Vector3f>> ByIds(const IHair& hair, const Xform3f& transform = Xform3f::Identity()) {
+    StrandPoints strands = GetAllStrands(hair);
+    const std::vector<StrandId> ids = ToVector(hair.ReadStrandIds());
+    std::map<StrandId, std::vector<Vector3f>> byId;
+    for (size_t i = 0; i < strands.size(); ++i) {
+        for (Vector3f& point : strands[i]) point = transform * point;
+        byId[ids[i]] = strands[i];
+    }
+    return byId;
+}
+
+/// How far the strand of an id lies at most from the strand of that id in the other.
+std::vector<float> GetGaps(const std::map<StrandId, std::vector<Vector3f>>& a,
+                           const std::map<StrandId, std::vector<Vector3f>>& b) {
+    std::vector<float> gaps;
+    for (const auto& [id, points] : a) gaps.push_back(b.contains(id) ? GetLargestDistance(points, b.at(id)) : 1e9f);
+    std::ranges::sort(gaps);
+    return gaps;
+}
+
+/// The rounding of points that go from the strands' space to the file's and back, carried along the strands by their
+/// frames: a hundred-thousandth of the size of the groom, some 140 units across.
+constexpr float Rounding = 1.4e-3f;
+
+class ReloadedHair : public testing::Test {
+protected:
+    /// Writes the hair with our exporter and reads it back as Baked Hair does.
+    TestHair ExportAndReload(const TestHair& hair) {
+        exporter.filePath = folder.WideFile("hair.abc");
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&hair, transform};
+        };
+        EXPECT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0}));
+        TestHair reloaded;
+        EXPECT_TRUE(reloaded.LoadFromFile(exporter.filePath.c_str(), {}));
+        return reloaded;
+    }
+
+    const TemporaryFolder folder;
+    const TestMesh ball = TestMesh::Sphere(50);
+    AlembicExporter exporter;
+    Xform3f transform = Xform3f::Identity();
+};
+
+struct Shaper {
+    const char* name;
+    std::function<void(TestHair&)> apply;
+};
+
+Curler MakeCurler(CurlParameters::WaveformType waveform) {
+    Curler curler;
+    curler.Get<CurlParameters::Magnitude>().SetValue(2);
+    curler.Get<CurlParameters::Waveform>().SetValue(waveform);
+    return curler;
+}
+
+const Shaper Shapers[] = {
+    {"Curl Helix", [](TestHair& hair) { MakeCurler(CurlParameters::WaveformType::Helix).Compute(hair); }},
+    {"Curl Sine", [](TestHair& hair) { MakeCurler(CurlParameters::WaveformType::Sine).Compute(hair); }},
+    {"Frizz",
+     [](TestHair& hair) {
+         Frizzer frizzer(hair, nullptr);
+         frizzer.SetParameterValue(Frizzer::Amount, 3.0f);
+         frizzer.Compute(nullptr);
+     }},
+    {"Gravity",
+     [](TestHair& hair) {
+         Gravity gravity(hair, nullptr);
+         gravity.SetForce(0.9f);
+         gravity.Compute(nullptr);
+     }},
+    {"Length",
+     [](TestHair& hair) {
+         Lengthener lengthener;
+         lengthener.SetParameterValue(Lengthener::Value, 0.83f);
+         lengthener.Apply(hair, nullptr);
+     }},
+    {"Noise",
+     [](TestHair& hair) {
+         Noise noise(hair, nullptr);
+         noise.SetParameterValue(Noise::Amount, 2.0f);
+         noise.Compute(nullptr);
+     }},
+};
+
+// The file keeps each root's frame, and the length that strands' shares are taken of, so that operators that wind
+// strands about the frames by their share shape the hair read back as they shaped the hair that was written: strand by
+// strand, by id. Without them, Curl put the strands a median 5 units apart, and Frizz 1.
+TEST_F(ReloadedHair, ShapesAsTheHairThatWasWritten) {
+    const TestHair groom = MakeGroom(ball);
+    exporter.format = AlembicExporter::Hdf5;
+    const TestHair reloadedFromHdf5 = ExportAndReload(groom);
+    exporter.format = AlembicExporter::Ogawa;
+    const TestHair reloaded = ExportAndReload(groom);
+    EXPECT_EQ(GetAllStrands(reloadedFromHdf5, IHair::Strand), GetAllStrands(reloaded, IHair::Strand));
+    EXPECT_EQ(reloaded.GetReferenceLength(), 30);
+    for (const Shaper& shaper : Shapers) {
+        TestHair live = groom, read = reloaded;
+        shaper.apply(live);
+        shaper.apply(read);
+        const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(read));
+        ASSERT_EQ(gaps.size(), 200u);
+        EXPECT_GT(GetGaps(ByIds(groom), ByIds(live)).back(), 0.1f) << shaper.name << " moves the strands";
+        EXPECT_LE(gaps.back(), Rounding) << shaper.name << ", median " << gaps[gaps.size() / 2];
+    }
+}
+
+// A file without frames, as those written before they were kept, or by other programs, stands its strands in object
+// space: Curl winds them about other directions than the hair that was written.
+TEST_F(ReloadedHair, ReadFromAFileWithoutFramesStandsInObjectSpace) {
+    exporter.exportStrandFrames = false;
+    const TestHair groom = MakeGroom(ball);
+    TestHair reloaded = ExportAndReload(groom);
+    for (const Xform3f& frame : reloaded.ReadStrandToObjectTransforms()) ASSERT_EQ(frame, Xform3f::Identity());
+    EXPECT_EQ(reloaded.GetReferenceLength(), 0) << "stands for itself";
+
+    TestHair live = groom;
+    Shapers[0].apply(live);
+    Shapers[0].apply(reloaded);
+    const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(reloaded));
+    EXPECT_GT(gaps[gaps.size() / 2], 1) << "median";
+}
+
+// The frames are turned as the points are, and mirrored back with them: the hair read back is curled as the hair
+// written, moved as the file moved it.
+TEST_F(ReloadedHair, TurnsAndMirrorsTheFramesAsThePoints) {
+    const Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(1, 2, 3).normalized(), 0.7f);
+    const Xform3f moved = Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f(5, -3, 8));
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const TestHair groom = MakeGroom(ball);
+    for (const bool isMirrored : {false, true}) {
+        transform = isMirrored ? moved * mirror : moved;
+        exporter.mirroredInZ = isMirrored;
+        TestHair live = groom, read = ExportAndReload(groom);
+        Shapers[0].apply(live);
+        Shapers[0].apply(read);
+        // The loader mirrors the points back in Z.
+        const Xform3f seen = isMirrored ? mirror * transform : transform;
+        const std::vector<float> gaps = GetGaps(ByIds(live, seen), ByIds(read));
+        EXPECT_LE(gaps.back(), Rounding) << "mirrored " << isMirrored << ", median " << gaps[gaps.size() / 2];
+        EXPECT_NEAR(read.GetReferenceLength(), 30, 1e-5f);
+    }
+    // Lengths grow with the transform's scale.
+    transform = moved * Xform3f::FromColumns(Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2), Vector3f());
+    exporter.mirroredInZ = false;
+    EXPECT_NEAR(ExportAndReload(groom).GetReferenceLength(), 60, 1e-4f);
+}
+
+/// The groom turned about the X axis, as on a mesh that turns.
+TestHair Turned(const TestHair& groom, float angle) {
+    TestHair turned = groom;
+    turned.SetCoordinateSpace(IHair::Strand);
+    const Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(1, 0, 0), angle);
+    for (Xform3f& frame : turned.WriteStrandToObjectTransforms()) {
+        frame = Xform3f::FromColumns(turn * frame.column(0), turn * frame.column(1), turn * frame.column(2),
+                                     turn * frame.translation());
+    }
+    return turned;
+}
+
+// An Animation Cache that overwrites its input plays the strands in the frames that their roots had, blended between
+// the samples as the points are, from its recording and from its file: Curl after it winds them as it wound the hair
+// recorded. Without them, it put the strands a median 3.3 units apart.
+TEST_F(ReloadedHair, AnimationCacheOverwritingItsInputPlaysTheRootFrames) {
+    const TestHair groom = MakeGroom(ball);
+    const auto expectCurledAsRecorded = [&](HairAnimationCache& cache, float time, float angle) {
+        TestHair live = Turned(groom, angle), played = groom;
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(time, played, context, nullptr, 1);
+        Shapers[0].apply(live);
+        Shapers[0].apply(played);
+        const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(played));
+        EXPECT_LE(gaps.back(), Rounding) << "at " << time << ", median " << gaps[gaps.size() / 2];
+    };
+    // Curl's noise reads the texture coordinates, which the cache keeps only when asked to.
+    const auto setUp = [&](HairAnimationCache& cache) {
+        cache.SetParameterValue(HairAnimationCache::OverwriteInput, true);
+        cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
+        cache.SetParameterValue(HairAnimationCache::FilePath, folder.WideFile("cache.abc").c_str());
+    };
+    HairAnimationCache recorded;
+    setUp(recorded);
+    recorded.RecordSample(0, groom);
+    recorded.RecordSample(1, Turned(groom, 0.2f));
+    TestHair scratch;
+    ASSERT_TRUE(recorded.Save(scratch));
+
+    HairAnimationCache loaded;
+    setUp(loaded);
+    ASSERT_TRUE(loaded.Load(0));
+    for (HairAnimationCache* cache : {&recorded, &loaded}) {
+        expectCurledAsRecorded(*cache, 0, 0);
+        expectCurledAsRecorded(*cache, 1, 0.2f);
+    }
+}
+
+// Curves that stand for a larger whole, read with curves that stand for themselves, are measured against the longest of
+// those wholes and strands.
+TEST_F(ReloadedHair, MeasuresCurvesReadTogetherAgainstTheLongestWhole) {
+    for (const float longer : {25.0f, 40.0f}) {
+        const TestHair share = MakeGroom(ball), own = TestHair::Uniform(3, 5, longer);
+        exporter.filePath = folder.WideFile("two.abc");
+        exporter.evaluator = [&](void* node, double, float, bool&) {
+            return AlembicExporter::AlembicNodeState{*static_cast<int*>(node) == 0 ? &share : &own};
+        };
+        ASSERT_TRUE(exporter.Export({{std::make_shared<int>(0), L"Share"}, {std::make_shared<int>(1), L"Own"}}, {0}));
+        TestHair reloaded;
+        ASSERT_TRUE(reloaded.LoadFromFile(exporter.filePath.c_str(), {}));
+        ASSERT_EQ(reloaded.GetStrandCount(), 203);
+        EXPECT_NEAR(reloaded.GetReferenceLength(), std::max(longer, 30.0f), 1e-4f) << longer;
+    }
+}
+
+// Frames are read as strictly as the rest of a file: axes that are no numbers or lie along each other stand the strand
+// in object space, as do frames that are not one a strand; scaled or skewed axes are made a rotation about the third.
+TEST_F(ReloadedHair, TakesOnlyFramesThatMakeARotation) {
+    constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
+    const Matrix3f frames[] = {
+        Matrix3f::FromColumns(Vector3f(0, 0, 3), Vector3f(-1, 2, 0), Vector3f(-3, 0, 0)),
+        Matrix3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, Nan, 0), Vector3f(0, 0, 1)),
+        Matrix3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, 2), Vector3f(0, 0, 1)),
+        Matrix3f::Zero(),
+    };
+    const auto load = [&](Span<const Matrix3f> stored) {
+        const std::string path = folder.File("frames.abc");
+        {
+            Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("test", ""));
+            Alembic::CurvesWriter curves(archive.GetTop(), "Hair",
+                                         archive.AddTimeSampling(Alembic::TimeSampling::Uniform(1, 0)));
+            const std::vector<Vector3f> points{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
+                                               {2, 0, 0}, {2, 0, 1}, {3, 0, 0}, {3, 0, 1}};
+            curves.Write({.positions = points, .pointCounts = std::vector<int>(4, 2)});
+            AddGeometryParameter(curves.GetParameters(), AlembicExporter::AlembicUserKey_strandFrame,
+                                 Alembic::DataTypeOf<Matrix3f>, Alembic::Scope::Uniform)
+                .WriteArray(stored);
+            archive.Commit();
+        }
+        TestHair hair;
+        EXPECT_TRUE(hair.LoadFromFile(folder.WideFile("frames.abc").c_str(), {}));
+        return ToVector(hair.ReadStrandToObjectTransforms());
+    };
+
+    const std::vector<Xform3f> loaded = load(frames);
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_THAT(loaded[0].column(0), IsNear(Vector3f(0, 0, 1)));
+    EXPECT_THAT(loaded[0].column(1), IsNear(Vector3f(0, 1, 0)));
+    EXPECT_THAT(loaded[0].column(2), IsNear(Vector3f(-1, 0, 0)));
+    EXPECT_EQ(loaded[0].translation(), Vector3f(0, 0, 0)) << "at the root";
+    for (int strand = 1; strand < 4; ++strand) {
+        Xform3f identity = Xform3f::Identity();
+        identity.setTranslation(Vector3f(strand, 0, 0));
+        EXPECT_EQ(loaded[strand], identity) << strand;
+    }
+    for (const Xform3f& frame : load(Span(frames).first(3))) EXPECT_EQ(frame, Xform3f::Identity());
+
+    // Axes too long to square give their directions all the same.
+    const Matrix3f longAxes[] = {
+        Matrix3f::FromColumns(Vector3f(3e38f, 0, 0), Vector3f(0, 0, -3e38f), Vector3f(0, 3e38f, 0)),
+        Matrix3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1e30f)),
+        Matrix3f::FromColumns(Vector3f(1e-30f, 0, 0), Vector3f(0, 1e-30f, 0), Vector3f(0, 0, 1e-30f)),
+        Matrix3f::Identity(),
+    };
+    const std::vector<Xform3f> fromLong = load(longAxes);
+    ASSERT_EQ(fromLong.size(), 4u);
+    EXPECT_THAT(fromLong[0].column(0), IsNear(Vector3f(1, 0, 0)));
+    EXPECT_THAT(fromLong[0].column(1), IsNear(Vector3f(0, 0, -1)));
+    EXPECT_THAT(fromLong[0].column(2), IsNear(Vector3f(0, 1, 0)));
+    for (int strand = 1; strand < 4; ++strand) {
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_THAT(fromLong[strand].column(axis), IsNear(Xform3f::Identity().column(axis))) << strand;
+        }
+    }
+}
+
+/// Four strands of two points, each one unit along Z, with the parameters that `add` writes beside them.
+std::vector<Xform3f> LoadWithParameters(const TemporaryFolder& folder,
+                                        const std::function<void(Alembic::OutputProperty&)>& add,
+                                        float* referenceLength = nullptr) {
+    const std::string path = folder.File("parameters.abc");
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("test", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "Hair",
+                                     archive.AddTimeSampling(Alembic::TimeSampling::Uniform(1, 0)));
+        const std::vector<Vector3f> points{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
+                                           {2, 0, 0}, {2, 0, 1}, {3, 0, 0}, {3, 0, 1}};
+        curves.Write({.positions = points, .pointCounts = std::vector<int>(4, 2)});
+        add(curves.GetParameters());
+        archive.Commit();
+    }
+    TestHair hair;
+    EXPECT_TRUE(hair.LoadFromFile(folder.WideFile("parameters.abc").c_str(), {}));
+    if (referenceLength) *referenceLength = hair.GetReferenceLength();
+    return ToVector(hair.ReadStrandToObjectTransforms());
+}
+
+// A length that is no length, or not one value, leaves the strands standing for themselves, as does one so short that
+// the strands would be thousands of times as long (with a length of 1e-38, Curl made their points no numbers); frames
+// of another type or another count than one a strand leave them in object space.
+TEST_F(ReloadedHair, IgnoresParametersThatDoNotFit) {
+    using Alembic::Scope;
+    constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const auto lengthOf = [&](const std::function<void(Alembic::OutputProperty&)>& add) {
+        float length = -1;
+        LoadWithParameters(folder, add, &length);
+        return length;
+    };
+    const auto constant = [](Alembic::DataType type) {
+        return [type](Alembic::OutputProperty& parameters) -> Alembic::OutputProperty& {
+            return AddGeometryParameter(parameters, AlembicExporter::AlembicUserKey_referenceLength, type,
+                                        Scope::Constant);
+        };
+    };
+    for (const float stored : {-1.0f, 0.0f, Nan, Infinity, -Infinity, 1e-38f, 1e-30f, 1e-4f}) {
+        EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<float>)(p).WriteValue(stored); }), 0) << stored;
+    }
+    for (const float stored : {7.5f, 0.01f, 1e30f}) {
+        EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<float>)(p).WriteValue(stored); }), stored);
+    }
+    EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<int>)(p).WriteValue(7); }), 0) << "int";
+    EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<Vector3f>)(p).WriteValue(Vector3f(7, 7, 7)); }), 0)
+        << "vector";
+    EXPECT_EQ(lengthOf([&](auto& p) {
+                  constant(Alembic::DataTypeOf<float>)(p).WriteArray(std::vector<float>{7, 8});
+              }),
+              0)
+        << "two values";
+    EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<float>)(p).WriteArray(std::vector<float>{}); }), 0)
+        << "none";
+
+    const Matrix3f turned = Matrix3f::FromColumns(Vector3f(0, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1));
+    const auto framesOf = [&](Scope scope, Alembic::DataType type, auto values) {
+        return LoadWithParameters(folder, [&](Alembic::OutputProperty& parameters) {
+            AddGeometryParameter(parameters, AlembicExporter::AlembicUserKey_strandFrame, type, scope)
+                .WriteArray(values);
+        });
+    };
+    const auto expectObjectSpace = [](const std::vector<Xform3f>& frames, const char* what) {
+        ASSERT_EQ(frames.size(), 4u) << what;
+        for (int strand = 0; strand < 4; ++strand) {
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(frames[strand].column(axis), Xform3f::Identity().column(axis)) << what << " " << strand;
+            }
+        }
+    };
+    expectObjectSpace(framesOf(Scope::Vertex, Alembic::DataTypeOf<Matrix3f>, std::vector<Matrix3f>(8, turned)),
+                      "one a point");
+    expectObjectSpace(framesOf(Scope::Uniform, Alembic::DataTypeOf<Matrix3f>, std::vector<Matrix3f>(5, turned)),
+                      "one too many");
+    expectObjectSpace(framesOf(Scope::Uniform, Alembic::DataTypeOf<Vector3f>, std::vector<Vector3f>(12)), "vectors");
+    expectObjectSpace(framesOf(Scope::Uniform, Alembic::DataTypeOf<float>, std::vector<float>(36, 1.0f)), "floats");
+    expectObjectSpace(framesOf(Scope::Uniform, Alembic::DataTypeOf<Matrix3f>, std::vector<Matrix3f>{}), "none");
+    // One for all is one for each.
+    const std::vector<Xform3f> shared =
+        framesOf(Scope::Constant, Alembic::DataTypeOf<Matrix3f>, std::vector<Matrix3f>{turned});
+    ASSERT_EQ(shared.size(), 4u);
+    for (const Xform3f& frame : shared) EXPECT_THAT(frame.column(0), IsNear(Vector3f(0, 1, 0)));
+}
+
+// Curves without frames, read with curves that have them from a file that stores them mirrored, stand in object space
+// as they do when read alone.
+TEST_F(ReloadedHair, CurvesWithoutFramesBesideCurvesWithThemStandInObjectSpace) {
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const TestHair share = MakeGroom(ball), own = TestHair::Uniform(3, 5, 4);
+    ASSERT_FALSE(own.HasStrandToObjectTransforms());
+    for (const bool isMirrored : {false, true}) {
+        exporter.filePath = folder.WideFile("mixed.abc");
+        exporter.mirroredInZ = isMirrored;
+        exporter.evaluator = [&](void* node, double, float, bool&) {
+            const TestHair* hair = *static_cast<int*>(node) == 0 ? &share : &own;
+            return AlembicExporter::AlembicNodeState{hair, isMirrored ? mirror : Xform3f::Identity()};
+        };
+        ASSERT_TRUE(exporter.Export({{std::make_shared<int>(0), L"Share"}, {std::make_shared<int>(1), L"Own"}}, {0}));
+        TestHair reloaded;
+        ASSERT_TRUE(reloaded.LoadFromFile(exporter.filePath.c_str(), {}));
+        ASSERT_EQ(reloaded.GetStrandCount(), 203);
+        const Span<const Xform3f> frames = reloaded.ReadStrandToObjectTransforms();
+        for (int strand = 200; strand < 203; ++strand) {
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(frames[strand].column(axis), Xform3f::Identity().column(axis))
+                    << "mirrored " << isMirrored << ", strand " << strand << ", axis " << axis;
+            }
+        }
+    }
+}
+
+// An Animation Cache that overwrites hair without frames with strands recorded in theirs gives the hair the frames (it
+// wrote them past the end of the hair's empty ones).
+TEST_F(ReloadedHair, AnimationCacheOverwritingHairWithoutFramesGivesItTheRecordedFrames) {
+    const TestHair groom = MakeGroom(ball);
+    HairAnimationCache cache;
+    cache.SetParameterValue(HairAnimationCache::OverwriteInput, true);
+    cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
+    cache.RecordSample(0, groom);
+    // Measured against the same length as the groom, which the cache does not keep.
+    TestHair played = TestHair::Uniform(3, 5), live = groom;
+    played.SetReferenceLength(groom.GetReferenceLength());
+    ASSERT_FALSE(played.HasStrandToObjectTransforms());
+    HairAnimationCache::HairEvaluationContext context;
+    cache.Evaluate(0, played, context, nullptr, 1);
+    ASSERT_EQ(played.GetStrandCount(), 200);
+    ASSERT_TRUE(played.HasStrandToObjectTransforms());
+    Shapers[0].apply(live);
+    Shapers[0].apply(played);
+    const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(played));
+    EXPECT_LE(gaps.back(), Rounding) << "median " << gaps[gaps.size() / 2];
+}
+
+// A file sequence keeps the frames of each of its files: hair read from it is curled as the hair of its first frame.
+TEST_F(ReloadedHair, FileSequencesKeepTheFramesOfEachFrame) {
+    const TestHair groom = MakeGroom(ball), turned = Turned(groom, 0.3f);
+    exporter.filePath = folder.WideFile("seq.#.abc");
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{time == 0 ? &groom : &turned};
+    };
+    ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24}));
+    for (const auto& [file, written] : {std::pair{"seq.0.abc", &groom}, std::pair{"seq.1.abc", &turned}}) {
+        TestHair live = *written, read;
+        ASSERT_TRUE(read.LoadFromFile(folder.WideFile(file).c_str(), {})) << file;
+        Shapers[0].apply(live);
+        Shapers[0].apply(read);
+        const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(read));
+        EXPECT_LE(gaps.back(), Rounding) << file << ", median " << gaps[gaps.size() / 2];
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
