@@ -13,9 +13,10 @@ using Points = std::vector<Vector3f>;
 using Testing::MakeGridPoints;
 
 struct Triangulation {
-    explicit Triangulation(Points input, bool planar = false, float precision = DefaultDelaunayPrecision)
+    explicit Triangulation(Points input, bool planar = false, float precision = DefaultDelaunayPrecision,
+                           double tieShare = 0)
         : points(std::move(input)),
-          simplices(GetDelaunayTriangulation(points, duplicates, dimension, precision, planar)) {}
+          simplices(GetDelaunayTriangulation(points, duplicates, dimension, precision, planar, tieShare)) {}
 
     std::set<int> GetFace(const Simplex& simplex, int omittedSlot) const {
         std::set<int> face;
@@ -185,6 +186,34 @@ TEST(Delaunay, CloudsScaledByAPowerOfTwoGiveTheSameSimplices) {
         for (const float scale : {1.0f / 4096, 1.0f / 8, 1024.0f})
             EXPECT_TRUE(getFaces(points, scale, planar) == whole) << scale << (planar ? " planar" : "");
     }
+}
+
+// The corners of every cell of a grid lie on a common sphere. With a tie share such ties go by the points' weights,
+// which scale with them, so that a grid inside a shell of random points, scaled by any factor and so rounded otherwise,
+// gives the same cells, and keeps every point.
+TEST(Delaunay, TiesGoByWeightsWhateverTheScale) {
+    Points points = Tilt(MakeGridPoints(5, 5, 5));
+    UniformRandomGenerator random(4);
+    for (int i = 0; i < 200; ++i) {
+        const float height = 2 * random.GetNextFloatValue() - 1, turn = 2 * Pi * random.GetNextFloatValue();
+        const float across = std::sqrt(1 - height * height);
+        points.push_back(Vector3f(across * std::cos(turn), height, across * std::sin(turn)) * 9 + Vector3f(2, 2, 2));
+    }
+    const auto getCells = [&](float scale, double tieShare) {
+        Points scaled = points;
+        for (Vector3f& point : scaled) point = (point + Vector3f(3.25f, -1.5f, 0.75f)) * scale;
+        const Triangulation result(scaled, false, DefaultDelaunayPrecision, tieShare);
+        EXPECT_TRUE(result.IsLinked());
+        EXPECT_EQ(result.CountUsedPoints(), points.size());
+        std::set<std::set<int>> cells;
+        for (const Simplex& simplex : result.simplices) cells.insert(result.GetFace(simplex, -1));
+        return cells;
+    };
+    const auto whole = getCells(1, SurfaceDelaunayTieShare);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_TRUE(getCells(scale, SurfaceDelaunayTieShare) == whole) << scale;
+    // Without it, rounding cuts them.
+    EXPECT_FALSE(getCells(0.37f, 0) == getCells(1, 0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "Geometry/Native/Triangulation/SurfaceBuilder.h"
@@ -88,6 +89,67 @@ TEST(MeshFromPointCloud, ACloudScaledByAnyFactorGrowsTheSameSurface) {
     };
     const auto whole = getFaces(1);
     for (const float scale : {0.01f, 0.37f, 1.4f, 7.3f, 100.0f}) EXPECT_EQ(getFaces(scale), whole) << scale;
+}
+
+// Squared lengths and products of edges overflow a float for a cloud some ten thousand million units across, and fall
+// below its least normal value for one as much smaller; neither may change what grows.
+TEST_P(GrownSurface, ACloudOfAnySizeAFloatHoldsGrowsTheSameSurface) {
+    const auto getFaces = [](float scale) {
+        Testing::PointCloud cloud = Testing::MakeTorusCloud(1500);
+        for (Vector3f& point : cloud.points) point *= scale;
+        const auto mesh = Mesh::TryCreate(cloud.points, cloud.normals, GetParam());
+        if (!mesh) return std::vector<Mesh::Face>{};
+        auto faces = mesh->GetFaces();
+        for (auto& face : faces) std::ranges::sort(face);
+        std::ranges::sort(faces);
+        return faces;
+    };
+    const auto whole = getFaces(1);
+    ASSERT_GT(whole.size(), 2500u);
+    for (const float scale : {1e-20f, 1e-12f, 1e12f, 1e20f}) EXPECT_EQ(getFaces(scale), whole) << scale;
+}
+
+/// The corners of the quadrangles of a lumpy body standing on Y, ring by ring, each ring with its first corner again at
+/// its end as a seam and each pole a ring of one point: mirrored across two planes, so that many of its edges are as
+/// long as each other and many of its corners lie on common circles.
+Points MakeBodyPoints(float scale) {
+    constexpr int Rings = 24, Segments = 32;
+    Points points;
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const double t = static_cast<double>(ring) / Rings, theta = std::numbers::pi * t;
+        const double profile = std::sin(theta) * (1 + 0.3 * std::sin(3 * theta));
+        for (int segment = 0; segment <= Segments; ++segment) {
+            const double phi = 2 * std::numbers::pi * (segment % Segments) / Segments;
+            const double radius = 12 * profile * (1 + 0.12 * std::cos(2 * phi) * std::sin(5 * theta));
+            points.push_back(Vector3f(static_cast<float>(2.5 + radius * std::cos(phi)),
+                                      static_cast<float>(60 * t - 28.75 + 3 * std::sin(2 * theta)),
+                                      static_cast<float>(-0.75 + radius * std::sin(phi))) *
+                             scale);
+        }
+    }
+    return points;
+}
+
+// Edges and faces as long as each other, and corners on common circles, which rounding alone tells apart at another
+// scale, are settled by the points' indices: the body's corners grow the same surface at any size, by either method.
+TEST_P(GrownSurface, ASymmetricBodyScaledByAnyFactorGrowsTheSameSurface) {
+    const auto getFaces = [](float scale) {
+        Points points = MakeBodyPoints(scale);
+        Points normals;
+        for (const Vector3f& point : points)
+            normals.push_back(point - Vector3f(2.5f * scale, point.y(), -0.75f * scale));
+        auto faces = Mesh::TryCreate(points, normals, GetParam())->GetFaces();
+        for (auto& face : faces) std::ranges::sort(face);
+        std::ranges::sort(faces);
+        return faces;
+    };
+    const auto whole = getFaces(1);
+    ASSERT_GT(whole.size(), 1400u);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        std::vector<Mesh::Face> changed;
+        std::ranges::set_symmetric_difference(getFaces(scale), whole, std::back_inserter(changed));
+        EXPECT_THAT(changed, testing::IsEmpty()) << scale;
+    }
 }
 
 TEST(MeshFromPointCloud, CannotGrowWithoutAMethodOrSeeds) {

@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Support/Hair/TestHair.h"
 #include "Support/Host/HostShapes.h"
 
 namespace Quorvel::Testing {
@@ -72,6 +73,15 @@ void Press(BaseList2D* node, const DescID& id) {
 
 std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject) {
     return Plugins::Plumara::GetHairInterface(hairObject).value;
+}
+
+std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::shared_ptr<Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
+    if (!hair) return strands;
+    const StrandPoints points = GetAllStrands(*hair);
+    const std::vector<Plumara::StrandId> ids = hair->GetStrandIds();
+    for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
+    return strands;
 }
 
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug) {

@@ -2,6 +2,7 @@
 
 // Building, evaluating and reading grooms in the active document of a `PluginTest`.
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ void Press(BaseList2D* node, const DescID& id);
 
 /// The hair that a hair object hands to other plug-ins; null when it has none.
 std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject);
+
+/// The points of each strand of a hair by its id; none without hair.
+std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::shared_ptr<Plumara::IHair>& hair);
 
 /// A copy of what an operator's plug holds; null when it has no such plug.
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <utility>
 
+#include "Geometry/Native/NearestNeighbourFinder.h"
 #include "Geometry/Native/Triangulation/Lattice.h"
 #include "Geometry/Native/Triangulation/LowerHull.h"
 #include "Geometry/Native/Triangulation/SimplexLinker.h"
@@ -92,8 +93,26 @@ double GetNoise(int index) {
     return static_cast<double>((bits ^ (bits >> 31)) >> 11) * 0x1p-53;
 }
 
-/// The sites' squared distances from the middle of their bounds, with noise, spread over [0, 1].
-std::vector<double> GetHeights(const Lattice& lattice, double noise) {
+/// Each site's squared distance to its nearest other site, in the units of its coordinates. Float distances serve: a
+/// share of them is all that is asked of them.
+std::vector<double> GetNearestSquaredDistances(const Lattice& lattice) {
+    std::vector<Vector3f> sites;
+    sites.reserve(lattice.GetSiteCount());
+    for (int site = 0; site < lattice.GetSiteCount(); ++site)
+        sites.push_back(Vector3f::Generate([&](int axis) { return static_cast<float>(lattice.GetSite(site)[axis]); }));
+    const NearestNeighbourFinderCommon<3> finder(sites.data(), static_cast<unsigned>(sites.size()));
+    std::vector<double> nearest(sites.size());
+    for (int site = 0; site < std::ssize(sites); ++site) {
+        std::size_t found[2];
+        float distancesSquared[2];
+        const int count = finder.FindClosest(sites[site], 2, found, distancesSquared);
+        nearest[site] = count == 2 ? distancesSquared[1] : 0;
+    }
+    return nearest;
+}
+
+/// The sites' squared distances from the middle of their bounds, less their weights, with noise, spread over [0, 1].
+std::vector<double> GetHeights(const Lattice& lattice, double noise, double tieShare) {
     Lattice::Site size;
     for (int site = 0; site < lattice.GetSiteCount(); ++site) size = MaxElements(size, lattice.GetSite(site));
     std::vector<Lattice::Exact> squares(lattice.GetSiteCount());
@@ -102,21 +121,32 @@ std::vector<double> GetHeights(const Lattice& lattice, double noise) {
         for (int axis = 0; axis < 3; ++axis) squares[site] += Lattice::Exact{offset[axis]} * offset[axis];
     }
 
-    const auto [lowest, highest] = std::minmax_element(squares.begin(), squares.end());
-    const auto range = static_cast<double>(*highest - *lowest);
+    // The weights come off the squares, taken from their least, before the heights are spread over [0, 1]: a cloud
+    // on one sphere has squares that hardly differ, and its weights alone then cut it. Without weights, the heights
+    // are those of the squares alone, to the bit.
+    const Lattice::Exact lowestSquare = *std::min_element(squares.begin(), squares.end());
     std::vector<double> heights(squares.size());
+    for (int site = 0; site < lattice.GetSiteCount(); ++site)
+        heights[site] = static_cast<double>(squares[site] - lowestSquare);
+    if (tieShare > 0) {
+        const std::vector<double> nearest = GetNearestSquaredDistances(lattice);
+        // The squares are of doubled coordinates, and so are the weights.
+        for (int site = 0; site < lattice.GetSiteCount(); ++site)
+            heights[site] -= tieShare * GetNoise(site) * 4 * nearest[site];
+    }
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+    const double low = *lowest, range = *highest - *lowest;
     for (int site = 0; site < lattice.GetSiteCount(); ++site) {
         // When all the sites lie on one sphere, any heights will do.
-        heights[site] =
-            range == 0 ? GetNoise(site) : static_cast<double>(squares[site] - *lowest) / range + noise * GetNoise(site);
+        heights[site] = range == 0 ? GetNoise(site) : (heights[site] - low) / range + noise * GetNoise(site);
     }
     return heights;
 }
 
 /// Coordinates are taken along the edges of the lattice's frame. That changes no facet of the hull, and makes a thin
 /// cloud, such as a tilted plane that snapping has roughened, as easy for Qhull as a round one.
-std::vector<double> Lift(const Lattice& lattice, double heightNoise) {
-    const std::vector<double> heights = GetHeights(lattice, heightNoise);
+std::vector<double> Lift(const Lattice& lattice, double heightNoise, double tieShare) {
+    const std::vector<double> heights = GetHeights(lattice, heightNoise, tieShare);
     const auto frameVolume = static_cast<double>(lattice.GetVolume(lattice.GetFrame()));
     std::vector<double> coordinates;
     for (int site = 0; site < lattice.GetSiteCount(); ++site) {
@@ -158,12 +188,12 @@ int CountUsedSites(const Lattice& lattice, const std::vector<SimplexPointIndices
 }
 
 /// The first exactly valid triangulation that has every site, or failing that the one that has most; empty if none.
-std::vector<Simplex> TriangulateSoundly(const Lattice& lattice) {
+std::vector<Simplex> TriangulateSoundly(const Lattice& lattice, double tieShare) {
     const int dimension = lattice.GetRank() + 1;
     std::vector<Simplex> best;
     int bestSiteCount = 0;
     for (const double noise : HeightNoises) {
-        std::vector<SimplexPointIndices> cells = GetLowerHull(Lift(lattice, noise), dimension, false);
+        std::vector<SimplexPointIndices> cells = GetLowerHull(Lift(lattice, noise, tieShare), dimension, false);
         std::erase_if(cells, [&](const SimplexPointIndices& cell) { return lattice.GetVolume(cell) == 0; });
         const int siteCount = CountUsedSites(lattice, cells);
         if (siteCount <= bestSiteCount) continue;
@@ -177,20 +207,20 @@ std::vector<Simplex> TriangulateSoundly(const Lattice& lattice) {
     return best;
 }
 
-std::vector<Simplex> Triangulate(const Lattice& lattice) {
+std::vector<Simplex> Triangulate(const Lattice& lattice, double tieShare) {
     const int dimension = lattice.GetRank() + 1;
     if (lattice.GetSiteCount() == dimension) return LinkSimplices(Normalize(lattice, {lattice.GetFrame()}), dimension);
     if (lattice.GetRank() == 1) return LinkSimplices(GetSegments(lattice), dimension);
-    if (std::vector<Simplex> simplices = TriangulateSoundly(lattice); !simplices.empty()) return simplices;
+    if (std::vector<Simplex> simplices = TriangulateSoundly(lattice, tieShare); !simplices.empty()) return simplices;
 
     // What is left has slivers thinner than Qhull can resolve. The hull of the joggled points always hangs together.
-    return LinkSimplices(Normalize(lattice, GetLowerHull(Lift(lattice, 0), dimension, true)), dimension);
+    return LinkSimplices(Normalize(lattice, GetLowerHull(Lift(lattice, 0, tieShare), dimension, true)), dimension);
 }
 
 }  // namespace
 
 std::vector<Simplex> GetDelaunayTriangulation(Span<const Vector3f> points, std::vector<int>& duplicates, int& dimension,
-                                              float precision, bool planar) {
+                                              float precision, bool planar, double tieShare) {
     dimension = -1;
     const std::vector<Vector3d> snapped = Snap(points, precision, planar);
     if (snapped.empty()) return {};
@@ -203,7 +233,7 @@ std::vector<Simplex> GetDelaunayTriangulation(Span<const Vector3f> points, std::
     for (const int point : siteToPointMap) sites.push_back(pointSites[point]);
     const Lattice lattice(std::move(sites));
 
-    std::vector<Simplex> simplices = Triangulate(lattice);
+    std::vector<Simplex> simplices = Triangulate(lattice, tieShare);
     if (!simplices.empty()) dimension = lattice.GetRank() + 1;
     for (Simplex& simplex : simplices)
         for (int& index : Span<int>(simplex.pointIndices).first(dimension))

@@ -1,5 +1,6 @@
 #include "Geometry/Native/Triangulation/MeshFromPointCloud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -49,15 +50,40 @@ std::vector<Face> GrowSurface(Span<const Vector3f> points, const std::vector<Sim
     return faces;
 }
 
-std::vector<Face> FindFaces(Span<const Vector3f> points, Span<const Vector3f> normals, Mesh::CreationMethod method) {
-    if (points.size() < 3) return {};
-    if (points.size() == 3 && points[0] != points[1] && points[1] != points[2] && points[0] != points[2])
+/// The points scaled by the power of two that brings their extent to between one and two; empty if they have no extent
+/// or one that is not finite. Every sum, product and quotient of their coordinates then scales exactly, so no choice
+/// changes, while squared lengths and the products of edges, which reach the fourth power of a length, stay within
+/// the range of a float.
+std::vector<Vector3f> ScaleToUnitExtent(Span<const Vector3f> points) {
+    double extent = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto [low, high] = std::ranges::minmax(points, {}, [&](const Vector3f& point) { return point[axis]; });
+        extent = std::max(extent, static_cast<double>(high[axis]) - low[axis]);
+    }
+    if (!(extent > 0) || !std::isfinite(extent)) return {};
+    // In double, as the factor for an extent of a few smallest floats is beyond the range of a float.
+    const double factor = std::ldexp(1.0, -std::ilogb(extent));
+    std::vector<Vector3f> scaled;
+    scaled.reserve(points.size());
+    for (const Vector3f& point : points)
+        scaled.push_back(Vector3f::Generate([&](int axis) { return static_cast<float>(point[axis] * factor); }));
+    return scaled;
+}
+
+std::vector<Face> FindFaces(Span<const Vector3f> givenPoints, Span<const Vector3f> normals,
+                            Mesh::CreationMethod method) {
+    if (givenPoints.size() < 3) return {};
+    if (givenPoints.size() == 3 && givenPoints[0] != givenPoints[1] && givenPoints[1] != givenPoints[2] &&
+        givenPoints[0] != givenPoints[2])
         return {Face{0, 1, 2}};
+
+    const std::vector<Vector3f> scaledPoints = ScaleToUnitExtent(givenPoints);
+    const Span<const Vector3f> points = scaledPoints.empty() ? givenPoints : Span<const Vector3f>(scaledPoints);
 
     std::vector<int> duplicates;
     int dimension = 0;
-    const std::vector<Simplex> simplices =
-        GetDelaunayTriangulation(points, duplicates, dimension, DefaultDelaunayPrecision, false);
+    const std::vector<Simplex> simplices = GetDelaunayTriangulation(
+        points, duplicates, dimension, DefaultDelaunayPrecision, false, SurfaceDelaunayTieShare);
     std::vector<Face> faces;
     if (dimension == 3) {
         for (const Simplex& simplex : simplices)
@@ -69,14 +95,17 @@ std::vector<Face> FindFaces(Span<const Vector3f> points, Span<const Vector3f> no
     return faces;
 }
 
+/// Of edges as long as each other, each point takes the one of the least point indices, and of its records the first.
 std::vector<SimplexFaceEdge> FindShortestEdges(Span<const Simplex> simplices, Span<const Vector3f> points) {
+    const SizeTie tie(points);
     std::vector<SimplexFaceEdge> edges(points.size());
     std::vector<float> squaredLengths(points.size());
     const auto consider = [&](const SimplexFaceEdge& edge) {
         const EdgeKey ends = edge.GetKey();
         const float squaredLength = DistanceSquared(points[ends[0]], points[ends[1]]);
         for (const int end : ends) {
-            if (edges[end].simplexPtr && squaredLength >= squaredLengths[end]) continue;
+            if (edges[end].simplexPtr && !tie.GoesBefore(squaredLength, ends, squaredLengths[end], edges[end].GetKey()))
+                continue;
             edges[end] = edge;
             squaredLengths[end] = squaredLength;
         }
@@ -196,14 +225,21 @@ std::vector<SimplexFace> MeshFromPointCloud::FindNearestNeighbourMinSizeFaces(Sp
     const std::vector<SimplexFaceEdge> minSizeEdgesByPoint = FindShortestEdges(simplices, points);
     for (const int pointIndex : duplicates) QV_REQUIRE(minSizeEdgesByPoint[pointIndex].simplexPtr == nullptr);
 
-    const auto isSmaller = [&](const SimplexFaceEdge& a, const SimplexFaceEdge& b) {
-        return a.GetFaceSize(points) < b.GetFaceSize(points);
-    };
+    // Of faces as small as each other, the one of the least point indices.
+    const SizeTie tie(points);
     std::vector<SimplexFace> faces(points.size());
     for (int point = 0; point < points.size(); ++point) {
         if (!minSizeEdgesByPoint[point].simplexPtr) continue;
         const std::vector<SimplexFaceEdge> candidates = GetAdjacentFaceEdges(minSizeEdgesByPoint[point], true);
-        faces[point] = std::min_element(candidates.begin(), candidates.end(), isSmaller)->GetFace();
+        const SimplexFaceEdge* best = &candidates.front();
+        float bestSize = best->GetFaceSize(points);
+        for (const SimplexFaceEdge& candidate : candidates) {
+            const float size = candidate.GetFaceSize(points);
+            if (!tie.GoesBefore(size, candidate.GetFace().GetKey(), bestSize, best->GetFace().GetKey())) continue;
+            best = &candidate;
+            bestSize = size;
+        }
+        faces[point] = best->GetFace();
     }
     return faces;
 }

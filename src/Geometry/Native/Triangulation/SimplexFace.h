@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,36 @@ struct HashArrayInt {
 };
 using HashArrayInt2 = HashArrayInt<2>;
 using HashArrayInt3 = HashArrayInt<3>;
+
+/// Compares the sizes of edges or faces, squared lengths, up to what rounding can do to them: those within a tie of
+/// each other go by their point indices, so that a cloud scaled, and so rounded otherwise, chooses alike. A float
+/// keeps a share of 6e-8 of each coordinate, which moves a squared length by twice that share of the length times the
+/// coordinates' magnitude; the tie is some two hundred times that, and a share of the size besides.
+class SizeTie {
+public:
+    /// For sizes among `points`.
+    explicit SizeTie(Span<const Vector3f> points) {
+        for (const Vector3f& point : points)
+            magnitude_ = std::max({magnitude_, std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
+    }
+
+    /// Whether `size` is smaller than `other` by more than a tie.
+    bool IsClearlySmaller(float size, float other) const {
+        const double tolerance = SizeShare * other + LengthShare * std::sqrt(std::max(other, 0.0f)) * magnitude_;
+        return size < other - tolerance;
+    }
+
+    /// Whether what has `size` and `key` goes before what has `otherSize` and `otherKey`: by size, and in a tie by key.
+    template <class Key>
+    bool GoesBefore(float size, const Key& key, float otherSize, const Key& otherKey) const {
+        if (IsClearlySmaller(size, otherSize)) return true;
+        return !IsClearlySmaller(otherSize, size) && key < otherKey;
+    }
+
+private:
+    static constexpr double SizeShare = 1e-4, LengthShare = 2.5e-5;
+    float magnitude_ = 0;
+};
 
 /// The triangle of a tetrahedron that leaves out one slot.
 struct SimplexFace {

@@ -1,12 +1,14 @@
 #include "Geometry/Native/Triangulation/SurfaceBuilder.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace Quorvel::Geometry {
 namespace {
 
 constexpr float MaxAdjacentFacesAngle = Pi / 2;
+/// Folds that differ by less than this are as flat as each other: a float's rounding moves the angle of a nearly flat
+/// fold, taken from its cosine, by some 3e-4.
+constexpr float FoldTie = 1e-3f;
 
 /// A face that might follow across an edge.
 struct AdjEdgeInfo {
@@ -47,11 +49,18 @@ bool MeshFromPointCloud::SurfaceBuilder::TryAddFace(const SimplexFace& face) {
 }
 
 SimplexFaceEdge MeshFromPointCloud::SurfaceBuilder::ChooseAdjacentFace(const SimplexFaceEdge& edge) const {
+    // Faces as small as each other go by the flatter, and as flat as each other by their point indices.
+    const auto isBetter = [&](const AdjEdgeInfo& info, const AdjEdgeInfo& best) {
+        if (tie_.IsClearlySmaller(info.size, best.size)) return true;
+        if (tie_.IsClearlySmaller(best.size, info.size)) return false;
+        if (std::abs(info.angle - best.angle) > FoldTie) return info.angle < best.angle;
+        return info.edge.GetFace().GetKey() < best.edge.GetFace().GetKey();
+    };
     AdjEdgeInfo best;
     for (const SimplexFaceEdge& candidate : GetAdjacentFaceEdges(edge, false)) {
         const AdjEdgeInfo info{candidate.GetFaceSize(points_), GetFoldAngle(points_, edge, candidate), candidate};
         if (info.angle > MaxAdjacentFacesAngle) continue;
-        if (!best.edge.simplexPtr || std::tie(info.size, info.angle) < std::tie(best.size, best.angle)) best = info;
+        if (!best.edge.simplexPtr || isBetter(info, best)) best = info;
     }
     return best.edge;
 }

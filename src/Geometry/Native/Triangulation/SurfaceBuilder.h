@@ -14,7 +14,7 @@ class MeshFromPointCloud::SurfaceBuilder {
 public:
     static constexpr int Unlimited = -1;
 
-    explicit SurfaceBuilder(Span<const Vector3f> points) : points_(points) {}
+    explicit SurfaceBuilder(Span<const Vector3f> points) : points_(points), tie_(points) {}
 
     /// False if the face does not fit, or has been offered before.
     bool TryAddFace(const SimplexFace& face);
@@ -31,6 +31,7 @@ private:
     SimplexFaceEdge ChooseAdjacentFace(const SimplexFaceEdge& edge) const;
 
     Span<const Vector3f> points_;
+    SizeTie tie_;
     std::vector<SimplexFace> faces_;
     TriangleSet triedFaces_;
     /// Each edge as seen from its first face and, if it has one, from its second.

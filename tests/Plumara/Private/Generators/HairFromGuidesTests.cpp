@@ -4,6 +4,7 @@
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
+#include "Plumara/Private/Operators/Shaping/Multiplier.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -907,6 +908,69 @@ TEST(HairFromGuides, MissingGuidesAndMeshesAreSurvived) {
     groom.generator.SetFewGuidesAdvice("list more curves");
     groom.Grow();
     EXPECT_TRUE(log.Contains("Hair from Guides has 1 guide and needs at least 2 to blend between: list more curves"));
+}
+
+// Copies of guides at their own roots leave every circle through the nearest guide with no size. Hair that can grow
+// none says why; other areas, and guides apart, grow as before.
+TEST(HairFromGuides, CirclesThatAllHaveNoSizeSayWhyNothingGrows) {
+    struct Case {
+        const char* name;
+        Generator::GuideArea area;
+        float spreadAtRoot;
+        bool throughNearest;
+        float radius;
+        std::size_t strandCount;  // 1 for some
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"copies", Circle, 0, true, 5, 0,
+                  "each of its 90 guides stands where another one stands, so that none"},
+             {"copies, no radius", Circle, 0, false, 0, 0, "its Circle Radius is 0"},
+             {"copies, a radius", Circle, 0, false, 3, 500, nullptr},
+             {"copies, closest", NClosestGuides, 0, true, 5, 500, nullptr},
+             {"copies, barycentric", Barycentric, 0, true, 5, 500, nullptr},
+             {"copies apart", Circle, 0.5f, true, 5, 1, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Groom groom;
+        Multiplier multiplier;
+        multiplier.spread = {c.spreadAtRoot, 3};
+        multiplier.groundGeneratedStrands = true;
+        TestHair copies = TestHair::Guides();
+        multiplier.Apply(&groom.guides, &copies, &groom.mesh);
+        groom.guides = copies;
+        groom.generator.guideArea = c.area;
+        groom.generator.guideAreaCircleThroughNearest = c.throughNearest;
+        groom.generator.guideAreaCircleRadius = c.radius;
+        const std::size_t grown = groom.Grow().size();
+        if (c.strandCount == 1) {
+            EXPECT_THAT(grown, AllOf(Gt(0u), Lt(500u)));
+        } else {
+            EXPECT_EQ(grown, c.strandCount);
+        }
+        if (c.error) {
+            EXPECT_TRUE(log.Contains(std::string("Hair from Guides grows no strands: ") + c.error, Log::Level::Error))
+                << testing::PrintToString(log.Messages());
+        } else {
+            EXPECT_THAT(log.Errors(), IsEmpty());
+        }
+    }
+
+    // Circles of no size beside others take no part, as before, and the hair grows from the rest.
+    LogCapture log;
+    Groom groom;
+    std::vector<float> shares(groom.guides.GetStrandCount(), 1 / 3.0f);
+    shares[0] = 1;
+    Multiplier multiplier;
+    multiplier.spread = {};
+    multiplier.copiesChannel = {StrandChannelType::PerStrand, groom.guides.AddChannel(IHair::PerStrand, L"n", shares)};
+    TestHair copies = TestHair::Guides();
+    multiplier.Apply(&groom.guides, &copies, &groom.mesh);
+    ASSERT_EQ(copies.GetStrandCount(), groom.guides.GetStrandCount() + 2);
+    groom.guides = copies;
+    EXPECT_THAT(groom.Grow().size(), AllOf(Gt(400u), Lt(500u)));
+    EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
 TEST(HairFromGuides, HairWithoutRootsOrTopologyIsTheSameHair) {

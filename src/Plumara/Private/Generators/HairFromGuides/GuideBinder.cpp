@@ -230,6 +230,22 @@ void HairFromGuidesGenerator::GuideBinder::PrepareCircles() {
     }));
 }
 
+std::string HairFromGuidesGenerator::GuideBinder::SayWhyNoRootBinds() const {
+    // A root binds to the circles that hold it strictly inside, which a circle of no size never does.
+    if (!circles_ || std::ranges::any_of(circles_->GetBalls(), [](const auto& ball) { return ball.radius > 0; }))
+        return {};
+    const auto isOnMesh = [](const Vector3f& coordinate) { return coordinate != FarAway; };
+    const int onMesh = static_cast<int>(std::ranges::count_if(guideCoordinates_, isOnMesh));
+    if (onMesh == 0) return "none of its guides stands on the mesh";
+    if (!settings_.guideAreaCircleThroughNearest)
+        return "its Circle Radius is 0, so that no guide has a circle to blend in; raise it, or switch Circle "
+               "Through Nearest Guide on";
+    return fmt::format(
+        "each of its {} guides stands where another one stands{}, so that none has a circle to blend "
+        "in; set the guides apart, or choose Closest Guides or Barycentric as the Guide Area",
+        onMesh, inUvSpace_ ? " in texture space" : "");
+}
+
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
@@ -376,6 +392,10 @@ bool HairFromGuidesGenerator::BindRoots(Span<const MeshSurfacePosition> position
     if (!distributionMesh_ || guides_->GetStrandCount() < std::max(RequiredGuideCount(), 1)) return false;
     GuideBinder binder(*this);
     if (!binder.Prepare()) return false;
+    if (const std::string reason = binder.SayWhyNoRootBinds(); !reason.empty() && !positions.empty()) {
+        QV_LOG_ERROR("Hair from Guides grows no strands: {}", reason);
+        return false;
+    }
 
     ListArray<GuideDependency2> lists = binder.Bind(positions);
     const Core::Array<int> kept = SelectIndices(positions.size(), [&](int root) { return !lists[root].empty(); });

@@ -8,6 +8,7 @@
 #include "Plumara/Private/Hair/GuideLists.h"
 
 #include <optional>
+#include <string>
 
 namespace Quorvel::Plumara {
 
@@ -21,6 +22,9 @@ public:
 
     /// Builds the searches. False, with a warning, when the mesh lacks texture coordinates that they need.
     bool Prepare();
+
+    /// Why no root can take a guide whatever its place, such as circles that all have no size; empty where some can.
+    std::string SayWhyNoRootBinds() const;
 
     /// For each root its guides by id, the heaviest first; none for a root that is to be dropped.
     ListArray<GuideDependency2> Bind(Span<const MeshSurfacePosition> roots) const;

@@ -231,6 +231,64 @@ std::string MakeSheetWithFlatFaces() {
     return points.str() + faces.str();
 }
 
+/// A bent sheet whose columns narrow steadily from 12 units wide to a few thousandths, so that its faces grade from
+/// wide triangles to slivers, cut along diagonals that turn from cell to cell. Its faces look down, so that strands
+/// hang from it: facing up, Gravity folds every strand of a long groom back through it, and Push Away carries them
+/// across, which rounding turns at another scale as docs/grooms.md says.
+std::string MakeGradedSheet() {
+    std::vector<double> columns = {0};
+    for (double width = 12; width > 0.004; width *= 0.82) columns.push_back(columns.back() + width);
+    constexpr int Rows = 16;
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int row = 0; row <= Rows; ++row)
+        for (const double column : columns) {
+            const double x = column - 30, z = 5.0 * row - 40;
+            obj << "v " << x + 7.3 << ' ' << 6 * std::sin(0.05 * x) * std::cos(0.07 * z) - 2.1 << ' ' << z + 4.4
+                << '\n';
+        }
+    const int count = std::ssize(columns);
+    const auto at = [&](int row, int column) { return 1 + row * count + column; };
+    const auto triangle = [&](int a, int b, int c) { obj << "f " << a << ' ' << c << ' ' << b << '\n'; };
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column + 1 < count; ++column) {
+            const int a = at(row, column), b = at(row + 1, column), c = at(row + 1, column + 1),
+                      d = at(row, column + 1);
+            if ((row + column) % 2 == 0) {
+                triangle(a, b, c);
+                triangle(a, c, d);
+            } else {
+                triangle(a, b, d);
+                triangle(b, c, d);
+            }
+        }
+    return obj.str();
+}
+
+/// A lumpy, bent body standing on Y, of quadrangles, with a seam: the first column of every ring is written again at
+/// its end, as an exporter of texture coordinates leaves it, and each pole is one point per column.
+std::string MakeSeamedBody() {
+    constexpr int Rings = 24, Segments = 32;
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int ring = 0; ring <= Rings; ++ring) {
+        const double t = static_cast<double>(ring) / Rings, theta = std::numbers::pi * t;
+        const double profile = std::sin(theta) * (1 + 0.3 * std::sin(3 * theta));
+        for (int segment = 0; segment <= Segments; ++segment) {
+            const double phi = 2 * std::numbers::pi * (segment % Segments) / Segments;
+            const double radius = 12 * profile * (1 + 0.12 * std::cos(2 * phi) * std::sin(5 * theta));
+            obj << "v " << 2.5 + radius * std::cos(phi) << ' ' << 1.25 + 60 * t - 30 + 3 * std::sin(2 * theta) << ' '
+                << -0.75 + radius * std::sin(phi) << '\n';
+        }
+    }
+    const auto at = [](int ring, int segment) { return 1 + ring * (Segments + 1) + segment; };
+    for (int ring = 0; ring < Rings; ++ring)
+        for (int segment = 0; segment < Segments; ++segment)
+            obj << "f " << at(ring, segment) << ' ' << at(ring, segment + 1) << ' ' << at(ring + 1, segment + 1) << ' '
+                << at(ring + 1, segment) << '\n';
+    return obj.str();
+}
+
 /// A ground of square quads facing up, as a plane primitive is: its faces all of one size, so that their running shares
 /// of the roots come to whole numbers.
 std::string MakeGround() {
@@ -244,6 +302,29 @@ std::string MakeGround() {
         for (int column = 0; column < Segments; ++column)
             obj << "f " << at(row, column) << ' ' << at(row, column + 1) << ' ' << at(row + 1, column + 1) << ' '
                 << at(row + 1, column) << '\n';
+    return obj.str();
+}
+
+/// A wire: a tube of radius 0.6 along X, 120 long and some 50 from the origin, in sections of one to five units, so
+/// that its guides leave it every way and a strand's nearest guides lean far apart.
+std::string MakeWire() {
+    constexpr int Around = 8, Sections = 39;
+    std::ostringstream obj;
+    obj.precision(7);
+    double x = -50;
+    for (int section = 0; section <= Sections; ++section) {
+        for (int side = 0; side < Around; ++side) {
+            const double angle = 2 * std::numbers::pi * side / Around;
+            obj << "v " << x << ' ' << 3.1 + 0.6 * std::cos(angle) << ' ' << -2.3 + 0.6 * std::sin(angle) << '\n';
+        }
+        x += 1 + (section * 7 % 5);
+    }
+    const auto at = [](int section, int side) { return 1 + section * Around + side % Around; };
+    for (int section = 0; section < Sections; ++section)
+        for (int side = 0; side < Around; ++side)
+            obj << "f " << at(section, side) << ' ' << at(section + 1, side + 1) << ' ' << at(section + 1, side)
+                << "\nf " << at(section, side) << ' ' << at(section, side + 1) << ' ' << at(section + 1, side + 1)
+                << '\n';
     return obj.str();
 }
 
@@ -336,9 +417,9 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
 // by id: on a scaled copy of the file, whose points are read in double as the host keeps its own; and on the mesh
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
-/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our ground, or the
-/// sample mesh beside the checkout.
-enum class Mesh { Lumpy, Uneven, Inward, Refined, Ground, Sample };
+/// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our graded sheet,
+/// our ground, our wire, or the sample mesh beside the checkout.
+enum class Mesh { Lumpy, Uneven, Inward, Refined, Graded, Ground, Wire, Sample };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
 
@@ -352,8 +433,12 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         obj = MakeUnevenMesh(std::get<1>(GetParam()) == Mesh::Inward);
     } else if (std::get<1>(GetParam()) == Mesh::Refined) {
         obj = MakeRefinedSheet();
+    } else if (std::get<1>(GetParam()) == Mesh::Graded) {
+        obj = MakeGradedSheet();
     } else if (std::get<1>(GetParam()) == Mesh::Ground) {
         obj = MakeGround();
+    } else if (std::get<1>(GetParam()) == Mesh::Wire) {
+        obj = MakeWire();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -403,17 +488,48 @@ TEST_P(PlacedGroom, GrowsAlikeWhereverItsMeshIsPlaced) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
-    constexpr const char* Names[] = {"OnOurMesh",        "OnOurUnevenMesh", "OnOurInwardMesh",
-                                     "OnOurRefinedMesh", "OnOurGround",     "OnTheSampleMesh"};
+    constexpr const char* Names[] = {"OnOurMesh",        "OnOurUnevenMesh", "OnOurInwardMesh", "OnOurRefinedMesh",
+                                     "OnOurGradedSheet", "OnOurGround",     "OnOurWire",       "OnTheSampleMesh"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
-                                                          Mesh::Ground, Mesh::Sample)),
+                                                          Mesh::Graded, Mesh::Ground, Mesh::Wire, Mesh::Sample)),
                          NameCase);
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, PlacedGroom, testing::ValuesIn(ShippedGrooms),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Guides on every point of a body whose rings are mirrored, so that many of its edges are as long as each other and
+// many of its corners lie on common circles, and hair that takes them by Barycentric on a surface grown over them: the
+// same surface, and so the same groom scaled, at any size of the body, by points and by matrix.
+class GuideSurfaceGroom : public ImportedGrooms, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GuideSurfaceGroom, GrowsAlikeAtAnyScale) {
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "OnGuideSurface.plgroom";
+    std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"OnGuideSurface\" title=\"On Guide Surface\">\n"
+                         << "<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
+                         << "<GuidesFromMesh distribution=\"Vertex\" length=\"6\" lengthRandomness=\"0.35\" "
+                            "pointCount=\"8\" />\n<Gravity force=\"1\" />\n"
+                         << "<HairFromGuides renderCount=\"25000\" guideArea=\"Barycentric\" "
+                            "guideAreaBarycentricTriangulationType=\""
+                         << GetParam() << "\" />\n</Stack>\n</Groom>\n";
+    const std::string obj = MakeSeamedBody();
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GE(whole.size(), 2500u);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        for (const bool byMatrix : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
+            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportedGrooms, GuideSurfaceGroom,
+                         testing::Values("NearestNeighbourTriangulation", "ManualTriangulation"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
