@@ -36,6 +36,60 @@ TEST(ProjectedGrid, TellsTheInsideOfAHollowSphereAlongEveryAxis) {
     }
 }
 
+// A sphere of many small faces and the points about it, all at another size, are told inside and outside as at their
+// own size: neither the faces that a line meets nor the ones it is tested against are chosen by a fixed length or area.
+TEST(ProjectedGrid, TellsTheInsideOfASphereOfSmallFacesAtAnySize) {
+    const TestMesh sphere = TestMesh::Sphere(1, 96, 48);
+    const std::vector<Vector3f> around = RandomPoints(400, 1.3f);
+    for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f}) {
+        TestMesh scaled = sphere;
+        std::vector<Vector3f> vertices = sphere.GetPositions();
+        for (Vector3f& vertex : vertices) vertex *= scale;
+        scaled.SetVertices(0, static_cast<int>(vertices.size()), vertices.data());
+        const PolygonMesh mesh = scaled.ToPolygonMesh();
+        for (int axis = 0; axis < 3; ++axis) {
+            // And points whose lines along the axis pass through the sphere's vertices.
+            std::vector<Vector3f> points = around;
+            for (int vertex = 0; vertex < sphere.GetVertexCount(); vertex += 37) {
+                points.push_back(sphere.GetPositions()[vertex]);
+                points.back()[axis] *= 0.5f;
+            }
+            PolygonMeshProjectedGrid grid;
+            grid.Initialize(mesh, axis, 0);
+            int wrong = 0;
+            for (const Vector3f& point : points) {
+                if (std::abs(point.length() - 1) < 0.02f) continue;
+                wrong += grid.IsInside(point * scale) != (point.length() < 1);
+            }
+            EXPECT_EQ(wrong, 0) << "at scale " << scale << " along " << axis;
+        }
+    }
+}
+
+// A mesh far down the axis, as one modelled far from the origin is, has an inside too: the line along the axis meets
+// the faces wherever they lie.
+TEST(ProjectedGrid, TellsTheInsideOfASphereFarDownTheAxis) {
+    const TestMesh sphere = TestMesh::Sphere(50, 32, 16);
+    const std::vector<Vector3f> around = RandomPoints(300, 65);
+    for (int axis = 0; axis < 3; ++axis) {
+        Vector3f center;
+        center[axis] = -1e5f;
+        TestMesh placed = sphere;
+        std::vector<Vector3f> vertices = sphere.GetPositions();
+        for (Vector3f& vertex : vertices) vertex += center;
+        placed.SetVertices(0, static_cast<int>(vertices.size()), vertices.data());
+        const PolygonMesh mesh = placed.ToPolygonMesh();
+        PolygonMeshProjectedGrid grid;
+        grid.Initialize(mesh, axis, 0);
+        int wrong = 0;
+        for (const Vector3f& point : around) {
+            if (std::abs(point.length() - 50) < 1) continue;
+            wrong += grid.IsInside(point + center) != (point.length() < 50);
+        }
+        EXPECT_EQ(wrong, 0) << "along " << axis;
+    }
+}
+
 TEST(ProjectedGrid, FindsTheNearestFaceAlongTheAxis) {
     const PolygonMesh mesh = TestMesh::Box({2, 0.6f, 2}).ToPolygonMesh();
     PolygonMeshProjectedGrid grid;

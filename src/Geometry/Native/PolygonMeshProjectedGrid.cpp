@@ -13,11 +13,10 @@ namespace {
 
 constexpr int DefaultResolution = 10;
 constexpr float InflateAmount = 1e-4f;
-constexpr double ParallelTolerance = 1e-5;
+/// A triangle whose area in the projection is below this share of the product of its edges' lengths lies along the
+/// axis: a share, so that the same triangle at another size is met alike.
+constexpr double ParallelShare = 1e-5;
 constexpr double BarycentricTolerance = 1e-5;
-
-/// Faces lower than this on the axis are not met.
-constexpr double LineStart = -90000;
 
 /// Hits nearer to each other than this share of the mesh's height are the same place.
 constexpr float RelativeHeightTolerance = 1e-4f;
@@ -34,12 +33,11 @@ std::optional<float> IntersectTriangle(const Vector3d& point, int axis, const Ve
     // A cross product's component on the axis is an area in the projection.
     const Vector3d edge1 = b - a, edge2 = c - a, offset = point - a;
     const double area = Cross(edge1, edge2)[axis];
-    if (!(std::abs(area) >= ParallelTolerance)) return std::nullopt;
+    if (!(area != 0 && std::abs(area) >= ParallelShare * edge1.length() * edge2.length())) return std::nullopt;
     const double u = Cross(offset, edge2)[axis] / area, v = Cross(edge1, offset)[axis] / area;
     if (u < -BarycentricTolerance || v < -BarycentricTolerance) return std::nullopt;
     if (std::max(u, u + v) > 1 + BarycentricTolerance) return std::nullopt;
-    const double height = a[axis] + u * edge1[axis] + v * edge2[axis];
-    return height >= LineStart ? std::optional(float(height)) : std::nullopt;
+    return float(a[axis] + u * edge1[axis] + v * edge2[axis]);
 }
 
 }  // namespace

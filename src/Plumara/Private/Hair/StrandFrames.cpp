@@ -18,7 +18,11 @@ constexpr float ShortestSegmentShare = 1e-6f;
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
 
-/// The directions along a strand, each towards the next point; the last point continues the last segment.
+/// The directions along a strand, each towards the next point; the last point continues the last segment. A segment
+/// too short for a direction, as at a repeated point, takes that of the next segment that has one, or past the last
+/// such the direction before it: the strand is framed as it is without the point. With no direction at all it looks
+/// along Z. Short segments are rare, so `findsPast` unset only notes that there was one and gives Z.
+template <bool findsPast>
 class SegmentDirections {
 public:
     SegmentDirections(const Vector3f* points, int count) : points_(points), count_(count) {}
@@ -33,20 +37,49 @@ public:
             reachSquared_ = std::max(reachSquared_, reach);
         const Vector3f direction = end - points_[segment];
         const float lengthSquared = direction.lengthSquared();
-        if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) return ZAxis;
+        if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) {
+            if constexpr (findsPast) return last_ = FindPast(segment);
+            hadShort_ = true;
+            return ZAxis;
+        }
         // As `normalized` does, without measuring the length again.
-        return std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
+        const Vector3f unit =
+            std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
+        if constexpr (findsPast) last_ = unit;
+        return unit;
     }
 
+    /// Whether a segment was too short for a direction, and given Z.
+    bool HadShort() const { return hadShort_; }
+
 private:
+    /// The direction of the first segment past a short one that has a direction, measured as `Next` does, or else
+    /// the direction given before.
+    Vector3f FindPast(int segment) const {
+        float reachSquared = reachSquared_;
+        for (int next = segment + 1; next < count_ - 1; ++next) {
+            const Vector3f& end = points_[next + 1];
+            if (const float reach = DistanceSquared(end, points_[0]); reach < std::numeric_limits<float>::infinity())
+                reachSquared = std::max(reachSquared, reach);
+            const Vector3f direction = end - points_[next];
+            const float lengthSquared = direction.lengthSquared();
+            if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared)) continue;
+            return std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
+        }
+        return last_;
+    }
+
     const Vector3f* points_;
     int count_;
     int index_ = 0;
     float reachSquared_ = 0;
+    bool hadShort_ = false;
+    Vector3f last_ = ZAxis;
 };
 
 /// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
-Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position, const Vector3f& direction) {
+[[gnu::always_inline]] inline Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position,
+                                                 const Vector3f& direction) {
     const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
     const float sumSquared = sum.lengthSquared();
     if (sumSquared > ReversedSumSquared) {
@@ -83,10 +116,14 @@ Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
     return Xform3f::FromColumns(Cross(y, z), y, z, transform.translation());
 }
 
-void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
-                                 bool useFixedUpAxis, const float* twists) {
-    if (count < 1) return;
-    SegmentDirections directions(points, count);
+namespace {
+
+/// The frames of `GetVertexToStrandTransforms`; false, unless `findsPast`, where a segment too short for a direction
+/// left them looking along Z.
+template <bool findsPast>
+[[gnu::always_inline]] inline bool CarryFrames(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
+                                               bool useFixedUpAxis, const float* twists) {
+    SegmentDirections<findsPast> directions(points, count);
     frames[0] = Xform3f::LookAt(points[0], directions.Next(), up);
     for (int i = 1; i < count; ++i) {
         const Vector3f direction = directions.Next();
@@ -94,6 +131,22 @@ void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* fra
                                    : CarryFrame(frames[i - 1], points[i], direction);
         if (twists) frames[i] = GetTransformWithZRotation(frames[i], twists[i]);
     }
+    return findsPast || !directions.HadShort();
+}
+
+/// The frames again, for a strand with a segment too short for a direction.
+[[gnu::noinline]] void CarryFramesPastShortSegments(const Vector3f* points, int count, Xform3f* frames,
+                                                    const Vector3f& up, bool useFixedUpAxis, const float* twists) {
+    CarryFrames<true>(points, count, frames, up, useFixedUpAxis, twists);
+}
+
+}  // namespace
+
+void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
+                                 bool useFixedUpAxis, const float* twists) {
+    if (count < 1) return;
+    if (!CarryFrames<false>(points, count, frames, up, useFixedUpAxis, twists))
+        CarryFramesPastShortSegments(points, count, frames, up, useFixedUpAxis, twists);
 }
 
 Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vector3f& barycentric, Vector3f* tangent,

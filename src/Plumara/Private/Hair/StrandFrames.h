@@ -39,8 +39,9 @@ Vector3f GetUpDirectionFor(const Vector3f& direction);
 /// The frame turned about its own Z axis, in radians.
 Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle);
 
-/// A frame at each point, looking at the next one. The first is set up against `up`; the others are carried along
-/// without twisting, or with `useFixedUpAxis` set up against the Y axis. `twists`, which may be null, turns each frame
+/// A frame at each point, looking at the next one, or past a repeat of it at the next that is not one. The first is
+/// set up against `up`; the others are carried along without twisting, or with `useFixedUpAxis` set up against the Y
+/// axis. `twists`, which may be null, turns each frame
 /// after the first, and the frames carried from it.
 void GetVertexToStrandTransforms(const Vector3f* points, int count, Xform3f* frames, const Vector3f& up,
                                  bool useFixedUpAxis, const float* twists = nullptr);

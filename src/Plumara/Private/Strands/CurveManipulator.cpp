@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Geometry/Native/Rounding.h"
 #include "Plumara/Private/Strands/PointBlend.h"
 #include "Plumara/Private/Strands/PointsCopy.h"
 
@@ -10,13 +11,23 @@ namespace {
 
 using Mode = GuideGeometryOptimizerMode;
 
-constexpr float Negligible = 1e-5f;
+/// A weight at or below this leaves a point out of the smoothing that weighted points take.
+constexpr float NegligibleWeight = 1e-5f;
+/// How many float steps of their coordinates two points must lie apart to give a direction between them.
+constexpr float RoundingSteps = 8;
 /// A window is smoothed by `SmoothNearChords` while its chord is under five times the distance.
 constexpr float NearChordShare = 0.2f;
 
 /// The length of the segment that ends at `point`.
 float GetSegmentLength(Span<const Vector3f> points, int point) {
     return Distance(points[point], points[point - 1]);
+}
+
+/// Whether a distance between two points is longer than their rounding: nearer, the way between them is rounding's,
+/// and another one at another size. Told by where they lie, not by a fixed length, so that a strand of short segments
+/// or one at another size is fitted and smoothed as at its own size.
+bool IsBeyondRounding(float distance, const Vector3f& a, const Vector3f& b) {
+    return Geometry::IsBeyondRoundingBetween(distance, a, b, RoundingSteps);
 }
 
 /// `point`, slid along the line from `anchor` to the given distance.
@@ -26,7 +37,7 @@ Vector3f AtDistanceFrom(const Vector3f& anchor, const Vector3f& point, float dis
 
 bool IsSmoothed(Mode mode, Span<const float> weights, int point) {
     if (mode != Mode::SmoothWeightedPoints && mode != Mode::SmoothUnweightedPoints) return true;
-    const bool isWeighted = point <= weights.size() && weights[point - 1] > Negligible;
+    const bool isWeighted = point <= weights.size() && weights[point - 1] > NegligibleWeight;
     return isWeighted == (mode == Mode::SmoothWeightedPoints);
 }
 
@@ -67,6 +78,15 @@ private:
     float length_ = 0;
 };
 
+/// The end of the last segment of the path that has a length, along which a strand runs on past the path's tip:
+/// points that repeat the tip give no direction to run on in.
+int GetRunOnEnd(Span<const Vector3f> path) {
+    int lastEnd = path.size() - 1;
+    while (lastEnd > 1 && !IsBeyondRounding(GetSegmentLength(path, lastEnd), path[lastEnd - 1], path[lastEnd]))
+        --lastEnd;
+    return lastEnd;
+}
+
 }  // namespace
 
 void CurveManipulator::Move(Weights weights, const Vector3f& offset, float amount) const {
@@ -92,7 +112,9 @@ void CurveManipulator::Smoothen(float amount, Mode mode, float distance, Weights
             while (last + 1 < points.size() && Distance(points[first], points[last]) < distance) ++last;
 
         const float chord = Distance(points[first], points[last]);
-        if (chord < Negligible || (mode == Mode::SmoothNearChords && !(NearChordShare * chord < distance))) continue;
+        if (!IsBeyondRounding(chord, points[first], points[last]) ||
+            (mode == Mode::SmoothNearChords && !(NearChordShare * chord < distance)))
+            continue;
         const float pull = amount * std::min(1.0f, distance / chord);
         if (keepsShared)
             PullTowardsChord<BlendKeepingShared>(points, first, last, pull, mode, weights);
@@ -131,10 +153,7 @@ void CurveManipulator::FitAlongPath(Points originalPoints, bool alwaysForward) c
     const int tip = curvePoints_.size() - 1;
     if (tip < 1) return;
     const PointsCopy path(curvePoints_);
-    // Points that repeat the tip give no direction to run on in.
-    int lastEnd = tip;
-    while (lastEnd > 1 && GetSegmentLength(path, lastEnd) < Negligible) --lastEnd;
-
+    const int lastEnd = GetRunOnEnd(path);
     int end = 1;
     float lengthAtEnd = GetSegmentLength(path, end), laidLength = 0;
     for (int i = 1; i <= tip; ++i) {
@@ -149,10 +168,11 @@ void CurveManipulator::FitAlongPath(Points originalPoints, bool alwaysForward) c
 void CurveManipulator::FitWithPreservedLengths3(Points originalPoints) const {
     const int tip = curvePoints_.size() - 1;
     const PointsCopy path(curvePoints_);
+    const int lastEnd = GetRunOnEnd(path);
     for (int i = 1, end = 1; i <= tip; ++i) {
         const float length = GetSegmentLength(originalPoints, i);
-        while (end < tip && Distance(curvePoints_[i - 1], path[end]) < length) ++end;
-        curvePoints_[i] = PlacePointOnSegment(path[end - 1], path[end], curvePoints_[i - 1], length, end == tip);
+        while (end < lastEnd && Distance(curvePoints_[i - 1], path[end]) < length) ++end;
+        curvePoints_[i] = PlacePointOnSegment(path[end - 1], path[end], curvePoints_[i - 1], length, end == lastEnd);
     }
 }
 
@@ -164,16 +184,29 @@ void CurveManipulator::PreserveTotalLength(Points originalPoints, bool adjustLas
 
     const int tip = curvePoints_.size() - 1;
     float wantedLength = 0, laidLength = 0;
+    // The last point that ends a segment with a length; the points after it repeat it.
+    int lastLaid = 0;
     for (int i = 1; i <= tip; ++i) {
+        const float length = GetSegmentLength(originalPoints, i);
+        // A repeated point has no length to lay, so it stays on the point that it repeats and the strand is laid as
+        // it would be without it.
+        if (length == 0) {
+            curvePoints_[i] = curvePoints_[i - 1];
+            continue;
+        }
         // Chords are shorter than the arcs they span, so each point goes farther by what has been lost so far.
         const float lostLength = wantedLength - laidLength;
-        wantedLength += GetSegmentLength(originalPoints, i);
+        wantedLength += length;
         curvePoints_[i] = walker.Advance(wantedLength + lostLength);
         laidLength += GetSegmentLength(curvePoints_, i);
+        lastLaid = i;
     }
-    if (const float last = GetSegmentLength(curvePoints_, tip); adjustLast && last > 0)
-        curvePoints_[tip] =
-            BlendKeepingShared(curvePoints_[tip - 1], curvePoints_[tip], (wantedLength - laidLength) / last + 1);
+    if (!adjustLast || lastLaid == 0) return;
+    if (const float last = GetSegmentLength(curvePoints_, lastLaid); last > 0) {
+        const Vector3f end = BlendKeepingShared(curvePoints_[lastLaid - 1], curvePoints_[lastLaid],
+                                                (wantedLength - laidLength) / last + 1);
+        for (int i = lastLaid; i <= tip; ++i) curvePoints_[i] = end;
+    }
 }
 
 void CurveManipulator::Resample() const {
@@ -193,7 +226,7 @@ Vector3f PlacePointOnSegment(const Vector3f& start, const Vector3f& end, const V
     constexpr float SineOfParallel = 1e-10f;
     const Vector3f segment = end - start, toStart = start - center;
     const float length = segment.length(), startDistance = toStart.length();
-    if (length < Negligible) return start;
+    if (!IsBeyondRounding(length, start, end)) return start;
     const Vector3f direction = segment / length;
     if (!(Cross(toStart, segment).length() > SineOfParallel * startDistance * length))
         return center + direction * radius;

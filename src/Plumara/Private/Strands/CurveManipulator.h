@@ -53,7 +53,8 @@ public:
     void FitWithPreservedLengths3(Points originalPoints) const;
 
     /// Slides the points along the strand to where they were by arc length. With `adjustLast` the tip makes up for
-    /// the corners that this cuts. Throws when the point counts differ.
+    /// the corners that this cuts, along the last segment that has a length. A point that repeated the one before it
+    /// stays on that one. Throws when the point counts differ.
     void PreserveTotalLength(Points originalPoints, bool adjustLast) const;
 
     /// Spaces the points evenly along the strand.

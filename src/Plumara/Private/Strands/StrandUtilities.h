@@ -58,6 +58,20 @@ inline float GetShareOfLength(Span<const Vector3f> points, float share) {
 
 using Geometry::GetFarthestCoordinate;
 using Geometry::GetRoundingAt;
+using Geometry::GetRoundingBetween;
+using Geometry::IsBeyondRoundingBetween;
+using Geometry::IsLeanWithinRounding;
+
+/// How many float steps of its ends' coordinates a segment may lean across a surface's normal and still meet the
+/// surface head on.
+constexpr float HeadOnLeanSteps = 8;
+
+/// The way across a unit normal for a segment that meets the surface head on and so has no way of its own: the X axis
+/// laid across the normal, or the Y axis where the normal lies along X. It is the same at any size.
+inline Vector3f GetWayAcrossHeadOn(const Vector3f& normal) {
+    const Vector3f acrossX = Cross(normal, Cross(Vector3f(1, 0, 0), normal));
+    return acrossX.length() > 1e-6f ? acrossX.normalized() : Cross(normal, Vector3f(0, 1, 0)).normalized();
+}
 
 /// The length of every strand, in the space that the hair is stored in.
 void GetStrandLengths(const IHair& hair, std::vector<float>& lengths);

@@ -70,6 +70,23 @@ TEST_F(GuideBrushes, ACutClickShortensTheGuideToTheCrossingAndKeepsItsPoints) {
     for (const int other : {0, 1, 3, 4}) EXPECT_EQ(output[other], Input()[other]);
 }
 
+// A guide whose root is repeated is picked and turned as the same guide without the repeat: a point on the root is
+// the root, and the guide leaves it along its first segment that has a length.
+// A point on the root is the root: a square about the roots, which picks no guide for the points past their roots,
+// picks no guide whose root is repeated either, and so cuts none.
+TEST_F(GuideBrushes, ASquareAboutTheRootsPicksAGuideWhoseRootIsRepeatedAsTheGuideWithoutTheRepeat) {
+    const std::vector<Vector3f> plain{{0.25f, 0, 0}, {0.25f, 0.25f, 0}, {0.25f, 0.5f, 0}, {0.25f, 1, 0}};
+    std::vector<Vector3f> repeated = plain;
+    for (Vector3f& point : repeated) point.x() = -0.25f;
+    repeated.insert(repeated.begin(), 2, repeated.front());
+    const Testing::StrandPoints guides{plain, repeated};
+    editor.SetOutputGuides(TestHair::FromStrands(guides));
+    Use(Parameters::Cut);
+    parameters.SetShape(Parameters::Square);
+    Stroke({At({0, 0, 0})});
+    EXPECT_EQ(Output(), guides);
+}
+
 TEST_F(GuideBrushes, RevertBringsBackTheInputGuidesByIdRootIncluded) {
     // The owner's output has the middle guide bent and a guide planted before it, so indices no longer match the input.
     Testing::StrandPoints edited = Input();
@@ -145,7 +162,7 @@ TEST_F(GuideBrushes, PaintWithoutAChannelWarnsAndALineOfItCommitsNothing) {
     Testing::LogCapture log;
     parameters.SetShape(Parameters::Line);
     Use(Parameters::Paint);
-    Stroke({At({-1, 0.5f, 0}), At({1, 0.5f, 0})});
+    for (const float x : {-1.0f, 0.0f, 1.0f}) Stroke({At({x, 0.5f, 0}), At({x, 0.6f, 0})}, Shift);
     EXPECT_TRUE(log.Contains("Please select a strand channel to paint"));
     EXPECT_TRUE(editor.GetCommits().empty());
     EXPECT_FALSE(editor.IsTracking());

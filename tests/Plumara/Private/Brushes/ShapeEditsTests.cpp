@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Plumara/Private/Brushes/Shape/ShapeEdits.h"
@@ -37,6 +38,28 @@ TEST(ShapeEdits, LayingAlongTheCacheStretchesPastItsTipAlongTheLastSegment) {
     EXPECT_FLOAT_EQ(Length(points), 2);
 }
 
+// Grown so far that even the second point lies past the cached tip, a strand runs on along its last segment as it does
+// when only the later points lie past it: it neither jumps nor turns, wherever it leans.
+TEST(ShapeEdits, LayingAlongTheCacheRunsOnAlongTheLastSegmentHoweverFarItGrows) {
+    const std::vector<Vector3f> leaning{{0, 0, 0}, {0.6f, -0.3f, 0.8f}};
+    std::vector<Vector3f> points = leaning;
+    EXPECT_TRUE(LayAlongCachedStrip(points, ArcLength(leaning), 1.5f, 1, {}));
+    EXPECT_THAT(points[1], IsNear(leaning[1] * 1.5f));
+
+    // Bent, and with a repeated tip, which gives no direction: by just under and just over as many times its length as
+    // it has segments, the strand lies about the same.
+    for (const std::vector<Vector3f>& cached : {std::vector<Vector3f>{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}},
+                                                std::vector<Vector3f>{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}}}) {
+        const ArcLength arc(cached);
+        const float segments = static_cast<float>(cached.size() - 1);
+        std::vector<Vector3f> under = cached, over = cached;
+        EXPECT_TRUE(LayAlongCachedStrip(under, arc, segments * 0.9999f, 1, {}));
+        EXPECT_TRUE(LayAlongCachedStrip(over, arc, segments * 1.0001f, 1, {}));
+        for (std::size_t i = 0; i < cached.size(); ++i)
+            EXPECT_THAT(over[i], IsNear(under[i], 1e-2f)) << cached.size() << " points, point " << i;
+    }
+}
+
 TEST(ShapeEdits, LayingAlongTheCacheKeepsWithinTheLimits) {
     const std::vector<Vector3f> cached = Straight(5);
     const ArcLength arc(cached);
@@ -60,13 +83,33 @@ TEST(ShapeEdits, ScalingWholeStrandsFollowsTheFirstSegmentAndNeverFlipsTheStrand
     EXPECT_FALSE(ScaleWholeStrand(points, 0.1f, {.min = 0, .max = 5}));
     EXPECT_TRUE(ScaleWholeStrand(points, -0.5f, {.min = 0, .max = 5}));
     EXPECT_THAT(points[2], IsNear(Vector3f(2, 0, 1)));
-    // A step that would reach the root, or a first segment of no length, changes nothing.
+    // A step that would reach the root, or a strand of no length, changes nothing.
     const std::vector<Vector3f> before = points;
     EXPECT_FALSE(ScaleWholeStrand(points, -0.5f, {}));
     EXPECT_EQ(points, before);
-    std::vector<Vector3f> collapsed{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}};
+    std::vector<Vector3f> collapsed(3, Vector3f(0, 0, 1));
     EXPECT_FALSE(ScaleWholeStrand(collapsed, 0.5f, {}));
-    EXPECT_EQ(collapsed[2], Vector3f(0, 0, 1));
+    EXPECT_EQ(collapsed, std::vector<Vector3f>(3, Vector3f(0, 0, 1)));
+}
+
+// A repeated point has no length: the segment that the strand's length is taken from is its first that has one.
+TEST(ShapeEdits, ScalingAStrandWithARepeatedPointScalesItAsTheStrandWithoutIt) {
+    const std::vector<Vector3f> strand{{2, 0, 0}, {2, 0, 0.5f}, {2.3f, 0, 0.9f}, {2.5f, 0.2f, 1.2f}};
+    const auto withRepeats = [](const std::vector<Vector3f>& points, const std::vector<int>& repeated) {
+        std::vector<Vector3f> result;
+        for (int i = 0; i < static_cast<int>(points.size()); ++i)
+            result.insert(result.end(), 1 + std::ranges::count(repeated, i), points[i]);
+        return result;
+    };
+    std::vector<Vector3f> alone = strand;
+    ASSERT_TRUE(ScaleWholeStrand(alone, 0.5f, {}));
+    for (const std::vector<int>& repeated :
+         {std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{3}, std::vector<int>{3, 3},
+          std::vector<int>{0, 1, 2, 3}, std::vector<int>{0, 0, 0}}) {
+        std::vector<Vector3f> points = withRepeats(strand, repeated);
+        EXPECT_TRUE(ScaleWholeStrand(points, 0.5f, {})) << repeated.size() << " from " << repeated[0];
+        EXPECT_EQ(points, withRepeats(alone, repeated)) << repeated.size() << " from " << repeated[0];
+    }
 }
 
 TEST(ShapeEdits, PullingTurnsSegmentsTowardsTheDirectionAndKeepsTheirLengths) {

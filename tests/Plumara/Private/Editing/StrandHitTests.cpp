@@ -136,6 +136,27 @@ TEST(StrandHitTest, SurfaceNormalIsTheFrameAxisOrTheFirstSegment) {
     EXPECT_THAT(IView3d::GetStrandSurfaceNormal(framed, quarterTurn, 0), IsNear(quarterTurn * Vector3f(0, 1, 0), 1e-6));
 }
 
+// A point that repeats the root is the root: a strand whose root is repeated is picked, crossed and faced as the same
+// strand without the repeat.
+TEST(StrandHitTest, AStrandWhoseRootIsRepeatedIsPickedAsTheStrandWithoutTheRepeat) {
+    // Strand 0 has only its root under the cursor at (50, 50); strand 1 grows against the view's Z axis, strand 2
+    // along.
+    const Testing::StrandPoints strands{{{50, 50, 0}, {80, 80, 0}, {90, 80, 0}},
+                                        {{20, 20, 0}, {20, 20, -1}, {30, 30, 9}},
+                                        {{20, 20, 0}, {20, 20, 1}, {30, 30, 1}}};
+    for (const int copies : {0, 1, 2}) {
+        Testing::StrandPoints repeated = strands;
+        for (auto& points : repeated) points.insert(points.begin(), copies, points.front());
+        const TestHair hair = TestHair::FromStrands(repeated);
+        EXPECT_THAT((Pick{.fromRoot = false}(hair, {50, 50})), IsEmpty()) << copies;
+        EXPECT_THAT(Pick{.facingOnly = true}(hair, {20, 20}), ElementsAre(2)) << copies;
+        EXPECT_THAT(Cross(hair, {25, 0}, {25, 50}, true), ElementsAre(2)) << copies;
+        EXPECT_EQ(IView3d::GetStrandSurfaceNormal(hair, Matrix3f::Identity(), 1), Vector3f(0, 0, -1)) << copies;
+    }
+    const TestHair collapsed = TestHair::FromStrands({Testing::StrandPoints::value_type(3, Vector3f(1, 1, 1))});
+    EXPECT_EQ(IView3d::GetStrandSurfaceNormal(collapsed, Matrix3f::Identity(), 0), Vector3f());
+}
+
 TEST(StrandIntersectionTest, CrossesSegmentsThatShareAPointWithTheStroke) {
     struct Case {
         const char* what;

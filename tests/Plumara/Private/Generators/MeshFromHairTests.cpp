@@ -160,10 +160,10 @@ TEST_F(MeshFromHair, GivesTheSameBitsOnAnyNumberOfThreads) {
     };
     // The digests of the output meshes, which any change to the arithmetic of the generator changes.
     const Case cases[] = {
-        {Generator::Ribbon, false, false, 0xdfe5389b3106cd07ull},
+        {Generator::Ribbon, false, false, 0xeb09e745c81fa887ull},
         {Generator::Ribbon, true, false, 0x42c2832f50b2bac9ull},
-        {Generator::Ribbon, false, true, 0x66c3e3164a27ede6ull},
-        {Generator::Cylindrical, false, false, 0x58025f98dd1a57f2ull},
+        {Generator::Ribbon, false, true, 0xc2eb6c1eb0cd89feull},
+        {Generator::Cylindrical, false, false, 0xfa13a97db8c51523ull},
     };
     const Vector3f eye(20, -7, 12);
     for (const Case& c : cases) {

@@ -344,6 +344,43 @@ TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
     }
 }
 
+// A face's centre is the same place on the face at any scale, also on a sliver far from the origin and on a face with
+// no area but for rounding; on a thin quad it is the same point, on either triangle.
+TEST(Roots, AtFaceCentresLieAtTheSamePlaceOfTheirFacesAtAnyScale) {
+    const std::vector<Geometry::Vector3d> corners = {
+        {31.7, 0.16, 3.9},   {27.9, 0.08, 16.1}, {31.7, 0, 3.9},     {-12.5, 3.25, 7.75},  {-7.1, 3.25, 9.1},
+        {-1.7, 3.25, 10.45}, {40.3, -21.6, 5.2}, {52.9, -21.6, 5.2}, {52.9, -21.45, 5.25}, {40.3, -21.45, 5.25}};
+    struct Planted {
+        std::vector<MeshSurfacePosition> roots;
+        Points points;
+    };
+    const auto plant = [&](double scale) {
+        Points points;
+        for (const Geometry::Vector3d& corner : corners) points.push_back(Vector3f(corner * scale));
+        // A sliver, a face on a line and a thin quad.
+        Planting planting(TestMesh(std::move(points), {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}}), FaceCenter, 3);
+        Points planted = planting.Grow();
+        const Span<const MeshSurfacePosition> roots = planting.guides.ReadSurfaceDependencies();
+        return Planted{{roots.begin(), roots.end()}, std::move(planted)};
+    };
+    const Planted whole = plant(1);
+    ASSERT_EQ(whole.roots.size(), 3u);
+    for (const int face : {0, 1}) EXPECT_EQ(whole.roots[face].barycentricCoordinate, Vector3f::Filled(1.0f / 3));
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        const Planted scaled = plant(scale);
+        ASSERT_EQ(scaled.roots.size(), whole.roots.size());
+        for (int face = 0; face < 3; ++face) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", face " << face);
+            EXPECT_LT(Distance(Geometry::Vector3d(scaled.points[face]) / scale, Geometry::Vector3d(whole.points[face])),
+                      1e-5 * 60);
+            if (face == 2) continue;
+            EXPECT_EQ(scaled.roots[face].faceIndex, whole.roots[face].faceIndex);
+            EXPECT_LT(Distance(scaled.roots[face].barycentricCoordinate, whole.roots[face].barycentricCoordinate),
+                      1e-5);
+        }
+    }
+}
+
 TEST(Roots, ByAreaPlantTheSameOnPlanesOfAnySize) {
     // However large a surface is, it takes its number of roots: no size is taken for a mesh in the wrong units.
     for (const RootGenerator::RootGenerationMethod method : {RandomArea, Even}) {

@@ -201,6 +201,38 @@ TEST(StrandFramesTest, PointsWithoutADirectionLookAlongZ) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// A point that repeats the one before it has no segment of its own to look along: it looks along the strand's next
+// segment that has a length, or its last at the tip, so that the frames of a strand with repeated points are those of
+// the strand without them, the copies framed as the point that they copy, and a curl or twist laid in them agrees.
+TEST(StrandFramesTest, APointThatRepeatsAnotherTakesTheFrameOfThePointItRepeats) {
+    const std::vector<Vector3f> strand{
+        {0, 0, 0}, {0.3f, 0.4f, 0.9f}, {0.9f, 0.2f, 1.6f}, {1.1f, -0.5f, 2.0f}, {0.6f, -1.0f, 2.7f}};
+    const std::pair<const char*, std::vector<int>> repeats[] = {
+        {"the root", {0}}, {"the root twice", {0, 0}}, {"a middle point", {2}},
+        {"the tip", {4}},  {"the tip twice", {4, 4}},  {"every point", {0, 1, 2, 3, 4}}};
+    const auto framesOf = [](const std::vector<Vector3f>& points, bool useFixedUpAxis) {
+        std::vector<Xform3f> frames(points.size());
+        GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, useFixedUpAxis);
+        return frames;
+    };
+    for (const bool useFixedUpAxis : {false, true}) {
+        const std::vector<Xform3f> alone = framesOf(strand, useFixedUpAxis);
+        for (const auto& [where, repeated] : repeats) {
+            std::vector<Vector3f> points;
+            std::vector<int> copied;
+            for (int i = 0; i < static_cast<int>(strand.size()); ++i)
+                for (int copy = 0; copy <= std::ranges::count(repeated, i); ++copy) {
+                    points.push_back(strand[i]);
+                    copied.push_back(i);
+                }
+            const std::vector<Xform3f> frames = framesOf(points, useFixedUpAxis);
+            for (std::size_t k = 0; k < points.size(); ++k)
+                EXPECT_THAT(frames[k], IsNear(alone[copied[k]], 1e-5f))
+                    << "repeating " << where << ", point " << k << (useFixedUpAxis ? ", fixed up axis" : "");
+        }
+    }
+}
+
 // A point at infinity has no share of the strand's reach, so the segments beyond it keep their directions.
 TEST(StrandFramesTest, SegmentsBeyondAPointAtInfinityKeepTheirDirections) {
     const Vector3f points[] = {{0, 0, 0}, {INFINITY, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 2, 1}};
@@ -227,7 +259,8 @@ TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
     const std::vector<Xform3f> whole = framesAt(1);
     EXPECT_THAT(whole[1].column(2), IsNear(Y));
     EXPECT_THAT(whole[2].column(2), IsNear(X));
-    EXPECT_EQ(whole[4].column(2), Z);
+    // The repeated tip goes on along the last segment that has a length.
+    EXPECT_THAT(whole[4].column(2), IsNear(X));
     for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
 }
 
@@ -301,6 +334,21 @@ TEST(VertexFramesTest, TheUpDirectionComesFromTheFirstSegmentOrTheMesh) {
     EXPECT_EQ(hair.GetStrandTransformUpDirection(0, &mesh), -X);
     EXPECT_EQ(hair.GetStrandTransformUpDirection(0, nullptr), Z);
     for (const int strand : {1, 2, 3}) EXPECT_EQ(hair.GetStrandTransformUpDirection(strand, &mesh), Z);
+}
+
+// The up direction of a strand whose root is repeated comes from its first segment that has a length.
+TEST(VertexFramesTest, TheUpDirectionPassesOverPointsThatRepeatTheRoot) {
+    for (const Vector3f& along : {Y, X, Vector3f(0.2f, 0.9f, 0.1f)}) {
+        const auto upOf = [&](int copies) {
+            StrandPoints strands(1, std::vector<Vector3f>(1 + copies, Vector3f()));
+            strands[0].push_back(along);
+            strands[0].push_back(2 * along + Z);
+            TestHair hair = TestHair::FromStrands(strands);
+            hair.WithTransforms(std::vector<Xform3f>(1, Xform3f::Identity()));
+            return hair.GetStrandTransformUpDirection(0, nullptr);
+        };
+        for (const int copies : {1, 2}) EXPECT_EQ(upOf(copies), upOf(0)) << along.x() << ", " << copies << " copies";
+    }
 }
 
 // A strand that leaves its root a thousandth off Y lies just past the turn from Y to Z as the up direction, where a

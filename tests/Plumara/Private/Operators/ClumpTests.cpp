@@ -304,11 +304,61 @@ TEST_F(Clump, APatternGathersStrandsAroundItsStems) {
     EXPECT_NEAR(widest, 0.5, 1e-3);
 }
 
+// A pattern and the hair that it clumps, both at another size, clump as at their own size in every way that the stems
+// take: a pattern two units wide and a twelfth of a unit deep is as good as any, and so is a row of stems, whose cells
+// are bounded by steep bisectors between strands on the rows of a grid. Within a hundred-thousandth of the hair's size:
+// a steep bisector rounds its far reach.
+TEST(ClumpAtAnySize, APatternClumpsAlikeWhateverTheSizeOfItAndOfTheHair) {
+    enum Mode { Tight, VolumeFilling, Round };
+    const auto clump = [](float scale, Mode mode, float depth) {
+        const TestMesh mesh = TestMesh::Plane(20 * scale, 20 * scale, 4, 4);
+        std::vector<Vector3f> grid;
+        for (int row = -9; row <= 9; ++row)
+            for (int column = -9; column <= 9; ++column)
+                grid.push_back(Vector3f(static_cast<float>(column), static_cast<float>(row), 0) * scale);
+        std::vector<MeshSurfacePosition> roots;
+        mesh.GetSurfaceDependenciesFromPositions(grid, roots, nullptr);
+        const TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2 * scale);
+        StrandPoints stems;
+        for (const Vector2f& place : {Vector2f(0, 0), Vector2f(1, 0), Vector2f(2, 0), Vector2f(0.5f, depth)})
+            stems.push_back({Vector3f(place.x(), place.y(), 0) * scale, Vector3f(place.x(), place.y(), 1) * scale});
+        const TestHair pattern = TestHair::FromStrands(stems);
+        const IHair* const patterns[] = {&pattern};
+        Clumper clumper;
+        bool changed = false;
+        clumper.SetClumpPatterns(patterns, changed);
+        clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+        clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f);
+        clumper.SetParameterValue(Clumper::Amount, mode == Tight ? 0.8f : 0.3f);
+        clumper.SetParameterValue(Clumper::VolumeFillingClumps, mode == VolumeFilling);
+        clumper.SetParameterValue(Clumper::RoundClumps, mode == Round);
+        clumper.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh);
+        TestHair clumped = hair;
+        Clumper::TargetHairContext context;
+        clumper.Apply(clumped, nullptr, nullptr, context, &mesh);
+        std::vector<Vector3f> vertices = GetAllVertices(clumped);
+        for (Vector3f& vertex : vertices) vertex /= scale;
+        return std::pair(GetAllVertices(hair), vertices);
+    };
+    for (const float depth : {0.08f, 0.0f}) {
+        for (const Mode mode : {Tight, VolumeFilling, Round}) {
+            const auto [input, atOwnSize] = clump(1, mode, depth);
+            ASSERT_GT(GetLargestDistance(input, atOwnSize), 0.1f) << "The pattern clumps in mode " << mode;
+            for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f})
+                EXPECT_LE(GetLargestDistance(clump(scale, mode, depth).second, atOwnSize), 1e-5f * 20)
+                    << "mode " << mode << " of depth " << depth << " at scale " << scale;
+        }
+    }
+}
+
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, strands in a plane pulled
 // towards the nearest points of a centre in that plane, or of a pattern's stem there, keep to it to the bit, and clump
 // as at the origin.
 TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
     const TestHair pattern = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}});
+    // The outer strands pass the centre's bends on their outer side, where a point's nearest place on the centre is
+    // just past a bend and only slightly nearer than the bend itself.
+    constexpr int StrandCount = 6;
     const auto clump = [&](const Geometry::Vector3d& offset, double scale, bool hasStem) {
         TestMesh ground = TestMesh::Plane(4 * static_cast<float>(scale), 4 * static_cast<float>(scale), 4, 4);
         Xform3f moved = Xform3f::Identity();
@@ -316,7 +366,7 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
         ground.Transform(moved);
         StrandPoints strands;
         std::vector<Vector3f> roots;
-        for (int strand = 0; strand < 4; ++strand) {
+        for (int strand = 0; strand < StrandCount; ++strand) {
             std::vector<Vector3f> points = GetStrandBentInAPlane();
             for (Vector3f& point : points)
                 point = {point.x(), point.y() + 0.13f * strand - 0.2f, point.z() * (1 + 0.11f * strand)};
@@ -326,7 +376,7 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
         std::vector<MeshSurfacePosition> places;
         ground.GetSurfaceDependenciesFromPositions(roots, places, nullptr);
         TestHair hair = TestHair::OnRoots(ground, places, 17);
-        for (int strand = 0; strand < 4; ++strand)
+        for (int strand = 0; strand < StrandCount; ++strand)
             hair.SetStrandPoints(strand, 0, 17, strands[strand].data(), IHair::Object);
         // The clumper borrows the list of patterns.
         const IHair* const patterns[] = {&pattern};

@@ -163,6 +163,47 @@ TEST_F(SurfaceComb, ObeysRestrictionsAndOrientationMaps) {
     EXPECT_THAT(Combed({4, 0, 0}), IsNear(Vector3f(0, 1, 0)));
 }
 
+// Strands that stand straight out of a tilted sheet, combed along their own way, are combed alike at any size: the
+// little that they lean from its normal is rounding, another one at each size.
+TEST(SurfaceCombAtAnyScale, CombsStrandsThatStandStraightOutAlike) {
+    const Vector3f across = Vector3f(1, 0.3f, 0.2f).normalized();
+    const Vector3f up = Cross(Vector3f(0.1f, 0.2f, 1).normalized(), across).normalized();
+    const auto comb = [&](float scale) {
+        std::vector<Vector3f> vertices;
+        std::vector<std::vector<int>> polygons;
+        for (int row = 0; row <= 10; ++row)
+            for (int column = 0; column <= 10; ++column)
+                vertices.push_back(
+                    (Vector3f(13.1f, -7.3f, 5.2f) + (2.0f * column - 10) * across + (2.0f * row - 10) * up) * scale);
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 10; ++column)
+                polygons.push_back(
+                    {row * 11 + column, row * 11 + column + 1, (row + 1) * 11 + column + 1, (row + 1) * 11 + column});
+        const TestMesh sheet(std::move(vertices), polygons);
+        std::vector<MeshSurfacePosition> roots;
+        for (int i = 0; i < 40; ++i)
+            roots.push_back({5 * i, Vector3f(0.2f + 0.01f * (i % 7), 0.3f, 0.5f - 0.01f * (i % 7))});
+        TestHair hair = TestHair::OnRoots(sheet, roots, 5, scale);
+        SurfaceComber comber;
+        comber.SetMeshAccesshandle(&sheet);
+        comber.SetParameterValue(SurfaceComber::Chaos, 0.0f);
+        comber.SetParameterValue(SurfaceComber::ApplyToDirection, false);
+        comber.SetHair(&hair);
+        bool changed = false;
+        comber.Apply(changed);
+        std::vector<Vector3f> points = GetAllVertices(hair);
+        for (Vector3f& point : points) point /= scale;
+        return points;
+    };
+    const std::vector<Vector3f> whole = comb(1);
+    const Vector3f normal = Cross(across, up);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_LT(std::abs(Dot((whole[5 * i + 4] - whole[5 * i]).normalized(), normal)), 0.9f) << i;
+    // A twenty-thousandth of the sheet's size.
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(comb(scale), whole), 1e-3f) << scale;
+}
+
 TEST(Rotate, TurnsFramesButNotPointsAndSpreadsATwist) {
     const TestMesh mesh = TestMesh::Plane();
     TestHair hair = TestHair::OnMesh(mesh, 2, 3).WithGroups({1, 2});

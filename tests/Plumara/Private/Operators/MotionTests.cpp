@@ -62,6 +62,46 @@ TEST(Oscillator, SwingsAlikeUnderAScaledMatrix) {
         EXPECT_THAT(swing(scale), testing::Pointwise(testing::FloatNear(1e-4f), unscaled)) << scale;
 }
 
+// Short strands and their copies at another size, moving by as many of their lengths, with an inertia for a unit of
+// that size, swing alike: nothing that the swing measures is in the scene's units.
+TEST(Oscillator, SwingsShortStrandsAlikeAtAnySizeOfTheirPoints) {
+    const auto swing = [](float scale) {
+        StrandPoints strands;
+        for (int strand = 0; strand < 3; ++strand) {
+            std::vector<Vector3f> points;
+            for (int point = 0; point < 5; ++point)
+                points.push_back(Vector3f(0.02f * strand, 0.003f * point * strand, 0.0125f * point) * scale);
+            strands.push_back(points);
+        }
+        const TestHair hair = TestHair::FromStrands(strands);
+        Oscillator oscillator;
+        oscillator.SetParameterValue(Oscillator::Stiffness, 40.0f);
+        oscillator.SetParameterValue(Oscillator::Damping, 2.0f);
+        oscillator.SetParameterValue(Oscillator::Inertia, 40 / scale);
+        StrandPoints found;
+        for (int frame = 0; frame < 12; ++frame) {
+            TestHair copy = hair;
+            EXPECT_TRUE(
+                oscillator.Apply(copy, MovedInY(frame == 0 ? 0.0f : 0.03f * scale), frame ? 0.04f : 0, 0, nullptr));
+            for (auto& points : GetAllStrands(copy)) {
+                for (Vector3f& point : points) point /= scale;
+                found.push_back(points);
+            }
+        }
+        return found;
+    };
+    const StrandPoints unscaled = swing(1);
+    ASSERT_GT(GetLargestDistance(unscaled[3 * 5 + 2], unscaled[2]), 0.005f) << "The strands swing";
+    for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f}) {
+        const StrandPoints scaled = swing(scale);
+        ASSERT_EQ(scaled.size(), unscaled.size());
+        float largest = 0;
+        for (std::size_t strand = 0; strand < scaled.size(); ++strand)
+            largest = std::max(largest, GetLargestDistance(scaled[strand], unscaled[strand]));
+        EXPECT_LE(largest, 1e-6f) << "at scale " << scale;
+    }
+}
+
 TEST(Oscillator, AFrozenOrHiddenStrandKeepsItsStateAndRestrictionsHold) {
     const TestHair hair = TestHair::Uniform(2, 5);
     TestHair frozen = hair;

@@ -85,6 +85,21 @@ TEST(Multiplier, ShiftsTwistsAndGroundsCopiesButNotThePreservedStrand) {
     EXPECT_NEAR(GetPolylineLength(GetAllStrands(Multiplied(multiplier, input))[1]), 4, 1e-4);
 }
 
+// Copies are measured against the longest strand multiplied, so that a viewport that shows fewer copies than a render
+// shapes each one alike wherever the operators after it take a strand's share of the longest.
+TEST(Multiplier, CopiesStandForTheStrandsMultipliedWhateverTheirNumber) {
+    const TestHair input = TestHair::OnMesh(TestMesh::Sphere(), 40);
+    const float longestInput = StrandLengths(input).longest;
+    Multiplier multiplier;
+    multiplier.spread = multiplier.fluff = {2, 4};
+    for (const int copies : {1, 2, 5}) {
+        multiplier.copies = copies;
+        const TestHair output = Multiplied(multiplier, input);
+        EXPECT_GT(GetPolylineLength(GetAllStrands(output)[0]), longestInput * 1.01f) << copies;
+        EXPECT_EQ(StrandLengths(output).longest, longestInput) << copies;
+    }
+}
+
 /// Strands from nearly one place that lean to either side by turns, `run` strands at a time.
 TestHair MakeFan(int run = 1) {
     StrandPoints strands;

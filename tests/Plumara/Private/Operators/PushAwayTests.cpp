@@ -158,6 +158,23 @@ TEST(SignedDistance, PushesTheSameOnAnyNumberOfThreads) {
     EXPECT_TRUE(pushed == WithThreads(8, push));
 }
 
+/// The points of the strands scaled by `scale` and pushed out of `mesh`, made at that scale, by `distance` scaled
+/// alike, then scaled back.
+Points PushAtScale(const std::vector<Points>& strands, const TestMesh& mesh, float distance, float scale) {
+    PushAwayFromSurface pusher;
+    pusher.distance_ = distance * scale;
+    pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+    pusher.SetTargetCollisionObjects({{&mesh}}, -1);
+    std::vector<Points> scaled = strands;
+    for (Points& points : scaled)
+        for (Vector3f& point : points) point *= scale;
+    TestHair hair = TestHair::FromStrands(scaled);
+    EXPECT_TRUE(pusher.Apply(hair, nullptr));
+    Points pushed = GetAllVertices(hair);
+    for (Vector3f& point : pushed) point /= scale;
+    return pushed;
+}
+
 /// A tube of radius 0.05 along x, and a plate of two open sheets 0.01 apart facing out, at `scale`.
 TestMesh MakeThinParts(float scale) {
     std::vector<Vector3f> vertices;
@@ -199,21 +216,7 @@ TEST(PushAwayAtAnyScale, PushesOverThinPartsAsAtTheirOwnSize) {
         Points& points = strands.emplace_back();
         for (int point = 0; point < 16; ++point) points.push_back(root + step * static_cast<float>(point));
     }
-    const auto push = [&](float scale) {
-        const TestMesh parts = MakeThinParts(scale);
-        PushAwayFromSurface pusher;
-        pusher.distance_ = 0.1f * scale;
-        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
-        pusher.SetTargetCollisionObjects({{&parts}}, -1);
-        std::vector<Points> scaled = strands;
-        for (Points& points : scaled)
-            for (Vector3f& point : points) point *= scale;
-        TestHair hair = TestHair::FromStrands(scaled);
-        EXPECT_TRUE(pusher.Apply(hair, nullptr));
-        Points pushed = GetAllVertices(hair);
-        for (Vector3f& point : pushed) point /= scale;
-        return pushed;
-    };
+    const auto push = [&](float scale) { return PushAtScale(strands, MakeThinParts(scale), 0.1f, scale); };
     const Points whole = push(1);
     int moved = 0;
     for (std::size_t i = 0; i < strands.size(); ++i)
@@ -222,6 +225,53 @@ TEST(PushAwayAtAnyScale, PushesOverThinPartsAsAtTheirOwnSize) {
     // A ten-thousandth of the parts' size.
     for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
         EXPECT_LT(GetLargestDistance(push(scale), whole), 4e-4f) << scale;
+}
+
+/// A closed prism of nine uneven sides about `centre`, facing out, whose flat caps of nine corners are cut into fans.
+TestMesh MakePrism(const Vector3f& centre, float scale) {
+    constexpr int Sides = 9;
+    std::vector<Vector3f> vertices;
+    for (const float y : {-3.0f, 3.0f})
+        for (int side = 0; side < Sides; ++side) {
+            const float angle = 2 * Pi * (static_cast<float>(side) + 0.3f * static_cast<float>(side % 2)) / Sides;
+            vertices.push_back((centre + Vector3f(5 * std::cos(angle), y, 5 * std::sin(angle))) * scale);
+        }
+    std::vector<std::vector<int>> polygons;
+    for (int side = 0; side < Sides; ++side) {
+        const int next = (side + 1) % Sides;
+        polygons.push_back({side, Sides + side, Sides + next, next});
+        if (side < 2) continue;
+        polygons.push_back({0, side - 1, side});
+        polygons.push_back({2 * Sides - 1, 2 * Sides - side, 2 * Sides - 1 - side});
+    }
+    return TestMesh(std::move(vertices), polygons);
+}
+
+// Strands that hang straight down into a flat cap lay their segments on it the same way at any size. Hanging strands
+// come out of a bend with a lean of a float step or two, whose way is only rounding and is another one at each size.
+TEST(PushAwayAtAnyScale, LaysSegmentsThatPointIntoAFlatFaceAsAtTheirOwnSize) {
+    const Vector3f centre(31.3f, -12.7f, 20.9f);
+    std::vector<Points> strands;
+    for (int i = 0; i < 24; ++i) {
+        const float angle = 0.7f * static_cast<float>(i), radius = 0.17f * static_cast<float>(i);
+        Points& points = strands.emplace_back();
+        const Vector3f root = centre + Vector3f(radius * std::cos(angle), 5, radius * std::sin(angle));
+        for (int point = 0; point < 8; ++point) {
+            Vector3f at = root - Vector3f(0, 0.45f * static_cast<float>(point), 0);
+            // Leans of up to two float steps either way in x and z, as rounding leaves them.
+            for (const int axis : {0, 2})
+                for (int step = 0; step < (i + point + axis) % 3; ++step)
+                    at[axis] = std::nextafter(at[axis], (i + axis) % 2 ? INFINITY : -INFINITY);
+            points.push_back(at);
+        }
+    }
+    const auto push = [&](float scale) { return PushAtScale(strands, MakePrism(centre, scale), 0.3f, scale); };
+    const Points whole = push(1);
+    for (std::size_t i = 0; i < strands.size(); ++i)
+        ASSERT_GT(GetLargestDistance(Points(whole.begin() + 8 * i, whole.begin() + 8 * (i + 1)), strands[i]), 0.5f);
+    // A ten-thousandth of the prism's size.
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+        EXPECT_LT(GetLargestDistance(push(scale), whole), 1e-3f) << scale;
 }
 
 class PushAway : public testing::Test {

@@ -277,6 +277,48 @@ TEST_F(Resolve, ResolvesUnderThinPartsAlikeAtAnyScale) {
     }
 }
 
+// Strands that stand straight up into the flat underside of a block turn the same way at any size, in every mode. A
+// strand straight up comes out of rounding with a lean of a float step or two, whose way is rounding's.
+TEST_F(Resolve, TurnsStrandsThatMeetAFlatFaceHeadOnAlikeAtAnyScale) {
+    const Vector3f centre(20.3f, 31.7f, 0);
+    std::vector<Points> strands;
+    for (int i = 0; i < 12; ++i) {
+        const float angle = 0.9f * static_cast<float>(i), radius = 0.2f * static_cast<float>(i);
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 6; ++point) {
+            Vector3f at = centre + Vector3f(radius * std::cos(angle), radius * std::sin(angle), 0.6f * point);
+            // Leans of up to two float steps either way in x and y.
+            for (const int axis : {0, 1})
+                for (int step = 0; step < (i + point + axis) % 3; ++step)
+                    at[axis] = std::nextafter(at[axis], (i + axis) % 2 ? INFINITY : -INFINITY);
+            points.push_back(at);
+        }
+    }
+    const auto resolve = [&](int mode, float scale) {
+        ResolveCollisions resolver;
+        resolver.SetParameterValue(ResolveCollisions::ResolveMode, mode);
+        std::vector<Points> scaled = strands;
+        for (Points& points : scaled)
+            for (Vector3f& point : points) point *= scale;
+        const TestMesh scaledGround = TestMesh::Plane(100 * scale, 100 * scale);
+        const TestMesh block = TestMesh::Box(Vector3f(8, 8, 1) * scale);
+        TestHair hair = MakeHair(scaled, scaledGround);
+        const PolygonMeshWithTransform meshes[] = {{&block, Translation((centre + Vector3f(0, 0, 2.07f)) * scale)}};
+        EXPECT_TRUE(resolver.Apply(hair, meshes, &scaledGround));
+        Points shape = GetAllVertices(hair);
+        for (Vector3f& point : shape) point /= scale;
+        return shape;
+    };
+    for (const int mode : {int(ResolveCollisions::Stiff), int(ResolveCollisions::Bend), int(ResolveCollisions::Soft)}) {
+        const Points whole = resolve(mode, 1);
+        for (std::size_t i = 0; i < strands.size(); ++i)
+            ASSERT_GT(GetLargestDistance(Points(whole.begin() + 6 * i, whole.begin() + 6 * (i + 1)), strands[i]), 0.1f)
+                << mode;
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_LT(GetLargestDistance(resolve(mode, scale), whole), 3e-4f) << mode << " at " << scale;
+    }
+}
+
 // Far from the origin, where a float step of the coordinates is a fair share of a segment, a strand in a plane that
 // is bent by a block and recovers keeps to its plane to the bit, also where it is spread again over its points after
 // losing a repeated one, and takes the shape that it takes at the origin. Spread again, its points round in the

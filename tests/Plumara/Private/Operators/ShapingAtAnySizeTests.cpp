@@ -101,7 +101,7 @@ TEST(Shaping, ShapesHairAtAnySizeAsItsCopyAtTheOwnSize) {
         for (const auto& points : expected)
             for (const Vector3f& point : points) bounds += point;
         ASSERT_GT(bounds.dim().length(), 0) << shaper.name;
-        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) {
+        for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f}) {
             TestHair hair = MakeStrands(shaper.length, scale);
             shaper.apply(hair, scale);
             const StrandPoints strands = GetAllStrands(hair);
@@ -112,7 +112,7 @@ TEST(Shaping, ShapesHairAtAnySizeAsItsCopyAtTheOwnSize) {
                 for (std::size_t point = 0; point < strands[strand].size(); ++point)
                     largest = std::max(largest, Distance(strands[strand][point] / scale, expected[strand][point]));
             }
-            EXPECT_LE(largest, 1e-4f * bounds.dim().length()) << shaper.name << " at scale " << scale;
+            EXPECT_LE(largest, 1e-6f * bounds.dim().length()) << shaper.name << " at scale " << scale;
         }
     }
 }

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "Plumara/Private/Strands/CurveManipulator.h"
 #include "Plumara/Private/Strands/GuideGeometryOptimizer.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -63,6 +66,64 @@ TEST(CurveManipulator, StepsOverSegmentsWithoutLength) {
     EXPECT_THROW(CurveManipulator(points).PreserveTotalLength({}, true), std::logic_error);
 }
 
+/// The points with a copy of each point named inserted after it; an index named twice is copied twice.
+Points WithRepeats(const Points& points, std::vector<int> repeated) {
+    Points result;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        result.push_back(points[i]);
+        for (const int copied : repeated)
+            if (copied == i) result.push_back(points[i]);
+    }
+    return result;
+}
+
+// A repeated point has no length, so restoring lengths along a strand that has one must lay it as the strand without
+// it, the copies on the point that they copy, whether the strand runs on past its tip or is cut short.
+TEST(CurveManipulator, LaysAStrandWithARepeatedPointAsTheStrandWithoutIt) {
+    const Points before{{0, 0, 0}, {0, 0, 1}, {0.5f, 0, 1.8f}, {1.4f, 0, 2.1f}, {2.2f, 0.3f, 2.3f}};
+    // Each point's weight, the root's too, so that a copy takes the weight of the point that it copies.
+    const std::vector<float> weights{0, 0.2f, 0.6f, 1, 0.8f};
+    const std::pair<const char*, std::vector<int>> repeats[] = {{"at the root", {0}},
+                                                                {"in the middle", {2}},
+                                                                {"at the tip", {4}},
+                                                                {"at the tip thrice", {4, 4}},
+                                                                {"everywhere", {0, 1, 2, 3, 4}}};
+    using Lay = std::function<void(const CurveManipulator&, const Points&, Span<const float>)>;
+    const std::pair<const char*, Lay> lays[] = {
+        {"total length", [](auto& curve, auto& from, auto) { curve.PreserveTotalLength(from, true); }},
+        {"total length, tip as laid", [](auto& curve, auto& from, auto) { curve.PreserveTotalLength(from, false); }},
+        {"along the moved course", [](auto& curve, auto& from, auto) { curve.FitWithPreservedLengths2(from); }},
+        {"forward along it", [](auto& curve, auto& from, auto) { curve.PreserveLengthsForward(from); }},
+        {"within reach", [](auto& curve, auto& from, auto) { curve.FitWithPreservedLengths3(from); }},
+        {"each segment", [](auto& curve, auto& from, auto) { curve.FitWithPreservedLengths(from); }},
+        {"from the heaviest",
+         [](auto& curve, auto& from, auto weights) { curve.PreserveLengths(from, weights, Mode::FitBidirectional); }}};
+    // Pulled sideways and out, so that the strand runs on past its tip; pulled back, so that it is cut short.
+    for (const Vector3f& offset : {Vector3f(0.3f, 0.9f, 0.8f), Vector3f(-0.6f, 0.2f, -0.9f)}) {
+        const auto lay = [&](const Lay& apply, const std::vector<int>& repeated) {
+            const Points from = WithRepeats(before, repeated);
+            std::vector<float> pointWeights;
+            for (int i = 0; i < static_cast<int>(before.size()); ++i)
+                pointWeights.insert(pointWeights.end(), 1 + std::ranges::count(repeated, i), weights[i]);
+            Points points = from;
+            for (std::size_t i = 0; i < points.size(); ++i) points[i] += pointWeights[i] * offset;
+            apply(CurveManipulator(points), from, Span<const float>(pointWeights).subspan(1));
+            return points;
+        };
+        for (const auto& [name, apply] : lays) {
+            const Points alone = lay(apply, {});
+            for (const auto& [where, repeated] : repeats) {
+                const Points points = lay(apply, repeated);
+                EXPECT_LT(GetLargestDistance(points, WithRepeats(alone, repeated)), 1e-6)
+                    << name << ", repeated " << where << ", pulled by " << offset.z();
+                if (name == lays[0].first) {
+                    EXPECT_NEAR(GetLength(points), GetLength(before), 1e-5) << where << ", pulled by " << offset.z();
+                }
+            }
+        }
+    }
+}
+
 // Far from the origin, where a coordinate that all the points share rounds coarsely, a strand bent in the other two is
 // laid along its course, to its length or evenly, as it is at the origin moved there: the shared coordinate stays.
 TEST(CurveManipulator, LaysAStrandFarFromTheOriginAsAtTheOrigin) {
@@ -122,6 +183,50 @@ TEST(CurveManipulator, SmoothsAStrandFarFromTheOriginAsAtTheOrigin) {
                 }
                 EXPECT_LT(GetLargestDistance(far, atOrigin), 1e-7) << offset << " " << static_cast<int>(mode);
             }
+        }
+    }
+}
+
+// A strand of short segments and its copy at another size are fitted, smoothed and laid alike: the ways that a strand
+// keeps its lengths or is smoothed measure nothing in the scene's units. The moved course has a step of a
+// hundred-thousandth of a unit.
+TEST(GuideGeometryOptimizer, KeepsLengthsAndSmoothsAStrandAlikeAtAnySize) {
+    const auto strand = [](float scale) {
+        Points points;
+        for (int point = 0; point < 9; ++point)
+            points.push_back(Vector3f(0.004f * std::sin(static_cast<float>(point)), 0.0015f * static_cast<float>(point),
+                                      0.01f * static_cast<float>(point)) *
+                             scale);
+        return points;
+    };
+    const auto moved = [](Points points, float scale) {
+        for (int point = 1; point < std::ssize(points); ++point)
+            points[point] += Vector3f(0.003f, -0.002f, 0.001f) * (scale * static_cast<float>(point * point) / 16);
+        points[5] = points[4] + Vector3f(1e-5f, 0, 0) * scale;
+        points[8] = points[7] + Vector3f(0, 8e-6f, 0) * scale;
+        return points;
+    };
+    const std::vector<float> weights{0.2f, 0.5f, 1, 1, 1, 0.5f, 0.25f, 0};
+    const std::pair<const char*, std::function<void(Span<const Vector3f>, Span<Vector3f>, float)>> ways[] = {
+        {"keeps lengths forward",
+         [](auto before, auto points, float) { GuideGeometryOptimizer::PreserveLengths(before, points, true); }},
+        {"keeps lengths",
+         [](auto before, auto points, float) { GuideGeometryOptimizer::PreserveLengths(before, points, false); }},
+        {"keeps the length",
+         [](auto before, auto points, float) { GuideGeometryOptimizer::PreserveTotalLength(before, points, true); }},
+        {"smooths", [&](auto, auto points,
+                        float scale) { GuideGeometryOptimizer::Smooth(points, weights, 0.002f * scale, true, 6); }},
+    };
+    for (const auto& [name, apply] : ways) {
+        const Points before = strand(1);
+        Points atOwnSize = moved(before, 1);
+        apply(before, atOwnSize, 1);
+        for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f}) {
+            const Points scaledBefore = strand(scale);
+            Points points = moved(scaledBefore, scale);
+            apply(scaledBefore, points, scale);
+            for (Vector3f& point : points) point /= scale;
+            EXPECT_LE(GetLargestDistance(points, atOwnSize), 1e-6f) << name << " at scale " << scale;
         }
     }
 }

@@ -79,6 +79,38 @@ TEST(NearestTriangleFinder, PassesOverDegenerateTrianglesAndEmptyMeshes) {
                 IsNear(Geometry::Vector4f(3, 4, 0, 5)));
 }
 
+// A triangle and its copy at another size have the same sphere, scaled: whether the angle at C is near enough a right
+// one to take AB as the diameter does not hang on the size, for an angle just under a right one nor for one of 85 or 88
+// degrees.
+TEST(NearestTriangleFinder, BoundsATriangleAtAnySizeByTheSameSphereScaled) {
+    for (const float degrees : {85.0f, 88.0f, 89.9995f, 90.0f}) {
+        const float angle = degrees * Geometry::Pi / 180;
+        const Vector3f c(0.3f, 0.7f, 0.1f), a = c + Vector3f(0.9f, 0, 0),
+                                            b = c + Vector3f(std::cos(angle), std::sin(angle), 0) * 0.8f;
+        const Geometry::Vector4f own = NearestTriangleFinder::GetMinimumBoundingSphere(a, b, c);
+        for (const float scale : {1e-3f, 0.01f, 0.37f, 7.3f, 100.0f, 1e3f}) {
+            const Geometry::Vector4f scaled =
+                NearestTriangleFinder::GetMinimumBoundingSphere(a * scale, b * scale, c * scale) / scale;
+            EXPECT_LE(Distance(Vector3f(scaled.x(), scaled.y(), scaled.z()), Vector3f(own.x(), own.y(), own.z())),
+                      1e-5f)
+                << degrees << " degrees at scale " << scale;
+            EXPECT_NEAR(scaled.w(), own.w(), 1e-5f) << degrees << " degrees at scale " << scale;
+        }
+    }
+}
+
+// A triangle so small or so large that the products of its squared lengths leave a float's range has the sphere of its
+// copy at a unit's size, scaled: a centre of NaN would also spoil the search tree for every other triangle.
+TEST(NearestTriangleFinder, BoundsATriangleBeyondAFloatsRangeOfSquaresByTheSameSphereScaled) {
+    const Vector3f a(1, 0, 0), b(0, 1, 0), c(0, 0, 1);
+    const Geometry::Vector4f own = NearestTriangleFinder::GetMinimumBoundingSphere(a, b, c);
+    for (const float scale : {1e-18f, 1e-12f, 1e-9f, 1e9f, 1e12f, 1e18f}) {
+        const Geometry::Vector4f scaled =
+            NearestTriangleFinder::GetMinimumBoundingSphere(a * scale, b * scale, c * scale) / scale;
+        EXPECT_THAT(scaled, IsNear(own, 1e-5f)) << "at scale " << scale;
+    }
+}
+
 TEST(NearestTriangleFinder, ReportsADegenerateTriangleOnceEvenWhenItGoesThroughAllTriangles) {
     // The degenerate triangle is huge and centred on the point, so the search meets it first and cannot settle.
     TestMesh mesh = TestMesh::Sphere(1, 40, 20);

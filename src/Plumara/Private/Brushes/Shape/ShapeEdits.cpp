@@ -25,11 +25,25 @@ void BlendTowardsStripBy(Span<Vector3f> points, Span<const float> weights, const
     }
 }
 
+/// The point that far past the strip's tip along its last segment that has a length, or `fallback` for a strip
+/// without one.
+Vector3f RunOnPastTip(const ArcLength& strip, float distance, const Vector3f& fallback) {
+    const float length = strip.GetLength();
+    int start = strip.GetPointCount() - 2;
+    while (start > 0 && !(strip.GetLengthTo(start) < length)) --start;
+    if (start < 0 || !(strip.GetLengthTo(start) < length) || !std::isfinite(length)) return fallback;
+    const Vector3f tip = strip.GetPointAtLength(length, false);
+    return tip + (tip - strip.GetPointAtLength(strip.GetLengthTo(start), false)).normalized() * distance;
+}
+
 }  // namespace
 
 bool ScaleWholeStrand(Span<Vector3f> points, float step, const LengthLimits& limits) {
     if (points.size() < 2) return false;
-    const float first = Distance(points[1], points[0]);
+    // Points that repeat the root have no length to take.
+    int second = 1;
+    while (second + 1 < points.size() && points[second] == points[0]) ++second;
+    const float first = Distance(points[second], points[0]);
     const float measured = 10 * first;
     const bool within = limits.min < measured && measured < limits.max;
     const bool towardsLimits = (step > 0 && measured < limits.min) || (step < 0 && measured > limits.max);
@@ -68,7 +82,7 @@ bool LayAlongCachedStrip(Span<Vector3f> points, const ArcLength& cached, float l
         if (along <= 1) {
             points[j] = cached.GetPointAtShare(along, keepShared);
         } else if (j == 1) {
-            points[1] = points[0] + Vector3f(0, 0, segment);
+            points[1] = RunOnPastTip(cached, (along - 1) * length, points[0] + Vector3f(0, 0, segment));
         } else {
             points[j] = points[j - 1] * 2 - points[j - 2];
         }

@@ -14,13 +14,14 @@ struct LengthLimits {
 };
 
 /// Scales the strand about its root by 1 + step / (first segment's length), when ten times that length is within the
-/// limits or the step leads back into them. False, with nothing changed, otherwise, and when the factor would not be
-/// finite or would turn the strand through its root.
+/// limits or the step leads back into them. Points that repeat the root are passed over for the first segment. False,
+/// with nothing changed, otherwise, and when the factor would not be finite or would turn the strand through its root.
 bool ScaleWholeStrand(Span<Vector3f> points, float step, const LengthLimits& limits);
 
 /// Lays the strand along its cached shape stretched by `lengthScale`, continuing past the cached tip along the last
-/// segment. A length outside the limits is raised to the least while growing (step above 0) and lowered to the most
-/// while shrinking; otherwise nothing changes and the result is false.
+/// segment that has a length (up in Z from a cached shape without one). A length outside the limits is raised to the
+/// least while growing (step above 0) and lowered to the most while shrinking; otherwise nothing changes and the result
+/// is false.
 bool LayAlongCachedStrip(Span<Vector3f> points, const ArcLength& cached, float lengthScale, float step,
                          const LengthLimits& limits);
 

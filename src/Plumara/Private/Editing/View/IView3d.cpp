@@ -79,10 +79,23 @@ bool IsInRegion(const Vector2f& point, const Vector2f& center, IView3d::HitTestR
     }
 }
 
+/// The first point past the root that does not repeat it, or the point count: points on the root are the root.
+int GetFirstPointPastRoot(Span<const Vector3f> points) {
+    int point = 1;
+    while (point < points.size() && points[point] == points[0]) ++point;
+    return point;
+}
+
+/// The strand's first segment that has a length, as the step from its root; none for a strand without one.
+Vector3f GetFirstSegment(Span<const Vector3f> points) {
+    const int end = GetFirstPointPastRoot(points);
+    return end < points.size() ? points[end] - points[0] : Vector3f();
+}
+
 /// The surface normal of `IView3d::GetStrandSurfaceNormal` in object space, from arrays read once for all strands.
 Vector3f GetObjectNormal(Span<const Xform3f> frames, Span<const Vector3f> points, int strand, bool hasFrames) {
     if (hasFrames) return strand < frames.size() ? frames[strand].column(2) : Vector3f(0, 0, 1);
-    return points.size() >= 2 ? points[1] - points[0] : Vector3f();
+    return GetFirstSegment(points);
 }
 
 /// Whether two closed intervals of a line overlap.
@@ -141,11 +154,14 @@ Vector3f IView3d::GetStrandSurfaceNormal(const IHair& hair, const Matrix3f& rota
             hair.GetStrandToObjectTransforms(strandIndex, 1, &transform))
             normal = transform.column(2);
     } else {
-        // A strand of fewer than two points has no first segment, and so no direction.
+        // A strand of fewer than two points has no first segment, and so no direction. The whole strand is read only
+        // where its root is repeated.
         Vector3f points[2];
-        const bool hasSegment = hair.GetStrandPointCount(strandIndex) >= 2 &&
-                                hair.GetStrandPoints(strandIndex, 0, 2, points, IHair::Object);
+        const int count = hair.GetStrandPointCount(strandIndex);
+        const bool hasSegment = count >= 2 && hair.GetStrandPoints(strandIndex, 0, 2, points, IHair::Object);
         normal = hasSegment ? points[1] - points[0] : Vector3f();
+        if (hasSegment && points[1] == points[0] && count > 2)
+            normal = GetFirstSegment(hair.GetStrandPoints(strandIndex, IHair::Object));
     }
     return rotation * normal;
 }
@@ -170,7 +186,7 @@ void IView3d::HitTest(const IHair& hair, const Vector2f& center, float viewWidth
         if (excluded[strand]) continue;
         const Span<const Vector3f> points = GetPoints(vertices, layout, strand);
         if (facingOnly && Dot(rotation * GetObjectNormal(frames, points, strand, hasFrames), viewAxis) < 0) continue;
-        const int first = fromRoot ? 0 : 1;
+        const int first = fromRoot ? 0 : GetFirstPointPastRoot(points);
         const int end = std::min<int>(allPoints ? points.size() : 1, points.size());
         for (int k = first; k < end; ++k) {
             if (IsInRegion(project(points[k]), center, region, radiusSquared, halfWidth, halfHeight)) {
@@ -196,7 +212,10 @@ void IView3d::IntersectionTest(const IHair& hair, const Vector2f& strokeStart, c
         if (excluded[strand]) continue;
         const Span<const Vector3f> points = GetPoints(vertices, layout, strand);
         if (points.size() < 2) continue;
-        if (facingOnly && Dot(objectToWorld * points[1] - objectToWorld * points[0], viewAxis) < 0) continue;
+        const int second = GetFirstPointPastRoot(points);
+        if (facingOnly && second < points.size() &&
+            Dot(objectToWorld * points[second] - objectToWorld * points[0], viewAxis) < 0)
+            continue;
         if (CrossesPolyline(points, project, strokeStart, strokeEnd)) strandIndices.push_back(strand);
     }
 }

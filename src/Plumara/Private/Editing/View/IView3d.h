@@ -57,12 +57,12 @@ public:
                                         float height);
 
     /// The direction in which a strand leaves the surface, turned by `rotation`: its frame's Z axis, or else its first
-    /// segment, not normalised.
+    /// segment that has a length, not normalised.
     static Vector3f GetStrandSurfaceNormal(const IHair& hair, const Geometry::Matrix3f& rotation, int strandIndex);
 
     /// Appends the strands that have a point in the region around `center`, in index order. Hidden and frozen strands
-    /// are never hit. `fromRoot` tests the root, and `allPoints` the points past it. `facingOnly` passes over strands
-    /// whose surface normal points against the view's Z axis.
+    /// are never hit. `fromRoot` tests the root, and `allPoints` the points past it; a point that repeats the root is
+    /// the root. `facingOnly` passes over strands whose surface normal points against the view's Z axis.
     ///
     /// Switches the hair to object space.
     static void HitTest(const IHair& hair, const Vector2f& center, float viewWidth, float viewHeight,

@@ -27,6 +27,14 @@ Vector3f GetPolygonCenter(const IPolygonMeshSA& mesh, int polygon) {
     return GetMean(points);
 }
 
+/// Where the centre of a polygon lies on it. A triangle's is a third of each corner's, whatever its shape: found
+/// again from its point, it would move on a sliver or a face without area with the rounding of the mesh's points,
+/// and so with its scale.
+MeshSurfacePosition GetPolygonCenterPosition(const IPolygonMeshSA& mesh, int polygon, Span<const int> triangles) {
+    if (triangles.size() == 1) return {triangles[0], Vector3f::Filled(1.0f / 3)};
+    return GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon));
+}
+
 }  // namespace
 
 RootGenerator::RootGenerator(const Core::OperatorDefinition& definition, ProjectId projectId, AlgorithmId algorithmId)
@@ -198,8 +206,7 @@ void RootGenerator::GenRootsFaceCenter(Roots& roots) const {
         mesh.GetPolygonTriangleIndices(polygon, 0, static_cast<int>(triangles.size()), triangles.data());
         if (!std::ranges::all_of(triangles, [&](int triangle) { return IsInFaceSubset(triangle); })) continue;
 
-        Root root{static_cast<StrandId>(polygon), GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon)),
-                  0};
+        Root root{static_cast<StrandId>(polygon), GetPolygonCenterPosition(mesh, polygon, triangles), 0};
         const Vector3f coordinate =
             hasCoordinates ? GetMean(mesh.GetPolygonTextureCoordinates(mappingChannel_, polygon)) : Vector3f();
         if (CanPlantRoot(coordinate, root.position, root.value, GetRandomReal(polygon))) roots.push_back(root);

@@ -7,10 +7,26 @@
 
 namespace Quorvel::Plumara {
 
+namespace {
+
+/// The step along the first segment that has a length of a strand whose root is repeated, zero for one without.
+[[gnu::noinline]] Vector3f GetStepPastRepeatedRoot(Span<const Vector3f> points) {
+    int end = 1;
+    while (end + 1 < points.size() && points[end] == points[0]) ++end;
+    return points[end] - points[0];
+}
+
+/// The step along the strand's first segment that has a length: points that repeat the root have none.
+Vector3f GetFirstStep(Span<const Vector3f> points) {
+    return points[1] == points[0] ? GetStepPastRepeatedRoot(points) : points[1] - points[0];
+}
+
+}  // namespace
+
 Vector3f HairBaseSA::GetUpDirection(int strandIndex, Span<const Vector3f> points, const IPolygonMeshSA* mesh) const {
     constexpr Vector3f Fallback(0, 0, 1);
     if (usesStrandToObjectTransforms_) {
-        return points.size() < 2 ? Fallback : GetUpDirectionFor(GetDirectionOrXAxis(points[1] - points[0]));
+        return points.size() < 2 ? Fallback : GetUpDirectionFor(GetDirectionOrXAxis(GetFirstStep(points)));
     }
 
     MeshSurfacePosition root;
@@ -23,8 +39,11 @@ Vector3f HairBaseSA::GetUpDirection(int strandIndex, Span<const Vector3f> points
 }
 
 Vector3f HairBaseSA::GetStrandTransformUpDirection(int strandIndex, const IPolygonMeshSA* mesh) const {
+    // The whole strand is read only where its root is repeated.
     Vector3f points[2];
     const bool hasSegment = GetStrandPoints(strandIndex, 0, 2, points, Strand);
+    if (hasSegment && points[1] == points[0] && GetStrandPointCount(strandIndex) > 2)
+        return GetUpDirection(strandIndex, GetStrandPoints(strandIndex, Strand), mesh);
     return GetUpDirection(strandIndex, {points, hasSegment ? 2 : 0}, mesh);
 }
 

@@ -1,6 +1,7 @@
 #include "Plumara/Private/Operators/Clump/Circularizer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Geometry/Native/Interpolation.h"
 #include "NativeTools/Log.h"
@@ -9,7 +10,11 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr float FullTurn = 2 * Geometry::Pi;
+/// The least distance of a cross-section that has no radius of its own, such as a cell between lines.
 constexpr float SmallestDistance = 1e-5f;
+/// The least distance of a cross-section of samples, as a share of its radius: a share, so that the cross-section of
+/// samples at another size is the same one scaled.
+constexpr float SmallestShareOfRadius = 1e-5f;
 constexpr float NoSample = -1;
 
 /// From 0 to a full turn; 0 for a vector without direction.
@@ -38,7 +43,11 @@ void Circularizer::Finalize() {
         radius_ = std::max(radius_, distance);
     }
     for (float& distance : angularDistances_)
-        distance = std::max(distance == NoSample ? radius_ / 2 : distance, SmallestDistance);
+        distance = std::max(distance == NoSample ? radius_ / 2 : distance, GetSmallestDistance());
+}
+
+float Circularizer::GetSmallestDistance() const {
+    return radius_ > 0 && std::isfinite(radius_) ? SmallestShareOfRadius * radius_ : SmallestDistance;
 }
 
 void Circularizer::FinalizeFromVoronoiDiagram(const Vector2f& center, const Vector2f& direction, Span<const Line> lines,
@@ -77,10 +86,11 @@ float Circularizer::GetLinearlyInterpolatedDistance(const Vector2f& direction) c
 }
 
 Vector2f Circularizer::GetCircularizedCoordinate(const Vector2f& point, float radius) const {
-    if (radius < SmallestDistance) return {};
+    const float smallest = GetSmallestDistance();
+    if (radius < smallest) return {};
     Vector2f offset = point - center_;
     const float boundary = GetLinearlyInterpolatedDistance(offset);
-    if (offset.length() < SmallestDistance) offset = {SmallestDistance, 0};
+    if (offset.length() < smallest) offset = {smallest, 0};
     return offset.length() >= boundary ? offset.normalized() * radius : offset * (radius / boundary);
 }
 

@@ -46,6 +46,9 @@ private:
     int GetSectorCount() const { return static_cast<int>(angularDistances_.size()); }
     float GetSectorAngle(int sector) const;
 
+    /// The least distance to the boundary, and the least offset or radius that a point is circularized by.
+    float GetSmallestDistance() const;
+
     /// The direction's angle, counted in sectors.
     float GetSectorPosition(const Vector2f& direction) const;
 

@@ -189,15 +189,23 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
     return frames;
 }
 
-int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter) {
+int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter,
+                            bool measuresFromStarts) {
     int closest = 0;
     float closestDistance = FLT_MAX;
     // However small the stem, no distance but none at all is near enough to end the search: a later segment could
     // be nearer still, and none is nearer than one that the point lies on.
     for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
         const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
-        const float t = Saturate(Dot(point - start, along) / along.lengthSquared());
-        const float distance = DistanceSquared(point, start + t * along);
+        const Vector3f offset = point - start;
+        const float t = Saturate(Dot(offset, along) / along.lengthSquared());
+        // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
+        // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
+        // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
+        // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
+        // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
+        const float distance =
+            measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
         if (!(distance < closestDistance)) continue;
         closest = segment;
         closestDistance = distance;

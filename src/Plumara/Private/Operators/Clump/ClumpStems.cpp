@@ -16,7 +16,21 @@ using Geometry::Box2f;
 namespace {
 
 constexpr int NoPattern = -1;
-constexpr float Negligible = 1e-5f;
+
+/// An extent of a pattern across its stems below this share of its widest one places no stems apart.
+constexpr float NegligibleExtentShare = 1e-5f;
+/// An extent of a pattern across its stems below this share of its widest one sets no bound on its fit to a clump.
+constexpr float SmallestExtentShare = 0.01f;
+/// Two sites whose heights differ by less than this share of their distance along X lie side by side, and are kept
+/// apart by a steep bisector. Shares, so that a pattern and its stems at another size are laid out alike.
+constexpr float SideBySideShare = 1e-5f;
+/// The height that two sites on the same spot are kept apart by.
+constexpr float SameSpotHeight = 1e-5f;
+
+/// Whether a pattern's extent along `axis`, seen from above, is below `share` of its widest across its stems.
+bool IsFlatAlong(const Vector3f& extents, int axis, float share) {
+    return !(extents[axis] > share * std::max(extents.x(), extents.y()));
+}
 
 /// Counter-clockwise about Z, and scaled across it.
 Xform3f GetPatternTransform(float angle, float scale = 1) {
@@ -32,18 +46,21 @@ Box3f GetPatternBounds(const IHair& pattern) {
 /// Where the roots of a pattern lie in its bounds, seen from above, from 0 to 1.
 std::vector<Vector2f> GetPatternPlaces(const IHair& pattern) {
     const Box3f bounds = GetPatternBounds(pattern);
+    const Vector3f extents = bounds.dim();
     std::vector<Vector2f> places;
     for (const Vector3f& root : GetRootPoints(pattern)) {
         places.push_back(Vector2f::Generate([&](int k) {
-            return bounds.dim()[k] > Negligible ? (root[k] - bounds.pmin()[k]) / bounds.dim()[k] : bounds.pmin()[k];
+            return IsFlatAlong(extents, k, NegligibleExtentShare) ? bounds.pmin()[k]
+                                                                  : (root[k] - bounds.pmin()[k]) / extents[k];
         }));
     }
     return places;
 }
 
 Circularizer::Line GetBisector(const Vector3f& a, const Vector3f& b) {
-    const float dy = a.y() - b.y();
-    const float slope = -(a.x() - b.x()) / (std::abs(dy) < Negligible ? Negligible : dy);
+    const float dx = a.x() - b.x(), dy = a.y() - b.y();
+    const float least = dx != 0 ? SideBySideShare * std::abs(dx) : SameSpotHeight;
+    const float slope = -dx / (std::abs(dy) < least ? least : dy);
     return {slope, (a.y() + b.y()) / 2 - slope * (a.x() + b.x()) / 2};
 }
 
@@ -72,21 +89,32 @@ std::vector<std::vector<Circularizer::Line>> GetCellBoundaries(Span<const Vector
     return boundaries;
 }
 
+/// How far a cell reaches where no bisector bounds it: this many times as far as the sites are spread, so that the
+/// cells of stems at another size are the same cells scaled; as far for sites that are not spread at all, whose cells
+/// have no bounds.
+float GetUnboundedDistance(const Box2f& spread) {
+    constexpr float UnboundedShare = 99999;
+    const float diagonal = spread.isEmpty() ? 0 : spread.dim().length();
+    return std::isfinite(diagonal) && diagonal > 0 ? UnboundedShare * diagonal : UnboundedShare;
+}
+
 /// Shares out the space between the stems of one clump at one of their points.
 void ShareOutLevel(Span<const std::vector<Xform3f>> stemInverseFrames, size_t level,
                    Span<std::vector<Circularizer>> cells) {
-    constexpr float Unbounded = 99999;
     std::vector<Vector3f> sites;
     std::vector<int> stems;
+    Box2f spread;
     for (int stem = 0; stem < stemInverseFrames.size(); ++stem) {
         if (level >= stemInverseFrames[stem].size()) continue;
         sites.push_back(stemInverseFrames[stem][level].translation());
         stems.push_back(stem);
+        spread += Vector2f(sites.back().x(), sites.back().y());
     }
+    const float unbounded = GetUnboundedDistance(spread);
     const auto boundaries = GetCellBoundaries(sites);
     for (size_t i = 0; i < sites.size(); ++i)
         cells[stems[i]][level].FinalizeFromVoronoiDiagram({sites[i].x(), sites[i].y()}, {1, 0}, boundaries[i],
-                                                          Unbounded);
+                                                          unbounded);
 }
 
 }  // namespace
@@ -208,17 +236,30 @@ std::vector<Xform3f> Clumper::GetStemPerVertexTransforms(Span<const Xform3f> cen
     return frames;
 }
 
+namespace {
+
+/// How much a pattern of these extents is scaled to fit inside a clump's bounds, keeping its aspect. An extent that is
+/// a negligible share of the widest sets no bound, as a row of stems is fitted by its length alone; a pattern with no
+/// extent across its stems is taken as a unit square.
+float GetPatternScale(const Vector3f& extents, const Box2f& bounds) {
+    if (bounds.isEmpty()) return 0;
+    const bool isFlatAlongX = IsFlatAlong(extents, 0, SmallestExtentShare),
+               isFlatAlongY = IsFlatAlong(extents, 1, SmallestExtentShare);
+    if (isFlatAlongX && isFlatAlongY) return std::min(bounds.width(), bounds.height());
+    if (isFlatAlongX) return bounds.height() / extents.y();
+    if (isFlatAlongY) return bounds.width() / extents.x();
+    return std::min(bounds.width() / extents.x(), bounds.height() / extents.y());
+}
+
+}  // namespace
+
 void Clumper::AddStemFrames(const HairBaseSA& hair, int clump, const TargetHairContext& context,
                             const IPolygonMeshSA* mesh, Frames& frames) const {
     const auto [first, end] = GetStemRange(clump);
     const IHair* const pattern = GetPattern(clump);
     if (!pattern || first == end) return;
 
-    constexpr float SmallestExtent = 0.01f;
-    const Vector3f extents = GetPatternBounds(*pattern).dim();
-    const Vector2f size = Vector2f::Generate([&](int k) { return extents[k] < SmallestExtent ? 1 : extents[k]; });
-    const Box2f& bounds = clumpBounds_[clump];
-    const float scale = bounds.isEmpty() ? 0 : std::min(bounds.width() / size.x(), bounds.height() / size.y());
+    const float scale = GetPatternScale(GetPatternBounds(*pattern).dim(), clumpBounds_[clump]);
     const Xform3f placement = GetPatternTransform(Get<float>(ClumpPatternRotation), scale);
 
     for (int stem = first; stem < std::min(end, first + pattern->GetStrandCount()); ++stem) {

@@ -155,10 +155,11 @@ private:
         return settings;
     }
 
-    Place Locate(Span<const Xform3f> center, Span<const Vector3f> points, int point) const {
+    /// Where along the clump a point is pulled to; `measuresFromStarts` as `FindClosestSegmentIndex` takes it.
+    Place Locate(Span<const Xform3f> center, Span<const Vector3f> points, int point, bool measuresFromStarts) const {
         if (!attractsToClosest_) return {GetPointPosition(point, points.size()), point};
         float along = 0;
-        const int segment = FindClosestSegmentIndex(center, points[point], &along);
+        const int segment = FindClosestSegmentIndex(center, points[point], &along, measuresFromStarts);
         return {(static_cast<float>(segment) + along) / static_cast<float>(std::max(center.size() - 1, 1)), segment};
     }
 
@@ -181,7 +182,8 @@ private:
     void ClumpPoints(int strand, const Settings& settings, Span<const Xform3f> center, int stem,
                      Span<Vector3f> points) const {
         for (int point = 0; point < points.size(); ++point) {
-            const Pull pull = GetPull(strand, settings, Locate(center, points, point), points.size());
+            const Pull pull =
+                GetPull(strand, settings, Locate(center, points, point, Geometry::KeepsShared<blend>), points.size());
             points[point] = stem == NoStem ? FollowCenter<blend>(center, points[point], pull)
                                            : FollowStem<blend>(stem, point, points[point], pull);
         }

@@ -10,13 +10,13 @@
 namespace Quorvel::Plumara {
 namespace {
 
-/// The way that a vector leans across a unit normal; failing that the way of X, or of Y.
-Vector3f GetSlideDirection(const Vector3f& vector, const Vector3f& normal) {
-    for (const Vector3f& candidate : {vector, Vector3f(1, 0, 0)}) {
-        const Vector3f across = Cross(normal, Cross(candidate, normal));
-        if (across.length() > 1e-6f * candidate.length()) return across.normalized();
-    }
-    return Cross(normal, Vector3f(0, 1, 0)).normalized();
+/// The way that a segment from `start` leans across a unit normal; failing that the way of X, or of Y.
+Vector3f GetSlideDirection(const Vector3f& start, const Vector3f& segment, const Vector3f& normal) {
+    const Vector3f across = Cross(normal, Cross(segment, normal));
+    if (across.length() > 1e-6f * segment.length() &&
+        !IsLeanWithinRounding(across.length(), start, start + segment, HeadOnLeanSteps))
+        return across.normalized();
+    return GetWayAcrossHeadOn(normal);
 }
 
 /// Where a segment from `start` ends on a plane when it keeps its length and its lean; as near as it gets otherwise.
@@ -24,7 +24,8 @@ Vector3f LayOnPlane(const Vector3f& start, const Vector3f& segment, const Vector
                     const Vector3f& normal) {
     const float height = Dot(start - planePoint, normal);
     const float reachSquared = segment.lengthSquared() - height * height;
-    if (reachSquared > 0) return start - height * normal + std::sqrt(reachSquared) * GetSlideDirection(segment, normal);
+    if (reachSquared > 0)
+        return start - height * normal + std::sqrt(reachSquared) * GetSlideDirection(start, segment, normal);
     return start - std::copysign(segment.length(), height) * normal;
 }
 

@@ -227,13 +227,20 @@ void ResolveCollisions::ApplyToStrandStiffOrBend(const CollisionRays& rays, cons
     Turn(input, state.axis, state.angle, output);
     if (const auto hit = rays.FindFirstHit(output, Clearance::EverySegment)) {
         if (state.angle == 0) {
-            const Vector3f segment = output[hit->segment + 1] - output[hit->segment];
-            state.axis = NormalizedOrX(Cross(segment, hit->inwardNormal));
+            state.axis = GetTurnAxis(output[hit->segment], output[hit->segment + 1], hit->inwardNormal);
         }
         SearchFreeAngle(rays, normal, input, output, state);
     } else {
         RecoverAngle(rays, input, output, state);
     }
+}
+
+Vector3f ResolveCollisions::GetTurnAxis(const Vector3f& start, const Vector3f& end, const Vector3f& inwardNormal) {
+    const Vector3f axis = Cross(end - start, inwardNormal);
+    const float normalLength = inwardNormal.length();
+    if (!(normalLength > 0) || !IsLeanWithinRounding(axis.length() / normalLength, start, end, HeadOnLeanSteps))
+        return NormalizedOrX(axis);
+    return GetWayAcrossHeadOn(inwardNormal / normalLength);
 }
 
 void ResolveCollisions::LayDownFromInside(const Vector3f& normal, Span<const Vector3f> input, Span<Vector3f> output,

@@ -132,6 +132,11 @@ private:
         std::vector<float> weights;
     };
 
+    /// The axis that turns the segment from `start` to `end` away from a surface it meets, whose normal into it is
+    /// `inwardNormal`, of any length. A segment that meets it head on, within rounding of its ends, has no way of its
+    /// own to turn, and turns about X across the normal, or else Y, at any size alike.
+    static Vector3f GetTurnAxis(const Vector3f& start, const Vector3f& end, const Vector3f& inwardNormal);
+
     /// Turns `input` about the state's axis by `angle` into `output`, as the mode says.
     void Turn(Span<const Vector3f> input, const Vector3f& axis, float angle, Span<Vector3f> output) const;
 

@@ -133,7 +133,7 @@ bool ResolveCollisions::BendSoftSegments(const CollisionRays& rays, Span<Vector3
         const auto inwardNormal = rays.FindInwardNormal(shape[hit], shape[hit + 1], hit == 0 ? 1e-4f : 0.0f);
         if (!inwardNormal) continue;
         wasHit = true;
-        turns[hit].axis = NormalizedOrX(Cross(shape[hit + 1] - shape[hit], *inwardNormal));
+        turns[hit].axis = GetTurnAxis(shape[hit], shape[hit + 1], *inwardNormal);
         const int first = std::max(hit + 1 - affected, 0);
         std::vector<float>& weights = scratch.weights;
         weights.assign(hit + 1 - first, 0);

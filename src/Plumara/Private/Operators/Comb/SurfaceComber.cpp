@@ -35,6 +35,10 @@ Vector3f Flatten(const Vector3f& vector, const Vector3f& normal) {
     return Cross(normal, Cross(vector, normal));
 }
 
+/// A strand that leans from the surface's normal by less than this share of its length stands straight out: the way
+/// of so small a lean is the rounding of its points and of the normal, another one at each size of the mesh.
+constexpr float StraightOutLean = 1e-4f;
+
 }  // namespace
 
 /// Combs one strand at a time, from any number of threads.
@@ -102,9 +106,11 @@ private:
     float FindLongitude(int strand, const Geometry::Vector3i& corners, const Vector3f& lean, float chaos) const {
         const MeshSurfacePosition& root = roots_[strand];
         const Xform3f toStrand = frames_.empty() ? Xform3f::Identity() : Inverse(frames_[strand]);
+        // A strand that stands straight out has no way of its own along the surface, and takes its frame's X axis.
         const auto alongSurface = [&](const Vector3f& vector) {
-            return GetLongitude(
-                Flatten(vector, TransformVector(toStrand, mesh_.GetTriangleNormalDirection(root.faceIndex))));
+            const Vector3f normal = TransformVector(toStrand, mesh_.GetTriangleNormalDirection(root.faceIndex));
+            const Vector3f flat = Flatten(vector, normal);
+            return flat.length() > StraightOutLean * vector.length() * normal.lengthSquared() ? GetLongitude(flat) : 0;
         };
         const Vector3f field[] = {directions_[corners[0]], directions_[corners[1]], directions_[corners[2]]};
         float longitude = chaos + (comber_.Get<bool>(ApplyToDirection)

@@ -10,11 +10,22 @@
 #include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/StrandFactor.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
 
+/// A swing, an angle or a turn of a swing across a strand below this leaves the strand as it is.
 constexpr float Negligible = 1e-4f;
+
+/// How many float steps of the coordinates of its ends a strand's chord must be long to give it a direction.
+constexpr float ChordRoundingSteps = 8;
+
+/// Whether a chord from `root` to `tip` is long enough to have a way of its own: longer than the rounding where it
+/// lies, not than a fixed length, so that short strands, and strands at another size, swing as at their own size.
+bool HasDirection(const Vector3f& root, const Vector3f& tip) {
+    return IsBeyondRoundingBetween(Distance(root, tip), root, tip, ChordRoundingSteps);
+}
 
 Vector3f ProjectAcross(const Vector3f& vector, const Vector3f& direction) {
     return vector - Dot(direction, vector) * direction;
@@ -89,9 +100,9 @@ bool Oscillator::Apply(IHair& hair, const Xform3f& objectToWorld, float deltaTim
 
     const auto swing = [&](int strand, Span<Vector3f> points) {
         if (points.size() < 2 || status.IsHidden(strand) || status.IsFrozen(strand)) return;
-        const Vector3f tip = objectToWorld * points.back() / length,
-                       chord = tip - objectToWorld * points.front() / length;
-        if (!(chord.length() >= Negligible)) return;
+        const Vector3f tip = objectToWorld * points.back() / length, root = objectToWorld * points.front() / length;
+        if (!HasDirection(root, tip)) return;
+        const Vector3f chord = tip - root;
 
         StrandState& state = states_[strand];
         const Spring spring{Get<float>(Damping) * damping(strand), Get<float>(Stiffness) * stiffness(strand),

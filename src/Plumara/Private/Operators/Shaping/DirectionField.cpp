@@ -9,8 +9,9 @@
 namespace Quorvel::Plumara {
 namespace {
 
-/// A cell whose summed directions are shorter than this has no direction, and keeps its sum.
-constexpr float ShortestDirectionSum = 1e-7f;
+/// A cell whose summed directions are shorter than this share of a cell has no direction, and keeps its sum: a share,
+/// so that the field of hair at another size is the same field, scaled.
+constexpr float ShortestDirectionSumShare = 1e-7f;
 
 /// Whether a position in cells has a grid coordinate, with room to spare for the filter.
 bool IsOnGrid(const Vector3f& position) {
@@ -35,8 +36,10 @@ void DirectionField::AddStrand(Span<const Vector3f> points) {
 }
 
 void DirectionField::AddSegment(const Vector3f& start, const Vector3f& segment) {
-    // Carries the walk over a boundary, and is also the least that a segment must move along an axis to cross one.
+    // Carries the walk over a boundary, and is also the least share of a cell that a segment must move along an axis to
+    // cross one.
     constexpr float Nudge = 1e-4f;
+    const float leastMove = Nudge * cellSize_;
     for (float t = 0; t < 1;) {
         const float enter = t + Nudge;
         const Vector3f position = (start + enter * segment) / cellSize_;
@@ -44,7 +47,7 @@ void DirectionField::AddSegment(const Vector3f& start, const Vector3f& segment) 
         openvdb::Coord cell;
         for (int axis = 0; axis < 3; ++axis) {
             cell[axis] = static_cast<int>(std::floor(position[axis] + 0.5f));
-            if (std::abs(segment[axis]) <= Nudge) continue;
+            if (std::abs(segment[axis]) <= leastMove) continue;
             const float boundary = (std::floor(position[axis]) + (segment[axis] > 0 ? 1.0f : 0.0f)) * cellSize_;
             leave = std::min(leave, (boundary - start[axis]) / segment[axis]);
         }
@@ -57,7 +60,7 @@ void DirectionField::AddSegment(const Vector3f& start, const Vector3f& segment) 
 void DirectionField::Finish(int radius, int iterations) {
     for (auto cell = grid_->cells.beginValueOn(); cell; ++cell) {
         openvdb::Vec3s direction = *cell;
-        if (direction.normalize(ShortestDirectionSum)) cell.setValue(direction);
+        if (direction.normalize(ShortestDirectionSumShare * cellSize_)) cell.setValue(direction);
     }
     if (iterations > 0) openvdb::tools::Filter<openvdb::Vec3SGrid>(grid_->cells).mean(radius, iterations);
 }

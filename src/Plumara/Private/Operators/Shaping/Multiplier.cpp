@@ -6,6 +6,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Saturate.h"
 #include "Plumara/Private/Constants.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/HairSelectionStatus.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
@@ -132,6 +133,10 @@ void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* 
             if (preserveOriginalStrand && tuft.copyCount > 0) isGrounded[tuft.firstCopy] = false;
         InternalHairGrounder::UpdateSurfaceDependencies(*output, mesh, {0, true, false, std::move(isGrounded)});
     }
+    // The copies stand for the strands multiplied, as the fewer copies that a viewport shows stand for a render's: so
+    // operators that act by a strand's share of the longest shape each copy alike whatever the number of copies.
+    dynamic_cast<HairBaseSA&>(*output).SetReferenceLength(
+        dynamic_cast<const HairBaseSA&>(*input).GetLengthOfLongestInWhole());
     output->InvalidateGeometryCache();
 }
 

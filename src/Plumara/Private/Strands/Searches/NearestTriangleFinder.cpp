@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/Log.h"
@@ -127,6 +128,23 @@ bool NearestTriangleFinder::FindNearestTriangleWithin(const Vector3f& point, flo
     return true;
 }
 
+namespace {
+
+/// The centre of the circle through the corners of a triangle whose longest edge has that squared length. It is found
+/// on the triangle brought to about a unit's size by a power of two, which changes no bit of the result while nothing
+/// leaves a float's range, so that the fifth powers of the lengths that it takes neither underflow for a small
+/// triangle nor overflow for a large one.
+Vector3f GetCircumcenter(const Vector3f& a, const Vector3f& b, const Vector3f& c, float longestSquared) {
+    int exponent = 0;
+    std::frexp(std::sqrt(longestSquared), &exponent);
+    const Vector3f u = std::ldexp(1.0f, -exponent) * (a - c), v = std::ldexp(1.0f, -exponent) * (b - c),
+                   normal = Cross(u, v);
+    const Vector3f offset = Cross(v * u.lengthSquared() - u * v.lengthSquared(), normal) / (2 * normal.lengthSquared());
+    return c + std::ldexp(1.0f, exponent) * offset;
+}
+
+}  // namespace
+
 Geometry::Vector4f NearestTriangleFinder::GetMinimumBoundingSphere(const Vector3f& a, const Vector3f& b,
                                                                    const Vector3f& c) {
     const float ab = DistanceSquared(a, b), bc = DistanceSquared(b, c), ca = DistanceSquared(c, a);
@@ -135,14 +153,12 @@ Geometry::Vector4f NearestTriangleFinder::GetMinimumBoundingSphere(const Vector3
 
     // AB is the longest edge. Unless the angle at C is acute, it is the diameter; otherwise the sphere passes through
     // C.
-    // An angle this near a right one, in squared length, keeps AB as the diameter: the circumcentre of a nearly right
-    // triangle is found badly, and lies nearly at AB's middle anyway.
-    constexpr float RightAngleTolerance = 1e-5f;
+    // An angle this near a right one, as a share of AB's squared length, keeps AB as the diameter: the circumcentre of
+    // a nearly right triangle is found badly, and lies nearly at AB's middle anyway. A share, so that a triangle and
+    // its copy at another size have the same sphere, scaled, and the search meets them in the same order.
+    constexpr float RightAngleShare = 1e-5f;
     Vector3f center = (a + b) / 2;
-    if (ab + RightAngleTolerance < bc + ca) {
-        const Vector3f u = a - c, v = b - c, normal = Cross(u, v);
-        center = c + Cross(v * ca - u * bc, normal) / (2 * normal.lengthSquared());
-    }
+    if (ab + RightAngleShare * ab < bc + ca) center = GetCircumcenter(a, b, c, ab);
     return {center.x(), center.y(), center.z(), std::max(Distance(center, a), Distance(center, c))};
 }
 

@@ -1,0 +1,38 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Geometry/Native/Rounding.h"
+#include "NativeTools/Random.h"
+
+namespace Quorvel::Geometry {
+namespace {
+
+// The quick answer for points well apart is the answer of the full measure, for points near and far from the origin,
+// a float step apart or sharing coordinates, and for coordinates that are not numbers.
+TEST(Rounding, TellsPointsBeyondTheirRoundingAsTheFullMeasureDoes) {
+    UniformRandomGenerator random(11);
+    const float infinity = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    int beyond = 0, within = 0;
+    for (int pair = 0; pair < 200000; ++pair) {
+        const float out = std::pow(10.0f, 6 * random.GetNextSignedFloatValue());
+        const float apart = out * std::pow(10.0f, -8 + 4 * random.GetNextFloatValue());
+        const Vector3f a = Vector3f::Generate([&](int) { return out * random.GetNextSignedFloatValue(); });
+        Vector3f b = a + Vector3f::Generate([&](int) { return apart * random.GetNextSignedFloatValue(); });
+        const int kind = pair % 8;
+        if (kind == 1) b[pair % 3] = a[pair % 3];
+        if (kind == 2) b = a, b[pair % 3] = std::nextafter(a[pair % 3], infinity);
+        if (kind == 3) b = a;
+        if (kind == 4) b[pair % 3] = pair % 2 ? infinity : nan;
+        const float distance = Distance(a, b);
+        const bool isBeyond = distance > GetRoundingBetween(a, b, 8);
+        EXPECT_EQ(IsBeyondRoundingBetween(distance, a, b, 8), isBeyond) << a << " and " << b;
+        (isBeyond ? beyond : within) += 1;
+    }
+    EXPECT_GT(within, 20000);
+    EXPECT_GT(beyond, 20000);
+}
+
+}  // namespace
+}  // namespace Quorvel::Geometry
