@@ -29,12 +29,16 @@ DESCRIPTIONS = ROOT / "res/description"
 # What each modifier does, read from its code. Keyed by the description's name.
 SUMMARIES = {
     "OGuidesFromMeshModifier": "Starts a stack: plants roots on a mesh and grows a guide on each. Roots and strands "
-    "go stale separately, so a new length or a deformed mesh plants no new roots; the roots can also be kept in the node.",
+    "go stale separately, so a new length or a deformed mesh plants no new roots; the roots can also be kept in the "
+    "node. Planting new roots on a Selection that holds no faces, or on the mesh cut down to one, grows no guides, "
+    "and Guides from Mesh fails and says why; roots kept in the node stand whatever the selection.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to.",
     "OGuidesFromHairModifier": "Turns the strands that reach it, render hair or any others, into guides, one a strand, "
-    "so that operators that shape guides can follow. It needs operators above it.",
+    "so that operators that shape guides can follow. It needs operators above it. Behind a viewport that shows a "
+    "share of the strands, the guides are those of the share, so hair grown from them again shows other hair in the "
+    "viewport than in a render; Use Render Count in Viewport on the hair from guides above it makes them all.",
     "OHairFromGuidesModifier": "Turns guides into render hair: plants many roots, binds each to a few guides and blends "
     "their shapes. Roots can be frozen in the node, and partings drawn on the mesh keep guides apart.\n\n"
     "Render Count is the number of roots that the distribution aims at, not a count that it promises: the count grown "
@@ -45,15 +49,24 @@ SUMMARIES = {
     "the faces; Vertex, Face Center and Guides as Hair plant one root a vertex, face or guide whatever the count. Then "
     "a Distribution Map or Distribution Channel thins the roots where it is below one, Use Selection, Use Guide "
     "Proximity and Use Guide Faces leave out those away from the selection or the guides, and a guides' density "
-    "channel thins the roots of each guide.",
+    "channel thins the roots of each guide.\n\n"
+    "With the Circle guide area each guide blends within a circle through its nearest other guide, or of the Circle "
+    "Radius. A guide that stands where another one stands, as the copies of a Multiplier do unless it spreads them at "
+    "the root and attaches them to the surface, "
+    "has a circle of no size and takes no part. Where every guide does, or the radius is 0, nothing can grow, and Hair "
+    "from Guides fails and says why, as it does where its Selection holds no faces.",
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
-    "strand group and growth direction. Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
+    "strand group and growth direction. Added with a hair object or one of its operators selected, it goes into "
+    "that stack as any operator does; with nothing of a stack selected it comes in a new hair object of its own, "
+    "which a script's add_object puts under the parent that it names. "
+    "Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
     "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own, not a share of the "
     "render's hairs: they are numbered among themselves and lie elsewhere on the strip, but for the first strip's "
     "hairs of a random distribution, which are its first hairs of the render; so operators after it that read a "
     "strand's id or length, such as Curl, Frizz or Length's randomness, may shape them otherwise than any hair of the "
-    "render.",
+    "render. Curl and Frizz take a strand's share of the longest hair that the viewport grows, so where the hairs "
+    "differ in length even the first strip's hairs curl and frizz otherwise than the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
@@ -64,8 +77,13 @@ SUMMARIES = {
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
     "channels and a ramp can vary. The magnitude is that of the longest strand, and a shorter strand curls by its "
-    "share of that length. Behind hair from guides the longest strand is the longest guide, and behind a baked hair "
-    "modifier the longest baked strand, so that the viewport's share of the strands curls as the render's.",
+    "share of that length. Behind hair from guides the longest strand is the longest guide, behind a multiplier that "
+    "of the strands that reach it, and behind a baked hair modifier that of the stack that it baked, which its files' "
+    "strands take too, or else, as for hair read from files alone, the length that a file of ours records for the hair "
+    "that it was saved from (the longest guide behind hair from guides) or, in files that record none, the longest "
+    "baked strand; so the viewport's share "
+    "of the strands curls as the render's, and a strand longer than that length, such as a copy that spread or fluff "
+    "lengthens, curls by a share above one.",
     "OFrizzModifier": "Displaces the points of strands by noise, and those of a few outliers further. A strand is "
     "frizzed by its share of the longest strand's length, taken as curl takes it.",
     "OLengthModifier": "Scales, sets or randomises the length of strands, within a minimum and maximum. Cut or "
@@ -83,14 +101,19 @@ SUMMARIES = {
     "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own.",
-    "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects; "
-    "with its state kept, each frame's push starts from where the frame before left the strands, however often the "
-    "frame is computed, and an edit undone, or a render of the frame, gives the strands that stepping to it gave; a "
+    "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects, "
+    "keeping each segment's length by laying it across the surface the way it leans; a segment that points straight "
+    "into the surface, within rounding of its points, is laid along the hair object's X axis across it (or its Y "
+    "axis where the surface faces X). With its state kept, each frame's push starts from where the frame before left "
+    "the strands, however often the frame is computed, and an edit undone, or a render of the frame, gives the "
+    "strands that stepping to it gave; a "
     "step back in time starts afresh. Behind a viewport that shows a share of the strands, each strand of the render "
     "keeps the push of its id, and one that the viewport does not show is displaced as its nearest neighbours that it "
     "shows are.",
     "OSurfaceCombModifier": "Combs strands along their surface, towards or around sinks: points on the distribution "
-    "mesh, each with a direction, placed with the sink tool.",
+    "mesh, each with a direction, placed with the sink tool. With Apply to Direction off, each strand is combed the way "
+    "it leans across its surface, and one that stands straight out, within a ten-thousandth of its length, is combed "
+    "along its root's own X axis at any size.",
     "ONormalizeModifier": "Evens out the directions of neighbouring strands. With no Grid Size set, the grid spans the "
     "extent of the strands that its first computation sees, and that size is kept for the frames after it; behind a "
     "viewport that shows a share of the strands, that is the share's extent, and the render keeps it too. A strand's "
@@ -111,7 +134,11 @@ SUMMARIES = {
     "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
     "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
     "or copies, the earlier may be missing, and the later then keeps the hashed id there: operators that draw by id, "
-    "such as Frizz, shape it otherwise in the viewport than in a render.",
+    "such as Frizz, shape it otherwise in the viewport than in a render. Operators after it that act by a strand's "
+    "share of the longest strand, such as Curl and Frizz, take that of the strands that reach it, not of the copies, "
+    "so that the copies that the viewport shows are shaped as in a render; so does hair from guides grown from its "
+    "copies, which grows from those that the viewport shows, so with fewer copies of the guides than a render the "
+    "viewport's hair is other hair.",
     "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
     "it deforms.",
     "ORotateModifier": "Turns each strand about its own axis.",
@@ -125,8 +152,11 @@ SUMMARIES = {
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
     "or a render, starts the script afresh at that frame.",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
-    "and lets them recover from frame to frame. What each strand was pushed by is kept while the frames play forward, "
-    "and only there: every computation of a frame starts from what the frame before left, so an edit made and undone "
+    "and lets them recover from frame to frame. A strand turns away from the face it meets about the axis across its "
+    "segment and the face's normal; a segment that meets the face head on, within rounding of its points, turns about "
+    "the hair object's X axis across the normal (or its Y axis where the face faces X). What each strand was pushed "
+    "by is kept while the frames play forward, and only there: every computation of a frame starts from what the "
+    "frame before left, so an edit made and undone "
     "at a frame, to the modifier or to what it pushes against, gives the strands it gave before, and a render of the "
     "frame carries on from the same state. Behind a viewport that shows a share of the strands, each strand of the "
     "render keeps the push of its id, and one that the viewport does not show takes the turn and displacement of its "
@@ -136,7 +166,18 @@ SUMMARIES = {
     "and so does opening a saved scene, whose frame is then computed with nothing carried over. With Preserve "
     "Rotations off, every frame is computed from its input alone.",
     "OScatterModifier": "Replaces the strands that reach it by instances of reference strands: the output hair of the "
-    "hair objects in its list.",
+    "hair objects in its list. Output in the strands' own space keeps each strand on the mesh where its input strand "
+    "stands. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take that "
+    "of the longest strands of the whole input and references, so that a Reference instance that the viewport shows "
+    "is shaped as in a render. A reference hair that shows a share of its strands in the viewport is scattered as that "
+    "share there, and a share of the input's strands draws its Random choices in its own order, so some results "
+    "depend on which strands grow: with several references, a strand may take another one than in a render; with "
+    "Input each strand takes one root strand of a reference with the strands that hang from it, chosen among those "
+    "shown, so the viewport shows other instances, with other ids, than a render, and Proportional and Input Width "
+    "scale by the first strand and the size of what the reference shows; Adopt Input Shape and Envelop Average bend "
+    "each instance about the middle of the strands that its reference shows, and so place it elsewhere than a render; "
+    "an atlas is laid out for the strands shown. Use Render Count in Viewport on the hair from guides of the "
+    "references and of the input makes the viewport show what a render does.",
     "OGenerateStrandDataModifier": "Fills a channel, the groups, ids, widths, texture coordinates or rotations of the "
     "strands with generated values: a constant, random numbers, measures of the strands, distances to other objects, "
     "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
@@ -152,6 +193,23 @@ SUMMARIES = {
     "OAdoptExternalGuidesModifier": "Makes the strands follow the guides of another hair object: they are bound once "
     "to its reference guides at rest, and every evaluation moves them as its control guides have moved.",
     "ONoiseModifier": "Displaces strands by a field of noise over space and time, which can drift like wind.",
+}
+
+
+# Paragraphs that follow a modifier's summary, keyed as the summaries are.
+DETAILS = {
+    "OBakedHairModifier":
+    "A file that Plumara wrote keeps the frame of each strand's root and the length that the strands' shares are "
+    "taken of, and the strands read from it keep both, so that Curl and Frizz after Baked Hair wind each strand "
+    "as they wound it in the stack that was saved. Curves that another program wrote, and files saved before the "
+    "frames were kept, have no frames: their strands stand in the object's axes, and Curl and Frizz wind them "
+    "about those, in another plane than they may have been wound where they were saved. Grounding them on a mesh "
+    "gives them the frames of the surface.",
+    "OAnimationModifier":
+    "With Overwrite Input it plays the strands recorded in place of those that reach it, each in the frame that "
+    "its root had at the recorded frames, blended between them as the points are, so that Curl and Frizz after it "
+    "wind each strand as they wound it where it was recorded. Files written before the frames were kept, or by "
+    "another program, have none: their strands stand in the object's axes.",
 }
 
 # The folders of Modifiers/, in the order that the page shows them.
@@ -479,6 +537,8 @@ def write_modifier(lines, modifier, defaults):
     if not modifier.in_menu:
         summary += " It is not in the Add Operator menu."
     lines += [f"### {modifier.name}", "", summary, ""]
+    if modifier.description in DETAILS:
+        lines += [DETAILS[modifier.description], ""]
     for heading, members in sections.items():
         if heading and heading != modifier.name or len(sections) > 1:
             lines += [f"**{heading or 'General'}**", ""]
