@@ -112,8 +112,8 @@ protected:
         return counts;
     }
 
-    /// A card of 4 x 6 quads from `x` along x, scaled by `scale`, whose length across z doubles along its root side:
-    /// its hairs run from 6 to 12 units long, times `depth`.
+    /// A card of 4 x 6 quads from `x` along x, scaled by `scale`, rooted on its side at x, whose depth along z, times
+    /// `depth`, doubles from that side to the other: its hairs run slanted across it, each of its own length.
     static PolygonObject* AddUnevenStrip(double x, double scale, double depth = 1) {
         constexpr int Columns = 4, Rows = 6;
         auto object = PolygonObject::Alloc((Columns + 1) * (Rows + 1), Columns * Rows);
@@ -264,6 +264,8 @@ TEST_F(HairFromMeshStripsModifierTest, CurlAndFrizzShapeTheViewportsHairsAsTheRe
                     Edit(curl, CurlModifier::IsLengthDependent, shaper == LengthDependentCurl);
                     Edit(frizz, FrizzModifier::Amount, curls ? 0.0 : shaper == Frizz ? 0.5 * scale : 0.5);
                     Edit(frizz, FrizzModifier::IsLengthDependent, shaper == LengthDependentFrizz);
+                    // One shapes at a time: a render's hair measures its strands as they come to each operator.
+                    Edit(frizz, FrizzModifier::OutlierShare, curls ? 0.0 : 0.05);
                     const auto [gap, viewportCount] = GetViewportGap();
                     ASSERT_GT(viewportCount, 0u);
                     ASSERT_LT(viewportCount, 40u + 25u);
