@@ -66,8 +66,10 @@ SUMMARIES = {
     "render, and Vertex grows the same hairs in both; Uniform spreads the fewer hairs over "
     "the whole strip, so they lie elsewhere than the render's hairs of their ids, and operators after it that read a "
     "strand's id, such as Frizz or Length's randomness, shape them otherwise than any hair of the render. Curl and "
-    "Frizz take a strand's share of the longest hair that the viewport grows, so where a strip's hairs differ in "
-    "length even its random hairs curl and frizz otherwise than the same hairs of the render.",
+    "Frizz take a strand's share of the longest hair that a render grows, in the viewport as well, so a strip's "
+    "random and Vertex hairs curl and frizz as the same hairs of the render. A render measures its hairs as they "
+    "reach each operator, the viewport against that render's longest hair as grown: where an operator before Curl or "
+    "Frizz changes lengths (Length, or Curl before Frizz), they part by as much as it changed the longest hair.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
