@@ -346,9 +346,9 @@ TEST_F(HairFromMeshStrips, VolumePushesStrandsAlongTheNormals) {
     for (const Vector3f& point : GetAllVertices(hair)) EXPECT_NEAR(point.z(), 0, 1e-5);
 }
 
-// A viewport that grows a share of the hairs hands on the length of the longest hair that a render grows, the very
-// number that a render's hair gives, so that operators after it measure each hair against the same length; a render
-// hands on none and measures its own hairs. Strips have their own counts and distributions, volume and points.
+// A render, and a viewport that grows a share of the hairs, hand on the length of the longest hair that a render
+// grows, the very number that a render's hairs give, so that operators after it measure each hair against the same
+// length. Strips have their own counts and distributions, volume and points.
 TEST_F(HairFromMeshStrips, AShareOfTheHairsIsMeasuredAgainstTheLongestHairOfARender) {
     // Cards whose length doubles along their root side, so that every hair has its own length.
     StripMeshBuilder builder;
@@ -374,16 +374,16 @@ TEST_F(HairFromMeshStrips, AShareOfTheHairsIsMeasuredAgainstTheLongestHairOfARen
                 generator.SetHairsPerStripFraction(1);
                 generator.Invalidate(true, true);
                 ASSERT_TRUE(Validate());
-                EXPECT_EQ(hair.GetReferenceLength(), 0);
-                const float longest = hair.GetLengthOfLongestInWhole();
+                float longest = 0;
+                for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+                    longest = std::max(longest, hair.GetStrandLength(strand));
                 ASSERT_GT(longest, 0);
+                EXPECT_EQ(hair.GetReferenceLength(), longest);
                 for (const float share : {0.1f, 0.5f, 1.0f}) {
                     generator.SetHairsPerStripFraction(share);
                     generator.Invalidate(true, true);
                     ASSERT_TRUE(Validate());
-                    const bool isAll = distribution == Generator::PerVertex || share == 1;
-                    EXPECT_EQ(hair.GetReferenceLength(), isAll ? 0 : longest) << share;
-                    EXPECT_EQ(hair.GetLengthOfLongestInWhole(), longest) << share;
+                    EXPECT_EQ(hair.GetReferenceLength(), longest) << share;
                 }
             }
 }

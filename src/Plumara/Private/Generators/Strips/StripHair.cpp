@@ -60,8 +60,6 @@ struct Layout {
     std::int64_t renderCount = 0;
     /// Whether no strip grows more hairs than in a render.
     bool isShareOfRender = true;
-    /// Whether every strip grows the hairs that a render grows.
-    bool isRender = true;
 };
 
 /// What the strands of every strip are written to.
@@ -135,7 +133,6 @@ Layout LayOutStrips(const Generator& generator) {
         strip.renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
         layout.renderCount += strip.renderCount;
         layout.isShareOfRender = layout.isShareOfRender && strip.count <= strip.renderCount;
-        layout.isRender = layout.isRender && strip.count == strip.renderCount;
     }
     return layout;
 }
@@ -226,8 +223,7 @@ void GrowStrand(const StripSource& source, float t, float jitter, int strand, co
     if (!output.groups.empty()) output.groups[strand] = GetStrandGroup(source, edge);
 }
 
-/// Hands on the length that operators after the generator measure strands against: none where the hair is a
-/// render's, which measures its own strands.
+/// Hands on the length that operators after the generator measure strands against.
 void SetReferenceLength(IHair& hair, float length) {
     if (auto* measured = dynamic_cast<HairBaseSA*>(&hair)) measured->SetReferenceLength(length);
 }
@@ -405,9 +401,10 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
         MakeRandomContext(OperatorType::HairFromMeshStrips, 0, Get<int>(RandomSeed));
     const Xform3f worldToHair = Inverse(hairToWorld);
     const ConstantRamp flat;
-    // A viewport that grows another number of hairs than a render stands for the render's hairs: operators after it
-    // that take a strand's share of the longest, such as curl and frizz, take that of the longest hair of a render.
-    std::vector<float> longestOfStrips(layout.isRender ? 0 : stripData_.size(), 0.0f);
+    // Operators after it that take a strand's share of the longest, such as curl and frizz, take that of the longest
+    // hair of a render as it is grown, in a render and in a viewport that grows another number of hairs alike, as
+    // they take the longest guide behind hair from guides.
+    std::vector<float> longestOfStrips(stripData_.size(), 0.0f);
     ParallelForEach(0, int(stripData_.size()), [&](int s) {
         if (!NamesMesh(*this, s)) return;
         const std::uint64_t key = GetStripKey(*this, s);
@@ -415,7 +412,6 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
         const StripSource source = MakeStripSource(*this, s, worldToHair, GetVolumeRamp(*this, key, curve, flat));
         RefreshDisplayData(stripData_[s], source, pointCount);
         GrowStripStrands(source, layout.strips[s], randomContext, key, output);
-        if (layout.isRender) return;
         std::vector<Vector3f> scratch;
         longestOfStrips[s] = GetLongestRenderHair(source, layout.strips[s], randomContext, key, output, scratch);
     });

@@ -19,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Host/HostShapes.h"
@@ -229,16 +230,19 @@ TEST_F(HairFromMeshStripsModifierTest, TheViewportsRandomHairsAreTheRendersHairs
     }
 }
 
-// Curl and frizz shape a strand by its share of the longest hair: in the viewport, that of the longest hair that a
-// render grows, so that on strips whose hairs differ in length each hair of the viewport is shaped as the render's hair
-// of its id, at every scale, beside strips of their own counts and distributions.
+// Curl and frizz shape a strand by its share of the longest hair: that of the longest hair that a render grows, in the
+// viewport and in a render alike, so that on strips whose hairs differ in length each hair of the viewport is shaped
+// as the render's hair of its id, at every scale, beside strips of their own counts and distributions, and behind a
+// Length and one another, which change the lengths of the hairs that reach them.
 TEST_F(HairFromMeshStripsModifierTest, CurlAndFrizzShapeTheViewportsHairsAsTheRendersHairsOfTheirIds) {
+    BaseObject* length = groom_.Add(PluginId::LengthModifier);
     BaseObject* curl = groom_.Add(PluginId::CurlModifier);
     BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
     Evaluate();
     Edit(modifier_, M::HairsPerStrip, 40);
     Edit(modifier_, M::ViewportFraction, 0.1);
-    enum Shaper { Curl, LengthDependentCurl, Frizz, LengthDependentFrizz };
+    Edit(length, LengthModifier::Randomize, 0.4);
+    enum Shaper { Curl, LengthDependentCurl, Frizz, LengthDependentFrizz, CurlThenFrizz };
     for (const double scale : {1.0, 7.3}) {
         PolygonObject* first = AddUnevenStrip(0, scale);
         // The second strip's hairs are all shorter than the first's longest.
@@ -255,17 +259,19 @@ TEST_F(HairFromMeshStripsModifierTest, CurlAndFrizzShapeTheViewportsHairsAsTheRe
             Edit(modifier_, M::StripDistribution, secondDistribution == -1 ? distribution : secondDistribution);
             for (const int pointCount : {5, M::Generator::PointPerEdgeRing}) {
                 Edit(modifier_, M::PointsPerStrand, pointCount);
-                for (const Shaper shaper : {Curl, LengthDependentCurl, Frizz, LengthDependentFrizz}) {
+                for (const Shaper shaper : {Curl, LengthDependentCurl, Frizz, LengthDependentFrizz, CurlThenFrizz}) {
                     SCOPED_TRACE(testing::Message()
                                  << "scale " << scale << ", distribution " << distribution << "/" << secondDistribution
                                  << ", points " << pointCount << ", shaper " << shaper);
-                    const bool curls = shaper == Curl || shaper == LengthDependentCurl;
+                    const bool curls = shaper == Curl || shaper == LengthDependentCurl || shaper == CurlThenFrizz;
+                    const bool frizzes = !curls || shaper == CurlThenFrizz;
                     Edit(curl, CurlModifier::Magnitude, curls ? 0.3 * scale : 0.0);
                     Edit(curl, CurlModifier::IsLengthDependent, shaper == LengthDependentCurl);
-                    Edit(frizz, FrizzModifier::Amount, curls ? 0.0 : shaper == Frizz ? 0.5 * scale : 0.5);
+                    Edit(frizz, FrizzModifier::Amount,
+                         !frizzes                         ? 0.0
+                         : shaper == LengthDependentFrizz ? 0.5
+                                                          : 0.5 * scale);
                     Edit(frizz, FrizzModifier::IsLengthDependent, shaper == LengthDependentFrizz);
-                    // One shapes at a time: a render's hair measures its strands as they come to each operator.
-                    Edit(frizz, FrizzModifier::OutlierShare, curls ? 0.0 : 0.05);
                     const auto [gap, viewportCount] = GetViewportGap();
                     ASSERT_GT(viewportCount, 0u);
                     ASSERT_LT(viewportCount, 40u + 25u);
