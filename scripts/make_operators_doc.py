@@ -66,8 +66,9 @@ SUMMARIES = {
     "render, and Vertex grows the same hairs in both; Uniform spreads the fewer hairs over "
     "the whole strip, so they lie elsewhere than the render's hairs of their ids, and operators after it that read a "
     "strand's id, such as Frizz or Length's randomness, shape them otherwise than any hair of the render. Curl and "
-    "Frizz take a strand's share of the longest hair that the viewport grows, so where a strip's hairs differ in "
-    "length even its random hairs curl and frizz otherwise than the same hairs of the render.",
+    "Frizz take a strand's share of the longest hair that a render grows, as it is grown, in the viewport and in a "
+    "render alike, as they take the longest guide behind hair from guides, and also where an operator between "
+    "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
@@ -78,8 +79,8 @@ SUMMARIES = {
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
     "channels and a ramp can vary. The magnitude is that of the longest strand, and a shorter strand curls by its "
-    "share of that length. Behind hair from guides the longest strand is the longest guide, behind a multiplier that "
-    "of the strands that reach it, and behind a baked hair modifier that of the stack that it baked, which its files' "
+    "share of that length. Behind hair from guides the longest strand is the longest guide, behind hair from mesh "
+    "strips the longest hair that a render grows, behind a multiplier that of the strands that reach it, and behind a baked hair modifier that of the stack that it baked, which its files' "
     "strands take too, or else, as for hair read from files alone, the length that a file of ours records for the hair "
     "that it was saved from (the longest guide behind hair from guides) or, in files that record none, the longest "
     "baked strand; so the viewport's share "

@@ -51,12 +51,28 @@ void GrowStrands(benchmark::State& state) {
     state.counters["strands"] = hair.GetStrandCount();
 }
 
+/// The same strips in a viewport that shows a tenth of their hairs.
+void GrowViewportStrands(benchmark::State& state) {
+    Generator generator;
+    generator.stripHostMeshes_ = {{ManyStrips(int(state.range(0))), 1, Xform3f::Identity()}};
+    generator.SetParameterValue(Generator::Volume, 0.5f);
+    generator.SetUsingMaterialIdsAsStrandGroups(true);
+    generator.SetHairsPerStripFraction(0.1f);
+    TestHair hair;
+    for (auto _ : state) {
+        generator.Invalidate(true, false);
+        if (!generator.Validate(hair, Xform3f::Identity())) state.SkipWithError("no strips");
+    }
+    state.counters["strands"] = hair.GetStrandCount();
+}
+
 void UseStripCounts(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(1'000)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(DetectStrips)->Name("Engine/DetectStrips")->Apply(UseStripCounts);
 BENCHMARK(GrowStrands)->Name("Engine/GrowStrandsOnStrips")->Apply(UseStripCounts);
+BENCHMARK(GrowViewportStrands)->Name("Engine/GrowViewportStrandsOnStrips")->Apply(UseStripCounts);
 
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -346,6 +346,48 @@ TEST_F(HairFromMeshStrips, VolumePushesStrandsAlongTheNormals) {
     for (const Vector3f& point : GetAllVertices(hair)) EXPECT_NEAR(point.z(), 0, 1e-5);
 }
 
+// A render, and a viewport that grows a share of the hairs, hand on the length of the longest hair that a render
+// grows, the very number that a render's hairs give, so that operators after it measure each hair against the same
+// length. Strips have their own counts and distributions, volume and points.
+TEST_F(HairFromMeshStrips, AShareOfTheHairsIsMeasuredAgainstTheLongestHairOfARender) {
+    // Cards whose length doubles along their root side, so that every hair has its own length.
+    StripMeshBuilder builder;
+    for (int card = 0; card < 3; ++card) {
+        const int first = builder.AddCard(4, 6, {float(card) * 6, 0, 0});
+        for (int k = 0; k < 35; ++k) builder.vertices[first + k][1] *= 1 + float(k % 5) / 4 * float(card + 1) / 3;
+    }
+    SetMeshes({builder});
+    generator.SetParameterValue(Generator::HairsPerStripCount, 40);
+    generator.SetParameterValue(Generator::Volume, 0.3f);
+    // The second strip of the first mesh, whose host id is 1.
+    const std::uint64_t second = (std::uint64_t(1) << 32) | 1;
+    generator.hairsPerStripOverrides_[second] = 25;
+    for (const int distribution : {Generator::Random, Generator::Even, Generator::PerVertex})
+        for (const int secondDistribution : {-1, int(Generator::PerVertex)})
+            for (const int pointCount : {5, Generator::PointPerEdgeRing}) {
+                SCOPED_TRACE(testing::Message() << distribution << "/" << secondDistribution << ", " << pointCount);
+                generator.SetParameterValue(Generator::Distribution, distribution);
+                generator.SetParameterValue(Generator::PointsPerStrandCount, pointCount);
+                generator.distributionOverrides_.erase(second);
+                if (secondDistribution != -1)
+                    generator.distributionOverrides_[second] = Generator::DistributionMethod(secondDistribution);
+                generator.SetHairsPerStripFraction(1);
+                generator.Invalidate(true, true);
+                ASSERT_TRUE(Validate());
+                float longest = 0;
+                for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
+                    longest = std::max(longest, hair.GetStrandLength(strand));
+                ASSERT_GT(longest, 0);
+                EXPECT_EQ(hair.GetReferenceLength(), longest);
+                for (const float share : {0.1f, 0.5f, 1.0f}) {
+                    generator.SetHairsPerStripFraction(share);
+                    generator.Invalidate(true, true);
+                    ASSERT_TRUE(Validate());
+                    EXPECT_EQ(hair.GetReferenceLength(), longest) << share;
+                }
+            }
+}
+
 TEST_F(HairFromMeshStrips, StripsDoNotDependOnEachOther) {
     StripMeshBuilder first, second;
     first.AddCard(1, 5);

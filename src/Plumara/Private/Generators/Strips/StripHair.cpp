@@ -1,5 +1,6 @@
 // Growing strands across the prepared strips: from the root ring over every ring to the opposite boundary.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "Plumara/Private/Generators/Strips/HairFromMeshStripsGenerator.h"
 #include "Plumara/Private/Generators/Strips/RingBlend.h"
 #include "Plumara/Private/Generators/Strips/StripMeshData.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
@@ -43,6 +45,8 @@ float PointParameter(int k, int pointCount) {
 struct StripStrands {
     int first = 0;
     int count = 0;
+    /// The number of hairs that a render grows on the strip.
+    int renderCount = 0;
     /// The id of the strip's first hair: where that hair stands among a render's hairs.
     std::int64_t firstId = 0;
     Generator::DistributionMethod distribution = Generator::Random;
@@ -126,9 +130,9 @@ Layout LayOutStrips(const Generator& generator) {
         strip.count =
             isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, generator.hairsPerStripFraction_);
         layout.strandCount += strip.count;
-        const int renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
-        layout.renderCount += renderCount;
-        layout.isShareOfRender = layout.isShareOfRender && strip.count <= renderCount;
+        strip.renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
+        layout.renderCount += strip.renderCount;
+        layout.isShareOfRender = layout.isShareOfRender && strip.count <= strip.renderCount;
     }
     return layout;
 }
@@ -181,11 +185,10 @@ int GetStrandGroup(const StripSource& source, int edge) {
                                                                : source.stripIndex;
 }
 
-/// One strand from its root at t across the strip, in its own frame.
-void GrowStrand(const StripSource& source, float t, float jitter, int strand, const Output& output) {
+/// The points of one strand from its root at t across the strip, in its own frame; its frame and its root edge.
+std::pair<Xform3f, int> GrowPoints(const StripSource& source, float t, float jitter, Span<Vector3f> points) {
     const std::vector<std::vector<int>>& rings = source.data.vertexRings;
-    const int pointCount = output.pointCount;
-    const Span<Vector3f> points = output.points.subspan(strand * pointCount, pointCount);
+    const int pointCount = points.size();
     const bool hasVolume = source.volume > 0 && source.normals.count > 0;
     for (int k = 0; k < pointCount; ++k) {
         const float u = PointParameter(k, pointCount);
@@ -196,11 +199,18 @@ void GrowStrand(const StripSource& source, float t, float jitter, int strand, co
         }
     }
 
-    const auto [strandToHair, edge] = GetRootFrame(source, t, points[0]);
-    const Xform3f hairToStrand = Inverse(strandToHair);
-    output.transforms[strand] = strandToHair;
+    const std::pair<Xform3f, int> frame = GetRootFrame(source, t, points[0]);
+    const Xform3f hairToStrand = Inverse(frame.first);
     for (Vector3f& point : points) point = hairToStrand * (source.meshToHair * point);
+    return frame;
+}
 
+/// One strand from its root at t across the strip, in its own frame.
+void GrowStrand(const StripSource& source, float t, float jitter, int strand, const Output& output) {
+    const int pointCount = output.pointCount;
+    const auto [strandToHair, edge] =
+        GrowPoints(source, t, jitter, output.points.subspan(strand * pointCount, pointCount));
+    output.transforms[strand] = strandToHair;
     if (!output.textureCoordinates.empty()) {
         const Span<Vector3f> coordinates = output.textureCoordinates.subspan(strand * pointCount, pointCount);
         for (int k = 0; k < pointCount; ++k) {
@@ -213,9 +223,15 @@ void GrowStrand(const StripSource& source, float t, float jitter, int strand, co
     if (!output.groups.empty()) output.groups[strand] = GetStrandGroup(source, edge);
 }
 
+/// Hands on the length that operators after the generator measure strands against.
+void SetReferenceLength(IHair& hair, float length) {
+    if (auto* measured = dynamic_cast<HairBaseSA*>(&hair)) measured->SetReferenceLength(length);
+}
+
 void ClearHair(IHair& hair) {
     hair.SetStrandCount(0);
     hair.SetVertexCount(0);
+    SetReferenceLength(hair, 0);
 }
 
 /// Gives the hair one strand of `pointCount` points for each place of the layout, unless it has them already. True
@@ -267,6 +283,11 @@ StripSource MakeStripSource(const Generator& generator, int s, const Xform3f& wo
             Find(generator.strandGroupOverrides_, key)};
 }
 
+/// Where hair j of `count` roots across the strip, for its draw from the strip's random stream.
+float GetRootParameter(Generator::DistributionMethod distribution, int j, int count, float draw) {
+    return distribution == Generator::Random ? draw : count == 1 ? 0.5f : float(j) / float(count - 1);
+}
+
 /// The strands of one strip. Its random stream restarts with its key, so that strips are independent of each other
 /// and of threads.
 void GrowStripStrands(const StripSource& source, const StripStrands& strip, const RandomGeneratorContext& context,
@@ -277,11 +298,43 @@ void GrowStripStrands(const StripSource& source, const StripStrands& strip, cons
         // Both numbers are drawn for every strand, so that the jitter does not depend on the method.
         const float draw = random.GetNextFloatValue();
         const float jitter = random.GetNextSignedFloatValue();
-        const float t = strip.distribution == Generator::Random ? draw
-                        : strip.count == 1                      ? 0.5f
-                                                                : float(j) / float(strip.count - 1);
-        GrowStrand(source, t, jitter, strip.first + j, output);
+        GrowStrand(source, GetRootParameter(strip.distribution, j, strip.count, draw), jitter, strip.first + j, output);
     }
+}
+
+/// A strand's length along its points, summed as the hair sums it.
+float GetPolylineLength(Span<const Vector3f> points) {
+    float length = 0;
+    for (int k = 1; k < points.size(); ++k) length += Distance(points[k], points[k - 1]);
+    return length;
+}
+
+/// The length of the longest hair that a render grows on a strip whose strands are grown, as the hair measures it.
+/// A render's hair j has the draws and the root of the strip's hair j wherever the strip grows the render's count or
+/// places its roots at random, so those hairs are measured where they were grown; the rest are grown again, one at a
+/// time, into `scratch` and not kept.
+float GetLongestRenderHair(const StripSource& source, const StripStrands& strip, const RandomGeneratorContext& context,
+                           std::uint64_t key, const Output& output, std::vector<Vector3f>& scratch) {
+    const int pointCount = output.pointCount;
+    const int grownCount =
+        strip.distribution == Generator::Random || strip.count == strip.renderCount ? strip.count : 0;
+    float longest = 0;
+    for (int j = 0; j < std::min(grownCount, strip.renderCount); ++j)
+        longest =
+            std::max(longest, GetPolylineLength(output.points.subspan((strip.first + j) * pointCount, pointCount)));
+    if (grownCount >= strip.renderCount) return longest;
+
+    scratch.resize(pointCount);
+    UniformRandomGenerator random(context);
+    random.RestartWithIndex64(key);
+    for (int j = 0; j < strip.renderCount; ++j) {
+        const float draw = random.GetNextFloatValue();
+        const float jitter = random.GetNextSignedFloatValue();
+        if (j < grownCount) continue;
+        GrowPoints(source, GetRootParameter(strip.distribution, j, strip.renderCount, draw), jitter, scratch);
+        longest = std::max(longest, GetPolylineLength(scratch));
+    }
+    return longest;
 }
 
 /// Numbers each strip's hairs from where the strip starts among a render's hairs, so that a viewport that shows a share
@@ -348,6 +401,10 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
         MakeRandomContext(OperatorType::HairFromMeshStrips, 0, Get<int>(RandomSeed));
     const Xform3f worldToHair = Inverse(hairToWorld);
     const ConstantRamp flat;
+    // Operators after it that take a strand's share of the longest, such as curl and frizz, take that of the longest
+    // hair of a render as it is grown, in a render and in a viewport that grows another number of hairs alike, as
+    // they take the longest guide behind hair from guides.
+    std::vector<float> longestOfStrips(stripData_.size(), 0.0f);
     ParallelForEach(0, int(stripData_.size()), [&](int s) {
         if (!NamesMesh(*this, s)) return;
         const std::uint64_t key = GetStripKey(*this, s);
@@ -355,7 +412,12 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
         const StripSource source = MakeStripSource(*this, s, worldToHair, GetVolumeRamp(*this, key, curve, flat));
         RefreshDisplayData(stripData_[s], source, pointCount);
         GrowStripStrands(source, layout.strips[s], randomContext, key, output);
+        std::vector<Vector3f> scratch;
+        longestOfStrips[s] = GetLongestRenderHair(source, layout.strips[s], randomContext, key, output, scratch);
     });
+    float longest = 0;
+    for (const float length : longestOfStrips) longest = std::max(longest, length);
+    SetReferenceLength(hair, longest);
 
     WriteStrandIds(hair, layout, strandCount);
     if (Get<bool>(AddStripIdChannel) && strandCount > 0) WriteStripIdChannel(hair, layout);

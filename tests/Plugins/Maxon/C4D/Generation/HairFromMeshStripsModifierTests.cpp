@@ -6,6 +6,7 @@
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Tags/SelectionTag.h"
@@ -16,7 +17,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -108,6 +113,42 @@ protected:
         return counts;
     }
 
+    /// A card of 4 x 6 quads from `x` along x, scaled by `scale`, rooted on its side at x, whose depth along z, times
+    /// `depth`, doubles from that side to the other: its hairs run slanted across it, each of its own length.
+    static PolygonObject* AddUnevenStrip(double x, double scale, double depth = 1) {
+        constexpr int Columns = 4, Rows = 6;
+        auto object = PolygonObject::Alloc((Columns + 1) * (Rows + 1), Columns * Rows);
+        const auto at = [](int column, int row) { return row * (Columns + 1) + column; };
+        for (int row = 0; row <= Rows; ++row)
+            for (int column = 0; column <= Columns; ++column)
+                object->GetPointW()[at(column, row)] =
+                    Vector(x + column, 0, row * depth * (1 + double(column) / Columns)) * scale;
+        for (int row = 0; row < Rows; ++row)
+            for (int column = 0; column < Columns; ++column)
+                object->GetPolygonW()[row * Columns + column] = {at(column, row), at(column + 1, row),
+                                                                 at(column + 1, row + 1), at(column, row + 1)};
+        return Doc().InsertObject(std::move(object));
+    }
+
+    /// The largest distance between a point of a viewport's strand of the groom and that point of the render's strand
+    /// of its id, and the number of the viewport's strands.
+    std::pair<float, size_t> GetViewportGap() const {
+        std::map<unsigned, std::vector<Geometry::Vector3f>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        float largest = 0;
+        for (const auto& [id, points] : viewport) {
+            const auto there = render.find(id);
+            if (there == render.end() || there->second.size() != points.size()) return {INFINITY, viewport.size()};
+            for (size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], there->second[point]));
+        }
+        return {largest, viewport.size()};
+    }
+
     /// The roots in world space.
     std::vector<Vector> GetWorldRoots() const {
         std::vector<Vector> roots;
@@ -187,6 +228,88 @@ TEST_F(HairFromMeshStripsModifierTest, TheViewportsRandomHairsAreTheRendersHairs
             EXPECT_EQ(points, render.at(id)) << share << " " << id;
         }
     }
+}
+
+// Curl and frizz shape a strand by its share of the longest hair: that of the longest hair that a render grows, in the
+// viewport and in a render alike, so that on strips whose hairs differ in length each hair of the viewport is shaped
+// as the render's hair of its id, at every scale, beside strips of their own counts and distributions, and behind a
+// Length and one another, which change the lengths of the hairs that reach them.
+TEST_F(HairFromMeshStripsModifierTest, CurlAndFrizzShapeTheViewportsHairsAsTheRendersHairsOfTheirIds) {
+    BaseObject* length = groom_.Add(PluginId::LengthModifier);
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
+    Evaluate();
+    Edit(modifier_, M::HairsPerStrip, 40);
+    Edit(modifier_, M::ViewportFraction, 0.1);
+    Edit(length, LengthModifier::Randomize, 0.4);
+    enum Shaper { Curl, LengthDependentCurl, Frizz, LengthDependentFrizz, CurlThenFrizz };
+    for (const double scale : {1.0, 7.3}) {
+        PolygonObject* first = AddUnevenStrip(0, scale);
+        // The second strip's hairs are all shorter than the first's longest.
+        PolygonObject* second = AddUnevenStrip(6, scale, 0.5);
+        SetStrips({{first}, {second}});
+        // The second strip grows 25 hairs of its own, of the generator's distribution or on its vertices.
+        Select({second});
+        Edit(modifier_, M::StripHairCount, 25);
+        for (const auto& [distribution, secondDistribution] :
+             std::initializer_list<std::pair<int, int>>{{M::Generator::Random, -1},
+                                                        {M::Generator::Random, M::Generator::PerVertex},
+                                                        {M::Generator::PerVertex, -1}}) {
+            Edit(modifier_, M::Distribution, distribution);
+            Edit(modifier_, M::StripDistribution, secondDistribution == -1 ? distribution : secondDistribution);
+            for (const int pointCount : {5, M::Generator::PointPerEdgeRing}) {
+                Edit(modifier_, M::PointsPerStrand, pointCount);
+                for (const Shaper shaper : {Curl, LengthDependentCurl, Frizz, LengthDependentFrizz, CurlThenFrizz}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "scale " << scale << ", distribution " << distribution << "/" << secondDistribution
+                                 << ", points " << pointCount << ", shaper " << shaper);
+                    const bool curls = shaper == Curl || shaper == LengthDependentCurl || shaper == CurlThenFrizz;
+                    const bool frizzes = !curls || shaper == CurlThenFrizz;
+                    Edit(curl, CurlModifier::Magnitude, curls ? 0.3 * scale : 0.0);
+                    Edit(curl, CurlModifier::IsLengthDependent, shaper == LengthDependentCurl);
+                    Edit(frizz, FrizzModifier::Amount,
+                         !frizzes                         ? 0.0
+                         : shaper == LengthDependentFrizz ? 0.5
+                                                          : 0.5 * scale);
+                    Edit(frizz, FrizzModifier::IsLengthDependent, shaper == LengthDependentFrizz);
+                    const auto [gap, viewportCount] = GetViewportGap();
+                    ASSERT_GT(viewportCount, 0u);
+                    ASSERT_LT(viewportCount, 40u + 25u);
+                    EXPECT_LT(gap, 1e-5 * scale);
+                }
+            }
+        }
+        // The strips' hairs differ in length, as they must to tell the longest of the viewport from the render's.
+        const std::shared_ptr<Hair> hair = GetHair();
+        float shortest = INFINITY, longest = 0;
+        for (const auto& points : GetAllStrands(*hair)) {
+            float length = 0;
+            for (size_t k = 1; k < points.size(); ++k) length += Distance(points[k], points[k - 1]);
+            shortest = std::min(shortest, length), longest = std::max(longest, length);
+        }
+        EXPECT_GT(longest, 1.5f * shortest);
+        first->Remove().reset();
+        second->Remove().reset();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Guides grown from the strips' hairs stand for the render's guides of their ids too.
+TEST_F(HairFromMeshStripsModifierTest, GuidesFromTheStripsHairsCurlAndFrizzAsTheRendersGuides) {
+    groom_.Add(PluginId::GuidesFromHairModifier);
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
+    Evaluate();
+    Edit(modifier_, M::HairsPerStrip, 40);
+    Edit(modifier_, M::ViewportFraction, 0.1);
+    Edit(curl, CurlModifier::Magnitude, 0.3);
+    Edit(frizz, FrizzModifier::Amount, 0.5);
+    Edit(frizz, FrizzModifier::IsLengthDependent, true);
+    SetStrips({{AddUnevenStrip(0, 1)}, {AddUnevenStrip(6, 1)}});
+    const auto [gap, viewportCount] = GetViewportGap();
+    EXPECT_EQ(viewportCount, 8u);
+    EXPECT_LT(gap, 1e-5);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 TEST_F(HairFromMeshStripsModifierTest, TheMaterialSelectionsOfAStripGiveItsStrandGroups) {
