@@ -209,7 +209,14 @@ DETAILS = {
     "With Overwrite Input it plays the strands recorded in place of those that reach it, each in the frame that "
     "its root had at the recorded frames, blended between them as the points are, so that Curl and Frizz after it "
     "wind each strand as they wound it where it was recorded. Files written before the frames were kept, or by "
-    "another program, have none: their strands stand in the object's axes.",
+    "another program, have none: their strands stand in the object's axes, and so do recorded frames whose hair had "
+    "none. "
+    "The file also keeps the length that the recorded strands were measured against, where they were a share of a "
+    "larger whole (the longest strand of that whole, taken at the first recorded frame), and in either mode the "
+    "strands played are measured against it: Curl and Frizz after the cache shape them alike in the viewport, in a "
+    "render and in a reopened scene. Each file of a sequence gives its own. Strands recorded as a whole of their own, "
+    "or read from a file without that length, keep the length of the strands that they move; in place of them they "
+    "stand for themselves, and a share of them for all that the cache holds.",
 }
 
 # The folders of Modifiers/, in the order that the page shows them.
