@@ -646,25 +646,29 @@ TEST_F(ReloadedHair, AnimationCacheTakesOnlyLengthsAndFramesThatFit) {
 }
 
 // A sequence whose files stand for wholes of different lengths plays each frame against its own file's length,
-// whichever file was read first.
+// whichever file was read first, from either kind of archive.
 TEST_F(ReloadedHair, AnimationCacheSequencePlaysEachFileAgainstItsOwnLength) {
     TestHair first = MakeGroom(ball), second = MakeGroom(ball);
     second.SetReferenceLength(40);
-    exporter.filePath = folder.WideFile("lengths.#.abc");
     exporter.evaluator = [&](void*, double time, float, bool&) {
         return AlembicExporter::AlembicNodeState{time == 0 ? &first : &second};
     };
-    ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24}));
-    for (const std::vector<int>& order : {std::vector{0, 1}, std::vector{1, 0}}) {
-        HairAnimationCache loaded;
-        SetUpCache(loaded, folder.WideFile("lengths.#.abc"), true);
-        for (const int frame : order) ASSERT_TRUE(loaded.Load(frame));
-        for (const int frame : {0, 1}) {
-            TestHair played = first;
-            HairAnimationCache::HairEvaluationContext context;
-            loaded.Evaluate(frame / 24.0f, played, context, nullptr, 0.5f);
-            EXPECT_NEAR(played.GetLengthOfLongestInWhole(), frame == 0 ? 30 : 40, 1e-4f)
-                << "frame " << frame << ", first read " << order[0];
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        exporter.format = format;
+        const std::wstring path = folder.WideFile(format == AlembicExporter::Hdf5 ? "hdf5.#.abc" : "ogawa.#.abc");
+        exporter.filePath = path;
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24}));
+        for (const std::vector<int>& order : {std::vector{0, 1}, std::vector{1, 0}}) {
+            HairAnimationCache loaded;
+            SetUpCache(loaded, path, true);
+            for (const int frame : order) ASSERT_TRUE(loaded.Load(frame));
+            for (const int frame : {0, 1}) {
+                TestHair played = first;
+                HairAnimationCache::HairEvaluationContext context;
+                loaded.Evaluate(frame / 24.0f, played, context, nullptr, 0.5f);
+                EXPECT_NEAR(played.GetLengthOfLongestInWhole(), frame == 0 ? 30 : 40, 1e-4f)
+                    << "format " << format << ", frame " << frame << ", first read " << order[0];
+            }
         }
     }
 }
