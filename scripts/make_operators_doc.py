@@ -61,12 +61,13 @@ SUMMARIES = {
     "that stack as any operator does; with nothing of a stack selected it comes in a new hair object of its own, "
     "which a script's add_object puts under the parent that it names. "
     "Points per Strand -1 puts a point on each edge ring of the first strip; 0 and "
-    "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own, not a share of the "
-    "render's hairs: they are numbered among themselves and lie elsewhere on the strip, but for the first strip's "
-    "hairs of a random distribution, which are its first hairs of the render; so operators after it that read a "
-    "strand's id or length, such as Curl, Frizz or Length's randomness, may shape them otherwise than any hair of the "
-    "render. Curl and Frizz take a strand's share of the longest hair that the viewport grows, so where the hairs "
-    "differ in length even the first strip's hairs curl and frizz otherwise than the same hairs of the render.",
+    "1 are held at 2, a strand's two ends. The viewport grows Viewport Hairs of each strip's own and gives them the "
+    "ids of the strip's first hairs of a render. A strip's hairs of a random distribution are those hairs of the "
+    "render, and Vertex grows the same hairs in both; Uniform spreads the fewer hairs over "
+    "the whole strip, so they lie elsewhere than the render's hairs of their ids, and operators after it that read a "
+    "strand's id, such as Frizz or Length's randomness, shape them otherwise than any hair of the render. Curl and "
+    "Frizz take a strand's share of the longest hair that the viewport grows, so where a strip's hairs differ in "
+    "length even its random hairs curl and frizz otherwise than the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "

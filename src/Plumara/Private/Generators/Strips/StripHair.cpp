@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
@@ -41,6 +43,8 @@ float PointParameter(int k, int pointCount) {
 struct StripStrands {
     int first = 0;
     int count = 0;
+    /// The id of the strip's first hair: where that hair stands among a render's hairs.
+    std::int64_t firstId = 0;
     Generator::DistributionMethod distribution = Generator::Random;
 };
 
@@ -48,6 +52,10 @@ struct StripStrands {
 struct Layout {
     std::vector<StripStrands> strips;
     std::int64_t strandCount = 0;
+    /// The number of hairs that a render grows.
+    std::int64_t renderCount = 0;
+    /// Whether no strip grows more hairs than in a render.
+    bool isShareOfRender = true;
 };
 
 /// What the strands of every strip are written to.
@@ -110,13 +118,17 @@ Layout LayOutStrips(const Generator& generator) {
         if (strip.distribution != Generator::PerVertex && strip.distribution != Generator::Even)
             strip.distribution = Generator::Random;
         strip.first = int(std::min<std::int64_t>(layout.strandCount, INT_MAX));
+        strip.firstId = layout.renderCount;
         const std::vector<std::vector<int>>& rings = generator.stripData_[s].vertexRings;
         if (!NamesMesh(generator, s) || rings.empty()) continue;
-        strip.count = strip.distribution == Generator::PerVertex
-                          ? int(rings[0].size())
-                          : RoundedHairCount(hairs ? *hairs : generator.Get<int>(Generator::HairsPerStripCount),
-                                             generator.hairsPerStripFraction_);
+        const std::int64_t hairCount = hairs ? *hairs : generator.Get<int>(Generator::HairsPerStripCount);
+        const bool isPerVertex = strip.distribution == Generator::PerVertex;
+        strip.count =
+            isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, generator.hairsPerStripFraction_);
         layout.strandCount += strip.count;
+        const int renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
+        layout.renderCount += renderCount;
+        layout.isShareOfRender = layout.isShareOfRender && strip.count <= renderCount;
     }
     return layout;
 }
@@ -272,9 +284,16 @@ void GrowStripStrands(const StripSource& source, const StripStrands& strip, cons
     }
 }
 
-void WriteStrandIds(IHair& hair, int strandCount) {
+/// Numbers each strip's hairs from where the strip starts among a render's hairs, so that a viewport that shows a share
+/// gives each hair the id of the render's hair that it is: a strip's random hairs are the first of its render hairs.
+/// Where a render's hairs would run out of ids, the hairs are numbered in turn.
+void WriteStrandIds(IHair& hair, const Layout& layout, int strandCount) {
+    const bool fitsRenderIds =
+        layout.isShareOfRender && layout.renderCount <= std::int64_t(std::numeric_limits<StrandId>::max());
     std::vector<StrandId> ids(strandCount);
-    for (int strand = 0; strand < strandCount; ++strand) ids[strand] = StrandId(strand);
+    for (const StripStrands& strip : layout.strips)
+        for (int j = 0; j < strip.count; ++j)
+            ids[strip.first + j] = StrandId(fitsRenderIds ? strip.firstId + j : std::int64_t(strip.first) + j);
     hair.SetStrandIds(0, strandCount, ids.data());
 }
 
@@ -338,7 +357,7 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
         GrowStripStrands(source, layout.strips[s], randomContext, key, output);
     });
 
-    WriteStrandIds(hair, strandCount);
+    WriteStrandIds(hair, layout, strandCount);
     if (Get<bool>(AddStripIdChannel) && strandCount > 0) WriteStripIdChannel(hair, layout);
     hair.InvalidateGeometryCache();
     arePositionsValid_ = true;

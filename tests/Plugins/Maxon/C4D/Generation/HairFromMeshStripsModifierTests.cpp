@@ -18,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Host/HostShapes.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -169,6 +170,23 @@ TEST_F(HairFromMeshStripsModifierTest, HairsRunAcrossEachEnabledStripWhereverItL
     Evaluate();
     EXPECT_EQ(GetHair()->GetStrandCount(), 5);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The viewport numbered its hairs among themselves, so the hairs of every strip after the first took the ids of other
+// hairs of the render, and operators that draw by id, such as Frizz, shaped them otherwise there.
+TEST_F(HairFromMeshStripsModifierTest, TheViewportsRandomHairsAreTheRendersHairsOfTheirIdsOnEveryStrip) {
+    SetStrips({{AddStrip(0)}, {AddStrip(10)}, {AddTwoStrips(20)}});
+    const auto render = GetStrandsById(GetHair());
+    ASSERT_EQ(render.size(), 40u);
+    for (const double share : {0.1, 0.37, 0.5}) {
+        Edit(modifier_, M::ViewportFraction, share);
+        const auto viewport = GetStrandsById(GetHair());
+        ASSERT_EQ(GetStripCounts(), std::vector<int>(4, int(std::floor(10 * share + 0.5)))) << share;
+        for (const auto& [id, points] : viewport) {
+            ASSERT_TRUE(render.contains(id)) << share << " " << id;
+            EXPECT_EQ(points, render.at(id)) << share << " " << id;
+        }
+    }
 }
 
 TEST_F(HairFromMeshStripsModifierTest, TheMaterialSelectionsOfAStripGiveItsStrandGroups) {
