@@ -675,3 +675,42 @@ TEST_F(ReloadedHair, AnimationCacheSequencePlaysEachFileAgainstItsOwnLength) {
 
 }  // namespace
 }  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+// A single file whose first sample stands in object space keeps the frames of the samples after it, in either kind of
+// archive: the frames are written from the first sample that has them on, and each sample before stands in object
+// space. They were dropped, as the file had no place for them.
+TEST_F(ReloadedHair, FramesThatAppearAfterTheFirstSampleAreKeptInASingleFile) {
+    const TestHair groom = MakeGroom(ball), turned = Turned(groom, 0.3f);
+    TestHair plain = groom;
+    plain.SetCoordinateSpace(IHair::Object);
+    plain.SetUseStrandToObjectTransforms(false);
+    const std::vector<const TestHair*> samples = {&plain, &plain, &turned, &plain, &groom};
+    const auto expected = [&](int sample) {
+        return samples[sample] == &plain ? std::vector<Matrix3f>(200, Matrix3f::Identity())
+                                         : GetRotations(*samples[sample]);
+    };
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{samples[static_cast<int>(std::lround(time * 24))]};
+    };
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        exporter.format = format;
+        exporter.filePath = folder.WideFile(format == AlembicExporter::Hdf5 ? "late.hdf5.abc" : "late.ogawa.abc");
+        const std::wstring path = exporter.filePath;
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24, 3.0 / 24, 4.0 / 24}));
+        HairAnimationCache cache;
+        SetUpCache(cache, path, true);
+        ASSERT_TRUE(cache.Load(0));
+        for (int sample = 0; sample < std::ssize(samples); ++sample) {
+            TestHair played = groom;
+            HairAnimationCache::HairEvaluationContext context;
+            cache.Evaluate(sample / 24.0f, played, context, nullptr, 1);
+            EXPECT_TRUE(IsNearly(GetRotations(played), expected(sample))) << "format " << format << ", " << sample;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
