@@ -130,7 +130,9 @@ SUMMARIES = {
     "strands without ids start afresh. The motion is measured in the hair's own lengths, so a hair object scaled by "
     "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
-    "Alembic file, and plays such a file back onto the strands afterwards.",
+    "Alembic file, and plays such a file back onto the strands afterwards. It records them as the viewport "
+    "evaluates them, so behind a Viewport Share below 1 it records only the strands shown, and with Overwrite Input a "
+    "render plays those: record at a Viewport Share of 1 to keep all the hair.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies. "
     "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
     "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
