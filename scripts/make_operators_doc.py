@@ -131,7 +131,9 @@ SUMMARIES = {
     "strands without ids start afresh. The motion is measured in the hair's own lengths, so a hair object scaled by "
     "its matrix swings as it does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
-    "Alembic file, and plays such a file back onto the strands afterwards.",
+    "Alembic file, and plays such a file back onto the strands afterwards. It records them as the viewport "
+    "evaluates them, so behind a Viewport Share below 1 it records only the strands shown, and with Overwrite Input a "
+    "render plays those: record at a Viewport Share of 1 to keep all the hair.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies. "
     "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
     "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
@@ -211,7 +213,14 @@ DETAILS = {
     "With Overwrite Input it plays the strands recorded in place of those that reach it, each in the frame that "
     "its root had at the recorded frames, blended between them as the points are, so that Curl and Frizz after it "
     "wind each strand as they wound it where it was recorded. Files written before the frames were kept, or by "
-    "another program, have none: their strands stand in the object's axes.",
+    "another program, have none: their strands stand in the object's axes, and so do recorded frames whose hair had "
+    "none. "
+    "The file also keeps the length that the recorded strands were measured against, where they were a share of a "
+    "larger whole (the longest strand of that whole, taken at the first recorded frame), and in either mode the "
+    "strands played are measured against it: Curl and Frizz after the cache shape them alike in the viewport, in a "
+    "render and in a reopened scene. Each file of a sequence gives its own. Strands recorded as a whole of their own, "
+    "or read from a file without that length, keep the length of the strands that they move; in place of them they "
+    "stand for themselves, and a share of them for all that the cache holds.",
 }
 
 # The folders of Modifiers/, in the order that the page shows them.

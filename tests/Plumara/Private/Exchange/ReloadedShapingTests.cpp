@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "Alembic/OutputArchive.h"
 #include "Alembic/Schemas/CurvesWriter.h"
@@ -430,9 +434,8 @@ TEST_F(ReloadedHair, AnimationCacheOverwritingHairWithoutFramesGivesItTheRecorde
     cache.SetParameterValue(HairAnimationCache::OverwriteInput, true);
     cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
     cache.RecordSample(0, groom);
-    // Measured against the same length as the groom, which the cache does not keep.
+    // Measured against the length of the groom, which the cache keeps.
     TestHair played = TestHair::Uniform(3, 5), live = groom;
-    played.SetReferenceLength(groom.GetReferenceLength());
     ASSERT_FALSE(played.HasStrandToObjectTransforms());
     HairAnimationCache::HairEvaluationContext context;
     cache.Evaluate(0, played, context, nullptr, 1);
@@ -459,6 +462,253 @@ TEST_F(ReloadedHair, FileSequencesKeepTheFramesOfEachFrame) {
         Shapers[0].apply(read);
         const std::vector<float> gaps = GetGaps(ByIds(live), ByIds(read));
         EXPECT_LE(gaps.back(), Rounding) << file << ", median " << gaps[gaps.size() / 2];
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+/// A cache that records into a file, or plays one, in either mode.
+void SetUpCache(HairAnimationCache& cache, const std::wstring& path, bool overwrites) {
+    cache.SetParameterValue(HairAnimationCache::OverwriteInput, overwrites);
+    cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
+    cache.SetParameterValue(HairAnimationCache::FilePath, path.c_str());
+}
+
+// The Animation Cache keeps the length that its strands' shares are taken of, in its recording and in its file, and
+// gives it to the hair that it plays, in either mode and at any share: Curl after it winds each strand as it wound the
+// hair recorded, over hair measured against another length or none. Without it, the played hair kept the length of
+// the hair that it was played over.
+TEST_F(ReloadedHair, AnimationCacheKeepsTheLengthThatSharesAreTakenOf) {
+    const TestHair groom = MakeGroom(ball);
+    for (const bool overwrites : {false, true}) {
+        HairAnimationCache recorded, loaded;
+        SetUpCache(recorded, folder.WideFile("kept.abc"), overwrites);
+        SetUpCache(loaded, folder.WideFile("kept.abc"), overwrites);
+        recorded.RecordSample(0, groom);
+        recorded.RecordSample(1, groom);
+        TestHair scratch;
+        ASSERT_TRUE(recorded.Save(scratch));
+        ASSERT_TRUE(loaded.Load(0));
+        for (HairAnimationCache* cache : {&recorded, &loaded}) {
+            for (const float fraction : overwrites ? std::vector{1.0f, 0.4f} : std::vector{1.0f}) {
+                for (const float otherLength : {0.0f, 25.0f, 1e6f}) {
+                    const std::string name = fmt::format("overwrites {}, from file {}, share {}, over {}", overwrites,
+                                                         cache == &loaded, fraction, otherLength);
+                    TestHair played = groom, live = groom;
+                    played.SetReferenceLength(otherLength);
+                    HairAnimationCache::HairEvaluationContext context;
+                    cache->Evaluate(0.5f, played, context, nullptr, fraction);
+                    EXPECT_NEAR(played.GetLengthOfLongestInWhole(), 30, 1e-5f) << name;
+                    Shapers[0].apply(live);
+                    Shapers[0].apply(played);
+                    const std::vector<float> gaps = GetGaps(ByIds(played), ByIds(live));
+                    ASSERT_FALSE(gaps.empty()) << name;
+                    EXPECT_LE(gaps.back(), Rounding) << name << ", median " << gaps[gaps.size() / 2];
+                }
+            }
+        }
+    }
+}
+
+// Hair recorded as standing for itself is played as standing for itself: an overwriting cache measures its strands
+// against the longest of all it holds, at every share, and not against the length of the hair that it replaces.
+TEST_F(ReloadedHair, AnimationCacheOverwritingWithHairThatStandsForItselfMeasuresAllItHolds) {
+    TestHair groom = MakeGroom(ball);
+    groom.SetReferenceLength(0);
+    const float longest = groom.GetLengthOfLongestInWhole();
+    HairAnimationCache recorded, loaded;
+    SetUpCache(recorded, folder.WideFile("own.abc"), true);
+    SetUpCache(loaded, folder.WideFile("own.abc"), true);
+    recorded.RecordSample(0, groom);
+    TestHair scratch;
+    ASSERT_TRUE(recorded.Save(scratch));
+    ASSERT_TRUE(loaded.Load(0));
+    for (HairAnimationCache* cache : {&recorded, &loaded}) {
+        for (const float fraction : {1.0f, 0.4f}) {
+            TestHair played = MakeGroom(ball);
+            HairAnimationCache::HairEvaluationContext context;
+            cache->Evaluate(0, played, context, nullptr, fraction);
+            EXPECT_NEAR(played.GetLengthOfLongestInWhole(), longest, 1e-4f)
+                << "from file " << (cache == &loaded) << ", share " << fraction;
+            EXPECT_EQ(played.GetReferenceLength() == 0, fraction == 1) << "share " << fraction;
+        }
+    }
+}
+
+/// The frames of the strands, without their roots.
+std::vector<Matrix3f> GetRotations(const IHair& hair) {
+    std::vector<Matrix3f> rotations;
+    if (!hair.HasStrandToObjectTransforms()) return std::vector<Matrix3f>(hair.GetStrandCount(), Matrix3f::Identity());
+    for (const Xform3f& frame : hair.ReadStrandToObjectTransforms())
+        rotations.push_back(Matrix3f::FromColumns(frame.column(0), frame.column(1), frame.column(2)));
+    return rotations;
+}
+
+bool IsNearly(const std::vector<Matrix3f>& a, const std::vector<Matrix3f>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (!(std::abs(a[i](row, column) - b[i](row, column)) <= 1e-4f)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Frames that appear and vanish over a recording: each sample without them stands in object space, in the recording,
+// in each file of its sequence and in the files played back in any order, and never takes another sample's frames.
+TEST_F(ReloadedHair, AnimationCacheFramesThatAppearAndVanishStandInObjectSpaceWhereTheyAreNot) {
+    const TestHair groom = MakeGroom(ball), turned = Turned(groom, 0.3f);
+    TestHair plain = groom;
+    plain.SetCoordinateSpace(IHair::Object);
+    plain.SetUseStrandToObjectTransforms(false);
+    const std::vector<Matrix3f> none(200, Matrix3f::Identity()), turnedFrames = GetRotations(turned);
+    // Which hair each frame records.
+    const std::vector<const TestHair*> frames = {&plain, &turned, &plain, &turned};
+    const auto expected = [&](int frame) { return frames[frame] == &plain ? none : turnedFrames; };
+
+    HairAnimationCache recorded;
+    SetUpCache(recorded, folder.WideFile("recorded.#.abc"), true);
+    for (int frame = 0; frame < std::ssize(frames); ++frame) recorded.RecordSample(frame / 24.0f, *frames[frame]);
+    TestHair scratch;
+    ASSERT_TRUE(recorded.Save(scratch));
+    // The same hair exported as a sequence.
+    exporter.filePath = folder.WideFile("exported.#.abc");
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{frames[static_cast<int>(std::lround(time * 24))]};
+    };
+    ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24, 3.0 / 24}));
+
+    for (const char* name : {"recorded", "exported"}) {
+        for (int frame = 0; frame < std::ssize(frames); ++frame) {
+            TestHair read;
+            ASSERT_TRUE(read.LoadFromFile(folder.WideFile(fmt::format("{}.{}.abc", name, frame)).c_str(), {}));
+            EXPECT_TRUE(IsNearly(GetRotations(read), expected(frame))) << name << " file " << frame;
+        }
+        for (const std::vector<int>& order :
+             {std::vector{0, 1, 2, 3}, std::vector{3, 2, 1, 0}, std::vector{1, 0, 3, 2}}) {
+            HairAnimationCache loaded;
+            SetUpCache(loaded, folder.WideFile(fmt::format("{}.#.abc", name)), true);
+            for (const int frame : order) ASSERT_TRUE(loaded.Load(frame));
+            for (HairAnimationCache* cache : {&recorded, &loaded}) {
+                for (const int frame : order) {
+                    TestHair played = groom;
+                    HairAnimationCache::HairEvaluationContext context;
+                    cache->Evaluate(frame / 24.0f, played, context, nullptr, 1);
+                    EXPECT_TRUE(IsNearly(GetRotations(played), expected(frame)))
+                        << name << " frame " << frame << ", from files " << (cache == &loaded) << ", first "
+                        << order[0];
+                }
+            }
+        }
+    }
+}
+
+// The cache reads a file's length and frames as the loader does: what does not fit leaves its strands standing for
+// themselves, in object space.
+TEST_F(ReloadedHair, AnimationCacheTakesOnlyLengthsAndFramesThatFit) {
+    constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
+    const auto play = [&](const std::function<void(Alembic::OutputProperty&)>& add) {
+        LoadWithParameters(folder, add);
+        HairAnimationCache cache;
+        SetUpCache(cache, folder.WideFile("parameters.abc"), true);
+        EXPECT_TRUE(cache.Load(0));
+        TestHair played = MakeGroom(ball);
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(0, played, context, nullptr, 0.5f);
+        return played;
+    };
+    const auto length = [](float stored) {
+        return [stored](Alembic::OutputProperty& parameters) {
+            AddGeometryParameter(parameters, AlembicExporter::AlembicUserKey_referenceLength,
+                                 Alembic::DataTypeOf<float>, Alembic::Scope::Constant)
+                .WriteValue(stored);
+        };
+    };
+    for (const float stored : {-1.0f, Nan, std::numeric_limits<float>::infinity(), 1e-4f}) {
+        EXPECT_EQ(play(length(stored)).GetLengthOfLongestInWhole(), 1) << stored;
+    }
+    for (const float stored : {7.5f, 1e30f}) EXPECT_EQ(play(length(stored)).GetLengthOfLongestInWhole(), stored);
+    const Matrix3f turned = Matrix3f::FromColumns(Vector3f(0, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1));
+    const TestHair played = play([&](Alembic::OutputProperty& parameters) {
+        AddGeometryParameter(parameters, AlembicExporter::AlembicUserKey_strandFrame, Alembic::DataTypeOf<Matrix3f>,
+                             Alembic::Scope::Uniform)
+            .WriteArray(std::vector<Matrix3f>(5, turned));
+    });
+    EXPECT_TRUE(IsNearly(GetRotations(played), std::vector<Matrix3f>(played.GetStrandCount(), Matrix3f::Identity())));
+}
+
+// A sequence whose files stand for wholes of different lengths plays each frame against its own file's length,
+// whichever file was read first, from either kind of archive.
+TEST_F(ReloadedHair, AnimationCacheSequencePlaysEachFileAgainstItsOwnLength) {
+    TestHair first = MakeGroom(ball), second = MakeGroom(ball);
+    second.SetReferenceLength(40);
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{time == 0 ? &first : &second};
+    };
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        exporter.format = format;
+        const std::wstring path = folder.WideFile(format == AlembicExporter::Hdf5 ? "hdf5.#.abc" : "ogawa.#.abc");
+        exporter.filePath = path;
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24}));
+        for (const std::vector<int>& order : {std::vector{0, 1}, std::vector{1, 0}}) {
+            HairAnimationCache loaded;
+            SetUpCache(loaded, path, true);
+            for (const int frame : order) ASSERT_TRUE(loaded.Load(frame));
+            for (const int frame : {0, 1}) {
+                TestHair played = first;
+                HairAnimationCache::HairEvaluationContext context;
+                loaded.Evaluate(frame / 24.0f, played, context, nullptr, 0.5f);
+                EXPECT_NEAR(played.GetLengthOfLongestInWhole(), frame == 0 ? 30 : 40, 1e-4f)
+                    << "format " << format << ", frame " << frame << ", first read " << order[0];
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+// A single file whose first sample stands in object space keeps the frames of the samples after it, in either kind of
+// archive: the frames are written from the first sample that has them on, and each sample before stands in object
+// space. They were dropped, as the file had no place for them.
+TEST_F(ReloadedHair, FramesThatAppearAfterTheFirstSampleAreKeptInASingleFile) {
+    const TestHair groom = MakeGroom(ball), turned = Turned(groom, 0.3f);
+    TestHair plain = groom;
+    plain.SetCoordinateSpace(IHair::Object);
+    plain.SetUseStrandToObjectTransforms(false);
+    const std::vector<const TestHair*> samples = {&plain, &plain, &turned, &plain, &groom};
+    const auto expected = [&](int sample) {
+        return samples[sample] == &plain ? std::vector<Matrix3f>(200, Matrix3f::Identity())
+                                         : GetRotations(*samples[sample]);
+    };
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{samples[static_cast<int>(std::lround(time * 24))]};
+    };
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        exporter.format = format;
+        exporter.filePath = folder.WideFile(format == AlembicExporter::Hdf5 ? "late.hdf5.abc" : "late.ogawa.abc");
+        const std::wstring path = exporter.filePath;
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24, 3.0 / 24, 4.0 / 24}));
+        HairAnimationCache cache;
+        SetUpCache(cache, path, true);
+        ASSERT_TRUE(cache.Load(0));
+        for (int sample = 0; sample < std::ssize(samples); ++sample) {
+            TestHair played = groom;
+            HairAnimationCache::HairEvaluationContext context;
+            cache.Evaluate(sample / 24.0f, played, context, nullptr, 1);
+            EXPECT_TRUE(IsNearly(GetRotations(played), expected(sample))) << "format " << format << ", " << sample;
+        }
     }
 }
 

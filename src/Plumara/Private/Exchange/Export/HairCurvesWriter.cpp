@@ -163,12 +163,21 @@ void HairCurvesWriter::ExportStrandData(const PackedStrands& strands) {
 
 void HairCurvesWriter::WriteStrandFrames(const PackedStrands& strands, const Xform3f& transform) {
     const IHair& hair = strands.GetHair();
-    if (curves_.GetSampleCount() == 0 && settings_.exportStrandFrames && hair.HasStrandToObjectTransforms()) {
+    if (!strandFrames_ && settings_.exportStrandFrames && hair.HasStrandToObjectTransforms()) {
         strandFrames_ =
             &AddGeometryParameter(curves_.GetParameters(), AlembicExporter::AlembicUserKey_strandFrame,
                                   DataTypeOf<Matrix3f>, Alembic::Scope::Uniform, curves_.GetSampling(), "matrix");
+        // The samples before stand in object space, as a file without frames has them: the frames start at the first
+        // sample, so that each sample reads its own.
+        for (const auto& [strandCount, earlier] : samplesWithoutFrames_) {
+            strandFrames_->WriteArray(std::vector<Matrix3f>(strandCount, GetStoredFrame(earlier, Xform3f::Identity())));
+        }
+        samplesWithoutFrames_.clear();
     }
-    if (!strandFrames_) return;
+    if (!strandFrames_) {
+        if (settings_.exportStrandFrames) samplesWithoutFrames_.push_back({strands.GetStrandCount(), transform});
+        return;
+    }
     // Hair that has lost its frames since the first sample is written as standing in object space.
     const Span<const Xform3f> transforms =
         hair.HasStrandToObjectTransforms() ? hair.ReadStrandToObjectTransforms() : Span<const Xform3f>();

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Alembic/Schemas/CurvesWriter.h"
@@ -53,7 +54,9 @@ private:
     std::vector<int> pointCounts_;
     std::vector<Channel> channels_;
     std::map<std::string, Alembic::OutputProperty*> strandParameters_;
-    Alembic::OutputProperty* strandFrames_ = nullptr;     ///< Set at the first sample of hair that has frames.
+    Alembic::OutputProperty* strandFrames_ = nullptr;  ///< Set at the first sample of hair that has frames.
+    /// The strand count and transform of each sample written before the first that has frames.
+    std::vector<std::pair<int, Xform3f>> samplesWithoutFrames_;
     Alembic::OutputProperty* referenceLength_ = nullptr;  ///< Set at the first sample of hair that has one.
     std::optional<float> largestWidth_;                   ///< Set once widths are written.
     std::optional<IHair::StrandDataType> textureType_;    ///< Set once texture coordinates are written.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "Plumara/Private/Exchange/FileSequence.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Plumara/Private/Exchange/PackedStrands.h"
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/OperatorType.h"
 
 namespace Quorvel::Plumara {
@@ -27,6 +29,15 @@ void AppendPacked(Core::Array<T>& target, const PackedStrands& strands, IHair::S
     Core::Array<T> buffer;
     const Span<const T> packed = strands.Pack(type, values, buffer);
     target.insert(target.end(), packed.begin(), packed.end());
+}
+
+/// The file's reference length at each of its times, or nothing when its strands stand for themselves.
+TimeSamples<float> GetReferenceLengths(const LoadedHair& loaded) {
+    TimeSamples<float> lengths;
+    if (!(std::isfinite(loaded.referenceLength) && loaded.referenceLength > 0)) return lengths;
+    const auto value = std::make_shared<const Core::Array<float>>(Core::Array<float>{loaded.referenceLength});
+    for (const auto& [time, points] : loaded.positions.GetSamples()) lengths.Set(time, value);
+    return lengths;
 }
 
 }  // namespace
@@ -106,6 +117,7 @@ bool HairAnimationCache::Load(int frame) {
 
     data_.positionSamples.CombineWith(loader.positions);
     data_.frameSamples.CombineWith(loader.strandFrames);
+    data_.referenceLengths.CombineWith(GetReferenceLengths(loader));
     if (selection.widths) data_.widthSamples.CombineWith(loader.widths);
     Channels& vertexChannels = data_.channels[IHair::PerVertex];
     Channels& strandChannels = data_.channels[IHair::PerStrand];
@@ -139,7 +151,13 @@ void HairAnimationCache::RecordSample(float time, const IHair& hair) {
     if (!QV_VERIFY(std::isfinite(time)) || data_.positionSamples.Find(time)) return;
     hair.SetCoordinateSpace(IHair::Object);
     const PackedStrands strands(hair);
-    if (!HasSamples()) RecordStrandDescription(strands);
+    if (!HasSamples()) {
+        RecordStrandDescription(strands);
+        const auto* base = dynamic_cast<const HairBaseSA*>(&hair);
+        if (base && base->GetReferenceLength() > 0) data_.referenceLengths.Set(time, {base->GetReferenceLength()});
+    } else if (!data_.referenceLengths.IsEmpty()) {
+        data_.referenceLengths.Set(time, data_.referenceLengths.GetSamples().begin()->second);
+    }
 
     Core::Array<Vector3f> points;
     strands.ReadPoints(points);
@@ -225,6 +243,9 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     exporter.evaluator = [&](void*, double time, float, bool&) {
         const int sample = static_cast<int>(std::ranges::lower_bound(times, time) - times.begin());
         CopyToStrands({sample, sample}, scratchHair, allStrands);
+        // The exporter writes the length of hair that stands for a larger whole, as our files of such hair have it.
+        if (auto* base = dynamic_cast<HairBaseSA*>(&scratchHair))
+            base->SetReferenceLength(GetReferenceLength({sample, sample}));
         return AlembicExporter::AlembicNodeState{&scratchHair};
     };
     const bool isSaved = exporter.Export({{nullptr, L"Hair"}}, times);

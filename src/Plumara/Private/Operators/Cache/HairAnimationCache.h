@@ -130,7 +130,10 @@ private:
     struct Data {
         std::vector<StrandInformation> strandInformation;
         TimeSamples<Vector3f> positionSamples;
-        TimeSamples<Matrix3f> frameSamples;           ///< The axes of the roots' frames, for hair that has them.
+        TimeSamples<Matrix3f> frameSamples;  ///< The axes of the roots' frames, for hair that has them.
+        /// One value for each time whose hair stands for a larger whole: the longest strand of that whole. A recording
+        /// takes it from its first sample, and a file gives it to all of its samples, as the loader reads it.
+        TimeSamples<float> referenceLengths;
         TimeSamples<float> widthSamples;              ///< Only the first is played.
         Channels channels[2];                         ///< By `IHair::StrandDataType`.
         Core::Array<Vector3f> textureCoordinates[2];  ///< By `IHair::StrandDataType`.
@@ -166,6 +169,8 @@ private:
     void SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands, Span<const StrandId> ids) const;
     void CopyToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
     void CopyFramesToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
+    float GetReferenceLength(const SampleIndices& samples) const;
+    float GetLongestCachedStrand(const SampleIndices& samples, const std::vector<int>& cachedStrands) const;
 
     Data data_;
 

@@ -134,10 +134,19 @@ void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext
         }
         ValidateTargetHairSampleMappings(target, context);
         ApplyToStrands(time, target, context);
+        // The strands take the shapes recorded, and are measured as the hair recorded was, where it stood for a larger
+        // whole; else as the hair that they came as.
+        if (const float recorded = GetReferenceLength(GetSampleIndices(time)); recorded > 0)
+            target.SetReferenceLength(recorded);
     } else if (HasSamples()) {
+        const SampleIndices samples = GetSampleIndices(time);
+        // A share of the cached strands stands for all that the pattern passes, as a share of grown hair does.
+        float longest = GetReferenceLength(samples);
+        if (longest == 0 && fraction < 1) longest = GetLongestCachedStrand(samples, SelectStrands(target, 1));
         const std::vector<int> selected = SelectStrands(target, fraction);
         SetUpStrands(target, selected, GetIdsOfStrands(target, selected, fraction));
-        CopyToStrands(GetSampleIndices(time), target, selected);
+        CopyToStrands(samples, target, selected);
+        target.SetReferenceLength(longest);
     } else {
         QV_LOG_WARNING("No samples to transfer");
     }
@@ -317,25 +326,78 @@ void HairAnimationCache::CopyToStrands(const SampleIndices& samples, IHair& hair
 }
 
 /// Stands each strand, at its root, in the frame that its cached strand had, blended between the samples as the points
-/// are. Without frames at both samples the strands stay in object space.
+/// are. A sample without frames stands in object space, as a file without them does: it neither keeps the frames that
+/// the hair had from another sample nor takes its neighbour's, and blends towards its neighbour from there.
 void HairAnimationCache::CopyFramesToStrands(const SampleIndices& samples, IHair& hair,
                                              const std::vector<int>& cachedStrands) const {
-    const auto& ordered = data_.positionSamples.GetOrderedSamples();
-    const Core::Array<Matrix3f>* lower = data_.frameSamples.Find(ordered[samples.lower].first);
-    const Core::Array<Matrix3f>* upper = data_.frameSamples.Find(ordered[samples.upper].first);
+    if (data_.frameSamples.IsEmpty() || !hair.HasStrandToObjectTransforms()) return;
     const size_t cachedCount = data_.strandInformation.size();
-    if (!lower || !upper || lower->size() != cachedCount || upper->size() != cachedCount) return;
+    const auto find = [&](int sample) -> const Core::Array<Matrix3f>* {
+        const Core::Array<Matrix3f>* frames =
+            data_.frameSamples.Find(data_.positionSamples.GetOrderedSamples()[sample].first);
+        return frames && frames->size() == cachedCount ? frames : nullptr;
+    };
+    const Core::Array<Matrix3f>* lower = find(samples.lower);
+    const Core::Array<Matrix3f>* upper = find(samples.upper);
+    const auto frameOf = [&](const Core::Array<Matrix3f>* frames, int strand) {
+        return frames ? (*frames)[cachedStrands[strand]] : Matrix3f::Identity();
+    };
 
     const Span<Xform3f> transforms = hair.WriteStrandToObjectTransforms();
+    if (!lower && !upper) {
+        ParallelForEach(0, transforms.size(), [&](int strand) { transforms[strand] = Xform3f::Identity(); });
+        return;
+    }
     const Span<const Vector3f> points = hair.ReadVertices();
     const StrandLayout layout = hair.GetStrandLayout();
     ParallelForEach(0, static_cast<int>(cachedStrands.size()), [&](int strand) {
-        const Matrix3f& from = (*lower)[cachedStrands[strand]];
-        const Matrix3f rotation = GetRootRotation(from + ((*upper)[cachedStrands[strand]] - from) * samples.weight);
+        const Matrix3f from = frameOf(lower, strand);
+        const Matrix3f rotation = samples.weight == 0
+                                      ? GetRootRotation(from)
+                                      : GetRootRotation(from + (frameOf(upper, strand) - from) * samples.weight);
         const Span<const Vector3f> strandPoints = layout.Slice(points, strand);
         const Vector3f root = strandPoints.empty() ? Vector3f() : strandPoints.front();
         transforms[strand] = Xform3f::FromColumns(rotation.column(0), rotation.column(1), rotation.column(2), root);
     });
+}
+
+/// The length that the samples' hair was measured against, blended as the points are; 0 where it stood for itself.
+float HairAnimationCache::GetReferenceLength(const SampleIndices& samples) const {
+    if (data_.referenceLengths.IsEmpty()) return 0;
+    const auto& ordered = data_.positionSamples.GetOrderedSamples();
+    const auto find = [&](int sample) {
+        const Core::Array<float>* length = data_.referenceLengths.Find(ordered[sample].first);
+        return length && length->size() == 1 ? length->front() : 0.0f;
+    };
+    const float lower = find(samples.lower), upper = samples.weight == 0 ? lower : find(samples.upper);
+    if (lower == 0 || upper == 0) return std::max(lower, upper);
+    return lower + (upper - lower) * samples.weight;
+}
+
+/// The length of the longest of these cached strands, as played at the samples: the points and their sum are those of
+/// the played strands, so that a share is measured against what all of them give alone.
+float HairAnimationCache::GetLongestCachedStrand(const SampleIndices& samples,
+                                                 const std::vector<int>& cachedStrands) const {
+    const auto& ordered = data_.positionSamples.GetOrderedSamples();
+    const SampleBlend<Vector3f> points(*ordered[samples.lower].second, *ordered[samples.upper].second, samples.weight);
+    const auto longestOfBlock = [&](int first, int last) {
+        float longest = 0;
+        for (int i = first; i < last; ++i) {
+            const StrandInformation& strand = data_.strandInformation[cachedStrands[i]];
+            const StrandTopology from{strand.firstVertexIndex, strand.pointCount};
+            float length = 0;
+            Vector3f previous = points[ArrayPosition::Along(from, 0, from.vertexCount)];
+            for (int point = 1; point < from.vertexCount; ++point) {
+                const Vector3f next = points[ArrayPosition::Along(from, point, from.vertexCount)];
+                length += Distance(next, previous);
+                previous = next;
+            }
+            longest = std::max(longest, length);
+        }
+        return longest;
+    };
+    return ParallelReduce(0, static_cast<int>(cachedStrands.size()), 0.0f, longestOfBlock,
+                          [](float a, float b) { return std::max(a, b); });
 }
 
 }  // namespace Quorvel::Plumara

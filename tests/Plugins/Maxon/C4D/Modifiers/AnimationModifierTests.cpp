@@ -135,6 +135,50 @@ TEST_F(AnimationModifierTest, RecordsEveryFrameOfTheRangeOnceAndReturnsToTheFram
     EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(3)));
 }
 
+// The strands recorded from a share of a larger whole keep the whole's length in the file: the stack after the cache
+// measures them against it at every frame, in either mode and after the scene is reopened, whatever length the hair
+// that it plays over has. It took that hair's length before.
+TEST_F(AnimationModifierTest, PlaysTheLengthThatTheRecordedStrandsWereMeasuredAgainst) {
+    Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) {
+        Fill(hair, Strands(CurrentFrame()));
+        hair.SetReferenceLength(30);
+    };
+    // A new shape reaches the stack once the source computes again.
+    const auto reshape = [&](double height) {
+        groom_[0]->SetParameter(DescID(Testing::TestOperator::Height), height);
+        Testing::Evaluate();
+    };
+    reshape(0.5);
+    SetFile(path_);
+    Click(AnimationModifier::RecordButton);
+    RunRecording();
+    const auto expectPlayed = [&](const char* when) {
+        Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) {
+            Fill(hair, Strands(0));
+            hair.SetReferenceLength(7);
+        };
+        reshape(0.7);
+        for (const bool overwrites : {false, true}) {
+            Edit(modifier_, AnimationModifier::OverwriteInput, overwrites);
+            for (const int frame : {3, 1}) {
+                SetFrame(frame);
+                Testing::Evaluate();
+                EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(Strands(frame))) << when << " " << frame;
+                EXPECT_EQ(GetOutput()->GetLengthOfLongestInWhole(), 30)
+                    << when << ", overwrites " << overwrites << ", frame " << frame;
+            }
+        }
+    };
+    expectPlayed("recorded");
+    ASSERT_NO_FATAL_FAILURE(SaveAndReload("length.c4d"));
+    groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    ASSERT_NE(groom_.hair, nullptr);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext()};
+    modifier_ = groom_[1];
+    ASSERT_FALSE(Modifier().HasRecordedData());
+    expectPlayed("reopened");
+}
+
 TEST_F(AnimationModifierTest, AnotherFileIsPlayedByItsOwnStrandsAndNotByTheMappingMadeForTheLast) {
     SetRange(0, 1);
     // The same strands, listed the other way round in the second file.
