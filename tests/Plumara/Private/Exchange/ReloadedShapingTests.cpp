@@ -12,6 +12,7 @@
 #include "Alembic/Schemas/CurvesWriter.h"
 #include "Alembic/Schemas/GeometryParameter.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
@@ -708,6 +709,80 @@ TEST_F(ReloadedHair, FramesThatAppearAfterTheFirstSampleAreKeptInASingleFile) {
             HairAnimationCache::HairEvaluationContext context;
             cache.Evaluate(sample / 24.0f, played, context, nullptr, 1);
             EXPECT_TRUE(IsNearly(GetRotations(played), expected(sample))) << "format " << format << ", " << sample;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+TestHair WithoutFrames(const TestHair& groom) {
+    TestHair plain = groom;
+    plain.SetCoordinateSpace(IHair::Object);
+    plain.SetUseStrandToObjectTransforms(false);
+    return plain;
+}
+
+bool StandsInObjectSpace(const IHair& hair) {
+    return std::ranges::all_of(hair.ReadStrandToObjectTransforms(), [](const Xform3f& frame) {
+        return frame.column(0) == Vector3f(1, 0, 0) && frame.column(1) == Vector3f(0, 1, 0) &&
+               frame.column(2) == Vector3f(0, 0, 1);
+    });
+}
+
+// A file sequence whose files differ in frames and lengths: each frame's hair stands in its own file's frames, in
+// object space where that file has none, and is measured against its own file's length, through the loader and the
+// Animation Cache, whatever order the frames load in, as each file read alone. Without it, the loader gave the first
+// frame, which has no frames, the second frame's frames (and the third none at all).
+TEST_F(ReloadedHair, FileSequencesWhoseFilesDifferInFramesAndLengths) {
+    const TestHair groom = MakeGroom(ball), plain = WithoutFrames(groom);
+    TestHair framed = Turned(groom, 0.3f);
+    framed.SetReferenceLength(40);
+    const TestHair* const written[] = {&plain, &framed, &plain};
+    const double times[] = {0, 1.0 / 24, 2.0 / 24};
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        const std::wstring sequence = folder.WideFile("mixed.#.abc");
+        exporter.filePath = sequence;
+        exporter.format = format;
+        exporter.evaluator = [&](void*, double time, float, bool&) {
+            return AlembicExporter::AlembicNodeState{written[std::lround(time * 24)]};
+        };
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {times[0], times[1], times[2]}));
+
+        AlembicLoader loader;
+        ASSERT_TRUE(loader.LoadFromFile(sequence.c_str(), {}, false, AlembicLoader::AllFrames));
+        ASSERT_EQ(loader.strandFrames.GetTimes(), loader.positions.GetTimes());
+        for (int frame = 0; frame < 3; ++frame) {
+            const Core::Array<Matrix3f>& frames = *loader.strandFrames.Find(static_cast<float>(times[frame]));
+            ASSERT_EQ(frames.size(), 200u);
+            const bool isIdentity =
+                std::ranges::all_of(frames, [](const Matrix3f& m) { return m == Matrix3f::Identity(); });
+            EXPECT_EQ(isIdentity, frame != 1) << "frame " << frame;
+        }
+
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::OverwriteInput, true);
+        cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
+        cache.SetParameterValue(HairAnimationCache::FilePath, sequence.c_str());
+        for (const int frame : {2, 0, 1}) ASSERT_TRUE(cache.Load(frame));
+        for (int frame = 0; frame < 3; ++frame) {
+            for (const float fraction : {1.0f, 0.5f}) {
+                // As the loader reads that frame's file alone.
+                TestHair played = groom, live;
+                ASSERT_TRUE(live.LoadFromFile(folder.WideFile(fmt::format("mixed.{}.abc", frame)).c_str(), {}));
+                HairAnimationCache::HairEvaluationContext context;
+                cache.Evaluate(static_cast<float>(times[frame]), played, context, nullptr, fraction);
+                EXPECT_EQ(StandsInObjectSpace(played), frame != 1) << "frame " << frame << ", share " << fraction;
+                EXPECT_NEAR(played.GetReferenceLength(), frame == 1 ? 40 : 30, 1e-5f) << "frame " << frame;
+                Shapers[0].apply(live);
+                Shapers[0].apply(played);
+                const std::vector<float> gaps = GetGaps(ByIds(played), ByIds(live));
+                EXPECT_LE(gaps.back(), Rounding)
+                    << "frame " << frame << ", share " << fraction << ", format " << format;
+            }
         }
     }
 }

@@ -212,11 +212,28 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
 
 void AlembicLoader::AppendFrame(const LoadedHair& frame) {
     Alembic::Check(frame.strandPointCounts == strandPointCounts, "Its strands differ from those of the first frame");
+    // A time that is held already keeps all that it holds, its frames or their absence included.
+    TimeSamples<Matrix3f> newFrames;
+    for (const auto& [time, values] : frame.strandFrames.GetSamples()) {
+        if (!positions.Find(time)) newFrames.Set(time, values);
+    }
     positions.CombineWith(frame.positions);
     widths.CombineWith(frame.widths);
-    strandFrames.CombineWith(frame.strandFrames);
+    strandFrames.CombineWith(newFrames);
+    StandInObjectSpaceWhereFramesAreMissing();
     CombineChannelSamples(vertexChannelData, vertexChannelNames, frame.vertexChannelData, frame.vertexChannelNames);
     CombineChannelSamples(strandChannelData, strandChannelNames, frame.strandChannelData, frame.strandChannelNames);
+}
+
+/// Frames are kept for every time of the points or for none: the strands of a frame whose file has none stand in object
+/// space, as those of a file without frames do, and never in the frames of another time.
+void AlembicLoader::StandInObjectSpaceWhereFramesAreMissing() {
+    if (strandFrames.IsEmpty()) return;
+    const auto identity =
+        std::make_shared<const TimeSamples<Matrix3f>::Values>(strandPointCounts.size(), Matrix3f::Identity());
+    for (const auto& [time, values] : positions.GetSamples()) {
+        if (!strandFrames.Find(time)) strandFrames.Set(time, identity);
+    }
 }
 
 void AlembicLoader::Clear() {

@@ -59,6 +59,7 @@ public:
 
 private:
     void AppendFrame(const LoadedHair& frame);
+    void StandInObjectSpaceWhereFramesAreMissing();
 };
 
 }  // namespace Quorvel::Plumara
