@@ -20,13 +20,16 @@
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -366,6 +369,61 @@ TEST_F(AnimationModifierTest, ADialogShowsItsProgressAndTellsOfACancelOnlyBefore
     EXPECT_TRUE(Host::TakePrompts().empty());
 }
 
+// A file's texture coordinates and groups are played, from either back end. A file without them, as the cache wrote
+// before it kept them, plays as it did: moved strands keep their own, and strands put in place of others have none.
+TEST_F(AnimationModifierTest, PlaysTheTextureCoordinatesAndGroupsOfAFileThatHasThem) {
+    using Quorvel::Plumara::AlembicExporter;
+    using Vector3f = Quorvel::Geometry::Vector3f;
+    const Testing::TestHair input = MakeStrands();
+    Testing::TestHair recorded = Strands(0);
+    std::vector<Vector3f> coordinates;
+    std::vector<int> groups;
+    for (int strand = 0; strand < recorded.GetStrandCount(); ++strand) {
+        coordinates.emplace_back(0.05f * float(strand), 0.5f, 0.0f);
+        groups.push_back(4 + strand % 2);
+    }
+    recorded.WithGroups(groups).AddTextureChannel(Quorvel::Plumara::IHair::PerStrand, coordinates);
+
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        for (const bool hasThem : {true, false}) {
+            AlembicExporter exporter;
+            exporter.filePath = folder_.WideFile("file" + std::to_string(format) + std::to_string(hasThem) + ".abc");
+            exporter.format = format;
+            exporter.exportTextureCoordinates = exporter.exportStrandGroups = hasThem;
+            exporter.mirroredInZ = false;
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return AlembicExporter::AlembicNodeState{&recorded};
+            };
+            ASSERT_TRUE(exporter.ExportSingleFile({{nullptr, L"Hair"}}, {0.0}));
+            SetFile(std::string(exporter.filePath.begin(), exporter.filePath.end()));
+            for (const bool overwrites : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format << ", with them " << hasThem << ", overwrites " << overwrites);
+                Edit(modifier_, AnimationModifier::OverwriteInput, overwrites);
+                SetFrame(0);
+                Testing::Evaluate();
+                const std::shared_ptr<Hair> played = GetOutput();
+                ASSERT_TRUE(played);
+                EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(recorded));
+                const int lastChannel = played->GetTextureCoordinateChannelCount() - 1;
+                if (hasThem) {
+                    ASSERT_GE(lastChannel, 0);
+                    EXPECT_EQ(played->GetStrandTextureCoordinates(lastChannel), coordinates);
+                    EXPECT_EQ(Testing::ToVector(played->ReadStrandGroups()), groups);
+                } else if (overwrites) {
+                    EXPECT_EQ(lastChannel, -1);
+                    EXPECT_FALSE(played->HasStrandGroups());
+                } else {
+                    EXPECT_EQ(played->GetStrandTextureCoordinates(0), input.GetStrandTextureCoordinates(0));
+                    EXPECT_EQ(Testing::ToVector(played->ReadStrandGroups()),
+                              Testing::ToVector(input.ReadStrandGroups()));
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 /// A groom grown on a strip, with a cache and, after it, operators that read the strands' texture coordinates: Curl's
 /// noise and Frizz's amount map.
 class AnimationCacheOnAGroomTest : public Testing::PluginTest {
@@ -384,26 +442,34 @@ protected:
 
     /// Guides from Mesh, Hair from Guides, the cache, Curl with noise and Frizz with a gradient over u.
     Testing::Groom AddGroom(int guideCount, int renderCount, int viewCount) {
-        Testing::Groom groom = Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier,
-                                                         PluginId::HairFromGuidesModifier, PluginId::AnimationModifier,
-                                                         PluginId::CurlModifier, PluginId::FrizzModifier});
+        Testing::Groom groom =
+            Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                      PluginId::GenerateStrandDataModifier, PluginId::AnimationModifier,
+                                      PluginId::CurlModifier, PluginId::FrizzModifier});
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, guideCount);
         groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, renderCount);
         groom[1]->SetParameter(HairFromGuidesModifier::ViewCount, viewCount);
         Testing::Evaluate();
-        Edit(groom[3], CurlModifier::Magnitude, 2.0);
-        Edit(groom[3], CurlModifier::NoiseAmount, 1.0);
-        Edit(groom[4], FrizzModifier::Amount, 3.0);
-        Edit(groom[4], FrizzModifier::AmountMap, BaseLink(groom[4]->InsertShader(BaseShader::Alloc(Xgradient))));
+        // Random groups 0 to 3, of which Curl shapes two.
+        using Generator = Quorvel::Plumara::GuideDataGenerator;
+        Edit(groom[2], GenerateStrandDataModifier::Target, int(Generator::TargetData::StrandGroups));
+        Edit(groom[2], GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::Random));
+        Edit(groom[2], GenerateStrandDataModifier::UseTargetRange, true);
+        Edit(groom[2], GenerateStrandDataModifier::TargetMaximum, 3.0);
+        Edit(groom[4], CurlModifier::Magnitude, 2.0);
+        Edit(groom[4], CurlModifier::NoiseAmount, 1.0);
+        Edit(groom[4], CurlModifier::StrandGroupPattern, String("1-2"));
+        Edit(groom[5], FrizzModifier::Amount, 3.0);
+        Edit(groom[5], FrizzModifier::AmountMap, BaseLink(groom[5]->InsertShader(BaseShader::Alloc(Xgradient))));
         return groom;
     }
 
     /// Records the groom's two frames into the file.
     void Record(const Testing::Groom& groom) {
-        Edit(groom[2], AnimationModifier::FilePath, file_);
+        Edit(groom[3], AnimationModifier::FilePath, file_);
         String error;
-        ASSERT_TRUE(Host::PressButton(*groom[2], DescID(AnimationModifier::RecordButton), &error)) << error;
-        const AnimationModifier& recorder = *groom[2]->GetNodeData<AnimationModifier>();
+        ASSERT_TRUE(Host::PressButton(*groom[3], DescID(AnimationModifier::RecordButton), &error)) << error;
+        const AnimationModifier& recorder = *groom[3]->GetNodeData<AnimationModifier>();
         for (int round = 0; recorder.IsRecording() && round < 1000; ++round) {
             EventAdd();
             Host::PumpEventsOnce();
@@ -461,8 +527,8 @@ TEST_F(AnimationCacheOnAGroomTest, OperatorsAfterItReadTheTextureCoordinatesThat
         // Moving, the cache plays over the groom recorded, grown now with other coordinates.
         Testing::Groom played = overwrites ? AddGroom(5, 40, 10) : recorded;
         if (overwrites) std::ignore = recorded.hair->Remove();
-        Edit(played[2], AnimationModifier::OverwriteInput, overwrites);
-        Edit(played[2], AnimationModifier::FilePath, file_);
+        Edit(played[3], AnimationModifier::OverwriteInput, overwrites);
+        Edit(played[3], AnimationModifier::FilePath, file_);
         EXPECT_LT(LargestGap(Shown(Doc()), live), 1e-5f) << "viewport";
         ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
             // Moving, a render's strands that were not recorded follow the nearest recorded ones.
