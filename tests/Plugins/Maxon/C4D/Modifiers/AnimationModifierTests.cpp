@@ -512,8 +512,9 @@ protected:
     Filename file_;
 };
 
-// Hair played from a cache is shaped after it by its texture coordinates as the hair recorded was: in place of another
-// groom, or moving a groom whose coordinates have changed since, in the viewport, in a render and reopened.
+// Hair played from a cache is shaped after it by its texture coordinates and groups as the hair recorded was: moving
+// the groom recorded, whose coordinates have changed since, or in place of it or of another groom, in the viewport,
+// in a render and reopened.
 TEST_F(AnimationCacheOnAGroomTest, OperatorsAfterItReadTheTextureCoordinatesThatTheGroomRecordedHad) {
     Testing::Groom recorded = AddGroom(20, 300, 30);
     ASSERT_NO_FATAL_FAILURE(Record(recorded));
@@ -522,11 +523,14 @@ TEST_F(AnimationCacheOnAGroomTest, OperatorsAfterItReadTheTextureCoordinatesThat
     MirrorTextureCoordinates();
 
     BaseDocument* const original = &Doc();
-    for (const bool overwrites : {false, true}) {
-        SCOPED_TRACE(overwrites ? "overwriting another groom" : "moving the groom");
-        // Moving, the cache plays over the groom recorded, grown now with other coordinates.
-        Testing::Groom played = overwrites ? AddGroom(5, 40, 10) : recorded;
-        if (overwrites) std::ignore = recorded.hair->Remove();
+    // The groom recorded, grown now with other coordinates, plays what the cache holds in memory; another groom plays
+    // the file.
+    enum class Played { Moving, ReplacingItsOwn, ReplacingAnother };
+    for (const Played each : {Played::Moving, Played::ReplacingItsOwn, Played::ReplacingAnother}) {
+        SCOPED_TRACE(testing::Message() << "case " << int(each));
+        const bool overwrites = each != Played::Moving;
+        Testing::Groom played = each == Played::ReplacingAnother ? AddGroom(5, 40, 10) : recorded;
+        if (each == Played::ReplacingAnother) std::ignore = recorded.hair->Remove();
         Edit(played[3], AnimationModifier::OverwriteInput, overwrites);
         Edit(played[3], AnimationModifier::FilePath, file_);
         EXPECT_LT(LargestGap(Shown(Doc()), live), 1e-5f) << "viewport";
@@ -535,7 +539,7 @@ TEST_F(AnimationCacheOnAGroomTest, OperatorsAfterItReadTheTextureCoordinatesThat
             EXPECT_LT(LargestGap(Shown(clone), live, overwrites), 1e-5f) << "render";
             return true;
         }));
-        const Filename scene = folder_.File(overwrites ? "overwriting.c4d" : "moving.c4d");
+        const Filename scene = folder_.File("played" + std::to_string(int(each)) + ".c4d");
         ASSERT_TRUE(SaveDocument(&Doc(), scene));
         BaseDocument* reopened = Host::OpenDocument(scene);
         ASSERT_TRUE(reopened);
