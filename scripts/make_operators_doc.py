@@ -220,7 +220,11 @@ DETAILS = {
     "strands played are measured against it: Curl and Frizz after the cache shape them alike in the viewport, in a "
     "render and in a reopened scene. Each file of a sequence gives its own. Strands recorded as a whole of their own, "
     "or read from a file without that length, keep the length of the strands that they move; in place of them they "
-    "stand for themselves, and a share of them for all that the cache holds.",
+    "stand for themselves, and a share of them for all that the cache holds. "
+    "It records the strands' texture coordinates (the first channel of them) and groups where they have them, and "
+    "plays them with the strands, so that Curl's noise, maps and group patterns after the cache read the values that "
+    "the recorded hair had. A file without them, as the cache wrote before it kept them, plays as it did: strands "
+    "moved keep their own, and strands played in their place have none.",
 }
 
 # The folders of Modifiers/, in the order that the page shows them.

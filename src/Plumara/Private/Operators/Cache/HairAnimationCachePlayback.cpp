@@ -33,11 +33,11 @@ struct Flow {
     float amount;
 };
 
-/// The last texture channel of a type, or -1.
+/// The first texture channel of a type, which is the one recorded, or -1.
 int FindTextureChannel(const IHair& hair, IHair::StrandDataType type) {
-    int channel = hair.GetTextureCoordinateChannelCount() - 1;
-    while (channel >= 0 && hair.GetTextureCoordinateDataType(channel) != type) --channel;
-    return channel;
+    for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel)
+        if (hair.GetTextureCoordinateDataType(channel) == type) return channel;
+    return -1;
 }
 
 Span<const float> GetChannel(const Core::Array<float>& values, int channel, size_t channelCount) {

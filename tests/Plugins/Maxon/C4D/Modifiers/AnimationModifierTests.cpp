@@ -6,18 +6,31 @@
 
 #include "Alembic/OutputArchive.h"
 #include "Alembic/Schemas/Schema.h"
+#include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/BaseShader.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -354,6 +367,188 @@ TEST_F(AnimationModifierTest, ADialogShowsItsProgressAndTellsOfACancelOnlyBefore
     Host::TickDialogTimers();
     EXPECT_FALSE(dialog->IsOpen()) << "Its timer closes it at the end";
     EXPECT_TRUE(Host::TakePrompts().empty());
+}
+
+// A file's texture coordinates and groups are played, from either back end. A file without them, as the cache wrote
+// before it kept them, plays as it did: moved strands keep their own, and strands put in place of others have none.
+TEST_F(AnimationModifierTest, PlaysTheTextureCoordinatesAndGroupsOfAFileThatHasThem) {
+    using Quorvel::Plumara::AlembicExporter;
+    using Vector3f = Quorvel::Geometry::Vector3f;
+    const Testing::TestHair input = MakeStrands();
+    Testing::TestHair recorded = Strands(0);
+    std::vector<Vector3f> coordinates;
+    std::vector<int> groups;
+    for (int strand = 0; strand < recorded.GetStrandCount(); ++strand) {
+        coordinates.emplace_back(0.05f * float(strand), 0.5f, 0.0f);
+        groups.push_back(4 + strand % 2);
+    }
+    recorded.WithGroups(groups).AddTextureChannel(Quorvel::Plumara::IHair::PerStrand, coordinates);
+
+    for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+        for (const bool hasThem : {true, false}) {
+            AlembicExporter exporter;
+            exporter.filePath = folder_.WideFile("file" + std::to_string(format) + std::to_string(hasThem) + ".abc");
+            exporter.format = format;
+            exporter.exportTextureCoordinates = exporter.exportStrandGroups = hasThem;
+            exporter.mirroredInZ = false;
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return AlembicExporter::AlembicNodeState{&recorded};
+            };
+            ASSERT_TRUE(exporter.ExportSingleFile({{nullptr, L"Hair"}}, {0.0}));
+            SetFile(std::string(exporter.filePath.begin(), exporter.filePath.end()));
+            for (const bool overwrites : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format << ", with them " << hasThem << ", overwrites " << overwrites);
+                Edit(modifier_, AnimationModifier::OverwriteInput, overwrites);
+                SetFrame(0);
+                Testing::Evaluate();
+                const std::shared_ptr<Hair> played = GetOutput();
+                ASSERT_TRUE(played);
+                EXPECT_EQ(GetOutputStrands(), Testing::GetAllStrands(recorded));
+                const int lastChannel = played->GetTextureCoordinateChannelCount() - 1;
+                if (hasThem) {
+                    ASSERT_GE(lastChannel, 0);
+                    EXPECT_EQ(played->GetStrandTextureCoordinates(lastChannel), coordinates);
+                    EXPECT_EQ(Testing::ToVector(played->ReadStrandGroups()), groups);
+                } else if (overwrites) {
+                    EXPECT_EQ(lastChannel, -1);
+                    EXPECT_FALSE(played->HasStrandGroups());
+                } else {
+                    EXPECT_EQ(played->GetStrandTextureCoordinates(0), input.GetStrandTextureCoordinates(0));
+                    EXPECT_EQ(Testing::ToVector(played->ReadStrandGroups()),
+                              Testing::ToVector(input.ReadStrandGroups()));
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+/// A groom grown on a strip, with a cache and, after it, operators that read the strands' texture coordinates: Curl's
+/// noise and Frizz's amount map.
+class AnimationCacheOnAGroomTest : public Testing::PluginTest {
+protected:
+    using StrandsById = std::map<unsigned, std::vector<Quorvel::Geometry::Vector3f>>;
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        Doc().SetFps(24);
+        Doc().SetMinTime(BaseTime(0, 24));
+        Doc().SetMaxTime(BaseTime(1, 24));
+        Doc().SetTime(BaseTime(0, 24));
+        mesh_ = Testing::AddQuadStrip(2);
+        file_ = folder_.File("cache.abc");
+    }
+
+    /// Guides from Mesh, Hair from Guides, the cache, Curl with noise and Frizz with a gradient over u.
+    Testing::Groom AddGroom(int guideCount, int renderCount, int viewCount) {
+        Testing::Groom groom =
+            Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                      PluginId::GenerateStrandDataModifier, PluginId::AnimationModifier,
+                                      PluginId::CurlModifier, PluginId::FrizzModifier});
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, guideCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, renderCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::ViewCount, viewCount);
+        Testing::Evaluate();
+        // Random groups 0 to 3, of which Curl shapes two.
+        using Generator = Quorvel::Plumara::GuideDataGenerator;
+        Edit(groom[2], GenerateStrandDataModifier::Target, int(Generator::TargetData::StrandGroups));
+        Edit(groom[2], GenerateStrandDataModifier::Method, int(Generator::GenerationMethod::Random));
+        Edit(groom[2], GenerateStrandDataModifier::UseTargetRange, true);
+        Edit(groom[2], GenerateStrandDataModifier::TargetMaximum, 3.0);
+        Edit(groom[4], CurlModifier::Magnitude, 2.0);
+        Edit(groom[4], CurlModifier::NoiseAmount, 1.0);
+        Edit(groom[4], CurlModifier::StrandGroupPattern, String("1-2"));
+        Edit(groom[5], FrizzModifier::Amount, 3.0);
+        Edit(groom[5], FrizzModifier::AmountMap, BaseLink(groom[5]->InsertShader(BaseShader::Alloc(Xgradient))));
+        return groom;
+    }
+
+    /// Records the groom's two frames into the file.
+    void Record(const Testing::Groom& groom) {
+        Edit(groom[3], AnimationModifier::FilePath, file_);
+        String error;
+        ASSERT_TRUE(Host::PressButton(*groom[3], DescID(AnimationModifier::RecordButton), &error)) << error;
+        const AnimationModifier& recorder = *groom[3]->GetNodeData<AnimationModifier>();
+        for (int round = 0; recorder.IsRecording() && round < 1000; ++round) {
+            EventAdd();
+            Host::PumpEventsOnce();
+        }
+        ASSERT_FALSE(recorder.IsRecording());
+        Doc().SetTime(BaseTime(0, 24));
+        Testing::Evaluate();
+    }
+
+    /// Turns the strip's texture coordinates about, u to 1 - u, so that grown hair takes others.
+    void MirrorTextureCoordinates() {
+        auto* tag = static_cast<UVWTag*>(mesh_->GetTag(Tuvw));
+        for (UVWStruct& polygon : tag->GetDataAddressW())
+            for (Vector* corner : {&polygon.a, &polygon.b, &polygon.c, &polygon.d}) corner->x = 1 - corner->x;
+        mesh_->Message(MSG_UPDATE);
+        Testing::Evaluate();
+    }
+
+    /// The largest distance of a point from its strand's point in `expected`, for the strands of `shown` (every one of
+    /// `expected` when `all`); huge where a strand is missing or has another point count.
+    static float LargestGap(const StrandsById& shown, const StrandsById& expected, bool all = true) {
+        float largest = !all || shown.size() == expected.size() ? 0 : 1e9f;
+        for (const auto& [id, points] : expected) {
+            if (!shown.contains(id)) {
+                if (all) return 1e9f;
+                continue;
+            }
+            if (shown.at(id).size() != points.size()) return 1e9f;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], shown.at(id)[point]));
+        }
+        return largest;
+    }
+
+    static StrandsById Shown(BaseDocument& doc) {
+        return Testing::GetStrandsById(Testing::GetPublishedHair(FindFirstObjectByType(&doc, PluginId::HairObject)));
+    }
+
+    PolygonObject* mesh_ = nullptr;
+    Filename file_;
+};
+
+// Hair played from a cache is shaped after it by its texture coordinates and groups as the hair recorded was: moving
+// the groom recorded, whose coordinates have changed since, or in place of it or of another groom, in the viewport,
+// in a render and reopened.
+TEST_F(AnimationCacheOnAGroomTest, OperatorsAfterItReadTheTextureCoordinatesThatTheGroomRecordedHad) {
+    Testing::Groom recorded = AddGroom(20, 300, 30);
+    ASSERT_NO_FATAL_FAILURE(Record(recorded));
+    const StrandsById live = Shown(Doc());
+    ASSERT_GT(live.size(), 20u);
+    MirrorTextureCoordinates();
+
+    BaseDocument* const original = &Doc();
+    // The groom recorded, grown now with other coordinates, plays what the cache holds in memory; another groom plays
+    // the file.
+    enum class Played { Moving, ReplacingItsOwn, ReplacingAnother };
+    for (const Played each : {Played::Moving, Played::ReplacingItsOwn, Played::ReplacingAnother}) {
+        SCOPED_TRACE(testing::Message() << "case " << int(each));
+        const bool overwrites = each != Played::Moving;
+        Testing::Groom played = each == Played::ReplacingAnother ? AddGroom(5, 40, 10) : recorded;
+        if (each == Played::ReplacingAnother) std::ignore = recorded.hair->Remove();
+        Edit(played[3], AnimationModifier::OverwriteInput, overwrites);
+        Edit(played[3], AnimationModifier::FilePath, file_);
+        EXPECT_LT(LargestGap(Shown(Doc()), live), 1e-5f) << "viewport";
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            // Moving, a render's strands that were not recorded follow the nearest recorded ones.
+            EXPECT_LT(LargestGap(Shown(clone), live, overwrites), 1e-5f) << "render";
+            return true;
+        }));
+        const Filename scene = folder_.File("played" + std::to_string(int(each)) + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        BaseDocument* reopened = Host::OpenDocument(scene);
+        ASSERT_TRUE(reopened);
+        Testing::Evaluate();
+        EXPECT_LT(LargestGap(Shown(*reopened), live), 1e-5f) << "reopened";
+        KillDocument(reopened);
+        SetActiveDocument(original);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 }  // namespace

@@ -137,6 +137,20 @@ TEST_F(AnimationCache, BlendsWithTheInputWithinTheChosenGroups) {
     EXPECT_EQ(Play(1, input).ReadWidths()[5], 13);
 }
 
+// Of hair with several texture channels of a kind, the first is recorded, and played into the first: the others keep
+// the values that the hair played onto has.
+TEST_F(AnimationCache, PlaysTextureCoordinatesIntoTheChannelThatTheyWereRecordedFrom) {
+    TestHair recorded = MakeFrame(0);
+    recorded.AddTextureChannel(IHair::PerStrand, {{7, 0, 0}, {8, 0, 0}, {9, 0, 0}});
+    cache.RecordSample(0, recorded);
+    TestHair input = MakeFrame(0);
+    input.WriteTextureCoordinates(0, IHair::PerStrand)[0] = {-1, 0, 0};
+    input.AddTextureChannel(IHair::PerStrand, {{4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
+    const TestHair played = Play(0, input);
+    EXPECT_EQ(ToVector(played.ReadTextureCoordinates(0)), ToVector(recorded.ReadTextureCoordinates(0)));
+    EXPECT_EQ(ToVector(played.ReadTextureCoordinates(1)), ToVector(input.ReadTextureCoordinates(1)));
+}
+
 TEST_F(AnimationCache, OverwritesTheInputWithAllOrAShareOfItsStrands) {
     cache.SetParameterValue(Cache::OverwriteInput, true);
     EXPECT_EQ(GetHeight(0), -1);
