@@ -216,9 +216,10 @@ DETAILS = {
     "another program, have none: their strands stand in the object's axes, and so do recorded frames whose hair had "
     "none. "
     "The file also keeps the length that the recorded strands were measured against, where they were a share of a "
-    "larger whole (the longest strand of that whole, taken at the first recorded frame), and in either mode the "
-    "strands played are measured against it: Curl and Frizz after the cache shape them alike in the viewport, in a "
-    "render and in a reopened scene. Each file of a sequence gives its own. Strands recorded as a whole of their own, "
+    "larger whole (the longest strand of that whole, at each recorded frame, blended between them as the points "
+    "are), and in either mode the strands played are measured against it: Curl and Frizz after the cache shape them "
+    "alike in the viewport, in a render and in a reopened scene, where that length changes over time too. Each file "
+    "of a sequence gives its own. Strands recorded as a whole of their own, "
     "or read from a file without that length, keep the length of the strands that they move; in place of them they "
     "stand for themselves, and a share of them for all that the cache holds.",
 }
