@@ -862,5 +862,58 @@ TEST_F(ReloadedHair, AnimationCachePlaysEachSampleAgainstItsOwnLength) {
     }
 }
 
+// What older files and other programs give plays as before: one length written once holds at every time of the points.
+// A sequence read whole keeps each file's own length, and a file without one stands for itself at its times.
+TEST_F(ReloadedHair, LengthsAreReadAtEachTimeAndOneLengthHoldsForAll) {
+    const std::string once = folder.File("once.abc");
+    {
+        Alembic::OutputArchive archive(once, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("test", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "Hair",
+                                     archive.AddTimeSampling(Alembic::TimeSampling::Uniform(1.0 / 24, 0)));
+        for (int sample = 0; sample < 3; ++sample) {
+            const float y = static_cast<float>(sample);
+            curves.Write({.positions = std::vector<Vector3f>{{0, y, 0}, {0, y, 1}, {1, y, 0}, {1, y, 1}},
+                          .pointCounts = std::vector<int>(2, 2)});
+        }
+        AddGeometryParameter(curves.GetParameters(), AlembicExporter::AlembicUserKey_referenceLength,
+                             Alembic::DataTypeOf<float>, Alembic::Scope::Constant)
+            .WriteValue(7.5f);
+        archive.Commit();
+    }
+    HairAnimationCache cache;
+    SetUpCache(cache, folder.WideFile("once.abc"), true);
+    ASSERT_TRUE(cache.Load(0));
+    for (const float frame : {0.0f, 1.0f, 1.5f, 2.0f}) {
+        TestHair played = MakeGroom(ball);
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(frame / 24.0f, played, context, nullptr, 0.5f);
+        EXPECT_EQ(played.GetLengthOfLongestInWhole(), 7.5f) << "frame " << frame;
+    }
+
+    // Each schedule as a sequence read whole, and as a single file, whose property starts at the first sample that
+    // has a length.
+    for (const std::vector<float>& lengths : {std::vector<float>{30, 0, 32}, std::vector<float>{0, 0, 32}}) {
+        std::vector<TestHair> samples(lengths.size(), MakeGroom(ball));
+        for (size_t sample = 0; sample < lengths.size(); ++sample) samples[sample].SetReferenceLength(lengths[sample]);
+        exporter.evaluator = [&](void*, double time, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&samples[std::lround(time * 24)]};
+        };
+        for (const char* name : {"whole.#.abc", "single.abc"}) {
+            const std::wstring path = folder.WideFile(name);
+            exporter.filePath = path;
+            ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24}));
+            AlembicLoader loader;
+            ASSERT_TRUE(loader.LoadFromFile(path.c_str(), {}, false, AlembicLoader::AllFrames));
+            std::vector<float> read;
+            for (const auto& [time, points] : loader.positions.GetSamples()) {
+                const auto* length = loader.referenceLengths.Find(time);
+                read.push_back(length ? length->front() : -1);
+            }
+            EXPECT_THAT(read, testing::Pointwise(testing::FloatNear(1e-4f), lengths)) << name;
+            EXPECT_NEAR(loader.referenceLength, lengths[0], 1e-4f) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara
