@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "Alembic/OutputArchive.h"
 #include "Alembic/Schemas/CurvesWriter.h"
@@ -783,6 +784,133 @@ TEST_F(ReloadedHair, FileSequencesWhoseFilesDifferInFramesAndLengths) {
                 EXPECT_LE(gaps.back(), Rounding)
                     << "frame " << frame << ", share " << fraction << ", format " << format;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+// Where the length that shares are taken of changes over time, as that of stretching cards or of guides whose lengths
+// change, each played frame has the length of its own sample, blended between samples as the points are, whether
+// recorded, saved as one file or a sequence, or exported to either kind of archive. A length of 0 stands for itself
+// there and only there, the first sample's included. Every later sample took the first sample's length.
+TEST_F(ReloadedHair, AnimationCachePlaysEachSampleAgainstItsOwnLength) {
+    const TestHair groom = MakeGroom(ball);
+    TestHair own = groom;
+    own.SetReferenceLength(0);
+    const float ownLongest = own.GetLengthOfLongestInWhole();
+    for (const std::vector<float>& lengths : {std::vector<float>{30, 31, 32, 33}, std::vector<float>{0, 31, 0, 33}}) {
+        std::vector<TestHair> samples(lengths.size(), groom);
+        for (size_t frame = 0; frame < lengths.size(); ++frame) samples[frame].SetReferenceLength(lengths[frame]);
+        const auto live = [&](float frame) {
+            const auto at = [&](int sample) { return lengths[sample] > 0 ? lengths[sample] : ownLongest; };
+            const int lower = static_cast<int>(frame);
+            if (frame == lower) return at(lower);
+            if (lengths[lower] == 0 || lengths[lower + 1] == 0) return std::max(lengths[lower], lengths[lower + 1]);
+            return at(lower) + (at(lower + 1) - at(lower)) * (frame - lower);
+        };
+        const std::string schedule = fmt::format("lengths {}", fmt::join(lengths, " "));
+        for (const bool overwrites : {false, true}) {
+            const auto record = [&](HairAnimationCache& cache, const std::wstring& path) {
+                SetUpCache(cache, path, overwrites);
+                for (size_t frame = 0; frame < samples.size(); ++frame)
+                    cache.RecordSample(frame / 24.0f, samples[frame]);
+            };
+            HairAnimationCache recorded, toSequence;
+            record(recorded, folder.WideFile("recorded.abc"));
+            record(toSequence, folder.WideFile("recorded.#.abc"));
+            TestHair scratch;
+            ASSERT_TRUE(recorded.Save(scratch));
+            ASSERT_TRUE(toSequence.Save(scratch));
+            for (const int format : {AlembicExporter::Ogawa, AlembicExporter::Hdf5}) {
+                exporter.format = format;
+                exporter.filePath = folder.WideFile(format == AlembicExporter::Hdf5 ? "hdf5.abc" : "ogawa.abc");
+                exporter.evaluator = [&](void*, double time, float, bool&) {
+                    return AlembicExporter::AlembicNodeState{&samples[std::lround(time * 24)]};
+                };
+                ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24, 3.0 / 24}));
+            }
+            HairAnimationCache file, sequence, ogawa, hdf5;
+            SetUpCache(file, folder.WideFile("recorded.abc"), overwrites);
+            SetUpCache(sequence, folder.WideFile("recorded.#.abc"), overwrites);
+            SetUpCache(ogawa, folder.WideFile("ogawa.abc"), overwrites);
+            SetUpCache(hdf5, folder.WideFile("hdf5.abc"), overwrites);
+            for (HairAnimationCache* cache : {&file, &ogawa, &hdf5}) ASSERT_TRUE(cache->Load(0));
+            for (const int frame : {2, 0, 3, 1}) ASSERT_TRUE(sequence.Load(frame));
+            const std::pair<const char*, HairAnimationCache*> all[] = {{"recorded", &recorded},
+                                                                       {"saved", &file},
+                                                                       {"saved as a sequence", &sequence},
+                                                                       {"exported to ogawa", &ogawa},
+                                                                       {"exported to hdf5", &hdf5}};
+            for (const auto& [name, cache] : all) {
+                for (const float fraction : overwrites ? std::vector{1.0f, 0.4f} : std::vector{1.0f}) {
+                    for (const float frame : {0.0f, 1.0f, 1.5f, 2.0f, 3.0f}) {
+                        TestHair played = own;
+                        HairAnimationCache::HairEvaluationContext context;
+                        cache->Evaluate(frame / 24.0f, played, context, nullptr, fraction);
+                        EXPECT_NEAR(played.GetLengthOfLongestInWhole(), live(frame), 1e-4f)
+                            << schedule << ", " << name << ", overwrites " << overwrites << ", share " << fraction
+                            << ", frame " << frame;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What older files and other programs give plays as before: one length written once holds at every time of the points.
+// A sequence read whole keeps each file's own length, and a file without one stands for itself at its times.
+TEST_F(ReloadedHair, LengthsAreReadAtEachTimeAndOneLengthHoldsForAll) {
+    const std::string once = folder.File("once.abc");
+    {
+        Alembic::OutputArchive archive(once, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("test", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "Hair",
+                                     archive.AddTimeSampling(Alembic::TimeSampling::Uniform(1.0 / 24, 0)));
+        for (int sample = 0; sample < 3; ++sample) {
+            const float y = static_cast<float>(sample);
+            curves.Write({.positions = std::vector<Vector3f>{{0, y, 0}, {0, y, 1}, {1, y, 0}, {1, y, 1}},
+                          .pointCounts = std::vector<int>(2, 2)});
+        }
+        AddGeometryParameter(curves.GetParameters(), AlembicExporter::AlembicUserKey_referenceLength,
+                             Alembic::DataTypeOf<float>, Alembic::Scope::Constant)
+            .WriteValue(7.5f);
+        archive.Commit();
+    }
+    HairAnimationCache cache;
+    SetUpCache(cache, folder.WideFile("once.abc"), true);
+    ASSERT_TRUE(cache.Load(0));
+    for (const float frame : {0.0f, 1.0f, 1.5f, 2.0f}) {
+        TestHair played = MakeGroom(ball);
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(frame / 24.0f, played, context, nullptr, 0.5f);
+        EXPECT_EQ(played.GetLengthOfLongestInWhole(), 7.5f) << "frame " << frame;
+    }
+
+    // Each schedule as a sequence read whole, and as a single file, whose property starts at the first sample that
+    // has a length.
+    for (const std::vector<float>& lengths : {std::vector<float>{30, 0, 32}, std::vector<float>{0, 0, 32}}) {
+        std::vector<TestHair> samples(lengths.size(), MakeGroom(ball));
+        for (size_t sample = 0; sample < lengths.size(); ++sample) samples[sample].SetReferenceLength(lengths[sample]);
+        exporter.evaluator = [&](void*, double time, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&samples[std::lround(time * 24)]};
+        };
+        for (const char* name : {"whole.#.abc", "single.abc"}) {
+            const std::wstring path = folder.WideFile(name);
+            exporter.filePath = path;
+            ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24}));
+            AlembicLoader loader;
+            ASSERT_TRUE(loader.LoadFromFile(path.c_str(), {}, false, AlembicLoader::AllFrames));
+            std::vector<float> read;
+            for (const auto& [time, points] : loader.positions.GetSamples()) {
+                const auto* length = loader.referenceLengths.Find(time);
+                read.push_back(length ? length->front() : -1);
+            }
+            EXPECT_THAT(read, testing::Pointwise(testing::FloatNear(1e-4f), lengths)) << name;
+            EXPECT_NEAR(loader.referenceLength, lengths[0], 1e-4f) << name;
         }
     }
 }

@@ -190,17 +190,20 @@ void HairCurvesWriter::WriteStrandFrames(const PackedStrands& strands, const Xfo
 }
 
 void HairCurvesWriter::WriteReferenceLength(const IHair& hair, const Xform3f& transform) {
+    if (!settings_.exportStrandFrames) return;
     const auto* base = dynamic_cast<const HairBaseSA*>(&hair);
-    if (curves_.GetSampleCount() == 0 && settings_.exportStrandFrames && base && base->GetReferenceLength() > 0) {
+    // Lengths grow with the transform's scale, the cube root of how much it grows volumes.
+    const float volume = Dot(transform.column(0), Cross(transform.column(1), transform.column(2)));
+    const float length = base ? base->GetReferenceLength() * std::cbrt(std::abs(volume)) : 0;
+    if (!referenceLength_ && length > 0) {
         referenceLength_ =
             &AddGeometryParameter(curves_.GetParameters(), AlembicExporter::AlembicUserKey_referenceLength,
                                   DataTypeOf<float>, Alembic::Scope::Constant, curves_.GetSampling());
+        // The samples before stand for themselves, as readers take a length of 0.
+        for (uint32_t earlier = 0; earlier < curves_.GetSampleCount(); ++earlier) referenceLength_->WriteValue(0.0f);
     }
-    if (!referenceLength_) return;
-    // Lengths grow with the transform's scale, the cube root of how much it grows volumes.
-    const float volume = Dot(transform.column(0), Cross(transform.column(1), transform.column(2)));
-    const float length = base ? base->GetLengthOfLongestInWhole() : 0;
-    referenceLength_->WriteValue(length * std::cbrt(std::abs(volume)));
+    // Each sample has its own: hair that stands for itself there has 0.
+    if (referenceLength_) referenceLength_->WriteValue(length);
 }
 
 // A component that has been written once is written for every later layout, so that none is left at a wrong length.

@@ -57,7 +57,7 @@ private:
     Alembic::OutputProperty* strandFrames_ = nullptr;  ///< Set at the first sample of hair that has frames.
     /// The strand count and transform of each sample written before the first that has frames.
     std::vector<std::pair<int, Xform3f>> samplesWithoutFrames_;
-    Alembic::OutputProperty* referenceLength_ = nullptr;  ///< Set at the first sample of hair that has one.
+    Alembic::OutputProperty* referenceLength_ = nullptr;  ///< Set at the first sample whose hair has one.
     std::optional<float> largestWidth_;                   ///< Set once widths are written.
     std::optional<IHair::StrandDataType> textureType_;    ///< Set once texture coordinates are written.
     Core::Array<Vector3f> positions_;                     ///< Kept for its memory.

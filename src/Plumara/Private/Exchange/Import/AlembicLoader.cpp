@@ -217,10 +217,24 @@ void AlembicLoader::AppendFrame(const LoadedHair& frame) {
     for (const auto& [time, values] : frame.strandFrames.GetSamples()) {
         if (!positions.Find(time)) newFrames.Set(time, values);
     }
+    // Each file keeps its own length, or none.
+    TimeSamples<float> newLengths;
+    for (const auto& [time, points] : frame.positions.GetSamples()) {
+        if (positions.Find(time)) continue;
+        const TimeSamples<float>::Values* length = frame.referenceLengths.Find(time);
+        newLengths.Set(time, {length ? length->front() : 0.0f});
+    }
+    const bool hadLengths = !referenceLengths.IsEmpty();
     positions.CombineWith(frame.positions);
     widths.CombineWith(frame.widths);
     strandFrames.CombineWith(newFrames);
     StandInObjectSpaceWhereFramesAreMissing();
+    if (hadLengths || !frame.referenceLengths.IsEmpty()) {
+        referenceLengths.CombineWith(newLengths);
+        for (const auto& [time, points] : positions.GetSamples()) {
+            if (!referenceLengths.Find(time)) referenceLengths.Set(time, {0.0f});
+        }
+    }
     CombineChannelSamples(vertexChannelData, vertexChannelNames, frame.vertexChannelData, frame.vertexChannelNames);
     CombineChannelSamples(strandChannelData, strandChannelNames, frame.strandChannelData, frame.strandChannelNames);
 }

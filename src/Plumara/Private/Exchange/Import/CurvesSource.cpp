@@ -109,11 +109,8 @@ public:
             MakeTrack(GeometryParameter::Open(FindByName(curves_.GetParameters(), Keys::AlembicUserKey_strandFrame),
                                               DataTypeOf<Matrix3f>),
                       IHair::PerStrand, Matrix3f::Identity());
-        const std::vector<float> referenceLength = ReadFirst<float>(
-            GeometryParameter::Open(FindByName(curves_.GetParameters(), Keys::AlembicUserKey_referenceLength),
-                                    DataTypeOf<float>),
-            IHair::PerStrand);
-        if (!referenceLength.empty()) source_.referenceLength = referenceLength.front();
+        source_.referenceLengths = MakeReferenceLengthTrack(GeometryParameter::Open(
+            FindByName(curves_.GetParameters(), Keys::AlembicUserKey_referenceLength), DataTypeOf<float>));
         if (selection.vertexChannels) AddChannels(IHair::PerVertex);
         if (selection.strandChannels) AddChannels(IHair::PerStrand);
         return std::move(source_);
@@ -183,6 +180,27 @@ private:
                             if (!ReadParameter(*parameter, readTime, *layout, type, values))
                                 std::ranges::fill(values, fallback);
                         }};
+    }
+
+    /// One value at each time, the first of the parameter's values there; nothing when its first sample does not fit,
+    /// and 0 at a later one that does not.
+    std::optional<Track<float>> MakeReferenceLengthTrack(const std::optional<GeometryParameter>& parameter) {
+        if (!parameter || GetFit(*parameter, Beginning, *layout_, IHair::PerStrand) == Fit::None) return std::nullopt;
+        return Track<float>{
+            GetChangeTimes(*parameter),
+            [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
+            [=, layout = layout_, &budget = budget_](double time, std::span<float> values) {
+                const double readTime = layout->GetReadTime(time);
+                const Fit fit = GetFit(*parameter, readTime, *layout, IHair::PerStrand);
+                // One value for all, as we write it, needs no room for each strand.
+                std::vector<float> stored(fit == Fit::OneForAll ? 1 : layout->GetElementCount(IHair::PerStrand));
+                budget.Spend(stored.size() + parameter->GetTableSize(readTime), sizeof(float));
+                const bool isRead = !stored.empty() && fit != Fit::None &&
+                                    (fit == Fit::OneForAll ? parameter->Read(readTime, std::span(stored))
+                                                           : ReadParameter(*parameter, readTime, *layout,
+                                                                           IHair::PerStrand, std::span(stored)));
+                std::ranges::fill(values, isRead ? stored.front() : 0.0f);
+            }};
     }
 
     /// The first sample of a parameter; empty when it does not fit.

@@ -21,8 +21,11 @@ struct LoadedHair {
     std::vector<int> strandGroups;
     /// The axes of each strand's root frame as stored, unchecked; empty when none are.
     TimeSamples<Matrix3f> strandFrames;
-    /// The longest strand of the whole that the strands stand for, as stored; 0 when they stand for themselves.
+    /// The longest strand of the whole that the strands stand for, as stored, at the first time; 0 when they stand
+    /// for themselves.
     float referenceLength = 0;
+    /// That length at each time, one value each; empty when no time has one.
+    TimeSamples<float> referenceLengths;
     std::vector<int> vertexChannelIndices;
     std::vector<std::wstring> vertexChannelNames;
     std::vector<int> strandChannelIndices;

@@ -143,19 +143,24 @@ std::vector<int> JoinGroups(const Sources& sources) {
     return joined;
 }
 
-/// The longest of the wholes that the sources stand for, where one stands for more than itself: a source that stands
-/// for itself counts with its longest strand. 0 where none does, as the joined strands then stand for themselves.
+/// The longest of the wholes that the sources stand for at each time, where one stands for more than itself: a source
+/// that stands for itself counts with its longest strand. 0 where none does, as the joined strands then stand for
+/// themselves; nothing where none does at any time.
 ///
 /// A whole's longest strand may be shorter than some strand of its share, one that an operator lengthened after the
 /// share was taken, but not by orders of magnitude: a stored length that would make a strand's share of it more than
 /// `LargestShare` is no length of this whole, and would send operators that scale by the share out of range. Such a
-/// source stands for itself.
-float JoinReferenceLengths(const Sources& sources, const LoadedHair& joined) {
+/// source stands for itself. The strands are measured at the first time.
+TimeSamples<float> JoinReferenceLengths(const Sources& sources, const LoadedHair& joined, const TimeMap& times,
+                                        ReadBudget& budget) {
     constexpr float LargestShare = 1000;
-    const auto isStored = [](const StrandSource& source) {
-        return std::isfinite(source.referenceLength) && source.referenceLength > 0;
-    };
-    if (std::ranges::none_of(sources, isStored)) return 0;
+    std::vector<Segment<float>> segments;
+    for (const StrandSource& source : sources) segments.push_back(MakeSegment(1, source.referenceLengths));
+    const TimeSamples<float> stored = JoinSegments(segments, times, 0.0f, budget);
+    const auto isStored = [](float length) { return std::isfinite(length) && length > 0; };
+    const auto isAnyStored = [&](const auto& sample) { return std::ranges::any_of(*sample.second, isStored); };
+    if (!std::ranges::any_of(stored.GetSamples(), isAnyStored)) return {};
+
     const Span<const Vector3f> points =
         joined.positions.IsEmpty() ? Span<const Vector3f>() : joined.positions.GetFirst();
     std::vector<float> ownLongest;
@@ -171,16 +176,21 @@ float JoinReferenceLengths(const Sources& sources, const LoadedHair& joined) {
         }
         ownLongest.push_back(longest);
     }
-    const auto isReferenced = [&](size_t source) {
-        return isStored(sources[source]) && ownLongest[source] <= LargestShare * sources[source].referenceLength;
-    };
-    bool isAnyReferenced = false;
-    float longest = 0;
-    for (size_t source = 0; source < sources.size(); ++source) {
-        isAnyReferenced = isAnyReferenced || isReferenced(source);
-        longest = std::max(longest, isReferenced(source) ? sources[source].referenceLength : ownLongest[source]);
+    TimeSamples<float> lengths;
+    for (const auto& [time, sample] : stored.GetSamples()) {
+        const Core::Array<float>& values = *sample;
+        const auto isReferenced = [&](size_t source) {
+            return isStored(values[source]) && ownLongest[source] <= LargestShare * values[source];
+        };
+        bool isAnyReferenced = false;
+        float longest = 0;
+        for (size_t source = 0; source < sources.size(); ++source) {
+            isAnyReferenced = isAnyReferenced || isReferenced(source);
+            longest = std::max(longest, isReferenced(source) ? values[source] : ownLongest[source]);
+        }
+        lengths.Set(time, {isAnyReferenced ? longest : 0.0f});
     }
-    return isAnyReferenced ? longest : 0;
+    return lengths;
 }
 
 /// A strand without an id gets its index, or the next number that is free.
@@ -222,7 +232,7 @@ StrandSource StrandSource::FromLoaded(const LoadedHair& hair) {
     source.ids = hair.strandIds;
     source.groups = hair.strandGroups;
     if (!hair.strandFrames.IsEmpty()) source.frames = Track<Matrix3f>::FromSamples(hair.strandFrames);
-    source.referenceLength = hair.referenceLength;
+    if (!hair.referenceLengths.IsEmpty()) source.referenceLengths = Track<float>::FromSamples(hair.referenceLengths);
     return source;
 }
 
@@ -250,7 +260,8 @@ LoadedHair JoinSources(const Sources& sources, ReadBudget& budget) {
     hair.textureCoordinates = JoinTextureCoordinates(sources);
     hair.strandGroups = JoinGroups(sources);
     hair.strandFrames = JoinSegments(frames, times, Matrix3f::Identity(), budget);
-    hair.referenceLength = JoinReferenceLengths(sources, hair);
+    hair.referenceLengths = JoinReferenceLengths(sources, hair, times, budget);
+    hair.referenceLength = hair.referenceLengths.IsEmpty() ? 0 : hair.referenceLengths.GetFirst().front();
     hair.strandIds = JoinIds(sources);
     return hair;
 }

@@ -31,12 +31,14 @@ void AppendPacked(Core::Array<T>& target, const PackedStrands& strands, IHair::S
     target.insert(target.end(), packed.begin(), packed.end());
 }
 
-/// The file's reference length at each of its times, or nothing when its strands stand for themselves.
+/// The file's reference length at each of its times where its strands stand for a larger whole.
 TimeSamples<float> GetReferenceLengths(const LoadedHair& loaded) {
     TimeSamples<float> lengths;
-    if (!(std::isfinite(loaded.referenceLength) && loaded.referenceLength > 0)) return lengths;
-    const auto value = std::make_shared<const Core::Array<float>>(Core::Array<float>{loaded.referenceLength});
-    for (const auto& [time, points] : loaded.positions.GetSamples()) lengths.Set(time, value);
+    for (const auto& [time, points] : loaded.positions.GetSamples()) {
+        const Core::Array<float>* length = loaded.referenceLengths.Find(time);
+        if (length && length->size() == 1 && std::isfinite(length->front()) && length->front() > 0)
+            lengths.Set(time, {length->front()});
+    }
     return lengths;
 }
 
@@ -151,13 +153,10 @@ void HairAnimationCache::RecordSample(float time, const IHair& hair) {
     if (!QV_VERIFY(std::isfinite(time)) || data_.positionSamples.Find(time)) return;
     hair.SetCoordinateSpace(IHair::Object);
     const PackedStrands strands(hair);
-    if (!HasSamples()) {
-        RecordStrandDescription(strands);
-        const auto* base = dynamic_cast<const HairBaseSA*>(&hair);
-        if (base && base->GetReferenceLength() > 0) data_.referenceLengths.Set(time, {base->GetReferenceLength()});
-    } else if (!data_.referenceLengths.IsEmpty()) {
-        data_.referenceLengths.Set(time, data_.referenceLengths.GetSamples().begin()->second);
-    }
+    if (!HasSamples()) RecordStrandDescription(strands);
+    // Each time keeps its own length, as cards that stretch or guides that grow give another at each.
+    const auto* base = dynamic_cast<const HairBaseSA*>(&hair);
+    if (base && base->GetReferenceLength() > 0) data_.referenceLengths.Set(time, {base->GetReferenceLength()});
 
     Core::Array<Vector3f> points;
     strands.ReadPoints(points);

@@ -89,8 +89,8 @@ public:
     /// nearest root. The mesh may be null. `fraction` is the share of the cached strands that replace the input.
     void Evaluate(float time, IHair& hair, HairEvaluationContext& context, const IPolygonMeshSA* mesh, float fraction);
 
-    /// Keeps the points and channels of a hair, which is switched to object space, unless the time is held already.
-    /// All else is taken from the first sample.
+    /// Keeps the points, frames, channels and reference length of a hair, which is switched to object space, unless
+    /// the time is held already. All else is taken from the first sample.
     void RecordSample(float time, const IHair& hair);
     void EndRecording() {}
 
@@ -131,8 +131,8 @@ private:
         std::vector<StrandInformation> strandInformation;
         TimeSamples<Vector3f> positionSamples;
         TimeSamples<Matrix3f> frameSamples;  ///< The axes of the roots' frames, for hair that has them.
-        /// One value for each time whose hair stands for a larger whole: the longest strand of that whole. A recording
-        /// takes it from its first sample, and a file gives it to all of its samples, as the loader reads it.
+        /// One value for each time whose hair stands for a larger whole: the longest strand of that whole, as each
+        /// sample recorded or read has it.
         TimeSamples<float> referenceLengths;
         TimeSamples<float> widthSamples;              ///< Only the first is played.
         Channels channels[2];                         ///< By `IHair::StrandDataType`.
