@@ -63,8 +63,12 @@ public:
             numbers_[IHair::PerVertex].push_back(
                 {SampleBlend<float>(data.widthSamples.GetFirst()), hair.WriteWidths(), widthAmount});
         }
-        for (const IHair::StrandDataType type : DataTypes) {
+        // Channels that the hair lacks are added in the order that the hair recorded had them.
+        const IHair::StrandDataType first = data.firstTextureType,
+                                    second = first == IHair::PerStrand ? IHair::PerVertex : IHair::PerStrand;
+        for (const IHair::StrandDataType type : {first, second})
             AddTextureCoordinates(data.textureCoordinates[type], hair, type, amount);
+        for (const IHair::StrandDataType type : DataTypes) {
             const Channels& channels = data.channels[type];
             const Core::Array<float>* const before = channels.samples.Find(lowerTime);
             const Core::Array<float>* const after = channels.samples.Find(upperTime);

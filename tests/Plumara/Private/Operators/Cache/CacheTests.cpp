@@ -151,6 +151,36 @@ TEST_F(AnimationCache, PlaysTextureCoordinatesIntoTheChannelThatTheyWereRecorded
     EXPECT_EQ(ToVector(played.ReadTextureCoordinates(1)), ToVector(input.ReadTextureCoordinates(1)));
 }
 
+// A groom whose first texture channel is per vertex and whose second is per strand plays them in that order, from
+// memory and from the file that the cache saves, so that what reads the first channel after the cache reads the same.
+TEST_F(AnimationCache, PlaysTextureChannelsInTheOrderThatTheGroomHadThem) {
+    TestHair recorded = TestHair::FromStrands(GetAllStrands(MakeFrame(0))).WithIds({5, 6, 7});
+    std::vector<Vector3f> alongStrands;
+    for (const Vector3f& point : GetAllVertices(recorded)) alongStrands.emplace_back(point.x(), point.z(), 0);
+    recorded.AddTextureChannel(IHair::PerVertex, alongStrands);
+    recorded.AddTextureChannel(IHair::PerStrand, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    cache.SetParameterValue(Cache::OverwriteInput, true);
+    SetPath("cache.abc");
+    cache.RecordSample(0, recorded);
+    const auto types = [](const TestHair& hair) {
+        std::vector<IHair::StrandDataType> types;
+        for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel)
+            types.push_back(hair.GetTextureCoordinateDataType(channel));
+        return types;
+    };
+    const TestHair fromMemory = Play(0);
+    EXPECT_THAT(types(fromMemory), ElementsAre(IHair::PerVertex, IHair::PerStrand));
+    EXPECT_EQ(ToVector(fromMemory.ReadTextureCoordinates(0)), alongStrands);
+
+    TestHair scratch;
+    ASSERT_TRUE(cache.Save(scratch));
+    cache.Reset();
+    ASSERT_TRUE(cache.Load(0));
+    const TestHair fromFile = Play(0);
+    EXPECT_THAT(types(fromFile), ElementsAre(IHair::PerVertex));
+    EXPECT_EQ(ToVector(fromFile.ReadTextureCoordinates(0)), ToVector(fromMemory.ReadTextureCoordinates(0)));
+}
+
 TEST_F(AnimationCache, OverwritesTheInputWithAllOrAShareOfItsStrands) {
     cache.SetParameterValue(Cache::OverwriteInput, true);
     EXPECT_EQ(GetHeight(0), -1);
