@@ -209,6 +209,26 @@ TEST_F(AnimationCache, OverwritesTheInputWithAllOrAShareOfItsStrands) {
     EXPECT_EQ(WithThreads(1, playShare), WithThreads(8, playShare));
 }
 
+// Replacing the input, the pattern chooses cached strands by the groups that they were recorded with, where the cache
+// has them, so that the same strands are played over a viewport's share and over a render's whole. A cache without
+// groups tests the input's strand of the same index, as before.
+TEST_F(AnimationCache, ChoosesStrandsToPlayInPlaceOfTheInputByTheirRecordedGroups) {
+    cache.SetParameterValue(Cache::OverwriteInput, true);
+    cache.SetParameterValue(Cache::StrandGroupPattern, L"2,3");
+    Record({0});
+    const auto playedIds = [&](std::vector<int> inputGroups) {
+        TestHair input = TestHair::Uniform(static_cast<int>(inputGroups.size()), 3);
+        return ToVector(Play(0, input.WithGroups(inputGroups)).ReadStrandIds());
+    };
+    for (const std::vector<int>& inputGroups : {std::vector<int>{1, 2, 3}, {3, 1}, {1}})
+        EXPECT_THAT(playedIds(inputGroups), ElementsAre(6, 7)) << testing::PrintToString(inputGroups);
+
+    cache.Reset();
+    cache.SetParameterValue(Cache::UseStrandGroups, false);
+    Record({0});
+    EXPECT_THAT(playedIds({3, 1, 2}), ElementsAre(5, 7));
+}
+
 TEST_F(AnimationCache, ReadsZerosFromASampleThatIsTooShort) {
     Record({0});
     cache.RecordSample(1, TestHair::Uniform(1, 3));
