@@ -222,10 +222,14 @@ DETAILS = {
     "of a sequence gives its own. Strands recorded as a whole of their own, "
     "or read from a file without that length, keep the length of the strands that they move; in place of them they "
     "stand for themselves, and a share of them for all that the cache holds. "
-    "It records the strands' texture coordinates (the first channel of them) and groups where they have them, and "
+    "It records the strands' texture coordinates (the first channel of each kind, in the order that the hair had "
+    "them; a file keeps the first) and groups where they have them, and "
     "plays them with the strands, so that Curl's noise, maps and group patterns after the cache read the values that "
     "the recorded hair had. A file without them, as the cache wrote before it kept them, plays as it did: strands "
-    "moved keep their own, and strands played in their place have none.",
+    "moved keep their own, and strands played in their place have none. "
+    "With Overwrite Input, the Strand Group Pattern chooses the recorded strands by the groups that they were "
+    "recorded with, where the cache has them, so that the viewport and a render play the same strands; without "
+    "them it tests the groups of the incoming strands of the same number.",
 }
 
 # The folders of Modifiers/, in the order that the page shows them.

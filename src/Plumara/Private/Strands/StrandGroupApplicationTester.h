@@ -42,8 +42,11 @@ public:
     int GetStrandGroup(int strandIndex) const;
 
     bool IsOperatorApplicableToStrand(int strandIndex) const override {
-        return allowsAll_ || allowedGroups_.IsInsideSet(GetStrandGroup(strandIndex));
+        return AllowsGroup(GetStrandGroup(strandIndex));
     }
+
+    /// Whether a strand of this group is let through, whatever hair it is in.
+    bool AllowsGroup(int group) const { return allowsAll_ || allowedGroups_.IsInsideSet(group); }
 
     /// Appends the index of every strand that is let through, in ascending order.
     void GetApplicableStrandIndices(std::vector<int>& strandIndices) const;

@@ -190,6 +190,7 @@ void HairAnimationCache::RecordStrandDescription(const PackedStrands& strands) {
     const int textureChannelCount = Get<bool>(UseTextureCoordinates) ? hair.GetTextureCoordinateChannelCount() : 0;
     for (int channel = 0; channel < textureChannelCount; ++channel) {
         const IHair::StrandDataType type = hair.GetTextureCoordinateDataType(channel);
+        if (channel == 0 && type == IHair::PerVertex) data_.firstTextureType = IHair::PerVertex;
         if ((type == IHair::PerStrand || type == IHair::PerVertex) && data_.textureCoordinates[type].empty()) {
             AppendPacked(data_.textureCoordinates[type], strands, type, hair.ReadTextureCoordinates(channel));
         }

@@ -137,6 +137,9 @@ private:
         TimeSamples<float> widthSamples;              ///< Only the first is played.
         Channels channels[2];                         ///< By `IHair::StrandDataType`.
         Core::Array<Vector3f> textureCoordinates[2];  ///< By `IHair::StrandDataType`.
+        /// The kind of the hair's first texture channel, whose coordinates strands played in place of others take
+        /// first, as what reads the first channel after the cache read it on the hair recorded.
+        IHair::StrandDataType firstTextureType = IHair::PerStrand;
         std::vector<int> strandGroups;
         std::unordered_set<int> loadedFrames;
     };

@@ -63,8 +63,12 @@ public:
             numbers_[IHair::PerVertex].push_back(
                 {SampleBlend<float>(data.widthSamples.GetFirst()), hair.WriteWidths(), widthAmount});
         }
-        for (const IHair::StrandDataType type : DataTypes) {
+        // Channels that the hair lacks are added in the order that the hair recorded had them.
+        const IHair::StrandDataType first = data.firstTextureType,
+                                    second = first == IHair::PerStrand ? IHair::PerVertex : IHair::PerStrand;
+        for (const IHair::StrandDataType type : {first, second})
             AddTextureCoordinates(data.textureCoordinates[type], hair, type, amount);
+        for (const IHair::StrandDataType type : DataTypes) {
             const Channels& channels = data.channels[type];
             const Core::Array<float>* const before = channels.samples.Find(lowerTime);
             const Core::Array<float>* const after = channels.samples.Find(upperTime);
@@ -252,14 +256,18 @@ void HairAnimationCache::ApplyToStrands(float time, IHair& hair, const HairEvalu
     hair.InvalidateGeometryCache();
 }
 
-/// The pattern is tested against the groups of the input's strands of the same index.
+/// The pattern is tested against the groups that the cached strands were recorded with, so that the same strands
+/// are chosen over any hair; without them, against the groups of the input's strands of the same index.
 std::vector<int> HairAnimationCache::SelectStrands(const IHair& input, float fraction) const {
     const StrandGroupApplicationTester groups(input, GetText(StrandGroupPattern));
+    const bool hasGroups = data_.strandGroups.size() == data_.strandInformation.size() && !data_.strandGroups.empty();
+    const auto isAllowed = [&](int strand) {
+        return hasGroups ? groups.AllowsGroup(data_.strandGroups[strand]) : groups.IsOperatorApplicableToStrand(strand);
+    };
     UniformRandomGenerator random(RandomGeneratorContext(ProjectId::Hair, AlgorithmId{1}, 0, 1));
     std::vector<int> selected;
     for (int strand = 0; strand < std::ssize(data_.strandInformation); ++strand) {
-        if (groups.IsOperatorApplicableToStrand(strand) &&
-            (fraction >= 1 || random.GetNextBernoulliBoolValue(fraction))) {
+        if (isAllowed(strand) && (fraction >= 1 || random.GetNextBernoulliBoolValue(fraction))) {
             selected.push_back(strand);
         }
     }

@@ -151,6 +151,36 @@ TEST_F(AnimationCache, PlaysTextureCoordinatesIntoTheChannelThatTheyWereRecorded
     EXPECT_EQ(ToVector(played.ReadTextureCoordinates(1)), ToVector(input.ReadTextureCoordinates(1)));
 }
 
+// A groom whose first texture channel is per vertex and whose second is per strand plays them in that order, from
+// memory and from the file that the cache saves, so that what reads the first channel after the cache reads the same.
+TEST_F(AnimationCache, PlaysTextureChannelsInTheOrderThatTheGroomHadThem) {
+    TestHair recorded = TestHair::FromStrands(GetAllStrands(MakeFrame(0))).WithIds({5, 6, 7});
+    std::vector<Vector3f> alongStrands;
+    for (const Vector3f& point : GetAllVertices(recorded)) alongStrands.emplace_back(point.x(), point.z(), 0);
+    recorded.AddTextureChannel(IHair::PerVertex, alongStrands);
+    recorded.AddTextureChannel(IHair::PerStrand, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    cache.SetParameterValue(Cache::OverwriteInput, true);
+    SetPath("cache.abc");
+    cache.RecordSample(0, recorded);
+    const auto types = [](const TestHair& hair) {
+        std::vector<IHair::StrandDataType> types;
+        for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel)
+            types.push_back(hair.GetTextureCoordinateDataType(channel));
+        return types;
+    };
+    const TestHair fromMemory = Play(0);
+    EXPECT_THAT(types(fromMemory), ElementsAre(IHair::PerVertex, IHair::PerStrand));
+    EXPECT_EQ(ToVector(fromMemory.ReadTextureCoordinates(0)), alongStrands);
+
+    TestHair scratch;
+    ASSERT_TRUE(cache.Save(scratch));
+    cache.Reset();
+    ASSERT_TRUE(cache.Load(0));
+    const TestHair fromFile = Play(0);
+    EXPECT_THAT(types(fromFile), ElementsAre(IHair::PerVertex));
+    EXPECT_EQ(ToVector(fromFile.ReadTextureCoordinates(0)), ToVector(fromMemory.ReadTextureCoordinates(0)));
+}
+
 TEST_F(AnimationCache, OverwritesTheInputWithAllOrAShareOfItsStrands) {
     cache.SetParameterValue(Cache::OverwriteInput, true);
     EXPECT_EQ(GetHeight(0), -1);
@@ -177,6 +207,26 @@ TEST_F(AnimationCache, OverwritesTheInputWithAllOrAShareOfItsStrands) {
     const auto playShare = [&] { return GetAllStrands(Play(0, TestHair(), 0.25)); };
     EXPECT_NEAR(playShare().size(), 500, 60);
     EXPECT_EQ(WithThreads(1, playShare), WithThreads(8, playShare));
+}
+
+// Replacing the input, the pattern chooses cached strands by the groups that they were recorded with, where the cache
+// has them, so that the same strands are played over a viewport's share and over a render's whole. A cache without
+// groups tests the input's strand of the same index, as before.
+TEST_F(AnimationCache, ChoosesStrandsToPlayInPlaceOfTheInputByTheirRecordedGroups) {
+    cache.SetParameterValue(Cache::OverwriteInput, true);
+    cache.SetParameterValue(Cache::StrandGroupPattern, L"2,3");
+    Record({0});
+    const auto playedIds = [&](std::vector<int> inputGroups) {
+        TestHair input = TestHair::Uniform(static_cast<int>(inputGroups.size()), 3);
+        return ToVector(Play(0, input.WithGroups(inputGroups)).ReadStrandIds());
+    };
+    for (const std::vector<int>& inputGroups : {std::vector<int>{1, 2, 3}, {3, 1}, {1}})
+        EXPECT_THAT(playedIds(inputGroups), ElementsAre(6, 7)) << testing::PrintToString(inputGroups);
+
+    cache.Reset();
+    cache.SetParameterValue(Cache::UseStrandGroups, false);
+    Record({0});
+    EXPECT_THAT(playedIds({3, 1, 2}), ElementsAre(5, 7));
 }
 
 TEST_F(AnimationCache, ReadsZerosFromASampleThatIsTooShort) {
