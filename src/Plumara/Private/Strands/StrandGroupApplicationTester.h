@@ -42,7 +42,7 @@ public:
     int GetStrandGroup(int strandIndex) const;
 
     bool IsOperatorApplicableToStrand(int strandIndex) const override {
-        return AllowsGroup(GetStrandGroup(strandIndex));
+        return allowsAll_ || AllowsGroup(GetStrandGroup(strandIndex));
     }
 
     /// Whether a strand of this group is let through, whatever hair it is in.
