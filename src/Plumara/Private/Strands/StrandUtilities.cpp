@@ -72,6 +72,10 @@ StrandLengths::StrandLengths(const IHair& hair) {
     for (const float length : lengths) longest = std::max(longest, length);
 }
 
+void SetReferenceLength(IHair& hair, float length) {
+    if (auto* measured = dynamic_cast<HairBaseSA*>(&hair)) measured->SetReferenceLength(length);
+}
+
 int AddStrandChannel(IHair& hair, IHair::StrandDataType type, std::wstring_view name, Span<const float> values) {
     const int channel = hair.GetStrandChannelCount(type);
     hair.SetStrandChannelCount(type, channel + 1);

@@ -88,6 +88,10 @@ struct StrandLengths {
     float longest = 0;
 };
 
+/// Gives the hair the length that operators after it take a strand's share of, as `StrandLengths` reads it; 0 lets
+/// them measure the strands themselves. Hair of another kind has none to give.
+void SetReferenceLength(IHair& hair, float length);
+
 /// Adds a float channel with the given values and a name that no other of its type has. Returns its index.
 int AddStrandChannel(IHair& hair, IHair::StrandDataType type, std::wstring_view name, Span<const float> values);
 

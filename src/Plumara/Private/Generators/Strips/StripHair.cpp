@@ -12,11 +12,11 @@
 #include "Plumara/Private/Generators/Strips/HairFromMeshStripsGenerator.h"
 #include "Plumara/Private/Generators/Strips/RingBlend.h"
 #include "Plumara/Private/Generators/Strips/StripMeshData.h"
-#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/IHair.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Strands/Ramps/CurveDiagramData.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -223,11 +223,6 @@ void GrowStrand(const StripSource& source, float t, float jitter, int strand, co
     if (!output.groups.empty()) output.groups[strand] = GetStrandGroup(source, edge);
 }
 
-/// Hands on the length that operators after the generator measure strands against.
-void SetReferenceLength(IHair& hair, float length) {
-    if (auto* measured = dynamic_cast<HairBaseSA*>(&hair)) measured->SetReferenceLength(length);
-}
-
 void ClearHair(IHair& hair) {
     hair.SetStrandCount(0);
     hair.SetVertexCount(0);
@@ -300,13 +295,6 @@ void GrowStripStrands(const StripSource& source, const StripStrands& strip, cons
         const float jitter = random.GetNextSignedFloatValue();
         GrowStrand(source, GetRootParameter(strip.distribution, j, strip.count, draw), jitter, strip.first + j, output);
     }
-}
-
-/// A strand's length along its points, summed as the hair sums it.
-float GetPolylineLength(Span<const Vector3f> points) {
-    float length = 0;
-    for (int k = 1; k < points.size(); ++k) length += Distance(points[k], points[k - 1]);
-    return length;
 }
 
 /// The length of the longest hair that a render grows on a strip whose strands are grown, as the hair measures it.

@@ -52,12 +52,6 @@ ScatterData MakeScatterData(const Scatter& scatter, const IHair& input, const st
 
 }  // namespace
 
-float GetPolylineLength(Span<const Vector3f> points) {
-    float length = 0;
-    for (int i = 1; i < points.size(); ++i) length += (points[i] - points[i - 1]).length();
-    return length;
-}
-
 float GetLongestInWhole(Span<const IHair* const> hairs) {
     float longest = 0;
     for (const IHair* hair : hairs) {
@@ -74,10 +68,6 @@ float GetLongestInWhole(Span<const IHair* const> hairs) {
         longest = std::max(longest, own > 0 ? own : ParallelReduce(0, base->GetStrandCount(), 0.0f, measure, longer));
     }
     return longest;
-}
-
-void SetReferenceLength(IHair& output, float length) {
-    if (auto* measured = dynamic_cast<HairBaseSA*>(&output)) measured->SetReferenceLength(length);
 }
 
 ScatterReference::ScatterReference(const IHair* hair, bool measureSize, bool measureLength) : hair(hair) {

@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
-
-/// The polyline length of some points.
-float GetPolylineLength(Span<const Vector3f> points);
 
 /// The longest strand of the whole hairs that an output is made of, as each stands for the whole hair of which a
 /// viewport shows a share: what the output is measured against, so that operators after it that take a strand's share
 /// of the longest shape each strand alike however many strands of those hairs grow.
 float GetLongestInWhole(Span<const IHair* const> hairs);
-
-/// Measures the output against that length.
-void SetReferenceLength(IHair& output, float length);
 
 /// A reference hair with its roots and, when asked for, its measures.
 struct ScatterReference {
