@@ -19,6 +19,14 @@ public:
     /// What `GetFaceVertex` gives for a corner that names no vertex. It is told by its address.
     static const Vector3f InvalidVertex;
 
+    PolygonMesh() = default;
+    PolygonMesh(const PolygonMesh&) = default;
+    PolygonMesh(PolygonMesh&&) = default;
+    PolygonMesh& operator=(const PolygonMesh&) = default;
+    PolygonMesh& operator=(PolygonMesh&&) = default;
+    /// Meshes that carry more, such as their place in the scene, are kept and let go as meshes.
+    virtual ~PolygonMesh() = default;
+
     OwnerPtr<IGeometry> Clone() const override;
     GeometryType GetType() const override { return GeometryType_PolygonMesh; }
     Box3f GetBoundingBox() const override { return GetBoundsOfPoints(vertices_); }

@@ -17,7 +17,7 @@ public:
     enum GenerationMethod : int { IsInsideAny = 0, IsInsideDistanceAndNormal = 1, IsInsideEach = 2 };
 
     /// A mesh in its own space, and where it lies among the points.
-    struct WorldSpacePolygonMesh : Geometry::PolygonMesh {
+    struct WorldSpacePolygonMesh final : Geometry::PolygonMesh {
         Xform3f meshToPointsTransform = Xform3f::Identity();
         /// The inverse, which the generator keeps up to date.
         Xform3f pointsToMeshTransform = Xform3f::Identity();

@@ -5,7 +5,7 @@
 namespace Quorvel::Plumara {
 
 /// A mesh of the scene that a simulation follows.
-struct AnimatedPolygonMesh : Geometry::PolygonMesh {
+struct AnimatedPolygonMesh final : Geometry::PolygonMesh {
     /// What can change from frame to frame. Scripts see the numbers.
     enum Animation : int { Static = 0, TransformAnimated = 1, GeometryAnimated = 2 };
 

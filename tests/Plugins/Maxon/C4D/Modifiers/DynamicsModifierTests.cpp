@@ -1030,7 +1030,7 @@ std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(
 TEST_F(DynamicsModifierTest, BehindAViewportShareARenderStartsFromTheStateThatItsStrandsFit) {
     using FromGuides = HairFromGuidesModifier;
     std::string unchecking;
-    for (const auto [checksFit, onHair] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+    for (const auto& [checksFit, onHair] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
         SCOPED_TRACE(onHair ? "the hair simulated" : "the guides simulated");
         SCOPED_TRACE(checksFit ? "the shipped script" : "a script that does not ask whether the state fits");
         const int hair = onHair ? 1 : 2, dynamics = onHair ? 2 : 1;
