@@ -1,5 +1,6 @@
 #include <functional>
 #include <map>
+#include <ranges>
 #include <set>
 
 #include "Platform/Host/Application/Application.h"
@@ -145,6 +146,29 @@ protected:
             if (there == render.end() || there->second.size() != points.size()) return {INFINITY, viewport.size()};
             for (size_t point = 0; point < points.size(); ++point)
                 largest = std::max(largest, Distance(points[point], there->second[point]));
+        }
+        return {largest, viewport.size()};
+    }
+
+    /// The largest distance between a point of a viewport's strand of the groom and that point of the render's strand
+    /// that grows from the same root, and the number of the viewport's strands; infinite where a root of the viewport
+    /// is none of the render's.
+    std::pair<float, size_t> GetViewportGapByRoot() const {
+        std::map<unsigned, std::vector<Geometry::Vector3f>> render;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        float largest = 0;
+        for (const auto& points : viewport | std::views::values) {
+            const auto there = std::ranges::find_if(render | std::views::values, [&](const auto& renderPoints) {
+                return Distance(renderPoints.front(), points.front()) < 1e-6f;
+            });
+            if (there == (render | std::views::values).end() || (*there).size() != points.size())
+                return {INFINITY, viewport.size()};
+            for (size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], (*there)[point]));
         }
         return {largest, viewport.size()};
     }
@@ -309,6 +333,64 @@ TEST_F(HairFromMeshStripsModifierTest, GuidesFromTheStripsHairsCurlAndFrizzAsThe
     const auto [gap, viewportCount] = GetViewportGap();
     EXPECT_EQ(viewportCount, 8u);
     EXPECT_LT(gap, 1e-5);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Uniform spreads a viewport's fewer hairs over the whole strip, so that they stand elsewhere than the render's hairs
+// of their ids. Where a root of the viewport is one of the render's, its hair is curled, clumped and shortened as the
+// render's hair of that root, since Curl takes the longest hair of a render; and what Frizz does otherwise is only
+// what it draws by the id: the viewport's hairs are those of a render that grows their number.
+TEST_F(HairFromMeshStripsModifierTest, UniformHairsCurlAsTheRendersHairsOfTheirRootsAndFrizzByTheirIds) {
+    BaseObject* length = groom_.Add(PluginId::LengthModifier);
+    groom_.Add(PluginId::ClumpModifier);
+    BaseObject* curl = groom_.Add(PluginId::CurlModifier);
+    BaseObject* frizz = groom_.Add(PluginId::FrizzModifier);
+    Evaluate();
+    Edit(modifier_, M::Distribution, M::Generator::Even);
+    Edit(length, LengthModifier::Value, 0.7);
+    // 31 roots a strip: a viewport of 3, 11 or 16 of them stands on the render's.
+    constexpr int HairCount = 31;
+    for (const double scale : {1.0, 7.3}) {
+        PolygonObject* first = AddUnevenStrip(0, scale);
+        PolygonObject* second = AddUnevenStrip(6, scale, 0.5);
+        // The second strip's longest hairs, the longest of all, grow from its second column, where no hair of the
+        // viewport stands.
+        for (int point = 0; point < second->GetPointCount(); ++point)
+            if (point % 5 == 1) second->GetPointW()[point].z *= 4;
+        second->Message(MSG_UPDATE);
+        SetStrips({{first}, {second}});
+        Edit(curl, CurlModifier::Magnitude, 0.5 * scale);
+        Edit(frizz, FrizzModifier::Amount, 0.0);
+        Edit(frizz, FrizzModifier::OutlierShare, 0.0);
+        for (const int waveform : {0, 1}) {
+            Edit(curl, CurlModifier::Waveform, waveform);
+            for (const double share : {0.1, 0.37, 0.5}) {
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << scale << ", waveform " << waveform << ", share " << share);
+                Edit(modifier_, M::HairsPerStrip, HairCount);
+                Edit(modifier_, M::ViewportFraction, share);
+                const auto [gap, viewportCount] = GetViewportGapByRoot();
+                ASSERT_EQ(viewportCount, 2 * std::floor(HairCount * share + 0.5));
+                EXPECT_LT(gap, 1e-5 * scale);
+            }
+        }
+
+        // On one strip, the viewport's frizzed hairs are a render's that grows as many.
+        SetStrips({{first}});
+        Edit(frizz, FrizzModifier::Amount, 0.5 * scale);
+        Edit(frizz, FrizzModifier::OutlierShare, 0.1);
+        for (const double share : {0.1, 0.37, 0.5}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", frizz, share " << share);
+            Edit(modifier_, M::HairsPerStrip, HairCount);
+            Edit(modifier_, M::ViewportFraction, share);
+            const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+            Edit(modifier_, M::HairsPerStrip, int(viewport.size()));
+            Edit(modifier_, M::ViewportFraction, 1.0);
+            EXPECT_EQ(viewport, GetStrandsById(GetPublishedHair(groom_.hair)));
+        }
+        first->Remove().reset();
+        second->Remove().reset();
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
