@@ -161,14 +161,14 @@ protected:
         }));
         const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
         float largest = 0;
-        for (const auto& points : viewport | std::views::values) {
-            const auto there = std::ranges::find_if(render | std::views::values, [&](const auto& renderPoints) {
-                return Distance(renderPoints.front(), points.front()) < 1e-6f;
+        for (const auto& strand : viewport) {
+            const std::vector<Geometry::Vector3f>& points = strand.second;
+            const auto there = std::ranges::find_if(render, [&](const auto& renderStrand) {
+                return Distance(renderStrand.second.front(), points.front()) < 1e-6f;
             });
-            if (there == (render | std::views::values).end() || (*there).size() != points.size())
-                return {INFINITY, viewport.size()};
+            if (there == render.end() || there->second.size() != points.size()) return {INFINITY, viewport.size()};
             for (size_t point = 0; point < points.size(); ++point)
-                largest = std::max(largest, Distance(points[point], (*there)[point]));
+                largest = std::max(largest, Distance(points[point], there->second[point]));
         }
         return {largest, viewport.size()};
     }
