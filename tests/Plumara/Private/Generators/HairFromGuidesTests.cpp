@@ -389,22 +389,26 @@ void PlantOnVertices(GuidesFromMeshGenerator& planter, Groom& groom, float scale
     planter.GenRoots();
 }
 
-/// The tie tolerance of a root of `GrowAboutACut` at a distance of 2 from a guide, at size 1.
+/// The tie tolerance of a root of `GrowAboutACut` at a distance of 2 from a guide, at size 1, and the band past it over
+/// which the last guide fades in: a hundred of the distance's share and three thousand of the coordinates'.
 constexpr float CutTolerance = 2e-5f + 6e-6f;
+constexpr float CutFadeBand = 2e-3f + 1.8e-2f;
 
 /// Grows a strand, with the id of its place, at each root (6 - gap / 2, 6) × `scale` of a triangle 16 across, among
-/// six guides that lean each their own way, following `guideCount` of them. Guide 3 at (4, 6) lies the gap nearer to
-/// each root than guide 0 at (8, 6): they are the last guide followed and the first left out, and guide 0, the farther,
-/// has the lower index, so that the tie between them takes it in place of guide 3. Guides 1 and 2 lie 1 and 1.5 off the
-/// roots' line where they are followed too, else 4 and 4.5 off it; guides 4 and 5 stand far away.
-std::pair<StrandsById, Lists> GrowAboutACut(float scale, const std::vector<float>& gaps, int guideCount = 3) {
+/// six guides that lean each their own way by `lean` at their tips, following `guideCount` of them. Guide 3 at (4, 6)
+/// lies the gap nearer to each root than guide 0 at (8, 6): they are the last guide followed and the first left out,
+/// and guide 0, the farther, has the lower index, so that the tie between them takes it in place of guide 3. Guides 1
+/// and 2 lie 1 and 1.5 off the roots' line where they are followed too, else 4 and 4.5 off it; guides 4 and 5 stand far
+/// away. The mesh stands at `place`, all of it scaled.
+std::pair<StrandsById, Lists> GrowAboutACut(float scale, const std::vector<float>& gaps, int guideCount = 3,
+                                            const Vector3f& place = {}, float lean = 1) {
     const std::vector<Vector3f> vertices = {{1, 1, 0}, {17, 1, 0}, {1, 17, 0}, {40, 40, 0}, {41, 40, 0}, {40, 41, 0}};
     const auto onTriangle = [](float x, float y) {
         const float u = (x - 1) / 16, v = (y - 1) / 16;
         return MeshSurfacePosition{0, Vector3f(1 - u - v, u, v)};
     };
     std::vector<Vector3f> scaled;
-    for (const Vector3f& vertex : vertices) scaled.push_back(vertex * scale);
+    for (const Vector3f& vertex : vertices) scaled.push_back((vertex + place) * scale);
     Groom groom(TestMesh(std::move(scaled), {{0, 1, 2}, {3, 4, 5}}), 0, false, 2 * scale);
     GuidesFromMeshGenerator planter(&groom.guides);
     PlantOnVertices(planter, groom, scale);
@@ -416,7 +420,7 @@ std::pair<StrandsById, Lists> GrowAboutACut(float scale, const std::vector<float
                                                    {1, Vector3f(0, 1, 0)}};
     groom.guides.SetSurfaceDependencies(0, 6, guideRoots.data());
     planter.UpdateState();
-    LeanGuides(groom.guides, scale);
+    LeanGuides(groom.guides, lean * scale);
 
     Generator::Roots roots;
     for (std::size_t i = 0; i < gaps.size(); ++i)
@@ -452,12 +456,34 @@ TEST(HairFromGuides, GuidesNearlyTiedAtTheCutAreTakenAlikeAtAnySize) {
     }
 }
 
+// The same cut on a mesh far from its origin, as a thin part of a body is, among guides that lean apart by half the
+// mesh's width, as guides that hang from it do: the tie tolerance is then that of the coordinates, and rounding of the
+// mesh's points moves the gap by a share of it. A faded weight moves by no more than some 1e-4 of itself, so that no
+// strand leaves its place scaled by more than 1e-4 of the mesh's size.
+TEST(HairFromGuides, GuidesNearlyTiedAtTheCutFarFromTheOriginAreTakenAlikeAtAnySize) {
+    const Vector3f place(812.7f, -431.3f, 0);
+    // About that of the roots, which lie some 820 out.
+    const float tolerance = 2e-5f + 1e-6f * 820;
+    std::vector<float> gaps;
+    // From within the tie into the band over which the last guide fades in.
+    for (int i = 0; i <= 400; ++i) gaps.push_back(0.5f * tolerance + 1.5e-3f * static_cast<float>(i));
+    for (const int guideCount : {2, 3}) {
+        const StrandsById whole = GrowAboutACut(1, gaps, guideCount, place, 4).first;
+        ASSERT_EQ(whole.size(), gaps.size());
+        for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+            EXPECT_EQ(
+                CountStrandsOffScaled(GrowAboutACut(scale, gaps, guideCount, place, 4).first, whole, scale, 1e-4f * 16),
+                0)
+                << guideCount << " guides at " << scale;
+    }
+}
+
 // A root walked across the cut, following two guides or three: the weight of its last guide grows from nothing where
-// the first left out ties with it to its inverse distance a hundred tie tolerances further, in proportion, and every
-// weight moves step by step, never by a jump. One guide is followed whole: the lower index within the tie, the nearer
-// past it.
+// the first left out ties with it to its inverse distance at the end of the band past the tie, in proportion, and
+// every weight moves step by step, never by a jump. One guide is followed whole: the lower index within the tie, the
+// nearer past it.
 TEST(HairFromGuides, LastGuideFadesInAcrossTheCut) {
-    constexpr float Step = CutTolerance / 4;
+    constexpr float Step = CutFadeBand / 400;
     std::vector<float> gaps;
     for (int i = 0; i <= 480; ++i) gaps.push_back(Step * static_cast<float>(i));
     for (const int guideCount : {1, 2, 3}) {
@@ -481,9 +507,13 @@ TEST(HairFromGuides, LastGuideFadesInAcrossTheCut) {
                 EXPECT_EQ(weightOf(root, 0), guideCount == 1 ? 1 : 0) << guideCount << " " << root;
                 EXPECT_EQ(weightOf(root, 3), 0) << guideCount << " " << root;
             }
-            if (gaps[root] >= 102 * CutTolerance) {
-                const float behind = 2 - gaps[root] / 2;
-                EXPECT_NEAR(weightOf(root, 3), 1 / behind / (1 / behind + others), 1e-5f) << guideCount << " " << root;
+            if (gaps[root] >= CutTolerance + 1.02f * CutFadeBand) {
+                // The root has moved off guides 1 and 2 along the roots' line by half the gap.
+                const float behind = 2 - gaps[root] / 2, along = gaps[root] * gaps[root] / 4;
+                const float besides = guideCount == 2   ? 1 / std::sqrt(1 + along)
+                                      : guideCount == 3 ? 1 / std::sqrt(1 + along) + 1 / std::sqrt(2.25f + along)
+                                                        : 0;
+                EXPECT_NEAR(weightOf(root, 3), 1 / behind / (1 / behind + besides), 1e-5f) << guideCount << " " << root;
                 EXPECT_EQ(weightOf(root, 0), 0) << guideCount << " " << root;
             }
             if (root > 0 && guideCount > 1)

@@ -24,15 +24,18 @@ constexpr float OnVertexShare = 1.8e-5f;
 /// The inverse-distance weight of a guide at the root itself stays finite.
 constexpr float NearestWeighedDistance = 1e-10f;
 
-/// How many tie tolerances past its own the weight of a kept guide takes to grow from 0 to its whole as the nearest
-/// guide left out draws away from it. Within the tie tolerance which of the tied guides is kept is for rounding to
-/// say, and there the kept guide weighs nothing; over the next hundred the weight grows in proportion, so that the
-/// choice never makes a jump. The band ends some 1e-3 of the distance past the guide. Rounding moves the gap between
-/// two distances by a few 6e-8 of them and of the coordinates, a few hundredths of a tolerance at most, which moves a
-/// weight in the band by some 1e-4 of itself and a strand by that share of the way between its guides; and only the
-/// strands whose guide left out is within that 1e-3 of the last kept, about one in a hundred, weigh otherwise than by
-/// inverse distance alone.
-constexpr float FadeInTieTolerances = 100;
+/// How far past the tie tolerance the weight of a kept guide grows from 0 to its whole as the nearest guide left out
+/// draws away from it, in each part of the tolerance. Within the tolerance which of the tied guides is kept is for
+/// rounding to say, and there the kept guide weighs nothing; over the band past it the weight grows in proportion, so
+/// that the choice never makes a jump. Rounding of the distances moves the gap by a few hundredths of their part of the
+/// tolerance; rounding of the mesh's points and of the roots placed on them by up to a third of the coordinates' part,
+/// some eight float steps of the largest coordinate, where guides stand close against the size of their coordinates,
+/// as on a thin part far from the origin. The band takes the first part a hundred times and the second three thousand
+/// times, so that rounding moves a weight in it by some 1e-4 of itself at most, and a strand by that share of the way
+/// between its guides. It ends 1e-3 of the distance and 3e-3 of the largest coordinate past the tie: only the strands
+/// whose guide left out is so near the last kept weigh otherwise than by inverse distance alone.
+constexpr float FadeInDistanceTolerances = 100;
+constexpr float FadeInCoordinateTolerances = 3000;
 
 /// Where a guide that is not rooted on the mesh counts as standing, so that no strand is near it.
 constexpr Vector3f FarAway = Vector3f::Filled(9999999);
@@ -50,11 +53,21 @@ void AppendCorners(std::array<GuideDependency2, SlotCount> corners, std::vector<
     out.insert(out.end(), corners.begin(), corners.end());
 }
 
+using Finder = Geometry::NearestNeighbourFinderCommon<3>;
+
+float GetMagnitude(const Vector3f& coordinate) {
+    return std::max({std::abs(coordinate.x()), std::abs(coordinate.y()), std::abs(coordinate.z())});
+}
+
 /// How far apart two lengths near `length` can be for rounding alone, in a search about `coordinate`.
 float GetTieTolerance(const Vector3f& coordinate, float length) {
-    using Finder = Geometry::NearestNeighbourFinderCommon<3>;
-    const float magnitude = std::max({std::abs(coordinate.x()), std::abs(coordinate.y()), std::abs(coordinate.z())});
-    return Finder::TieShare * length + Finder::TieMagnitudeShare * magnitude;
+    return Finder::TieShare * length + Finder::TieMagnitudeShare * GetMagnitude(coordinate);
+}
+
+/// How far past the tie tolerance a guide's weight fades in, for a guide at `length` from `coordinate`.
+float GetFadeBand(const Vector3f& coordinate, float length) {
+    return FadeInDistanceTolerances * Finder::TieShare * length +
+           FadeInCoordinateTolerances * Finder::TieMagnitudeShare * GetMagnitude(coordinate);
 }
 
 /// Heaviest first; those that weigh within `tolerance` of the first of their tie go by index, so that rounding does
@@ -267,8 +280,8 @@ float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordina
         // leaves it out instead.
         const float cut = std::sqrt(nearestSquared[slot < followed ? followed : SlotCount]);
         const float tolerance = GetTieTolerance(coordinate, distance);
-        const float lead = cut - distance - tolerance;
-        if (lead < FadeInTieTolerances * tolerance) weight *= std::max(lead, 0.0f) / (FadeInTieTolerances * tolerance);
+        const float lead = cut - distance - tolerance, band = GetFadeBand(coordinate, distance);
+        if (lead < band) weight *= std::max(lead, 0.0f) / band;
         out.push_back({static_cast<std::uint32_t>(guides[slot]), weight});
     }
     Normalize(GetTail(out, out.size() - SlotCount));

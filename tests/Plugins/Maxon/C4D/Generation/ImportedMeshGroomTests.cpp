@@ -381,6 +381,10 @@ protected:
         return strands;
     }
 
+    /// Expects the groom grown on the mesh of `obj` at each scale, by its points and by its matrix, to be the groom at
+    /// size 1 scaled, of more than `least` strands.
+    void ExpectGrownAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj, std::size_t least);
+
     /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
     /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
@@ -411,6 +415,21 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
         reordered += found->second.index != strand.index;
     }
     return {missing, moved, reordered};
+}
+
+void ImportedGrooms::ExpectGrownAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj,
+                                                std::size_t least) {
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GT(whole.size(), least);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        for (const bool byMatrix : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
+            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+    }
 }
 
 // A groom picked at a scale on an imported mesh of that size is the groom at its own size, scaled, strand for strand
@@ -447,19 +466,14 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         GTEST_SKIP() << "The sample meshes are absent: only our own mesh is grown on";
     }
 
-    const std::filesystem::path groom =
-        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
-    const Strands whole = Grow(groom, obj, 1, 1);
-    ASSERT_GT(whole.size(), 500u);
-    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-        for (const bool byMatrix : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
-            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
-            EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                << "(missing, moved, reordered) of " << whole.size();
-        }
-    }
+    ExpectGrownAlikeAtAnyScale(
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom")), obj, 500);
+}
+
+// LongHair at its whole render count on the wire, where Gravity hangs its guides straight down from every side, so
+// that Polar takes them far apart and a strand's last guide, faded in, carries it a long way for a small weight.
+TEST_F(ImportedGrooms, LongHairOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeWire(), 5000);
 }
 
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
