@@ -356,6 +356,26 @@ TEST_F(PushAway, SmoothsAndRecoversAsFarAsPlasticityLets) {
     }
 }
 
+// Whether a point is pushed at all turns on its tolerance, and a point that rounding leaves just past it at one scale
+// and just short of it at another must not smooth its strand wholly at the one and not at all at the other: the
+// smoothing comes in over the tolerance past it.
+TEST_F(PushAway, SmoothsAStrandJustPastTheToleranceByLittle) {
+    const float tolerance = PushAwayFromSurface::ToleranceDefaultValue;
+    pusher.distance_ = 0.5f;
+    const auto zigzag = [&](float tipShortBy) {
+        Points points;
+        for (int i = 0; i < 9; ++i) points.emplace_back(0.5f * (i % 2), 0, 8.5f - i);
+        points.back() = {0, 0, 0.5f - tipShortBy * tolerance};
+        return points;
+    };
+    const Points within = Pushed(zigzag(0.99f));
+    EXPECT_EQ(within, zigzag(0.99f));
+    const float whole = GetLargestDistance(Pushed(zigzag(3)), within);
+    ASSERT_GT(whole, 0.05f) << "a strand pushed past the tolerance by more than it is smoothed";
+    for (const float past : {1.01f, 1.1f})
+        EXPECT_LT(GetLargestDistance(Pushed(zigzag(past)), within), 2 * (past - 1) * whole) << past;
+}
+
 // A new strand takes the push of its nearest known strands that Push Away works on, not that of a strand hidden since
 // its push, whose kept state stands where it was left while the others recover.
 TEST_F(PushAway, ANewStrandTakesThePushOfTheNeighboursThatItPushes) {

@@ -91,8 +91,9 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
 
         for (int pass = 0; pass < iterationCount_ && points.size() > 1; ++pass) {
             if (!state.isPushed) state.Recover(recoveryRate_ / static_cast<float>(iterationCount_));
-            state.isPushed = Push(state.points, ramp, nearbyTriangle);
-            SmoothAndLimitLength(state, strip);
+            const float pushedPast = Push(state.points, ramp, nearbyTriangle);
+            state.isPushed = pushedPast > 0;
+            SmoothAndLimitLength(state, pushedPast, strip);
             if (state.isPushed) state.PlanRecovery(points, plasticity_);
             // Further passes would find the strand just as this one did.
             if (!state.isPushed && state.recoveryProgress >= 1) break;
@@ -103,14 +104,14 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     return true;
 }
 
-bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const {
-    bool isPushed = false;
+float PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const {
+    float pushedPast = 0;
     Vector3f oldStart = points[0];
     // The triangle closest to a point is seldom far from the one closest to the point before.
     int nearbyTriangle = firstTriangle;
     for (int point = 1; point < points.size(); ++point) {
         const Vector3f segment = points[point] - std::exchange(oldStart, points[point]);
-        if (isPushed) points[point] = points[point - 1] + segment;
+        if (pushedPast > 0) points[point] = points[point - 1] + segment;
         const auto sample = data_->GetSample(points[point], nearbyTriangle);
         if (!sample) continue;
         if (point == 1) firstTriangle = sample->triangle;
@@ -121,17 +122,29 @@ bool PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, i
         const float wanted = forceZeroDistanceToDistMesh_ && isOwnSurface ? 0 : distance_ * ramp(point, points.size());
         if (!(wanted > sample->distance + tolerance_)) continue;
 
-        isPushed = true;
+        pushedPast = std::max(pushedPast, wanted - sample->distance - tolerance_);
         points[point] += sample->normal * (wanted - sample->distance);
         if (preserveSegmentsLength_)
             points[point] = LayOnPlane(points[point - 1], segment, points[point], sample->normal);
     }
-    return isPushed;
+    return pushedPast;
 }
 
-void PushAwayFromSurface::SmoothAndLimitLength(StrandState& state, Geometry::LineStrip3& strip) const {
+void PushAwayFromSurface::SmoothAndLimitLength(StrandState& state, float pushedPast,
+                                               Geometry::LineStrip3& strip) const {
     if (!(state.initialLength > 0)) return;
-    if (state.isPushed && smoothing_ > 0) state.points = strip.Assign(state.points).smooth(smoothing_).GetPoints();
+    if (state.isPushed && smoothing_ > 0) {
+        // Whether a point is pushed at all turns on the tolerance, which rounding settles otherwise at another scale
+        // for a point just at it. So the smoothing comes in over one tolerance past it, from none to whole, and a
+        // strand pushed past it by a share of a tolerance moves by that share of its smoothing.
+        const float smoothedShare = tolerance_ > 0 ? std::min(pushedPast / tolerance_, 1.0f) : 1.0f;
+        const std::vector<Vector3f>& smoothed = strip.Assign(state.points).smooth(smoothing_).GetPoints();
+        if (smoothedShare < 1)
+            for (std::size_t i = 0; i < smoothed.size(); ++i)
+                state.points[i] = Lerp(state.points[i], smoothed[i], smoothedShare);
+        else
+            state.points = smoothed;
+    }
 
     const float share = GetPolylineLength(state.points) / state.initialLength;
     if (!(share > 0) || (share <= 1 && share >= lengthCorrection_)) return;

@@ -90,10 +90,11 @@ private:
         bool isPushed = false;
     };
 
-    /// Tells whether any point was pushed. The search for the first point starts from `firstTriangle`, which becomes
-    /// the triangle that it found. That only speeds the search.
-    bool Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const;
-    void SmoothAndLimitLength(StrandState& state, Geometry::LineStrip3& strip) const;
+    /// Tells how far past the tolerance the deepest pushed point was, 0 when none was pushed. The search for the first
+    /// point starts from `firstTriangle`, which becomes the triangle that it found. That only speeds the search.
+    float Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const;
+    /// Smooths a pushed strand by the share of the smoothing that its push past the tolerance, `pushedPast`, earns.
+    void SmoothAndLimitLength(StrandState& state, float pushedPast, Geometry::LineStrip3& strip) const;
     /// The kept shapes of strands known by id, and for the others their input moved as their neighbours' are.
     void CarryStates(const IHair& hair, Span<const CarriedStrandState> origins);
 

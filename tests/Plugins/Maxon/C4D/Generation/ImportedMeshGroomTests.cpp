@@ -9,6 +9,7 @@
 #include <numbers>
 #include <regex>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -328,6 +329,271 @@ std::string MakeWire() {
     return obj.str();
 }
 
+/// A washer-shaped ring about Y, of quadrangles: its top and bottom are flat annuli, many faces in one plane, and its
+/// outer and inner walls upright, as a modeller's torus of square section is.
+std::string MakeFlatTorus() {
+    constexpr int Around = 40;
+    // The section, corner to corner: out along the top, down the outer wall, in along the bottom, up the inner wall.
+    std::vector<std::pair<double, double>> section;
+    for (int step = 0; step < 4; ++step) section.emplace_back(30 + 5.0 * step, 6);
+    for (int step = 0; step < 3; ++step) section.emplace_back(50, 6 - 4.0 * step);
+    for (int step = 0; step < 4; ++step) section.emplace_back(50 - 5.0 * step, -6);
+    for (int step = 0; step < 3; ++step) section.emplace_back(30, -6 + 4.0 * step);
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int around = 0; around < Around; ++around) {
+        const double phi = 2 * std::numbers::pi * around / Around;
+        for (const auto& [radius, height] : section)
+            obj << "v " << 4.2 + radius * std::cos(phi) << ' ' << -1.7 + height << ' ' << 9.1 + radius * std::sin(phi)
+                << '\n';
+    }
+    const int count = std::ssize(section);
+    const auto at = [&](int around, int corner) { return 1 + (around % Around) * count + corner % count; };
+    for (int around = 0; around < Around; ++around)
+        for (int corner = 0; corner < count; ++corner)
+            obj << "f " << at(around, corner) << ' ' << at(around + 1, corner) << ' ' << at(around + 1, corner + 1)
+                << ' ' << at(around, corner + 1) << '\n';
+    return obj.str();
+}
+
+/// A bumpy sheet of faces of four to eight corners, none of them flat and some concave: blocks of two by two cells
+/// each one octagon, an L of three cells beside a quadrangle, a pentagon beside a heptagon, or two hexagons.
+std::string MakeNgonSheet() {
+    constexpr int Blocks = 10, Points = 2 * Blocks + 1;
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int j = 0; j < Points; ++j)
+        for (int i = 0; i < Points; ++i) {
+            const double x = 4.5 * i - 45, z = 4.5 * j - 45;
+            obj << "v " << x + 3.3 << ' ' << 7 * std::sin(0.09 * x) * std::cos(0.11 * z) + 1.5 * std::sin(1.7 * i * j)
+                << ' ' << z - 6.1 << '\n';
+        }
+    const auto face = [&](int i, int j, std::initializer_list<std::pair<int, int>> corners) {
+        obj << 'f';
+        for (const auto& [di, dj] : corners) obj << ' ' << 1 + (j + dj) * Points + i + di;
+        obj << '\n';
+    };
+    for (int bj = 0; bj < Blocks; ++bj)
+        for (int bi = 0; bi < Blocks; ++bi) {
+            const int i = 2 * bi, j = 2 * bj;
+            switch ((bi + 2 * bj) % 4) {
+                case 0: face(i, j, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}); break;
+                case 1:
+                    face(i, j, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 1}});
+                    face(i, j, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+                    break;
+                case 2:
+                    face(i, j, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}});
+                    face(i, j, {{0, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}});
+                    break;
+                default:
+                    face(i, j, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}});
+                    face(i, j, {{0, 1}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {0, 2}});
+            }
+        }
+    return obj.str();
+}
+
+/// A lumpy ball of quadrangles with triangles at its poles, every third face turned inwards, as faces of mixed facing
+/// come from an exporter.
+std::string MakeMixedBall() {
+    constexpr int Rings = 14, Segments = 24;
+    constexpr double cx = 13.7, cy = -4.1, cz = 8.3;
+    std::ostringstream obj;
+    obj.precision(7);
+    obj << "v " << cx << ' ' << cy + 50 << ' ' << cz << '\n';
+    for (int ring = 1; ring < Rings; ++ring) {
+        const double theta = std::numbers::pi * ring / Rings;
+        for (int segment = 0; segment < Segments; ++segment) {
+            const double phi = 2 * std::numbers::pi * segment / Segments;
+            const double radius = 50 * (1 + 0.12 * std::sin(3 * theta) * std::cos(2 * phi));
+            obj << "v " << cx + radius * std::sin(theta) * std::cos(phi) << ' ' << cy + radius * std::cos(theta) << ' '
+                << cz + radius * std::sin(theta) * std::sin(phi) << '\n';
+        }
+    }
+    obj << "v " << cx << ' ' << cy - 50 << ' ' << cz << '\n';
+    const auto at = [](int ring, int segment) { return 2 + (ring - 1) * Segments + segment % Segments; };
+    const int last = 2 + (Rings - 1) * Segments;
+    int faces = 0;
+    const auto face = [&](std::vector<int> corners) {
+        if (++faces % 3 == 0) std::ranges::reverse(corners);
+        obj << 'f';
+        for (const int corner : corners) obj << ' ' << corner;
+        obj << '\n';
+    };
+    for (int segment = 0; segment < Segments; ++segment) {
+        face({1, at(1, segment + 1), at(1, segment)});
+        for (int ring = 1; ring + 1 < Rings; ++ring)
+            face({at(ring, segment), at(ring, segment + 1), at(ring + 1, segment + 1), at(ring + 1, segment)});
+        face({last, at(Rings - 1, segment), at(Rings - 1, segment + 1)});
+    }
+    return obj.str();
+}
+
+/// A lumpy cube blown up into a ball, six patches of quadrangles: the seams among the first four share their points,
+/// as a welded mesh has them, and the last two patches keep copies of their own along their sides.
+std::string MakePatchedBall() {
+    constexpr int Cells = 9;
+    std::ostringstream points, faces;
+    points.precision(7);
+    std::map<std::string, int> welded;
+    int count = 0;
+    for (int patch = 0; patch < 6; ++patch) {
+        const int axis = patch % 3;
+        const double side = patch < 3 ? 1 : -1;
+        std::vector<int> numbers;
+        for (int j = 0; j <= Cells; ++j)
+            for (int i = 0; i <= Cells; ++i) {
+                double cube[3];
+                cube[axis] = side;
+                cube[(axis + 1) % 3] = side * (2.0 * i / Cells - 1);
+                cube[(axis + 2) % 3] = 2.0 * j / Cells - 1;
+                const double length = std::sqrt(cube[0] * cube[0] + cube[1] * cube[1] + cube[2] * cube[2]);
+                const double radius = 45 * (1 + 0.1 * std::sin(2 * cube[0]) * std::cos(3 * cube[1]));
+                std::ostringstream text;
+                text.precision(7);
+                text << -2.6 + radius * cube[0] / length << ' ' << 5.4 + radius * cube[1] / length << ' '
+                     << 1.9 + radius * cube[2] / length;
+                const bool isOnSide = i == 0 || j == 0 || i == Cells || j == Cells;
+                int number = 0;
+                if (isOnSide && patch < 4) {
+                    const auto [found, isNew] = welded.try_emplace(text.str(), count + 1);
+                    number = found->second;
+                    if (!isNew) {
+                        numbers.push_back(number);
+                        continue;
+                    }
+                }
+                number = ++count;
+                points << "v " << text.str() << '\n';
+                numbers.push_back(number);
+            }
+        const auto at = [&](int i, int j) { return numbers[j * (Cells + 1) + i]; };
+        for (int j = 0; j < Cells; ++j)
+            for (int i = 0; i < Cells; ++i)
+                faces << "f " << at(i, j) << ' ' << at(i, j + 1) << ' ' << at(i + 1, j + 1) << ' ' << at(i + 1, j)
+                      << '\n';
+    }
+    return points.str() + faces.str();
+}
+
+/// A body with a finger: an egg of radius 20 and, sunk into it, a tube of radius 1 and 45 long with a rounded tip, as a
+/// separate shell, so that its hair stands on a part a twentieth as thick as the body.
+std::string MakeFingeredBody() {
+    std::ostringstream obj;
+    obj.precision(7);
+    int count = 0;
+    const auto point = [&](double x, double y, double z) {
+        obj << "v " << x << ' ' << y << ' ' << z << '\n';
+        return ++count;
+    };
+    const auto shell = [&](int rings, int segments, auto&& place) {
+        const int top = point(place(0.0, 0.0)[0], place(0.0, 0.0)[1], place(0.0, 0.0)[2]);
+        const int first = count + 1;
+        for (int ring = 1; ring < rings; ++ring)
+            for (int segment = 0; segment < segments; ++segment) {
+                const auto at = place(double(ring) / rings, double(segment) / segments);
+                point(at[0], at[1], at[2]);
+            }
+        const int bottom = point(place(1.0, 0.0)[0], place(1.0, 0.0)[1], place(1.0, 0.0)[2]);
+        const auto at = [&](int ring, int segment) { return first + (ring - 1) * segments + segment % segments; };
+        for (int segment = 0; segment < segments; ++segment) {
+            obj << "f " << top << ' ' << at(1, segment + 1) << ' ' << at(1, segment) << '\n';
+            for (int ring = 1; ring + 1 < rings; ++ring)
+                obj << "f " << at(ring, segment) << ' ' << at(ring, segment + 1) << ' ' << at(ring + 1, segment + 1)
+                    << ' ' << at(ring + 1, segment) << '\n';
+            obj << "f " << bottom << ' ' << at(rings - 1, segment) << ' ' << at(rings - 1, segment + 1) << '\n';
+        }
+    };
+    // The egg about Y; t runs from top to bottom.
+    shell(16, 24, [](double t, double s) {
+        const double theta = std::numbers::pi * t, phi = 2 * std::numbers::pi * s;
+        const double radius = 20 * (1 + 0.15 * std::cos(theta));
+        return std::array{1.3 + radius * std::sin(theta) * std::cos(phi), 2.2 + 26 * std::cos(theta),
+                          -0.4 + radius * std::sin(theta) * std::sin(phi)};
+    });
+    // The finger along X, from inside the egg out to its tip: rounded at the tip, open-ended stub at the root.
+    shell(24, 8, [](double t, double s) {
+        const double phi = 2 * std::numbers::pi * s;
+        double x = 0, radius = 1;
+        if (t < 0.125) {
+            const double angle = std::numbers::pi / 2 * (t / 0.125);
+            x = 60 + std::cos(angle) * 1, radius = std::sin(angle);
+        } else {
+            x = 60 - 45 * (t - 0.125) / 0.875;
+        }
+        return std::array{1.3 + x, 2.2 + radius * std::cos(phi), -0.4 + radius * std::sin(phi)};
+    });
+    return obj.str();
+}
+
+/// A body of revolution whose rings are exactly mirrored in X and in Z, so that many of its edges are exactly as long
+/// as each other and the corners of each ring lie on a common circle, with fans of triangles at its poles, in lengths
+/// that floats hold exactly.
+std::string MakeSymmetricBody() {
+    constexpr int Rings = 16, Quarter = 6, Segments = 4 * Quarter;
+    std::vector<std::pair<double, double>> around;
+    for (int segment = 0; segment < Quarter; ++segment) {
+        const double phi = std::numbers::pi / 2 * segment / Quarter;
+        around.emplace_back(std::cos(phi), std::sin(phi));
+    }
+    for (int segment = 0; segment < Quarter; ++segment)
+        around.emplace_back(-around[segment].second, around[segment].first);
+    for (int segment = 0; segment < 2 * Quarter; ++segment)
+        around.emplace_back(-around[segment].first, -around[segment].second);
+    std::ostringstream obj;
+    obj.precision(7);
+    obj << "v 0 40 0\n";
+    for (int ring = 1; ring < Rings; ++ring) {
+        const double theta = std::numbers::pi * ring / Rings;
+        const double radius = 32 * std::sin(theta) * (1 + 0.2 * std::cos(theta)), height = 40 * std::cos(theta);
+        for (const auto& [c, s] : around) obj << "v " << radius * c << ' ' << height << ' ' << radius * s << '\n';
+    }
+    obj << "v 0 -40 0\n";
+    const auto at = [](int ring, int segment) { return 2 + (ring - 1) * Segments + segment % Segments; };
+    const int last = 2 + (Rings - 1) * Segments;
+    for (int segment = 0; segment < Segments; ++segment) {
+        obj << "f 1 " << at(1, segment + 1) << ' ' << at(1, segment) << '\n';
+        for (int ring = 1; ring + 1 < Rings; ++ring)
+            obj << "f " << at(ring, segment) << ' ' << at(ring, segment + 1) << ' ' << at(ring + 1, segment + 1) << ' '
+                << at(ring + 1, segment) << '\n';
+        obj << "f " << last << ' ' << at(Rings - 1, segment) << ' ' << at(Rings - 1, segment + 1) << '\n';
+    }
+    return obj.str();
+}
+
+/// A block about the origin, 24 wide and 12 tall, each side of 12 by 12 faces: squares of side 2 above and below and
+/// rectangles 2 by 1 around, so that many edges are exactly as long as each other, and its points on whole numbers.
+std::string MakeBlock() {
+    constexpr int Cells = 12;
+    std::ostringstream points, faces;
+    std::map<std::array<int, 3>, int> numbers;
+    const auto point = [&](std::array<int, 3> at) {
+        const auto [found, isNew] = numbers.try_emplace(at, int(numbers.size()) + 1);
+        if (isNew) points << "v " << 2 * at[0] - Cells << ' ' << at[1] - Cells / 2 << ' ' << 2 * at[2] - Cells << '\n';
+        return found->second;
+    };
+    // Six sides, each of Cells x Cells rectangles facing out; the block is half as tall as it is wide.
+    for (int axis = 0; axis < 3; ++axis)
+        for (const int side : {0, 1}) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            for (int i = 0; i < Cells; ++i)
+                for (int j = 0; j < Cells; ++j) {
+                    std::array<std::array<int, 3>, 4> corners;
+                    const int offsets[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    for (int k = 0; k < 4; ++k) {
+                        corners[k][axis] = side * Cells;
+                        corners[k][a] = i + offsets[k][0];
+                        corners[k][b] = j + offsets[k][1];
+                    }
+                    if (side == 0) std::swap(corners[1], corners[3]);
+                    faces << "f " << point(corners[0]) << ' ' << point(corners[1]) << ' ' << point(corners[2]) << ' '
+                          << point(corners[3]) << '\n';
+                }
+        }
+    return points.str() + faces.str();
+}
+
 /// The file with its points scaled in double and written in full, as a faithful copy at that scale would be.
 std::string ScaleObj(const std::string& obj, double scale) {
     std::istringstream in(obj);
@@ -437,8 +703,25 @@ void ImportedGrooms::ExpectGrownAlikeAtAnyScale(const std::filesystem::path& gro
 // scaled by its matrix, where the picker divides by the object's scale and the hair follows the object, so that only
 // the world's directions, such as gravity's down, reach the hair's space.
 /// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our graded sheet,
-/// our ground, our wire, or the sample mesh beside the checkout.
-enum class Mesh { Lumpy, Uneven, Inward, Refined, Graded, Ground, Wire, Sample };
+/// our ground, our wire, the sample mesh beside the checkout, or one of our meshes as modellers export them: a flat
+/// ring, a sheet of n-gons, a ball of mixed facing, a ball of patches, a body with a finger, a mirrored body, a block.
+enum class Mesh {
+    Lumpy,
+    Uneven,
+    Inward,
+    Refined,
+    Graded,
+    Ground,
+    Wire,
+    Sample,
+    Torus,
+    Ngon,
+    Mixed,
+    Patched,
+    Finger,
+    Symmetric,
+    Block
+};
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
 
@@ -458,6 +741,20 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         obj = MakeGround();
     } else if (std::get<1>(GetParam()) == Mesh::Wire) {
         obj = MakeWire();
+    } else if (std::get<1>(GetParam()) == Mesh::Torus) {
+        obj = MakeFlatTorus();
+    } else if (std::get<1>(GetParam()) == Mesh::Ngon) {
+        obj = MakeNgonSheet();
+    } else if (std::get<1>(GetParam()) == Mesh::Mixed) {
+        obj = MakeMixedBall();
+    } else if (std::get<1>(GetParam()) == Mesh::Patched) {
+        obj = MakePatchedBall();
+    } else if (std::get<1>(GetParam()) == Mesh::Finger) {
+        obj = MakeFingeredBody();
+    } else if (std::get<1>(GetParam()) == Mesh::Symmetric) {
+        obj = MakeSymmetricBody();
+    } else if (std::get<1>(GetParam()) == Mesh::Block) {
+        obj = MakeBlock();
     } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
@@ -502,8 +799,10 @@ TEST_P(PlacedGroom, GrowsAlikeWhereverItsMeshIsPlaced) {
 // Every groom that ships (`Grooms.ShipsTheGroomsThatAreGrownAtEveryScale` holds the list to the folder), one case each
 // on each mesh, so that they grow side by side.
 std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
-    constexpr const char* Names[] = {"OnOurMesh",        "OnOurUnevenMesh", "OnOurInwardMesh", "OnOurRefinedMesh",
-                                     "OnOurGradedSheet", "OnOurGround",     "OnOurWire",       "OnTheSampleMesh"};
+    constexpr const char* Names[] = {"OnOurMesh",         "OnOurUnevenMesh",    "OnOurInwardMesh", "OnOurRefinedMesh",
+                                     "OnOurGradedSheet",  "OnOurGround",        "OnOurWire",       "OnTheSampleMesh",
+                                     "OnOurTorus",        "OnOurNgonSheet",     "OnOurMixedBall",  "OnOurPatchedBall",
+                                     "OnOurFingeredBody", "OnOurSymmetricBody", "OnOurBlock"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -511,6 +810,26 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
                                                           Mesh::Graded, Mesh::Ground, Mesh::Wire, Mesh::Sample)),
+                         NameCase);
+/// Every groom on each of our meshes as modellers export them, but where docs/grooms.md says that a groom may settle
+/// elsewhere at another scale: LongHair, which Push Away throws to and fro over the upright slivers that the bumpy
+/// n-gons leave along the sheet's border and over the ball of patches that Gravity folds it around, and Feathers,
+/// whose side strands carry on what Push Away leaves of the difference over the finger.
+std::vector<GroomOnMesh> GetModellersMeshCases() {
+    const std::vector<GroomOnMesh> exceptions = {
+        {"LongHair", Mesh::Ngon}, {"LongHair", Mesh::Patched}, {"Feathers", Mesh::Finger}};
+    std::vector<GroomOnMesh> cases;
+    for (const char* groom : ShippedGrooms)
+        for (const Mesh mesh :
+             {Mesh::Torus, Mesh::Ngon, Mesh::Mixed, Mesh::Patched, Mesh::Finger, Mesh::Symmetric, Mesh::Block})
+            if (std::ranges::none_of(exceptions, [&](const GroomOnMesh& exception) {
+                    return std::string_view(std::get<0>(exception)) == groom && std::get<1>(exception) == mesh;
+                }))
+                cases.emplace_back(groom, mesh);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportedGroomsOnModellersMeshes, ImportedGroom, testing::ValuesIn(GetModellersMeshCases()),
                          NameCase);
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, PlacedGroom, testing::ValuesIn(ShippedGrooms),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
