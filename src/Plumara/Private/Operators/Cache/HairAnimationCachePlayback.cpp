@@ -68,13 +68,17 @@ public:
                                     second = first == IHair::PerStrand ? IHair::PerVertex : IHair::PerStrand;
         for (const IHair::StrandDataType type : {first, second})
             AddTextureCoordinates(data.textureCoordinates[type], hair, type, amount);
+        // A sample recorded before the hair had its channels holds none of them: they read zeros there, as channels
+        // that the hair lost since do, and as the file that the cache saves holds them.
         for (const IHair::StrandDataType type : DataTypes) {
             const Channels& channels = data.channels[type];
             const Core::Array<float>* const before = channels.samples.Find(lowerTime);
             const Core::Array<float>* const after = channels.samples.Find(upperTime);
-            for (int channel = 0; before && after && channel < std::ssize(channels.names); ++channel) {
-                const SampleBlend<float> source(GetChannel(*before, channel, channels.names.size()),
-                                                GetChannel(*after, channel, channels.names.size()), samples.weight);
+            const auto channelOf = [&](const Core::Array<float>* values, int channel) {
+                return values ? GetChannel(*values, channel, channels.names.size()) : Span<const float>();
+            };
+            for (int channel = 0; channel < std::ssize(channels.names); ++channel) {
+                const SampleBlend<float> source(channelOf(before, channel), channelOf(after, channel), samples.weight);
                 numbers_[type].push_back({source, hair.WriteStrandChannel(type, channel), amount});
             }
         }
