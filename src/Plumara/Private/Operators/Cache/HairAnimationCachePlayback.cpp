@@ -129,14 +129,13 @@ private:
 void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext& context, const IPolygonMeshSA* mesh,
                                   float fraction) {
     const bool overwrites = Get<bool>(OverwriteInput);
-    if (!overwrites && data_.strandInformation.empty()) return;
+    const float amount = context.useFullAmount ? 1 : Get<float>(ApplyAmount);
+    // Moved by nothing of the cache, the hair goes on as it came, in its own space, frames and measures, to the bit.
+    if (!overwrites && (data_.strandInformation.empty() || amount <= 0)) return;
     auto& target = dynamic_cast<HairBaseSA&>(hair);
     target.ValidateStrandToObjectTransforms(mesh);
 
     if (!overwrites) {
-        const float amount = context.useFullAmount ? 1 : Get<float>(ApplyAmount);
-        // Nothing of the cache reaches the hair, which goes on as it came, in its own space and measures, to the bit.
-        if (amount <= 0) return;
         target.SetCoordinateSpace(IHair::Object);
         // Strands without samples have nowhere to be played from.
         if (!HasSamples()) {
