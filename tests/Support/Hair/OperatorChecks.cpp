@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include <fmt/format.h>
+
+#include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/FunctionTextureMap.h"
 
@@ -11,6 +14,50 @@ namespace Quorvel::Testing {
 
 using Geometry::Vector3f;
 using Plumara::IHair;
+
+namespace {
+
+/// Every value that a hair holds, by name, as bytes, so that two hairs compare to the bit.
+std::map<std::string, std::string> GetAllValues(const IHair& hair) {
+    std::map<std::string, std::string> values;
+    const auto add = [&](const std::string& name, const auto& array) {
+        values[name].assign(reinterpret_cast<const char*>(array.data()), array.size() * sizeof(array[0]));
+    };
+    add("space", std::vector{static_cast<int>(hair.GetCoordinateSpace())});
+    add("points", hair.ReadVertices());
+    add("reference length", std::vector{dynamic_cast<const Plumara::HairBaseSA&>(hair).GetReferenceLength()});
+    if (hair.HasWidths()) add("widths", hair.ReadWidths());
+    if (hair.HasStrandToObjectTransforms()) add("frames", hair.ReadStrandToObjectTransforms());
+    if (hair.HasStrandGroups()) add("groups", hair.ReadStrandGroups());
+    if (hair.HasStrandIds()) add("ids", hair.ReadStrandIds());
+    for (const IHair::StrandDataType type : {IHair::PerStrand, IHair::PerVertex}) {
+        const std::vector<Plumara::StrandChannelName> names = hair.GetStrandChannelNames(type);
+        for (int channel = 0; channel < hair.GetStrandChannelCount(type); ++channel) {
+            add(fmt::format("channel {} {}", static_cast<int>(type), channel), hair.ReadStrandChannel(type, channel));
+            add(fmt::format("channel name {} {}", static_cast<int>(type), channel), names[channel].View());
+        }
+    }
+    for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel) {
+        add(fmt::format("texture {}", channel), hair.ReadTextureCoordinates(channel));
+        add(fmt::format("texture type {}", channel),
+            std::vector{static_cast<int>(hair.GetTextureCoordinateDataType(channel))});
+    }
+    return values;
+}
+
+}  // namespace
+
+std::vector<std::string> GetDifferences(const IHair& a, const IHair& b) {
+    const std::map<std::string, std::string> first = GetAllValues(a), second = GetAllValues(b);
+    std::vector<std::string> differences;
+    for (const auto& [name, bytes] : first) {
+        if (!second.contains(name) || second.at(name) != bytes) differences.push_back(name);
+    }
+    for (const auto& [name, bytes] : second) {
+        if (!first.contains(name)) differences.push_back(name);
+    }
+    return differences;
+}
 
 float GetLargestDistance(const std::vector<Vector3f>& a, const std::vector<Vector3f>& b) {
     if (a.size() != b.size()) return INFINITY;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
@@ -42,6 +43,10 @@ public:
 private:
     std::function<float(float)> function_;
 };
+
+/// The names of the values (points, space, frames, widths, channels, texture coordinates, ids, groups, reference
+/// length) in which two hairs differ, to the bit.
+std::vector<std::string> GetDifferences(const Plumara::IHair& a, const Plumara::IHair& b);
 
 /// The farthest that any point lies from its counterpart.
 float GetLargestDistance(const std::vector<Geometry::Vector3f>& a, const std::vector<Geometry::Vector3f>& b);

@@ -1,5 +1,7 @@
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
+#include <cmath>
+
 #include "Geometry/Native/IPolylineMesh.h"
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
@@ -70,6 +72,12 @@ StrandLengths::StrandLengths(const IHair& hair) {
     longest = dynamic_cast<const HairBaseSA&>(hair).GetReferenceLength();
     if (longest > 0) return;
     for (const float length : lengths) longest = std::max(longest, length);
+}
+
+bool FitsStrands(float referenceLength, float longestStrand) {
+    return std::isfinite(referenceLength) && referenceLength > 0 &&
+           longestStrand <= LargestShareOfReferenceLength * referenceLength &&
+           referenceLength <= LargestShareOfReferenceLength * longestStrand;
 }
 
 void SetReferenceLength(IHair& hair, float length) {

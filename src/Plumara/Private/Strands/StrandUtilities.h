@@ -88,6 +88,13 @@ struct StrandLengths {
     float longest = 0;
 };
 
+/// Whether a length read from outside can be that of a whole of which strands whose longest is `longestStrand` are a
+/// part: finite, positive, and within `LargestShareOfReferenceLength` times of that strand either way. A whole so much
+/// shorter would give shares that send operators that scale by them out of range; one so much longer would leave every
+/// strand too small a share to be shaped at all.
+bool FitsStrands(float referenceLength, float longestStrand);
+inline constexpr float LargestShareOfReferenceLength = 1000;
+
 /// Gives the hair the length that operators after it take a strand's share of, as `StrandLengths` reads it; 0 lets
 /// them measure the strands themselves. Hair of another kind has none to give.
 void SetReferenceLength(IHair& hair, float length);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Plumara/Private/Operators/Shaping/Gravity.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -338,8 +340,9 @@ std::vector<Xform3f> LoadWithParameters(const TemporaryFolder& folder,
 }
 
 // A length that is no length, or not one value, leaves the strands standing for themselves, as does one so short that
-// the strands would be thousands of times as long (with a length of 1e-38, Curl made their points no numbers); frames
-// of another type or another count than one a strand leave them in object space.
+// the strands would be thousands of times as long (with a length of 1e-38, Curl made their points no numbers) or so
+// long that they would be less than a thousandth of it (1e30 was taken, and left Curl and Frizz by length flat), with
+// one warning; frames of another type or another count than one a strand leave them in object space.
 TEST_F(ReloadedHair, IgnoresParametersThatDoNotFit) {
     using Alembic::Scope;
     constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
@@ -355,10 +358,12 @@ TEST_F(ReloadedHair, IgnoresParametersThatDoNotFit) {
                                         Scope::Constant);
         };
     };
-    for (const float stored : {-1.0f, 0.0f, Nan, Infinity, -Infinity, 1e-38f, 1e-30f, 1e-4f}) {
+    for (const float stored : {-1.0f, 0.0f, Nan, Infinity, -Infinity, 1e-38f, 1e-30f, 1e-4f, 1001.0f, 1e6f, 1e30f}) {
+        const LogCapture log;
         EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<float>)(p).WriteValue(stored); }), 0) << stored;
+        EXPECT_EQ(log.Warnings().size(), std::isfinite(stored) && stored > 0 ? 1u : 0u) << stored;
     }
-    for (const float stored : {7.5f, 0.01f, 1e30f}) {
+    for (const float stored : {7.5f, 0.01f, 1000.0f}) {
         EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<float>)(p).WriteValue(stored); }), stored);
     }
     EXPECT_EQ(lengthOf([&](auto& p) { constant(Alembic::DataTypeOf<int>)(p).WriteValue(7); }), 0) << "int";
@@ -634,10 +639,10 @@ TEST_F(ReloadedHair, AnimationCacheTakesOnlyLengthsAndFramesThatFit) {
                 .WriteValue(stored);
         };
     };
-    for (const float stored : {-1.0f, Nan, std::numeric_limits<float>::infinity(), 1e-4f}) {
+    for (const float stored : {-1.0f, Nan, std::numeric_limits<float>::infinity(), 1e-4f, 1e6f, 1e30f}) {
         EXPECT_EQ(play(length(stored)).GetLengthOfLongestInWhole(), 1) << stored;
     }
-    for (const float stored : {7.5f, 1e30f}) EXPECT_EQ(play(length(stored)).GetLengthOfLongestInWhole(), stored);
+    for (const float stored : {7.5f, 1000.0f}) EXPECT_EQ(play(length(stored)).GetLengthOfLongestInWhole(), stored);
     const Matrix3f turned = Matrix3f::FromColumns(Vector3f(0, 1, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1));
     const TestHair played = play([&](Alembic::OutputProperty& parameters) {
         AddGeometryParameter(parameters, AlembicExporter::AlembicUserKey_strandFrame, Alembic::DataTypeOf<Matrix3f>,
@@ -796,8 +801,10 @@ namespace {
 
 // Where the length that shares are taken of changes over time, as that of stretching cards or of guides whose lengths
 // change, each played frame has the length of its own sample, blended between samples as the points are, whether
-// recorded, saved as one file or a sequence, or exported to either kind of archive. A length of 0 stands for itself
-// there and only there, the first sample's included. Every later sample took the first sample's length.
+// recorded, saved as one file or a sequence, or exported to either kind of archive. A sample without a length stood
+// for itself, and is measured by its longest strand, the first sample's included: between it and a sample with a
+// length the two are blended, so that the length does not jump at the sample (it took the other sample's length up to
+// the sample, and the input's at it). Every later sample took the first sample's length.
 TEST_F(ReloadedHair, AnimationCachePlaysEachSampleAgainstItsOwnLength) {
     const TestHair groom = MakeGroom(ball);
     TestHair own = groom;
@@ -810,7 +817,6 @@ TEST_F(ReloadedHair, AnimationCachePlaysEachSampleAgainstItsOwnLength) {
             const auto at = [&](int sample) { return lengths[sample] > 0 ? lengths[sample] : ownLongest; };
             const int lower = static_cast<int>(frame);
             if (frame == lower) return at(lower);
-            if (lengths[lower] == 0 || lengths[lower + 1] == 0) return std::max(lengths[lower], lengths[lower + 1]);
             return at(lower) + (at(lower + 1) - at(lower)) * (frame - lower);
         };
         const std::string schedule = fmt::format("lengths {}", fmt::join(lengths, " "));
@@ -911,6 +917,150 @@ TEST_F(ReloadedHair, LengthsAreReadAtEachTimeAndOneLengthHoldsForAll) {
             }
             EXPECT_THAT(read, testing::Pointwise(testing::FloatNear(1e-4f), lengths)) << name;
             EXPECT_NEAR(loader.referenceLength, lengths[0], 1e-4f) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plumara
+
+namespace Quorvel::Plumara {
+namespace {
+
+using namespace Testing;
+
+/// A groom of the same roots recorded otherwise than `groom`: turned, longer, with widths, channels, texture
+/// coordinates and groups that it lacks, and measured against another length.
+TestHair MakeOtherRecording(const TestHair& groom) {
+    TestHair recorded = Turned(groom, 0.3f);
+    Shapers[4].apply(recorded);
+    const int strands = recorded.GetStrandCount(), vertices = recorded.GetVertexCount();
+    std::vector<int> groups(strands);
+    for (int strand = 0; strand < strands; ++strand) groups[strand] = strand % 3;
+    recorded.WithGroups(groups).WithWidths(std::vector<float>(vertices, 0.25f));
+    recorded.AddChannel(IHair::PerVertex, L"v", std::vector<float>(vertices, 3.0f));
+    recorded.AddChannel(IHair::PerStrand, L"s", std::vector<float>(strands, 4.0f));
+    recorded.AddTextureChannel(IHair::PerStrand, std::vector<Vector3f>(strands, Vector3f(0.5f, 0.5f, 0)));
+    recorded.SetReferenceLength(40);
+    return recorded;
+}
+
+// An Animation Cache that moves its input at amount 0 leaves it as it came, to the bit, in its space, frames,
+// measures and every array, and so do all the operators after it: from memory and from its file. It switched the hair
+// to object space and gave it the recorded length, groups, widths and channels, so that every operator after it shaped
+// the strands otherwise than without the cache.
+TEST_F(ReloadedHair, AnimationCacheAtNoAmountLeavesTheHairAsItCame) {
+    TestHair input = MakeGroom(ball);
+    input.SetReferenceLength(25);
+    input.SetCoordinateSpace(IHair::Strand);
+    ASSERT_TRUE(input.HasStrandToObjectTransforms());
+    HairAnimationCache recorded, loaded;
+    SetUpCache(recorded, folder.WideFile("other.abc"), false);
+    SetUpCache(loaded, folder.WideFile("other.abc"), false);
+    for (HairAnimationCache* cache : {&recorded, &loaded}) {
+        for (const int id : {HairAnimationCache::UseWidths, HairAnimationCache::UseStrandGroups})
+            cache->SetParameterValue(id, true);
+        cache->SetParameterValue(HairAnimationCache::ApplyAmount, 0.0f);
+    }
+    const TestHair other = MakeOtherRecording(input);
+    recorded.RecordSample(0, other);
+    recorded.RecordSample(1, Turned(other, 0.1f));
+    TestHair scratch;
+    ASSERT_TRUE(recorded.Save(scratch));
+    ASSERT_TRUE(loaded.Load(0));
+    for (HairAnimationCache* cache : {&recorded, &loaded}) {
+        const std::string from = cache == &loaded ? "from file" : "recorded";
+        TestHair played = input;
+        HairAnimationCache::HairEvaluationContext context;
+        cache->Evaluate(0.5f, played, context, &ball, 1);
+        EXPECT_THAT(GetDifferences(played, input), testing::IsEmpty()) << from;
+        for (const Shaper& shaper : Shapers) {
+            TestHair alone = input, after = played;
+            shaper.apply(alone);
+            shaper.apply(after);
+            EXPECT_THAT(GetDifferences(after, alone), testing::IsEmpty()) << from << ", " << shaper.name;
+        }
+    }
+}
+
+// Below full amount, the played hair is measured as its points are blended: amount x recorded + (1 - amount) x the
+// input's length, each side measured by its longest strand where it stood for itself. At full amount, hair played from
+// a recording that stood for itself is measured by the recorded strands, not by the input's length, so that a
+// viewport's share and the render's whole are measured alike; hair that stood for itself played from such a recording
+// still does. The recorded length was taken at every amount, or the input's kept.
+TEST_F(ReloadedHair, AnimationCacheBlendsTheLengthAsThePoints) {
+    const TestHair groom = MakeGroom(ball);
+    TestHair recording = MakeOtherRecording(groom);
+    recording.SetReferenceLength(0);
+    const float recordedLongest = recording.GetLengthOfLongestInWhole();
+    TestHair ownGroom = groom;
+    ownGroom.SetReferenceLength(0);
+    const float inputLongest = ownGroom.GetLengthOfLongestInWhole();
+    ASSERT_GT(std::abs(recordedLongest - inputLongest), 1);
+    const struct {
+        float recorded, input, amount, played;
+    } cases[] = {
+        {40, 25, 0.25f, 0.25f * 40 + 0.75f * 25},
+        {40, 0, 0.5f, 0.5f * 40 + 0.5f * inputLongest},
+        {0, 25, 0.5f, 0.5f * recordedLongest + 0.5f * 25},
+        {0, 0, 0.5f, 0.5f * recordedLongest + 0.5f * inputLongest},
+        {40, 25, 1, 40},
+        {0, 25, 1, recordedLongest},
+        {0, 0, 1, 0},
+    };
+    for (const auto& [recordedLength, inputLength, amount, expected] : cases) {
+        recording.SetReferenceLength(recordedLength);
+        HairAnimationCache recorded, loaded;
+        SetUpCache(recorded, folder.WideFile("blend.abc"), false);
+        SetUpCache(loaded, folder.WideFile("blend.abc"), false);
+        recorded.RecordSample(0, recording);
+        TestHair scratch;
+        ASSERT_TRUE(recorded.Save(scratch));
+        ASSERT_TRUE(loaded.Load(0));
+        for (HairAnimationCache* cache : {&recorded, &loaded}) {
+            cache->SetParameterValue(HairAnimationCache::ApplyAmount, amount);
+            TestHair played = groom;
+            played.SetReferenceLength(inputLength);
+            HairAnimationCache::HairEvaluationContext context;
+            cache->Evaluate(0, played, context, nullptr, 1);
+            EXPECT_NEAR(played.GetReferenceLength(), expected, 1e-3f)
+                << "recorded " << recordedLength << ", input " << inputLength << ", amount " << amount
+                << (cache == &loaded ? ", from file" : "");
+        }
+    }
+}
+
+// A length stored beyond a thousand times the longest strand of its time is refused at that time alone, with one
+// warning for each file that holds one, in a single file and in a sequence: that time is measured as one without a
+// length is, by its longest strand. 1e9 was taken, and Curl and Frizz by length left the strands flat.
+TEST_F(ReloadedHair, AnimationCacheRefusesAHugeLengthAtItsTimeAlone) {
+    const TestHair groom = MakeGroom(ball);
+    TestHair own = groom;
+    own.SetReferenceLength(0);
+    const float ownLongest = own.GetLengthOfLongestInWhole();
+    std::vector<TestHair> samples(3, groom);
+    samples[1].SetReferenceLength(1e9f);
+    samples[2].SetReferenceLength(1001 * ownLongest);
+    exporter.evaluator = [&](void*, double time, float, bool&) {
+        return AlembicExporter::AlembicNodeState{&samples[std::lround(time * 24)]};
+    };
+    for (const char* name : {"huge.abc", "huge.#.abc"}) {
+        const std::wstring path = folder.WideFile(name);
+        exporter.filePath = path;
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0, 1.0 / 24, 2.0 / 24}));
+        for (const bool overwrites : {false, true}) {
+            const LogCapture log;
+            HairAnimationCache cache;
+            SetUpCache(cache, path, overwrites);
+            for (const int frame : {0, 1, 2}) ASSERT_TRUE(cache.Load(frame)) << name;
+            EXPECT_EQ(log.Warnings().size(), path.find(L'#') == std::wstring::npos ? 1u : 2u) << name;
+            for (const int frame : {0, 1, 2}) {
+                TestHair played = own;
+                HairAnimationCache::HairEvaluationContext context;
+                cache.Evaluate(frame / 24.0f, played, context, nullptr, 1);
+                EXPECT_NEAR(played.GetLengthOfLongestInWhole(), frame == 0 ? 30 : ownLongest, 1e-4f)
+                    << name << ", overwrites " << overwrites << ", frame " << frame;
+            }
         }
     }
 }

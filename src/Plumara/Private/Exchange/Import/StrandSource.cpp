@@ -5,7 +5,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -143,17 +146,54 @@ std::vector<int> JoinGroups(const Sources& sources) {
     return joined;
 }
 
+/// The longest strand of each source in one sample of the joined points.
+class SourceLongestStrands {
+public:
+    SourceLongestStrands(const Sources& sources, const LoadedHair& joined) : sources_(sources) {
+        firstVertices_.reserve(joined.strandPointCounts.size() + 1);
+        size_t vertex = 0;
+        for (const int count : joined.strandPointCounts) {
+            firstVertices_.push_back(vertex);
+            vertex += std::max(count, 0);
+        }
+        firstVertices_.push_back(vertex);
+        lengths_.resize(joined.strandPointCounts.size());
+    }
+
+    const std::vector<float>& Measure(Span<const Vector3f> points) {
+        ParallelForEach(0, static_cast<int>(lengths_.size()), [&](int strand) {
+            const size_t end = std::min(firstVertices_[strand + 1], static_cast<size_t>(points.size()));
+            const size_t begin = std::min(firstVertices_[strand], end);
+            lengths_[strand] = GetPolylineLength(points.subspan(begin, end - begin));
+        });
+        longest_.clear();
+        size_t strand = 0;
+        for (const StrandSource& source : sources_) {
+            float longest = 0;
+            for (const size_t last = strand + source.pointCounts.size(); strand < last; ++strand)
+                longest = std::max(longest, lengths_[strand]);
+            longest_.push_back(longest);
+        }
+        return longest_;
+    }
+
+private:
+    const Sources& sources_;
+    std::vector<size_t> firstVertices_;
+    std::vector<float> lengths_;
+    std::vector<float> longest_;
+};
+
 /// The longest of the wholes that the sources stand for at each time, where one stands for more than itself: a source
 /// that stands for itself counts with its longest strand. 0 where none does, as the joined strands then stand for
 /// themselves; nothing where none does at any time.
 ///
-/// A whole's longest strand may be shorter than some strand of its share, one that an operator lengthened after the
-/// share was taken, but not by orders of magnitude: a stored length that would make a strand's share of it more than
-/// `LargestShare` is no length of this whole, and would send operators that scale by the share out of range. Such a
-/// source stands for itself. The strands are measured at the first time.
+/// A whole's longest strand may differ from the longest strand of its share, one that an operator lengthened or
+/// shortened after the share was taken, but not by orders of magnitude: a stored length that does not fit the strands
+/// of its time (`FitsStrands`) is no length of this whole, and such a source stands for itself at that time, with one
+/// warning for all such times.
 TimeSamples<float> JoinReferenceLengths(const Sources& sources, const LoadedHair& joined, const TimeMap& times,
                                         ReadBudget& budget) {
-    constexpr float LargestShare = 1000;
     std::vector<Segment<float>> segments;
     for (const StrandSource& source : sources) segments.push_back(MakeSegment(1, source.referenceLengths));
     const TimeSamples<float> stored = JoinSegments(segments, times, 0.0f, budget);
@@ -161,34 +201,36 @@ TimeSamples<float> JoinReferenceLengths(const Sources& sources, const LoadedHair
     const auto isAnyStored = [&](const auto& sample) { return std::ranges::any_of(*sample.second, isStored); };
     if (!std::ranges::any_of(stored.GetSamples(), isAnyStored)) return {};
 
-    const Span<const Vector3f> points =
-        joined.positions.IsEmpty() ? Span<const Vector3f>() : joined.positions.GetFirst();
-    std::vector<float> ownLongest;
-    size_t vertex = 0;
-    for (const StrandSource& source : sources) {
-        float longest = 0;
-        for (const int count : source.pointCounts) {
-            float length = 0;
-            const size_t end = std::min(vertex + count, static_cast<size_t>(points.size()));
-            for (size_t point = vertex + 1; point < end; ++point) length += Distance(points[point], points[point - 1]);
-            longest = std::max(longest, length);
-            vertex += count;
-        }
-        ownLongest.push_back(longest);
-    }
+    SourceLongestStrands measure(sources, joined);
     TimeSamples<float> lengths;
+    int refusedCount = 0;
+    float firstRefused = 0, firstRefusedLongest = 0;
     for (const auto& [time, sample] : stored.GetSamples()) {
+        const auto* points = joined.positions.Find(time);
+        const std::vector<float>& ownLongest =
+            measure.Measure(points                       ? Span<const Vector3f>(*points)
+                            : joined.positions.IsEmpty() ? Span<const Vector3f>()
+                                                         : joined.positions.GetFirst());
         const Core::Array<float>& values = *sample;
-        const auto isReferenced = [&](size_t source) {
-            return isStored(values[source]) && ownLongest[source] <= LargestShare * values[source];
-        };
         bool isAnyReferenced = false;
         float longest = 0;
         for (size_t source = 0; source < sources.size(); ++source) {
-            isAnyReferenced = isAnyReferenced || isReferenced(source);
-            longest = std::max(longest, isReferenced(source) ? values[source] : ownLongest[source]);
+            const bool isReferenced = FitsStrands(values[source], ownLongest[source]);
+            if (!isReferenced && isStored(values[source]) && refusedCount++ == 0) {
+                firstRefused = values[source];
+                firstRefusedLongest = ownLongest[source];
+            }
+            isAnyReferenced = isAnyReferenced || isReferenced;
+            longest = std::max(longest, isReferenced ? values[source] : ownLongest[source]);
         }
         lengths.Set(time, {isAnyReferenced ? longest : 0.0f});
+    }
+    if (refusedCount > 0) {
+        QV_LOG_WARNING(
+            "Ignored {} stored reference lengths that do not fit their curves, the first {} for a longest strand of "
+            "{}: "
+            "those curves are measured by their own strands there",
+            refusedCount, firstRefused, firstRefusedLongest);
     }
     return lengths;
 }

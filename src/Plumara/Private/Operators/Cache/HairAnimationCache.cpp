@@ -79,6 +79,7 @@ void HairAnimationCache::InvalidateLookups() {
     strandIdToSampleStrandIndex_ = {};
     repeatsStrandIds_.reset();
     rootPositionRemapper_ = {};
+    longestStrands_.clear();
     InvalidateAllSampleTimes();
 }
 
@@ -243,9 +244,9 @@ bool HairAnimationCache::Save(IHair& scratchHair) const {
     exporter.evaluator = [&](void*, double time, float, bool&) {
         const int sample = static_cast<int>(std::ranges::lower_bound(times, time) - times.begin());
         CopyToStrands({sample, sample}, scratchHair, allStrands);
-        // The exporter writes the length of hair that stands for a larger whole, as our files of such hair have it.
-        if (auto* base = dynamic_cast<HairBaseSA*>(&scratchHair))
-            base->SetReferenceLength(GetReferenceLength({sample, sample}));
+        // The exporter writes the length of hair that stands for a larger whole, as our files of such hair have it;
+        // a sample recorded without one is written without one, and read back as recorded.
+        if (auto* base = dynamic_cast<HairBaseSA*>(&scratchHair)) base->SetReferenceLength(GetRecordedLength(sample));
         return AlembicExporter::AlembicNodeState{&scratchHair};
     };
     const bool isSaved = exporter.Export({{nullptr, L"Hair"}}, times);

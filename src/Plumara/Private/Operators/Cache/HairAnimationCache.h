@@ -167,13 +167,17 @@ private:
     void ValidateTargetHairSampleMappings(IHair& hair, HairEvaluationContext& context);
     void MatchByRootPositions(IHair& hair, const std::vector<int>& strands, HairEvaluationContext& context);
     void SetupHairChannels(IHair& hair) const;
-    void ApplyToStrands(float time, IHair& hair, const HairEvaluationContext& context) const;
+    void ApplyToStrands(float time, IHair& hair, float amount, const HairEvaluationContext& context) const;
     std::vector<int> SelectStrands(const IHair& input, float fraction) const;
     void SetUpStrands(IHair& hair, const std::vector<int>& cachedStrands, Span<const StrandId> ids) const;
     void CopyToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
     void CopyFramesToStrands(const SampleIndices& samples, IHair& hair, const std::vector<int>& cachedStrands) const;
+    float GetRecordedLength(int sample) const;
+    float GetSampleLength(int sample) const;
     float GetReferenceLength(const SampleIndices& samples) const;
-    float GetLongestCachedStrand(const SampleIndices& samples, const std::vector<int>& cachedStrands) const;
+    float GetPlayedLength(const SampleIndices& samples, float amount, float inputLength, bool inputStandsForMore) const;
+    float GetLongestCachedStrand(const SampleIndices& samples, Span<const int> cachedStrands) const;
+    float GetLongestCachedStrand(const SampleIndices& samples) const;
 
     Data data_;
 
@@ -183,6 +187,8 @@ private:
     std::optional<bool> repeatsStrandIds_;
     RootPositionRemapper rootPositionRemapper_;
     mutable std::vector<float> allSampleTimes_;
+    /// By position sample: the longest of all cached strands there, or a negative number until it is measured.
+    mutable std::vector<float> longestStrands_;
 };
 
 }  // namespace Quorvel::Plumara

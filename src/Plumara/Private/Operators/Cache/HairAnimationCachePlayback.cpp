@@ -68,13 +68,17 @@ public:
                                     second = first == IHair::PerStrand ? IHair::PerVertex : IHair::PerStrand;
         for (const IHair::StrandDataType type : {first, second})
             AddTextureCoordinates(data.textureCoordinates[type], hair, type, amount);
+        // A sample recorded before the hair had its channels holds none of them: they read zeros there, as channels
+        // that the hair lost since do, and as the file that the cache saves holds them.
         for (const IHair::StrandDataType type : DataTypes) {
             const Channels& channels = data.channels[type];
             const Core::Array<float>* const before = channels.samples.Find(lowerTime);
             const Core::Array<float>* const after = channels.samples.Find(upperTime);
-            for (int channel = 0; before && after && channel < std::ssize(channels.names); ++channel) {
-                const SampleBlend<float> source(GetChannel(*before, channel, channels.names.size()),
-                                                GetChannel(*after, channel, channels.names.size()), samples.weight);
+            const auto channelOf = [&](const Core::Array<float>* values, int channel) {
+                return values ? GetChannel(*values, channel, channels.names.size()) : Span<const float>();
+            };
+            for (int channel = 0; channel < std::ssize(channels.names); ++channel) {
+                const SampleBlend<float> source(channelOf(before, channel), channelOf(after, channel), samples.weight);
                 numbers_[type].push_back({source, hair.WriteStrandChannel(type, channel), amount});
             }
         }
@@ -125,7 +129,9 @@ private:
 void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext& context, const IPolygonMeshSA* mesh,
                                   float fraction) {
     const bool overwrites = Get<bool>(OverwriteInput);
-    if (!overwrites && data_.strandInformation.empty()) return;
+    const float amount = context.useFullAmount ? 1 : Get<float>(ApplyAmount);
+    // Moved by nothing of the cache, the hair goes on as it came, in its own space, frames and measures, to the bit.
+    if (!overwrites && (data_.strandInformation.empty() || amount <= 0)) return;
     auto& target = dynamic_cast<HairBaseSA&>(hair);
     target.ValidateStrandToObjectTransforms(mesh);
 
@@ -136,12 +142,13 @@ void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext
             QV_LOG_WARNING("No samples to evaluate");
             return;
         }
+        const bool inputStandsForMore = target.GetReferenceLength() > 0;
+        const float inputLength = amount < 1 ? target.GetLengthOfLongestInWhole() : 0;
         ValidateTargetHairSampleMappings(target, context);
-        ApplyToStrands(time, target, context);
-        // The strands take the shapes recorded, and are measured as the hair recorded was, where it stood for a larger
-        // whole; else as the hair that they came as.
-        if (const float recorded = GetReferenceLength(GetSampleIndices(time)); recorded > 0)
-            target.SetReferenceLength(recorded);
+        ApplyToStrands(time, target, amount, context);
+        if (const float played = GetPlayedLength(GetSampleIndices(time), amount, inputLength, inputStandsForMore);
+            played > 0)
+            target.SetReferenceLength(played);
     } else if (HasSamples()) {
         const SampleIndices samples = GetSampleIndices(time);
         // A share of the cached strands stands for all that the pattern passes, as a share of grown hair does.
@@ -235,7 +242,8 @@ void HairAnimationCache::SetupHairChannels(IHair& hair) const {
     }
 }
 
-void HairAnimationCache::ApplyToStrands(float time, IHair& hair, const HairEvaluationContext& context) const {
+void HairAnimationCache::ApplyToStrands(float time, IHair& hair, float amount,
+                                        const HairEvaluationContext& context) const {
     const std::vector<int>& cachedStrands = context.sampleStrandIndices;
     const auto isCached = [&](int strand) {
         return cachedStrands[strand] >= 0 && cachedStrands[strand] < std::ssize(data_.strandInformation);
@@ -249,7 +257,7 @@ void HairAnimationCache::ApplyToStrands(float time, IHair& hair, const HairEvalu
         });
     }
 
-    const Playback playback(data_, GetSampleIndices(time), hair, context.useFullAmount ? 1 : Get<float>(ApplyAmount));
+    const Playback playback(data_, GetSampleIndices(time), hair, amount);
     ForEachStrand(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), [&](int strand) {
         if (isCached(strand)) playback.Apply(strand, cachedStrands[strand], context.isMatchedByRootPosition[strand]);
     });
@@ -369,23 +377,49 @@ void HairAnimationCache::CopyFramesToStrands(const SampleIndices& samples, IHair
     });
 }
 
-/// The length that the samples' hair was measured against, blended as the points are; 0 where it stood for itself.
+/// The length that a sample's hair was recorded with; 0 where it stood for itself.
+float HairAnimationCache::GetRecordedLength(int sample) const {
+    const Core::Array<float>* length =
+        data_.referenceLengths.Find(data_.positionSamples.GetOrderedSamples()[sample].first);
+    return length && length->size() == 1 ? length->front() : 0.0f;
+}
+
+/// The length that a sample's hair was measured against: the one recorded, else its own longest strand, as hair that
+/// stands for itself is measured.
+float HairAnimationCache::GetSampleLength(int sample) const {
+    if (const float recorded = GetRecordedLength(sample); recorded > 0) return recorded;
+    if (longestStrands_.empty()) longestStrands_.assign(data_.positionSamples.GetSamples().size(), -1.0f);
+    float& longest = longestStrands_[sample];
+    if (longest < 0) longest = GetLongestCachedStrand({sample, sample});
+    return longest;
+}
+
+/// The length that the samples' hair was measured against, blended as the points are; 0 where all the samples stood
+/// for themselves. Where some samples have a length and others none, those without one are measured by their own
+/// longest strand, so that the hair is measured alike at every time, without a jump at a sample without one.
 float HairAnimationCache::GetReferenceLength(const SampleIndices& samples) const {
     if (data_.referenceLengths.IsEmpty()) return 0;
-    const auto& ordered = data_.positionSamples.GetOrderedSamples();
-    const auto find = [&](int sample) {
-        const Core::Array<float>* length = data_.referenceLengths.Find(ordered[sample].first);
-        return length && length->size() == 1 ? length->front() : 0.0f;
-    };
-    const float lower = find(samples.lower), upper = samples.weight == 0 ? lower : find(samples.upper);
-    if (lower == 0 || upper == 0) return std::max(lower, upper);
-    return lower + (upper - lower) * samples.weight;
+    const float lower = GetSampleLength(samples.lower);
+    if (samples.weight == 0) return lower;
+    return lower + (GetSampleLength(samples.upper) - lower) * samples.weight;
+}
+
+/// The length that the hair played over the input at this amount is measured against, or 0 to leave the input's.
+/// Below 1 it is blended as the points are: amount x recorded + (1 - amount) x input's, each side measured by its
+/// longest strand where it stood for itself. At full amount the played strands are the recorded ones, and are measured
+/// as the recorded hair was; hair that stands for itself played from a cache that did the same keeps standing for
+/// itself.
+float HairAnimationCache::GetPlayedLength(const SampleIndices& samples, float amount, float inputLength,
+                                          bool inputStandsForMore) const {
+    float recorded = GetReferenceLength(samples);
+    if (amount >= 1 && recorded == 0 && !inputStandsForMore) return 0;
+    if (recorded == 0) recorded = GetLongestCachedStrand(samples);
+    return amount >= 1 ? recorded : amount * recorded + (1 - amount) * inputLength;
 }
 
 /// The length of the longest of these cached strands, as played at the samples: the points and their sum are those of
 /// the played strands, so that a share is measured against what all of them give alone.
-float HairAnimationCache::GetLongestCachedStrand(const SampleIndices& samples,
-                                                 const std::vector<int>& cachedStrands) const {
+float HairAnimationCache::GetLongestCachedStrand(const SampleIndices& samples, Span<const int> cachedStrands) const {
     const auto& ordered = data_.positionSamples.GetOrderedSamples();
     const SampleBlend<Vector3f> points(*ordered[samples.lower].second, *ordered[samples.upper].second, samples.weight);
     const auto longestOfBlock = [&](int first, int last) {
@@ -406,6 +440,13 @@ float HairAnimationCache::GetLongestCachedStrand(const SampleIndices& samples,
     };
     return ParallelReduce(0, static_cast<int>(cachedStrands.size()), 0.0f, longestOfBlock,
                           [](float a, float b) { return std::max(a, b); });
+}
+
+/// The longest of all the cached strands, as played at the samples.
+float HairAnimationCache::GetLongestCachedStrand(const SampleIndices& samples) const {
+    std::vector<int> all(data_.strandInformation.size());
+    std::iota(all.begin(), all.end(), 0);
+    return GetLongestCachedStrand(samples, all);
 }
 
 }  // namespace Quorvel::Plumara

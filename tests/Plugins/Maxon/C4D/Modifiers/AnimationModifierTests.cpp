@@ -30,6 +30,7 @@
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
+#include "Support/Hair/OperatorChecks.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
@@ -184,6 +185,52 @@ TEST_F(AnimationModifierTest, PlaysTheLengthThatTheRecordedStrandsWereMeasuredAg
     };
     expectPlayed("recorded");
     ASSERT_NO_FATAL_FAILURE(SaveAndReload("length.c4d"));
+    groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    ASSERT_NE(groom_.hair, nullptr);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext()};
+    modifier_ = groom_[1];
+    ASSERT_FALSE(Modifier().HasRecordedData());
+    expectPlayed("reopened");
+}
+
+// The cache records the widths that the strands had, saves them and plays them: replacing an input without widths,
+// the strands keep those recorded, live and after the scene is reopened (they were dropped, and the strands played
+// had none). Moving its input at amount 0, it leaves the input as it came, to the bit.
+TEST_F(AnimationModifierTest, PlaysTheRecordedWidthsAndLeavesTheInputAtAmountZero) {
+    const auto withWidths = [](Hair& hair) {
+        Fill(hair, Strands(CurrentFrame()));
+        hair.SetUseWidths(true);
+        std::ranges::fill(hair.WriteWidths(), 0.25f);
+        hair.SetReferenceLength(30);
+    };
+    Testing::TestOperator::Of(groom_[0]).shape = withWidths;
+    SetFile(path_);
+    Click(AnimationModifier::RecordButton);
+    RunRecording();
+    const auto expectPlayed = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Testing::TestOperator::Of(groom_[0]).shape = [](Hair& hair) {
+            Fill(hair, Strands(0));
+            hair.SetReferenceLength(7);
+        };
+        groom_[0]->SetParameter(DescID(Testing::TestOperator::Height), 0.3);
+        SetFrame(3);
+        Testing::Evaluate();
+        Edit(modifier_, AnimationModifier::OverwriteInput, true);
+        Testing::Evaluate();
+        ASSERT_TRUE(GetOutput()->HasWidths()) << when;
+        EXPECT_THAT(Testing::ToVector(GetOutput()->ReadWidths()), testing::Each(0.25f)) << when;
+
+        Edit(modifier_, AnimationModifier::OverwriteInput, false);
+        Edit(modifier_, AnimationModifier::ApplyAmount, 0.0);
+        Testing::Evaluate();
+        Testing::TestHair input = Strands(0);
+        input.SetReferenceLength(7);
+        EXPECT_THAT(Testing::GetDifferences(*GetOutput(), input), testing::IsEmpty()) << when;
+        Edit(modifier_, AnimationModifier::ApplyAmount, 1.0);
+    };
+    expectPlayed("recorded");
+    ASSERT_NO_FATAL_FAILURE(SaveAndReload("widths.c4d"));
     groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
     ASSERT_NE(groom_.hair, nullptr);
     groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext()};

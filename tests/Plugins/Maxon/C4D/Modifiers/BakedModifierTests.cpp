@@ -245,6 +245,37 @@ TEST_F(BakedModifierTest, AShareOfTheBakedHairCurlsAsTheStackDidAlsoAfterAReload
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// The length that a reopened scene gives the baked hair is taken as a file's is: one far beyond the strands (1e30, or
+// two thousand times the longest) is refused with one line and forgotten, and the hair stands for itself; a sound one
+// is kept. Such a length was taken, and left Curl and Frizz by length flat.
+TEST_F(BakedModifierTest, AReopenedSceneGivesTheBakedHairOnlyALengthThatFitsItsStrands) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Evaluate();
+    TakeConsole();
+    const float longest = Plug(baked, PlugId::BakedHair)->GetLengthOfLongestInWhole();
+    for (const double stored : {1e30, 2000.0 * longest, 3.0 * longest}) {
+        // Each round saves the scene that the last one opened.
+        FindFirstObjectByType(&Doc(), PluginId::BakedHairModifier)
+            ->GetDataInstance()
+            ->SetFloat(BakedHairModifier::ReferenceLength, stored);
+        const Filename file = folder_.File("stored.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), file));
+        BaseDocument* loaded = Host::OpenDocument(file);
+        ASSERT_TRUE(loaded);
+        Evaluate();
+        Evaluate();
+        BaseObject* again = FindFirstObjectByType(loaded, PluginId::BakedHairModifier);
+        ASSERT_TRUE(again);
+        const bool fits = stored < 1000.0 * longest;
+        EXPECT_NEAR(Plug(again, PlugId::OutputHair)->GetLengthOfLongestInWhole(), fits ? stored : longest, 1e-3)
+            << stored;
+        EXPECT_EQ(TakeConsole().size(), fits ? 0u : 1u) << stored;
+        EXPECT_EQ(again->GetDataInstance()->GetFloat(BakedHairModifier::ReferenceLength), fits ? stored : 0.0)
+            << stored;
+    }
+}
+
 // Hair read from a file stands for itself: the longest of its strands is what Curl and Frizz take shares of, in a
 // render as in any share that the viewport shows, even where a Length between them changes the strands' lengths.
 TEST_F(BakedModifierTest, HairFromAFileIsShapedAsInARenderAtAnyShareBehindALength) {

@@ -13,6 +13,7 @@
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/TestMesh.h"
+#include "Support/Hair/OperatorChecks.h"
 #include "Support/Hair/TestHair.h"
 
 namespace Quorvel::Plumara {
@@ -273,6 +274,51 @@ TEST_F(AnimationCache, SavesTheRecordedSamplesWhateverItsPlaybackSettings) {
     EXPECT_THAT(log.Errors(),
                 ElementsAre(testing::AllOf(testing::StartsWith("There was an error exporting Alembic file: "),
                                            testing::HasSubstr("missing/cache.abc: No file can be created in "))));
+}
+
+// A cache saved and opened again plays what the live cache plays, to the bit: points, widths, the channels of each
+// kind with their names, texture coordinates, groups and ids, over hair that has them all and hair that has none, in
+// either mode, at full amount and below. Channels that the recorded hair had from its second sample on only read zeros
+// at the first, as the file holds them: the live cache left the input's values there, or what the strands that it
+// rebuilt had in their place.
+TEST_F(AnimationCache, PlaysFromItsFileWhatItPlaysFromMemory) {
+    const TestHair bare = TestHair::FromStrands(GetAllStrands(MakeFrame(-1))).WithIds({5, 6, 7});
+    TestHair withoutChannels = TestHair::FromStrands(GetAllStrands(MakeFrame(0))).WithIds({5, 6, 7});
+    withoutChannels.WithGroups({1, 2, 3}).WithWidths({8, 4, 2, 3, 1, 5, 5});
+    // The second recording has channels from its second sample on only.
+    const std::vector<TestHair> recordings[] = {{MakeFrame(0), MakeFrame(8)}, {withoutChannels, MakeFrame(8)}};
+    for (const std::vector<TestHair>& recording : recordings) {
+        const bool isLate = &recording != &recordings[0];
+        cache.Reset();
+        SetPath(isLate ? "late.abc" : "cache.abc");
+        for (size_t sample = 0; sample < recording.size(); ++sample)
+            cache.RecordSample(static_cast<float>(sample), recording[sample]);
+        TestHair scratch;
+        ASSERT_TRUE(cache.Save(scratch));
+        Cache loaded = cache;
+        loaded.Reset();
+        ASSERT_TRUE(loaded.Load(0));
+        for (const bool overwrites : {false, true}) {
+            for (const float amount : {1.0f, 0.5f}) {
+                for (Cache* each : {&cache, &loaded}) {
+                    each->SetParameterValue(Cache::OverwriteInput, overwrites);
+                    each->SetParameterValue(Cache::ApplyAmount, amount);
+                }
+                for (const float time : {0.0f, 0.25f, 1.0f}) {
+                    const TestHair full = MakeFrame(-1);
+                    for (const TestHair* input : {&full, &bare}) {
+                        TestHair fromMemory = *input, fromFile = *input;
+                        Cache::HairEvaluationContext memoryContext, fileContext;
+                        cache.Evaluate(time, fromMemory, memoryContext, nullptr, 1);
+                        loaded.Evaluate(time, fromFile, fileContext, nullptr, 1);
+                        EXPECT_THAT(GetDifferences(fromFile, fromMemory), testing::IsEmpty())
+                            << "late channels " << isLate << ", overwrites " << overwrites << ", amount " << amount
+                            << ", time " << time << ", " << (input == &bare ? "bare" : "full");
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(AnimationCache, LoadsASequenceFrameByFrame) {

@@ -109,10 +109,12 @@ void AnimationModifier::UpdateCacheParameters() {
     // Writing the file name empties the cache, so it is written only when it has changed.
     const std::set<int> exclude = {HairAnimationCache::FilePath};
     CopyParametersTo(cache_, nullptr, &exclude);
-    // The strands keep the texture coordinates and groups that the hair recorded has, so that what reads them after
-    // the cache (noise, maps, group patterns) shapes them as it shaped that hair. A file without them plays as before.
-    cache_.SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
-    cache_.SetParameterValue(HairAnimationCache::UseStrandGroups, true);
+    // The strands keep the widths, texture coordinates and groups that the hair recorded has, so that what reads them
+    // after the cache (noise, maps, group patterns, the render) takes them as it took them on that hair, and strands
+    // that replace the input do not lose their widths. A file without them plays as before.
+    for (const int component : {HairAnimationCache::UseWidths, HairAnimationCache::UseTextureCoordinates,
+                                HairAnimationCache::UseStrandGroups})
+        cache_.SetParameterValue(component, true);
     const std::wstring path = ToWString(Get()->GetDataInstance()->GetFilename(FilePath).GetString());
     if (path == cachePath_) return;
     cache_.SetParameterValue(HairAnimationCache::FilePath, path.c_str());

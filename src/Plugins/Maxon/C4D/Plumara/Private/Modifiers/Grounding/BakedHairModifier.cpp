@@ -20,6 +20,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Plugins/Maxon/C4D/Strings.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -93,7 +94,7 @@ bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*,
     Hair& bakedHair = baked->GetHair();
     if (bakedHair.GetStrandCount() > 0 && GetBool(KeepBakedHair)) {
         // A share of the captured hair is shaped as the hair that it was captured from.
-        if (bakedHair.GetReferenceLength() == 0) bakedHair.SetReferenceLength(GetFloat(ReferenceLength));
+        if (bakedHair.GetReferenceLength() == 0) TakeStoredReferenceLength(bakedHair);
         bakedHair.CombineWith(fileHair_.GetHair(), 0);
     } else {
         baked->SetValue(fileHair_.GetHair());
@@ -124,6 +125,18 @@ bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*,
     isOutputValid_ = true;
     PlPrintfNull("BakedHairModifier:: Output strand count [%d]", outputHair.GetStrandCount());
     return true;
+}
+
+/// The scene's length is taken as a file's is, only where it fits the strands; one that does not is said once and
+/// forgotten, and the hair stands for itself.
+void BakedHairModifier::TakeStoredReferenceLength(Hair& baked) {
+    const float stored = static_cast<float>(GetFloat(ReferenceLength));
+    if (stored == 0) return;
+    const float longest = baked.GetLengthOfLongestInWhole();
+    if (Quorvel::Plumara::FitsStrands(stored, longest)) return baked.SetReferenceLength(stored);
+    PlPrintf("BakedHairModifier:: Ignored a stored reference length of %g for strands whose longest is %g",
+             static_cast<double>(stored), static_cast<double>(longest));
+    WriteQuietly([&] { SetNodeFloat(GetObject(), ReferenceLength, 0.0); });
 }
 
 bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {

@@ -68,6 +68,8 @@ private:
     /// Takes the strand cache into the baked plug, when it is empty and the cache holds this operator's input. False
     /// when the cache holds no strands, which ends the evaluation.
     bool Capture(BaseObject* cacheObject, HairData& baked);
+    /// Gives hair restored from the scene, which has no length of its own, the one that the node keeps.
+    void TakeStoredReferenceLength(Hair& baked);
     /// The baked hair as the output shows it: all of it while rendering or baking, else the viewport's share.
     void MakeOutput(const Hair& baked, Hair& output);
 
