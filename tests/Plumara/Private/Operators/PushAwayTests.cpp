@@ -274,6 +274,43 @@ TEST(PushAwayAtAnyScale, LaysSegmentsThatPointIntoAFlatFaceAsAtTheirOwnSize) {
         EXPECT_LT(GetLargestDistance(push(scale), whole), 1e-3f) << scale;
 }
 
+// An n-gon cut along an open border leaves upright slivers in the border's plane, and a point hanging under one lies in
+// that plane but for rounding, beside the sliver's free edge or its lowest corner. It is behind no face: it is outside
+// at every size and every float step either side of the plane, and is not thrown across; a point clearly in front of
+// the sliver or behind it keeps its side.
+TEST(PushAwayAtAnyScale, LeavesAPointInThePlaneOfAnUprightSliverOutside) {
+    constexpr float Border = 51.1f;
+    const Vector3f a(-36.2f, 0, Border), m(-31.7f, -2.5f, Border), b(-27.2f, 0.4f, Border);
+    // Under the middle of the sliver's side from a to m, and under m.
+    const Vector3f underSide = (a + m) / 2 + 5 * Vector3f(-2.5f, -4.5f, 0).normalized(),
+                   underCorner = m - Vector3f(0, 6, 0);
+    for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+        const TestMesh sheet({a * scale, m * scale, b * scale, Vector3f(-27.2f, -0.2f, Border - 4.5f) * scale,
+                              Vector3f(-36.2f, 0.3f, Border - 4.5f) * scale},
+                             {{0, 1, 2}, {0, 2, 3, 4}});
+        const SignedDistanceField field({{&sheet}});
+        PushAwayFromSurface pusher;
+        pusher.distance_ = scale;
+        pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+        pusher.SetTargetCollisionObjects({{&sheet}}, -1);
+        for (const auto& [hanging, reach] : {std::pair(underSide, 5.0f), std::pair(underCorner, 6.0f)})
+            for (int steps = -3; steps <= 3; ++steps) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << steps << " steps off, " << reach);
+                Vector3f point = hanging * scale;
+                for (int step = 0; step < std::abs(steps); ++step)
+                    point.z() = std::nextafter(point.z(), steps < 0 ? -INFINITY : INFINITY);
+                EXPECT_NEAR(field.GetSample(point)->distance, reach * scale, 1e-4f * scale);
+                const Points strand = {Vector3f(-31.7f, 0.2f, Border - 2) * scale, point};
+                TestHair hair = TestHair::FromStrands({strand});
+                ASSERT_TRUE(pusher.Apply(hair, nullptr));
+                EXPECT_EQ(GetAllVertices(hair), strand);
+            }
+        for (const float side : {-1.0f, 1.0f})
+            EXPECT_EQ(field.GetSample((underSide + Vector3f(0, 0, 0.01f * side)) * scale)->distance > 0, side > 0)
+                << scale;
+    }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

@@ -33,6 +33,19 @@ double GetRoundingArea(const std::array<Vector3d, 3>& corners) {
            (Distance(corners[1], corners[0]) + Distance(corners[2], corners[0]));
 }
 
+/// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within rounding
+/// of its coordinates and the closest triangle's `corners`. So lies a point beside an open border in the plane of the
+/// face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
+/// rounding would give it a side, another one at each size. It counts as outside, as a point exactly in the plane does.
+bool IsInPlaneOfPseudonormal(const Vector3d& point, const Vector3d& offset, const Vector3d& pseudonormal,
+                             const std::array<Vector3d, 3>& corners) {
+    float farthest = GetFarthestCoordinate(Vector3f(point));
+    for (const Vector3d& corner : corners) farthest = std::max(farthest, GetFarthestCoordinate(Vector3f(corner)));
+    const double rounding = GetRoundingAt(farthest, FlatSteps);
+    // Nearer the surface than rounding, the point is on it, and which side is of no account.
+    return offset.length() > rounding && std::abs(Dot(offset, pseudonormal)) <= rounding * pseudonormal.length();
+}
+
 /// Splits the triangles at the median of their centres along the longest side of the centres' box, until each part
 /// has at most `sizes[level]` triangles, and splits those in turn by the next size. Each level's parts end at `ends`.
 void SplitIntoClusters(Span<const Vector3d> centres, Span<int> triangles, Span<const int> sizes, int level,
@@ -322,7 +335,10 @@ auto SignedDistanceField::GetSample(const Closest& closest) const -> std::option
     const auto& [a, b, c] = corners_[closest.triangle];
     const Vector3d offset = closest.point - (a * closest.weights[0] + b * closest.weights[1] + c * closest.weights[2]);
     const Vector3d pseudonormal = GetPseudonormal(closest.triangle, closest.weights);
-    const double side = Dot(offset, pseudonormal) < 0 ? -1 : 1;
+    const double side = Dot(offset, pseudonormal) < 0 && !IsInPlaneOfPseudonormal(closest.point, offset, pseudonormal,
+                                                                                  corners_[closest.triangle])
+                            ? -1
+                            : 1;
 
     // On the surface, the offset is only rounding.
     const bool isOnSurface = offset.length() <= 1e-9 * Distance(a, b);

@@ -10,7 +10,9 @@
 namespace Quorvel::Plumara {
 
 /// How far a point is outside some meshes, which need not be closed. The side is told by the pseudonormal of the
-/// closest face, edge or vertex (Baerentzen and Aanaes, 2005), which is right at sharp edges and corners too.
+/// closest face, edge or vertex (Baerentzen and Aanaes, 2005), which is right at sharp edges and corners too. A point
+/// that lies in the plane across that pseudonormal, within rounding, is outside: beside an open border it is behind no
+/// face, and rounding alone would pick its side.
 class SignedDistanceField {
 public:
     struct Sample {

@@ -812,12 +812,11 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                                                           Mesh::Graded, Mesh::Ground, Mesh::Wire, Mesh::Sample)),
                          NameCase);
 /// Every groom on each of our meshes as modellers export them, but where docs/grooms.md says that a groom may settle
-/// elsewhere at another scale: LongHair, which Push Away throws to and fro over the upright slivers that the bumpy
-/// n-gons leave along the sheet's border and over the ball of patches that Gravity folds it around, and Feathers,
-/// whose side strands carry on what Push Away leaves of the difference over the finger.
+/// elsewhere at another scale: LongHair, which Push Away pushes one point after another along the guides that Gravity
+/// hangs over the ball of patches, and Feathers, whose side strands carry on what Push Away leaves of the difference
+/// over the finger.
 std::vector<GroomOnMesh> GetModellersMeshCases() {
-    const std::vector<GroomOnMesh> exceptions = {
-        {"LongHair", Mesh::Ngon}, {"LongHair", Mesh::Patched}, {"Feathers", Mesh::Finger}};
+    const std::vector<GroomOnMesh> exceptions = {{"LongHair", Mesh::Patched}, {"Feathers", Mesh::Finger}};
     std::vector<GroomOnMesh> cases;
     for (const char* groom : ShippedGrooms)
         for (const Mesh mesh :
