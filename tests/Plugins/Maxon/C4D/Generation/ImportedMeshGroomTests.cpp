@@ -386,6 +386,10 @@ protected:
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
         return Plumara::WriteLeanGroom(groom, folder_.Path());
     }
+
+    /// Grows the groom on the mesh at its own size and at four others, by points and by matrix, and expects every
+    /// strand at each to be the strand at the own size, scaled.
+    void ExpectAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj);
 };
 
 /// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than 1e-4 of
@@ -411,6 +415,20 @@ std::tuple<int, int, int> CountStrays(const Strands& whole, const Strands& scale
         reordered += found->second.index != strand.index;
     }
     return {missing, moved, reordered};
+}
+
+void ImportedGrooms::ExpectAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj) {
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        for (const bool byMatrix : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
+            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+    }
 }
 
 // A groom picked at a scale on an imported mesh of that size is the groom at its own size, scaled, strand for strand
@@ -447,19 +465,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
         GTEST_SKIP() << "The sample meshes are absent: only our own mesh is grown on";
     }
 
-    const std::filesystem::path groom =
-        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
-    const Strands whole = Grow(groom, obj, 1, 1);
-    ASSERT_GT(whole.size(), 500u);
-    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-        for (const bool byMatrix : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points"));
-            const Strands scaled = byMatrix ? Grow(groom, obj, 1, scale) : Grow(groom, ScaleObj(obj, scale), scale, 1);
-            EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                << "(missing, moved, reordered) of " << whole.size();
-        }
-    }
+    ExpectAlikeAtAnyScale(WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom")),
+                          obj);
+}
+
+// LongHair with all its render hair on our ground: many strands stand up from the ground and fall right back, and some
+// fold within rounding of 0.8 degrees short of a half turn, a little nearer at one scale and a little farther at
+// another; Frizz moves them past the fold alike all the same.
+TEST_F(ImportedGrooms, LongHairWithAllItsHairGrowsAlikeAtAnyScaleOnOurGround) {
+    ExpectAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeGround());
 }
 
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
