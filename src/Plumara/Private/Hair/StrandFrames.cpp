@@ -77,28 +77,37 @@ private:
     Vector3f last_ = ZAxis;
 };
 
+/// The frame carried past a turn that goes right back or nearly: right back, the X axis nearest to the previous one;
+/// from there on, by `GetReversedShare`, less and less of that and more of the axis that the least rotation gives.
+/// A fold that leans along the previous X axis has the two point opposite ways, and takes the one or the other by
+/// which side of the hand-over's middle it stops: no even hand-over joins them.
+[[gnu::noinline]] Xform3f CarryFrameNearlyBack(const Vector3f& previousX, const Vector3f& position,
+                                               const Vector3f& direction, const Vector3f& sum, float sumSquared) {
+    Vector3f x = previousX;
+    if (sumSquared > ReversedSumSquared)
+        x -= ((1 - GetReversedShare(sumSquared)) * Dot(previousX, sum) * (2 / sumSquared)) * sum;
+    const Vector3f side = Cross(direction, x);
+    if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
+    const Vector3f y = side.normalized();
+    return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
+}
+
 /// Parallel transport: the frame that looks along `direction`, turned from `previous` as its strand turns.
 [[gnu::always_inline]] inline Xform3f CarryFrame(const Xform3f& previous, const Vector3f& position,
                                                  const Vector3f& direction) {
     const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
     const float sumSquared = sum.lengthSquared();
-    if (sumSquared > ReversedSumSquared) {
-        // As `TurnWithStrand`, whose first reflection leaves an X axis square to the previous direction as it is. A
-        // reflection keeps the axis at unit length and square to the new direction, so that it needs no measuring
-        // again: each frame waits only on the one before it, not on a root and a division as well.
-        const float share = 2 / sumSquared;
-        const Vector3f x = previousX - (Dot(previousX, sum) * share) * sum;
-        if (sumSquared >= 1) return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
-        // Past a third of a turn the sum is shorter than the directions, and its rounding tilts the axis off the new
-        // direction by more than a float's step. Such a bend squares the axis again, lest a strand that folds back
-        // at many points drift from square.
-        const Vector3f y = Cross(direction, x).normalized();
-        return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
-    }
-    // Turned right back: the X axis nearest to the previous one.
-    const Vector3f side = Cross(direction, previousX);
-    if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
-    const Vector3f y = side.normalized();
+    if (!(sumSquared > TurnedSumSquared)) return CarryFrameNearlyBack(previousX, position, direction, sum, sumSquared);
+    // As `TurnByLeastRotation`, whose first reflection leaves an X axis square to the previous direction as it is. A
+    // reflection keeps the axis at unit length and square to the new direction, so that it needs no measuring again:
+    // each frame waits only on the one before it, not on a root and a division as well.
+    const float share = 2 / sumSquared;
+    const Vector3f x = previousX - (Dot(previousX, sum) * share) * sum;
+    if (sumSquared >= 1) return Xform3f::FromColumns(x, Cross(direction, x), direction, position);
+    // Past a third of a turn the sum is shorter than the directions, and its rounding tilts the axis off the new
+    // direction by more than a float's step. Such a bend squares the axis again, lest a strand that folds back at many
+    // points drift from square.
+    const Vector3f y = Cross(direction, x).normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
 }
 

@@ -2,6 +2,7 @@
 
 // Right-handed frames that look along their Z axis: along a strand, or along the normal of a surface.
 
+#include <algorithm>
 #include <vector>
 
 #include "NativeTools/Span.h"
@@ -18,19 +19,39 @@ inline Vector3f GetDirectionOrXAxis(const Vector3f& vector) {
 /// Unit directions whose sum is no longer than the root of this lie within 0.8 degrees of each other's opposite: a
 /// strand that turns from the one to the other turns right back.
 constexpr float ReversedSumSquared = 2e-4f;
+/// Unit directions whose sum is at least the root of this long lie more than 2.6 degrees from each other's opposite:
+/// a strand that turns from the one to the other turns by its least rotation alone.
+constexpr float TurnedSumSquared = 2e-3f;
 
-/// The vector turned by the least rotation that takes unit `from` to unit `to`: what turns with a strand that bends
-/// from the one direction to the other, without twisting about it. A strand that turns right back has no least
-/// rotation, and the vector stays as it is.
-inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+/// How much of a turn whose unit directions sum to a vector of this length squared is a turn right back: 0 from
+/// `TurnedSumSquared` on, rising evenly to 1 at `ReversedSumSquared`. Near a half turn the axis of the least rotation
+/// is told by the small parts of the directions across each other, which rounding decides on a short segment, and a
+/// turn that went over from the one to the other at a single angle would leave a fold near that angle to rounding:
+/// the same strand at another size could keep its frames or turn them by half a turn about itself.
+inline float GetReversedShare(float sumSquared) {
+    return std::clamp((TurnedSumSquared - sumSquared) / (TurnedSumSquared - ReversedSumSquared), 0.0f, 1.0f);
+}
+
+/// The vector turned by the least rotation that takes unit `from` to unit `to`, which must not be opposite.
+inline Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
     // The least rotation is two reflections: through the plane across `from`, and then through the one across the sum
     // of both directions, which takes the reflected `from` to `to`. It needs no axis, which the cross product of the
     // directions would give only poorly for a small turn or a large one.
     const Vector3f sum = from + to;
-    const float sumSquared = sum.lengthSquared();
-    if (!(sumSquared > ReversedSumSquared)) return vector;
     const Vector3f reflected = vector - (2 * Dot(vector, from)) * from;
-    return reflected - (Dot(reflected, sum) * (2 / sumSquared)) * sum;
+    return reflected - (Dot(reflected, sum) * (2 / sum.lengthSquared())) * sum;
+}
+
+/// The vector turned by the least rotation that takes unit `from` to unit `to`: what turns with a strand that bends
+/// from the one direction to the other, without twisting about it. A strand that turns right back has no least
+/// rotation, and the vector stays as it is; one that turns nearly back leaves it partly as it is, by
+/// `GetReversedShare`, and so may shorten it.
+inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+    const float sumSquared = (from + to).lengthSquared();
+    if (!(sumSquared > ReversedSumSquared)) return vector;
+    const Vector3f turned = TurnByLeastRotation(vector, from, to);
+    if (sumSquared >= TurnedSumSquared) return turned;
+    return turned + (vector - turned) * GetReversedShare(sumSquared);
 }
 
 /// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.

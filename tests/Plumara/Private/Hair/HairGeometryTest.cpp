@@ -119,10 +119,10 @@ Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from, const
     return axis.length() > 0 ? TurnAbout(vector, axis.normalized(), angle) : vector;
 }
 
-// A frame turns with its strand by the least rotation at any bend short of turning right back: it neither flips by
-// half a turn past a right angle towards its X axis nor is left to rounding at the right angle itself.
+// A frame turns with its strand by the least rotation at any bend short of turning all but right back: it neither
+// flips by half a turn past a right angle towards its X axis nor is left to rounding at the right angle itself.
 TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
-    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 179.0f}) {
+    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 177.0f}) {
         for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
             const float theta = bend * Pi / 180, phi = lean * Pi / 180;
             const Vector3f turned(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
@@ -135,6 +135,39 @@ TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
                 EXPECT_THAT(frames[i], IsNear(Xform3f::FromColumns(x, Cross(turned, x), turned, points[i]), 1e-5))
                     << "bent by " << bend << " leaning " << lean << ", frame " << i;
             }
+        }
+    }
+}
+
+/// The X axis of the frames past a fold that stops short of a half turn by `shortfall` radians, leaning `lean` degrees
+/// about the strand from the frame's X axis, and the direction past the fold.
+std::pair<Vector3f, Vector3f> GetAxisPastFold(double shortfall, float lean) {
+    const double theta = Geometry::Pi - shortfall, phi = lean * Pi / 180;
+    const Vector3f turned(
+        Geometry::Vector3d(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)));
+    const Vector3f points[] = {{0, 0, 0}, Z, Z + turned, Z + 2 * turned};
+    Xform3f frames[4];
+    GetVertexToStrandTransforms(points, 4, frames, Y, false);
+    return {frames[3].column(0), turned};
+}
+
+// Past a fold all but right back the frames hand over evenly from the least rotation, 2.6 degrees short of a half
+// turn, to keeping the X axis nearest to the one before, 0.8 degrees short: a fold that rounding leaves a little
+// nearer to a half turn or a little farther from it, at either end, turns the frames past it alike, whichever way the
+// fold leans from the X axis. Right back, the frame keeps the X axis nearest to the one before.
+TEST(StrandFramesTest, FramesPastAFoldHandOverEvenlyToTurningRightBack) {
+    for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
+        for (const double shortfall : {0.0, 0.5 * Pi / 180}) {
+            const auto [x, turned] = GetAxisPastFold(shortfall, lean);
+            EXPECT_THAT(x, IsNear(Cross(Cross(turned, X).normalized(), turned), 1e-5))
+                << shortfall << " short, leaning " << lean;
+        }
+        for (const float sumSquared : {ReversedSumSquared, TurnedSumSquared}) {
+            // Unit directions that stop short of a half turn by this sum to a vector as long.
+            const double shortfall = 2 * std::asin(std::sqrt(double{sumSquared}) / 2);
+            const Vector3f nearer = GetAxisPastFold(shortfall * (1 - 1e-3), lean).first;
+            const Vector3f farther = GetAxisPastFold(shortfall * (1 + 1e-3), lean).first;
+            EXPECT_LT(Distance(nearer, farther), 1e-2f) << shortfall << " short, leaning " << lean;
         }
     }
 }

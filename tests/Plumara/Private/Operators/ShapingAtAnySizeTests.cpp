@@ -117,6 +117,108 @@ TEST(Shaping, ShapesHairAtAnySizeAsItsCopyAtTheOwnSize) {
     }
 }
 
+/// A strand as hair from guides grows it with gravity on a ground at its own size and at a hundredth of it. It stands
+/// up and folds back through a segment of a few thousandths of a unit, which rounding turns by a little more or less
+/// than 0.8 degrees short of a half turn at the two sizes, and lies down along the ground.
+const std::vector<Vector3f> HairpinAtSize[2] = {
+    {{91.6961212f, 0, 32.7793694f},
+     {91.6961212f, 1.71848547f, 32.7793732f},
+     {91.6961212f, 3.45794129f, 32.7793732f},
+     {91.6961288f, 5.19393158f, 32.7793694f},
+     {91.6961136f, 6.90622234f, 32.7793732f},
+     {91.6961136f, 8.61627007f, 32.7793694f},
+     {91.6961365f, 10.3663921f, 32.7793732f},
+     {91.6961365f, 12.1277514f, 32.7793732f},
+     {91.6961212f, 13.8118582f, 32.7793694f},
+     {91.6961212f, 15.4842262f, 32.7793732f},
+     {91.696106f, 17.3743687f, 32.7793732f},
+     {91.695961f, 18.9675446f, 32.7793694f},
+     {91.6960754f, 18.9751129f, 32.7793732f},
+     {91.6965332f, 17.3297386f, 32.7793732f},
+     {91.6966553f, 15.3345566f, 32.7793732f},
+     {91.6959f, 13.6487389f, 32.7793732f},
+     {91.6950531f, 12.0159988f, 32.7793732f},
+     {91.6962891f, 10.248538f, 32.7793732f},
+     {91.7009964f, 8.47280407f, 32.7793732f},
+     {91.6976929f, 6.78605223f, 32.7793694f},
+     {91.6662521f, 5.06989288f, 32.7793732f},
+     {91.712738f, 3.28785849f, 32.7793732f},
+     {92.1372604f, 1.72256815f, 32.7793694f},
+     {93.182724f, 0.714407265f, 32.7793732f},
+     {94.7885284f, 0.320363402f, 32.7793732f},
+     {96.5966339f, 0.28225407f, 32.7793732f},
+     {98.2913284f, 0.322185963f, 32.7793732f},
+     {99.8817902f, 0.219658598f, 32.7793732f},
+     {100.204048f, 0.106658682f, 32.7793732f},
+     {101.325363f, 0.284506261f, 32.7793732f}},
+    {{0.916961133f, 0, 0.327793747f},
+     {0.916961133f, 0.0171848666f, 0.327793747f},
+     {0.916961133f, 0.0345794372f, 0.327793747f},
+     {0.916961133f, 0.0519393533f, 0.327793747f},
+     {0.916961014f, 0.0690622702f, 0.327793747f},
+     {0.916961074f, 0.086162746f, 0.327793777f},
+     {0.916961193f, 0.103664011f, 0.327793747f},
+     {0.916961193f, 0.121277615f, 0.327793747f},
+     {0.916961074f, 0.138118684f, 0.327793777f},
+     {0.916961253f, 0.154842362f, 0.327793777f},
+     {0.916960895f, 0.173743814f, 0.327793777f},
+     {0.916959584f, 0.18967557f, 0.327793777f},
+     {0.916960597f, 0.189751208f, 0.327793747f},
+     {0.916965246f, 0.173297375f, 0.327793747f},
+     {0.916966438f, 0.15334554f, 0.327793747f},
+     {0.916958869f, 0.136487409f, 0.327793747f},
+     {0.916950464f, 0.120160006f, 0.327793747f},
+     {0.916962802f, 0.102485389f, 0.327793747f},
+     {0.917009771f, 0.0847280025f, 0.327793747f},
+     {0.91697681f, 0.0678604916f, 0.327793747f},
+     {0.916662395f, 0.0506988987f, 0.327793747f},
+     {0.917127252f, 0.0328785218f, 0.327793747f},
+     {0.921372354f, 0.0172255877f, 0.327793747f},
+     {0.931827188f, 0.00714399107f, 0.327793747f},
+     {0.947885156f, 0.00320360763f, 0.327793747f},
+     {0.965966284f, 0.00282256049f, 0.327793747f},
+     {0.982913256f, 0.00322187273f, 0.327793747f},
+     {0.998817742f, 0.00219657901f, 0.327793747f},
+     {1.00204027f, 0.00106662465f, 0.327793747f},
+     {1.01325321f, 0.00284504914f, 0.327793747f}},
+};
+constexpr float HairpinSizes[2] = {1, 0.01f};
+
+// A strand that folds right back, or nearly, is shaped as its copy at another size, scaled: its frames past the fold
+// turn alike at both sizes, though rounding leaves the fold at each a little nearer to or farther from a half turn.
+TEST(Shaping, ShapesAHairpinAtAnySizeAsItsCopyAtTheOwnSize) {
+    const Shaper shapers[] = {
+        {"Curl", 0,
+         [](TestHair& hair, float scale) {
+             Curler curler;
+             curler.Get<CurlParameters::Magnitude>().SetValue(0.5f * scale);
+             curler.Compute(hair);
+         }},
+        {"Frizz", 0,
+         [](TestHair& hair, float scale) {
+             Frizzer frizzer(hair, nullptr);
+             frizzer.SetParameterValue(Frizzer::Amount, 1.0f);
+             frizzer.SetParameterValue(Frizzer::Scale, 2 / scale);
+             frizzer.SetParameterValue(Frizzer::IsLengthDependent, true);
+             frizzer.Compute(nullptr);
+         }},
+    };
+    for (const Shaper& shaper : shapers) {
+        StrandPoints shaped[2];
+        for (const int size : {0, 1}) {
+            TestHair hair = TestHair::FromStrands({HairpinAtSize[size]});
+            shaper.apply(hair, HairpinSizes[size]);
+            shaped[size] = GetAllStrands(hair);
+        }
+        ASSERT_EQ(shaped[1][0].size(), shaped[0][0].size());
+        float largest = 0;
+        for (std::size_t point = 0; point < shaped[0][0].size(); ++point)
+            largest = std::max(largest, Distance(shaped[1][0][point] / HairpinSizes[1], shaped[0][0][point]));
+        // The strand is some 20 units across.
+        EXPECT_LE(largest, 2e-3f) << shaper.name;
+    }
+}
+
 // Noise samples its field at offsets of its own in the scene's units, so that it does not scale with the hair. An
 // amount below 1e-5 leaves the hair as it is, and so does one that is no number; one just above it moves the strands.
 TEST(Shaping, NoiseMovesTheStrandsFromTheSmallestAmountOn) {

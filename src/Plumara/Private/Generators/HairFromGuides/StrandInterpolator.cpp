@@ -51,7 +51,7 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
 /// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
 /// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
-    if ((from + to).lengthSquared() > ReversedSumSquared) return TurnWithStrand(step, from, to);
+    if ((from + to).lengthSquared() > ReversedSumSquared) return TurnByLeastRotation(step, from, to);
     const Vector3f up = GetUpDirectionFor(from);
     const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
     return TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
