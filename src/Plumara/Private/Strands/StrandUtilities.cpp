@@ -75,8 +75,10 @@ StrandLengths::StrandLengths(const IHair& hair) {
 }
 
 bool FitsStrands(float referenceLength, float longestStrand) {
+    // Each bound is the strand's length scaled and rounded as a stored length at that bound was, so that one there
+    // fits whatever the size: a thousandth scaled back up may round below the strand.
     return std::isfinite(referenceLength) && referenceLength > 0 &&
-           longestStrand <= LargestShareOfReferenceLength * referenceLength &&
+           longestStrand / LargestShareOfReferenceLength <= referenceLength &&
            referenceLength <= LargestShareOfReferenceLength * longestStrand;
 }
 

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "Geometry/Native/PolylineMesh.h"
@@ -150,6 +153,20 @@ TEST(StrandUtilities, CurvesBecomeStrandsAfterThoseAlreadyThere) {
         GetStrandLengths(hair, lengths);
         EXPECT_THAT(lengths, testing::Pointwise(testing::FloatEq(), {1.0f, 1.0f, 4.0f}));
     }
+}
+
+// A stored length as far from the longest strand as is allowed, a thousand times it or a thousandth of it as a float
+// holds those, fits at any size; a little further, or no length at all, does not.
+TEST(StrandUtilities, AStoredLengthFitsWithinAThousandTimesTheLongestStrandEitherWayAtAnySize) {
+    int misjudged = 0;
+    for (int step = 0; step <= 6000; ++step) {
+        const float longest = std::pow(10.0f, -3 + step * 1e-3f);
+        const auto fits = [&](double factor) { return FitsStrands(static_cast<float>(longest * factor), longest); };
+        misjudged += !fits(1000) + !fits(1 / 1000.0) + fits(1000.1) + fits(1 / 1000.1);
+    }
+    EXPECT_EQ(misjudged, 0);
+    for (const float stored : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")})
+        EXPECT_FALSE(FitsStrands(stored, 1)) << stored;
 }
 
 TEST(StrandUtilities, RandomPointsCoverATriangleEvenly) {
