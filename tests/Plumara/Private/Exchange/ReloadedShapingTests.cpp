@@ -946,7 +946,9 @@ TestHair MakeOtherRecording(const TestHair& groom) {
 }
 
 // An Animation Cache that moves its input at amount 0 leaves it as it came, to the bit, in its space, frames,
-// measures and every array, and so do all the operators after it: from memory and from its file. It switched the hair
+// measures and every array, and so do all the operators after it: from memory and from its file. So does an amount
+// below 0 or one that is no number, as a script or a file may give: the latter played the points whole and left the
+// input's length to measure them by. It switched the hair
 // to object space and gave it the recorded length, groups, widths and channels, so that every operator after it shaped
 // the strands otherwise than without the cache.
 TEST_F(ReloadedHair, AnimationCacheAtNoAmountLeavesTheHairAsItCame) {
@@ -968,17 +970,21 @@ TEST_F(ReloadedHair, AnimationCacheAtNoAmountLeavesTheHairAsItCame) {
     TestHair scratch;
     ASSERT_TRUE(recorded.Save(scratch));
     ASSERT_TRUE(loaded.Load(0));
-    for (HairAnimationCache* cache : {&recorded, &loaded}) {
-        const std::string from = cache == &loaded ? "from file" : "recorded";
-        TestHair played = input;
-        HairAnimationCache::HairEvaluationContext context;
-        cache->Evaluate(0.5f, played, context, &ball, 1);
-        EXPECT_THAT(GetDifferences(played, input), testing::IsEmpty()) << from;
-        for (const Shaper& shaper : Shapers) {
-            TestHair alone = input, after = played;
-            shaper.apply(alone);
-            shaper.apply(after);
-            EXPECT_THAT(GetDifferences(after, alone), testing::IsEmpty()) << from << ", " << shaper.name;
+    for (const float amount : {0.0f, -0.5f, std::nanf("")}) {
+        for (HairAnimationCache* cache : {&recorded, &loaded}) {
+            const std::string from =
+                (cache == &loaded ? "from file, amount " : "recorded, amount ") + std::to_string(amount);
+            cache->SetParameterValue(HairAnimationCache::ApplyAmount, amount);
+            TestHair played = input;
+            HairAnimationCache::HairEvaluationContext context;
+            cache->Evaluate(0.5f, played, context, &ball, 1);
+            EXPECT_THAT(GetDifferences(played, input), testing::IsEmpty()) << from;
+            for (const Shaper& shaper : Shapers) {
+                TestHair alone = input, after = played;
+                shaper.apply(alone);
+                shaper.apply(after);
+                EXPECT_THAT(GetDifferences(after, alone), testing::IsEmpty()) << from << ", " << shaper.name;
+            }
         }
     }
 }

@@ -130,8 +130,9 @@ void HairAnimationCache::Evaluate(float time, IHair& hair, HairEvaluationContext
                                   float fraction) {
     const bool overwrites = Get<bool>(OverwriteInput);
     const float amount = context.useFullAmount ? 1 : Get<float>(ApplyAmount);
-    // Moved by nothing of the cache, the hair goes on as it came, in its own space, frames and measures, to the bit.
-    if (!overwrites && (data_.strandInformation.empty() || amount <= 0)) return;
+    // Moved by nothing of the cache, the hair goes on as it came, in its own space, frames and measures, to the bit; so
+    // it does by an amount that is no number.
+    if (!overwrites && (data_.strandInformation.empty() || !(amount > 0))) return;
     auto& target = dynamic_cast<HairBaseSA&>(hair);
     target.ValidateStrandToObjectTransforms(mesh);
 
