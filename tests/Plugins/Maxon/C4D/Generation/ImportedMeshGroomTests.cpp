@@ -727,40 +727,36 @@ using GroomOnMesh = std::tuple<const char*, Mesh>;
 
 class ImportedGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {};
 
+/// The file of one of our own meshes; empty for the sample mesh, which lies beside the checkout.
+std::string MakeOurMesh(Mesh mesh) {
+    switch (mesh) {
+        case Mesh::Lumpy: return MakeLumpyBall();
+        case Mesh::Uneven: return MakeUnevenMesh(false);
+        case Mesh::Inward: return MakeUnevenMesh(true);
+        case Mesh::Refined: return MakeRefinedSheet();
+        case Mesh::Graded: return MakeGradedSheet();
+        case Mesh::Ground: return MakeGround();
+        case Mesh::Wire: return MakeWire();
+        case Mesh::Torus: return MakeFlatTorus();
+        case Mesh::Ngon: return MakeNgonSheet();
+        case Mesh::Mixed: return MakeMixedBall();
+        case Mesh::Patched: return MakePatchedBall();
+        case Mesh::Finger: return MakeFingeredBody();
+        case Mesh::Symmetric: return MakeSymmetricBody();
+        case Mesh::Block: return MakeBlock();
+        case Mesh::Sample: break;
+    }
+    return {};
+}
+
 TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
-    std::string obj;
-    if (std::get<1>(GetParam()) == Mesh::Lumpy) {
-        obj = MakeLumpyBall();
-    } else if (std::get<1>(GetParam()) == Mesh::Uneven || std::get<1>(GetParam()) == Mesh::Inward) {
-        obj = MakeUnevenMesh(std::get<1>(GetParam()) == Mesh::Inward);
-    } else if (std::get<1>(GetParam()) == Mesh::Refined) {
-        obj = MakeRefinedSheet();
-    } else if (std::get<1>(GetParam()) == Mesh::Graded) {
-        obj = MakeGradedSheet();
-    } else if (std::get<1>(GetParam()) == Mesh::Ground) {
-        obj = MakeGround();
-    } else if (std::get<1>(GetParam()) == Mesh::Wire) {
-        obj = MakeWire();
-    } else if (std::get<1>(GetParam()) == Mesh::Torus) {
-        obj = MakeFlatTorus();
-    } else if (std::get<1>(GetParam()) == Mesh::Ngon) {
-        obj = MakeNgonSheet();
-    } else if (std::get<1>(GetParam()) == Mesh::Mixed) {
-        obj = MakeMixedBall();
-    } else if (std::get<1>(GetParam()) == Mesh::Patched) {
-        obj = MakePatchedBall();
-    } else if (std::get<1>(GetParam()) == Mesh::Finger) {
-        obj = MakeFingeredBody();
-    } else if (std::get<1>(GetParam()) == Mesh::Symmetric) {
-        obj = MakeSymmetricBody();
-    } else if (std::get<1>(GetParam()) == Mesh::Block) {
-        obj = MakeBlock();
-    } else if (const std::string spot = SharedPath("data/spot_quadrangulated.obj"); !spot.empty()) {
+    std::string obj = MakeOurMesh(std::get<1>(GetParam()));
+    if (obj.empty()) {
+        const std::string spot = SharedPath("data/spot_quadrangulated.obj");
+        if (spot.empty()) GTEST_SKIP() << "The sample meshes are absent: only our own mesh is grown on";
         std::ostringstream text;
         text << std::ifstream(spot).rdbuf();
         obj = text.str();
-    } else {
-        GTEST_SKIP() << "The sample meshes are absent: only our own mesh is grown on";
     }
 
     ExpectGrownAlikeAtAnyScale(
