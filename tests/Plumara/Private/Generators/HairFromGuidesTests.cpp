@@ -1,6 +1,7 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/StrandInterpolator.h"
+#include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
@@ -819,6 +820,68 @@ TEST(HairFromGuides, SegmentGuidesRunningAgainstTheStrandGoOnAlongIt) {
             EXPECT_THAT(points[point] - points[point - 1], IsNear(first.normalized(), 1e-3f))
                 << "lean " << lean << ", point " << point;
         EXPECT_NEAR(points[4].z(), -3.2f, 1e-3f) << "lean " << lean;
+    }
+}
+
+// A guide that runs nearly against its strand hands its steps over evenly, between 2.6 and 0.8 degrees short of a half
+// turn, from the least rotation onto the strand's segment to the half turn that it takes running right against it. The
+// two turn a step apart by a twist about the strand, up to a half turn by the way the guide leans. At either end of the
+// hand-over, a guide that leans a float step farther, or the same guides at another size, bend the strand alike; and
+// across it neighbouring leans give neighbouring strands, whichever way the guide leans.
+TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize) {
+    // A guide up, tilted by `tilt` radians towards `lean` round Z, that bends across X after its first segment, and a
+    // heavier one straight down: the strand runs down, its first segment all but against the first guide's.
+    const auto tilted = [](float tilt, float lean) {
+        return Vector3f(std::sin(tilt) * std::cos(lean), std::sin(tilt) * std::sin(lean), std::cos(tilt));
+    };
+    const auto grow = [&](float tilt, float lean, float scale) {
+        StrandPoints shapes(2, std::vector<Vector3f>(5));
+        for (int point = 1; point < 5; ++point) {
+            const Vector3f up = tilted(tilt, lean);
+            shapes[0][point] = shapes[0][point - 1] + (point == 1 ? up : 0.3f * up + Vector3f(0.9f, 0, 0));
+            shapes[1][point] = Vector3f(0, 0, -static_cast<float>(point));
+        }
+        for (std::vector<Vector3f>& shape : shapes)
+            for (Vector3f& point : shape) point *= scale;
+        TestHair guides = TestHair::FromStrands(shapes);
+        guides.WithTransforms(std::vector<Xform3f>(2, Xform3f::Identity()));
+        const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
+        std::vector<Vector3f> points(5);
+        interpolator.GenerateStrand(std::vector<GuideDependency2>{{0, 0.4f}, {1, 0.6f}}, Xform3f::Identity(), points);
+        return points;
+    };
+    for (const float degrees : {0.0f, 20.0f, 45.0f, 90.0f, 135.0f}) {
+        const float lean = degrees * Geometry::Pi / 180;
+        // The first guide's first direction and the strand's, summed.
+        const auto sumSquared = [&](float tilt) {
+            const std::vector<Vector3f> points = grow(tilt, lean, 1);
+            return (tilted(tilt, lean) + GetDirectionOrXAxis(points[1] - points[0])).lengthSquared();
+        };
+        for (const float edge : {ReversedSumSquared, TurnedSumSquared}) {
+            // The tilts just short of the end of the hand-over and just past it, by halving.
+            float shorter = 0, longer = 0.1f;
+            while (std::nextafter(shorter, longer) < longer) {
+                const float middle = std::midpoint(shorter, longer);
+                (sumSquared(middle) > edge ? longer : shorter) = middle;
+            }
+            float tilt = shorter;
+            for (int step = 0; step < 8; ++step) tilt = std::nextafter(tilt, 0.0f);
+            const std::vector<Vector3f> first = grow(tilt, lean, 1);
+            float nudged = 0, scaled = 0;
+            for (int step = 0; step < 16; ++step, tilt = std::nextafter(tilt, 1.0f)) {
+                const std::vector<Vector3f> whole = grow(tilt, lean, 1);
+                nudged = std::max(nudged, GetLargestDistance(whole, first));
+                for (const float scale : {0.37f, 7.3f})
+                    scaled = std::max(scaled, GetLargestDistance(grow(tilt, lean, scale), whole, scale));
+            }
+            const float size = Distance(first.front(), first.back());
+            EXPECT_LT(nudged, 1e-4f * size) << "lean " << degrees << ", edge " << edge;
+            EXPECT_LT(scaled, 1e-4f * size) << "lean " << degrees << ", edge " << edge;
+        }
+        float worst = 0;
+        for (float tilt = 0.001f; tilt < 0.02f; tilt += 5e-5f)
+            worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), grow(tilt, lean, 1)));
+        EXPECT_LT(worst, 0.05f) << "lean " << degrees;
     }
 }
 
