@@ -54,9 +54,9 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
 /// strand of twice the angle between the up direction and the axis of the least rotation, and a turn that went over
 /// from the one to the other at a single angle would leave a guide that runs near that angle against its strand to
 /// rounding, so that the strand at another size took another shape. Where the twist is near a half turn the blend
-/// shortens the part of the step across the strand, to nothing at the middle of the hand-over, rather than turn it
-/// one way or the other: the twist winds twice round as the guide leans round the strand's opposite, and no
-/// hand-over that kept the step's length would be even everywhere.
+/// shortens the part of the step across the strand, for a twist of a half turn to nothing at the middle of the
+/// hand-over, rather than turn it one way or the other: the twist winds twice round as the guide leans round the
+/// strand's opposite, and no hand-over that kept the step's length would be even everywhere.
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
     if (sumSquared >= TurnedSumSquared) return TurnByLeastRotation(step, from, to);
