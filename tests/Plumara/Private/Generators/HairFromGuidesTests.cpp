@@ -826,8 +826,8 @@ TEST(HairFromGuides, SegmentGuidesRunningAgainstTheStrandGoOnAlongIt) {
 // A guide that runs nearly against its strand hands its steps over evenly, between 2.6 and 0.8 degrees short of a half
 // turn, from the least rotation onto the strand's segment to the half turn that it takes running right against it. The
 // two turn a step apart by a twist about the strand, up to a half turn by the way the guide leans. At either end of the
-// hand-over, a guide that leans a float step farther, or the same guides at another size, bend the strand alike; and
-// across it neighbouring leans give neighbouring strands, whichever way the guide leans.
+// hand-over, a guide tilted a float step farther, or the same guides at another size, bend the strand alike; and across
+// it a guide tilted a little farther moves the strand a little, whichever way the guide leans.
 TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize) {
     // A guide up, tilted by `tilt` radians towards `lean` round Z, that bends across X after its first segment, and a
     // heavier one straight down: the strand runs down, its first segment all but against the first guide's.
