@@ -885,6 +885,69 @@ TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize)
     }
 }
 
+// A guide that runs near Y, and nearly or right against its strand, turns its step back about Z within the cone in
+// which frames are set up against Z, and about Y outside it; the two go over evenly. At the cone's edge a segment that
+// leans a float step farther, or the same guides at another size and place, bend the strand alike; and across the
+// hand-over neighbouring leans give neighbouring strands.
+TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize) {
+    // A guide up Y, tilted by `tilt` radians towards `lean` round Y, that bends across its lean after its first
+    // segment, and a heavier one down, tilted by `against` towards Z: the strand runs down, a little off the first
+    // guide's opposite by `against`.
+    const auto shape = [](float tilt, float lean, float against, float scale) {
+        const Vector3f across(std::cos(lean), 0, std::sin(lean));
+        const Vector3f up = std::sin(tilt) * across + Vector3f(0, std::cos(tilt), 0);
+        const Vector3f bend = Cross(across, Vector3f(0, 1, 0));
+        const Vector3f down(0, -std::cos(against), std::sin(against));
+        StrandPoints shapes(2, std::vector<Vector3f>(5, Vector3f(0.3f, 0.2f, 0.1f)));
+        for (int point = 1; point < 5; ++point) {
+            shapes[0][point] = shapes[0][point - 1] + (point == 1 ? up : 0.3f * up + 0.9f * bend);
+            shapes[1][point] = shapes[1][point - 1] + down;
+        }
+        for (std::vector<Vector3f>& shape : shapes)
+            for (Vector3f& point : shape) point *= scale;
+        return shapes;
+    };
+    const auto grow = [&](float tilt, float lean, float against, float scale) {
+        TestHair guides = TestHair::FromStrands(shape(tilt, lean, against, scale));
+        guides.WithTransforms(std::vector<Xform3f>(2, Xform3f::Identity()));
+        const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
+        std::vector<Vector3f> points(5);
+        interpolator.GenerateStrand(std::vector<GuideDependency2>{{0, 0.4f}, {1, 0.6f}}, Xform3f::Identity(), points);
+        return points;
+    };
+    // Right against the strand, and 1.7 degrees short of it, in the middle of the hand-over onto the least rotation.
+    for (const float against : {0.0f, 0.01f})
+        for (const float degrees : {0.0f, 60.0f}) {
+            const float lean = degrees * Geometry::Pi / 180;
+            // The tilt at the cone's edge, by halving.
+            float inside = 0, outside = 0.01f;
+            while (std::nextafter(inside, outside) < outside) {
+                const float middle = std::midpoint(inside, outside);
+                const std::vector<Vector3f> guide = shape(middle, lean, against, 1)[0];
+                (Geometry::LiesAlongAxis(GetDirectionOrXAxis(guide[1] - guide[0]), 1) ? inside : outside) = middle;
+            }
+            float tilt = inside;
+            for (int step = 0; step < 16; ++step) tilt = std::nextafter(tilt, 0.0f);
+            const std::vector<Vector3f> first = grow(tilt, lean, against, 1);
+            float nudged = 0, scaled = 0;
+            for (int step = 0; step < 32; ++step, tilt = std::nextafter(tilt, 1.0f)) {
+                const std::vector<Vector3f> whole = grow(tilt, lean, against, 1);
+                nudged = std::max(nudged, GetLargestDistance(whole, first));
+                for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+                    scaled = std::max(scaled, GetLargestDistance(grow(tilt, lean, against, scale), whole, scale));
+            }
+            const float size = Distance(first.front(), first.back());
+            EXPECT_LT(nudged, 1e-4f * size) << "against " << against << ", lean " << degrees;
+            EXPECT_LT(scaled, 1e-4f * size) << "against " << against << ", lean " << degrees;
+
+            float worst = 0;
+            for (float tilt = 0; tilt < 0.01f; tilt += 1e-5f)
+                worst = std::max(
+                    worst, GetLargestDistance(grow(tilt + 1e-5f, lean, against, 1), grow(tilt, lean, against, 1)));
+            EXPECT_LT(worst, 0.05f) << "against " << against << ", lean " << degrees;
+        }
+}
+
 // A strand's root frame is set up against X, unless its face says otherwise. Where the surface faces along X, or leans
 // off it by a few parts in a hundred thousand, the frame keeps the turn that it has facing straight along X, and so
 // does the curl that is laid out in it.

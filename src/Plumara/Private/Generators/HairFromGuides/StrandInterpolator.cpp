@@ -46,6 +46,35 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
     }
 }
 
+/// The step turned by half a turn about `up` as seen across unit `from`, and on by the least rotation to `to`.
+Vector3f TurnStepBackAbout(const Vector3f& up, const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+    const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
+    return TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
+}
+
+/// A segment whose part across Y, squared, is below this share of its length squared lies along Y, and its frame
+/// is set up against Z, as `GetUpDirectionFor` has it.
+constexpr float AlongYAcrossShare = 2e-6f;
+/// From this share on, ten times as much, a segment's step turns back about Y alone.
+constexpr float OffYAcrossShare = 2e-5f;
+
+/// The step turned back, as `TurnStep` turns it right against the strand. The up direction as seen across a segment
+/// near Y goes over from Z to Y evenly, from the cone in which `GetUpDirectionFor` gives Z, 0.08 degrees round Y, out
+/// to 0.26 degrees: the two turn the step a twist of up to a half turn apart, and a segment at the cone's edge would
+/// otherwise take the one or the other by rounding. Where they are near a half turn apart the part of the step across
+/// the strand shortens, as in `TurnStep`.
+Vector3f TurnStepBack(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+    constexpr Vector3f YAxis(0, 1, 0), ZAxis(0, 0, 1);
+    const float across = from.x() * from.x() + from.z() * from.z();
+    const float share = std::clamp(
+        (across / (across + from.y() * from.y()) - AlongYAcrossShare) / (OffYAcrossShare - AlongYAcrossShare), 0.0f,
+        1.0f);
+    if (share >= 1) return TurnStepBackAbout(YAxis, step, from, to);
+    const Vector3f aboutZ = TurnStepBackAbout(ZAxis, step, from, to);
+    if (!(share > 0)) return aboutZ;
+    return aboutZ + (TurnStepBackAbout(YAxis, step, from, to) - aboutZ) * share;
+}
+
 /// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
 /// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
 /// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
@@ -60,9 +89,7 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
     if (sumSquared >= TurnedSumSquared) return TurnByLeastRotation(step, from, to);
-    const Vector3f up = GetUpDirectionFor(from);
-    const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
-    const Vector3f reversed = TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
+    const Vector3f reversed = TurnStepBack(step, from, to);
     if (!(sumSquared > ReversedSumSquared)) return reversed;
     const Vector3f turned = TurnByLeastRotation(step, from, to);
     return turned + (reversed - turned) * GetReversedShare(sumSquared);
