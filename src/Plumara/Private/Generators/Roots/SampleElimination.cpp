@@ -41,7 +41,13 @@ float GetCrowding(double distance, double radius, double limit) {
 
 /// The tree finds the neighbours; their crowding is measured between the samples' own positions, with their own
 /// radii. A neighbour that the tree's float distances round in or out lies within their rounding of the radius, where
-/// it crowds by the eighth power of that rounding: next to nothing.
+/// it crowds by the eighth power of that rounding: nothing, as a float.
+///
+/// Each list is sorted by crowding, so that a sample's weight is summed in the same order however the tree lays out
+/// the samples: the float centres order its leaves, and a scaled or mirrored copy rounds them otherwise. Even in
+/// double the order matters where the weight is rounded to a float: the sum of two float crowdings is often exactly a
+/// midpoint between two floats, and then whether a crowding too small to change the double sum otherwise is kept on
+/// the way decides between them, and with it which of two samples goes first.
 ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const BallTree& tree, double radiusScale,
                                     float limit) {
     const Span<const BallTree::Ball> balls = tree.GetBalls();
@@ -58,10 +64,13 @@ ListArray<Neighbour> FindNeighbours(Span<const EliminationSample> samples, const
         const BallTree::Ball& ball = balls[sample];
         const Geometry::Vector3d& position = inTree[sample].position;
         const double radius = inTree[sample].radius;
+        const auto first = static_cast<std::ptrdiff_t>(out.size());
         tree.ForEachNear(ball.center, ball.radius, [&](int other, float) {
             if (other != sample)
                 out.push_back({other, GetCrowding(Distance(position, inTree[other].position), radius, limit)});
         });
+        std::sort(out.begin() + first, out.end(),
+                  [](const Neighbour& a, const Neighbour& b) { return a.weight < b.weight; });
     });
 }
 
@@ -80,8 +89,7 @@ Core::Array<Rank> RankSamples(Span<const EliminationSample> samples, const BallT
     while (!remaining.empty()) {
         const int count = static_cast<int>(remaining.size());
         ParallelForEach(0, count, [&](int i) {
-            // Summed in double, which the order of the tree's leaves cannot change: the float centres order them,
-            // and a scaled mesh rounds those otherwise.
+            // Summed in double and in the order of the sorted list, which the tree's layout cannot change.
             double weight = 0;
             for (const Neighbour& other : neighbours[remaining[i]])
                 weight += isRemoved[other.sample] ? 0 : other.weight;
