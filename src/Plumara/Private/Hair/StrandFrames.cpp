@@ -78,14 +78,16 @@ private:
 };
 
 /// The frame carried past a turn that goes right back or nearly: right back, the X axis nearest to the previous one;
-/// from there on, by `GetReversedShare`, less and less of that and more of the axis that the least rotation gives.
-/// A fold that leans along the previous X axis has the two point opposite ways, and takes the one or the other by
-/// which side of the hand-over's middle it stops: no even hand-over joins them.
-[[gnu::noinline]] Xform3f CarryFrameNearlyBack(const Vector3f& previousX, const Vector3f& position,
-                                               const Vector3f& direction, const Vector3f& sum, float sumSquared) {
+/// from there on, by `GetReversedShare`, less and less of that and more of the axis that the least rotation gives,
+/// handed over by `HandOverNearlyBack`.
+[[gnu::noinline]] Xform3f CarryFrameNearlyBack(const Vector3f& previousX, const Vector3f& previousZ,
+                                               const Vector3f& position, const Vector3f& direction, const Vector3f& sum,
+                                               float sumSquared) {
     Vector3f x = previousX;
-    if (sumSquared > ReversedSumSquared)
-        x -= ((1 - GetReversedShare(sumSquared)) * Dot(previousX, sum) * (2 / sumSquared)) * sum;
+    if (sumSquared > ReversedSumSquared) {
+        const Vector3f turned = previousX - (Dot(previousX, sum) * (2 / sumSquared)) * sum;
+        x = HandOverNearlyBack(previousX, turned, Cross(previousZ, sum).normalized(), GetReversedShare(sumSquared));
+    }
     const Vector3f side = Cross(direction, x);
     if (!(side.length() > ParallelSine)) return Xform3f::LookAt(position, direction, side);
     const Vector3f y = side.normalized();
@@ -97,7 +99,8 @@ private:
                                                  const Vector3f& direction) {
     const Vector3f previousX = previous.column(0), sum = previous.column(2) + direction;
     const float sumSquared = sum.lengthSquared();
-    if (!(sumSquared > TurnedSumSquared)) return CarryFrameNearlyBack(previousX, position, direction, sum, sumSquared);
+    if (!(sumSquared > TurnedSumSquared))
+        return CarryFrameNearlyBack(previousX, previous.column(2), position, direction, sum, sumSquared);
     // As `TurnByLeastRotation`, whose first reflection leaves an X axis square to the previous direction as it is. A
     // reflection keeps the axis at unit length and square to the new direction, so that it needs no measuring again:
     // each frame waits only on the one before it, not on a root and a division as well.

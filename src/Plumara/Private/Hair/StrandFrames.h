@@ -19,17 +19,37 @@ inline Vector3f GetDirectionOrXAxis(const Vector3f& vector) {
 /// Unit directions whose sum is no longer than the root of this lie within 0.8 degrees of each other's opposite: a
 /// strand that turns from the one to the other turns right back.
 constexpr float ReversedSumSquared = 2e-4f;
-/// Unit directions whose sum is at least the root of this long lie more than 2.6 degrees from each other's opposite:
-/// a strand that turns from the one to the other turns by its least rotation alone.
-constexpr float TurnedSumSquared = 2e-3f;
+/// Unit directions whose sum is at least the root of this long lie more than 12 degrees from each other's opposite: a
+/// strand that turns from the one to the other turns by its least rotation alone.
+constexpr float TurnedSumSquared = 4.4e-2f;
 
 /// How much of a turn whose unit directions sum to a vector of this length squared is a turn right back: 0 from
 /// `TurnedSumSquared` on, rising evenly to 1 at `ReversedSumSquared`. Near a half turn the axis of the least rotation
 /// is told by the small parts of the directions across each other, which rounding decides on a short segment, and a
-/// turn that went over from the one to the other at a single angle would leave a fold near that angle to rounding:
-/// the same strand at another size could keep its frames or turn them by half a turn about itself.
-inline float GetReversedShare(float sumSquared) {
-    return std::clamp((TurnedSumSquared - sumSquared) / (TurnedSumSquared - ReversedSumSquared), 0.0f, 1.0f);
+/// turn that went over from the one to the other at a single angle would leave a fold near that angle to rounding.
+/// The hand-over is wide, so that rounding of a fold's shortfall, even through a short segment, shifts it by little.
+/// A hand-over of another width ends at `turnedSumSquared` instead.
+inline float GetReversedShare(float sumSquared, float turnedSumSquared = TurnedSumSquared) {
+    return std::clamp((turnedSumSquared - sumSquared) / (turnedSumSquared - ReversedSumSquared), 0.0f, 1.0f);
+}
+
+/// The weight of the turning axis halfway through `HandOverNearlyBack`, the cosine of 22.5 degrees: it sets which fold
+/// the hand-over passes through nothing for.
+constexpr float HandOverAxisWeight = 0.92387953f;
+
+/// A vector handed over from `kept`, at a `reversedShare` of 1, to `turned`, the same turned by the least rotation, at
+/// 0, by way of the rotation's unit `axis`. As a fold leans once round the strand, the least rotation turns a vector
+/// twice round, and keeping it turns it not at all, so no hand-over between them is even for every lean: for some fold
+/// it passes through nothing, and the frames past a fold near that one turn with rounding. Between the two alone that
+/// fold leans along the kept vector, where they point opposite ways, and so do the folds of strands that fall back over
+/// a mesh of square faces, along an edge or a diagonal. By way of the axis, which lies between the two, such a fold
+/// turns the vector over instead, and only folds that lean 67.5 or 112.5 degrees from the kept vector pass through
+/// nothing, as far from the edges and the diagonals as can be.
+inline Vector3f HandOverNearlyBack(const Vector3f& kept, const Vector3f& turned, const Vector3f& axis,
+                                   float reversedShare) {
+    const float turnedShare = 1 - reversedShare;
+    return (reversedShare * reversedShare) * kept + (turnedShare * turnedShare) * turned +
+           (2 * HandOverAxisWeight * reversedShare * turnedShare * kept.length()) * axis;
 }
 
 /// The vector turned by the least rotation that takes unit `from` to unit `to`, which must not be opposite.
@@ -44,14 +64,16 @@ inline Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from
 
 /// The vector turned by the least rotation that takes unit `from` to unit `to`: what turns with a strand that bends
 /// from the one direction to the other, without twisting about it. A strand that turns right back has no least
-/// rotation, and the vector stays as it is; one that turns nearly back leaves it partly as it is, by
-/// `GetReversedShare`, and so may shorten it.
+/// rotation, and the vector stays as it is; one that turns nearly back hands it over, by `GetReversedShare` and
+/// `HandOverNearlyBack`, and so may shorten it.
 inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
-    const float sumSquared = (from + to).lengthSquared();
+    const Vector3f sum = from + to;
+    const float sumSquared = sum.lengthSquared();
     if (!(sumSquared > ReversedSumSquared)) return vector;
     const Vector3f turned = TurnByLeastRotation(vector, from, to);
     if (sumSquared >= TurnedSumSquared) return turned;
-    return turned + (vector - turned) * GetReversedShare(sumSquared);
+    // Across a fold `from` and the short sum give the axis more closely than the two directions.
+    return HandOverNearlyBack(vector, turned, Cross(from, sum).normalized(), GetReversedShare(sumSquared));
 }
 
 /// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.

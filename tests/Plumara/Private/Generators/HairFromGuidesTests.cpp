@@ -857,7 +857,7 @@ TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize)
             const std::vector<Vector3f> points = grow(tilt, lean, 1);
             return (tilted(tilt, lean) + GetDirectionOrXAxis(points[1] - points[0])).lengthSquared();
         };
-        for (const float edge : {ReversedSumSquared, TurnedSumSquared}) {
+        for (const float edge : {ReversedSumSquared, SegmentTurnedSumSquared}) {
             // The tilts just short of the end of the hand-over and just past it, by halving.
             float shorter = 0, longer = 0.1f;
             while (std::nextafter(shorter, longer) < longer) {

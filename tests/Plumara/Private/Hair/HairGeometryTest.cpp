@@ -119,10 +119,11 @@ Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from, const
     return axis.length() > 0 ? TurnAbout(vector, axis.normalized(), angle) : vector;
 }
 
-// A frame turns with its strand by the least rotation at any bend short of turning all but right back: it neither
-// flips by half a turn past a right angle towards its X axis nor is left to rounding at the right angle itself.
+// A frame turns with its strand by the least rotation at any bend short of turning all but right back, within 12
+// degrees of a half turn: it neither flips by half a turn past a right angle towards its X axis nor is left to
+// rounding at the right angle itself.
 TEST(StrandFramesTest, FramesTurnWithTheStrandByTheLeastRotation) {
-    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 177.0f}) {
+    for (const float bend : {30.0f, 89.0f, 90.0f, 91.0f, 135.0f, 167.0f}) {
         for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
             const float theta = bend * Pi / 180, phi = lean * Pi / 180;
             const Vector3f turned(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
@@ -151,10 +152,10 @@ std::pair<Vector3f, Vector3f> GetAxisPastFold(double shortfall, float lean) {
     return {frames[3].column(0), turned};
 }
 
-// Past a fold all but right back the frames hand over evenly from the least rotation, 2.6 degrees short of a half
-// turn, to keeping the X axis nearest to the one before, 0.8 degrees short: a fold that rounding leaves a little
-// nearer to a half turn or a little farther from it, at either end, turns the frames past it alike, whichever way the
-// fold leans from the X axis. Right back, the frame keeps the X axis nearest to the one before.
+// Past a fold all but right back the frames hand over evenly from the least rotation, 12 degrees short of a half turn,
+// to keeping the X axis nearest to the one before, 0.8 degrees short: a fold that rounding leaves a little nearer to
+// a half turn or a little farther from it, at either end, turns the frames past it alike, whichever way the fold
+// leans from the X axis. Right back, the frame keeps the X axis nearest to the one before.
 TEST(StrandFramesTest, FramesPastAFoldHandOverEvenlyToTurningRightBack) {
     for (const float lean : {0.0f, 45.0f, 90.0f, 200.0f}) {
         for (const double shortfall : {0.0, 0.5 * Pi / 180}) {
@@ -168,6 +169,36 @@ TEST(StrandFramesTest, FramesPastAFoldHandOverEvenlyToTurningRightBack) {
             const Vector3f nearer = GetAxisPastFold(shortfall * (1 - 1e-3), lean).first;
             const Vector3f farther = GetAxisPastFold(shortfall * (1 + 1e-3), lean).first;
             EXPECT_LT(Distance(nearer, farther), 1e-2f) << shortfall << " short, leaning " << lean;
+        }
+    }
+}
+
+// A fold short of a half turn that leans along the frames' X axis or near it, or along a diagonal or the Y axis, as
+// strands that fall back over a mesh of square faces lean, turns the frames past it alike when rounding leaves it a
+// little nearer to a half turn or leaning a little otherwise, as a fold through a short segment does at another size;
+// and so does a vector turned with the strand. Along the X axis the least rotation and the kept axis point opposite
+// ways, and a hand-over between them that is steep in the fold, or that passes through nothing there, swings the
+// frames by tens of degrees.
+TEST(StrandFramesTest, FramesPastAFoldAlongAnAxisTurnAlikeForAFoldThatRoundingMoves) {
+    for (const float lean : {0.0f, 15.0f, 45.0f, 90.0f, 135.0f, 165.0f, 180.0f, 270.0f}) {
+        for (const double degrees : {1.0, 1.7, 2.2, 3.0, 5.7}) {
+            const double shortfall = degrees * Pi / 180;
+            // A turn of the direction past the fold by a thousandth of a radian in the plane of the fold, as rounding
+            // turns it through a segment a thousandth of the strand's length, and by half that across it.
+            const double nearer = shortfall - 1e-3;
+            const float leaning = lean + static_cast<float>(5e-4 / std::sin(shortfall) * 180 / Pi);
+            const Vector3f x = GetAxisPastFold(shortfall, lean).first;
+            EXPECT_LT(Distance(x, GetAxisPastFold(nearer, lean).first), 0.03f) << degrees << " short, leaning " << lean;
+            EXPECT_LT(Distance(x, GetAxisPastFold(shortfall, leaning).first), 0.03f)
+                << degrees << " short, leaning " << lean;
+
+            const auto turn = [](double shortfall, float lean) {
+                const Vector3f turned = GetAxisPastFold(shortfall, lean).second;
+                return TurnWithStrand(X, Z, turned).normalized();
+            };
+            const Vector3f turned = turn(shortfall, lean);
+            EXPECT_LT(Distance(turned, turn(nearer, lean)), 0.03f) << degrees << " short, leaning " << lean;
+            EXPECT_LT(Distance(turned, turn(shortfall, leaning)), 0.03f) << degrees << " short, leaning " << lean;
         }
     }
 }

@@ -79,20 +79,20 @@ Vector3f TurnStepBack(const Vector3f& step, const Vector3f& from, const Vector3f
 /// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
 /// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
 /// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
-/// Between the two, by `GetReversedShare`, the step is an even blend of both turns: they differ by a twist about the
-/// strand of twice the angle between the up direction and the axis of the least rotation, and a turn that went over
-/// from the one to the other at a single angle would leave a guide that runs near that angle against its strand to
-/// rounding, so that the strand at another size took another shape. Where the twist is near a half turn the blend
-/// shortens the part of the step across the strand, for a twist of a half turn to nothing at the middle of the
-/// hand-over, rather than turn it one way or the other: the twist winds twice round as the guide leans round the
-/// strand's opposite, and no hand-over that kept the step's length would be even everywhere.
+/// Between the two, from `SegmentTurnedSumSquared` on by `GetReversedShare`, the step is an even blend of both turns:
+/// they differ by a twist about the strand of twice the angle between the up direction and the axis of the least
+/// rotation, and a turn that went over from the one to the other at a single angle would leave a guide that runs near
+/// that angle against its strand to rounding, so that the strand at another size took another shape. Where the twist is
+/// near a half turn the blend shortens the part of the step across the strand, for a twist of a half turn to nothing at
+/// the middle of the hand-over, rather than turn it one way or the other: the twist winds twice round as the guide
+/// leans round the strand's opposite, and no hand-over that kept the step's length would be even everywhere.
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
-    if (sumSquared >= TurnedSumSquared) return TurnByLeastRotation(step, from, to);
+    if (sumSquared >= SegmentTurnedSumSquared) return TurnByLeastRotation(step, from, to);
     const Vector3f reversed = TurnStepBack(step, from, to);
     if (!(sumSquared > ReversedSumSquared)) return reversed;
     const Vector3f turned = TurnByLeastRotation(step, from, to);
-    return turned + (reversed - turned) * GetReversedShare(sumSquared);
+    return turned + (reversed - turned) * GetReversedShare(sumSquared, SegmentTurnedSumSquared);
 }
 
 }  // namespace
