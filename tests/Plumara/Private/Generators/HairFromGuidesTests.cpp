@@ -857,7 +857,7 @@ TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize)
             const std::vector<Vector3f> points = grow(tilt, lean, 1);
             return (tilted(tilt, lean) + GetDirectionOrXAxis(points[1] - points[0])).lengthSquared();
         };
-        for (const float edge : {ReversedSumSquared, SegmentTurnedSumSquared}) {
+        for (const float edge : {ReversedSumSquared, GuideTurnedSumSquared}) {
             // The tilts just short of the end of the hand-over and just past it, by halving.
             float shorter = 0, longer = 0.1f;
             while (std::nextafter(shorter, longer) < longer) {
@@ -946,6 +946,78 @@ TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize)
                     worst, GetLargestDistance(grow(tilt + 1e-5f, lean, against, 1), grow(tilt, lean, against, 1)));
             EXPECT_LT(worst, 0.05f) << "against " << against << ", lean " << degrees;
         }
+}
+
+// A strand whose normal runs nearly against its guide's, as under a thin part that takes a guide from the far side,
+// turns the guide's frame by half a turn within 0.8 degrees of right against it, and hands that over evenly to the
+// least rotation by 2.6 degrees short of it. Its root lies some sizes from the origin, and its normal is measured
+// there, as a mesh's would be, so that rounding leans it a little otherwise at each size: the guide bends the strand
+// alike at any size whichever way the strand leans, a strand tilted a float step farther at either end of the
+// hand-over is bent alike, and across it neighbouring tilts give neighbouring strands.
+TEST(HairFromGuides, PolarGuidesNearlyAgainstTheStrandTurnAlikeAtAnySize) {
+    // A guide bending 3.2 across its normal on a frame turned about a slanting axis, or on one that faces up Y, as on
+    // the top of a slab, where the up direction across the guide is Z.
+    const Geometry::Matrix3f slanting = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), 0.7f);
+    const Geometry::Matrix3f facingY =
+        Geometry::Matrix3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
+    for (const Geometry::Matrix3f& turn : {slanting, facingY}) {
+        const std::vector<Vector3f> shape = {
+            {0, 0, 0}, {0, 0, 1}, {0.8f, 0.3f, 1.6f}, {2, 0.9f, 1.9f}, {3.2f, 1.4f, 2}};
+        // The strand's normal, tilted by `tilt` radians off the guide's opposite towards `lean` round the guide's
+        // normal.
+        const auto normal = [&](float tilt, float lean) {
+            return turn * -Vector3f(std::sin(tilt) * std::cos(lean), std::sin(tilt) * std::sin(lean), std::cos(tilt));
+        };
+        const auto grow = [&](float tilt, float lean, float scale) {
+            StrandPoints shapes = {shape};
+            for (Vector3f& point : shapes[0]) point *= scale;
+            TestHair guides = TestHair::FromStrands(shapes);
+            const Vector3f guideRoot = Vector3f(6, -4, 5) * scale, root = Vector3f(6.5f, -4.2f, 5.3f) * scale;
+            guides.WithTransforms({Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), guideRoot)});
+            const Vector3f ahead = root + normal(tilt, lean) * scale;
+            const Xform3f strandToObject =
+                Xform3f::LookAt(root, GetDirectionOrXAxis(ahead - root), Vector3f(0.6f, 0, 0.8f));
+            const StrandInterpolator interpolator(guides, Generator::Interpolation::Polar, false);
+            std::vector<Vector3f> points(5);
+            interpolator.GenerateStrand(std::vector<GuideDependency2>{{0, 1}}, strandToObject, points);
+            return points;
+        };
+        const float size = Distance(grow(0, 0, 1).front(), grow(0, 0, 1).back());
+        for (const float degrees : {0.0f, 20.0f, 45.0f, 90.0f, 135.0f, 200.0f, 300.0f}) {
+            const float lean = degrees * Geometry::Pi / 180;
+            // Right against, within rounding of it, inside the half turn, and across the hand-over.
+            for (const float tilt : {0.0f, 1e-7f, 1e-6f, 1e-4f, 1e-2f, 0.02f, 0.03f, 0.04f}) {
+                const std::vector<Vector3f> whole = grow(tilt, lean, 1);
+                float scaled = 0;
+                for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f})
+                    scaled = std::max(scaled, GetLargestDistance(grow(tilt, lean, scale), whole, scale));
+                EXPECT_LT(scaled, 1e-4f * size)
+                    << "facing " << turn.column(2) << ", lean " << degrees << ", tilt " << tilt;
+                EXPECT_TRUE(std::ranges::all_of(whole, [](const Vector3f& point) { return point.IsFinite(); }));
+            }
+            // The tilts just short of either end of the hand-over and just past it, by halving.
+            const auto sumSquared = [&](float tilt) { return (normal(tilt, lean) + turn.column(2)).lengthSquared(); };
+            for (const float edge : {ReversedSumSquared, GuideTurnedSumSquared}) {
+                float shorter = 0, longer = 0.1f;
+                while (std::nextafter(shorter, longer) < longer) {
+                    const float middle = std::midpoint(shorter, longer);
+                    (sumSquared(middle) > edge ? longer : shorter) = middle;
+                }
+                float tilt = shorter;
+                for (int step = 0; step < 8; ++step) tilt = std::nextafter(tilt, 0.0f);
+                const std::vector<Vector3f> first = grow(tilt, lean, 1);
+                float nudged = 0;
+                for (int step = 0; step < 16; ++step, tilt = std::nextafter(tilt, 1.0f))
+                    nudged = std::max(nudged, GetLargestDistance(grow(tilt, lean, 1), first));
+                EXPECT_LT(nudged, 1e-4f * size)
+                    << "facing " << turn.column(2) << ", lean " << degrees << ", edge " << edge;
+            }
+            float worst = 0;
+            for (float tilt = 0; tilt < 0.06f; tilt += 5e-5f)
+                worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), grow(tilt, lean, 1)));
+            EXPECT_LT(worst, 0.05f * size) << "facing " << turn.column(2) << ", lean " << degrees;
+        }
+    }
 }
 
 // A strand's root frame is set up against X, unless its face says otherwise. Where the surface faces along X, or leans

@@ -22,8 +22,8 @@ void AddGuide(Span<Vector3f> points, Span<const Vector3f> guide, float weight, c
         sums[point] += transform(guide.data()[GetGuideVertex(point, points.size(), guide.size())]) * weight;
 }
 
-/// The frame turned about its origin, the shortest way, until its Z axis is `axis`.
-Xform3f TurnTowards(Xform3f frame, const Vector3f& axis) {
+/// The frame turned about its origin, the shortest way, until its Z axis is `axis`, which must not be opposite.
+Xform3f TurnByLeastRotationTowards(Xform3f frame, const Vector3f& axis) {
     // A smaller turn, in radians, leaves the frame as it is: the axis of the turn would be mostly rounding.
     constexpr double SmallestTurn = 1e-5;
     const float angle = std::acos(std::clamp(Dot(axis, frame.column(2)), -1.0f, 1.0f));
@@ -79,7 +79,7 @@ Vector3f TurnStepBack(const Vector3f& step, const Vector3f& from, const Vector3f
 /// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
 /// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
 /// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
-/// Between the two, from `SegmentTurnedSumSquared` on by `GetReversedShare`, the step is an even blend of both turns:
+/// Between the two, from `GuideTurnedSumSquared` on by `GetReversedShare`, the step is an even blend of both turns:
 /// they differ by a twist about the strand of twice the angle between the up direction and the axis of the least
 /// rotation, and a turn that went over from the one to the other at a single angle would leave a guide that runs near
 /// that angle against its strand to rounding, so that the strand at another size took another shape. Where the twist is
@@ -88,11 +88,37 @@ Vector3f TurnStepBack(const Vector3f& step, const Vector3f& from, const Vector3f
 /// leans round the strand's opposite, and no hand-over that kept the step's length would be even everywhere.
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
-    if (sumSquared >= SegmentTurnedSumSquared) return TurnByLeastRotation(step, from, to);
+    if (sumSquared >= GuideTurnedSumSquared) return TurnByLeastRotation(step, from, to);
     const Vector3f reversed = TurnStepBack(step, from, to);
     if (!(sumSquared > ReversedSumSquared)) return reversed;
     const Vector3f turned = TurnByLeastRotation(step, from, to);
-    return turned + (reversed - turned) * GetReversedShare(sumSquared, SegmentTurnedSumSquared);
+    return turned + (reversed - turned) * GetReversedShare(sumSquared, GuideTurnedSumSquared);
+}
+
+/// The frame turned about its origin until its Z axis is unit `axis`: the shortest way, unless the two run nearly
+/// against each other. There the axis of the least rotation is told by the small parts of the two across each other,
+/// which rounding decides for a normal measured on a mesh, and a guide from the far side of a thin part would bend its
+/// strand one way or another by the size of the groom. Within 0.8 degrees of right against it the frame's axes turn as
+/// `TurnStepBack` turns a step, by half a turn about the up direction as seen across the frame's Z axis and on by the
+/// least rotation to `axis`; from there to 2.6 degrees short of it they go over evenly to the least rotation, by
+/// `GetReversedShare` from `GuideTurnedSumSquared`. Both turns take the Z axis to `axis`, so the blend keeps it, and
+/// the part of a guide along its normal; its X and Y axes the two turn apart by a twist about `axis` of twice the angle
+/// between the up direction and the axis of the least rotation. For a normal that leans off the frame's opposite along
+/// the up direction the twist is a half turn, and the blended X and Y axes, and with them the part of the guide across
+/// its normal, shorten to nothing 1.9 degrees short of a half turn, rather than take the one way or the other by
+/// rounding.
+Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
+    const float sumSquared = (frame.column(2) + axis).lengthSquared();
+    if (!(sumSquared < GuideTurnedSumSquared)) return TurnByLeastRotationTowards(frame, axis);
+    Xform3f reversed = frame;
+    for (int column = 0; column < 3; ++column)
+        reversed.setColumn(column, TurnStepBack(frame.column(column), frame.column(2), axis));
+    if (!(sumSquared > ReversedSumSquared)) return reversed;
+    const Xform3f turned = TurnByLeastRotationTowards(frame, axis);
+    const float share = GetReversedShare(sumSquared, GuideTurnedSumSquared);
+    for (int column = 0; column < 3; ++column)
+        reversed.setColumn(column, turned.column(column) + (reversed.column(column) - turned.column(column)) * share);
+    return reversed;
 }
 
 }  // namespace

@@ -329,6 +329,58 @@ std::string MakeWire() {
     return obj.str();
 }
 
+/// A thin slab, 60 across and 0.1 thick, of columns and rows one to five units wide, tilted about a slanting axis and
+/// some 40 from the origin, whose top rises by 6e-7 across it: its two faces run against each other to 1e-8 radians,
+/// less than the rounding of its points, and a root on either face takes guides from the other as well.
+std::string MakeThinSlab() {
+    constexpr int Segments = 20;
+    std::vector<double> steps = {0};
+    for (int step = 0; step < Segments; ++step) steps.push_back(steps.back() + 1 + (step * 7 % 5));
+    const double total = steps.back();
+    for (double& step : steps) step = 60 * step / total - 30;
+    // A turn of 0.3 about (1, 0, 2) over the root of 5, and a move out.
+    const double c = std::cos(0.3), s = std::sin(0.3), x = 1 / std::sqrt(5.0), z = 2 / std::sqrt(5.0);
+    const double turn[3][3] = {{c + x * x * (1 - c), -z * s, x * z * (1 - c)},
+                               {z * s, c, -x * s},
+                               {x * z * (1 - c), x * s, c + z * z * (1 - c)}};
+    const double out[3] = {31, -17, 23};
+    std::ostringstream obj;
+    obj.precision(17);
+    for (const double y : {0.05, -0.05})
+        for (const double across : steps)
+            for (const double along : steps) {
+                const double point[3] = {along, y > 0 ? y + 1e-8 * (along + 30) : y, across};
+                obj << 'v';
+                for (int row = 0; row < 3; ++row)
+                    obj << ' '
+                        << turn[row][0] * point[0] + turn[row][1] * point[1] + turn[row][2] * point[2] + out[row];
+                obj << '\n';
+            }
+    const auto at = [](int side, int row, int column) {
+        return 1 + side * (Segments + 1) * (Segments + 1) + row * (Segments + 1) + column;
+    };
+    for (int row = 0; row < Segments; ++row)
+        for (int column = 0; column < Segments; ++column) {
+            obj << "f " << at(0, row, column) << ' ' << at(0, row + 1, column) << ' ' << at(0, row + 1, column + 1)
+                << ' ' << at(0, row, column + 1) << '\n';
+            obj << "f " << at(1, row, column) << ' ' << at(1, row, column + 1) << ' ' << at(1, row + 1, column + 1)
+                << ' ' << at(1, row + 1, column) << '\n';
+        }
+    // The rims, facing out.
+    for (int step = 0; step < Segments; ++step) {
+        const int last = Segments;
+        obj << "f " << at(0, 0, step) << ' ' << at(0, 0, step + 1) << ' ' << at(1, 0, step + 1) << ' ' << at(1, 0, step)
+            << '\n';
+        obj << "f " << at(0, last, step + 1) << ' ' << at(0, last, step) << ' ' << at(1, last, step) << ' '
+            << at(1, last, step + 1) << '\n';
+        obj << "f " << at(0, step + 1, 0) << ' ' << at(0, step, 0) << ' ' << at(1, step, 0) << ' ' << at(1, step + 1, 0)
+            << '\n';
+        obj << "f " << at(0, step, last) << ' ' << at(0, step + 1, last) << ' ' << at(1, step + 1, last) << ' '
+            << at(1, step, last) << '\n';
+    }
+    return obj.str();
+}
+
 /// A washer-shaped ring about Y, of quadrangles: its top and bottom are flat annuli, many faces in one plane, and its
 /// outer and inner walls upright, as a modeller's torus of square section is.
 std::string MakeFlatTorus() {
@@ -704,7 +756,8 @@ void ImportedGrooms::ExpectGrownAlikeAtAnyScale(const std::filesystem::path& gro
 // the world's directions, such as gravity's down, reach the hair's space.
 /// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our graded sheet,
 /// our ground, our wire, the sample mesh beside the checkout, or one of our meshes as modellers export them: a flat
-/// ring, a sheet of n-gons, a ball of mixed facing, a ball of patches, a body with a finger, a mirrored body, a block.
+/// ring, a sheet of n-gons, a ball of mixed facing, a ball of patches, a body with a finger, a mirrored body, a block;
+/// or, after them, our thin slab.
 enum class Mesh {
     Lumpy,
     Uneven,
@@ -720,7 +773,8 @@ enum class Mesh {
     Patched,
     Finger,
     Symmetric,
-    Block
+    Block,
+    Slab
 };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
@@ -744,6 +798,7 @@ std::string MakeOurMesh(Mesh mesh) {
         case Mesh::Finger: return MakeFingeredBody();
         case Mesh::Symmetric: return MakeSymmetricBody();
         case Mesh::Block: return MakeBlock();
+        case Mesh::Slab: return MakeThinSlab();
         case Mesh::Sample: break;
     }
     return {};
@@ -798,14 +853,15 @@ std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
     constexpr const char* Names[] = {"OnOurMesh",         "OnOurUnevenMesh",    "OnOurInwardMesh", "OnOurRefinedMesh",
                                      "OnOurGradedSheet",  "OnOurGround",        "OnOurWire",       "OnTheSampleMesh",
                                      "OnOurTorus",        "OnOurNgonSheet",     "OnOurMixedBall",  "OnOurPatchedBall",
-                                     "OnOurFingeredBody", "OnOurSymmetricBody", "OnOurBlock"};
+                                     "OnOurFingeredBody", "OnOurSymmetricBody", "OnOurBlock",      "OnOurThinSlab"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          testing::Combine(testing::ValuesIn(ShippedGrooms),
                                           testing::Values(Mesh::Lumpy, Mesh::Uneven, Mesh::Inward, Mesh::Refined,
-                                                          Mesh::Graded, Mesh::Ground, Mesh::Wire, Mesh::Sample)),
+                                                          Mesh::Graded, Mesh::Ground, Mesh::Wire, Mesh::Sample,
+                                                          Mesh::Slab)),
                          NameCase);
 /// Every groom on each of our meshes as modellers export them, but where docs/grooms.md says that a groom may settle
 /// elsewhere at another scale: LongHair, which Push Away pushes one point after another along the guides that Gravity
