@@ -537,41 +537,50 @@ TEST(SampleElimination, KeepsWhatRemovingTheHeaviestOneByOneKeeps) {
 // X and Y crowd each other alike, and each is crowded by one more sample, A and B, alike too. X's crowding from A and
 // Y comes to a midpoint between two floats, and T, at the edge of X's reach, adds what rounds it up, level with Y, whom
 // TY crowds a little: of the two, X has the lower index and goes first. T's share is below the rounding of the sum on
-// the way, and the tree lists X's neighbours in another order on a mirrored copy, as it may on a scaled one whose float
-// centres split otherwise: summed in the order of the list, X's weight would round down in some of them.
+// the way, and the tree lists X's neighbours in another order on a mirrored copy: summed in the order of the list, X's
+// weight would round down there. The second layout is the first mirrored, with a sample far above and one far below
+// that make its float centres a float step taller than wide at this size and no taller at the others: the tree splits
+// it across here and along on a turned copy and on every scaled one, and lists X's neighbours there in the order that
+// rounds down.
 TEST(SampleElimination, KeepTheSameOnesMirroredTurnedOrScaled) {
-    constexpr double Apart = 0.406, FromA = 0.595;
+    constexpr double Apart = 0.406, FromA = 0.595, Below = 16.009511;
     // T crowds X by a little more than the last bit of Y's crowding in double.
     const double toT = 1 - std::pow(1.2 * std::pow(1 - Apart, 8) * std::ldexp(1.0, -53), 1.0 / 8);
     // X, Y, A, B, T and TY, and samples far from all, so that the tree splits the others.
-    const std::pair<double, double> points[] = {
+    const std::vector<std::pair<double, double>> points = {
         {0, 0},          {Apart, 0},  {-FromA, 0},  {Apart + FromA, 0}, {toT * std::sin(0.3), toT * std::cos(0.3)},
         {Apart, -0.968}, {-6, 5},     {-9, 6},      {-12, 7},           {-15, 8},
         {6.406, -5},     {9.406, -6}, {12.406, -7}, {15.406, -8}};
-    std::vector<EliminationSample> samples;
-    for (const auto& [x, y] : points) samples.push_back({Geometry::Vector3d(x, y, 0), 1});
-    const int keepCount = std::ssize(samples) - 1;
-    const std::vector<int> kept = EliminateSamples(samples, keepCount);
-    EXPECT_THAT(kept, AllOf(Not(Contains(0)), Contains(1)));
+    std::vector<std::pair<double, double>> tall;
+    for (const auto& [x, y] : points) tall.emplace_back(-x, y);
+    tall.insert(tall.end(), {{-3, 30.406 - Below}, {3, -Below}});
 
-    const auto transform = [&](const auto& change) {
-        std::vector<EliminationSample> changed = samples;
-        for (EliminationSample& sample : changed) change(sample);
-        return EliminateSamples(changed, keepCount);
-    };
-    const auto mirror = [](EliminationSample& sample) { sample.position.x() = -sample.position.x(); };
-    const auto turn = [](EliminationSample& sample) {
-        sample.position = Geometry::Vector3d(-sample.position.y(), sample.position.x(), 0);
-    };
-    EXPECT_EQ(transform(mirror), kept);
-    EXPECT_EQ(transform(turn), kept);
-    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-        EXPECT_EQ(transform([scale](EliminationSample& sample) {
-                      sample.position = sample.position * scale;
-                      sample.radius *= scale;
-                  }),
-                  kept)
-            << scale;
+    for (const auto& layout : {points, tall}) {
+        std::vector<EliminationSample> samples;
+        for (const auto& [x, y] : layout) samples.push_back({Geometry::Vector3d(x, y, 0), 1});
+        const int keepCount = std::ssize(samples) - 1;
+        const std::vector<int> kept = EliminateSamples(samples, keepCount);
+        EXPECT_THAT(kept, AllOf(Not(Contains(0)), Contains(1)));
+
+        const auto transform = [&](const auto& change) {
+            std::vector<EliminationSample> changed = samples;
+            for (EliminationSample& sample : changed) change(sample);
+            return EliminateSamples(changed, keepCount);
+        };
+        const auto mirror = [](EliminationSample& sample) { sample.position.x() = -sample.position.x(); };
+        const auto turn = [](EliminationSample& sample) {
+            sample.position = Geometry::Vector3d(-sample.position.y(), sample.position.x(), 0);
+        };
+        EXPECT_EQ(transform(mirror), kept) << layout.size();
+        EXPECT_EQ(transform(turn), kept) << layout.size();
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            EXPECT_EQ(transform([scale](EliminationSample& sample) {
+                          sample.position = sample.position * scale;
+                          sample.radius *= scale;
+                      }),
+                      kept)
+                << layout.size() << " samples at " << scale;
+        }
     }
 }
 
