@@ -116,16 +116,18 @@ Vector3f GetUpVector(const IHair& hair, int strand) {
 }
 
 /// The X axes of frames that are carried along the strand without twisting, for its points and the two repeated ones.
-void WriteOrientations(Span<const Vector3f> points, Vector3f up, AtVector* orientations) {
-    Vector3f direction;
+/// The X axis is carried and the Y axis follows from it, as in the frames that the hair's operators carry, so that a
+/// ribbon turns as they do past a fold too: near a half turn the two axes are handed over otherwise than a rotation.
+void WriteOrientations(Span<const Vector3f> points, const Vector3f& up, AtVector* orientations) {
+    Vector3f direction, x;
     for (int entry = 0; entry <= points.size(); ++entry) {
         const int segment = std::clamp(entry - 1, 0, points.size() - 2);
         const Vector3f next = GetDirectionOrXAxis(points[segment + 1] - points[segment]);
-        if (entry > 0) up = TurnWithStrand(up, direction, next);
+        const Xform3f frame = entry > 0 ? Xform3f::LookAt({}, next, Cross(next, TurnWithStrand(x, direction, next)))
+                                        : Xform3f::LookAt({}, next, up);
         direction = next;
-        const Xform3f frame = Xform3f::LookAt({}, direction, up);
-        orientations[entry] = {frame(0, 0), frame(1, 0), frame(2, 0)};
-        up = frame.column(1);
+        x = frame.column(0);
+        orientations[entry] = {x.x(), x.y(), x.z()};
     }
     orientations[points.size() + 1] = orientations[points.size()];
 }

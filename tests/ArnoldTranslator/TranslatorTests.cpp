@@ -105,22 +105,38 @@ TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
 }
 
 TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
-    // A strand that winds out of any plane, with bends of all sizes: the ribbon's X axes are those of the frames that
-    // the hair's operators carry along the strand from the same first frame.
-    std::vector<Vector3f> points;
+    // A strand that winds out of any plane, with bends of all sizes; and strands that fold back short of a half turn,
+    // by a little and by up to 12 degrees, leaning every way from the frame's X axis: the ribbon's X axes are those of
+    // the frames that the hair's operators carry along the strand from the same first frame.
+    std::vector<std::vector<Vector3f>> strands(1);
     for (int i = 0; i < 12; ++i) {
         const float t = 0.7f * static_cast<float>(i);
-        points.push_back({std::sin(t), 0.4f * static_cast<float>(i % 3), std::cos(1.3f * t) + 0.2f * t});
+        strands[0].push_back({std::sin(t), 0.4f * static_cast<float>(i % 3), std::cos(1.3f * t) + 0.2f * t});
     }
-    Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
-    const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
-    ASSERT_EQ(orientations.size(), points.size() + 2);
-    std::vector<Geometry::Xform3f> frames(points.size());
-    Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
-                                                  {0, 1, 0}, false);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const AtVector& x = orientations[i + 1];
-        EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f)) << i;
+    for (const float shortfall : {1.7f, 5.0f, 10.0f})
+        for (const float lean : {0.0f, 45.0f, 90.0f, 160.0f, 250.0f}) {
+            const float theta = (180 - shortfall) * std::numbers::pi_v<float> / 180;
+            const float phi = lean * std::numbers::pi_v<float> / 180;
+            const Vector3f back(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            strands.push_back({{0, 0, 0},
+                               {0, 0, 1},
+                               {0, 0, 2},
+                               Vector3f(0, 0, 2) + back,
+                               Vector3f(0, 0, 2) + 2 * back,
+                               Vector3f(0.3f, 0, 0) + Vector3f(0, 0, 2) + 2 * back});
+        }
+    for (const std::vector<Vector3f>& points : strands) {
+        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        ASSERT_EQ(orientations.size(), points.size() + 2);
+        std::vector<Geometry::Xform3f> frames(points.size());
+        Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
+                                                      {0, 1, 0}, false);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const AtVector& x = orientations[i + 1];
+            EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f))
+                << &points - strands.data() << ", " << i;
+        }
     }
 }
 
