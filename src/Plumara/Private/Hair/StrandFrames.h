@@ -65,7 +65,8 @@ inline Vector3f TurnByLeastRotation(const Vector3f& vector, const Vector3f& from
 /// The vector turned by the least rotation that takes unit `from` to unit `to`: what turns with a strand that bends
 /// from the one direction to the other, without twisting about it. A strand that turns right back has no least
 /// rotation, and the vector stays as it is; one that turns nearly back hands it over, by `GetReversedShare` and
-/// `HandOverNearlyBack`, and so may shorten it.
+/// `HandOverNearlyBack`, and so may shorten it. There the vector should lie square to `from`, as a frame's axes do:
+/// the hand-over takes a part along `from` as if it lay across, and does not turn it onto `to`.
 inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
     const Vector3f sum = from + to;
     const float sumSquared = sum.lengthSquared();
