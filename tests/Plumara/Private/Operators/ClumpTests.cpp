@@ -409,6 +409,97 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
     }
 }
 
+// Strands at the corners of squares, one square a group, and external strands at the squares' centres: each centre
+// strand, of a group, of the one clump of all strands and of an external strand's clump, is chosen among four corners
+// that only rounding tells apart, and is the first of them at any size of the hair.
+TEST(ClumpAtAnySize, CentresAmongStrandsAsNearAsEachOtherAreTheFirstOfThem) {
+    constexpr int Side = 8;
+    const auto centresAt = [](float scale) {
+        const TestMesh mesh = TestMesh::Plane(20 * scale, 20 * scale, 4, 4);
+        std::vector<Vector3f> corners, centres;
+        std::vector<int> groups, firsts;
+        for (int row = 0; row < Side; ++row)
+            for (int column = 0; column < Side; ++column) {
+                const Vector2f centre((static_cast<float>(column) - 3.5f) * 2.3f,
+                                      (static_cast<float>(row) - 3.5f) * 2.3f);
+                // Mirrored about both axes, so that the four groups about the middle are alike.
+                const int inward = std::min(row, Side - 1 - row) + std::min(column, Side - 1 - column);
+                const float half = 0.4f + 0.05f * static_cast<float>(inward % 3);
+                const int group = row * Side + column;
+                firsts.push_back(static_cast<int>(corners.size()));
+                // Each group lists its corners from another one.
+                for (int corner = 0; corner < 4; ++corner) {
+                    const int turned = (corner + group) % 4;
+                    const Vector2f offset(turned == 0 || turned == 3 ? -half : half, turned < 2 ? -half : half);
+                    corners.push_back(Vector3f(centre.x() + offset.x(), centre.y() + offset.y(), 0) * scale);
+                    groups.push_back(group + 1);
+                }
+                centres.push_back(Vector3f(centre.x(), centre.y(), 0) * scale);
+            }
+        std::vector<MeshSurfacePosition> roots, centreRoots;
+        mesh.GetSurfaceDependenciesFromPositions(corners, roots, nullptr);
+        mesh.GetSurfaceDependenciesFromPositions(centres, centreRoots, nullptr);
+        TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2 * scale);
+        hair.WithGroups(groups);
+        const TestHair external = TestHair::OnRoots(mesh, centreRoots, 3, 2 * scale);
+
+        const auto centreStrands = [&](const auto& generate) {
+            Clumper clumper;
+            generate(clumper);
+            Clumper::TargetHairContext context;
+            EXPECT_TRUE(clumper.ValidateClumpHairIndices(hair, context, &mesh));
+            return context.clumpHairIndices_;
+        };
+        return std::tuple(
+            firsts, centreStrands([&](Clumper& c) { c.GenerateClumpsFromStrandGroups(hair, nullptr, &mesh); }),
+            centreStrands([&](Clumper& c) { c.GenerateClumpsFromExternalStrands(hair, external, nullptr, &mesh); }),
+            centreStrands([&](Clumper& c) { c.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh); }));
+    };
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        const auto [firsts, ofGroups, ofExternal, ofAll] = centresAt(scale);
+        EXPECT_EQ(ofGroups, firsts);
+        EXPECT_EQ(ofExternal, firsts);
+        // The middle four groups, of rows and columns 3 and 4, are alike; of their corners at the middle, the one of
+        // the first group comes first.
+        EXPECT_THAT(ofAll, ElementsAre(firsts[3 * Side + 3] + (6 - (3 * Side + 3) % 4) % 4));
+    }
+}
+
+// A square grid of strands about the one clump's centre, and a pattern of two stems, the clump's centre and its edge:
+// the strands halfway between them lie as near to one stem as to the other, and follow the first at any size.
+TEST(ClumpAtAnySize, StrandsAsNearToTwoStemsFollowTheFirst) {
+    const auto stemsAt = [](float scale) {
+        const TestMesh mesh = TestMesh::Plane(20 * scale, 20 * scale, 4, 4);
+        std::vector<Vector3f> grid;
+        for (int row = -4; row <= 4; ++row)
+            for (int column = -4; column <= 4; ++column)
+                grid.push_back(Vector3f(static_cast<float>(column), static_cast<float>(row), 0) * scale);
+        std::vector<MeshSurfacePosition> roots;
+        mesh.GetSurfaceDependenciesFromPositions(grid, roots, nullptr);
+        const TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2 * scale);
+        const TestHair pattern = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}});
+        const IHair* const patterns[] = {&pattern};
+        Clumper clumper;
+        bool changed = false;
+        clumper.SetClumpPatterns(patterns, changed);
+        clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+        clumper.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh);
+        TestHair clumped = hair;
+        Clumper::TargetHairContext context;
+        clumper.Apply(clumped, nullptr, nullptr, context, &mesh);
+        std::vector<int> stems;
+        for (const Clumper::StrandClumpAssociation& association : context.targetHairClumpIndices_)
+            stems.push_back(association.stemIndex);
+        return stems;
+    };
+    // The edge's stem stands four strands out, on a row or a column: the two beyond the fifth row of nine follow it.
+    const std::vector<int> atOwnSize = stemsAt(1);
+    EXPECT_EQ(std::ranges::count(atOwnSize, 1), 18);
+    EXPECT_EQ(std::ranges::count(atOwnSize, 0), 63);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) EXPECT_EQ(stemsAt(scale), atOwnSize) << scale;
+}
+
 TEST(ClumpCrossSection, IsBoundedByItsLinesAndCopesWithASingleSample) {
     Circularizer cell(4);
     cell.FinalizeFromVoronoiDiagram({0, 0}, {1, 0}, {{0, 2}}, 10);

@@ -147,14 +147,21 @@ void NearestPoints::SearchBlocks(Span<const Vector3f> points, Span<const Vector3
     });
 }
 
+int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point) {
+    float nearest = INFINITY;
+    for (const Vector3f& candidate : points) nearest = std::min(nearest, DistanceSquared(candidate, point));
+    if (!(nearest < INFINITY)) return -1;
+    const float bound = Finder::GetTieBound(point, nearest);
+    for (int i = 0; i < points.size(); ++i)
+        if (DistanceSquared(points[i], point) <= bound) return i;
+    return -1;
+}
+
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point) {
-    int nearest = strands[0];
-    float nearestDistance = INFINITY;
-    for (const int strand : strands) {
-        const float distance = DistanceSquared(GetRootPoint(hair, strand), point);
-        if (distance < nearestDistance) std::tie(nearest, nearestDistance) = std::pair(strand, distance);
-    }
-    return nearest;
+    std::vector<Vector3f> roots;
+    roots.reserve(strands.size());
+    for (const int strand : strands) roots.push_back(GetRootPoint(hair, strand));
+    return strands[std::max(FindNearestSettlingTies(roots, point), 0)];
 }
 
 Vector3f GetAverageRoot(const IHair& hair, Span<const int> strands) {

@@ -73,7 +73,11 @@ private:
     std::vector<int> indices_;
 };
 
-/// The strand, among those given, whose root is nearest to the point; the first on a tie.
+/// The position of the point nearest to `point`: of those that only rounding could tell apart from the nearest, the
+/// first, so that the same points at another size or place give the same one. -1 when none is finite.
+int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point);
+
+/// The strand, among those given, whose root is nearest to the point; ties as `FindNearestSettlingTies` settles them.
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point);
 
 Vector3f GetAverageRoot(const IHair& hair, Span<const int> strands);
