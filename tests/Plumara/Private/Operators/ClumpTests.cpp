@@ -545,6 +545,35 @@ TEST(ClumpSearch, PointsAsNearAsEachOtherAreFoundByIndexAtAnySize) {
         }
 }
 
+// A stem that turns back, its two arms as far from points midway between them as rounding lets them be: the point is
+// taken to the first arm at any size.
+TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
+    const auto frames = [](const std::vector<Vector3f>& points) {
+        std::vector<Xform3f> chain;
+        for (const Vector3f& point : points) {
+            chain.push_back(Xform3f::Identity());
+            chain.back().setTranslation(point);
+        }
+        return chain;
+    };
+    int off = 0, cases = 0;
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
+        for (int arm = 0; arm < 20; ++arm) {
+            const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
+            const std::vector<Vector3f> stem = {{left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
+            std::vector<Vector3f> scaled;
+            for (const Vector3f& point : stem) scaled.push_back(point * scale);
+            for (int height = 0; height < 10; ++height) {
+                const Vector3f point = Vector3f((left + right) / 2, 0.2f, 0.1f + 0.12f * height) * scale;
+                for (const bool fromStarts : {false, true}) {
+                    ++cases;
+                    off += Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) != 0;
+                }
+            }
+        }
+    EXPECT_EQ(off, 0) << "of " << cases;
+}
+
 TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {
     // A straight stem of 16 segments, and a stem that turns back along itself, so that its first segment passes the
     // point close by and its last goes through it.

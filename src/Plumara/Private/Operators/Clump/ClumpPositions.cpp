@@ -1,6 +1,7 @@
 #include "Plumara/Private/Operators/Clump/ClumpPositions.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Geometry/Native/NearestNeighbourFinder.h"
@@ -198,26 +199,41 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
 
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter,
                             bool measuresFromStarts) {
-    int closest = 0;
-    float closestDistance = FLT_MAX;
-    // However small the stem, no distance but none at all is near enough to end the search: a later segment could
-    // be nearer still, and none is nearer than one that the point lies on.
-    for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
+    const auto measure = [&](int segment, float& t) {
         const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
         const Vector3f offset = point - start;
-        const float t = Saturate(Dot(offset, along) / along.lengthSquared());
+        t = Saturate(Dot(offset, along) / along.lengthSquared());
         // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
         // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
         // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
         // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
         // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
-        const float distance =
-            measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
+        return measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
+    };
+    int closest = -1;
+    float closestDistance = FLT_MAX, closestParameter = 0;
+    // However small the stem, no distance but none at all is near enough to end the search: a later segment could
+    // be nearer still, and none is nearer than one that the point lies on.
+    for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
+        float t = 0;
+        const float distance = measure(segment, t);
         if (!(distance < closestDistance)) continue;
-        closest = segment;
-        closestDistance = distance;
-        if (parameter) *parameter = t;
+        std::tie(closest, closestDistance, closestParameter) = std::tuple(segment, distance, t);
     }
+    if (closest < 0) return 0;
+    // Of segments that only rounding tells apart, as the two arms of a stem that turns back are from a point midway,
+    // the first, so that the point goes to the same place on the stem at any size. The segment before the nearest
+    // meets it at the bend that both are nearest at, and either leads there. Only the distance's own share counts:
+    // far from the origin the coordinates' share of a small stem spans segments that rounding does tell apart.
+    const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), bound = reach * reach;
+    for (int segment = 0; segment + 1 < closest; ++segment) {
+        float t = 0;
+        if (measure(segment, t) <= bound) {
+            std::tie(closest, closestParameter) = std::pair(segment, t);
+            break;
+        }
+    }
+    if (parameter) *parameter = closestParameter;
     return closest;
 }
 
