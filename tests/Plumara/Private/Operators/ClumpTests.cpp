@@ -560,18 +560,50 @@ TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
     for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
         for (int arm = 0; arm < 20; ++arm) {
             const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
-            const std::vector<Vector3f> stem = {{left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
-            std::vector<Vector3f> scaled;
-            for (const Vector3f& point : stem) scaled.push_back(point * scale);
-            for (int height = 0; height < 10; ++height) {
-                const Vector3f point = Vector3f((left + right) / 2, 0.2f, 0.1f + 0.12f * height) * scale;
-                for (const bool fromStarts : {false, true}) {
-                    ++cases;
-                    off += Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) != 0;
+            const float middle = (left + right) / 2;
+            // Arms joined by a segment across, and arms that meet at a point.
+            const std::vector<Vector3f> bridged = {
+                {left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
+            const std::vector<Vector3f> pointed = {{left, 0.2f, -1}, {middle, 0.2f, 4}, {right, 0.2f, -1}};
+            for (const std::vector<Vector3f>* const stem : {&bridged, &pointed}) {
+                std::vector<Vector3f> scaled;
+                for (const Vector3f& point : *stem) scaled.push_back(point * scale);
+                for (int height = 0; height < 10; ++height) {
+                    const Vector3f point = Vector3f(middle, 0.2f, 0.1f + 0.12f * height) * scale;
+                    for (const bool fromStarts : {false, true}) {
+                        ++cases;
+                        off += Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) != 0;
+                    }
                 }
             }
         }
     EXPECT_EQ(off, 0) << "of " << cases;
+}
+
+// Segments before the nearest that are about as near only where they end, as along a straight stem far from the point
+// or before a repeated point at a bend, hand the point on to the next: it keeps the place of its own foot.
+TEST(ClumpSearch, APointKeepsItsFootWhereEarlierSegmentsAreAsNearOnlyAtTheirEnds) {
+    const auto place = [](const std::vector<Vector3f>& points, const Vector3f& point) {
+        std::vector<Xform3f> chain;
+        for (const Vector3f& at : points) {
+            chain.push_back(Xform3f::Identity());
+            chain.back().setTranslation(at);
+        }
+        float along = 0;
+        const int segment = Clumping::FindClosestSegmentIndex(chain, point, &along, true);
+        return static_cast<float>(segment) + along;
+    };
+    std::vector<Vector3f> straight;
+    for (int i = 0; i <= 16; ++i) straight.emplace_back(0, 0, 0.125f * static_cast<float>(i));
+    const std::vector<Vector3f> bend = {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}};
+    const std::vector<Vector3f> repeated = {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {1, 0, 2}};
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        const float z = 1 + 0.0125f * static_cast<float>(step);
+        EXPECT_NEAR(place(straight, Vector3f(40, 0, z)), z / 0.125f, 1e-3f);
+        const Vector3f outside(-0.3f + 0.001f * static_cast<float>(step), 0, 1.3f);
+        EXPECT_NEAR(place(repeated, outside), place(bend, outside) + 1, 1e-6f);
+    }
 }
 
 TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {

@@ -222,13 +222,18 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
     }
     if (closest < 0) return 0;
     // Of segments that only rounding tells apart, as the two arms of a stem that turns back are from a point midway,
-    // the first, so that the point goes to the same place on the stem at any size. The segment before the nearest
-    // meets it at the bend that both are nearest at, and either leads there. Only the distance's own share counts:
-    // far from the origin the coordinates' share of a small stem spans segments that rounding does tell apart.
+    // the first, so that the point goes to the same place on the stem at any size. A segment nearest at its end, or
+    // of no length, hands the point on to the next, which is at least as near from that end on: it is no place of its
+    // own, and taking it would pull the point back along a straight stretch or over a repeated point to a bend. Only
+    // the distance's own share counts: far from the origin the coordinates' share of a small stem spans places that
+    // rounding does tell apart.
     const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), bound = reach * reach;
-    for (int segment = 0; segment + 1 < closest; ++segment) {
+    const auto handsOn = [&](int segment, float t) {
+        return t == 1 || frames[segment].translation() == frames[segment + 1].translation();
+    };
+    for (int segment = 0; segment < closest; ++segment) {
         float t = 0;
-        if (measure(segment, t) <= bound) {
+        if (measure(segment, t) <= bound && !handsOn(segment, t)) {
             std::tie(closest, closestParameter) = std::pair(segment, t);
             break;
         }
