@@ -561,18 +561,28 @@ TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
         for (int arm = 0; arm < 20; ++arm) {
             const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
             const float middle = (left + right) / 2;
-            // Arms joined by a segment across, and arms that meet at a point.
+            // Arms joined by a segment across, arms that meet at a point, and those arms of many segments each.
             const std::vector<Vector3f> bridged = {
                 {left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
             const std::vector<Vector3f> pointed = {{left, 0.2f, -1}, {middle, 0.2f, 4}, {right, 0.2f, -1}};
-            for (const std::vector<Vector3f>* const stem : {&bridged, &pointed}) {
+            constexpr int ArmSegments = 40;
+            std::vector<Vector3f> fine;
+            for (int i = 0; i <= 2 * ArmSegments; ++i) {
+                const float along = static_cast<float>(std::abs(i - ArmSegments)) / ArmSegments;
+                fine.emplace_back(
+                    i <= ArmSegments ? middle + (left - middle) * along : middle + (right - middle) * along, 0.2f,
+                    4 - 5 * along);
+            }
+            for (const auto& [stem, firstArm] : {std::pair(&bridged, 1), std::pair(&pointed, 1),
+                                                 std::pair<const std::vector<Vector3f>*, int>(&fine, ArmSegments)}) {
                 std::vector<Vector3f> scaled;
                 for (const Vector3f& point : *stem) scaled.push_back(point * scale);
                 for (int height = 0; height < 10; ++height) {
                     const Vector3f point = Vector3f(middle, 0.2f, 0.1f + 0.12f * height) * scale;
                     for (const bool fromStarts : {false, true}) {
                         ++cases;
-                        off += Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) != 0;
+                        off +=
+                            Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) >= firstArm;
                     }
                 }
             }
@@ -593,14 +603,17 @@ TEST(ClumpSearch, APointKeepsItsFootWhereEarlierSegmentsAreAsNearOnlyAtTheirEnds
         const int segment = Clumping::FindClosestSegmentIndex(chain, point, &along, true);
         return static_cast<float>(segment) + along;
     };
-    std::vector<Vector3f> straight;
+    // Of 16 and of 128 segments, more than a search keeps the measures of.
+    std::vector<Vector3f> straight, fineStraight;
     for (int i = 0; i <= 16; ++i) straight.emplace_back(0, 0, 0.125f * static_cast<float>(i));
+    for (int i = 0; i <= 128; ++i) fineStraight.emplace_back(0, 0, 0.015625f * static_cast<float>(i));
     const std::vector<Vector3f> bend = {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}};
     const std::vector<Vector3f> repeated = {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {1, 0, 2}};
     for (int step = 1; step <= 8; ++step) {
         SCOPED_TRACE(step);
         const float z = 1 + 0.0125f * static_cast<float>(step);
         EXPECT_NEAR(place(straight, Vector3f(40, 0, z)), z / 0.125f, 1e-3f);
+        EXPECT_NEAR(place(fineStraight, Vector3f(5, 0, z)), z / 0.015625f, 1e-3f);
         const Vector3f outside(-0.3f + 0.001f * static_cast<float>(step), 0, 1.3f);
         EXPECT_NEAR(place(repeated, outside), place(bend, outside) + 1, 1e-6f);
     }

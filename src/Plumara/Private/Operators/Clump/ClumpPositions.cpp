@@ -37,6 +37,21 @@ void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count
     });
 }
 
+/// The squared distance from a point to a segment of the line through the frames' origins, and how far along it the
+/// nearest point lies. Inlined: it is the whole of a search that runs for every point that Clump moves.
+[[gnu::always_inline]] inline float MeasureSegment(Span<const Xform3f> frames, int segment, const Vector3f& point,
+                                                   bool measuresFromStarts, float& t) {
+    const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
+    const Vector3f offset = point - start;
+    t = Saturate(Dot(offset, along) / along.lengthSquared());
+    // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
+    // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
+    // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
+    // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
+    // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
+    return measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
+}
+
 }  // namespace
 
 std::uint32_t GetBaseStrandId(const MeshSurfacePosition& root) {
@@ -199,24 +214,19 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
 
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter,
                             bool measuresFromStarts) {
-    const auto measure = [&](int segment, float& t) {
-        const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
-        const Vector3f offset = point - start;
-        t = Saturate(Dot(offset, along) / along.lengthSquared());
-        // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
-        // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
-        // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
-        // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
-        // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
-        return measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
-    };
+    // Stems of the usual sizes keep each segment's measure for the look back below, which then only compares; a
+    // longer stem measures again, to the same values.
+    constexpr int MostKeptSegments = 64;
+    float keptDistances[MostKeptSegments], keptParameters[MostKeptSegments];
+    const bool keeps = frames.size() - 1 <= MostKeptSegments;
     int closest = -1;
     float closestDistance = FLT_MAX, closestParameter = 0;
     // However small the stem, no distance but none at all is near enough to end the search: a later segment could
     // be nearer still, and none is nearer than one that the point lies on.
     for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
         float t = 0;
-        const float distance = measure(segment, t);
+        const float distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
+        if (keeps) std::tie(keptDistances[segment], keptParameters[segment]) = std::pair(distance, t);
         if (!(distance < closestDistance)) continue;
         std::tie(closest, closestDistance, closestParameter) = std::tuple(segment, distance, t);
     }
@@ -232,8 +242,12 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
         return t == 1 || frames[segment].translation() == frames[segment + 1].translation();
     };
     for (int segment = 0; segment < closest; ++segment) {
-        float t = 0;
-        if (measure(segment, t) <= bound && !handsOn(segment, t)) {
+        float t = 0, distance = 0;
+        if (keeps)
+            std::tie(distance, t) = std::pair(keptDistances[segment], keptParameters[segment]);
+        else
+            distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
+        if (distance <= bound && !handsOn(segment, t)) {
             std::tie(closest, closestParameter) = std::pair(segment, t);
             break;
         }
