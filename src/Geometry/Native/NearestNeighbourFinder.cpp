@@ -123,6 +123,11 @@ std::size_t NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, flo
 }
 
 template <int N>
+float NearestNeighbourFinderCommon<N>::GetTieBound(const Point& point, float distanceSquared) {
+    return TieBound<N>(point)(distanceSquared);
+}
+
+template <int N>
 void NearestNeighbourFinderCommon<N>::SettleTies(const Point& point, int k, int count, std::size_t* indices,
                                                  float* distances) {
     const TieBound<N> getTieBound(point);

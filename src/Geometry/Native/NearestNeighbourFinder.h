@@ -53,6 +53,10 @@ public:
     /// that begins among the first `k` by index; the points past the `k`th that tie with it compete for its place.
     static void SettleTies(const Point& point, int k, int count, std::size_t* indices, float* distances);
 
+    /// The largest squared distance from `point` that ties with `distanceSquared` by the rule above, for searches of
+    /// their own that settle ties as these do.
+    static float GetTieBound(const Point& point, float distanceSquared);
+
     // A float keeps 24 bits, a share of 6e-8: these are some 150 and 15 times that, for the few roundings by which
     // a point and its scaled or moved copy come apart.
     static constexpr float TieShare = 1e-5f;

@@ -116,7 +116,8 @@ void HairClusterer::UpdateStrandClusterIndices(const IHair& hair) {
     const float threshold = cluster_ ? cluster_->distanceThreshold_ : DistanceThresholdDefaultValue;
     ParallelForEach(0, strandCount, [&](int strand) {
         float distanceSquared = 0;
-        const std::size_t nearest = finder.FindClosest(positions[strand], &distanceSquared);
+        // Centres as near as each other go by their order, so that the hair at any size clusters alike.
+        const std::size_t nearest = finder.FindClosestSettlingTies(positions[strand], &distanceSquared);
         const float limit = threshold * thresholdMap_.map.GetValue(unsigned(strand), 0, 1);
         if (distanceSquared <= limit * limit) cachedStrandClusterIndices_[strand] = searched[nearest];
     });

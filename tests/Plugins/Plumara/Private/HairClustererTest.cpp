@@ -177,6 +177,44 @@ TEST_F(HairClustererTest, StrandsJoinTheCentreNearestTheirTipWithinTheThreshold)
     EXPECT_THAT(clusterer_.GetCachedStrandClusterIndex(), ElementsAre(0, 1, 0, 1));
 }
 
+// Tips on a square grid away from the origin and centres on every other row and column, listed out of order: a strand
+// between two or four centres lies as near to each as rounding lets it, and joins the one listed first at any size.
+TEST_F(HairClustererTest, StrandsAsNearToSeveralCentresJoinTheFirstListedAtAnySize) {
+    constexpr int Side = 9;
+    std::vector<int> centres;
+    for (int row = 0; row < Side; row += 2)
+        for (int column = 0; column < Side; column += 2) centres.push_back(row * Side + column);
+    std::ranges::reverse(centres);
+    std::swap(centres[3], centres[10]);
+    std::vector<int> expected;
+    for (int strand = 0; strand < Side * Side; ++strand) {
+        const auto distance = [&](int centre) {
+            const int dx = centre % Side - strand % Side, dy = centre / Side - strand / Side;
+            return dx * dx + dy * dy;
+        };
+        int nearest = 0;
+        for (int cluster = 1; cluster < std::ssize(centres); ++cluster)
+            if (distance(centres[cluster]) < distance(centres[nearest])) nearest = cluster;
+        expected.push_back(nearest);
+    }
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+        StrandPoints strands;
+        for (int strand = 0; strand < Side * Side; ++strand) {
+            const Vector3f root =
+                Vector3f(3.3f + static_cast<float>(strand % Side), -1.7f + static_cast<float>(strand / Side), 0.9f) *
+                scale;
+            strands.push_back({root, root + Vector3f(0, 0, 2) * scale});
+        }
+        Fill(hair_, TestHair::FromStrands(strands));
+        HairClusterer clusterer;
+        clusterer.SetClusters(centres);
+        HairCluster profile = Profile({1}, 0);
+        profile.distanceThreshold_ = 3 * scale;
+        clusterer.Apply(hair_, profile, nullptr);
+        EXPECT_EQ(clusterer.GetCachedStrandClusterIndex(), expected) << scale;
+    }
+}
+
 TEST_F(HairClustererTest, ANewStrandCountDrawsNewCentres) {
     clusterer_.SetValue(HairClusterer::ClusterCount, 2);
     const HairCluster profile = Profile({0.5f, 1}, 0.5f);

@@ -409,6 +409,97 @@ TEST(ClumpFarFromTheOrigin, StrandsInThePlaneOfTheirCentreKeepToIt) {
     }
 }
 
+// Strands at the corners of squares, one square a group, and external strands at the squares' centres: each centre
+// strand, of a group, of the one clump of all strands and of an external strand's clump, is chosen among four corners
+// that only rounding tells apart, and is the first of them at any size of the hair.
+TEST(ClumpAtAnySize, CentresAmongStrandsAsNearAsEachOtherAreTheFirstOfThem) {
+    constexpr int Side = 8;
+    const auto centresAt = [](float scale) {
+        const TestMesh mesh = TestMesh::Plane(20 * scale, 20 * scale, 4, 4);
+        std::vector<Vector3f> corners, centres;
+        std::vector<int> groups, firsts;
+        for (int row = 0; row < Side; ++row)
+            for (int column = 0; column < Side; ++column) {
+                const Vector2f centre((static_cast<float>(column) - 3.5f) * 2.3f,
+                                      (static_cast<float>(row) - 3.5f) * 2.3f);
+                // Mirrored about both axes, so that the four groups about the middle are alike.
+                const int inward = std::min(row, Side - 1 - row) + std::min(column, Side - 1 - column);
+                const float half = 0.4f + 0.05f * static_cast<float>(inward % 3);
+                const int group = row * Side + column;
+                firsts.push_back(static_cast<int>(corners.size()));
+                // Each group lists its corners from another one.
+                for (int corner = 0; corner < 4; ++corner) {
+                    const int turned = (corner + group) % 4;
+                    const Vector2f offset(turned == 0 || turned == 3 ? -half : half, turned < 2 ? -half : half);
+                    corners.push_back(Vector3f(centre.x() + offset.x(), centre.y() + offset.y(), 0) * scale);
+                    groups.push_back(group + 1);
+                }
+                centres.push_back(Vector3f(centre.x(), centre.y(), 0) * scale);
+            }
+        std::vector<MeshSurfacePosition> roots, centreRoots;
+        mesh.GetSurfaceDependenciesFromPositions(corners, roots, nullptr);
+        mesh.GetSurfaceDependenciesFromPositions(centres, centreRoots, nullptr);
+        TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2 * scale);
+        hair.WithGroups(groups);
+        const TestHair external = TestHair::OnRoots(mesh, centreRoots, 3, 2 * scale);
+
+        const auto centreStrands = [&](const auto& generate) {
+            Clumper clumper;
+            generate(clumper);
+            Clumper::TargetHairContext context;
+            EXPECT_TRUE(clumper.ValidateClumpHairIndices(hair, context, &mesh));
+            return context.clumpHairIndices_;
+        };
+        return std::tuple(
+            firsts, centreStrands([&](Clumper& c) { c.GenerateClumpsFromStrandGroups(hair, nullptr, &mesh); }),
+            centreStrands([&](Clumper& c) { c.GenerateClumpsFromExternalStrands(hair, external, nullptr, &mesh); }),
+            centreStrands([&](Clumper& c) { c.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh); }));
+    };
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        const auto [firsts, ofGroups, ofExternal, ofAll] = centresAt(scale);
+        EXPECT_EQ(ofGroups, firsts);
+        EXPECT_EQ(ofExternal, firsts);
+        // The middle four groups, of rows and columns 3 and 4, are alike; of their corners at the middle, the one of
+        // the first group comes first.
+        EXPECT_THAT(ofAll, ElementsAre(firsts[3 * Side + 3] + (6 - (3 * Side + 3) % 4) % 4));
+    }
+}
+
+// A square grid of strands about the one clump's centre, and a pattern of two stems, the clump's centre and its edge:
+// the strands halfway between them lie as near to one stem as to the other, and follow the first at any size.
+TEST(ClumpAtAnySize, StrandsAsNearToTwoStemsFollowTheFirst) {
+    const auto stemsAt = [](float scale) {
+        const TestMesh mesh = TestMesh::Plane(20 * scale, 20 * scale, 4, 4);
+        std::vector<Vector3f> grid;
+        for (int row = -4; row <= 4; ++row)
+            for (int column = -4; column <= 4; ++column)
+                grid.push_back(Vector3f(static_cast<float>(column), static_cast<float>(row), 0) * scale);
+        std::vector<MeshSurfacePosition> roots;
+        mesh.GetSurfaceDependenciesFromPositions(grid, roots, nullptr);
+        const TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2 * scale);
+        const TestHair pattern = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}});
+        const IHair* const patterns[] = {&pattern};
+        Clumper clumper;
+        bool changed = false;
+        clumper.SetClumpPatterns(patterns, changed);
+        clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+        clumper.GenerateRandomClumps(hair, 1, 1, nullptr, &mesh);
+        TestHair clumped = hair;
+        Clumper::TargetHairContext context;
+        clumper.Apply(clumped, nullptr, nullptr, context, &mesh);
+        std::vector<int> stems;
+        for (const Clumper::StrandClumpAssociation& association : context.targetHairClumpIndices_)
+            stems.push_back(association.stemIndex);
+        return stems;
+    };
+    // The edge's stem stands four strands out, on a row or a column: the two beyond the fifth row of nine follow it.
+    const std::vector<int> atOwnSize = stemsAt(1);
+    EXPECT_EQ(std::ranges::count(atOwnSize, 1), 18);
+    EXPECT_EQ(std::ranges::count(atOwnSize, 0), 63);
+    for (const float scale : {0.01f, 0.37f, 7.3f, 100.0f}) EXPECT_EQ(stemsAt(scale), atOwnSize) << scale;
+}
+
 TEST(ClumpCrossSection, IsBoundedByItsLinesAndCopesWithASingleSample) {
     Circularizer cell(4);
     cell.FinalizeFromVoronoiDiagram({0, 0}, {1, 0}, {{0, 2}}, 10);
@@ -452,6 +543,80 @@ TEST(ClumpSearch, PointsAsNearAsEachOtherAreFoundByIndexAtAnySize) {
             for (size_t query = 0; query < queries.size(); ++query) off += nearest[query][0] != expected[query];
             EXPECT_EQ(off, 0) << side << " at " << scale;
         }
+}
+
+// A stem that turns back, its two arms as far from points midway between them as rounding lets them be: the point is
+// taken to the first arm at any size.
+TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
+    const auto frames = [](const std::vector<Vector3f>& points) {
+        std::vector<Xform3f> chain;
+        for (const Vector3f& point : points) {
+            chain.push_back(Xform3f::Identity());
+            chain.back().setTranslation(point);
+        }
+        return chain;
+    };
+    int off = 0, cases = 0;
+    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
+        for (int arm = 0; arm < 20; ++arm) {
+            const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
+            const float middle = (left + right) / 2;
+            // Arms joined by a segment across, arms that meet at a point, and those arms of many segments each.
+            const std::vector<Vector3f> bridged = {
+                {left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
+            const std::vector<Vector3f> pointed = {{left, 0.2f, -1}, {middle, 0.2f, 4}, {right, 0.2f, -1}};
+            constexpr int ArmSegments = 40;
+            std::vector<Vector3f> fine;
+            for (int i = 0; i <= 2 * ArmSegments; ++i) {
+                const float along = static_cast<float>(std::abs(i - ArmSegments)) / ArmSegments;
+                fine.emplace_back(
+                    i <= ArmSegments ? middle + (left - middle) * along : middle + (right - middle) * along, 0.2f,
+                    4 - 5 * along);
+            }
+            for (const auto& [stem, firstArm] : {std::pair(&bridged, 1), std::pair(&pointed, 1),
+                                                 std::pair<const std::vector<Vector3f>*, int>(&fine, ArmSegments)}) {
+                std::vector<Vector3f> scaled;
+                for (const Vector3f& point : *stem) scaled.push_back(point * scale);
+                for (int height = 0; height < 10; ++height) {
+                    const Vector3f point = Vector3f(middle, 0.2f, 0.1f + 0.12f * height) * scale;
+                    for (const bool fromStarts : {false, true}) {
+                        ++cases;
+                        off +=
+                            Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) >= firstArm;
+                    }
+                }
+            }
+        }
+    EXPECT_EQ(off, 0) << "of " << cases;
+}
+
+// Segments before the nearest that are about as near only where they end, as along a straight stem far from the point
+// or before a repeated point at a bend, hand the point on to the next: it keeps the place of its own foot.
+TEST(ClumpSearch, APointKeepsItsFootWhereEarlierSegmentsAreAsNearOnlyAtTheirEnds) {
+    const auto place = [](const std::vector<Vector3f>& points, const Vector3f& point) {
+        std::vector<Xform3f> chain;
+        for (const Vector3f& at : points) {
+            chain.push_back(Xform3f::Identity());
+            chain.back().setTranslation(at);
+        }
+        float along = 0;
+        const int segment = Clumping::FindClosestSegmentIndex(chain, point, &along, true);
+        return static_cast<float>(segment) + along;
+    };
+    // Of 16 and of 128 segments, more than a search keeps the measures of.
+    std::vector<Vector3f> straight, fineStraight;
+    for (int i = 0; i <= 16; ++i) straight.emplace_back(0, 0, 0.125f * static_cast<float>(i));
+    for (int i = 0; i <= 128; ++i) fineStraight.emplace_back(0, 0, 0.015625f * static_cast<float>(i));
+    const std::vector<Vector3f> bend = {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}};
+    const std::vector<Vector3f> repeated = {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {1, 0, 2}};
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        const float z = 1 + 0.0125f * static_cast<float>(step);
+        EXPECT_NEAR(place(straight, Vector3f(40, 0, z)), z / 0.125f, 1e-3f);
+        EXPECT_NEAR(place(fineStraight, Vector3f(5, 0, z)), z / 0.015625f, 1e-3f);
+        const Vector3f outside(-0.3f + 0.001f * static_cast<float>(step), 0, 1.3f);
+        EXPECT_NEAR(place(repeated, outside), place(bend, outside) + 1, 1e-6f);
+    }
 }
 
 TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {

@@ -1,6 +1,7 @@
 #include "Plumara/Private/Operators/Clump/ClumpPositions.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Geometry/Native/NearestNeighbourFinder.h"
@@ -34,6 +35,21 @@ void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count
                 found(query, rank, static_cast<int>(indices[rank]), distances[rank]);
         }
     });
+}
+
+/// The squared distance from a point to a segment of the line through the frames' origins, and how far along it the
+/// nearest point lies. Inlined: it is the whole of a search that runs for every point that Clump moves.
+[[gnu::always_inline]] inline float MeasureSegment(Span<const Xform3f> frames, int segment, const Vector3f& point,
+                                                   bool measuresFromStarts, float& t) {
+    const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
+    const Vector3f offset = point - start;
+    t = Saturate(Dot(offset, along) / along.lengthSquared());
+    // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
+    // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
+    // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
+    // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
+    // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
+    return measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
 }
 
 }  // namespace
@@ -147,14 +163,21 @@ void NearestPoints::SearchBlocks(Span<const Vector3f> points, Span<const Vector3
     });
 }
 
+int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point) {
+    float nearest = INFINITY;
+    for (const Vector3f& candidate : points) nearest = std::min(nearest, DistanceSquared(candidate, point));
+    if (!(nearest < INFINITY)) return -1;
+    const float bound = Finder::GetTieBound(point, nearest);
+    for (int i = 0; i < points.size(); ++i)
+        if (DistanceSquared(points[i], point) <= bound) return i;
+    return -1;
+}
+
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point) {
-    int nearest = strands[0];
-    float nearestDistance = INFINITY;
-    for (const int strand : strands) {
-        const float distance = DistanceSquared(GetRootPoint(hair, strand), point);
-        if (distance < nearestDistance) std::tie(nearest, nearestDistance) = std::pair(strand, distance);
-    }
-    return nearest;
+    std::vector<Vector3f> roots;
+    roots.reserve(strands.size());
+    for (const int strand : strands) roots.push_back(GetRootPoint(hair, strand));
+    return strands[std::max(FindNearestSettlingTies(roots, point), 0)];
 }
 
 Vector3f GetAverageRoot(const IHair& hair, Span<const int> strands) {
@@ -191,26 +214,45 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
 
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter,
                             bool measuresFromStarts) {
-    int closest = 0;
-    float closestDistance = FLT_MAX;
+    // Stems of the usual sizes keep each segment's measure for the look back below, which then only compares; a
+    // longer stem measures again, to the same values.
+    constexpr int MostKeptSegments = 64;
+    float keptDistances[MostKeptSegments], keptParameters[MostKeptSegments];
+    const bool keeps = frames.size() - 1 <= MostKeptSegments;
+    int closest = -1;
+    float closestDistance = FLT_MAX, closestParameter = 0;
     // However small the stem, no distance but none at all is near enough to end the search: a later segment could
     // be nearer still, and none is nearer than one that the point lies on.
     for (int segment = 0; segment + 1 < frames.size() && closestDistance > 0; ++segment) {
-        const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
-        const Vector3f offset = point - start;
-        const float t = Saturate(Dot(offset, along) / along.lengthSquared());
-        // Far from the origin, the nearest point placed on the segment rounds by a float step of its coordinates, and
-        // the squared distance to it by that step times the distance. Just past a bend that the point lies outside,
-        // the next segment's foot is nearer than the bend by only the square of its way along, so that rounding
-        // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
-        // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
-        const float distance =
-            measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
+        float t = 0;
+        const float distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
+        if (keeps) std::tie(keptDistances[segment], keptParameters[segment]) = std::pair(distance, t);
         if (!(distance < closestDistance)) continue;
-        closest = segment;
-        closestDistance = distance;
-        if (parameter) *parameter = t;
+        std::tie(closest, closestDistance, closestParameter) = std::tuple(segment, distance, t);
     }
+    if (closest < 0) return 0;
+    // Of segments that only rounding tells apart, as the two arms of a stem that turns back are from a point midway,
+    // the first, so that the point goes to the same place on the stem at any size. A segment nearest at its end, or
+    // of no length, hands the point on to the next, which is at least as near from that end on: it is no place of its
+    // own, and taking it would pull the point back along a straight stretch or over a repeated point to a bend. Only
+    // the distance's own share counts: far from the origin the coordinates' share of a small stem spans places that
+    // rounding does tell apart.
+    const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), bound = reach * reach;
+    const auto handsOn = [&](int segment, float t) {
+        return t == 1 || frames[segment].translation() == frames[segment + 1].translation();
+    };
+    for (int segment = 0; segment < closest; ++segment) {
+        float t = 0, distance = 0;
+        if (keeps)
+            std::tie(distance, t) = std::pair(keptDistances[segment], keptParameters[segment]);
+        else
+            distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
+        if (distance <= bound && !handsOn(segment, t)) {
+            std::tie(closest, closestParameter) = std::pair(segment, t);
+            break;
+        }
+    }
+    if (parameter) *parameter = closestParameter;
     return closest;
 }
 

@@ -73,7 +73,11 @@ private:
     std::vector<int> indices_;
 };
 
-/// The strand, among those given, whose root is nearest to the point; the first on a tie.
+/// The position of the point nearest to `point`: of those that only rounding could tell apart from the nearest, the
+/// first, so that the same points at another size or place give the same one. -1 when none is finite.
+int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point);
+
+/// The strand, among those given, whose root is nearest to the point; ties as `FindNearestSettlingTies` settles them.
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point);
 
 Vector3f GetAverageRoot(const IHair& hair, Span<const int> strands);
@@ -87,8 +91,9 @@ std::vector<int> GetInverseIndices(const IHair& hair, Span<const int> strands);
 /// The frames at a strand's points, in object space.
 std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolygonMeshSA* mesh);
 
-/// The segment of the line through the frames' origins that is nearest to a point, and how far along it that is.
-/// With one frame it is 0, and the parameter is not written. `measuresFromStarts` measures each distance from the
+/// The segment of the line through the frames' origins that is nearest to a point, and how far along it that is; of
+/// segments apart from each other that only rounding could tell apart, the first. With one frame it is 0, and the
+/// parameter is not written. `measuresFromStarts` measures each distance from the
 /// point's offset from the segment's start, which far from the origin tells near segments apart where a distance
 /// from the foot's coordinates does not.
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter = nullptr,

@@ -200,9 +200,8 @@ bool Clumper::ValidateStems(const HairBaseSA& hair, TargetHairContext& context, 
     ParallelForEach(0, associations.size(), [&](int strand) {
         const auto [first, end] = GetStemRange(associations[strand].clumpIndex);
         const Span<const Vector3f> own = Span(*stemPoints).subspan(first, end - first);
-        const auto closest = std::ranges::min_element(
-            own, {}, [&](const Vector3f& stem) { return DistanceSquared(stem, roots[strand]); });
-        associations[strand].stemIndex = own.empty() ? NoStem : static_cast<int>(closest - own.begin());
+        associations[strand].stemIndex =
+            own.empty() ? NoStem : std::max(FindNearestSettlingTies(own, roots[strand]), 0);
     });
     return true;
 }
