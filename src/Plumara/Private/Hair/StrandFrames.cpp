@@ -106,16 +106,30 @@ Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vec
     return Xform3f::LookAt(MeshSurfacePosition{face, barycentric}.Interpolate(corners.data()), normal, firstEdge);
 }
 
+namespace {
+
+/// The frames of `SegmentToStrandTransforms`, at each segment's end; false, unless `findsPast`, where a segment too
+/// short for a direction left them looking along Z. Such a segment looks along the next one that has a direction, as
+/// the vertex frames do, so that the frames go on past a repeated point as if it were not there.
+template <bool findsPast>
+bool BuildSegmentFrames(Span<const Vector3f> points, std::vector<Xform3f>& frames) {
+    frames.clear();
+    SegmentDirections<findsPast> directions(points.data(), points.size());
+    for (int i = 1; i < points.size(); ++i) {
+        const Vector3f direction = directions.Next();
+        const Vector3f up = frames.empty()
+                                ? GetUpDirectionFor(direction)
+                                : TurnWithStrand(frames.back().column(1), frames.back().column(2), direction);
+        frames.push_back(Xform3f::LookAt(points[i], direction, up));
+    }
+    return findsPast || !directions.HadShort();
+}
+
+}  // namespace
+
 void SegmentToStrandTransforms::Initialize(Span<const Vector3f> points) {
     points_ = points;
-    frames_.clear();
-    for (int i = 1; i < points.size(); ++i) {
-        const Vector3f direction = GetDirectionOrXAxis(points[i] - points[i - 1]);
-        const Vector3f up = frames_.empty()
-                                ? GetUpDirectionFor(direction)
-                                : TurnWithStrand(frames_.back().column(1), frames_.back().column(2), direction);
-        frames_.push_back(Xform3f::LookAt(points[i], direction, up));
-    }
+    if (!BuildSegmentFrames<false>(points, frames_)) BuildSegmentFrames<true>(points, frames_);
 }
 
 Xform3f SegmentToStrandTransforms::GetInterpolatedValue(float t) const {

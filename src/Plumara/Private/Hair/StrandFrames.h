@@ -100,7 +100,7 @@ Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vec
                                  Vector3f* tangent = nullptr, const void* normalContext = nullptr);
 
 /// A frame anywhere along a polyline, blended between those of its segments, which are carried along without
-/// twisting.
+/// twisting. A segment without length, as at a repeated point, looks along the next one that has a length.
 class SegmentToStrandTransforms {
 public:
     /// The points must outlive their use.
