@@ -1,8 +1,6 @@
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Plumara/Private/Hair/SegmentDirections.h"
