@@ -2,6 +2,7 @@
 
 #include "NativeTools/ParallelFor.h"
 #include "Platform/Arnold/Renderer/Messages.h"
+#include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <fmt/core.h>
@@ -115,19 +116,36 @@ Vector3f GetUpVector(const IHair& hair, int strand) {
                                                    rotation - std::numbers::pi_v<float> / 2);
 }
 
-/// The X axes of frames that are carried along the strand without twisting, for its points and the two repeated ones.
-/// The X axis is carried and the Y axis follows from it, as in the frames that the hair's operators carry, so that a
-/// ribbon turns as they do past a fold too: near a half turn the two axes are handed over otherwise than a rotation.
-void WriteOrientations(Span<const Vector3f> points, const Vector3f& up, AtVector* orientations) {
-    Vector3f direction, x;
-    for (int entry = 0; entry <= points.size(); ++entry) {
-        const int segment = std::clamp(entry - 1, 0, points.size() - 2);
-        const Vector3f next = GetDirectionOrXAxis(points[segment + 1] - points[segment]);
-        const Xform3f frame = entry > 0 ? Xform3f::LookAt({}, next, Cross(next, TurnWithStrand(x, direction, next)))
-                                        : Xform3f::LookAt({}, next, up);
+/// The twist of each point of a strand about its frame's Z axis, as the hair's frames take it: the per-vertex rotations
+/// of a hair that has them, else none.
+Span<const float> GetTwists(const IHair& hair, Span<const float> rotations, const StrandTopology& strand) {
+    if (rotations.size() < hair.GetVertexCount() || strand.vertexCount < 1) return {};
+    return rotations.subspan(strand.startingVertexIndex, strand.vertexCount);
+}
+
+AtVector GetXAxis(const Xform3f& frame) {
+    const Vector3f x = frame.column(0);
+    return {x.x(), x.y(), x.z()};
+}
+
+/// The X axes of frames that are carried along the strand, for its points and the two repeated ones, as the hair's
+/// own frames are: each looks along the direction that they take, past a repeated point too, and each after the
+/// first turns by its point's twist, which the frames carried from it keep. The X axis is carried and the Y axis
+/// follows from it, as in the hair's frames, so that a ribbon turns as they do past a fold too: near a half turn the
+/// two axes are handed over otherwise than a rotation.
+void WriteOrientations(Span<const Vector3f> points, const Vector3f& up, Span<const float> twists,
+                       std::vector<Vector3f>& directions, AtVector* orientations) {
+    directions.resize(points.size());
+    GetFrameDirections(points, directions);
+    Vector3f direction = directions[0];
+    Xform3f frame = Xform3f::LookAt({}, direction, up);
+    orientations[0] = GetXAxis(frame);
+    for (int point = 0; point < points.size(); ++point) {
+        const Vector3f next = directions[point];
+        frame = Xform3f::LookAt({}, next, Cross(next, TurnWithStrand(frame.column(0), direction, next)));
+        if (point > 0 && !twists.empty()) frame = GetTransformWithZRotation(frame, twists[point]);
         direction = next;
-        x = frame.column(0);
-        orientations[entry] = {x.x(), x.y(), x.z()};
+        orientations[point + 1] = GetXAxis(frame);
     }
     orientations[points.size() + 1] = orientations[points.size()];
 }
@@ -158,9 +176,11 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
     const std::span<AtVector> orientations = AiArrayMapKey<AtVector>(AiNodeGetArray(node, "orientations"));
     const Span<const float> widths = hair.ReadWidths();
     const bool hasWidths = widths.size() >= hair.GetVertexCount();
+    const Span<const float> rotations =
+        hair.GetStrandRotationsDataTypeImpl() == IHair::PerVertex ? hair.ReadStrandRotations() : Span<const float>();
 
     ParallelFor(0, layout.GetCurveCount(), [&](int first, int last) {
-        std::vector<Vector3f> points;
+        std::vector<Vector3f> points, directions;
         for (int i = first; i < last; ++i) {
             const auto& [strand, source, firstRadius] = layout.curves[i];
             points.resize(source.vertexCount);
@@ -174,7 +194,8 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
                 radii[firstRadius + point] =
                     (hasWidths ? widths[source.startingVertexIndex + point] : DefaultWidth) * scale;
             if (!orientations.empty())
-                WriteOrientations(points, GetUpVector(hair, strand), &orientations[layout.GetFirstPoint(i)]);
+                WriteOrientations(points, GetUpVector(hair, strand), GetTwists(hair, rotations, source), directions,
+                                  &orientations[layout.GetFirstPoint(i)]);
         }
     });
 }

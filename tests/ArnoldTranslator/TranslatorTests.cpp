@@ -12,6 +12,7 @@
 #include "Platform/Host/Plugins/Module.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Operators/Comb/StrandRotator.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
@@ -167,6 +168,61 @@ TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {
             EXPECT_THAT(Cross(axis(point), axis(7 + point)), IsNear(-along, 1e-5f)) << point;
         }
     }
+}
+
+TEST_F(CurvesExport, RibbonsTurnAsTheHairsOwnFramesPastRepeatedPointsAndTwists) {
+    // The ribbons that Mesh from Strands builds lie on the hair's own frames, which look past a repeated point and turn
+    // with the twist that Rotate Strands gives: the render's ribbon keeps, at every point, the place in the hair's
+    // frame that it has at the root, on a strand rooted on a mesh and on one of free points.
+    const TestMesh mesh = TestMesh::Plane();
+    const Geometry::MeshSurfacePosition root{1, {0.2f, 0.3f, 0.5f}};
+    std::vector<Vector3f> winding;
+    for (int i = 0; i < 9; ++i) {
+        const float t = 0.8f * static_cast<float>(i);
+        winding.push_back({0.3f * std::sin(t), 0.3f * (1 - std::cos(t)), 0.25f * static_cast<float>(i)});
+    }
+    const struct {
+        const char* name;
+        std::vector<int> repeated;
+        float twist;
+    } cases[] = {
+        {"plain", {}, 0},           {"a repeat", {4}, 0},
+        {"two repeats", {5, 5}, 0}, {"a repeated root and tip", {8, 0}, 0},
+        {"a twist", {}, 2.5f},      {"a twist and a repeat", {3}, -1.5f},
+    };
+    for (const auto& [name, repeated, twist] : cases)
+        for (const bool onMesh : {true, false}) {
+            SCOPED_TRACE(fmt::format("{}, {}", name, onMesh ? "on a mesh" : "free"));
+            std::vector<Vector3f> points = winding;
+            for (const int point : repeated) points.insert(points.begin() + point, points[point]);
+            const int count = static_cast<int>(points.size());
+            TestHair hair = onMesh ? TestHair::OnRoots(mesh, {&root, 1}, count) : TestHair::FromStrands({points});
+            if (onMesh) {
+                const Vector3f base = hair.GetStrandPoints(0, IHair::Object)[0];
+                for (Vector3f& point : points) point += base;
+                ASSERT_TRUE(hair.SetStrandPoints(0, 0, count, points.data(), IHair::Object));
+            }
+            if (twist != 0) {
+                Quorvel::Plumara::StrandRotator rotator;
+                rotator.SetParameterValue(Quorvel::Plumara::StrandRotator::Twist, twist);
+                rotator.Apply(hair, onMesh ? &mesh : nullptr);
+            }
+
+            exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+            exporter_.ExportMotionData(node_, hair, onMesh ? &mesh : nullptr, 0, 1);
+            const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+            ASSERT_EQ(orientations.size(), points.size() + 2);
+            hair.ValidateVertexToObjectTransformsSA(onMesh ? &mesh : nullptr);
+            std::vector<Geometry::Xform3f> frames;
+            hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
+            const auto inFrame = [&](int point) {
+                const Vector3f x(orientations[point + 1].x, orientations[point + 1].y, orientations[point + 1].z);
+                return Vector3f(Dot(x, frames[point].column(0)), Dot(x, frames[point].column(1)),
+                                Dot(x, frames[point].column(2)));
+            };
+            EXPECT_NEAR(inFrame(0).z(), 0, 1e-5f);
+            for (int point = 1; point < count; ++point) EXPECT_THAT(inFrame(point), IsNear(inFrame(0), 1e-5f)) << point;
+        }
 }
 
 TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {

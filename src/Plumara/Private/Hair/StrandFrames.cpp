@@ -1,10 +1,9 @@
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "Plumara/Private/Hair/SegmentDirections.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -12,70 +11,8 @@ namespace {
 constexpr Vector3f YAxis(0, 1, 0);
 constexpr Vector3f ZAxis(0, 0, 1);
 
-/// A segment no longer than this share of the strand's reach from its root so far has no direction: a share, so that
-/// a strand and its copy at another size get the same frames.
-constexpr float ShortestSegmentShare = 1e-6f;
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
-
-/// The directions along a strand, each towards the next point; the last point continues the last segment. A segment
-/// too short for a direction, as at a repeated point, takes that of the next segment that has one, or past the last
-/// such the direction before it: the strand is framed as it is without the point. With no direction at all it looks
-/// along Z. Short segments are rare, so `findsPast` unset only notes that there was one and gives Z.
-template <bool findsPast>
-class SegmentDirections {
-public:
-    SegmentDirections(const Vector3f* points, int count) : points_(points), count_(count) {}
-
-    /// For each point in turn, from the first.
-    [[gnu::always_inline]] Vector3f Next() {
-        if (count_ < 2) return ZAxis;
-        const int segment = std::min(index_++, count_ - 2);
-        const Vector3f& end = points_[segment + 1];
-        // A point at infinity would leave every later segment too short for a direction.
-        if (const float reach = DistanceSquared(end, points_[0]); reach < std::numeric_limits<float>::infinity())
-            reachSquared_ = std::max(reachSquared_, reach);
-        const Vector3f direction = end - points_[segment];
-        const float lengthSquared = direction.lengthSquared();
-        if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared_)) {
-            if constexpr (findsPast) return last_ = FindPast(segment);
-            hadShort_ = true;
-            return ZAxis;
-        }
-        // As `normalized` does, without measuring the length again.
-        const Vector3f unit =
-            std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
-        if constexpr (findsPast) last_ = unit;
-        return unit;
-    }
-
-    /// Whether a segment was too short for a direction, and given Z.
-    bool HadShort() const { return hadShort_; }
-
-private:
-    /// The direction of the first segment past a short one that has a direction, measured as `Next` does, or else
-    /// the direction given before.
-    Vector3f FindPast(int segment) const {
-        float reachSquared = reachSquared_;
-        for (int next = segment + 1; next < count_ - 1; ++next) {
-            const Vector3f& end = points_[next + 1];
-            if (const float reach = DistanceSquared(end, points_[0]); reach < std::numeric_limits<float>::infinity())
-                reachSquared = std::max(reachSquared, reach);
-            const Vector3f direction = end - points_[next];
-            const float lengthSquared = direction.lengthSquared();
-            if (!(lengthSquared > ShortestSegmentShare * ShortestSegmentShare * reachSquared)) continue;
-            return std::isfinite(lengthSquared) ? direction * (1 / std::sqrt(lengthSquared)) : direction.normalized();
-        }
-        return last_;
-    }
-
-    const Vector3f* points_;
-    int count_;
-    int index_ = 0;
-    float reachSquared_ = 0;
-    bool hadShort_ = false;
-    Vector3f last_ = ZAxis;
-};
 
 /// The frame carried past a turn that goes right back or nearly: right back, the X axis nearest to the previous one;
 /// from there on, by `GetReversedShare`, less and less of that and more of the axis that the least rotation gives,
@@ -120,12 +57,6 @@ Vector3f GetUpDirectionFor(const Vector3f& direction) {
     // Near Y a float |y| rounds by a sixteenth of the cone's tolerance, and a strand scaled otherwise would flip its
     // frames, but the small parts across keep their precision.
     return Geometry::LiesAlongAxis(direction, 1) ? ZAxis : YAxis;
-}
-
-Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
-    const Vector3f z = transform.column(2);
-    const Vector3f y = GetVectorRotatedAroundAnother(transform.column(1), z, angle);
-    return Xform3f::FromColumns(Cross(y, z), y, z, transform.translation());
 }
 
 namespace {
@@ -173,16 +104,30 @@ Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vec
     return Xform3f::LookAt(MeshSurfacePosition{face, barycentric}.Interpolate(corners.data()), normal, firstEdge);
 }
 
+namespace {
+
+/// The frames of `SegmentToStrandTransforms`, at each segment's end; false, unless `findsPast`, where a segment too
+/// short for a direction left them looking along Z. Such a segment looks along the next one that has a direction, as
+/// the vertex frames do, so that the frames go on past a repeated point as if it were not there.
+template <bool findsPast>
+bool BuildSegmentFrames(Span<const Vector3f> points, std::vector<Xform3f>& frames) {
+    frames.clear();
+    SegmentDirections<findsPast> directions(points.data(), points.size());
+    for (int i = 1; i < points.size(); ++i) {
+        const Vector3f direction = directions.Next();
+        const Vector3f up = frames.empty()
+                                ? GetUpDirectionFor(direction)
+                                : TurnWithStrand(frames.back().column(1), frames.back().column(2), direction);
+        frames.push_back(Xform3f::LookAt(points[i], direction, up));
+    }
+    return findsPast || !directions.HadShort();
+}
+
+}  // namespace
+
 void SegmentToStrandTransforms::Initialize(Span<const Vector3f> points) {
     points_ = points;
-    frames_.clear();
-    for (int i = 1; i < points.size(); ++i) {
-        const Vector3f direction = GetDirectionOrXAxis(points[i] - points[i - 1]);
-        const Vector3f up = frames_.empty()
-                                ? GetUpDirectionFor(direction)
-                                : TurnWithStrand(frames_.back().column(1), frames_.back().column(2), direction);
-        frames_.push_back(Xform3f::LookAt(points[i], direction, up));
-    }
+    if (!BuildSegmentFrames<false>(points, frames_)) BuildSegmentFrames<true>(points, frames_);
 }
 
 Xform3f SegmentToStrandTransforms::GetInterpolatedValue(float t) const {

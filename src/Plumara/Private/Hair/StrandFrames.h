@@ -81,7 +81,11 @@ inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, con
 Vector3f GetUpDirectionFor(const Vector3f& direction);
 
 /// The frame turned about its own Z axis, in radians.
-Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle);
+inline Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {
+    const Vector3f z = transform.column(2);
+    const Vector3f y = GetVectorRotatedAroundAnother(transform.column(1), z, angle);
+    return Xform3f::FromColumns(Cross(y, z), y, z, transform.translation());
+}
 
 /// A frame at each point, looking at the next one, or past a repeat of it at the next that is not one. The first is
 /// set up against `up`; the others are carried along without twisting, or with `useFixedUpAxis` set up against the Y
@@ -96,7 +100,7 @@ Xform3f GetFaceToObjectTransform(const IPolygonMeshSA& mesh, int face, const Vec
                                  Vector3f* tangent = nullptr, const void* normalContext = nullptr);
 
 /// A frame anywhere along a polyline, blended between those of its segments, which are carried along without
-/// twisting.
+/// twisting. A segment without length, as at a repeated point, looks along the next one that has a length.
 class SegmentToStrandTransforms {
 public:
     /// The points must outlive their use.

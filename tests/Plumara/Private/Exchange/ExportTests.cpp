@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 
 #include "Alembic/Schemas/CurvesReader.h"
 #include "NativeTools/StringTools.h"
@@ -152,6 +153,45 @@ TEST_F(AlembicExport, WritesGroomPropertiesNormalsAndVelocitiesAsTheLibraryDoes)
     EXPECT_EQ(WithoutArchiveMetadata(listing),
               ReplaceAll_(WithoutArchiveMetadata(AlembicFixtureListing("hair_export_groom")), "fixture writer",
                           exporter.GetApplicationText()));
+}
+
+// A repeated point has the normal of the point that it repeats, at the root, in the middle or at the tip, and the
+// strand's other points keep theirs; a strand of one point, repeated or not, has no direction, and its normals face
+// down.
+TEST_F(AlembicExport, GivesARepeatedPointTheNormalOfThePointThatItRepeats) {
+    const std::vector<Vector3f> bent{{0, 0, 0}, {0.5f, 1, 0.2f}, {1.5f, 1.2f, 0.1f}, {2, 0.5f, 0.3f}};
+    const std::vector<std::vector<int>> repeats{{0}, {2}, {3}, {0, 0, 3, 3}, {1, 1}};
+    StrandPoints strands{bent};
+    for (const std::vector<int>& repeated : repeats) {
+        std::vector<Vector3f> points = bent;
+        for (auto point = repeated.rbegin(); point != repeated.rend(); ++point)
+            points.insert(points.begin() + *point, bent[*point]);
+        strands.push_back(points);
+    }
+    strands.push_back({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
+    strands.push_back({{1, 2, 3}});
+    Supply([&](int, double) { return TestHair::FromStrands(strands); });
+    exporter.exportNormals = true;
+    ASSERT_TRUE(exporter.Export(Nodes({L"a"}), {0}));
+
+    const auto archive = Alembic::InputArchive::Open(path);
+    const Alembic::InputProperty* normals =
+        archive.top.GetChildren().at(0).GetProperties().GetMembers().at(0).FindArray("N",
+                                                                                     Alembic::DataTypeOf<Vector3f>);
+    ASSERT_NE(normals, nullptr);
+    const std::vector<Vector3f> written = normals->Read<Vector3f>();
+    const std::vector<Vector3f> plain(written.begin(), written.begin() + std::ssize(bent));
+    size_t first = bent.size();
+    for (const std::vector<int>& repeated : repeats) {
+        SCOPED_TRACE(testing::PrintToString(repeated));
+        std::vector<int> source(bent.size());
+        std::iota(source.begin(), source.end(), 0);
+        for (auto point = repeated.rbegin(); point != repeated.rend(); ++point)
+            source.insert(source.begin() + *point, *point);
+        for (size_t k = 0; k < source.size(); ++k) EXPECT_EQ(written.at(first + k), plain[source[k]]) << k;
+        first += source.size();
+    }
+    EXPECT_THAT(std::vector(written.begin() + first, written.end()), testing::Each(Vector3f(0, -1, 0)));
 }
 
 TEST_F(AlembicExport, TurnsPointsUpBeforeItTransformsThem) {

@@ -87,6 +87,37 @@ TEST_F(MeshFromHair, RibbonsFaceTheViewAndCanLieFlatAtTheRoot) {
     EXPECT_EQ(Generate(hair).GetPolygonCount(), 1) << "Conforming needs no mesh";
 }
 
+TEST_F(MeshFromHair, ARepeatedPointRingsTheStrandAsIfItWereNotThere) {
+    // Ribbons on the hair's frames and ribbons that face the view, with the strand's direction for normals: the rings
+    // at a repeated point, in the middle or at the tip, are those of the point that it repeats on the same strand
+    // without it, and so are its normals, which stop short of the last ring.
+    const std::vector<Vector3f> bent = {{0, 0, 0}, {0, 0, 1}, {0.6f, 0.2f, 1.7f}, {1.5f, 0.1f, 2}, {2.2f, -0.8f, 2.1f}};
+    const Vector3f eye(7, -3, 2);
+    generator.crossSectionSegmentCount_ = 2;
+    generator.setStrandTangentNormals_ = true;
+    for (const int repeated : {2, 4})
+        for (const bool facesView : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "repeating point " << repeated << (facesView ? ", facing" : ""));
+            std::vector<Vector3f> points = bent;
+            points.insert(points.begin() + repeated, points[repeated]);
+            const TestMesh plain = Generate(TestHair::FromStrands({bent}), nullptr, facesView ? &eye : nullptr);
+            const TestMesh ribbon = Generate(TestHair::FromStrands({points}), nullptr, facesView ? &eye : nullptr);
+            ASSERT_EQ(ribbon.GetVertexCount(), plain.GetVertexCount() + 3);
+            for (int ring = 0; ring < std::ssize(points); ++ring) {
+                const int plainRing = ring > repeated ? ring - 1 : ring;
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_THAT(ribbon.GetVertex(ring * 3 + k), IsNear(plain.GetVertex(plainRing * 3 + k), 1e-6))
+                        << ring;
+                    if (plainRing + 1 == std::ssize(bent)) continue;
+                    Vector3f normal, plainNormal;
+                    ribbon.GetVertexNormals(ring * 3 + k, 1, &normal);
+                    plain.GetVertexNormals(plainRing * 3 + k, 1, &plainNormal);
+                    EXPECT_THAT(normal, IsNear(plainNormal, 1e-6)) << ring;
+                }
+            }
+        }
+}
+
 TEST_F(MeshFromHair, EveryMappingGivesFacesTheirOwnStrandsCoordinatesAmongHiddenOnes) {
     TestHair hair = TestHair::Uniform(3, 2).WithWidths({1, 1, 1, 1, 2, 1});
     hair.AddTextureChannel(IHair::PerStrand, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
@@ -161,7 +192,7 @@ TEST_F(MeshFromHair, GivesTheSameBitsOnAnyNumberOfThreads) {
     // The digests of the output meshes, which any change to the arithmetic of the generator changes.
     const Case cases[] = {
         {Generator::Ribbon, false, false, 0xeb09e745c81fa887ull},
-        {Generator::Ribbon, true, false, 0x42c2832f50b2bac9ull},
+        {Generator::Ribbon, true, false, 0x924d4125bc6efa82ull},
         {Generator::Ribbon, false, true, 0xc2eb6c1eb0cd89feull},
         {Generator::Cylindrical, false, false, 0xfa13a97db8c51523ull},
     };

@@ -338,6 +338,33 @@ TEST(StrandFramesTest, SegmentFramesTurnWithTheStrand) {
     EXPECT_THAT(frames.GetInterpolatedValue(1).column(0), IsNear(X));
 }
 
+// A segment without length looks along the strand's next segment that has one, or its last at the tip, and so the
+// frames at the points of a strand with a repeated point are those of the strand without it, but at the copy itself,
+// where the blend of two segments gives way to the one past it.
+TEST(StrandFramesTest, SegmentFramesGoOnPastARepeatedPoint) {
+    const std::vector<Vector3f> strand{
+        {0, 0, 0}, {0.3f, 0.4f, 0.9f}, {0.9f, 0.2f, 1.6f}, {1.1f, -0.5f, 2.0f}, {0.6f, -1.0f, 2.7f}};
+    const auto pointFrames = [](const std::vector<Vector3f>& points) {
+        SegmentToStrandTransforms frames;
+        frames.Initialize(points);
+        std::vector<Xform3f> result;
+        for (size_t i = 0; i < points.size(); ++i)
+            result.push_back(
+                frames.GetInterpolatedValue(static_cast<float>(i) / static_cast<float>(points.size() - 1)));
+        return result;
+    };
+    const std::vector<Xform3f> alone = pointFrames(strand);
+    for (const int repeated : {0, 2, 4}) {
+        std::vector<Vector3f> points = strand;
+        points.insert(points.begin() + repeated, points[repeated]);
+        const std::vector<Xform3f> frames = pointFrames(points);
+        for (int k = 0; k < std::ssize(points); ++k)
+            if (k != repeated + 1)
+                EXPECT_THAT(frames[k], IsNear(alone[k > repeated ? k - 1 : k], 1e-5f))
+                    << "repeating point " << repeated << ", point " << k;
+    }
+}
+
 TEST(StrandFramesTest, AFaceFrameLeansTowardsTheFirstEdge) {
     const TestMesh mesh({{0, 0, 0}, {0, 3, 0}, {-3, 0, 0}}, {{0, 1, 2}});
     Vector3f tangent;

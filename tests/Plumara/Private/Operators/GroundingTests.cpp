@@ -131,6 +131,37 @@ TEST_F(GroundingTest, StrandsFollowAMovingMeshByEachSwitch) {
     }
 }
 
+// A repeated root, or a repeated tip that is grounded as the root, is recorded and turned along the strand's first
+// segment that has a length, as the strand's frames take it: the strand follows its mesh as it does without the copy.
+TEST_F(GroundingTest, ARepeatedRootTurnsWithTheMeshAsIfItWereNotThere) {
+    const std::vector<Vector3f> leaning{{0.25f, 0.5f, 0}, {0.25f, 1, 0.5f}, {0.75f, 1.5f, 1}};
+    const std::vector<Vector3f> hanging{{0.75f, 1.5f, 1}, {0.25f, 1, 0.5f}, {0.25f, 0.5f, 0}};
+    const Xform3f motion = MakeRigid({1, 1, 0}, 1.1f, {3, -2, 5});
+    const struct {
+        const char* name;
+        std::vector<Vector3f> strand;
+        int repeated;
+        bool byCloserEnd;
+    } cases[] = {
+        {"a repeated root", leaning, 0, false},
+        {"a root repeated twice", leaning, -2, false},
+        {"a repeated tip grounded as the root", hanging, 2, true},
+    };
+    for (const auto& [name, strand, repeated, byCloserEnd] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<Vector3f> points = strand;
+        for (int copy = 0; copy < (repeated < 0 ? -repeated : 1); ++copy)
+            points.insert(points.begin() + std::max(repeated, 0), points[std::max(repeated, 0)]);
+        mesh = TestMesh::Plane(4, 4, 2, 2);
+        TestHair hair = TestHair::FromStrands({points});
+        Ground(hair, byCloserEnd);
+        mesh.Transform(motion);
+        std::vector<Vector3f> expected = Transformed(motion, points);
+        if (byCloserEnd) std::ranges::reverse(expected);
+        EXPECT_THAT(Apply(hair)[0], Pointwise(PointsNear(1e-4), expected));
+    }
+}
+
 // The hair follows its mesh: scaled by their matrix together, the strands keep their shapes and lengths in the hair's
 // space, and only the rotation of the hair's matrix turns them.
 TEST_F(GroundingTest, AHairObjectScaledWithItsMeshKeepsItsStrandsLengths) {

@@ -24,11 +24,28 @@ Vector3f UnitOrXAxis(const Vector3f& vector) {
     return length > 0 && std::isfinite(length) ? vector / length : Vector3f(1, 0, 0);
 }
 
-/// Across the strand and the Z axis. The root looks back from the second point, so its normal is reversed.
+/// The first point past the root that lies apart from it, or the last point when none does.
+int FindPastRepeatedRoot(Span<const Vector3f> points) {
+    int next = std::min(1, points.size() - 1);
+    while (next + 1 < points.size() && Dot(points[0] - points[next], points[0] - points[next]) == 0) ++next;
+    return next;
+}
+
+/// Across the strand and the Z axis. The root looks back from the second point, so its normal is reversed. A point
+/// that repeats the one before it has that one's normal, as if it were not there, and a repeated root looks back from
+/// the first point past its copies.
 void ComputeStrandNormals(Span<const Vector3f> points, Span<Vector3f> normals) {
     for (int i = 0; i < points.size(); ++i) {
         const int neighbour = i > 0 ? i - 1 : std::min(1, points.size() - 1);
-        const Vector3f direction = UnitOrXAxis(points[i] - points[neighbour]);
+        Vector3f along = points[i] - points[neighbour];
+        if (Dot(along, along) == 0) {
+            if (i > 0) {
+                normals[i] = normals[i - 1];
+                continue;
+            }
+            along = points[0] - points[FindPastRepeatedRoot(points)];
+        }
+        const Vector3f direction = UnitOrXAxis(along);
         normals[i] = UnitOrXAxis({direction.y(), -direction.x(), 0});
     }
 }

@@ -3,6 +3,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/OperatorType.h"
@@ -13,17 +14,15 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr int QuadCornerCount = 4;
-/// A shorter segment has no direction to trust, and its frame looks along Z.
-constexpr float ShortestSegment = 1e-5f;
 
-/// Frames along the strand whose Y axis, which a ribbon spans, lies across the line of sight.
-void ComputeFacingFrames(Span<const Vector3f> points, const Vector3f& viewPoint, Span<Xform3f> frames) {
+/// Frames along the strand whose Y axis, which a ribbon spans, lies across the line of sight. They look along the
+/// strand as the hair's own frames do, past a repeated point too.
+void ComputeFacingFrames(Span<const Vector3f> points, const Vector3f& viewPoint, Span<Vector3f> tangents,
+                         Span<Xform3f> frames) {
+    GetFrameDirections(points, tangents);
     for (int i = 0; i < points.size(); ++i) {
-        const int end = std::min(i + 1, points.size() - 1);
-        const Vector3f segment = end > 0 ? points[end] - points[end - 1] : Vector3f();
-        const Vector3f tangent = segment.length() > ShortestSegment ? GetDirectionOrXAxis(segment) : Vector3f(0, 0, 1);
-        const Xform3f frame = Xform3f::LookAt(points[i], tangent, GetDirectionOrXAxis(points[i] - viewPoint));
-        frames[i] = Xform3f::FromColumns(frame.column(1), -frame.column(0), tangent, points[i]);
+        const Xform3f frame = Xform3f::LookAt(points[i], tangents[i], GetDirectionOrXAxis(points[i] - viewPoint));
+        frames[i] = Xform3f::FromColumns(frame.column(1), -frame.column(0), tangents[i], points[i]);
     }
 }
 
@@ -62,7 +61,10 @@ private:
         frames_.resize(strand.pointCount);
         hair_.GetStrandPoints(strand.index, 0, strand.pointCount, points_.data(),
                               viewPoint_ ? IHair::Object : IHair::Strand);
-        if (viewPoint_) return ComputeFacingFrames(points_, *viewPoint_, frames_);
+        if (viewPoint_) {
+            tangents_.resize(strand.pointCount);
+            return ComputeFacingFrames(points_, *viewPoint_, tangents_, frames_);
+        }
 
         hair_.ComputeVertexFrames(strand.index, points_, frames_, mesh_);
         if (strandToObject_.empty()) return;
@@ -84,7 +86,7 @@ private:
     Span<const Xform3f> strandToObject_;
     Span<const MeshSurfacePosition> conformingRoots_;
     int triangleCount_ = 0;
-    std::vector<Vector3f> points_;
+    std::vector<Vector3f> points_, tangents_;
     std::vector<Xform3f> frames_;
 };
 
@@ -192,14 +194,16 @@ void MeshFromHairGenerator::CalculateFaces(IPolygonMeshSA& result, const StrandM
 
 void MeshFromHairGenerator::WriteTangentNormals(IPolygonMeshSA& result, const StrandMeshLayout& layout) const {
     const int ringSize = GetCrossSectionVertexCount();
-    std::vector<Vector3f> points;
+    std::vector<Vector3f> points, tangents;
     for (const StrandMeshLayout::Strand& strand : layout.GetStrands()) {
         points.resize(strand.pointCount);
+        tangents.resize(strand.pointCount);
         hair_->GetStrandPoints(strand.index, 0, strand.pointCount, points.data(), IHair::Object);
+        // As the strand's frames look, past a repeated point too.
+        GetFrameDirections(points, tangents);
         for (int point = 0; point + 1 < strand.pointCount; ++point) {
-            const Vector3f tangent = (points[point + 1] - points[point]).normalized();
             for (int k = 0; k < ringSize; ++k)
-                result.SetVertexNormal((strand.firstPoint + point) * ringSize + k, tangent);
+                result.SetVertexNormal((strand.firstPoint + point) * ringSize + k, tangents[point]);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/OperatorType.h"
@@ -55,6 +56,12 @@ Xform3f GetTurnOf(const Xform3f& transform) {
             turn.setColumn(axis, transform.column(axis) * (1 / length));
     }
     return turn;
+}
+
+/// The unit direction in which a strand leaves its root, as its frames take it: along its first segment, or past a
+/// repeated root along the first that has a length. The first segment has no direction only when it has no length.
+Vector3f GetFirstDirection(Span<const Vector3f> points) {
+    return SegmentDirections<true>(points.data(), points.size()).Next();
 }
 
 /// The nearest point of the mesh to a point in world space. A point that finds none lies on triangle 0.
@@ -149,15 +156,25 @@ private:
         const Vector3f root = flipped ? last : first;
         const Vector3f second = pointCount < 2 ? root : points_(strand, flipped ? pointCount - 2 : 1);
 
+        Vector3f along = second - root;
+        if (along == Vector3f() && pointCount > 2) along = FindPastRepeatedRoot(strand, pointCount, flipped);
+
         const MeshSurfacePosition& position = nearest.position;
         Vector3f edge;
         const Xform3f objectToFace = Inverse(GetFaceToObjectTransform(
             mesh_, position.faceIndex, position.barycentricCoordinate, &edge, normalContext_.get()));
-        directions_[2 * strand] = GetDirectionOrXAxis(TransformVector(objectToFace, second - root));
+        directions_[2 * strand] = GetDirectionOrXAxis(TransformVector(objectToFace, along));
         directions_[2 * strand + 1] = edge;
         faces_[strand] = position.faceIndex;
         barycentrics_[strand] = position.barycentricCoordinate;
         offsets_[strand] = objectToFace * (hairToMesh_ * root);
+    }
+
+    /// The direction of `GetFirstDirection` from the root that the strand is grounded by. Rare, and so it may allocate.
+    [[gnu::noinline]] Vector3f FindPastRepeatedRoot(int strand, int pointCount, bool flipped) const {
+        std::vector<Vector3f> points(pointCount);
+        for (int k = 0; k < pointCount; ++k) points[k] = points_(strand, flipped ? pointCount - 1 - k : k);
+        return GetFirstDirection(points);
     }
 
     void Keep(int strand, int entry) {
@@ -328,12 +345,12 @@ private:
     }
 
     /// The transform in object space that takes the strand's first segment, about its root, to its recorded direction
-    /// from the surface point.
+    /// from the surface point; past a repeated root, the first segment that has a length, as when it was recorded.
     Xform3f GetTurn(int grounded, const MeshSurfacePosition& root, Span<const Vector3f> points) const {
         Vector3f edge;
         const Xform3f faceToObject =
             GetFaceToObjectTransform(mesh_, root.faceIndex, root.barycentricCoordinate, &edge, normalContext_.get());
-        const Vector3f backwards = GetDirectionOrXAxis(points[0] - points[1]);
+        const Vector3f backwards = -GetFirstDirection(points);
         const Xform3f strandStart = Xform3f::LookAt(points[0], backwards, directions_[2 * grounded + 1]);
         const Xform3f onFace = Xform3f::LookAt({}, GetDirectionOrXAxis(-directions_[2 * grounded]),
                                                TransformVector(Inverse(faceToObject), edge));
