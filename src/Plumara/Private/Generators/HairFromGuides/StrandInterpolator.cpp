@@ -106,7 +106,7 @@ Vector3f GetTurnBackAxis(const Vector3f& from) {
 /// nothing at two points, for a guide that leans along the up direction either way and lies halfway through the
 /// hand-over, 1.9 degrees short of a half turn, and there turns by the half turn about the up direction or the least
 /// rotation by rounding.
-Vector3f GetHandOverAxis(const Vector3f& from, const Vector3f& to, float sumSquared) {
+[[gnu::noinline]] Vector3f GetHandOverAxis(const Vector3f& from, const Vector3f& to, float sumSquared) {
     const Vector3f up = GetTurnBackAxis(from);
     if (!(sumSquared > ReversedSumSquared)) return up;
     return BlendHalfTurnAxes(GetDirectionOrXAxis(Cross(from, to)), up, from,
@@ -121,6 +121,16 @@ Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to
     return TurnBackAbout(GetHandOverAxis(from, to, sumSquared), step, from, to);
 }
 
+/// The frame's axes turned as `TurnStep` turns a step whose segment runs nearly against its strand's, from its Z axis
+/// to unit `axis`, their sum being this long squared. Kept out of line, as few frames take it.
+[[gnu::noinline]] Xform3f TurnNearlyBackTowards(Xform3f frame, const Vector3f& axis, float sumSquared) {
+    const Vector3f from = frame.column(2);
+    const Vector3f about = GetHandOverAxis(from, axis, sumSquared);
+    for (int column = 0; column < 3; ++column)
+        frame.setColumn(column, TurnBackAbout(about, frame.column(column), from, axis));
+    return frame;
+}
+
 /// The frame turned about its origin until its Z axis is unit `axis`: the shortest way, unless the two run nearly
 /// against each other. There the axis of the least rotation is told by the small parts of the two across each other,
 /// which rounding decides for a normal measured on a mesh, and a guide from the far side of a thin part would bend its
@@ -128,14 +138,10 @@ Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to
 /// its strand, within 0.8 degrees of right against it by half a turn about the up direction across the frame's Z axis
 /// and on to `axis`, and from there to 2.6 degrees short of it going over to the least rotation. Each is a turn, so the
 /// guide keeps its shape, and lies as its strand's neighbours have it but for the twist of the hand-over about `axis`.
-Xform3f TurnTowards(Xform3f frame, const Vector3f& axis) {
-    const Vector3f from = frame.column(2);
-    const float sumSquared = (from + axis).lengthSquared();
+Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
+    const float sumSquared = (frame.column(2) + axis).lengthSquared();
     if (!(sumSquared < GuideTurnedSumSquared)) return TurnByLeastRotationTowards(frame, axis);
-    const Vector3f about = GetHandOverAxis(from, axis, sumSquared);
-    for (int column = 0; column < 3; ++column)
-        frame.setColumn(column, TurnBackAbout(about, frame.column(column), from, axis));
-    return frame;
+    return TurnNearlyBackTowards(frame, axis, sumSquared);
 }
 
 }  // namespace
