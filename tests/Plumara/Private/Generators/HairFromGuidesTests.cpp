@@ -826,8 +826,9 @@ TEST(HairFromGuides, SegmentGuidesRunningAgainstTheStrandGoOnAlongIt) {
 // A guide that runs nearly against its strand hands its steps over evenly, between 2.6 and 0.8 degrees short of a half
 // turn, from the least rotation onto the strand's segment to the half turn that it takes running right against it. The
 // two turn a step apart by a twist about the strand, up to a half turn by the way the guide leans. At either end of the
-// hand-over, a guide tilted a float step farther, or the same guides at another size, bend the strand alike; and across
-// it a guide tilted a little farther moves the strand a little, whichever way the guide leans.
+// hand-over, a guide tilted a float step farther, or the same guides at another size, bend the strand alike; across it
+// a guide tilted a little farther moves the strand a little, whichever way the guide leans, but for the point where the
+// two turns are a half turn apart; and the step keeps its length throughout.
 TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize) {
     // A guide up, tilted by `tilt` radians towards `lean` round Z, that bends across X after its first segment, and a
     // heavier one straight down: the strand runs down, its first segment all but against the first guide's.
@@ -878,17 +879,42 @@ TEST(HairFromGuides, SegmentGuidesNearlyAgainstTheStrandHandOverEvenlyAtAnySize)
             EXPECT_LT(nudged, 1e-4f * size) << "lean " << degrees << ", edge " << edge;
             EXPECT_LT(scaled, 1e-4f * size) << "lean " << degrees << ", edge " << edge;
         }
+        // Neighbouring tilts give neighbouring strands, but where a guide that leans along the up direction, Y, passes
+        // halfway through the hand-over: there the two turns are a half turn apart, and the strand turns over from the
+        // one to the other within a step of the sweep.
+        const bool alongUp = std::abs(std::sin(lean)) > std::cos(3 * Geometry::Pi / 180);
+        float halfway = 0, past = 0.1f;
+        while (std::nextafter(halfway, past) < past) {
+            const float middle = std::midpoint(halfway, past);
+            (sumSquared(middle) > std::midpoint(ReversedSumSquared, GuideTurnedSumSquared) ? past : halfway) = middle;
+        }
         float worst = 0;
         for (float tilt = 0.001f; tilt < 0.02f; tilt += 5e-5f)
-            worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), grow(tilt, lean, 1)));
+            if (!alongUp || std::abs(tilt + 2.5e-5f - halfway) > 5e-5f)
+                worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), grow(tilt, lean, 1)));
         EXPECT_LT(worst, 0.05f) << "lean " << degrees;
+
+        // Both turns keep the first guide's step whole, and so does the hand-over between them: the strand's second
+        // step is that step turned onto the strand, 0.4 of it, and the second guide's, 0.6 along the strand.
+        float shortest = 1, longest = 1;
+        for (float tilt = 0; tilt < 0.06f; tilt += 2.5e-4f) {
+            const std::vector<Vector3f> points = grow(tilt, lean, 1);
+            const Vector3f up = tilted(tilt, lean), step = 0.3f * up + Vector3f(0.9f, 0, 0);
+            const float along = Dot(step, up), across = std::sqrt(step.lengthSquared() - along * along);
+            const float length = Distance(points[2], points[1]) / std::hypot(0.4f * along + 0.6f, 0.4f * across);
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+        }
+        EXPECT_GT(shortest, 1 - 1e-5f) << "lean " << degrees;
+        EXPECT_LT(longest, 1 + 1e-5f) << "lean " << degrees;
     }
 }
 
 // A guide that runs near Y, and nearly or right against its strand, turns its step back about Z within the cone in
 // which frames are set up against Z, and about Y outside it; the two go over evenly. At the cone's edge a segment that
-// leans a float step farther, or the same guides at another size and place, bend the strand alike; and across the
-// hand-over neighbouring leans give neighbouring strands.
+// leans a float step farther, or the same guides at another size and place, bend the strand alike; across the
+// hand-over neighbouring leans give neighbouring strands, but for the point where the two are a half turn apart; and
+// the step keeps its length throughout.
 TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize) {
     // A guide up Y, tilted by `tilt` radians towards `lean` round Y, that bends across its lean after its first
     // segment, and a heavier one down, tilted by `against` towards Z: the strand runs down, a little off the first
@@ -940,11 +966,29 @@ TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize)
             EXPECT_LT(nudged, 1e-4f * size) << "against " << against << ", lean " << degrees;
             EXPECT_LT(scaled, 1e-4f * size) << "against " << against << ", lean " << degrees;
 
+            // Neighbouring leans give neighbouring strands, but where a guide that leans along X passes halfway
+            // through the hand-over, its part across Y squared 1.1e-5 of it: the half turns about Z and about Y are
+            // a half turn apart there, and the strand turns over from the one to the other within a step.
+            const bool alongX = std::abs(std::cos(lean)) > std::cos(3 * Geometry::Pi / 180);
+            const float halfway = std::asin(std::sqrt(1.1e-5f));
             float worst = 0;
             for (float tilt = 0; tilt < 0.01f; tilt += 1e-5f)
-                worst = std::max(
-                    worst, GetLargestDistance(grow(tilt + 1e-5f, lean, against, 1), grow(tilt, lean, against, 1)));
+                if (!alongX || std::abs(tilt + 5e-6f - halfway) > 1e-5f)
+                    worst = std::max(
+                        worst, GetLargestDistance(grow(tilt + 1e-5f, lean, against, 1), grow(tilt, lean, against, 1)));
             EXPECT_LT(worst, 0.05f) << "against " << against << ", lean " << degrees;
+
+            // Whichever way it turns back, the first guide's step keeps its length: 0.3 along its first segment and
+            // 0.9 across, 0.4 of it, and 0.6 of the second guide's along the strand.
+            float shortest = 1, longest = 1;
+            for (float tilt = 0; tilt < 0.01f; tilt += 1e-4f) {
+                const std::vector<Vector3f> points = grow(tilt, lean, against, 1);
+                const float length = Distance(points[2], points[1]) / std::hypot(0.4f * 0.3f + 0.6f, 0.4f * 0.9f);
+                shortest = std::min(shortest, length);
+                longest = std::max(longest, length);
+            }
+            EXPECT_GT(shortest, 1 - 1e-5f) << "against " << against << ", lean " << degrees;
+            EXPECT_LT(longest, 1 + 1e-5f) << "against " << against << ", lean " << degrees;
         }
 }
 
@@ -953,14 +997,17 @@ TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize)
 // least rotation by 2.6 degrees short of it. Its root lies some sizes from the origin, and its normal is measured
 // there, as a mesh's would be, so that rounding leans it a little otherwise at each size: the guide bends the strand
 // alike at any size whichever way the strand leans, a strand tilted a float step farther at either end of the
-// hand-over is bent alike, and across it neighbouring tilts give neighbouring strands.
+// hand-over is bent alike, across it neighbouring tilts give neighbouring strands but near the point where the two
+// turns are a half turn apart, and the strand keeps the guide's shape throughout.
 TEST(HairFromGuides, PolarGuidesNearlyAgainstTheStrandTurnAlikeAtAnySize) {
     // A guide bending 3.2 across its normal on a frame turned about a slanting axis, or on one that faces up Y, as on
     // the top of a slab, where the up direction across the guide is Z.
     const Geometry::Matrix3f slanting = Geometry::GetRotationAroundAxis(Vector3f(3, 1, 4).normalized(), 0.7f);
     const Geometry::Matrix3f facingY =
         Geometry::Matrix3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0));
-    for (const Geometry::Matrix3f& turn : {slanting, facingY}) {
+    // And one that faces a fifth of a degree off Y, where the up direction goes over from Z to Y.
+    const Geometry::Matrix3f nearlyY = Geometry::GetRotationAroundAxis(Vector3f(0.8f, 0, 0.6f), 0.0033f) * facingY;
+    for (const Geometry::Matrix3f& turn : {slanting, facingY, nearlyY}) {
         const std::vector<Vector3f> shape = {
             {0, 0, 0}, {0, 0, 1}, {0.8f, 0.3f, 1.6f}, {2, 0.9f, 1.9f}, {3.2f, 1.4f, 2}};
         // The strand's normal, tilted by `tilt` radians off the guide's opposite towards `lean` round the guide's
@@ -997,13 +1044,16 @@ TEST(HairFromGuides, PolarGuidesNearlyAgainstTheStrandTurnAlikeAtAnySize) {
             }
             // The tilts just short of either end of the hand-over and just past it, by halving.
             const auto sumSquared = [&](float tilt) { return (normal(tilt, lean) + turn.column(2)).lengthSquared(); };
-            for (const float edge : {ReversedSumSquared, GuideTurnedSumSquared}) {
+            const auto tiltAt = [&](float edge) {
                 float shorter = 0, longer = 0.1f;
                 while (std::nextafter(shorter, longer) < longer) {
                     const float middle = std::midpoint(shorter, longer);
                     (sumSquared(middle) > edge ? longer : shorter) = middle;
                 }
-                float tilt = shorter;
+                return shorter;
+            };
+            for (const float edge : {ReversedSumSquared, GuideTurnedSumSquared}) {
+                float tilt = tiltAt(edge);
                 for (int step = 0; step < 8; ++step) tilt = std::nextafter(tilt, 0.0f);
                 const std::vector<Vector3f> first = grow(tilt, lean, 1);
                 float nudged = 0;
@@ -1012,10 +1062,27 @@ TEST(HairFromGuides, PolarGuidesNearlyAgainstTheStrandTurnAlikeAtAnySize) {
                 EXPECT_LT(nudged, 1e-4f * size)
                     << "facing " << turn.column(2) << ", lean " << degrees << ", edge " << edge;
             }
-            float worst = 0;
-            for (float tilt = 0; tilt < 0.06f; tilt += 5e-5f)
-                worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), grow(tilt, lean, 1)));
+            // Neighbouring tilts give neighbouring strands, but near the point halfway through the hand-over where a
+            // strand that leans along the up direction, either way, meets two turns a half turn apart: a strand that
+            // leans within 3 degrees of it turns over from the one to the other within 0.06 degrees of tilt of that
+            // point. Wherever the strand lies, it is the guide's shape turned: no part of it shortens or lengthens.
+            const Vector3f up = GetUpDirectionFor(turn.column(2));
+            const Vector3f across = GetDirectionOrXAxis(up - Dot(up, turn.column(2)) * turn.column(2));
+            const Vector3f leaning = -(std::cos(lean) * turn.column(0) + std::sin(lean) * turn.column(1));
+            const bool alongUp = std::abs(Dot(leaning, across)) > std::cos(3 * Geometry::Pi / 180);
+            const float halfway = tiltAt(std::midpoint(ReversedSumSquared, GuideTurnedSumSquared));
+            float worst = 0, warped = 0;
+            for (float tilt = 0; tilt < 0.06f; tilt += 5e-5f) {
+                const std::vector<Vector3f> whole = grow(tilt, lean, 1);
+                if (!alongUp || std::abs(tilt - halfway) > 1e-3f)
+                    worst = std::max(worst, GetLargestDistance(grow(tilt + 5e-5f, lean, 1), whole));
+                for (std::size_t first = 0; first < shape.size(); ++first)
+                    for (std::size_t second = first + 1; second < shape.size(); ++second)
+                        warped = std::max(warped, std::abs(Distance(whole[first], whole[second]) -
+                                                           Distance(shape[first], shape[second])));
+            }
             EXPECT_LT(worst, 0.05f * size) << "facing " << turn.column(2) << ", lean " << degrees;
+            EXPECT_LT(warped, 1e-5f * size) << "facing " << turn.column(2) << ", lean " << degrees;
         }
     }
 }

@@ -46,10 +46,26 @@ void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Spa
     }
 }
 
-/// The step turned by half a turn about `up` as seen across unit `from`, and on by the least rotation to `to`.
-Vector3f TurnStepBackAbout(const Vector3f& up, const Vector3f& step, const Vector3f& from, const Vector3f& to) {
-    const Vector3f axis = GetDirectionOrXAxis(up - Dot(up, from) * from);
-    return TurnWithStrand((2 * Dot(axis, step)) * axis - step, -from, to);
+/// The vector turned by half a turn about unit `axis`, which lies square to unit `from`, and on by the least rotation
+/// from the opposite of `from` to `to`: a turn that takes `from` to `to`, told by the axis even where the two run
+/// right against each other.
+Vector3f TurnBackAbout(const Vector3f& axis, const Vector3f& vector, const Vector3f& from, const Vector3f& to) {
+    return TurnWithStrand((2 * Dot(axis, vector)) * axis - vector, -from, to);
+}
+
+/// The unit axis square to unit `from` for a half turn that lies `share` of the way from the half turn about unit
+/// `first` to that about unit `second`, both square to `from`. Two half turns about axes an angle apart differ by a
+/// twist about `from` of twice that angle, and the even blend of them shortens what they turn across `from` but for
+/// that twist, which the blend's turn keeps: it is the half turn about the axis that lies half the blend's twist from
+/// `first`. Neither axis's sign matters, for a half turn has none. The blend passes through nothing only halfway
+/// between axes square to each other, where `first` is kept.
+Vector3f BlendHalfTurnAxes(const Vector3f& first, const Vector3f& second, const Vector3f& from, float share) {
+    const Vector3f side = Cross(from, first);
+    const float cosine = Dot(second, first), sine = Dot(second, side);
+    const float x = (1 - share) + share * (cosine * cosine - sine * sine), y = share * (2 * cosine * sine);
+    if (!(x * x + y * y > 0)) return first;
+    const float half = 0.5f * std::atan2(y, x);
+    return std::cos(half) * first + std::sin(half) * side;
 }
 
 /// A segment whose part across Y, squared, is below this share of its length squared lies along Y, and its frame
@@ -58,67 +74,74 @@ constexpr float AlongYAcrossShare = 2e-6f;
 /// From this share on, ten times as much, a segment's step turns back about Y alone.
 constexpr float OffYAcrossShare = 2e-5f;
 
-/// The step turned back, as `TurnStep` turns it right against the strand. The up direction as seen across a segment
-/// near Y goes over from Z to Y evenly, from the cone in which `GetUpDirectionFor` gives Z, 0.08 degrees round Y, out
-/// to 0.26 degrees: the two turn the step a twist of up to a half turn apart, and a segment at the cone's edge would
-/// otherwise take the one or the other by rounding. Where they are near a half turn apart the part of the step across
-/// the strand shortens, as in `TurnStep`.
-Vector3f TurnStepBack(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+/// The axis of the half turn that turns a step back across unit `from`, as `TurnStep` turns it right against the
+/// strand: the up direction as seen across `from`, which goes over from Z to Y evenly, by `BlendHalfTurnAxes`, from
+/// the cone in which `GetUpDirectionFor` gives Z, 0.08 degrees round Y, out to 0.26 degrees. The half turns about the
+/// two are up to a half turn apart, and a segment at the cone's edge would otherwise take the one or the other by
+/// rounding.
+Vector3f GetTurnBackAxis(const Vector3f& from) {
     constexpr Vector3f YAxis(0, 1, 0), ZAxis(0, 0, 1);
     const float across = from.x() * from.x() + from.z() * from.z();
     const float share = std::clamp(
         (across / (across + from.y() * from.y()) - AlongYAcrossShare) / (OffYAcrossShare - AlongYAcrossShare), 0.0f,
         1.0f);
-    if (share >= 1) return TurnStepBackAbout(YAxis, step, from, to);
-    const Vector3f aboutZ = TurnStepBackAbout(ZAxis, step, from, to);
+    const Vector3f aboutY = GetDirectionOrXAxis(YAxis - from.y() * from);
+    if (share >= 1) return aboutY;
+    const Vector3f aboutZ = GetDirectionOrXAxis(ZAxis - from.z() * from);
     if (!(share > 0)) return aboutZ;
-    return aboutZ + (TurnStepBackAbout(YAxis, step, from, to) - aboutZ) * share;
+    return BlendHalfTurnAxes(aboutZ, aboutY, from, share);
+}
+
+/// The axis of the half turn that, followed by the least rotation from the opposite of unit `from` to unit `to`, turns
+/// a guide's step or frame from the one onto the other when the two run nearly against each other, their sum being
+/// this long squared. Where they run right against each other no least rotation is told by more than rounding, and
+/// the half turn is about the up direction across `from`, as the frames of both set up against that direction would
+/// turn; from `ReversedSumSquared` on, by `GetReversedShare` to `GuideTurnedSumSquared`, it goes over by
+/// `BlendHalfTurnAxes` to the axis of the least rotation, about which the half turn and the small turn after it are
+/// the least rotation itself. The two are apart by the angle between the up direction and that axis, and a turn that
+/// went over from the one to the other at a single angle would leave a guide that runs near that angle against its
+/// strand to rounding, so that the strand at another size took another shape. Every axis gives a turn, which keeps the
+/// guide's lengths. As the guide leans once round the strand's opposite, the least rotation's axis goes once round
+/// and the two turns' twist about the strand twice round, so no hand-over is even everywhere: this one passes through
+/// nothing at two points, for a guide that leans along the up direction either way and lies halfway through the
+/// hand-over, 1.9 degrees short of a half turn, and there turns by the half turn about the up direction or the least
+/// rotation by rounding.
+[[gnu::noinline]] Vector3f GetHandOverAxis(const Vector3f& from, const Vector3f& to, float sumSquared) {
+    const Vector3f up = GetTurnBackAxis(from);
+    if (!(sumSquared > ReversedSumSquared)) return up;
+    return BlendHalfTurnAxes(GetDirectionOrXAxis(Cross(from, to)), up, from,
+                             GetReversedShare(sumSquared, GuideTurnedSumSquared));
 }
 
 /// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
-/// strand's. Where the two run against each other, or all but, no least rotation is told by more than rounding; the
-/// step then turns by half a turn about the up direction as seen across the guide's segment, as the frames of both set
-/// up against that direction would turn it, and on by the least rotation from the turned direction to the strand's.
-/// Between the two, from `GuideTurnedSumSquared` on by `GetReversedShare`, the step is an even blend of both turns:
-/// they differ by a twist about the strand of twice the angle between the up direction and the axis of the least
-/// rotation, and a turn that went over from the one to the other at a single angle would leave a guide that runs near
-/// that angle against its strand to rounding, so that the strand at another size took another shape. Where the twist is
-/// near a half turn the blend shortens the part of the step across the strand, for a twist of a half turn to nothing at
-/// the middle of the hand-over, rather than turn it one way or the other: the twist winds twice round as the guide
-/// leans round the strand's opposite, and no hand-over that kept the step's length would be even everywhere.
+/// strand's; where the two run nearly or right against each other, by the turn of `GetHandOverAxis`.
 Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
     if (sumSquared >= GuideTurnedSumSquared) return TurnByLeastRotation(step, from, to);
-    const Vector3f reversed = TurnStepBack(step, from, to);
-    if (!(sumSquared > ReversedSumSquared)) return reversed;
-    const Vector3f turned = TurnByLeastRotation(step, from, to);
-    return turned + (reversed - turned) * GetReversedShare(sumSquared, GuideTurnedSumSquared);
+    return TurnBackAbout(GetHandOverAxis(from, to, sumSquared), step, from, to);
+}
+
+/// The frame's axes turned as `TurnStep` turns a step whose segment runs nearly against its strand's, from its Z axis
+/// to unit `axis`, their sum being this long squared. Kept out of line, as few frames take it.
+[[gnu::noinline]] Xform3f TurnNearlyBackTowards(Xform3f frame, const Vector3f& axis, float sumSquared) {
+    const Vector3f from = frame.column(2);
+    const Vector3f about = GetHandOverAxis(from, axis, sumSquared);
+    for (int column = 0; column < 3; ++column)
+        frame.setColumn(column, TurnBackAbout(about, frame.column(column), from, axis));
+    return frame;
 }
 
 /// The frame turned about its origin until its Z axis is unit `axis`: the shortest way, unless the two run nearly
 /// against each other. There the axis of the least rotation is told by the small parts of the two across each other,
 /// which rounding decides for a normal measured on a mesh, and a guide from the far side of a thin part would bend its
-/// strand one way or another by the size of the groom. Within 0.8 degrees of right against it the frame's axes turn as
-/// `TurnStepBack` turns a step, by half a turn about the up direction as seen across the frame's Z axis and on by the
-/// least rotation to `axis`; from there to 2.6 degrees short of it they go over evenly to the least rotation, by
-/// `GetReversedShare` from `GuideTurnedSumSquared`. Both turns take the Z axis to `axis`, so the blend keeps it, and
-/// the part of a guide along its normal; its X and Y axes the two turn apart by a twist about `axis` of twice the angle
-/// between the up direction and the axis of the least rotation. For a normal that leans off the frame's opposite along
-/// the up direction the twist is a half turn, and the blended X and Y axes, and with them the part of the guide across
-/// its normal, shorten to nothing 1.9 degrees short of a half turn, rather than take the one way or the other by
-/// rounding.
+/// strand one way or another by the size of the groom; the frame's axes then turn as `TurnStep` turns a step against
+/// its strand, within 0.8 degrees of right against it by half a turn about the up direction across the frame's Z axis
+/// and on to `axis`, and from there to 2.6 degrees short of it going over to the least rotation. Each is a turn, so the
+/// guide keeps its shape, and lies as its strand's neighbours have it but for the twist of the hand-over about `axis`.
 Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
     const float sumSquared = (frame.column(2) + axis).lengthSquared();
     if (!(sumSquared < GuideTurnedSumSquared)) return TurnByLeastRotationTowards(frame, axis);
-    Xform3f reversed = frame;
-    for (int column = 0; column < 3; ++column)
-        reversed.setColumn(column, TurnStepBack(frame.column(column), frame.column(2), axis));
-    if (!(sumSquared > ReversedSumSquared)) return reversed;
-    const Xform3f turned = TurnByLeastRotationTowards(frame, axis);
-    const float share = GetReversedShare(sumSquared, GuideTurnedSumSquared);
-    for (int column = 0; column < 3; ++column)
-        reversed.setColumn(column, turned.column(column) + (reversed.column(column) - turned.column(column)) * share);
-    return reversed;
+    return TurnNearlyBackTowards(frame, axis, sumSquared);
 }
 
 }  // namespace

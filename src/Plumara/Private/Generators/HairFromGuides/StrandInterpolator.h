@@ -9,8 +9,9 @@ namespace Quorvel::Plumara {
 /// A guide's segment and its strand's, or a guide's normal and its strand's, whose unit directions sum to at least the
 /// root of this lie more than 2.6 degrees from each other's opposite, and Segment interpolation turns the guide's step,
 /// and Polar the guide's frame, by the least rotation alone; nearer, they hand it over to the half turn. The hand-over
-/// is narrower than that of the frames carried along a strand, for it shortens the guide's part across the turn where
-/// the two turns point opposite ways, and so keeps that to guides all but against their strand.
+/// is narrower than that of the frames carried along a strand, for it twists a guide about the strand otherwise than
+/// the least rotation turns its neighbours, and fast near the two points where the two turns are a half turn apart,
+/// and so keeps that to guides all but against their strand.
 inline constexpr float GuideTurnedSumSquared = 2e-3f;
 
 /// Blends the shapes of guides into that of a strand. Any number of threads may use it at once.
