@@ -133,13 +133,23 @@ double GetExactDistance(const Vector3f& a, const Vector3f& b) {
     return (Geometry::Vector3d(b) - Geometry::Vector3d(a)).length();
 }
 
-/// Scales the strand about its root, as `ScaleAboutRoot` does, and returns its new length as the points are written,
-/// measured exactly.
+/// The length of the strand, with each segment measured exactly.
+double GetExactLength(Span<const Vector3f> points) {
+    double length = 0;
+    for (int point = 1; point < points.size(); ++point) length += GetExactDistance(points[point - 1], points[point]);
+    return length;
+}
+
+/// Scales the strand about its root, as `ScaleAboutRoot` does, and returns its new length as
+/// `GetPolylineLengthInDouble` measures it, which is within half of `Rounding` of its exact length.
 double ScaleAboutRootAndMeasure(Span<Vector3f> points, float factor) {
+    const Vector3f root = points[0];
+    Vector3f previous = root;
     double length = 0;
     for (int point = 1; point < points.size(); ++point) {
-        points[point] = points[0] + factor * (points[point] - points[0]);
-        length += GetExactDistance(points[point - 1], points[point]);
+        const Vector3f scaled = root + factor * (points[point] - root);
+        length += Distance(scaled, previous);
+        points[point] = previous = scaled;
     }
     return length;
 }
@@ -219,8 +229,9 @@ void MeetLengthAtBends(Span<Vector3f> points, double excess, double tolerance) {
     }
 }
 
-/// Moves the tip along the last segment that has a length, with the repeats of it that follow, so that the strand of
-/// `reach`, measured exactly, is `length` long but for a share of a float step.
+/// Moves the tip along the last segment that has a length, with the repeats of it that follow, so that the strand,
+/// measured exactly, is `length` long but for a share of a float step; a strand that misses it by no more than
+/// `Rounding` stays as it is.
 ///
 /// Each point rounds on its own to the floats about it, and where a strand bends, a segment's length takes the part of
 /// that rounding that lies along it: over many bends, or where a strand is short beside its distance from the origin,
@@ -228,7 +239,9 @@ void MeetLengthAtBends(Span<Vector3f> points, double excess, double tolerance) {
 /// there it is taken back: the tip is placed in double precision and then rounded to whichever of the floats about it
 /// comes nearest. Where even that misses by more than `Rounding`, as where the segment runs along an axis whose float
 /// steps are coarse beside the strand, the tip moves on along another axis, or the bends before it take the rest.
-void MeetLengthAtTip(Span<Vector3f> points, double reach, double length) {
+void MeetLengthAtTip(Span<Vector3f> points, double length) {
+    const double reach = GetExactLength(points);
+    if (!(std::abs(reach - length) > Rounding * length)) return;
     const int tip = points.size() - 1;
     int last = tip;
     while (last > 0 && points[last] == points[last - 1]) --last;
@@ -272,7 +285,7 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
     const double length = factor * along[tip], reach = GetPolylineLengthInDouble(points);
     if (!(reach > 0)) return;
     const double scaled = ScaleAboutRootAndMeasure(points, static_cast<float>(length / reach));
-    if (std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, scaled, length);
+    if (std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
 }
 
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
