@@ -186,9 +186,9 @@ TipFit FitTip(const Vector3f& start, const Geometry::Vector3d& direction, double
 /// How far a point moves to meet the length, at most, as a multiple of what the strand misses it by.
 constexpr double MostMoveAtBend = 32;
 
-/// Moves the points from `first` to `bend`, one point repeated, by whole float steps along one axis, so that the
-/// strand, which is `excess` longer than it should be, comes nearer to its length if it can. Returns by how much it is
-/// then longer than it should be.
+/// Moves the points from `first` to `bend`, which are one point and its repeats, by whole float steps along one axis,
+/// so that the strand, which is `excess` longer than it should be, comes nearer to its length if it can. Returns by how
+/// much it is then longer than it should be.
 ///
 /// Moving a point by `d` lengthens the segments about it by `d . (u - v)` but for `d` squared, where `u` is the
 /// direction that runs into it and `v` the one out of it, none at the tip: at a bend, or along an axis that the tip's
