@@ -305,25 +305,27 @@ StrandPoints GetShortShapedStrandsWithRepeatedPoints() {
     return strands;
 }
 
-// Where a strand is measured along its course, its points round to floats after they are placed; over the bends of
-// many points, or where a strand is short beside its distance from the origin, that rounding adds up, and the tip
-// takes it back. Measured exactly, each strand is the factor times its length, or the length set, within a millionth of
-// it, and its repeated points stay repeated.
+// Where a strand is measured along its course, or scaled about its root, its points round to floats after they are
+// placed; over the bends of many points, or where a strand is short beside its distance from the origin, that rounding
+// adds up, and the tip takes it back. Measured exactly, each strand is the factor times its length, or the length set,
+// within a millionth of it, and its repeated points stay repeated.
 TEST(Length, MeetsTheFactorOnShortCurledStrandsWithRepeatedPointsOfManyPoints) {
     const StrandPoints strands = GetShortShapedStrandsWithRepeatedPoints();
-    for (const bool isAbsolute : {false, true}) {
+    for (const auto [isAbsolute, scales] : {std::pair(false, false), {true, false}, {false, true}, {true, true}}) {
         for (int step = 80; step <= 120; ++step) {
             const float factor = 0.01f * static_cast<float>(step);
             TestHair hair = TestHair::FromStrands(strands);
             Lengthener lengthener;
             lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+            lengthener.SetParameterValue(Lengthener::UseScaling, scales);
             lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 5 * factor : factor);
             lengthener.Apply(hair, nullptr);
             const StrandPoints changed = GetAllStrands(hair);
             for (std::size_t strand = 0; strand < strands.size(); ++strand) {
                 const double target = isAbsolute ? 5 * factor : factor * GetExactLength(strands[strand]);
                 ASSERT_NEAR(GetExactLength(changed[strand]), target, 1e-6 * target)
-                    << "strand " << strand << " at " << factor << (isAbsolute ? " absolute" : "");
+                    << "strand " << strand << " at " << factor << (isAbsolute ? " absolute" : "")
+                    << (scales ? " scaled" : "");
                 for (const std::size_t point : {std::size_t(4), std::size_t(11), std::size_t(21)})
                     ASSERT_EQ(changed[strand][point], changed[strand][point - 1]) << "strand " << strand;
                 ASSERT_EQ(changed[strand].back(), changed[strand][changed[strand].size() - 2]) << "strand " << strand;

@@ -15,11 +15,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-void ScaleAboutRoot(Span<Vector3f> points, float factor) {
-    for (int point = 1; point < points.size(); ++point)
-        points[point] = points[0] + factor * (points[point] - points[0]);
-}
-
 /// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
 template <PointBlend blend = Blend>
 Vector3f GetPointAtIndex(Span<const Vector3f> points, float index) {
@@ -140,8 +135,8 @@ double GetExactLength(Span<const Vector3f> points) {
     return length;
 }
 
-/// Scales the strand about its root, as `ScaleAboutRoot` does, and returns its new length as
-/// `GetPolylineLengthInDouble` measures it, which is within half of `Rounding` of its exact length.
+/// Scales the strand about its root and returns its new length as `GetPolylineLengthInDouble` measures it, which is
+/// within half of `Rounding` of its exact length.
 double ScaleAboutRootAndMeasure(Span<Vector3f> points, float factor) {
     const Vector3f root = points[0];
     Vector3f previous = root;
@@ -288,6 +283,15 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
     if (std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
 }
 
+/// Scales the strand about its root to the factor times its length; where the rounding of the scaled points takes or
+/// adds more than `Rounding` of that, the tip, or the bends before it, take it back, as when it is cut or extended.
+void ScaleToFactor(Span<Vector3f> points, float factor) {
+    if (points.size() < 2) return;
+    const double length = factor * GetPolylineLengthInDouble(points);
+    const double scaled = ScaleAboutRootAndMeasure(points, factor);
+    if (length > 0 && std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
+}
+
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
 /// their indices give that length but for rounding, as on straight strands of even segments, those are kept: they are
 /// the points at the factor times their lengths. A factor of none or less has no length to meet.
@@ -362,7 +366,7 @@ void Lengthener::Apply(IHair& hair, const IPolygonMeshSA* mesh) const {
 
         if (!widths.empty())
             for (float& width : layout.Slice(widths, strand)) width *= factor;
-        if (Get<bool>(UseScaling)) return ScaleAboutRoot(points, factor);
+        if (Get<bool>(UseScaling)) return ScaleToFactor(points, factor);
         CutOrExtend(points, factor, before, along);
     };
     EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), hair.GetCoordinateSpace(),
