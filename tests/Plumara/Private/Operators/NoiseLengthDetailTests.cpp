@@ -311,7 +311,7 @@ StrandPoints GetShortShapedStrandsWithRepeatedPoints() {
 // within a millionth of it, and its repeated points stay repeated.
 TEST(Length, MeetsTheFactorOnShortCurledStrandsWithRepeatedPointsOfManyPoints) {
     const StrandPoints strands = GetShortShapedStrandsWithRepeatedPoints();
-    for (const auto [isAbsolute, scales] : {std::pair(false, false), {true, false}, {false, true}, {true, true}}) {
+    for (const auto& [isAbsolute, scales] : {std::pair(false, false), {true, false}, {false, true}, {true, true}}) {
         for (int step = 80; step <= 120; ++step) {
             const float factor = 0.01f * static_cast<float>(step);
             TestHair hair = TestHair::FromStrands(strands);
