@@ -38,6 +38,23 @@ void TimeLength(benchmark::State& state) {
     TimeOperator(state, [&](IHair& hair, const TestMesh& mesh) { lengthener.Apply(hair, &mesh); });
 }
 
+/// On curled hair, whose uneven segments are cut along their course and measured.
+void TimeLengthCurled(benchmark::State& state) {
+    BenchmarkGroom groom(state);
+    groom.Generate();
+    Curler().Compute(groom.hair);
+    Lengthener lengthener;
+    lengthener.SetParameterValue(Lengthener::Value, 0.7f);
+    TestHair hair;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hair.CopyFrom(groom.hair);
+        state.ResumeTiming();
+        lengthener.Apply(hair, &groom.mesh);
+    }
+    state.counters["strands"] = groom.hair.GetStrandCount();
+}
+
 void TimeGravity(benchmark::State& state) {
     TimeOperator(state, [](IHair& hair, const TestMesh& mesh) { Gravity(hair, nullptr).Compute(&mesh); });
 }
@@ -125,6 +142,8 @@ BENCHMARK(OnOneThread<TimeFrizz>)->Name("Engine/FrizzOnOneThread")->Apply(UseSiz
 BENCHMARK(TimeFrizzMovingRoots)->Name("Engine/FrizzMovingRoots")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(TimeLength)->Name("Engine/Length")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(OnOneThread<TimeLength>)->Name("Engine/LengthOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(TimeLengthCurled)->Name("Engine/LengthCurled")->Apply(UseSizes<100'000, 1'000'000>);
+BENCHMARK(OnOneThread<TimeLengthCurled>)->Name("Engine/LengthCurledOnOneThread")->Apply(UseSizes<100'000>);
 BENCHMARK(TimeGravity)->Name("Engine/Gravity")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(OnOneThread<TimeGravity>)->Name("Engine/GravityOnOneThread")->Apply(UseSizes<100'000, 1'000'000>);
 BENCHMARK(TimeNoise)->Name("Engine/Noise")->Apply(UseSizes<100'000, 1'000'000>);

@@ -251,6 +251,128 @@ TEST(Length, MeetsTheFactorOnStrandsOfUnevenSegments) {
     }
 }
 
+/// The length of a polyline, with each segment measured and added up in double precision.
+double GetExactLength(const Points& points) {
+    double length = 0;
+    for (std::size_t point = 1; point < points.size(); ++point)
+        length += (Geometry::Vector3d(points[point]) - Geometry::Vector3d(points[point - 1])).length();
+    return length;
+}
+
+/// Hair of 40 points grown from guides on a sphere of 100, curled, frizzed or clumped, at 5 long: short beside its
+/// distance from the origin, so that each point rounds to steps of a millionth of the strand. Each strand repeats
+/// three points between and its tip.
+StrandPoints GetShortShapedStrandsWithRepeatedPoints() {
+    const TestMesh sphere = TestMesh::Sphere(100);
+    const auto grow = [&] {
+        TestHair guides = TestHair::Guides(), hair = TestHair::Guides(), roots;
+        GuidesFromMeshGenerator planter(&guides);
+        planter.rootCount_ = 100;
+        planter.pointCount_ = 40;
+        planter.length_ = 5;
+        planter.SetDistributionMesh(&sphere);
+        planter.GenRoots();
+        planter.UpdateState();
+        hair.SetUsesGuideDependency(true);
+        HairFromGuidesGenerator generator;
+        generator.SetTarget(guides, hair, roots);
+        generator.SetDistributionMesh(&sphere);
+        generator.GenRoots(false);
+        generator.UpdateState();
+        return hair;
+    };
+    TestHair curled = grow(), frizzed = grow(), clumped = grow();
+    Curler curler;
+    curler.Get<CurlParameters::Magnitude>().SetValue(2);
+    curler.Compute(curled);
+    Frizzer frizzer(frizzed, nullptr);
+    frizzer.SetParameterValue(Frizzer::Amount, 3.0f);
+    frizzer.Compute(nullptr);
+    Clumper clumper;
+    clumper.SetParameterValue(Clumper::FlyawayFraction, 0.0f);
+    clumper.GenerateRandomClumps(clumped, 6, 1, nullptr, &sphere);
+    Clumper::TargetHairContext context;
+    clumper.Apply(clumped, nullptr, nullptr, context, &sphere);
+
+    StrandPoints strands;
+    for (const TestHair* hair : {&curled, &frizzed, &clumped}) {
+        for (Points& points : GetAllStrands(*hair)) {
+            for (const std::size_t point : {std::size_t(3), std::size_t(10), std::size_t(20), points.size() - 2})
+                points[point + 1] = points[point];
+            strands.push_back(std::move(points));
+        }
+    }
+    return strands;
+}
+
+// Where a strand is measured along its course, or scaled about its root, its points round to floats after they are
+// placed; over the bends of many points, or where a strand is short beside its distance from the origin, that rounding
+// adds up, and the tip takes it back. Measured exactly, each strand is the factor times its length, or the length set,
+// within a millionth of it, and its repeated points stay repeated.
+TEST(Length, MeetsTheFactorOnShortCurledStrandsWithRepeatedPointsOfManyPoints) {
+    const StrandPoints strands = GetShortShapedStrandsWithRepeatedPoints();
+    for (const auto& [isAbsolute, scales] : {std::pair(false, false), {true, false}, {false, true}, {true, true}}) {
+        for (int step = 80; step <= 120; ++step) {
+            const float factor = 0.01f * static_cast<float>(step);
+            TestHair hair = TestHair::FromStrands(strands);
+            Lengthener lengthener;
+            lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+            lengthener.SetParameterValue(Lengthener::UseScaling, scales);
+            lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 5 * factor : factor);
+            lengthener.Apply(hair, nullptr);
+            const StrandPoints changed = GetAllStrands(hair);
+            for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                const double target = isAbsolute ? 5 * factor : factor * GetExactLength(strands[strand]);
+                ASSERT_NEAR(GetExactLength(changed[strand]), target, 1e-6 * target)
+                    << "strand " << strand << " at " << factor << (isAbsolute ? " absolute" : "")
+                    << (scales ? " scaled" : "");
+                for (const std::size_t point : {std::size_t(4), std::size_t(11), std::size_t(21)})
+                    ASSERT_EQ(changed[strand][point], changed[strand][point - 1]) << "strand " << strand;
+                ASSERT_EQ(changed[strand].back(), changed[strand][changed[strand].size() - 2]) << "strand " << strand;
+            }
+        }
+    }
+}
+
+// Where the tip's segment runs along an axis far from the origin, a float step of the tip is a share of the length too
+// coarse to meet it by, and the bends before it take the rest: a coil 2 long at 100 along each axis, which ends in a
+// run along the axis.
+TEST(Length, MeetsTheFactorWhereTheTipRunsAlongAnAxisFarFromTheOrigin) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto at = [&](float along, float u, float v) {
+            Vector3f point;
+            point[axis] = 100 + along;
+            point[(axis + 1) % 3] = u;
+            point[(axis + 2) % 3] = v;
+            return point;
+        };
+        Points coil;
+        for (int point = 0; point < 20; ++point) {
+            const float turn = 0.7f * static_cast<float>(point);
+            coil.push_back(at(0.05f * static_cast<float>(point), 0.1f * std::sin(turn), 0.1f * std::cos(turn)));
+        }
+        coil.push_back(coil.back() + at(0.3f, 0, 0) - at(0, 0, 0));
+        const StrandPoints strands = {coil};
+        for (const bool isAbsolute : {false, true}) {
+            for (int step = 80; step <= 120; ++step) {
+                const float factor = 0.01f * static_cast<float>(step);
+                TestHair hair = TestHair::FromStrands(strands);
+                Lengthener lengthener;
+                lengthener.SetParameterValue(Lengthener::SetAbsoluteLength, isAbsolute);
+                lengthener.SetParameterValue(Lengthener::Value, isAbsolute ? 2 * factor : factor);
+                lengthener.Apply(hair, nullptr);
+                const StrandPoints changed = GetAllStrands(hair);
+                for (std::size_t strand = 0; strand < strands.size(); ++strand) {
+                    const double target = isAbsolute ? 2 * factor : factor * GetExactLength(strands[strand]);
+                    EXPECT_NEAR(GetExactLength(changed[strand]), target, 1e-6 * target)
+                        << "strand " << strand << " along " << axis << " at " << factor
+                        << (isAbsolute ? " absolute" : "");
+                }
+            }
+        }
+    }
+}
+
 // Far from the origin, where a coordinate that all its points share rounds coarsely, a strand of uneven segments is cut
 // or extended to the factor times its length all the same: a point placed between two others keeps what they share.
 TEST(Length, MeetsTheFactorOnStrandsFarFromTheOrigin) {

@@ -1,5 +1,9 @@
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "NativeTools/Profile/Scope.h"
 #include "Plumara/Private/Constants.h"
 #include "Plumara/Private/OperatorType.h"
@@ -10,11 +14,6 @@
 
 namespace Quorvel::Plumara {
 namespace {
-
-void ScaleAboutRoot(Span<Vector3f> points, float factor) {
-    for (int point = 1; point < points.size(); ++point)
-        points[point] = points[0] + factor * (points[point] - points[0]);
-}
 
 /// The point at a fractional index. Past the tip the last segment runs on, so that length grows with the index.
 template <PointBlend blend = Blend>
@@ -124,9 +123,138 @@ int GetRunOnSegment(Span<const double> along) {
     return segment;
 }
 
+/// The distance between two points, without rounding it to a float: the difference of two floats is exact in double.
+double GetExactDistance(const Vector3f& a, const Vector3f& b) {
+    return (Geometry::Vector3d(b) - Geometry::Vector3d(a)).length();
+}
+
+/// The length of the strand, with each segment measured exactly.
+double GetExactLength(Span<const Vector3f> points) {
+    double length = 0;
+    for (int point = 1; point < points.size(); ++point) length += GetExactDistance(points[point - 1], points[point]);
+    return length;
+}
+
+/// Scales the strand about its root and returns its new length as `GetPolylineLengthInDouble` measures it, which is
+/// within half of `Rounding` of its exact length.
+double ScaleAboutRootAndMeasure(Span<Vector3f> points, float factor) {
+    const Vector3f root = points[0];
+    Vector3f previous = root;
+    double length = 0;
+    for (int point = 1; point < points.size(); ++point) {
+        const Vector3f scaled = root + factor * (points[point] - root);
+        length += Distance(scaled, previous);
+        points[point] = previous = scaled;
+    }
+    return length;
+}
+
+/// Calls `visit` with each of the 27 floats about `point`, a float step or none apart on each axis.
+template <class Visit>
+void ForEachFloatAbout(const Vector3f& point, Visit visit) {
+    const auto below = [](float value) { return std::nextafter(value, -std::numeric_limits<float>::infinity()); };
+    const auto above = [](float value) { return std::nextafter(value, std::numeric_limits<float>::infinity()); };
+    for (const float x : {below(point.x()), point.x(), above(point.x())})
+        for (const float y : {below(point.y()), point.y(), above(point.y())})
+            for (const float z : {below(point.z()), point.z(), above(point.z())}) visit(Vector3f(x, y, z));
+}
+
+/// A tip in floats, and by how much the strand that ends in it misses its length.
+struct TipFit {
+    Vector3f tip;
+    double miss;
+};
+
+/// Of the floats about the point `run` from `start` along `direction`, the one whose distance from `start` comes
+/// nearest to `run`: `miss` is by how much it misses.
+TipFit FitTip(const Vector3f& start, const Geometry::Vector3d& direction, double run) {
+    const Geometry::Vector3d exact = Geometry::Vector3d(start) + direction * run;
+    TipFit fit{Vector3f(static_cast<float>(exact.x()), static_cast<float>(exact.y()), static_cast<float>(exact.z())),
+               std::numeric_limits<double>::infinity()};
+    ForEachFloatAbout(fit.tip, [&](const Vector3f& candidate) {
+        const double miss = std::abs(GetExactDistance(start, candidate) - run);
+        if (miss < fit.miss) fit = {candidate, miss};
+    });
+    return fit;
+}
+
+/// How far a point moves to meet the length, at most, as a multiple of what the strand misses it by.
+constexpr double MostMoveAtBend = 32;
+
+/// Moves the points from `first` to `bend`, which are one point and its repeats, by whole float steps along one axis,
+/// so that the strand, which is `excess` longer than it should be, comes nearer to its length if it can. Returns by how
+/// much it is then longer than it should be.
+///
+/// Moving a point by `d` lengthens the segments about it by `d . (u - v)` but for `d` squared, where `u` is the
+/// direction that runs into it and `v` the one out of it, none at the tip: at a bend, or along an axis that the tip's
+/// segment runs nearly square to, that is a share of a float step. The axis is whichever comes nearest, moving the
+/// point by no more than `MostMoveAtBend` times the excess.
+double MoveBend(Span<Vector3f> points, int first, int bend, double excess) {
+    const bool isTip = bend + 1 == points.size();
+    const Vector3f previous = points[first - 1], at = points[bend], next = isTip ? at : points[bend + 1];
+    const double into = GetExactDistance(previous, at), outOf = GetExactDistance(at, next), sides = into + outOf;
+    Geometry::Vector3d growth = (Geometry::Vector3d(at) - Geometry::Vector3d(previous)) / into;
+    if (!isTip) growth -= (Geometry::Vector3d(next) - Geometry::Vector3d(at)) / outOf;
+    Vector3f moved = at;
+    double movedExcess = excess;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double step = std::nextafter(at[axis], std::numeric_limits<float>::infinity()) - at[axis];
+        const double perStep = growth[axis] * step, mostSteps = std::floor(MostMoveAtBend * std::abs(excess) / step);
+        if (!(std::abs(perStep) > 0) || !(mostSteps >= 1)) continue;
+        const double steps = std::clamp(std::round(-excess / perStep), -mostSteps, mostSteps);
+        Vector3f candidate = at;
+        candidate[axis] = static_cast<float>(at[axis] + steps * step);
+        const double candidateExcess =
+            excess + GetExactDistance(previous, candidate) + (isTip ? 0 : GetExactDistance(candidate, next)) - sides;
+        if (std::abs(candidateExcess) < std::abs(movedExcess)) movedExcess = candidateExcess, moved = candidate;
+    }
+    for (int point = first; point <= bend; ++point) points[point] = moved;
+    return movedExcess;
+}
+
+/// Takes back what the strand, `excess` longer than it should be, misses its length by at the tip and then at the
+/// points before it, one at a time, until it misses by no more than `tolerance`. The root stays.
+void MeetLengthAtBends(Span<Vector3f> points, double excess, double tolerance) {
+    for (int bend = points.size() - 1; std::abs(excess) > tolerance;) {
+        int first = bend;
+        while (first > 0 && points[first - 1] == points[first]) --first;
+        if (first == 0) return;
+        excess = MoveBend(points, first, bend, excess);
+        bend = first - 1;
+    }
+}
+
+/// Moves the tip along the last segment that has a length, with the repeats of it that follow, so that the strand,
+/// measured exactly, is `length` long but for a share of a float step; a strand that misses it by no more than
+/// `Rounding` stays as it is.
+///
+/// Each point rounds on its own to the floats about it, and where a strand bends, a segment's length takes the part of
+/// that rounding that lies along it: over many bends, or where a strand is short beside its distance from the origin,
+/// that adds up to more than a millionth of its length. Along the last segment a move of the tip is all length, so
+/// there it is taken back: the tip is placed in double precision and then rounded to whichever of the floats about it
+/// comes nearest. Where even that misses by more than `Rounding`, as where the segment runs along an axis whose float
+/// steps are coarse beside the strand, the tip moves on along another axis, or the bends before it take the rest.
+void MeetLengthAtTip(Span<Vector3f> points, double length) {
+    const double reach = GetExactLength(points);
+    if (!(std::abs(reach - length) > Rounding * length)) return;
+    const int tip = points.size() - 1;
+    int last = tip;
+    while (last > 0 && points[last] == points[last - 1]) --last;
+    if (last == 0) return;
+    const Vector3f start = points[last - 1];
+    const double run = GetExactDistance(start, points[last]), toStart = reach - run;
+    if (!(length - toStart > 0) || !(run > 0) || !std::isfinite(length)) return;
+    const Geometry::Vector3d direction = (Geometry::Vector3d(points[last]) - Geometry::Vector3d(start)) / run;
+    const TipFit fit = FitTip(start, direction, length - toStart);
+    for (int point = last; point <= tip; ++point) points[point] = fit.tip;
+    MeetLengthAtBends(points, toStart + GetExactDistance(start, fit.tip) - length, Rounding * length);
+}
+
 /// Places every point at the factor times its length along the strand as it was; past the tip the last segment runs
 /// on, or the last that has a length where the tip is repeated. Then scales the strand about its root by what the
-/// chords between the new points cut off at the bends, so that its length is the factor times the old one.
+/// chords between the new points cut off at the bends, so that its length is the factor times the old one; where the
+/// rounding of the scaled points takes or adds more than `Rounding` of that, the tip, or the bends before it, take it
+/// back.
 void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, Span<Vector3f> points, float factor) {
     const int tip = before.size() - 1, runOn = GetRunOnSegment(along);
     int segment = 0;
@@ -149,8 +277,19 @@ void CutOrExtendByLength(Span<const Vector3f> before, Span<const double> along, 
         else
             points[point] = before[segment] + static_cast<float>(share) * (before[segment + 1] - before[segment]);
     }
-    const double reach = GetPolylineLengthInDouble(points);
-    if (reach > 0) ScaleAboutRoot(points, static_cast<float>(factor * along[tip] / reach));
+    const double length = factor * along[tip], reach = GetPolylineLengthInDouble(points);
+    if (!(reach > 0)) return;
+    const double scaled = ScaleAboutRootAndMeasure(points, static_cast<float>(length / reach));
+    if (std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
+}
+
+/// Scales the strand about its root to the factor times its length; where the rounding of the scaled points takes or
+/// adds more than `Rounding` of that, the tip, or the bends before it, take it back, as when it is cut or extended.
+void ScaleToFactor(Span<Vector3f> points, float factor) {
+    if (points.size() < 2) return;
+    const double length = factor * GetPolylineLengthInDouble(points);
+    const double scaled = ScaleAboutRootAndMeasure(points, factor);
+    if (length > 0 && std::abs(scaled - length) > Rounding * length) MeetLengthAtTip(points, length);
 }
 
 /// Cuts or extends the strand along its course to the factor times its length. Where the points at the factor times
@@ -227,7 +366,7 @@ void Lengthener::Apply(IHair& hair, const IPolygonMeshSA* mesh) const {
 
         if (!widths.empty())
             for (float& width : layout.Slice(widths, strand)) width *= factor;
-        if (Get<bool>(UseScaling)) return ScaleAboutRoot(points, factor);
+        if (Get<bool>(UseScaling)) return ScaleToFactor(points, factor);
         CutOrExtend(points, factor, before, along);
     };
     EditStrands(hair, StrandGroupApplicationTester(hair, GetText(StrandGroupPattern)), hair.GetCoordinateSpace(),
