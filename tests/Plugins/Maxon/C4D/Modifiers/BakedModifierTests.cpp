@@ -157,6 +157,55 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales: the hair
+// object follows the mesh, so the captured strands lie in the hair object's space, which is the mesh's, and grounding
+// them there must not take them through the mesh's matrix once more. The same holds after a save and a reopen.
+TEST_F(BakedModifierTest, BakedHairStaysWhereItWasOnAMeshPlacedByItsMatrix) {
+    const auto rendered = [&] {
+        StrandsById world;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const Matrix toWorld = hairObject->GetMg();
+            world = GetStrandsById(Testing::GetPublishedHair(hairObject));
+            for (auto& [id, points] : world)
+                for (Geometry::Vector3f& point : points) point = GetCommonValue(toWorld * GetHostValue(point));
+            return true;
+        }));
+        return world;
+    };
+    const auto largestMove = [](const StrandsById& before, const StrandsById& after) {
+        float largest = before.size() == after.size() ? 0 : 1e30f;
+        for (const auto& [id, points] : before) {
+            const auto found = after.find(id);
+            if (found == after.end() || found->second.size() != points.size()) return 1e30f;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
+    };
+    // A mesh placed before the hair is grown on it, as an artist places a body before grooming it.
+    std::ignore = groom_.hair->Remove();
+    PolygonObject* placed = Testing::AddQuadStrip(2);
+    placed->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+    groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+    Evaluate();
+    const StrandsById before = rendered();
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(renderCount_));
+    ASSERT_TRUE(Bake());
+    Evaluate();
+    // The strip is some 15 across here, 100 out: the strands move by rounding only.
+    EXPECT_LT(largestMove(before, rendered()), 1e-3f);
+
+    const Filename scene = folder_.File("placed.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    EXPECT_LT(largestMove(before, rendered()), 1e-3f);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
     BaseObject* baked = Bake();
     ASSERT_TRUE(baked);
