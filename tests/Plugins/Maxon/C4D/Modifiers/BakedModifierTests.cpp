@@ -277,6 +277,37 @@ TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByIt
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Curl and Frizz after a bake on a mesh that its matrix moves, turns and scales wind each strand as they wound it in
+// the stack that was baked: the baked strands keep their root frames and the length that their shares are taken of.
+TEST_F(BakedModifierTest, CurlAndFrizzAfterABakeOnAPlacedMeshWindTheStrandsAsBefore) {
+    struct Case {
+        int shaper, parameter;
+        double value;
+    };
+    std::ignore = groom_.hair->Remove();
+    for (const Case& shaping : {Case{PluginId::CurlModifier, CurlModifier::Magnitude, 2.0},
+                                Case{PluginId::FrizzModifier, FrizzModifier::Amount, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "shaper " << shaping.shaper);
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+        groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::LengthRandomness, 0.9);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        BaseObject* shaper = groom_.Add(shaping.shaper);
+        Evaluate();
+        Testing::Edit(shaper, shaping.parameter, shaping.value);
+        const StrandsById shaped = GetRenderedInWorld();
+        ASSERT_GT(shaped.size(), 100u);
+        ASSERT_TRUE(Bake());
+        Evaluate();
+        // Some 100 out and 7.3 times the size, rounding alone moves them.
+        EXPECT_LT(GetLargestMove(shaped, GetRenderedInWorld()), 1e-3f);
+        std::ignore = groom_.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 /// Registers a class again at another level of storage, for as long as it lives. Nodes made meanwhile store themselves
 /// at that level, as those of an earlier build did.
 class ClassAtLevel {
