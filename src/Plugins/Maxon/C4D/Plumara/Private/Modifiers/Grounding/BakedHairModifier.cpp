@@ -328,11 +328,9 @@ bool BakedHairModifier::SetDParameter(GeListNode* node, const DescID& id, const 
 }
 
 bool RegisterBakedHairModifier() {
-    return RegisterModifier<BakedHairModifier>({.id = PluginId::BakedHairModifier,
-                                                .nameStringId = StringId::BakedHairModifier,
-                                                .description = "OBakedHairModifier",
-                                                .icon = "PlumaraBakedHair",
-                                                .diskLevel = BakedHairModifier::UnlockedSpaceLevel});
+    return RegisterModifier<BakedHairModifier>({PluginId::BakedHairModifier, StringId::BakedHairModifier,
+                                                "OBakedHairModifier", "PlumaraBakedHair", false,
+                                                BakedHairModifier::UnlockedSpaceLevel});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
