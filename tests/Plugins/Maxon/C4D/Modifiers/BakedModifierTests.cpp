@@ -186,36 +186,55 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales: the hair
-// object follows the mesh, so the captured strands lie in the hair object's space, which is the mesh's, and grounding
-// them there must not take them through the mesh's matrix once more. The same holds after a save and a reopen.
+// Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales, mirrored
+// too: the hair object follows the mesh, so the captured strands lie in the hair object's space, which is the mesh's,
+// and grounding them there must not take them through the mesh's matrix once more. Moved after the bake, the mesh takes
+// the strands with it; the same holds after a save and a reopen.
 TEST_F(BakedModifierTest, BakedHairStaysWhereItWasOnAMeshPlacedByItsMatrix) {
-    // A mesh placed before the hair is grown on it, as an artist places a body before grooming it.
     std::ignore = groom_.hair->Remove();
-    PolygonObject* placed = Testing::AddQuadStrip(2);
-    placed->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
-    groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-    groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-    groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-    Evaluate();
-    const StrandsById before = GetRenderedInWorld();
-    ASSERT_EQ(before.size(), static_cast<std::size_t>(renderCount_));
-    ASSERT_TRUE(Bake());
-    Evaluate();
-    // The strip is some 15 across here, 100 out: the strands move by rounding only.
-    EXPECT_LT(GetLargestMove(before, GetRenderedInWorld()), 1e-3f);
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const std::vector<std::pair<const char*, Matrix>> placements = {
+        {"scaled", turned * MatrixScale(Vector(7.3))},
+        {"mirrored", turned * MatrixScale(Vector(-7.3, 7.3, 7.3))},
+    };
+    for (const auto& [name, placement] : placements) {
+        SCOPED_TRACE(name);
+        // A mesh placed before the hair is grown on it, as an artist places a body before grooming it.
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        StrandsById expected = GetRenderedInWorld();
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(renderCount_));
+        ASSERT_TRUE(Bake());
+        Evaluate();
+        // The strip is some 15 across here, 100 out: the strands move by rounding only.
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
 
-    const Filename scene = folder_.File("placed.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-    ASSERT_TRUE(Host::OpenDocument(scene));
-    Evaluate();
-    EXPECT_LT(GetLargestMove(before, GetRenderedInWorld()), 1e-3f);
+        const Matrix moved = MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement;
+        placed->SetMg(moved);
+        const Matrix follow = moved * placement.GetInverse();
+        for (auto& [id, points] : expected)
+            for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
 
-    // Set free of the mesh, the hair object takes the place that it had before it followed the mesh, and the strands
-    // stay where they are.
-    Testing::Edit(FindFirstObjectByType(&Doc(), PluginId::BakedHairModifier), BakedHairModifier::Ungrounded, true);
-    Evaluate();
-    EXPECT_LT(GetLargestMove(before, GetRenderedInWorld()), 1e-3f);
+        const Filename scene = folder_.File(std::string(name) + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+
+        // Set free of the mesh, the hair object takes the place that it would have without the lock, and the strands
+        // stay where they are.
+        Testing::Edit(FindFirstObjectByType(&Doc(), PluginId::BakedHairModifier), BakedHairModifier::Ungrounded, true);
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+        // The next placement is grown in the reopened scene.
+        std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+    }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
@@ -379,7 +398,9 @@ TEST_F(BakedModifierTest, ABakeFromAnEarlierSceneStaysAsItWasShown) {
         Evaluate();
         EXPECT_EQ(GetLargestMove(shown, GetRenderedInWorld()), 0.0f);
         // Saved again at the present level.
-        if (scene == earlier) ASSERT_TRUE(SaveDocument(&Doc(), again));
+        if (scene == earlier) {
+            ASSERT_TRUE(SaveDocument(&Doc(), again));
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
