@@ -12,10 +12,12 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
@@ -27,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Exchange/HairSpace.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -112,6 +115,32 @@ protected:
         Evaluate();
     }
 
+    /// The strands of a render of the document's first hair object, in world space.
+    StrandsById GetRenderedInWorld() {
+        StrandsById world;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const Matrix toWorld = hairObject->GetMg();
+            world = GetStrandsById(Testing::GetPublishedHair(hairObject));
+            for (auto& [id, points] : world)
+                for (Geometry::Vector3f& point : points) point = GetCommonValue(toWorld * GetHostValue(point));
+            return true;
+        }));
+        return world;
+    }
+
+    /// How far the farthest point moved from one set of strands to the other; 1e30 where they are not the same strands.
+    static float GetLargestMove(const StrandsById& before, const StrandsById& after) {
+        float largest = before.size() == after.size() ? 0 : 1e30f;
+        for (const auto& [id, points] : before) {
+            const auto found = after.find(id);
+            if (found == after.end() || found->second.size() != points.size()) return 1e30f;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
+    }
+
     PolygonObject* mesh_ = nullptr;
     Testing::Groom groom_;
     int viewCount_ = 0, renderCount_ = 0;
@@ -154,6 +183,225 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     Evaluate();
     EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier));
     EXPECT_EQ(Plug(groom_.hair->GetDownLast(), PlugId::OutputHair)->GetStrandCount(), viewCount_);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales, mirrored
+// too: the hair object follows the mesh, so the captured strands lie in the hair object's space, which is the mesh's,
+// and grounding them there must not take them through the mesh's matrix once more. Moved after the bake, the mesh takes
+// the strands with it; the same holds after a save and a reopen.
+TEST_F(BakedModifierTest, BakedHairStaysWhereItWasOnAMeshPlacedByItsMatrix) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const std::vector<std::pair<const char*, Matrix>> placements = {
+        {"scaled", turned * MatrixScale(Vector(7.3))},
+        {"mirrored", turned * MatrixScale(Vector(-7.3, 7.3, 7.3))},
+    };
+    for (const auto& [name, placement] : placements) {
+        SCOPED_TRACE(name);
+        // A mesh placed before the hair is grown on it, as an artist places a body before grooming it.
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        StrandsById expected = GetRenderedInWorld();
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(renderCount_));
+        ASSERT_TRUE(Bake());
+        Evaluate();
+        // The strip is some 15 across here, 100 out: the strands move by rounding only.
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+
+        const Matrix moved = MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement;
+        placed->SetMg(moved);
+        const Matrix follow = moved * placement.GetInverse();
+        for (auto& [id, points] : expected)
+            for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+
+        const Filename scene = folder_.File(std::string(name) + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+
+        // Set free of the mesh, the hair object takes the place that it would have without the lock, and the strands
+        // stay where they are.
+        Testing::Edit(FindFirstObjectByType(&Doc(), PluginId::BakedHairModifier), BakedHairModifier::Ungrounded, true);
+        Evaluate();
+        EXPECT_LT(GetLargestMove(expected, GetRenderedInWorld()), 1e-3f);
+        // The next placement is grown in the reopened scene.
+        std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Our archives hold hair in the world, as its hair object placed it. Read into Baked Hair and grounded on the mesh that
+// it was grown on, wherever that mesh's matrix puts it, every strand stands where it was written, and so after a save
+// and a reopen.
+TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByItsMatrix) {
+    std::ignore = groom_.hair->Remove();
+    const std::vector<std::pair<const char*, Matrix>> placements = {
+        {"moved", MatrixMove(Vector(100, -30, 20))},
+        {"turned", MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3)},
+        {"scaled up", MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3))},
+        {"scaled down", MatrixMove(Vector(-4, 2, 1)) * MatrixRotZ(-1.1) * MatrixScale(Vector(0.37))},
+    };
+    for (const auto& [name, placement] : placements) {
+        SCOPED_TRACE(name);
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        const StrandsById written = GetRenderedInWorld();
+        ASSERT_GT(written.size(), 100u);
+
+        // As the scene saver writes it: the render hair, under its object's matrix.
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+        Evaluate();
+        Testing::Edit(read[0], BakedHairModifier::Ungrounded, false);
+        Testing::Edit(read[0], BakedHairModifier::File,
+                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Evaluate();
+        // The strip is some 15 across at most, 100 out: the strands move by rounding only.
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+        const Filename scene = folder_.File(std::string(name) + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+        // The next placement is grown in the reopened scene.
+        std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Curl and Frizz after a bake on a mesh that its matrix moves, turns and scales wind each strand as they wound it in
+// the stack that was baked: the baked strands keep their root frames and the length that their shares are taken of.
+TEST_F(BakedModifierTest, CurlAndFrizzAfterABakeOnAPlacedMeshWindTheStrandsAsBefore) {
+    struct Case {
+        int shaper, parameter;
+        double value;
+    };
+    std::ignore = groom_.hair->Remove();
+    for (const Case& shaping : {Case{PluginId::CurlModifier, CurlModifier::Magnitude, 2.0},
+                                Case{PluginId::FrizzModifier, FrizzModifier::Amount, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "shaper " << shaping.shaper);
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+        groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::LengthRandomness, 0.9);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        BaseObject* shaper = groom_.Add(shaping.shaper);
+        Evaluate();
+        Testing::Edit(shaper, shaping.parameter, shaping.value);
+        const StrandsById shaped = GetRenderedInWorld();
+        ASSERT_GT(shaped.size(), 100u);
+        ASSERT_TRUE(Bake());
+        Evaluate();
+        // Some 100 out and 7.3 times the size, rounding alone moves them.
+        EXPECT_LT(GetLargestMove(shaped, GetRenderedInWorld()), 1e-3f);
+        std::ignore = groom_.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// Registers a class again at another level of storage, for as long as it lives. Nodes made meanwhile store themselves
+/// at that level, as those of an earlier build did.
+class ClassAtLevel {
+public:
+    ClassAtLevel(int id, int level) : registered_(*FindPlugin(id)) {
+        BasePlugin atLevel = registered_;
+        atLevel.diskLevel = level;
+        Host::UnregisterPlugin(id);
+        EXPECT_TRUE(RegisterPlugin(std::move(atLevel)));
+    }
+    ~ClassAtLevel() {
+        Host::UnregisterPlugin(registered_.id);
+        EXPECT_TRUE(RegisterPlugin(registered_));
+    }
+    ClassAtLevel(const ClassAtLevel&) = delete;
+    ClassAtLevel& operator=(const ClassAtLevel&) = delete;
+
+private:
+    const BasePlugin registered_;
+};
+
+// Scenes from before kept the baked strands in the hair object's space at the bake, grounded them through the matrix
+// that the hair object would have without its lock, and stored the node at the class's first level. Such a scene
+// shows its bake as it did, and keeps showing it so once saved again.
+TEST_F(BakedModifierTest, ABakeFromAnEarlierSceneStaysAsItWasShown) {
+    std::ignore = groom_.hair->Remove();
+    PolygonObject* placed = Testing::AddQuadStrip(2);
+    placed->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+    groom_ = Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+    Evaluate();
+    const StrandsById grown = GetRenderedInWorld();
+    ASSERT_TRUE(Bake());
+    Evaluate();
+    const Filename baked = folder_.File("baked.c4d"), earlier = folder_.File("earlier.c4d"),
+                   again = folder_.File("again.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), baked));
+
+    StrandsById shown;
+    {
+        const ClassAtLevel firstLevel(PluginId::BakedHairModifier, 0);
+        ASSERT_TRUE(Host::OpenDocument(baked));
+        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+        BaseObject* modifier = FindFirstObjectByType(&Doc(), PluginId::BakedHairModifier);
+        ASSERT_TRUE(hairObject && modifier);
+        // The bake as such a scene holds it, grounded as it was.
+        const Matrix unlockedToHairObject = hairObject->GetDataInstance()->GetMatrix(HairObject::GroundingMatrix);
+        ASSERT_NE(unlockedToHairObject, Matrix());
+        HairData stored;
+        stored.SetValue(*Plug(modifier, PlugId::BakedHair));
+        Quorvel::Plumara::TransformHair(stored.GetHair(), GetCommonValue(unlockedToHairObject));
+        stored.SetKeepWithScene(true);
+        ASSERT_TRUE(SetNodeHairData(modifier, ToParameterId(PlugId::BakedHair), &stored));
+        BaseContainer& values = *modifier->GetDataInstance();
+        values.SetFloat(BakedHairModifier::ReferenceLength, stored.GetHair().GetReferenceLength());
+        values.RemoveData(BakedHairModifier::UnlockedSpace);
+        modifier->GetNodeData<BakedHairModifier>()->InvalidateGrounding();
+        Evaluate();
+        shown = GetRenderedInWorld();
+        // They took the strands through the mesh's matrix once more, far from where they grew.
+        ASSERT_GT(GetLargestMove(grown, shown), 10.0f);
+        ASSERT_TRUE(SaveDocument(&Doc(), earlier));
+    }
+
+    for (const Filename& scene : {earlier, again}) {
+        SCOPED_TRACE(scene.GetString().Utf8());
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_EQ(GetLargestMove(shown, GetRenderedInWorld()), 0.0f);
+        // Saved again at the present level.
+        if (scene == earlier) {
+            ASSERT_TRUE(SaveDocument(&Doc(), again));
+        }
+    }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

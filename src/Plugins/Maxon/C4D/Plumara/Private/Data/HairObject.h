@@ -92,6 +92,8 @@ public:
 
     /// Where the hair object would be without the lock.
     Matrix GetUngroundedMatrix() const;
+    /// Where the hair object would be without the lock, in the space of the hair object: the identity while free.
+    Matrix GetGroundingMatrix() const;
     /// Makes the hair object follow an object; null sets it free again.
     void LockTransform(BaseObject* target);
     /// Takes back any move that would set the hair object off from its target.

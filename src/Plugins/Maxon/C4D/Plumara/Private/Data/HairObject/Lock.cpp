@@ -40,7 +40,11 @@ void HairObject::ForgetLockTarget() {
 }
 
 Matrix HairObject::GetUngroundedMatrix() const {
-    return GetObject()->GetMg() * GetNodeMatrix(Get(), GroundingMatrix);
+    return GetObject()->GetMg() * GetGroundingMatrix();
+}
+
+Matrix HairObject::GetGroundingMatrix() const {
+    return GetNodeMatrix(Get(), GroundingMatrix);
 }
 
 void HairObject::LockTransform(BaseObject* target) {

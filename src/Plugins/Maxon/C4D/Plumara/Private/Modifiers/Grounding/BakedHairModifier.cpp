@@ -20,6 +20,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Plugins/Maxon/C4D/Strings.h"
+#include "Plumara/Private/Exchange/HairSpace.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -38,6 +39,11 @@ std::string FileNumber(int slot) {
     return std::to_string(slot + 1);
 }
 
+/// Carries hair by a host matrix; the identity leaves it as it is, to the bit.
+void TransformHair(Hair& hair, const Matrix& transform) {
+    if (transform != Matrix()) Quorvel::Plumara::TransformHair(hair, GetCommonValue(transform));
+}
+
 }  // namespace
 
 const ModifierTable& BakedHairModifier::Table() {
@@ -50,6 +56,7 @@ const ModifierTable& BakedHairModifier::Table() {
         }
         rows.push_back(Row::Value(FilesLoaded, false));
         rows.push_back(Row::Value(ReferenceLength, 0.0));
+        rows.push_back(Row::Value(UnlockedSpace, true));
         rows.push_back(Row::GreyMap(DisplacementMap, 0.0));
         rows.push_back(Row::Value(KeepBakedHair, false).Invalidates(Strands));
         return ModifierTable::Contents{
@@ -100,6 +107,8 @@ bool BakedHairModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*,
         baked->SetValue(fileHair_.GetHair());
         baked->SetHoldsGuides(fileHair_.HoldsGuides());
     }
+    // Grounded where the hair object stands, as the strands of a stack are, so that a scaled mesh scales them too.
+    if (GetBool(UnlockedSpace)) TransformHair(bakedHair, GetUnlockedToHairObject(mod));
     bakedHair.SetDistributionMesh(nullptr);
     if (!ComputeGrounding(mod, bakedHair)) PlPrintfNull("BakedHairModifier:: ComputeGrounding() error");
 
@@ -151,6 +160,9 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
     baked.SetValue(source);
     baked.SetHoldsGuides(input->HoldsGuides());
     BaseObject* const op = GetObject();
+    // The strands are kept where the hair object would stand without its lock, as our files hold them, so that the
+    // baked and the files' strands stand in one space wherever the lock takes the hair object.
+    TransformHair(baked.GetHair(), GetUnlockedToHairObject(op).GetInverse());
     WriteQuietly([&] {
         if (source.HasDistributionMesh()) {
             BaseObject* mesh = GetMeshSource(source, op->GetDocument());
@@ -164,7 +176,8 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
         }
         SetBakedHairData(&baked, false);
         SetNodeBool(op, KeepBakedHair, true);
-        SetNodeFloat(op, ReferenceLength, source.GetReferenceLength());
+        SetNodeFloat(op, ReferenceLength, baked.GetHair().GetReferenceLength());
+        SetNodeBool(op, UnlockedSpace, true);
     });
     PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::EndHairBake, op);
     EventAdd();
@@ -244,8 +257,14 @@ void BakedHairModifier::EndBake(BaseObject* op, BaseDocument* doc) {
 // Transforms and links
 
 Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
+    if (GetBool(UnlockedSpace)) return GroundStrandsBase::GetObjectToWorldTransform(op);
     const HairObject* hairObject = GetHairObjectData(op);
     return hairObject ? hairObject->GetUngroundedMatrix() : Matrix();
+}
+
+Matrix BakedHairModifier::GetUnlockedToHairObject(BaseObject* op) {
+    const HairObject* hairObject = GetHairObjectData(op);
+    return hairObject ? hairObject->GetGroundingMatrix() : Matrix();
 }
 
 // Invalidation and the interface
@@ -268,7 +287,10 @@ bool BakedHairModifier::IsParameterEnabled(int id) const {
 
 bool BakedHairModifier::Read(GeListNode* node, HyperFile* file, int level) {
     if (!GroundStrandsBase::Read(node, file, level)) return false;
-    node->GetDataInstance()->SetBool(FilesLoaded, false);
+    BaseContainer& data = *node->GetDataInstance();
+    data.SetBool(FilesLoaded, false);
+    // A scene from before gave the switch its initial value, which its strands do not stand for.
+    if (level < UnlockedSpaceLevel) data.SetBool(UnlockedSpace, false);
     return true;
 }
 
@@ -306,8 +328,9 @@ bool BakedHairModifier::SetDParameter(GeListNode* node, const DescID& id, const 
 }
 
 bool RegisterBakedHairModifier() {
-    return RegisterModifier<BakedHairModifier>(
-        {PluginId::BakedHairModifier, StringId::BakedHairModifier, "OBakedHairModifier", "PlumaraBakedHair"});
+    return RegisterModifier<BakedHairModifier>({PluginId::BakedHairModifier, StringId::BakedHairModifier,
+                                                "OBakedHairModifier", "PlumaraBakedHair", false,
+                                                BakedHairModifier::UnlockedSpaceLevel});
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -28,8 +28,15 @@ public:
         FileEnabled = 2010,
         /// The reference length of the captured hair, which a scene does not keep with the hair itself; 0 for none.
         ReferenceLength = 2015,
+        /// On where the baked strands stand as the hair object would without its lock to the mesh, as the files'
+        /// do, and both are carried to where it stands. Off in scenes from before, whose baked strands stand in the
+        /// hair object's space at the bake and are grounded with the files' through the matrix without the lock.
+        UnlockedSpace = 2016,
         ReloadFiles = 3000,
     };
+
+    /// The level at which scenes store the node, from which on `UnlockedSpace` is stored.
+    static constexpr int UnlockedSpaceLevel = 1;
 
     BakedHairModifier();
 
@@ -40,7 +47,7 @@ public:
     /// Ends a bake started for `op`, on the main thread: the operators before it go, in one undo step.
     static void EndBake(BaseObject* op, BaseDocument* doc);
 
-    /// The hair object's matrix as it would be without its lock to the mesh.
+    /// The hair object's matrix; in scenes from before, as it would be without its lock to the mesh.
     Matrix GetObjectToWorldTransform(BaseObject* op) const override;
 
     // The host's callbacks
@@ -70,6 +77,8 @@ private:
     bool Capture(BaseObject* cacheObject, HairData& baked);
     /// Gives hair restored from the scene, which has no length of its own, the one that the node keeps.
     void TakeStoredReferenceLength(Hair& baked);
+    /// Where the hair object of `op` would stand without its lock, in its own space: the identity while it is free.
+    static Matrix GetUnlockedToHairObject(BaseObject* op);
     /// The baked hair as the output shows it: all of it while rendering or baking, else the viewport's share.
     void MakeOutput(const Hair& baked, Hair& output);
 
