@@ -8,8 +8,10 @@
 #include "Alembic/Schemas/CurvesWriter.h"
 #include "Alembic/Schemas/Schema.h"
 #include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Exchange/FileSequence.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Plumara/Private/Exchange/PackedStrands.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Support/Alembic/ArchiveTools.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -263,6 +265,110 @@ TEST_F(AlembicImport, LaterFilesOfASequenceAddOnlyTimes) {
     EXPECT_FALSE(Load(pattern, false, 4));
     EXPECT_TRUE(log.Contains("Invalid Alembic archive type"));
     EXPECT_FALSE(Load(folder.WideFile("h.01.abc"), false, 1));
+}
+
+Xform3f Placed(const Matrix3f& axes, const Vector3f& translation) {
+    return Xform3f::FromColumns(axes.column(0), axes.column(1), axes.column(2), translation);
+}
+
+/// Fails where a point of `read` lies further than `tolerance` from the one of `expected`, by coordinate.
+void ExpectNear(const std::vector<Vector3f>& read, const std::vector<Vector3f>& expected, float tolerance) {
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(read[i][axis], expected[i][axis], tolerance) << i;
+    }
+}
+
+// The host's saver stores hair under its object's matrix times a mirror in Z on the right, and turned to the archive's
+// up axis before that: every way of reading our archives back gives the points and root frames where the hair stood,
+// however it was placed. Archives neither mirrored nor turned are read as they are stored.
+TEST_F(AlembicImport, ReadsOurArchivesBackWhereTheirHairStoodHoweverItWasPlaced) {
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const auto turn = [](float x, float y, float z, float angle) {
+        return Geometry::GetRotationAroundAxis(Vector3f(x, y, z), angle);
+    };
+    const Matrix3f stretched = Matrix3f::FromColumns(Vector3f(2, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 3));
+    const Matrix3f flipped = Matrix3f::FromColumns(Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    const struct {
+        const char* name;
+        Xform3f placement;
+    } placements[] = {
+        {"none", Xform3f::Identity()},
+        {"along z", Placed(Matrix3f::Identity(), Vector3f(0, 0, 100))},
+        {"about x, along z", Placed(turn(1, 0, 0, 0.6f), Vector3f(0, 0, 100))},
+        {"about z, along x", Placed(turn(0, 0, 1, 0.4f), Vector3f(7, 0, 0))},
+        {"about y and x, stretched", Placed(turn(0, 1, 0, -1.1f) * turn(1, 0, 0, 0.6f) * stretched, {4, -7, 100})},
+        {"flipped", Placed(flipped * turn(1, 0, 0, 0.6f), Vector3f(0, 3, -20))},
+    };
+    // Leaning strands, each in a frame of its own.
+    const StrandPoints strands = {{{0, 0, 0}, {0.5, 1, 0.25}, {1, 2, 1}}, {{2, 0, 1}, {2, 1, 2}}};
+    const Matrix3f leaning = Geometry::GetRotationAroundAxis(Vector3f(1, 2, 3).normalized(), 0.7f);
+    const TestHair hair = TestHair::FromStrands(strands).WithIds({4, 9}).WithTransforms(
+        {Placed(leaning, strands[0][0]), Placed(turn(0, 1, 0, 2), strands[1][0])});
+    AlembicExporter exporter;
+    exporter.filePath = widePath;
+
+    const auto check = [&](const std::string& name, const Xform3f& placement, const Xform3f& stored) {
+        SCOPED_TRACE(name);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&hair, stored};
+        };
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0}));
+        std::vector<Vector3f> expected;
+        for (const Vector3f& point : GetAllVertices(hair)) expected.push_back(placement * point);
+        const bool isAsStored =
+            !exporter.mirroredInZ.value_or(false) && exporter.upDirectionTransform == Xform3f::Identity();
+        for (const bool assumed : {false, true}) {
+            TestHair read;
+            ASSERT_TRUE(read.LoadFromFile(widePath.c_str(), {}, assumed));
+            if (isAsStored) {
+                std::vector<Vector3f> asStored;
+                const Xform3f whole = (exporter.useNodeTransforms ? stored : Xform3f::Identity()) * Xform3f::Identity();
+                for (const Vector3f& point : GetAllVertices(hair)) asStored.push_back(whole * point);
+                EXPECT_EQ(GetAllVertices(read), asStored);
+            }
+            ExpectNear(GetAllVertices(read), expected, 1e-4f);
+            // The frames turn with the points, and stand at their roots.
+            for (int strand = 0; strand < 2; ++strand) {
+                const Matrix3f axes =
+                    Matrix3f::Generate([&](int i) { return placement[i]; }) *
+                    Matrix3f::Generate([&](int i) { return hair.ReadStrandToObjectTransforms()[strand][i]; });
+                const Xform3f frame = read.ReadStrandToObjectTransforms()[strand];
+                const Matrix3f rotation = GetRootRotation(axes);
+                for (int i = 0; i < 9; ++i) EXPECT_NEAR(frame[i], rotation[i], 1e-5f) << "strand " << strand;
+                ExpectNear({frame.translation()}, {expected[strand == 0 ? 0 : 3]}, 1e-4f);
+            }
+        }
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+        ASSERT_TRUE(cache.Load(0));
+        TestHair played = hair;
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(0, played, context, nullptr, 1);
+        ExpectNear(GetAllVertices(played), expected, 1e-4f);
+    };
+    for (const UpDirection up : {UpDirection::X, UpDirection::Y, UpDirection::Z}) {
+        exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, up);
+        for (const bool isPlaced : {true, false}) {
+            exporter.useNodeTransforms = isPlaced;
+            for (const bool isMirrored : {true, false}) {
+                exporter.mirroredInZ = isMirrored;
+                for (const auto& [name, placement] : placements) {
+                    if (!isPlaced && placement != Xform3f::Identity()) continue;
+                    check(Format("{}, up {}, placed {}, mirrored {}", name, int(up), isPlaced, isMirrored),
+                          isPlaced ? placement : Xform3f::Identity(), isMirrored ? placement * mirror : placement);
+                }
+            }
+        }
+    }
+    exporter.format = AlembicExporter::Hdf5;
+    exporter.useNodeTransforms = true;
+    exporter.mirroredInZ = true;
+    for (const UpDirection up : {UpDirection::Y, UpDirection::Z}) {
+        exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, up);
+        check(Format("HDF5, up {}", int(up)), placements[4].placement, placements[4].placement * mirror);
+    }
+    EXPECT_EQ(assertions.Count(), 0);
 }
 
 TEST_F(AlembicImport, FillsAHair) {
