@@ -371,6 +371,34 @@ TEST_F(AlembicImport, ReadsOurArchivesBackWhereTheirHairStoodHoweverItWasPlaced)
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// Curves are placed back only by one finite transform at each sample, as our exporter writes it: a transform that is
+// not finite refuses the file, and one stored otherwise is passed over.
+TEST_F(AlembicImport, PlacesCurvesBackOnlyByAFiniteTransformAtEachSample) {
+    const auto load = [&](bool isArray, double z) {
+        {
+            Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+            Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+            Xform3d moved = Xform3d::Identity();
+            moved.setTranslation({0.0, 0.0, z});
+            Alembic::OutputProperty& objectProperties = curves.GetObjectProperties();
+            const char* const name = AlembicExporter::ReadBackTransformProperty;
+            (isArray ? objectProperties.AddArray(name, DataTypeOf<Xform3d>)
+                     : objectProperties.AddScalar(name, DataTypeOf<Xform3d>))
+                .WriteValue(moved);
+            const std::vector<Vector3f> points = {{1, 2, 3}, {4, 5, 6}};
+            curves.Write({.positions = points, .pointCounts = std::vector<int>{2}});
+            archive.Commit();
+        }
+        TestHair hair;
+        return hair.LoadFromFile(widePath.c_str(), {}) ? GetAllVertices(hair) : std::vector<Vector3f>();
+    };
+    EXPECT_THAT(load(false, 10), ElementsAre(Vector3f(1, 2, 13), Vector3f(4, 5, 16)));
+    EXPECT_THAT(load(true, 10), ElementsAre(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    EXPECT_THAT(load(false, NAN), IsEmpty());
+    EXPECT_TRUE(log.Contains("The transform that places curves back is not finite"));
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
 TEST_F(AlembicImport, FillsAHair) {
     TestHair hair = TestHair::Guides();
     ASSERT_TRUE(hair.LoadFromFile(Fixture("hair_export").c_str(), {}));
