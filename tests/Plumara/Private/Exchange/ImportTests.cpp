@@ -371,6 +371,68 @@ TEST_F(AlembicImport, ReadsOurArchivesBackWhereTheirHairStoodHoweverItWasPlaced)
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// Each sample of each curves object is placed back by the transform written with it: hair keyed along Z and about X
+// over three frames, two hair objects of different matrices in one archive, an archive per hair object and a file per
+// frame all read back where the hair stood at each time, in the loader and in an Animation Cache.
+TEST_F(AlembicImport, PlacesEachSampleOfEachObjectBackByItsOwnTransform) {
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const auto placement = [](double time, int node) {
+        const float frame = static_cast<float>(time * 24);
+        return Placed(Geometry::GetRotationAroundAxis(Vector3f(1, 0, 0), 0.3f + 0.5f * frame + float(node)),
+                      Vector3f(5.0f * float(node), 0, 100 + 10 * frame));
+    };
+    const StrandPoints strands = {{{0, 0, 0}, {0.5, 1, 0.25}, {1, 2, 1}}, {{2, 0, 1}, {2, 1, 2}}};
+    const TestHair hairs[] = {TestHair::FromStrands(strands), TestHair::FromStrands(strands).WithIdsFrom(10)};
+    const TestHair both =
+        TestHair::FromStrands({strands[0], strands[1], strands[0], strands[1]}).WithIds({0, 1, 10, 11});
+    const auto expected = [&](double time, std::initializer_list<int> nodes) {
+        std::vector<Vector3f> points;
+        for (const int node : nodes)
+            for (const Vector3f& point : GetAllVertices(hairs[node])) points.push_back(placement(time, node) * point);
+        return points;
+    };
+    AlembicExporter exporter;
+    exporter.mirroredInZ = true;
+    exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, UpDirection::Z);
+    exporter.evaluator = [&](void* data, double time, float, bool&) {
+        const int node = *static_cast<int*>(data);
+        return AlembicExporter::AlembicNodeState{&hairs[node], placement(time, node) * mirror};
+    };
+    const std::vector<AlembicExporter::AlembicNode> nodes = {{std::make_shared<int>(0), L"A"},
+                                                             {std::make_shared<int>(1), L"B"}};
+    const std::vector<double> times = {0, 1.0 / 24, 2.0 / 24};
+    const auto expectEachTime = [&](const std::wstring& file, std::initializer_list<int> nodes) {
+        SCOPED_TRACE(ToMultiByteChar(file));
+        ASSERT_TRUE(Load(file));
+        ASSERT_EQ(loader.positions.GetSamples().size(), times.size());
+        for (const auto& [time, points] : loader.positions.GetSamples()) {
+            ExpectNear({points->begin(), points->end()}, expected(time, nodes), 1e-4f);
+        }
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::FilePath, file.c_str());
+        for (int frame = 0; frame < std::ssize(times); ++frame) {
+            ASSERT_TRUE(cache.Load(frame));
+            TestHair played = nodes.size() == 1 ? hairs[*nodes.begin()] : both;
+            HairAnimationCache::HairEvaluationContext context;
+            cache.Evaluate(static_cast<float>(times[frame]), played, context, nullptr, 1);
+            ExpectNear(GetAllVertices(played), expected(times[frame], nodes), 1e-4f);
+        }
+    };
+
+    exporter.filePath = widePath;
+    ASSERT_TRUE(exporter.Export(nodes, times));
+    expectEachTime(widePath, {0, 1});
+    exporter.filePerNode = true;
+    exporter.filePath = widePath;
+    ASSERT_TRUE(exporter.Export(nodes, times));
+    expectEachTime(folder.WideFile("in_B.ABC"), {1});
+    exporter.filePerNode = false;
+    exporter.filePath = folder.WideFile("frame.#.abc");
+    ASSERT_TRUE(exporter.Export({nodes[1]}, times));
+    expectEachTime(folder.WideFile("frame.#.abc"), {1});
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
 // Curves are placed back only by one finite transform at each sample, as our exporter writes it: a transform that is
 // not finite refuses the file, and one stored otherwise is passed over.
 TEST_F(AlembicImport, PlacesCurvesBackOnlyByAFiniteTransformAtEachSample) {
