@@ -9,6 +9,7 @@ namespace Quorvel::Alembic {
 
 std::optional<CurvesReader> CurvesReader::Open(const InputObject& object) {
     CurvesReader curves;
+    curves.objectProperties_ = &object.GetProperties();
     curves.compound_ = CurvesSchema.FindCompound(object);
     if (!curves.compound_) return std::nullopt;
     curves.positions_ = curves.compound_->FindArray(CurvesProperties::Positions, DataTypeOf<Geometry::Vector3f>);

@@ -35,11 +35,15 @@ public:
 
     std::span<const InputProperty> GetUserProperties() const;
 
+    /// The object's own properties, beside the schema's.
+    std::span<const InputProperty> GetObjectProperties() const { return objectProperties_->GetMembers(); }
+
 private:
     CurvesReader() = default;
 
     std::span<const InputProperty> GetMembersOf(const char* name) const;
 
+    const InputProperty* objectProperties_ = nullptr;
     const InputProperty* compound_ = nullptr;
     const InputProperty* positions_ = nullptr;
     const InputProperty* pointCounts_ = nullptr;

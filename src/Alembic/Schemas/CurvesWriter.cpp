@@ -17,7 +17,8 @@ constexpr uint8_t BSplineBasis = 2;
 }  // namespace
 
 CurvesWriter::CurvesWriter(OutputObject& parent, std::string name, uint32_t sampling)
-    : compound_(CurvesSchema.AddObject(parent, std::move(name))),
+    : object_(CurvesSchema.AddChild(parent, std::move(name))),
+      compound_(CurvesSchema.AddCompound(object_)),
       bounds_(compound_.AddScalar(Names::Bounds, DataTypeOf<Bounds>, {{InterpretationKey, "box"}}, sampling)),
       positions_(compound_.AddArray(Names::Positions, DataTypeOf<Vector3f>,
                                     {{"geoScope", "vtx"}, {InterpretationKey, "point"}}, sampling)),

@@ -51,10 +51,14 @@ public:
     /// The compound for any other properties, added on first use.
     OutputProperty& GetUserProperties();
 
+    /// The object's own compound, beside the schema's: readers of the schema pass over what it holds.
+    OutputProperty& GetObjectProperties() { return object_.GetProperties(); }
+
 private:
     template <class T, class Add>
     void WriteOptional(OutputProperty*& property, const CurvesSample::Array<T>& values, Add add);
 
+    OutputObject& object_;
     OutputProperty& compound_;
     OutputProperty& bounds_;
     OutputProperty& positions_;

@@ -23,9 +23,12 @@ const InputProperty* Schema::FindCompound(const InputObject& object) const {
     return compound && compound->GetHeader().IsCompound() ? compound : nullptr;
 }
 
-OutputProperty& Schema::AddObject(OutputObject& parent, std::string name) const {
-    OutputObject& object = parent.AddChild(
-        std::move(name), {{TitleKey, title}, {BaseTypeKey, baseType}, {ObjectTitleKey, GetObjectTitle(*this)}});
+OutputObject& Schema::AddChild(OutputObject& parent, std::string name) const {
+    return parent.AddChild(std::move(name),
+                           {{TitleKey, title}, {BaseTypeKey, baseType}, {ObjectTitleKey, GetObjectTitle(*this)}});
+}
+
+OutputProperty& Schema::AddCompound(OutputObject& object) const {
     return object.GetProperties().AddCompound(std::string(compoundName), {{TitleKey, title}, {BaseTypeKey, baseType}});
 }
 

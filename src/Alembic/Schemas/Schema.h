@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Alembic/InputObject.h"
 #include "Alembic/OutputObject.h"
@@ -21,7 +22,15 @@ struct Schema {
     const InputProperty* FindCompound(const InputObject& object) const;
 
     /// Adds a tagged child to `parent` and returns the compound for its properties.
-    OutputProperty& AddObject(OutputObject& parent, std::string name) const;
+    OutputProperty& AddObject(OutputObject& parent, std::string name) const {
+        return AddCompound(AddChild(parent, std::move(name)));
+    }
+
+    /// Adds a tagged child to `parent`, without the compound.
+    OutputObject& AddChild(OutputObject& parent, std::string name) const;
+
+    /// Adds the compound for the schema's properties to an object that `AddChild` made.
+    OutputProperty& AddCompound(OutputObject& object) const;
 };
 
 inline constexpr std::string_view GeometryBaseType = "AbcGeom_GeomBase_v1";

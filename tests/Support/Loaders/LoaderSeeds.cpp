@@ -16,6 +16,7 @@
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Exchange/Export/UpDirection.h"
 #include "Plumara/Python/Dynamics/RuvoPythonContext.h"
 #include "Ruvo/Solver.h"
 #include "Support/Foundation/MemoryStream.h"
@@ -176,10 +177,21 @@ bool WriteAlembic(const std::string& path, int format) {
     exporter.filePath = ToWideChar(path);
     exporter.format = format;
     exporter.exportVelocities = exporter.exportNormals = exporter.exportGroomProperties = true;
+    // Stored as the host's saver stores hair by default: mirrored in Z under a placement, and turned to Z up, so that
+    // the curves say with each sample where their hair stood. The placement moves along Z and turns about X.
+    exporter.mirroredInZ = true;
+    exporter.upDirectionTransform = Plumara::GetUpDirectionXform(Plumara::UpDirection::Y, Plumara::UpDirection::Z);
     exporter.evaluator = [&](void*, double time, float, bool&) {
         hair.SetCoordinateSpace(IHair::Object);
         for (Geometry::Vector3f& point : hair.WriteVertices()) point.y() += float(time);
-        return Plumara::AlembicExporter::AlembicNodeState{&hair};
+        const Geometry::Matrix3f turn =
+            Geometry::GetRotationAroundAxis(Geometry::Vector3f(1, 0, 0), 0.5f + float(time));
+        const Geometry::Xform3f placement = Geometry::Xform3f::FromColumns(
+            turn.column(0), turn.column(1), turn.column(2), Geometry::Vector3f(0, 0, 10 + float(time)));
+        const Geometry::Xform3f mirror =
+            Geometry::Xform3f::FromColumns(Geometry::Vector3f(1, 0, 0), Geometry::Vector3f(0, 1, 0),
+                                           Geometry::Vector3f(0, 0, -1), Geometry::Vector3f());
+        return Plumara::AlembicExporter::AlembicNodeState{&hair, placement * mirror};
     };
     return exporter.ExportSingleFile({{std::make_shared<int>(0), L"Hair"}}, {0, 1.0 / 24, 2.0 / 24});
 }

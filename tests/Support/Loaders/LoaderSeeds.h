@@ -36,7 +36,8 @@ bool WriteDelta(const std::string& path);
 /// Guides and a delta as a node stores them in a scene.
 bool WriteStoredGuides(const std::string& path);
 bool WriteStoredDelta(const std::string& path);
-/// Hair with every property the exporter writes, in three samples; `format` is one of `AlembicExporter`'s.
+/// Hair with every property the exporter writes, in three samples that move it, stored mirrored and turned as the
+/// host's saver stores it; `format` is one of `AlembicExporter`'s.
 bool WriteAlembic(const std::string& path, int format);
 bool WriteCapture(const std::string& path);
 bool WriteParameters(const std::string& path);

@@ -12,10 +12,14 @@
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Dialogs/ProgressDialog.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/SceneSaverData.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -303,6 +307,121 @@ TEST_F(AlembicSceneTest, OpeningAnArchiveOfOursMakesAHairObjectThatReplaysIt) {
 
     Testing::WriteFile(folder_.File("other.abc"), "not an archive");
     EXPECT_EQ(LoadDocument(folder_.File("other.abc")), nullptr);
+}
+
+// Saving with the saver's options and reading the archive back, as an artist does.
+class AlembicRoundTripTest : public Testing::PluginTest {
+protected:
+    using StrandsById = std::map<unsigned, std::vector<Geometry::Vector3f>>;
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        PolygonObject* mesh = Testing::AddQuadStrip(2);
+        hair_ = Testing::AddGroom(mesh, {Source, Grower}).hair;
+        hair_->GetDown()->SetParameter(GuidesFromMeshModifier::Count, 12);
+        hair_->GetDown()->GetNext()->SetParameter(HairFromGuidesModifier::RenderCount, 80);
+        // Turned about X and Y and moved along Z, which a mirror in Z does not commute with; the hair object keeps to
+        // its mesh.
+        const Geometry::Matrix3f turn = Geometry::GetRotationAroundAxis(Geometry::Vector3f(0, 1, 0), -0.4f) *
+                                        Geometry::GetRotationAroundAxis(Geometry::Vector3f(1, 0, 0), 0.6f);
+        mesh->SetMg(GetHostValue(Geometry::Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2),
+                                                                Geometry::Vector3f(0, 0, 100))));
+        Testing::Evaluate();
+        ASSERT_EQ(hair_->GetMg().off, Vector(0, 0, 100));
+        options_ = Host::GetSaverOptions("abc");
+        ASSERT_NE(options_, nullptr);
+        options_->SetParameter(DescID(AlembicSaver::StartTime), BaseTime(0, 24));
+        options_->SetParameter(DescID(AlembicSaver::EndTime), BaseTime(0, 24));
+    }
+
+    /// The strands that a render has, where they stand in the scene or in their object.
+    StrandsById GetRenderStrands(bool inScene) {
+        StrandsById strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hair = FindFirstObjectByType(&clone, PluginId::HairObject);
+            strands = Place(Testing::GetStrandsById(Testing::GetPublishedHair(hair)), *hair, inScene);
+            return true;
+        }));
+        return strands;
+    }
+
+    /// The strands of the hair object that opening the archive makes, where they stand in the scene.
+    StrandsById Open() {
+        BaseDocument& saved = Doc();
+        BaseDocument* opened = InsertBaseDocument(LoadDocument(file_));
+        EXPECT_NE(opened, nullptr);
+        if (!opened) return {};
+        SetActiveDocument(opened);
+        Testing::Evaluate();
+        BaseObject* hair = opened->GetFirstObject();
+        StrandsById strands = Place(Testing::GetStrandsById(Testing::GetPublishedHair(hair)), *hair, true);
+        SetActiveDocument(&saved);
+        return strands;
+    }
+
+    static StrandsById Place(StrandsById strands, const BaseObject& object, bool inScene) {
+        const Geometry::Xform3f placement = GetCommonValue(object.GetMg());
+        for (auto& [id, points] : strands)
+            for (Geometry::Vector3f& point : points) point = inScene ? placement * point : point;
+        return strands;
+    }
+
+    /// Fails where a strand of `read` is not the strand of that id in `saved`.
+    static void ExpectSame(const StrandsById& read, const StrandsById& saved) {
+        ASSERT_FALSE(read.empty());
+        int misplaced = 0;
+        for (const auto& [id, points] : read) {
+            ASSERT_TRUE(saved.contains(id)) << id;
+            ASSERT_EQ(points.size(), saved.at(id).size());
+            for (std::size_t point = 0; point < points.size(); ++point) {
+                if (Distance(points[point], saved.at(id)[point]) > 1e-4f) {
+                    ++misplaced;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(misplaced, 0) << "strands of " << read.size();
+    }
+
+    BaseObject* hair_ = nullptr;
+    BaseList2D* options_ = nullptr;
+    std::string file_ = folder_.File("placed.abc");
+};
+
+// Opening the archive, loading it in Baked Hair and reading it as hair give the strands where they stood: in the
+// scene, or in their object without the global transform, whatever the mirror, the up axis and the back end.
+TEST_F(AlembicRoundTripTest, OurArchivesReadBackAsTheHairWasSaved) {
+    const struct {
+        const char* name;
+        bool mirror, global;
+        int upAxis, format;
+    } cases[] = {
+        {"defaults", true, true, 1, 0},
+        {"without the mirror", false, true, 1, 0},
+        {"without the global transform", true, false, 1, 0},
+        {"up Z", true, true, 2, 0},
+        {"up X, without the mirror", false, true, 0, 0},
+        {"HDF5", true, true, 2, 1},
+    };
+    for (const auto& [name, mirror, global, upAxis, format] : cases) {
+        SCOPED_TRACE(name);
+        options_->SetParameter(DescID(AlembicSaver::FlipZ), mirror);
+        options_->SetParameter(DescID(AlembicSaver::UseNodeTransform), global);
+        options_->SetParameter(DescID(AlembicSaver::UpAxis), upAxis);
+        options_->SetParameter(DescID(AlembicSaver::Format), format);
+        String error;
+        ASSERT_TRUE(SaveDocument(&Doc(), file_, &error)) << error;
+        const StrandsById saved = GetRenderStrands(global);
+        ASSERT_GT(saved.size(), 40u);
+        ExpectSame(Open(), saved);
+        for (const bool assumed : {true, false}) {
+            const auto read = std::make_shared<Hair>();
+            ASSERT_TRUE(read->LoadFromFile(std::wstring(file_.begin(), file_.end()).c_str(), {}, assumed));
+            const StrandsById strands = Testing::GetStrandsById(read);
+            EXPECT_EQ(strands.size(), saved.size());
+            ExpectSame(strands, saved);
+        }
+    }
 }
 
 }  // namespace

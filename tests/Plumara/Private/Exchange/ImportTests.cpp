@@ -8,8 +8,10 @@
 #include "Alembic/Schemas/CurvesWriter.h"
 #include "Alembic/Schemas/Schema.h"
 #include "NativeTools/StringTools.h"
+#include "Plumara/Private/Exchange/Export/AlembicExporter.h"
 #include "Plumara/Private/Exchange/FileSequence.h"
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
+#include "Plumara/Private/Exchange/PackedStrands.h"
 #include "Plumara/Private/Operators/Cache/HairAnimationCache.h"
 #include "Support/Alembic/ArchiveTools.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -263,6 +265,200 @@ TEST_F(AlembicImport, LaterFilesOfASequenceAddOnlyTimes) {
     EXPECT_FALSE(Load(pattern, false, 4));
     EXPECT_TRUE(log.Contains("Invalid Alembic archive type"));
     EXPECT_FALSE(Load(folder.WideFile("h.01.abc"), false, 1));
+}
+
+Xform3f Placed(const Matrix3f& axes, const Vector3f& translation) {
+    return Xform3f::FromColumns(axes.column(0), axes.column(1), axes.column(2), translation);
+}
+
+/// Fails where a point of `read` lies further than `tolerance` from the one of `expected`, by coordinate.
+void ExpectNear(const std::vector<Vector3f>& read, const std::vector<Vector3f>& expected, float tolerance) {
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(read[i][axis], expected[i][axis], tolerance) << i;
+    }
+}
+
+// The host's saver stores hair under its object's matrix times a mirror in Z on the right, and turned to the archive's
+// up axis before that: every way of reading our archives back gives the points and root frames where the hair stood,
+// however it was placed. Archives neither mirrored nor turned are read as they are stored.
+TEST_F(AlembicImport, ReadsOurArchivesBackWhereTheirHairStoodHoweverItWasPlaced) {
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const auto turn = [](float x, float y, float z, float angle) {
+        return Geometry::GetRotationAroundAxis(Vector3f(x, y, z), angle);
+    };
+    const Matrix3f stretched = Matrix3f::FromColumns(Vector3f(2, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 3));
+    const Matrix3f flipped = Matrix3f::FromColumns(Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    const struct {
+        const char* name;
+        Xform3f placement;
+    } placements[] = {
+        {"none", Xform3f::Identity()},
+        {"along z", Placed(Matrix3f::Identity(), Vector3f(0, 0, 100))},
+        {"about x, along z", Placed(turn(1, 0, 0, 0.6f), Vector3f(0, 0, 100))},
+        {"about z, along x", Placed(turn(0, 0, 1, 0.4f), Vector3f(7, 0, 0))},
+        {"about y and x, stretched", Placed(turn(0, 1, 0, -1.1f) * turn(1, 0, 0, 0.6f) * stretched, {4, -7, 100})},
+        {"flipped", Placed(flipped * turn(1, 0, 0, 0.6f), Vector3f(0, 3, -20))},
+    };
+    // Leaning strands, each in a frame of its own.
+    const StrandPoints strands = {{{0, 0, 0}, {0.5, 1, 0.25}, {1, 2, 1}}, {{2, 0, 1}, {2, 1, 2}}};
+    const Matrix3f leaning = Geometry::GetRotationAroundAxis(Vector3f(1, 2, 3).normalized(), 0.7f);
+    const TestHair hair = TestHair::FromStrands(strands).WithIds({4, 9}).WithTransforms(
+        {Placed(leaning, strands[0][0]), Placed(turn(0, 1, 0, 2), strands[1][0])});
+    AlembicExporter exporter;
+    exporter.filePath = widePath;
+
+    const auto check = [&](const std::string& name, const Xform3f& placement, const Xform3f& stored) {
+        SCOPED_TRACE(name);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return AlembicExporter::AlembicNodeState{&hair, stored};
+        };
+        ASSERT_TRUE(exporter.Export({{nullptr, L"Hair"}}, {0}));
+        std::vector<Vector3f> expected;
+        for (const Vector3f& point : GetAllVertices(hair)) expected.push_back(placement * point);
+        const bool isAsStored =
+            !exporter.mirroredInZ.value_or(false) && exporter.upDirectionTransform == Xform3f::Identity();
+        for (const bool assumed : {false, true}) {
+            TestHair read;
+            ASSERT_TRUE(read.LoadFromFile(widePath.c_str(), {}, assumed));
+            if (isAsStored) {
+                std::vector<Vector3f> asStored;
+                const Xform3f whole = (exporter.useNodeTransforms ? stored : Xform3f::Identity()) * Xform3f::Identity();
+                for (const Vector3f& point : GetAllVertices(hair)) asStored.push_back(whole * point);
+                EXPECT_EQ(GetAllVertices(read), asStored);
+            }
+            ExpectNear(GetAllVertices(read), expected, 1e-4f);
+            // The frames turn with the points, and stand at their roots.
+            for (int strand = 0; strand < 2; ++strand) {
+                const Matrix3f axes =
+                    Matrix3f::Generate([&](int i) { return placement[i]; }) *
+                    Matrix3f::Generate([&](int i) { return hair.ReadStrandToObjectTransforms()[strand][i]; });
+                const Xform3f frame = read.ReadStrandToObjectTransforms()[strand];
+                const Matrix3f rotation = GetRootRotation(axes);
+                for (int i = 0; i < 9; ++i) EXPECT_NEAR(frame[i], rotation[i], 1e-5f) << "strand " << strand;
+                ExpectNear({frame.translation()}, {expected[strand == 0 ? 0 : 3]}, 1e-4f);
+            }
+        }
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+        ASSERT_TRUE(cache.Load(0));
+        TestHair played = hair;
+        HairAnimationCache::HairEvaluationContext context;
+        cache.Evaluate(0, played, context, nullptr, 1);
+        ExpectNear(GetAllVertices(played), expected, 1e-4f);
+    };
+    for (const UpDirection up : {UpDirection::X, UpDirection::Y, UpDirection::Z}) {
+        exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, up);
+        for (const bool isPlaced : {true, false}) {
+            exporter.useNodeTransforms = isPlaced;
+            for (const bool isMirrored : {true, false}) {
+                exporter.mirroredInZ = isMirrored;
+                for (const auto& [name, placement] : placements) {
+                    if (!isPlaced && placement != Xform3f::Identity()) continue;
+                    check(Format("{}, up {}, placed {}, mirrored {}", name, int(up), isPlaced, isMirrored),
+                          isPlaced ? placement : Xform3f::Identity(), isMirrored ? placement * mirror : placement);
+                }
+            }
+        }
+    }
+    exporter.format = AlembicExporter::Hdf5;
+    exporter.useNodeTransforms = true;
+    exporter.mirroredInZ = true;
+    for (const UpDirection up : {UpDirection::Y, UpDirection::Z}) {
+        exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, up);
+        check(Format("HDF5, up {}", int(up)), placements[4].placement, placements[4].placement * mirror);
+    }
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+// Each sample of each curves object is placed back by the transform written with it: hair keyed along Z and about X
+// over three frames, two hair objects of different matrices in one archive, an archive per hair object and a file per
+// frame all read back where the hair stood at each time, in the loader and in an Animation Cache.
+TEST_F(AlembicImport, PlacesEachSampleOfEachObjectBackByItsOwnTransform) {
+    const Xform3f mirror = Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f());
+    const auto placement = [](double time, int node) {
+        const float frame = static_cast<float>(time * 24);
+        return Placed(Geometry::GetRotationAroundAxis(Vector3f(1, 0, 0), 0.3f + 0.5f * frame + float(node)),
+                      Vector3f(5.0f * float(node), 0, 100 + 10 * frame));
+    };
+    const StrandPoints strands = {{{0, 0, 0}, {0.5, 1, 0.25}, {1, 2, 1}}, {{2, 0, 1}, {2, 1, 2}}};
+    const TestHair hairs[] = {TestHair::FromStrands(strands), TestHair::FromStrands(strands).WithIdsFrom(10)};
+    const TestHair both =
+        TestHair::FromStrands({strands[0], strands[1], strands[0], strands[1]}).WithIds({0, 1, 10, 11});
+    const auto expected = [&](double time, std::initializer_list<int> nodes) {
+        std::vector<Vector3f> points;
+        for (const int node : nodes)
+            for (const Vector3f& point : GetAllVertices(hairs[node])) points.push_back(placement(time, node) * point);
+        return points;
+    };
+    AlembicExporter exporter;
+    exporter.mirroredInZ = true;
+    exporter.upDirectionTransform = GetUpDirectionXform(UpDirection::Y, UpDirection::Z);
+    exporter.evaluator = [&](void* data, double time, float, bool&) {
+        const int node = *static_cast<int*>(data);
+        return AlembicExporter::AlembicNodeState{&hairs[node], placement(time, node) * mirror};
+    };
+    const std::vector<AlembicExporter::AlembicNode> nodes = {{std::make_shared<int>(0), L"A"},
+                                                             {std::make_shared<int>(1), L"B"}};
+    const std::vector<double> times = {0, 1.0 / 24, 2.0 / 24};
+    const auto expectEachTime = [&](const std::wstring& file, std::initializer_list<int> nodes) {
+        SCOPED_TRACE(ToMultiByteChar(file));
+        ASSERT_TRUE(Load(file));
+        ASSERT_EQ(loader.positions.GetSamples().size(), times.size());
+        for (const auto& [time, points] : loader.positions.GetSamples()) {
+            ExpectNear({points->begin(), points->end()}, expected(time, nodes), 1e-4f);
+        }
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::FilePath, file.c_str());
+        for (int frame = 0; frame < std::ssize(times); ++frame) {
+            ASSERT_TRUE(cache.Load(frame));
+            TestHair played = nodes.size() == 1 ? hairs[*nodes.begin()] : both;
+            HairAnimationCache::HairEvaluationContext context;
+            cache.Evaluate(static_cast<float>(times[frame]), played, context, nullptr, 1);
+            ExpectNear(GetAllVertices(played), expected(times[frame], nodes), 1e-4f);
+        }
+    };
+
+    exporter.filePath = widePath;
+    ASSERT_TRUE(exporter.Export(nodes, times));
+    expectEachTime(widePath, {0, 1});
+    exporter.filePerNode = true;
+    exporter.filePath = widePath;
+    ASSERT_TRUE(exporter.Export(nodes, times));
+    expectEachTime(folder.WideFile("in_B.ABC"), {1});
+    exporter.filePerNode = false;
+    exporter.filePath = folder.WideFile("frame.#.abc");
+    ASSERT_TRUE(exporter.Export({nodes[1]}, times));
+    expectEachTime(folder.WideFile("frame.#.abc"), {1});
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+// Curves are placed back only by one finite transform at each sample, as our exporter writes it: a transform that is
+// not finite refuses the file, and one stored otherwise is passed over.
+TEST_F(AlembicImport, PlacesCurvesBackOnlyByAFiniteTransformAtEachSample) {
+    const auto load = [&](bool isArray, double z) {
+        {
+            Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+            Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+            Xform3d moved = Xform3d::Identity();
+            moved.setTranslation({0.0, 0.0, z});
+            Alembic::OutputProperty& objectProperties = curves.GetObjectProperties();
+            const char* const name = AlembicExporter::ReadBackTransformProperty;
+            (isArray ? objectProperties.AddArray(name, DataTypeOf<Xform3d>)
+                     : objectProperties.AddScalar(name, DataTypeOf<Xform3d>))
+                .WriteValue(moved);
+            const std::vector<Vector3f> points = {{1, 2, 3}, {4, 5, 6}};
+            curves.Write({.positions = points, .pointCounts = std::vector<int>{2}});
+            archive.Commit();
+        }
+        TestHair hair;
+        return hair.LoadFromFile(widePath.c_str(), {}) ? GetAllVertices(hair) : std::vector<Vector3f>();
+    };
+    EXPECT_THAT(load(false, 10), ElementsAre(Vector3f(1, 2, 13), Vector3f(4, 5, 16)));
+    EXPECT_THAT(load(true, 10), ElementsAre(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    EXPECT_THAT(load(false, NAN), IsEmpty());
+    EXPECT_TRUE(log.Contains("The transform that places curves back is not finite"));
+    EXPECT_EQ(assertions.Count(), 0);
 }
 
 TEST_F(AlembicImport, FillsAHair) {

@@ -167,8 +167,8 @@ TEST_F(ReloadedHair, ReadFromAFileWithoutFramesStandsInObjectSpace) {
     EXPECT_GT(gaps[gaps.size() / 2], 1) << "median";
 }
 
-// The frames are turned as the points are, and mirrored back with them: the hair read back is curled as the hair
-// written, moved as the file moved it.
+// The frames are turned as the points are, and mirrored back with them under the placement: the hair read back is
+// curled as the hair written, placed as it was.
 TEST_F(ReloadedHair, TurnsAndMirrorsTheFramesAsThePoints) {
     const Matrix3f turn = Geometry::GetRotationAroundAxis(Vector3f(1, 2, 3).normalized(), 0.7f);
     const Xform3f moved = Xform3f::FromColumns(turn.column(0), turn.column(1), turn.column(2), Vector3f(5, -3, 8));
@@ -180,9 +180,7 @@ TEST_F(ReloadedHair, TurnsAndMirrorsTheFramesAsThePoints) {
         TestHair live = groom, read = ExportAndReload(groom);
         Shapers[0].apply(live);
         Shapers[0].apply(read);
-        // The loader mirrors the points back in Z.
-        const Xform3f seen = isMirrored ? mirror * transform : transform;
-        const std::vector<float> gaps = GetGaps(ByIds(live, seen), ByIds(read));
+        const std::vector<float> gaps = GetGaps(ByIds(live, moved), ByIds(read));
         EXPECT_LE(gaps.back(), Rounding) << "mirrored " << isMirrored << ", median " << gaps[gaps.size() / 2];
         EXPECT_NEAR(read.GetReferenceLength(), 30, 1e-5f);
     }

@@ -22,6 +22,29 @@ using Times = std::vector<double>;
 
 constexpr const char* UnnamedNode = "Hair";
 
+constexpr Xform3f MirrorInZ =
+    Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f(0, 0, 0));
+
+/// The inverse; nothing when an axis has collapsed.
+std::optional<Xform3d> Invert(const Xform3d& transform) {
+    using Vector3d = Geometry::Vector3d;
+    const Vector3d x = transform.column(0), y = transform.column(1), z = transform.column(2);
+    // The rows of the inverse are the cross products of the axes over the determinant.
+    const Vector3d rows[] = {Cross(y, z), Cross(z, x), Cross(x, y)};
+    const double determinant = Dot(x, rows[0]);
+    if (determinant == 0 || !std::isfinite(determinant)) return std::nullopt;
+    Xform3d inverse = Xform3d::Generate([&](int i) { return i < 9 ? rows[i % 3][i / 3] / determinant : 0.0; });
+    inverse.setTranslation(-TransformVector(inverse, transform.translation()));
+    return inverse;
+}
+
+/// What takes points stored under `stored` back to where they stood under `placement`. A placement that collapses
+/// them cannot be undone: they are read back as they are stored.
+Xform3d GetReadBackTransform(const Xform3f& placement, const Xform3f& stored) {
+    const std::optional<Xform3d> unstored = Invert(Xform3d(stored));
+    return unstored ? Xform3d(placement) * *unstored : Xform3d::Identity();
+}
+
 bool CheckTimes(const Nodes& nodes, const Times& times) {
     const auto isTimeIndex = [&](int index) { return index >= 0 && index < std::ssize(times); };
     const bool areValid =
@@ -70,6 +93,11 @@ std::wstring_view WithoutExtension(std::wstring_view path) {
 
 /// One call of an export operation. Its steps give false for a failure, and stop early after a cancel.
 class ExportJob {
+    /// A node's state at a time, as its points are stored.
+    struct StoredState : NodeState {
+        std::optional<Xform3d> readBack = {};  ///< See `AlembicExporter::ReadBackTransformProperty`.
+    };
+
 public:
     explicit ExportJob(const AlembicExporter& settings) : settings_(settings) {}
 
@@ -152,12 +180,12 @@ private:
 
     void WriteSamples(const Node& node, const Times& times, HairCurvesWriter& writer) {
         for (const double time : times) {
-            const NodeState state =
+            const StoredState state =
                 Evaluate(node, time, static_cast<float>(written_) / static_cast<float>(lastSample_));
             if (cancel_) return;
             if (!state.hair) continue;
             if (!settings_.exportVelocities) {
-                writer.Write(PackedStrands(*state.hair), state.transform, {});
+                writer.Write(PackedStrands(*state.hair), state.transform, {}, state.readBack);
             } else if (!WriteWithVelocities(node, time, state, writer)) {
                 return;
             }
@@ -166,7 +194,7 @@ private:
     }
 
     /// False, with nothing written, when the node has no hair at either end of the interval.
-    bool WriteWithVelocities(const Node& node, double time, const NodeState& state, HairCurvesWriter& writer) {
+    bool WriteWithVelocities(const Node& node, double time, const StoredState& state, HairCurvesWriter& writer) {
         // The evaluator may give the same hair object, changed, for the other times.
         const std::unique_ptr<IHair> hair(state.hair->Instantiate());
         hair->CopyFrom(*state.hair);
@@ -183,14 +211,14 @@ private:
         } else {
             ParallelForEach(0, strands.GetVertexCount(), [&](int vertex) { velocities[vertex] -= start[vertex]; });
         }
-        writer.Write(strands, state.transform, velocities);
+        writer.Write(strands, state.transform, velocities, state.readBack);
         return true;
     }
 
     /// The points some frames after a time; none when the strands there are not laid out like `strands`.
     bool ReadPositions(const Node& node, double time, float frames, const PackedStrands& strands,
                        Core::Array<Vector3f>& positions) {
-        const NodeState state = Evaluate(node, static_cast<float>(time + frames / settings_.framesPerSecond), 1);
+        const StoredState state = Evaluate(node, static_cast<float>(time + frames / settings_.framesPerSecond), 1);
         if (cancel_ || !state.hair) return false;
         const PackedStrands moved(*state.hair);
         if (moved.GetPointCounts() == strands.GetPointCounts()) {
@@ -200,11 +228,17 @@ private:
         return true;
     }
 
-    /// The node's state, with the whole transform that its points are stored under.
-    NodeState Evaluate(const Node& node, double time, float progress) {
-        NodeState state = settings_.evaluator(node.userData.get(), time, progress, cancel_);
+    /// The node's state, with the whole transform that its points are stored under, and what undoes the mirror and the
+    /// up axis in that transform where it holds either.
+    StoredState Evaluate(const Node& node, double time, float progress) {
+        StoredState state{settings_.evaluator(node.userData.get(), time, progress, cancel_)};
         const Xform3f& up = settings_.upDirectionTransform;
+        const bool isMirrored = settings_.mirroredInZ.value_or(false);
+        const Xform3f placement = !settings_.useNodeTransforms ? Xform3f::Identity()
+                                  : isMirrored                 ? state.transform * MirrorInZ
+                                                               : state.transform;
         state.transform = settings_.useNodeTransforms ? state.transform * up : up;
+        if (isMirrored || up != Xform3f::Identity()) state.readBack = GetReadBackTransform(placement, state.transform);
         return state;
     }
 

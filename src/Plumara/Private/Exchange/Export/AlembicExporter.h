@@ -13,6 +13,8 @@
 
 namespace Quorvel::Plumara {
 
+using Xform3d = Geometry::Matrix<3, 4, double>;
+
 /// Writes hair to Alembic archives, one curves object a node. Set the members, then call `Export`.
 ///
 /// A file is replaced only once it is complete. A failure gives false, with why in `failure` for a file that cannot be
@@ -76,6 +78,12 @@ struct AlembicExporter {
     /// The archive's property that says whether its points are mirrored in Z (1) or not (0).
     static constexpr const char* MirroredInZProperty = "mirrored_z";
 
+    /// A property of a curves object beside its schema, written with each sample where the points are stored mirrored
+    /// or turned to another up axis: the `Xform3d` that takes them back to where the hair stood in its scene. A mirror
+    /// or a turn of the up axis acts in the hair's object space, under its placement, so that this is the placement
+    /// times the inverse of the whole transform that the points were stored under.
+    static constexpr const char* ReadBackTransformProperty = "readBackTransform";
+
     /// The name that archives give of the program that wrote them.
     std::string GetApplicationText() const;
 
@@ -106,7 +114,9 @@ struct AlembicExporter {
     double framesPerSecond = 24;
     bool exportGroomProperties = false;  ///< The "groom_" properties that game engines look for.
     bool keepUnevenTimes = false;        ///< Lists times that are not equally spaced, instead of evening them out.
-    /// When set, the archive records whether its points are mirrored in Z, so that loading undoes the mirror.
+    /// When set, the archive records whether its points are mirrored in Z. True says that the evaluator's transforms
+    /// are placements times a mirror in Z on the right, scale (1, 1, -1), so that loading can undo the mirror under
+    /// the placement.
     std::optional<bool> mirroredInZ;
     Evaluator evaluator;
 };

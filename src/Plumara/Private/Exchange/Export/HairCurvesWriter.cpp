@@ -120,12 +120,14 @@ HairCurvesWriter::HairCurvesWriter(const AlembicExporter& settings, Alembic::Out
     if (settings_.exportGroomProperties) WriteGroomProperties();
 }
 
-void HairCurvesWriter::Write(const PackedStrands& strands, const Xform3f& transform, Span<const Vector3f> velocities) {
+void HairCurvesWriter::Write(const PackedStrands& strands, const Xform3f& transform, Span<const Vector3f> velocities,
+                             const std::optional<Xform3d>& readBack) {
     const bool isFirst = curves_.GetSampleCount() == 0;
     if (isFirst && settings_.exportStrandChannels) PrepareStrandData(strands.GetHair());
     ExportStrandData(strands);
     WriteStrandFrames(strands, transform);
     WriteReferenceLength(strands.GetHair(), transform);
+    WriteReadBackTransform(readBack);
 
     Alembic::CurvesSample sample;
     Description description;
@@ -221,6 +223,15 @@ void HairCurvesWriter::WriteReferenceLength(const IHair& hair, const Xform3f& tr
     }
     // Each sample has its own: hair that stands for itself there has 0.
     if (referenceLength_) referenceLength_->WriteValue(length);
+}
+
+void HairCurvesWriter::WriteReadBackTransform(const std::optional<Xform3d>& readBack) {
+    if (!readBack) return;
+    if (!readBack_) {
+        readBack_ = &curves_.GetObjectProperties().AddScalar(AlembicExporter::ReadBackTransformProperty,
+                                                             DataTypeOf<Xform3d>, {}, curves_.GetSampling());
+    }
+    readBack_->WriteValue(*readBack);
 }
 
 // A component that has been written once is written for every later layout, so that none is left at a wrong length.

@@ -21,8 +21,9 @@ public:
     HairCurvesWriter(const AlembicExporter& settings, Alembic::OutputObject& parent, std::string name,
                      uint32_t sampling);
 
-    /// `velocities` count only when the settings ask for them.
-    void Write(const PackedStrands& strands, const Xform3f& transform, Span<const Vector3f> velocities);
+    /// `velocities` count only when the settings ask for them. `readBack` is given with every sample or with none.
+    void Write(const PackedStrands& strands, const Xform3f& transform, Span<const Vector3f> velocities,
+               const std::optional<Xform3d>& readBack);
 
 private:
     struct Channel {
@@ -45,6 +46,7 @@ private:
     void WriteStrandParameters(const PackedStrands& strands);
     void WriteStrandFrames(const PackedStrands& strands, const Xform3f& transform);
     void WriteReferenceLength(const IHair& hair, const Xform3f& transform);
+    void WriteReadBackTransform(const std::optional<Xform3d>& readBack);
 
     template <class Values>
     void WriteStrandParameter(const std::string& name, const Values& values, std::string_view interpretation = {});
@@ -58,6 +60,7 @@ private:
     /// The strand count and transform of each sample written before the first that has frames.
     std::vector<std::pair<int, Xform3f>> samplesWithoutFrames_;
     Alembic::OutputProperty* referenceLength_ = nullptr;  ///< Set at the first sample whose hair has one.
+    Alembic::OutputProperty* readBack_ = nullptr;         ///< Set at the first sample that has one.
     std::optional<float> largestWidth_;                   ///< Set once widths are written.
     std::optional<IHair::StrandDataType> textureType_;    ///< Set once texture coordinates are written.
     Core::Array<Vector3f> positions_;                     ///< Kept for its memory.

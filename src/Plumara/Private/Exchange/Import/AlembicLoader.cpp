@@ -1,7 +1,6 @@
 #include "Plumara/Private/Exchange/Import/AlembicLoader.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <numeric>
 
@@ -54,36 +53,22 @@ bool IsMirroredInZ(const InputArchive& archive, bool assumed) {
     return assumed;
 }
 
-/// Mirrors in Z the points from `first` on, keeping the times that share their values sharing the mirrored ones.
-template <class T>
-void MirrorInZ(TimeSamples<T>& samples, size_t first) {
-    using Values = typename TimeSamples<T>::Values;
-    TimeSamples<T> mirrored;
-    std::map<const Values*, typename TimeSamples<T>::SharedValues> done;
-    for (const auto& [time, values] : samples.GetSamples()) {
-        auto& copy = done[values.get()];
-        if (!copy) {
-            Values stored = *values;
-            for (size_t i = first; i < stored.size(); ++i) {
-                for (int column = 0; column < T::Size / 3; ++column) stored[i](2, column) = -stored[i](2, column);
-            }
-            copy = std::make_shared<const Values>(std::move(stored));
-        }
-        mirrored.Set(time, copy);
-    }
-    samples = std::move(mirrored);
-}
-
-/// Mirrors back in Z the root frames that a source reads as they are read. Strands whose source has none are given
-/// the identity after this, and stand in object space as they do in an archive that is not mirrored.
-void MirrorFramesInZ(StrandSource& source) {
-    if (!source.frames) return;
-    source.frames->read = [read = std::move(source.frames->read)](double time, std::span<Matrix3f> values) {
-        read(time, values);
-        for (Matrix3f& frame : values) {
-            for (int column = 0; column < 3; ++column) frame(2, column) = -frame(2, column);
-        }
+/// Mirrors back in Z the points and root frames of curves that do not say where their hair stood, as they are read.
+/// Strands whose source has no frames are given the identity after this, and stand in object space as they do in an
+/// archive that is not mirrored.
+void MirrorInZ(StrandSource& source) {
+    const auto mirror = [](auto& track, auto flip) {
+        track.read = [read = std::move(track.read), flip](double time, auto values) {
+            read(time, values);
+            for (auto& value : values) flip(value);
+        };
     };
+    if (source.positions) mirror(*source.positions, [](Vector3f& point) { point.z() = -point.z(); });
+    if (source.frames) {
+        mirror(*source.frames, [](Matrix3f& frame) {
+            for (int column = 0; column < 3; ++column) frame(2, column) = -frame(2, column);
+        });
+    }
 }
 
 /// Opens the curves objects of an archive that start no earlier than `earliestTime`. A damaged object is left out;
@@ -189,15 +174,16 @@ bool AlembicLoader::AppendFromFile(const wchar_t* path, const Selection& selecti
     const bool areAllSound = ImportCurves(*archive, selection, firstSampleOnly, latestTime, budget, sources);
     if (sources.empty()) return areAllSound;
 
-    const bool isMirrored = IsMirroredInZ(*archive, assumeMirroredInZ);
-    if (isMirrored) std::ranges::for_each(sources, MirrorFramesInZ);
+    // Curves that say where their hair stood are placed back there; those of an archive that only says that it is
+    // mirrored, or is taken to be, can only be mirrored back as a whole.
+    if (IsMirroredInZ(*archive, assumeMirroredInZ)) {
+        for (StrandSource& source : sources)
+            if (!source.isPlacedBack) MirrorInZ(source);
+    }
     // The strands loaded before come first, and are as they were.
-    const size_t earlierPoints =
-        isLaterFrame ? 0 : std::accumulate(strandPointCounts.begin(), strandPointCounts.end(), size_t());
     if (!isLaterFrame && !strandPointCounts.empty()) sources.insert(sources.begin(), StrandSource::FromLoaded(*this));
     try {
         LoadedHair joined = JoinSources(sources, budget);
-        if (isMirrored) MirrorInZ(joined.positions, earlierPoints);
         if (isLaterFrame) {
             AppendFrame(joined);
         } else {

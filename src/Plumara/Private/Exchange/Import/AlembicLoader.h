@@ -13,7 +13,8 @@ namespace Quorvel::Plumara {
 /// Reads the curves of Alembic files into plain arrays, object after object.
 ///
 /// Curves are found below transforms and other geometry, not below plain groups or instances, and their points are
-/// taken as they are stored: no transform is applied. Point counts, widths and ids are read whatever the selection.
+/// taken as they are stored: no transform of the archive is applied, only the one with which our own curves say where
+/// their hair stood. Point counts, widths and ids are read whatever the selection.
 class AlembicLoader : public LoadedHair {
 public:
     using Selection = HairBaseSA::HairComponentSelection;
@@ -47,7 +48,7 @@ public:
     void GenerateSequentialStrandIds();
 
     /// Whether the points of an archive that does not say are taken as mirrored in Z. Points stored mirrored are
-    /// mirrored back as they load.
+    /// mirrored back as they load: under their hair's placement where the curves say where it stood, else as a whole.
     bool assumeMirroredInZ = false;
 
     /// The frames of the sequence that `LoadFromFile` last listed; empty for a plain file.

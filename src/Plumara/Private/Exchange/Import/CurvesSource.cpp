@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "NativeTools/Log.h"
@@ -85,6 +86,50 @@ const InputProperty* FindByName(std::span<const InputProperty> properties, std::
     return found == properties.end() ? nullptr : &*found;
 }
 
+/// The transform that takes the points of curves back to where their hair stood, at each time.
+struct ReadBackTrack {
+    /// Equal for times that have the same stored sample.
+    uint32_t GetSlot(double time) const { return transforms->GetSlotAt(layout->GetReadTime(time)); }
+
+    Xform3d Read(double time) const {
+        Xform3d transform;
+        transforms->Read(transforms->GetSampleAt(layout->GetReadTime(time)), std::span(&transform, 1));
+        Alembic::Check(transform.IsFinite(), "The transform that places curves back is not finite");
+        return transform;
+    }
+
+    const InputProperty* transforms;
+    std::shared_ptr<const CurvesLayout> layout;
+};
+
+void PlacePointsBack(const Xform3d& transform, std::span<Vector3f> points) {
+    ParallelForEach(0, static_cast<int>(points.size()),
+                    [&](int i) { points[i] = Vector3f(transform * Geometry::Vector3d(points[i])); });
+}
+
+/// The axes of root frames are turned as the points are; the loader makes them a rotation again.
+void PlaceFramesBack(const Xform3d& transform, std::span<Matrix3f> frames) {
+    using Matrix3d = Geometry::Matrix<3, 3, double>;
+    const auto turn = Matrix3d::Generate([&](int i) { return transform[i]; });
+    for (Matrix3f& frame : frames) frame = Matrix3f(turn * Matrix3d(frame));
+}
+
+/// A track whose values are placed back by `place` as they are read. Its versions number the pairs of those of the
+/// track and of the transform, so that a time shares its values only where both are the same.
+template <class T, class Place>
+Track<T> PlacedBack(Track<T> track, const ReadBackTrack& readBack, Place place) {
+    auto versions = std::make_shared<std::map<std::pair<uint64_t, uint32_t>, uint64_t>>();
+    return {std::move(track.times),
+            [versions, getVersion = std::move(track.getVersion), readBack](double time) {
+                const std::pair key{getVersion(time), readBack.GetSlot(time)};
+                return versions->try_emplace(key, versions->size()).first->second;
+            },
+            [read = std::move(track.read), readBack, place](double time, std::span<T> values) {
+                read(time, values);
+                place(readBack.Read(time), values);
+            }};
+}
+
 class SourceBuilder {
 public:
     SourceBuilder(const Alembic::CurvesReader& curves, bool firstSampleOnly, ReadBudget& budget)
@@ -113,6 +158,7 @@ public:
             FindByName(curves_.GetParameters(), Keys::AlembicUserKey_referenceLength), DataTypeOf<float>));
         if (selection.vertexChannels) AddChannels(IHair::PerVertex);
         if (selection.strandChannels) AddChannels(IHair::PerStrand);
+        PlaceBack();
         return std::move(source_);
     }
 
@@ -201,6 +247,18 @@ private:
                                                                            IHair::PerStrand, std::span(stored)));
                 std::ranges::fill(values, isRead ? stored.front() : 0.0f);
             }};
+    }
+
+    /// Where the writer says where the hair stood, its points and root frames are taken back there as they are read.
+    void PlaceBack() {
+        const InputProperty* transforms = FindByName(curves_.GetObjectProperties(), Keys::ReadBackTransformProperty);
+        const bool isReadBack = transforms && transforms->GetHeader().kind == Alembic::PropertyKind::Scalar &&
+                                transforms->GetHeader().type == DataTypeOf<Xform3d> && transforms->GetSampleCount() > 0;
+        if (!isReadBack) return;
+        const ReadBackTrack readBack{transforms, layout_};
+        source_.isPlacedBack = true;
+        if (source_.positions) source_.positions = PlacedBack(std::move(*source_.positions), readBack, PlacePointsBack);
+        if (source_.frames) source_.frames = PlacedBack(std::move(*source_.frames), readBack, PlaceFramesBack);
     }
 
     /// The first sample of a parameter; empty when it does not fit.

@@ -62,7 +62,9 @@ struct StrandSource {
     Core::Array<Vector3f> textureCoordinates;  ///< For each vertex, or for each strand.
     std::vector<StrandId> ids;
     std::vector<int> groups;
-    std::optional<Track<Matrix3f>> frames;  ///< Of the roots, as stored.
+    std::optional<Track<Matrix3f>> frames;  ///< Of the roots, as stored, or placed back with the points.
+    /// Whether the points and frames are taken back to where the hair stood, as the file says, rather than as stored.
+    bool isPlacedBack = false;
     /// The length of the longest strand of the whole, as stored: one value at each time, 0 where there is none.
     std::optional<Track<float>> referenceLengths;
     std::vector<std::unique_ptr<const TimeSamples<float>>> storage;  ///< What tracks read, unless it is in a file.
