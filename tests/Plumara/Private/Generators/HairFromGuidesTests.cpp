@@ -992,67 +992,6 @@ TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize)
         }
 }
 
-// Guides that repeat a point, at the root, along the way or at the tip, or all but repeat it by float steps, grow the
-// strand that they grow without it, with the point repeated: the step after a repeat turns with the segment before
-// it, as the hair's frames look past a repeat, never with an axis. Alike at any size.
-TEST(HairFromGuides, SegmentGuidesThatRepeatAPointGrowTheStrandTheyGrowWithout) {
-    // Three guides that bend ever more, each its own way.
-    const auto shapes = [](float scale) {
-        StrandPoints guides(3, std::vector<Vector3f>(6));
-        for (int guide = 0; guide < 3; ++guide) {
-            const auto turn = static_cast<float>(guide) * 2.1f + 0.3f;
-            const Vector3f bend(std::cos(turn), std::sin(turn), 0.2f * static_cast<float>(guide));
-            guides[guide][0] = Vector3f(0.3f + static_cast<float>(guide), 0.2f, 0.1f * static_cast<float>(guide));
-            for (int point = 1; point < 6; ++point)
-                guides[guide][point] =
-                    guides[guide][point - 1] + 0.5f * (Vector3f(0, 0, 1) + (0.3f * static_cast<float>(point)) * bend);
-            for (Vector3f& point : guides[guide]) point *= scale;
-        }
-        return guides;
-    };
-    // `copies` more of point `repeated` after it, each a float step on from the one before if `nudged`.
-    const auto repeat = [](StrandPoints guides, int repeated, int copies, bool nudged) {
-        for (std::vector<Vector3f>& guide : guides)
-            for (int copy = 1; copy <= copies; ++copy) {
-                Vector3f point = guide[repeated + copy - 1];
-                if (nudged)
-                    for (int axis = 0; axis < 3; ++axis)
-                        point[axis] = std::nextafter(point[axis], std::numeric_limits<float>::infinity());
-                guide.insert(guide.begin() + repeated + copy, point);
-            }
-        return guides;
-    };
-    const auto grow = [](const StrandPoints& shapes, const std::vector<GuideDependency2>& weights) {
-        TestHair guides = TestHair::FromStrands(shapes);
-        guides.WithTransforms(std::vector<Xform3f>(shapes.size(), Xform3f::Identity()));
-        const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
-        std::vector<Vector3f> points(shapes[0].size());
-        interpolator.GenerateStrand(weights, Xform3f::Identity(), points);
-        return points;
-    };
-    const struct {
-        int repeated, copies;
-        bool nudged;
-    } cases[] = {{0, 1, false}, {0, 2, false}, {1, 1, false}, {2, 1, false}, {3, 2, false},
-                 {2, 1, true},  {3, 2, true},  {5, 1, false}, {5, 1, true}};
-    const std::vector<std::vector<GuideDependency2>> blends = {{{0, 1}}, {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}}};
-    for (const auto& weights : blends)
-        for (const auto& [repeated, copies, nudged] : cases) {
-            const std::vector<Vector3f> whole = grow(repeat(shapes(1), repeated, copies, nudged), weights);
-            for (const float scale : {0.01f, 1.0f, 100.0f}) {
-                std::vector<Vector3f> points = grow(repeat(shapes(scale), repeated, copies, nudged), weights);
-                const std::vector<Vector3f> without = grow(shapes(scale), weights);
-                const float size = Distance(without.front(), without.back());
-                EXPECT_LT(GetLargestDistance(points, whole, scale), 1e-5f * size / scale)
-                    << "guides " << weights.size() << ", point " << repeated << " × " << copies << ", scale " << scale;
-                points.erase(points.begin() + repeated + 1, points.begin() + repeated + 1 + copies);
-                EXPECT_LT(GetLargestDistance(points, without), 1e-5f * size)
-                    << "guides " << weights.size() << ", point " << repeated << " × " << copies << ", scale " << scale
-                    << (nudged ? ", nudged" : "");
-            }
-        }
-}
-
 // A strand whose normal runs nearly against its guide's, as under a thin part that takes a guide from the far side,
 // turns the guide's frame by half a turn within 0.8 degrees of right against it, and hands that over evenly to the
 // least rotation by 2.6 degrees short of it. Its root lies some sizes from the origin, and its normal is measured

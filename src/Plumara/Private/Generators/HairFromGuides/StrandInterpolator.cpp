@@ -2,7 +2,6 @@
 
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Hair/IHair.h"
-#include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 namespace Quorvel::Plumara {
@@ -35,54 +34,14 @@ Xform3f TurnByLeastRotationTowards(Xform3f frame, const Vector3f& axis) {
     return frame;
 }
 
-/// The direction of a strand's last segment that has one, walked from the root. A segment too short for a direction,
-/// as at a repeated point, leaves the one before it: short as the hair's frames measure it, by a share of the strand's
-/// reach from its root so far, so that a strand and its copy at another size turn alike.
-class LastSegmentDirection {
-public:
-    explicit LastSegmentDirection(const Vector3f& root) : root_(root) {}
-
-    /// Takes the next segment; true if it has a direction, which becomes the last one.
-    bool Pass(const Vector3f& start, const Vector3f& end) {
-        constexpr float Share = SegmentDirections<true>::ShortestSegmentShare;
-        // A point at infinity would leave every later segment too short for a direction.
-        if (const float reach = DistanceSquared(end, root_); reach < std::numeric_limits<float>::infinity())
-            reachSquared_ = std::max(reachSquared_, reach);
-        const Vector3f segment = end - start;
-        if (!(segment.lengthSquared() > Share * Share * reachSquared_)) return false;
-        direction_ = GetDirectionOrXAxis(segment);
-        found_ = true;
-        return true;
-    }
-
-    /// Whether a segment so far has had a direction.
-    bool Found() const { return found_; }
-    /// The last direction; along X before one is found.
-    const Vector3f& Get() const { return direction_; }
-
-private:
-    Vector3f root_;
-    float reachSquared_ = 0;
-    bool found_ = false;
-    Vector3f direction_{1, 0, 0};
-};
-
 /// Each vertex's step from the one before, and the direction of the segment before that step, which the step turns
-/// with. Vertices that have no whole segment before them count as going straight on along the first segment. Past a
-/// repeated point the step turns with the segment before the repeat, and past a repeated root with the first segment
-/// that has a direction, as the guide's frames take it.
+/// with. Vertices that have no whole segment before them count as going straight on along the first segment.
 void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Span<Vector3f> steps) {
     const int count = points.size();
-    if (count == 0) return;
     const Vector3f first = count >= 2 ? points[1] - points[0] : Vector3f();
-    LastSegmentDirection firstFound(points[0]);
-    for (int i = 1; i < count && !firstFound.Found(); ++i) firstFound.Pass(points[i - 1], points[i]);
-    Vector3f direction = firstFound.Found() ? firstFound.Get() : GetDirectionOrXAxis(first);
-    const Vector3f firstDirection = direction;
-    LastSegmentDirection before(points[0]);
+    const Vector3f firstDirection = GetDirectionOrXAxis(first);
     for (int i = 0; i < count; ++i) {
-        if (i >= 2 && before.Pass(points[i - 2], points[i - 1])) direction = before.Get();
-        directions[i] = direction;
+        directions[i] = i >= 2 ? GetDirectionOrXAxis(points[i - 1] - points[i - 2]) : firstDirection;
         steps[i] = i >= 1 ? points[i] - points[i - 1] : firstDirection * first.length();
     }
 }
@@ -254,14 +213,8 @@ void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, 
     // Each guide's step turns by the least rotation from the direction of the guide's segment before it to that of the
     // strand's: no axis is measured that a segment could lie along, so that guides along any axis, or within rounding
     // of it, bend the strand as they bend themselves, and a strand on a guide retraces it.
-    // The strand's segment takes its direction as a guide's does: past a repeated point, that of the segment before
-    // it. Until a segment has a direction the strand has not left its root, and its points stay where the guides'
-    // points blend to, as its first two do.
-    LastSegmentDirection segment(points[0]);
     for (int point = 2; point < points.size(); ++point) {
-        segment.Pass(points[point - 2], points[point - 1]);
-        if (!segment.Found()) continue;
-        const Vector3f& direction = segment.Get();
+        const Vector3f direction = GetDirectionOrXAxis(points[point - 1] - points[point - 2]);
         Vector3f step;
         for (const auto& [guide, weight] : guides) {
             const Span<const Vector3f> steps = layout_.Slice<const Vector3f>(segmentSteps_, guide);
