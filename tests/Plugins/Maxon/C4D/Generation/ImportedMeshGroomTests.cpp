@@ -865,10 +865,9 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ImportedGroom,
                          NameCase);
 /// Every groom on each of our meshes as modellers export them, but where docs/grooms.md says that a groom may settle
 /// elsewhere at another scale: LongHair, which Push Away pushes one point after another along the guides that Gravity
-/// hangs over the ball of patches, and Feathers, whose side strands carry on what Push Away leaves of the difference
-/// over the finger.
+/// hangs over the ball of patches.
 std::vector<GroomOnMesh> GetModellersMeshCases() {
-    const std::vector<GroomOnMesh> exceptions = {{"LongHair", Mesh::Patched}, {"Feathers", Mesh::Finger}};
+    const std::vector<GroomOnMesh> exceptions = {{"LongHair", Mesh::Patched}};
     std::vector<GroomOnMesh> cases;
     for (const char* groom : ShippedGrooms)
         for (const Mesh mesh :
