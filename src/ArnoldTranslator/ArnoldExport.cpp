@@ -2,6 +2,7 @@
 
 #include "NativeTools/ParallelFor.h"
 #include "Platform/Arnold/Renderer/Messages.h"
+#include "Plumara/Private/Hair/FirstFrameUp.h"
 #include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 
@@ -103,12 +104,19 @@ bool HasTopology(const AtNode* node, const CurveLayout& layout) {
                               getStrand);
 }
 
-/// What a strand's first frame is set up against. The hair's own frames are turned by the strand's rotation already,
-/// so only a strand without one is turned by it here.
-Vector3f GetUpVector(const IHair& hair, int strand) {
+/// What a strand's first frame is set up against, in object space. Without rotations, what the hair's own frames are
+/// set up against, so that the ribbon faces as they and the ribbons of Mesh from Strands do. With rotations the ribbon
+/// faces along the Y axis of the strand's turned frame, a quarter turn from theirs; that frame holds the rotation
+/// already, so only a strand without a frame of its own is turned by it here.
+Vector3f GetUpVector(const IHair& hair, int strand, const IPolygonMeshSA* mesh) {
     Xform3f frame = Xform3f::Identity();
     const bool hasOwnFrame = hair.HasStrandToObjectTransforms() && hair.GetStrandToObjectTransforms(strand, 1, &frame);
-    if (!hair.HasStrandRotations()) return frame.column(1);
+    if (!hair.HasStrandRotations()) {
+        const Vector3f up = GetFirstFrameUp(hair, strand, mesh);
+        // In its own frame a strand is set up against one of the frame's axes.
+        if (!hasOwnFrame) return up;
+        return up == Vector3f(0, 0, 1) ? frame.column(2) : frame.column(1);
+    }
 
     float rotation = 0;
     if (!hasOwnFrame) hair.GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand);
@@ -194,8 +202,8 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
                 radii[firstRadius + point] =
                     (hasWidths ? widths[source.startingVertexIndex + point] : DefaultWidth) * scale;
             if (!orientations.empty())
-                WriteOrientations(points, GetUpVector(hair, strand), GetTwists(hair, rotations, source), directions,
-                                  &orientations[layout.GetFirstPoint(i)]);
+                WriteOrientations(points, GetUpVector(hair, strand, mesh), GetTwists(hair, rotations, source),
+                                  directions, &orientations[layout.GetFirstPoint(i)]);
         }
     });
 }

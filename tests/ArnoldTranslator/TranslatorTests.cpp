@@ -39,6 +39,14 @@ std::vector<T> Read(const AtNode* node, const char* name) {
     return {values.begin(), values.end()};
 }
 
+/// Free strands whose own frames are those of the object, as those of hair read from a file: their frames start
+/// against the Y axis.
+TestHair WithObjectsFrames(const StrandPoints& strands) {
+    TestHair hair = TestHair::FromStrands(strands);
+    hair.SetUseStrandToObjectTransforms(true);
+    return hair;
+}
+
 class CurvesExport : public Test {
 protected:
     void Export(const IHair& hair, int mode, C4DArnoldExport::Basis basis = C4DArnoldExport::CatmullRom) {
@@ -98,7 +106,7 @@ TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
     for (const auto& [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
         std::vector<Vector3f> points;
         for (int i = 0; i <= segments; ++i) points.push_back({0, 1 - std::cos(i * step), std::sin(i * step)});
-        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        Export(WithObjectsFrames({points}), C4DArnoldExport::Oriented);
         EXPECT_THAT(Read<AtVector>(node_, "orientations"),
                     AllOf(SizeIs(segments + 3), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))))
             << "in steps of " << step;
@@ -127,7 +135,7 @@ TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
                                Vector3f(0.3f, 0, 0) + Vector3f(0, 0, 2) + 2 * back});
         }
     for (const std::vector<Vector3f>& points : strands) {
-        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        Export(WithObjectsFrames({points}), C4DArnoldExport::Oriented);
         const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
         ASSERT_EQ(orientations.size(), points.size() + 2);
         std::vector<Geometry::Xform3f> frames(points.size());
@@ -222,6 +230,65 @@ TEST_F(CurvesExport, RibbonsTurnAsTheHairsOwnFramesPastRepeatedPointsAndTwists) 
             };
             EXPECT_NEAR(inFrame(0).z(), 0, 1e-5f);
             for (int point = 1; point < count; ++point) EXPECT_THAT(inFrame(point), IsNear(inFrame(0), 1e-5f)) << point;
+        }
+}
+
+/// A strand of `count` points whose first step, in its strand space, leans `tilt` degrees from the Y axis towards
+/// the Z axis turned `lean` degrees about Y, and which then winds away.
+std::vector<Vector3f> StartingNearY(float tilt, float lean, int count = 7) {
+    const float a = tilt * std::numbers::pi_v<float> / 180, b = lean * std::numbers::pi_v<float> / 180;
+    std::vector<Vector3f> points = {{0, 0, 0}};
+    points.push_back(0.3f * Vector3f(std::sin(a) * std::sin(b), std::cos(a), std::sin(a) * std::cos(b)));
+    for (int i = 2; i < count; ++i) {
+        const float t = 0.9f * static_cast<float>(i);
+        points.push_back(points.back() + 0.2f * Vector3f(std::sin(t), 0.5f, std::cos(t)));
+    }
+    return points;
+}
+
+TEST_F(CurvesExport, RibbonsStartWhereTheHairsOwnFramesStart) {
+    // A strand with a frame of its own starts its frames against that frame's Y axis, or against its Z axis where the
+    // strand starts along Y, within 0.08 degrees of it; one without starts them against the first edge of its root's
+    // triangle, or against Z. The render's ribbon starts there too, and so faces as the ribbon of Mesh from Strands at
+    // every point: on a tilted frame, on the frames of hair read from a file, which are those of the object, and on
+    // hair without frames, free and rooted on a mesh.
+    const TestMesh sphere = TestMesh::Sphere(2, 7, 5);
+    const Geometry::MeshSurfacePosition root{9, {0.2f, 0.3f, 0.5f}};
+    enum Kind { OwnFrame, FileFrame, Free, OnMeshWithoutFrames };
+    const std::pair<float, float> starts[] = {{0, 0},  {0.05f, 0}, {0.05f, 100}, {0.075f, 230}, {0.05f, 180},
+                                              {1, 40}, {3, 300},   {90, 0},      {180, 0}};
+    for (const Kind kind : {OwnFrame, FileFrame, Free, OnMeshWithoutFrames})
+        for (const auto& [tilt, lean] : starts) {
+            SCOPED_TRACE(fmt::format("kind {}, {} degrees off Y, leaning {}", static_cast<int>(kind), tilt, lean));
+            const std::vector<Vector3f> points = StartingNearY(tilt, lean);
+            const int count = static_cast<int>(points.size());
+            const bool isRooted = kind == OwnFrame || kind == OnMeshWithoutFrames;
+            TestHair hair = isRooted ? TestHair::OnRoots(sphere, {&root, 1}, count) : TestHair::FromStrands({points});
+            if (isRooted) {
+                ASSERT_TRUE(hair.SetStrandPoints(0, 0, count, points.data(), IHair::Strand));
+            }
+            if (kind == FileFrame) hair.SetUseStrandToObjectTransforms(true);
+            if (kind == OnMeshWithoutFrames) {
+                const std::vector<Vector3f> placed = hair.GetStrandPoints(0, IHair::Object);
+                hair.SetUseStrandToObjectTransforms(false);
+                ASSERT_TRUE(hair.SetStrandPoints(0, 0, count, placed.data(), IHair::Object));
+            }
+            const Geometry::IPolygonMeshSA* mesh = kind == Free || kind == FileFrame ? nullptr : &sphere;
+
+            exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+            exporter_.ExportMotionData(node_, hair, mesh, 0, 1);
+            const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+            ASSERT_EQ(orientations.size(), points.size() + 2);
+            hair.ValidateVertexToObjectTransformsSA(mesh);
+            std::vector<Geometry::Xform3f> frames;
+            hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
+            // Each end point's orientation is repeated with it.
+            for (int entry = 0; entry < count + 2; ++entry) {
+                const AtVector& x = orientations[entry];
+                EXPECT_THAT(Vector3f(x.x, x.y, x.z),
+                            IsNear(frames[std::clamp(entry - 1, 0, count - 1)].column(0), 1e-5f))
+                    << entry;
+            }
         }
 }
 
