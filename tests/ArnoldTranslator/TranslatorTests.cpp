@@ -39,6 +39,13 @@ std::vector<T> Read(const AtNode* node, const char* name) {
     return {values.begin(), values.end()};
 }
 
+/// The orientations of a node in the hair's space: the host's export mirrors them along Z, as it does the points.
+std::vector<Vector3f> ReadOrientations(const AtNode* node) {
+    std::vector<Vector3f> orientations;
+    for (const AtVector& x : Read<AtVector>(node, "orientations")) orientations.emplace_back(x.x, x.y, -x.z);
+    return orientations;
+}
+
 /// Free strands whose own frames are those of the object, as those of hair read from a file: their frames start
 /// against the Y axis.
 TestHair WithObjectsFrames(const StrandPoints& strands) {
@@ -136,16 +143,14 @@ TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
         }
     for (const std::vector<Vector3f>& points : strands) {
         Export(WithObjectsFrames({points}), C4DArnoldExport::Oriented);
-        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        const std::vector<Vector3f> orientations = ReadOrientations(node_);
         ASSERT_EQ(orientations.size(), points.size() + 2);
         std::vector<Geometry::Xform3f> frames(points.size());
         Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
                                                       {0, 1, 0}, false);
-        for (size_t i = 0; i < points.size(); ++i) {
-            const AtVector& x = orientations[i + 1];
-            EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f))
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_THAT(orientations[i + 1], IsNear(frames[i].column(0), 1e-5f))
                 << &points - strands.data() << ", " << i;
-        }
     }
 }
 
@@ -164,11 +169,9 @@ TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {
 
         exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
         exporter_.ExportMotionData(node_, hair, &mesh, 0, 1);
-        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        const std::vector<Vector3f> orientations = ReadOrientations(node_);
         ASSERT_EQ(orientations.size(), 14u);
-        const auto axis = [&](int entry) {
-            return Vector3f(orientations[entry].x, orientations[entry].y, orientations[entry].z);
-        };
+        const auto axis = [&](int entry) { return orientations[entry]; };
         const Vector3f along =
             hair.HasStrandToObjectTransforms() ? hair.ReadStrandToObjectTransforms()[0].column(2) : Vector3f(0, 0, 1);
         for (const int point : {0, 3, 6}) {
@@ -218,13 +221,13 @@ TEST_F(CurvesExport, RibbonsTurnAsTheHairsOwnFramesPastRepeatedPointsAndTwists) 
 
             exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
             exporter_.ExportMotionData(node_, hair, onMesh ? &mesh : nullptr, 0, 1);
-            const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+            const std::vector<Vector3f> orientations = ReadOrientations(node_);
             ASSERT_EQ(orientations.size(), points.size() + 2);
             hair.ValidateVertexToObjectTransformsSA(onMesh ? &mesh : nullptr);
             std::vector<Geometry::Xform3f> frames;
             hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
             const auto inFrame = [&](int point) {
-                const Vector3f x(orientations[point + 1].x, orientations[point + 1].y, orientations[point + 1].z);
+                const Vector3f& x = orientations[point + 1];
                 return Vector3f(Dot(x, frames[point].column(0)), Dot(x, frames[point].column(1)),
                                 Dot(x, frames[point].column(2)));
             };
@@ -277,19 +280,55 @@ TEST_F(CurvesExport, RibbonsStartWhereTheHairsOwnFramesStart) {
 
             exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
             exporter_.ExportMotionData(node_, hair, mesh, 0, 1);
-            const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+            const std::vector<Vector3f> orientations = ReadOrientations(node_);
             ASSERT_EQ(orientations.size(), points.size() + 2);
             hair.ValidateVertexToObjectTransformsSA(mesh);
             std::vector<Geometry::Xform3f> frames;
             hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
             // Each end point's orientation is repeated with it.
-            for (int entry = 0; entry < count + 2; ++entry) {
-                const AtVector& x = orientations[entry];
-                EXPECT_THAT(Vector3f(x.x, x.y, x.z),
-                            IsNear(frames[std::clamp(entry - 1, 0, count - 1)].column(0), 1e-5f))
+            for (int entry = 0; entry < count + 2; ++entry)
+                EXPECT_THAT(orientations[entry], IsNear(frames[std::clamp(entry - 1, 0, count - 1)].column(0), 1e-5f))
                     << entry;
-            }
         }
+}
+
+TEST_F(CurvesExport, OrientationsLieInThePointsSpace) {
+    // The host's space is mirrored along Z in the renderer's. A ribbon's orientation is mirrored with the points that
+    // it goes with, so that it lies across the curve there and the ribbon faces as the hair's frames across the strand:
+    // the base export, which mirrors nothing, writes those frames as they are.
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i) {
+        const float t = 0.6f * static_cast<float>(i);
+        points.push_back({std::sin(t), 0.3f * t, std::cos(1.4f * t) + 0.5f * t});
+    }
+    const TestHair hair = WithObjectsFrames({points});
+    hair.ValidateVertexToObjectTransformsSA(nullptr);
+    std::vector<Geometry::Xform3f> frames;
+    hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
+    using Quorvel::Plumara::ArnoldExport;
+    const ArnoldExport unmirrored;
+    for (const ArnoldExport* exporter : {static_cast<const ArnoldExport*>(&exporter_), &unmirrored}) {
+        const bool mirrors = exporter == &exporter_;
+        SCOPED_TRACE(mirrors ? "mirrored" : "as it is");
+        exporter->Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+        exporter->ExportMotionData(node_, hair, nullptr, 0, 1);
+        const std::vector<AtVector> curve = Read<AtVector>(node_, "points");
+        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        ASSERT_EQ(orientations.size(), points.size() + 2);
+        for (size_t point = 0; point < points.size(); ++point) {
+            const AtVector& x = orientations[point + 1];
+            const Vector3f orientation(x.x, x.y, x.z);
+            const Vector3f expected = frames[point].column(0);
+            EXPECT_THAT(orientation,
+                        IsNear(Vector3f(expected.x(), expected.y(), mirrors ? -expected.z() : expected.z()), 1e-5f))
+                << point;
+            // The frame looks along the segment from its point, and the last along the one before.
+            const size_t from = std::min(point, points.size() - 2) + 1;
+            const Vector3f along(curve[from + 1].x - curve[from].x, curve[from + 1].y - curve[from].y,
+                                 curve[from + 1].z - curve[from].z);
+            EXPECT_NEAR(Dot(orientation, along.normalized()), 0, 1e-5f) << point;
+        }
+    }
 }
 
 TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {
