@@ -596,6 +596,56 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
     }
 }
 
+TEST_F(Translator, OrientedCurvesFaceAsTheRibbonsOfMeshFromStrands) {
+    // One strand, one shape: the ribbon that Mesh from Strands makes of a strand and the render's oriented curve of it
+    // lie across the same direction at every point, in the renderer's space.
+    constexpr int MeshFromStrands = 1050345, MeshType = 2001, Ribbon = 1, CrossSectionSize = 2002, Oriented = 2;
+    BaseDocument& doc = *GetActiveDocument();
+    const auto [object, guides, hair] = AddGroom(doc);
+    BaseObject* converter = object->InsertChild(BaseObject::Alloc(MeshFromStrands), hair);
+    converter->SetParameter(MeshType, Ribbon);
+    converter->SetParameter(CrossSectionSize, 1);
+    object->MakeTag(ARNOLD_TAG)->SetParameter(C4DAIP_CURVES_MODE, Oriented);
+    Arnold::RenderSession session;
+    const auto update = [&](bool endsInMesh) {
+        converter->SetDeformMode(endsInMesh);
+        EventAdd();
+        Host::PumpEvents();
+        session.Update(doc);
+    };
+
+    update(true);
+    const auto* mesh = static_cast<const PolygonObject*>(object->GetCache()->GetDeformCache());
+    const AtNode* polymesh = AiNodeLookUpByName(&session.GetContext().universe, mesh->GetName().Utf8());
+    ASSERT_TRUE(polymesh);
+    const std::vector<AtVector> ribbons = Read<AtVector>(polymesh, "vlist");
+    update(false);
+    const AtNode* curves = session.FindTranslator(object)->GetAiNode();
+    ASSERT_TRUE(curves);
+    const std::vector<int> counts = Read<int>(curves, "num_points");
+    const std::vector<AtVector> points = Read<AtVector>(curves, "points");
+    const std::vector<AtVector> orientations = Read<AtVector>(curves, "orientations");
+    ASSERT_EQ(orientations.size(), points.size());
+    ASSERT_GT(counts.size(), 20u);
+
+    const auto toVector = [](const AtVector& v) { return Vector3f(v.x, v.y, v.z); };
+    // Each point of a ribbon has a vertex at either edge.
+    size_t ribbon = 0, curve = 0;
+    for (const int count : counts) {
+        ASSERT_LE(ribbon + 2 * (count - 2), ribbons.size());
+        for (int point = 0; point < count - 2; ++point) {
+            const Vector3f edge = toVector(ribbons[ribbon + 2 * point]),
+                           otherEdge = toVector(ribbons[ribbon + 2 * point + 1]);
+            ASSERT_THAT(0.5f * (edge + otherEdge), IsNear(toVector(points[curve + 1 + point]), 1e-4f));
+            EXPECT_NEAR(Dot((edge - otherEdge).normalized(), toVector(orientations[curve + 1 + point])), 0, 1e-4f)
+                << "curve " << &count - counts.data() << ", point " << point;
+        }
+        ribbon += 2 * (count - 2);
+        curve += count;
+    }
+    EXPECT_EQ(ribbon, ribbons.size());
+}
+
 TEST_F(Translator, ACurvesConverterHandsArnoldTheHairObjectsOwnCurvesWithItsTag) {
     constexpr int CurvesFromStrands = 1050344, InternalSplines = 2002;
     BaseDocument& doc = *GetActiveDocument();
