@@ -237,10 +237,11 @@ TEST_F(CurvesExport, RibbonsTurnAsTheHairsOwnFramesPastRepeatedPointsAndTwists) 
 }
 
 /// A strand of `count` points whose first step, in its strand space, leans `tilt` degrees from the Y axis towards
-/// the Z axis turned `lean` degrees about Y, and which then winds away.
-std::vector<Vector3f> StartingNearY(float tilt, float lean, int count = 7) {
+/// the Z axis turned `lean` degrees about Y, and which then winds away; with `repeatsRoot`, one point more at its root.
+std::vector<Vector3f> StartingNearY(float tilt, float lean, int count, bool repeatsRoot) {
     const float a = tilt * std::numbers::pi_v<float> / 180, b = lean * std::numbers::pi_v<float> / 180;
     std::vector<Vector3f> points = {{0, 0, 0}};
+    if (repeatsRoot) points.push_back(points.back());
     points.push_back(0.3f * Vector3f(std::sin(a) * std::sin(b), std::cos(a), std::sin(a) * std::cos(b)));
     for (int i = 2; i < count; ++i) {
         const float t = 0.9f * static_cast<float>(i);
@@ -254,16 +255,35 @@ TEST_F(CurvesExport, RibbonsStartWhereTheHairsOwnFramesStart) {
     // strand starts along Y, within 0.08 degrees of it; one without starts them against the first edge of its root's
     // triangle, or against Z. The render's ribbon starts there too, and so faces as the ribbon of Mesh from Strands at
     // every point: on a tilted frame, on the frames of hair read from a file, which are those of the object, and on
-    // hair without frames, free and rooted on a mesh.
+    // hair without frames, free and rooted on a mesh. A repeated root starts them along the segment after it, and a
+    // strand of one segment along that alone.
     const TestMesh sphere = TestMesh::Sphere(2, 7, 5);
     const Geometry::MeshSurfacePosition root{9, {0.2f, 0.3f, 0.5f}};
     enum Kind { OwnFrame, FileFrame, Free, OnMeshWithoutFrames };
-    const std::pair<float, float> starts[] = {{0, 0},  {0.05f, 0}, {0.05f, 100}, {0.075f, 230}, {0.05f, 180},
-                                              {1, 40}, {3, 300},   {90, 0},      {180, 0}};
+    const struct {
+        float tilt, lean;
+        int count = 7;
+        bool repeatsRoot = false;
+    } starts[] = {{0, 0},
+                  {0.05f, 0},
+                  {0.05f, 100},
+                  {0.075f, 230},
+                  {0.05f, 180},
+                  {1, 40},
+                  {3, 300},
+                  {90, 0},
+                  {180, 0},
+                  {0, 0, 7, true},
+                  {0.05f, 100, 7, true},
+                  {3, 300, 7, true},
+                  {0.05f, 0, 2, true},
+                  {0, 0, 2},
+                  {1, 40, 2}};
     for (const Kind kind : {OwnFrame, FileFrame, Free, OnMeshWithoutFrames})
-        for (const auto& [tilt, lean] : starts) {
-            SCOPED_TRACE(fmt::format("kind {}, {} degrees off Y, leaning {}", static_cast<int>(kind), tilt, lean));
-            const std::vector<Vector3f> points = StartingNearY(tilt, lean);
+        for (const auto& [tilt, lean, pointCount, repeatsRoot] : starts) {
+            SCOPED_TRACE(fmt::format("kind {}, {} degrees off Y, leaning {}, {} points{}", static_cast<int>(kind), tilt,
+                                     lean, pointCount, repeatsRoot ? " after a repeated root" : ""));
+            const std::vector<Vector3f> points = StartingNearY(tilt, lean, pointCount, repeatsRoot);
             const int count = static_cast<int>(points.size());
             const bool isRooted = kind == OwnFrame || kind == OnMeshWithoutFrames;
             TestHair hair = isRooted ? TestHair::OnRoots(sphere, {&root, 1}, count) : TestHair::FromStrands({points});
@@ -631,7 +651,7 @@ TEST_F(Translator, OrientedCurvesFaceAsTheRibbonsOfMeshFromStrands) {
     const auto toVector = [](const AtVector& v) { return Vector3f(v.x, v.y, v.z); };
     // Each point of a ribbon has a vertex at either edge.
     size_t ribbon = 0, curve = 0;
-    for (const int count : counts) {
+    for (const int& count : counts) {
         ASSERT_LE(ribbon + 2 * (count - 2), ribbons.size());
         for (int point = 0; point < count - 2; ++point) {
             const Vector3f edge = toVector(ribbons[ribbon + 2 * point]),
