@@ -1,6 +1,7 @@
 // The benchmark groom with a curl, through the built modules and without drawing.
 
 #include "Host/HostGroom.h"
+#include "Platform/Arnold/Integration/ArnoldTag.h"
 #include "Platform/Arnold/Integration/RenderSession.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
@@ -58,11 +59,20 @@ void ArnoldExport(benchmark::State& state) {
     groom.Report(state);
 }
 
+/// The same, with ribbons that face along the hair's frames.
+void ArnoldExportOriented(benchmark::State& state) {
+    const HostGroom groom(state);
+    groom.object->MakeTag(ARNOLD_TAG)->SetParameter(C4DAIP_CURVES_MODE, 2);
+    for (auto _ : state) Arnold::RenderSession().Update(*GetActiveDocument());
+    groom.Report(state);
+}
+
 BENCHMARK(GenerateCurl)->Name("Host/GenerateCurl")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 BENCHMARK(CurlTweak)->Name("Host/CurlTweak")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 BENCHMARK(FullGroom)->Name("Host/FullGroom")->Apply(Testing::UseSizes<10'000, 100'000, 1'000'000>);
 BENCHMARK(UnchangedEvaluation)->Name("Host/UnchangedEvaluation")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 BENCHMARK(ArnoldExport)->Name("Host/ArnoldExport")->Apply(Testing::UseSizes<10'000, 1'000'000>);
+BENCHMARK(ArnoldExportOriented)->Name("Host/ArnoldExportOriented")->Apply(Testing::UseSizes<10'000, 1'000'000>);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -2,11 +2,13 @@
 
 #include "NativeTools/ParallelFor.h"
 #include "Platform/Arnold/Renderer/Messages.h"
+#include "Plumara/Private/Hair/FirstFrameUp.h"
 #include "Plumara/Private/Hair/SegmentDirections.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 
 #include <fmt/core.h>
 
+#include <cmath>
 #include <numbers>
 #include <stdexcept>
 
@@ -103,12 +105,19 @@ bool HasTopology(const AtNode* node, const CurveLayout& layout) {
                               getStrand);
 }
 
-/// What a strand's first frame is set up against. The hair's own frames are turned by the strand's rotation already,
-/// so only a strand without one is turned by it here.
-Vector3f GetUpVector(const IHair& hair, int strand) {
+/// What a strand's first frame is set up against, in object space. Without rotations, what the hair's own frames are
+/// set up against, so that the ribbon faces as they and the ribbons of Mesh from Strands do. With rotations the ribbon
+/// faces along the Y axis of the strand's turned frame, a quarter turn from theirs; that frame holds the rotation
+/// already, so only a strand without a frame of its own is turned by it here.
+Vector3f GetUpVector(const IHair& hair, int strand, const IPolygonMeshSA* mesh) {
     Xform3f frame = Xform3f::Identity();
     const bool hasOwnFrame = hair.HasStrandToObjectTransforms() && hair.GetStrandToObjectTransforms(strand, 1, &frame);
-    if (!hair.HasStrandRotations()) return frame.column(1);
+    if (!hair.HasStrandRotations()) {
+        const Vector3f up = GetFirstFrameUp(hair, strand, mesh);
+        // In its own frame a strand is set up against one of the frame's axes.
+        if (!hasOwnFrame) return up;
+        return up == Vector3f(0, 0, 1) ? frame.column(2) : frame.column(1);
+    }
 
     float rotation = 0;
     if (!hasOwnFrame) hair.GetStrandRotationsImpl(strand, 1, &rotation, IHair::PerStrand);
@@ -123,10 +132,21 @@ Span<const float> GetTwists(const IHair& hair, Span<const float> rotations, cons
     return rotations.subspan(strand.startingVertexIndex, strand.vertexCount);
 }
 
-AtVector GetXAxis(const Xform3f& frame) {
-    const Vector3f x = frame.column(0);
-    return {x.x(), x.y(), x.z()};
-}
+/// A direction in the renderer's space, as the positions that it goes with. Their conversion scales and mirrors
+/// axes, and a direction keeps its length, so each axis keeps its sign or changes it.
+class DirectionConversion {
+public:
+    explicit DirectionConversion(const AtVector& convertedOnes)
+        : signs_(std::copysign(1.0f, convertedOnes.x), std::copysign(1.0f, convertedOnes.y),
+                 std::copysign(1.0f, convertedOnes.z)) {}
+
+    AtVector operator()(const Vector3f& direction) const {
+        return {direction.x() * signs_.x(), direction.y() * signs_.y(), direction.z() * signs_.z()};
+    }
+
+private:
+    Vector3f signs_;
+};
 
 /// The X axes of frames that are carried along the strand, for its points and the two repeated ones, as the hair's
 /// own frames are: each looks along the direction that they take, past a repeated point too, and each after the
@@ -134,18 +154,18 @@ AtVector GetXAxis(const Xform3f& frame) {
 /// follows from it, as in the hair's frames, so that a ribbon turns as they do past a fold too: near a half turn the
 /// two axes are handed over otherwise than a rotation.
 void WriteOrientations(Span<const Vector3f> points, const Vector3f& up, Span<const float> twists,
-                       std::vector<Vector3f>& directions, AtVector* orientations) {
+                       const DirectionConversion& convert, std::vector<Vector3f>& directions, AtVector* orientations) {
     directions.resize(points.size());
     GetFrameDirections(points, directions);
     Vector3f direction = directions[0];
     Xform3f frame = Xform3f::LookAt({}, direction, up);
-    orientations[0] = GetXAxis(frame);
+    orientations[0] = convert(frame.column(0));
     for (int point = 0; point < points.size(); ++point) {
         const Vector3f next = directions[point];
         frame = Xform3f::LookAt({}, next, Cross(next, TurnWithStrand(frame.column(0), direction, next)));
         if (point > 0 && !twists.empty()) frame = GetTransformWithZRotation(frame, twists[point]);
         direction = next;
-        orientations[point + 1] = GetXAxis(frame);
+        orientations[point + 1] = convert(frame.column(0));
     }
     orientations[points.size() + 1] = orientations[points.size()];
 }
@@ -179,6 +199,9 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
     const Span<const float> rotations =
         hair.GetStrandRotationsDataTypeImpl() == IHair::PerVertex ? hair.ReadStrandRotations() : Span<const float>();
 
+    // The orientations lie in the points' space, lest a ribbon face otherwise across them than across the hair's.
+    const DirectionConversion convertDirection(PlumaraVector2Ai({1, 1, 1}, 1));
+
     ParallelFor(0, layout.GetCurveCount(), [&](int first, int last) {
         std::vector<Vector3f> points, directions;
         for (int i = first; i < last; ++i) {
@@ -194,8 +217,8 @@ void ArnoldExport::ExportMotionData(AtNode* node, const IHair& hair, const IPoly
                 radii[firstRadius + point] =
                     (hasWidths ? widths[source.startingVertexIndex + point] : DefaultWidth) * scale;
             if (!orientations.empty())
-                WriteOrientations(points, GetUpVector(hair, strand), GetTwists(hair, rotations, source), directions,
-                                  &orientations[layout.GetFirstPoint(i)]);
+                WriteOrientations(points, GetUpVector(hair, strand, mesh), GetTwists(hair, rotations, source),
+                                  convertDirection, directions, &orientations[layout.GetFirstPoint(i)]);
         }
     });
 }

@@ -23,7 +23,7 @@ public:
     void ExportMotionData(AtNode* node, const IHair& hair, const IPolygonMeshSA* mesh, int step, float scale) const;
 
 protected:
-    /// A position in the renderer's space.
+    /// A position in the renderer's space. Orientations follow it unscaled, so it may scale and mirror axes only.
     virtual AtVector PlumaraVector2Ai(const Vector3f& point, float scale) const {
         return {point.x() * scale, point.y() * scale, point.z() * scale};
     }

@@ -39,6 +39,21 @@ std::vector<T> Read(const AtNode* node, const char* name) {
     return {values.begin(), values.end()};
 }
 
+/// The orientations of a node in the hair's space: the host's export mirrors them along Z, as it does the points.
+std::vector<Vector3f> ReadOrientations(const AtNode* node) {
+    std::vector<Vector3f> orientations;
+    for (const AtVector& x : Read<AtVector>(node, "orientations")) orientations.emplace_back(x.x, x.y, -x.z);
+    return orientations;
+}
+
+/// Free strands whose own frames are those of the object, as those of hair read from a file: their frames start
+/// against the Y axis.
+TestHair WithObjectsFrames(const StrandPoints& strands) {
+    TestHair hair = TestHair::FromStrands(strands);
+    hair.SetUseStrandToObjectTransforms(true);
+    return hair;
+}
+
 class CurvesExport : public Test {
 protected:
     void Export(const IHair& hair, int mode, C4DArnoldExport::Basis basis = C4DArnoldExport::CatmullRom) {
@@ -98,7 +113,7 @@ TEST_F(CurvesExport, OrientationsAreCarriedAlongTheStrand) {
     for (const auto& [step, segments] : {std::pair(0.39f, 8), std::pair(2.1f, 2)}) {
         std::vector<Vector3f> points;
         for (int i = 0; i <= segments; ++i) points.push_back({0, 1 - std::cos(i * step), std::sin(i * step)});
-        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
+        Export(WithObjectsFrames({points}), C4DArnoldExport::Oriented);
         EXPECT_THAT(Read<AtVector>(node_, "orientations"),
                     AllOf(SizeIs(segments + 3), Each(Field(&AtVector::x, FloatNear(1, 1e-5f)))))
             << "in steps of " << step;
@@ -127,17 +142,15 @@ TEST_F(CurvesExport, OrientationsTurnAsTheHairsFramesDo) {
                                Vector3f(0.3f, 0, 0) + Vector3f(0, 0, 2) + 2 * back});
         }
     for (const std::vector<Vector3f>& points : strands) {
-        Export(TestHair::FromStrands({points}), C4DArnoldExport::Oriented);
-        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        Export(WithObjectsFrames({points}), C4DArnoldExport::Oriented);
+        const std::vector<Vector3f> orientations = ReadOrientations(node_);
         ASSERT_EQ(orientations.size(), points.size() + 2);
         std::vector<Geometry::Xform3f> frames(points.size());
         Quorvel::Plumara::GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(),
                                                       {0, 1, 0}, false);
-        for (size_t i = 0; i < points.size(); ++i) {
-            const AtVector& x = orientations[i + 1];
-            EXPECT_THAT(Vector3f(x.x, x.y, x.z), IsNear(frames[i].column(0), 1e-5f))
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_THAT(orientations[i + 1], IsNear(frames[i].column(0), 1e-5f))
                 << &points - strands.data() << ", " << i;
-        }
     }
 }
 
@@ -156,11 +169,9 @@ TEST_F(CurvesExport, AStrandsRotationTurnsItsRibbonOnce) {
 
         exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
         exporter_.ExportMotionData(node_, hair, &mesh, 0, 1);
-        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        const std::vector<Vector3f> orientations = ReadOrientations(node_);
         ASSERT_EQ(orientations.size(), 14u);
-        const auto axis = [&](int entry) {
-            return Vector3f(orientations[entry].x, orientations[entry].y, orientations[entry].z);
-        };
+        const auto axis = [&](int entry) { return orientations[entry]; };
         const Vector3f along =
             hair.HasStrandToObjectTransforms() ? hair.ReadStrandToObjectTransforms()[0].column(2) : Vector3f(0, 0, 1);
         for (const int point : {0, 3, 6}) {
@@ -210,19 +221,134 @@ TEST_F(CurvesExport, RibbonsTurnAsTheHairsOwnFramesPastRepeatedPointsAndTwists) 
 
             exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
             exporter_.ExportMotionData(node_, hair, onMesh ? &mesh : nullptr, 0, 1);
-            const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+            const std::vector<Vector3f> orientations = ReadOrientations(node_);
             ASSERT_EQ(orientations.size(), points.size() + 2);
             hair.ValidateVertexToObjectTransformsSA(onMesh ? &mesh : nullptr);
             std::vector<Geometry::Xform3f> frames;
             hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
             const auto inFrame = [&](int point) {
-                const Vector3f x(orientations[point + 1].x, orientations[point + 1].y, orientations[point + 1].z);
+                const Vector3f& x = orientations[point + 1];
                 return Vector3f(Dot(x, frames[point].column(0)), Dot(x, frames[point].column(1)),
                                 Dot(x, frames[point].column(2)));
             };
             EXPECT_NEAR(inFrame(0).z(), 0, 1e-5f);
             for (int point = 1; point < count; ++point) EXPECT_THAT(inFrame(point), IsNear(inFrame(0), 1e-5f)) << point;
         }
+}
+
+/// A strand of `count` points whose first step, in its strand space, leans `tilt` degrees from the Y axis towards
+/// the Z axis turned `lean` degrees about Y, and which then winds away; with `repeatsRoot`, one point more at its root.
+std::vector<Vector3f> StartingNearY(float tilt, float lean, int count, bool repeatsRoot) {
+    const float a = tilt * std::numbers::pi_v<float> / 180, b = lean * std::numbers::pi_v<float> / 180;
+    std::vector<Vector3f> points = {{0, 0, 0}};
+    if (repeatsRoot) points.push_back(points.back());
+    points.push_back(0.3f * Vector3f(std::sin(a) * std::sin(b), std::cos(a), std::sin(a) * std::cos(b)));
+    for (int i = 2; i < count; ++i) {
+        const float t = 0.9f * static_cast<float>(i);
+        points.push_back(points.back() + 0.2f * Vector3f(std::sin(t), 0.5f, std::cos(t)));
+    }
+    return points;
+}
+
+TEST_F(CurvesExport, RibbonsStartWhereTheHairsOwnFramesStart) {
+    // A strand with a frame of its own starts its frames against that frame's Y axis, or against its Z axis where the
+    // strand starts along Y, within 0.08 degrees of it; one without starts them against the first edge of its root's
+    // triangle, or against Z. The render's ribbon starts there too, and so faces as the ribbon of Mesh from Strands at
+    // every point: on a tilted frame, on the frames of hair read from a file, which are those of the object, and on
+    // hair without frames, free and rooted on a mesh. A repeated root starts them along the segment after it, and a
+    // strand of one segment along that alone.
+    const TestMesh sphere = TestMesh::Sphere(2, 7, 5);
+    const Geometry::MeshSurfacePosition root{9, {0.2f, 0.3f, 0.5f}};
+    enum Kind { OwnFrame, FileFrame, Free, OnMeshWithoutFrames };
+    const struct {
+        float tilt, lean;
+        int count = 7;
+        bool repeatsRoot = false;
+    } starts[] = {{0, 0},
+                  {0.05f, 0},
+                  {0.05f, 100},
+                  {0.075f, 230},
+                  {0.05f, 180},
+                  {1, 40},
+                  {3, 300},
+                  {90, 0},
+                  {180, 0},
+                  {0, 0, 7, true},
+                  {0.05f, 100, 7, true},
+                  {3, 300, 7, true},
+                  {0.05f, 0, 2, true},
+                  {0, 0, 2},
+                  {1, 40, 2}};
+    for (const Kind kind : {OwnFrame, FileFrame, Free, OnMeshWithoutFrames})
+        for (const auto& [tilt, lean, pointCount, repeatsRoot] : starts) {
+            SCOPED_TRACE(fmt::format("kind {}, {} degrees off Y, leaning {}, {} points{}", static_cast<int>(kind), tilt,
+                                     lean, pointCount, repeatsRoot ? " after a repeated root" : ""));
+            const std::vector<Vector3f> points = StartingNearY(tilt, lean, pointCount, repeatsRoot);
+            const int count = static_cast<int>(points.size());
+            const bool isRooted = kind == OwnFrame || kind == OnMeshWithoutFrames;
+            TestHair hair = isRooted ? TestHair::OnRoots(sphere, {&root, 1}, count) : TestHair::FromStrands({points});
+            if (isRooted) {
+                ASSERT_TRUE(hair.SetStrandPoints(0, 0, count, points.data(), IHair::Strand));
+            }
+            if (kind == FileFrame) hair.SetUseStrandToObjectTransforms(true);
+            if (kind == OnMeshWithoutFrames) {
+                const std::vector<Vector3f> placed = hair.GetStrandPoints(0, IHair::Object);
+                hair.SetUseStrandToObjectTransforms(false);
+                ASSERT_TRUE(hair.SetStrandPoints(0, 0, count, placed.data(), IHair::Object));
+            }
+            const Geometry::IPolygonMeshSA* mesh = kind == Free || kind == FileFrame ? nullptr : &sphere;
+
+            exporter_.Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+            exporter_.ExportMotionData(node_, hair, mesh, 0, 1);
+            const std::vector<Vector3f> orientations = ReadOrientations(node_);
+            ASSERT_EQ(orientations.size(), points.size() + 2);
+            hair.ValidateVertexToObjectTransformsSA(mesh);
+            std::vector<Geometry::Xform3f> frames;
+            hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
+            // Each end point's orientation is repeated with it.
+            for (int entry = 0; entry < count + 2; ++entry)
+                EXPECT_THAT(orientations[entry], IsNear(frames[std::clamp(entry - 1, 0, count - 1)].column(0), 1e-5f))
+                    << entry;
+        }
+}
+
+TEST_F(CurvesExport, OrientationsLieInThePointsSpace) {
+    // The host's space is mirrored along Z in the renderer's. A ribbon's orientation is mirrored with the points that
+    // it goes with, so that it lies across the curve there and the ribbon faces as the hair's frames across the strand:
+    // the base export, which mirrors nothing, writes those frames as they are.
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 8; ++i) {
+        const float t = 0.6f * static_cast<float>(i);
+        points.push_back({std::sin(t), 0.3f * t, std::cos(1.4f * t) + 0.5f * t});
+    }
+    const TestHair hair = WithObjectsFrames({points});
+    hair.ValidateVertexToObjectTransformsSA(nullptr);
+    std::vector<Geometry::Xform3f> frames;
+    hair.GetStrandVertexTransforms(0, frames, nullptr, IHair::Object);
+    using Quorvel::Plumara::ArnoldExport;
+    const ArnoldExport unmirrored;
+    for (const ArnoldExport* exporter : {static_cast<const ArnoldExport*>(&exporter_), &unmirrored}) {
+        const bool mirrors = exporter == &exporter_;
+        SCOPED_TRACE(mirrors ? "mirrored" : "as it is");
+        exporter->Export(node_, hair, C4DArnoldExport::CatmullRom, 0.25f, C4DArnoldExport::Oriented);
+        exporter->ExportMotionData(node_, hair, nullptr, 0, 1);
+        const std::vector<AtVector> curve = Read<AtVector>(node_, "points");
+        const std::vector<AtVector> orientations = Read<AtVector>(node_, "orientations");
+        ASSERT_EQ(orientations.size(), points.size() + 2);
+        for (size_t point = 0; point < points.size(); ++point) {
+            const AtVector& x = orientations[point + 1];
+            const Vector3f orientation(x.x, x.y, x.z);
+            const Vector3f expected = frames[point].column(0);
+            EXPECT_THAT(orientation,
+                        IsNear(Vector3f(expected.x(), expected.y(), mirrors ? -expected.z() : expected.z()), 1e-5f))
+                << point;
+            // The frame looks along the segment from its point, and the last along the one before.
+            const size_t from = std::min(point, points.size() - 2) + 1;
+            const Vector3f along(curve[from + 1].x - curve[from].x, curve[from + 1].y - curve[from].y,
+                                 curve[from + 1].z - curve[from].z);
+            EXPECT_NEAR(Dot(orientation, along.normalized()), 0, 1e-5f) << point;
+        }
+    }
 }
 
 TEST_F(CurvesExport, HairThatHasGrownSinceTheArraysWereMadeGetsNewOnes) {
@@ -488,6 +614,56 @@ TEST_F(Translator, LeavesAStackThatEndsInAMeshToTheGeneratorTranslator) {
         EXPECT_EQ(Read<AtVector>(polymesh, "vlist").size(), std::size_t(mesh->GetPointCount()));
         EXPECT_GT(mesh->GetPolygonCount(), 900);
     }
+}
+
+TEST_F(Translator, OrientedCurvesFaceAsTheRibbonsOfMeshFromStrands) {
+    // One strand, one shape: the ribbon that Mesh from Strands makes of a strand and the render's oriented curve of it
+    // lie across the same direction at every point, in the renderer's space.
+    constexpr int MeshFromStrands = 1050345, MeshType = 2001, Ribbon = 1, CrossSectionSize = 2002, Oriented = 2;
+    BaseDocument& doc = *GetActiveDocument();
+    const auto [object, guides, hair] = AddGroom(doc);
+    BaseObject* converter = object->InsertChild(BaseObject::Alloc(MeshFromStrands), hair);
+    converter->SetParameter(MeshType, Ribbon);
+    converter->SetParameter(CrossSectionSize, 1);
+    object->MakeTag(ARNOLD_TAG)->SetParameter(C4DAIP_CURVES_MODE, Oriented);
+    Arnold::RenderSession session;
+    const auto update = [&](bool endsInMesh) {
+        converter->SetDeformMode(endsInMesh);
+        EventAdd();
+        Host::PumpEvents();
+        session.Update(doc);
+    };
+
+    update(true);
+    const auto* mesh = static_cast<const PolygonObject*>(object->GetCache()->GetDeformCache());
+    const AtNode* polymesh = AiNodeLookUpByName(&session.GetContext().universe, mesh->GetName().Utf8());
+    ASSERT_TRUE(polymesh);
+    const std::vector<AtVector> ribbons = Read<AtVector>(polymesh, "vlist");
+    update(false);
+    const AtNode* curves = session.FindTranslator(object)->GetAiNode();
+    ASSERT_TRUE(curves);
+    const std::vector<int> counts = Read<int>(curves, "num_points");
+    const std::vector<AtVector> points = Read<AtVector>(curves, "points");
+    const std::vector<AtVector> orientations = Read<AtVector>(curves, "orientations");
+    ASSERT_EQ(orientations.size(), points.size());
+    ASSERT_GT(counts.size(), 20u);
+
+    const auto toVector = [](const AtVector& v) { return Vector3f(v.x, v.y, v.z); };
+    // Each point of a ribbon has a vertex at either edge.
+    size_t ribbon = 0, curve = 0;
+    for (const int& count : counts) {
+        ASSERT_LE(ribbon + 2 * (count - 2), ribbons.size());
+        for (int point = 0; point < count - 2; ++point) {
+            const Vector3f edge = toVector(ribbons[ribbon + 2 * point]),
+                           otherEdge = toVector(ribbons[ribbon + 2 * point + 1]);
+            ASSERT_THAT(0.5f * (edge + otherEdge), IsNear(toVector(points[curve + 1 + point]), 1e-4f));
+            EXPECT_NEAR(Dot((edge - otherEdge).normalized(), toVector(orientations[curve + 1 + point])), 0, 1e-4f)
+                << "curve " << &count - counts.data() << ", point " << point;
+        }
+        ribbon += 2 * (count - 2);
+        curve += count;
+    }
+    EXPECT_EQ(ribbon, ribbons.size());
 }
 
 TEST_F(Translator, ACurvesConverterHandsArnoldTheHairObjectsOwnCurvesWithItsTag) {

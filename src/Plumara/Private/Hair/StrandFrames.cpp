@@ -9,7 +9,6 @@ namespace Quorvel::Plumara {
 namespace {
 
 constexpr Vector3f YAxis(0, 1, 0);
-constexpr Vector3f ZAxis(0, 0, 1);
 
 /// Unit vectors whose cross product is no longer than this are taken for parallel.
 constexpr float ParallelSine = 1e-5f;
@@ -50,16 +49,6 @@ constexpr float ParallelSine = 1e-5f;
     const Vector3f y = Cross(direction, x).normalized();
     return Xform3f::FromColumns(Cross(y, direction), y, direction, position);
 }
-
-}  // namespace
-
-Vector3f GetUpDirectionFor(const Vector3f& direction) {
-    // Near Y a float |y| rounds by a sixteenth of the cone's tolerance, and a strand scaled otherwise would flip its
-    // frames, but the small parts across keep their precision.
-    return Geometry::LiesAlongAxis(direction, 1) ? ZAxis : YAxis;
-}
-
-namespace {
 
 /// The frames of `GetVertexToStrandTransforms`; false, unless `findsPast`, where a segment too short for a direction
 /// left them looking along Z.

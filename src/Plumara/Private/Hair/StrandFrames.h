@@ -78,7 +78,11 @@ inline Vector3f TurnWithStrand(const Vector3f& vector, const Vector3f& from, con
 }
 
 /// The up direction for a frame that looks along a unit vector: the Y axis, or the Z axis if it looks along Y.
-Vector3f GetUpDirectionFor(const Vector3f& direction);
+inline Vector3f GetUpDirectionFor(const Vector3f& direction) {
+    // Near Y a float |y| rounds by a sixteenth of the cone's tolerance, and a strand scaled otherwise would flip its
+    // frames, but the small parts across keep their precision.
+    return Geometry::LiesAlongAxis(direction, 1) ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0);
+}
 
 /// The frame turned about its own Z axis, in radians.
 inline Xform3f GetTransformWithZRotation(const Xform3f& transform, float angle) {

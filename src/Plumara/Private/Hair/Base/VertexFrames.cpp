@@ -1,50 +1,18 @@
 // A frame at every vertex, and their cache.
 
 #include "Plumara/Private/Hair/ArrayTools.h"
+#include "Plumara/Private/Hair/FirstFrameUp.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
-#include "Plumara/Private/Hair/StrandRoot.h"
 
 namespace Quorvel::Plumara {
 
-namespace {
-
-/// The step along the first segment that has a length of a strand whose root is repeated, zero for one without.
-[[gnu::noinline]] Vector3f GetStepPastRepeatedRoot(Span<const Vector3f> points) {
-    int end = 1;
-    while (end + 1 < points.size() && points[end] == points[0]) ++end;
-    return points[end] - points[0];
-}
-
-/// The step along the strand's first segment that has a length: points that repeat the root have none.
-Vector3f GetFirstStep(Span<const Vector3f> points) {
-    return points[1] == points[0] ? GetStepPastRepeatedRoot(points) : points[1] - points[0];
-}
-
-}  // namespace
-
 Vector3f HairBaseSA::GetUpDirection(int strandIndex, Span<const Vector3f> points, const IPolygonMeshSA* mesh) const {
-    constexpr Vector3f Fallback(0, 0, 1);
-    if (usesStrandToObjectTransforms_) {
-        return points.size() < 2 ? Fallback : GetUpDirectionFor(GetDirectionOrXAxis(GetFirstStep(points)));
-    }
-
-    MeshSurfacePosition root;
-    if (!mesh || !usesSurfaceDependency_ || !GetSurfaceDependencies(strandIndex, 1, &root) ||
-        !IsRootedOnMesh(root, mesh->GetTriangleCount())) {
-        return Fallback;
-    }
-    const auto corners = mesh->GetTriangleVertices(root.faceIndex);
-    return GetDirectionOrXAxis(corners[0] - corners[1]);
+    return usesStrandToObjectTransforms_ ? GetUpInOwnFrame(points) : GetUpOnRoot(*this, strandIndex, mesh);
 }
 
 Vector3f HairBaseSA::GetStrandTransformUpDirection(int strandIndex, const IPolygonMeshSA* mesh) const {
-    // The whole strand is read only where its root is repeated.
-    Vector3f points[2];
-    const bool hasSegment = GetStrandPoints(strandIndex, 0, 2, points, Strand);
-    if (hasSegment && points[1] == points[0] && GetStrandPointCount(strandIndex) > 2)
-        return GetUpDirection(strandIndex, GetStrandPoints(strandIndex, Strand), mesh);
-    return GetUpDirection(strandIndex, {points, hasSegment ? 2 : 0}, mesh);
+    return GetFirstFrameUp(*this, strandIndex, mesh);
 }
 
 void HairBaseSA::ComputeVertexFrames(int strandIndex, Span<const Vector3f> points, Span<Xform3f> frames,
