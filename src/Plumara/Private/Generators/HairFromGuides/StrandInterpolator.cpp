@@ -34,15 +34,43 @@ Xform3f TurnByLeastRotationTowards(Xform3f frame, const Vector3f& axis) {
     return frame;
 }
 
+/// A guide's segment no longer than this share of the guide's reach from its root, as where the guide repeats a
+/// point, has no direction: a share, so that a guide and its copy at another size agree, and of its whole reach, not
+/// of its reach so far, so that a root that it all but repeats has none either.
+constexpr float ShortestSegmentShare = 1e-6f;
+
+/// The distance, squared, from a guide's root to its farthest point. A point at infinity is left out: it would leave
+/// every segment too short for a direction.
+float GetReachSquared(Span<const Vector3f> points) {
+    float reachSquared = 0;
+    for (const Vector3f& point : points)
+        if (const float distance = DistanceSquared(point, points[0]); distance < std::numeric_limits<float>::infinity())
+            reachSquared = std::max(reachSquared, distance);
+    return reachSquared;
+}
+
+/// The unit direction of a guide's segment, or nothing if it is no longer than the root of `shortestSquared`.
+Vector3f GetSegmentDirection(const Vector3f& segment, float shortestSquared) {
+    return segment.lengthSquared() > shortestSquared ? GetDirectionOrXAxis(segment) : Vector3f();
+}
+
+/// Whether a direction of `GetSegmentSteps` is one, or stands for a segment too short for one.
+bool HasDirection(const Vector3f& direction) {
+    return direction.lengthSquared() > 0;
+}
+
 /// Each vertex's step from the one before, and the direction of the segment before that step, which the step turns
-/// with. Vertices that have no whole segment before them count as going straight on along the first segment.
+/// with, or nothing where that segment is too short for a direction. Vertices that have no whole segment before them
+/// count as going straight on along the first segment.
 void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Span<Vector3f> steps) {
     const int count = points.size();
     const Vector3f first = count >= 2 ? points[1] - points[0] : Vector3f();
-    const Vector3f firstDirection = GetDirectionOrXAxis(first);
+    const float shortestSquared =
+        count >= 2 ? ShortestSegmentShare * ShortestSegmentShare * GetReachSquared(points) : 0;
+    const Vector3f firstDirection = GetSegmentDirection(first, shortestSquared);
     for (int i = 0; i < count; ++i) {
-        directions[i] = i >= 2 ? GetDirectionOrXAxis(points[i - 1] - points[i - 2]) : firstDirection;
-        steps[i] = i >= 1 ? points[i] - points[i - 1] : firstDirection * first.length();
+        directions[i] = i >= 2 ? GetSegmentDirection(points[i - 1] - points[i - 2], shortestSquared) : firstDirection;
+        steps[i] = i >= 1 ? points[i] - points[i - 1] : GetDirectionOrXAxis(first) * first.length();
     }
 }
 
@@ -144,6 +172,24 @@ Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
     return TurnNearlyBackTowards(frame, axis, sumSquared);
 }
 
+/// A guide's step at strand point `point` whose segment before it is too short for a direction, as past a repeated
+/// point: turned as at the last strand point before it where the guide's segment had one, from that segment's
+/// direction to that of the strand's segment there, or, before any, not at all, as the first two points are not.
+/// The guide goes on past the repeat as it went, and so does its share of the strand: the strand's segment there is
+/// made by the other guides alone, and may be no more than a short step aside of one of them, which this guide does
+/// not take. `directions` are the guide's, and `strand` holds the points before `point`.
+[[gnu::noinline]] Vector3f TurnStepAsBefore(const Vector3f& step, Span<const Vector3f> directions,
+                                            Span<const Vector3f> strand, int point) {
+    // Within a run of repeats the steps are nothing, and need no turn.
+    if (!(step.lengthSquared() > 0)) return step;
+    for (int before = point - 1; before >= 2; --before) {
+        const Vector3f& from = directions[GetGuideVertex(before, strand.size(), directions.size())];
+        if (HasDirection(from))
+            return TurnStep(step, from, GetDirectionOrXAxis(strand[before - 1] - strand[before - 2]));
+    }
+    return step;
+}
+
 }  // namespace
 
 StrandInterpolator::StrandInterpolator(const IHair& guides, Interpolation type, bool keepSegmentLengths)
@@ -212,16 +258,22 @@ void StrandInterpolator::KeepSegmentLengths(Span<const GuideDependency2> guides,
 void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, Span<Vector3f> points) const {
     // Each guide's step turns by the least rotation from the direction of the guide's segment before it to that of the
     // strand's: no axis is measured that a segment could lie along, so that guides along any axis, or within rounding
-    // of it, bend the strand as they bend themselves, and a strand on a guide retraces it.
+    // of it, bend the strand as they bend themselves, and a strand on a guide retraces it. Whether a guide's segment
+    // has a direction is the guide's to say, once, and where it has none the guide's step turns as it did before, for
+    // the guide and for its share of the strand alike: a guide that repeats a point goes on as if it did not, even
+    // where the strand's segment there is only the short steps of other guides.
     for (int point = 2; point < points.size(); ++point) {
         const Vector3f direction = GetDirectionOrXAxis(points[point - 1] - points[point - 2]);
         Vector3f step;
         for (const auto& [guide, weight] : guides) {
             const Span<const Vector3f> steps = layout_.Slice<const Vector3f>(segmentSteps_, guide);
             if (steps.empty()) continue;
+            const Span<const Vector3f> directions = layout_.Slice<const Vector3f>(segmentDirections_, guide);
             const int vertex = GetGuideVertex(point, points.size(), steps.size());
-            const Vector3f from = layout_.Slice<const Vector3f>(segmentDirections_, guide)[vertex];
-            step += TurnStep(steps[vertex], from, direction) * weight;
+            const Vector3f from = directions[vertex];
+            step += (HasDirection(from) ? TurnStep(steps[vertex], from, direction)
+                                        : TurnStepAsBefore(steps[vertex], directions, points, point)) *
+                    weight;
         }
         points[point] = points[point - 1] + step;
     }
