@@ -142,8 +142,9 @@ Vector3f GetTurnBackAxis(const Vector3f& from) {
 }
 
 /// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
-/// strand's; where the two run nearly or right against each other, by the turn of `GetHandOverAxis`.
-Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+/// strand's; where the two run nearly or right against each other, by the turn of `GetHandOverAxis`. Inline: called
+/// from two places, it would be left out of line in the loop over a strand's points, which then takes a fifth longer.
+[[gnu::always_inline]] inline Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
     if (sumSquared >= GuideTurnedSumSquared) return TurnByLeastRotation(step, from, to);
     return TurnBackAbout(GetHandOverAxis(from, to, sumSquared), step, from, to);
@@ -173,11 +174,11 @@ Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
 }
 
 /// A guide's step at strand point `point` whose segment before it is too short for a direction, as past a repeated
-/// point: turned as at the last strand point before it where the guide's segment had one, from that segment's
-/// direction to that of the strand's segment there, or, before any, not at all, as the first two points are not.
-/// The guide goes on past the repeat as it went, and so does its share of the strand: the strand's segment there is
-/// made by the other guides alone, and may be no more than a short step aside of one of them, which this guide does
-/// not take. `directions` are the guide's, and `strand` holds the points before `point`.
+/// point, turned as at the last strand point before it where the guide's segment had one: from that segment's
+/// direction to that of the strand's segment there, or, before any, not at all, as the first two points are not. The
+/// guide goes on past the repeat as it went, and so does its share of the strand: the strand's segment there is made
+/// by the other guides alone, and may be no more than a short step aside of one of them, which this guide does not
+/// take. `directions` are the guide's, and `strand` holds the points before `point`.
 [[gnu::noinline]] Vector3f TurnStepAsBefore(const Vector3f& step, Span<const Vector3f> directions,
                                             Span<const Vector3f> strand, int point) {
     // Within a run of repeats the steps are nothing, and need no turn.
@@ -270,10 +271,11 @@ void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, 
             if (steps.empty()) continue;
             const Span<const Vector3f> directions = layout_.Slice<const Vector3f>(segmentDirections_, guide);
             const int vertex = GetGuideVertex(point, points.size(), steps.size());
-            const Vector3f from = directions[vertex];
-            step += (HasDirection(from) ? TurnStep(steps[vertex], from, direction)
-                                        : TurnStepAsBefore(steps[vertex], directions, points, point)) *
-                    weight;
+            const Vector3f& from = directions[vertex];
+            if (HasDirection(from)) [[likely]]
+                step += TurnStep(steps[vertex], from, direction) * weight;
+            else
+                step += TurnStepAsBefore(steps[vertex], directions, points, point) * weight;
         }
         points[point] = points[point - 1] + step;
     }
