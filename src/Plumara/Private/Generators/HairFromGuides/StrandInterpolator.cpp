@@ -38,15 +38,24 @@ Xform3f TurnByLeastRotationTowards(Xform3f frame, const Vector3f& axis) {
 /// point, has no direction: a share, so that a guide and its copy at another size agree, and of its whole reach, not
 /// of its reach so far, so that a root that it all but repeats has none either.
 constexpr float ShortestSegmentShare = 1e-6f;
+/// To that length this share of the guide's largest coordinate is added: far from the origin a point that the guide
+/// repeats all but exactly may lie a float step or two from the one before once its matrix places it there, and such a
+/// step points any way. A float step is a share of 6e-8 to 1.2e-7 of a number, so this is one step in each coordinate
+/// or some more in one. Longer segments keep their direction, however short: it is rounded, but it is the guide's.
+constexpr float ShortestSegmentMagnitudeShare = 2.5e-7f;
 
-/// The distance, squared, from a guide's root to its farthest point. A point at infinity is left out: it would leave
-/// every segment too short for a direction.
-float GetReachSquared(Span<const Vector3f> points) {
-    float reachSquared = 0;
+/// The length, squared, up to which a segment of the guide has no direction, by the two shares above. A point at
+/// infinity is left out: it would leave every segment too short for a direction.
+float GetShortestSegmentSquared(Span<const Vector3f> points) {
+    float reachSquared = 0, magnitude = 0;
     for (const Vector3f& point : points)
-        if (const float distance = DistanceSquared(point, points[0]); distance < std::numeric_limits<float>::infinity())
+        if (const float distance = DistanceSquared(point, points[0]);
+            distance < std::numeric_limits<float>::infinity()) {
             reachSquared = std::max(reachSquared, distance);
-    return reachSquared;
+            magnitude = std::max({magnitude, std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
+        }
+    const float shortest = ShortestSegmentShare * std::sqrt(reachSquared) + ShortestSegmentMagnitudeShare * magnitude;
+    return shortest * shortest;
 }
 
 /// The unit direction of a guide's segment, or nothing if it is no longer than the root of `shortestSquared`.
@@ -65,8 +74,7 @@ bool HasDirection(const Vector3f& direction) {
 void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Span<Vector3f> steps) {
     const int count = points.size();
     const Vector3f first = count >= 2 ? points[1] - points[0] : Vector3f();
-    const float shortestSquared =
-        count >= 2 ? ShortestSegmentShare * ShortestSegmentShare * GetReachSquared(points) : 0;
+    const float shortestSquared = count >= 2 ? GetShortestSegmentSquared(points) : 0;
     const Vector3f firstDirection = GetSegmentDirection(first, shortestSquared);
     for (int i = 0; i < count; ++i) {
         directions[i] = i >= 2 ? GetSegmentDirection(points[i - 1] - points[i - 2], shortestSquared) : firstDirection;
