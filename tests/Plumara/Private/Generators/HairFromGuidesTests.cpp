@@ -1094,7 +1094,9 @@ TEST(HairFromGuides, SegmentGuidesThatRepeatAPointGrowTheStrandTheyGrowWithout) 
 
 // Far from the origin, a point that a guide repeats all but exactly may lie a float step or two from the one before
 // once the guide's matrix places it there, and those steps point any way: they have no direction either, and the strand
-// grows as it grows from the guides placed alike without the repeat.
+// grows as it grows from the guides placed alike without the repeat, at the root as along the way. Past a repeated
+// root the strand's first step is the guides' steps added to their repeated roots, not their second points blended,
+// and its rounding far from the origin tilts the rest of the strand a little more.
 TEST(HairFromGuides, SegmentGuidesThatRepeatAPointFarFromTheOriginGrowTheStrandTheyGrowWithout) {
     const std::vector<GuideDependency2> weights = {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}};
     std::minstd_rand random(11);
@@ -1110,11 +1112,12 @@ TEST(HairFromGuides, SegmentGuidesThatRepeatAPointFarFromTheOriginGrowTheStrandT
                                                                rotation.column(2) * scale, anyDirection() * distance);
                     const std::vector<Vector3f> without = GrowBySegments(GetBendingGuides(1), weights, place);
                     const float size = Distance(without.front(), without.back());
-                    for (const int repeated : {1, 2, 3, 4}) {
+                    for (const int repeated : {0, 1, 2, 3, 4}) {
                         std::vector<Vector3f> points =
                             GrowBySegments(RepeatPoint(GetBendingGuides(1), repeated, 1, nudge), weights, place);
                         points.erase(points.begin() + repeated + 1);
-                        EXPECT_LT(GetLargestDistance(points, without), 1e-4f * size) << fmt::format(
+                        const float tolerance = repeated == 0 ? 1e-3f : 1e-4f;
+                        EXPECT_LT(GetLargestDistance(points, without), tolerance * size) << fmt::format(
                             "at {}, scale {}, nudge {}, turn {}, point {}", distance, scale, nudge, turn, repeated);
                     }
                 }
