@@ -17,6 +17,7 @@
 #include "Support/Hair/FunctionTextureMap.h"
 #include "Support/Hair/TestHair.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <functional>
 #include <map>
@@ -990,6 +991,163 @@ TEST(HairFromGuides, SegmentGuidesAlongYAgainstTheStrandHandOverEvenlyAtAnySize)
             EXPECT_GT(shortest, 1 - 1e-5f) << "against " << against << ", lean " << degrees;
             EXPECT_LT(longest, 1 + 1e-5f) << "against " << against << ", lean " << degrees;
         }
+}
+
+/// The strand that Segment interpolation grows from guides of these shapes by these weights, in the space of the
+/// guides, which `place` puts in the object, as it does the strand.
+std::vector<Vector3f> GrowBySegments(const StrandPoints& shapes, const std::vector<GuideDependency2>& weights,
+                                     const Xform3f& place = Xform3f::Identity()) {
+    TestHair guides = TestHair::FromStrands(shapes);
+    guides.WithTransforms(std::vector<Xform3f>(shapes.size(), place));
+    const StrandInterpolator interpolator(guides, Generator::Interpolation::Segment, false);
+    std::vector<Vector3f> points(shapes[0].size());
+    interpolator.GenerateStrand(weights, place, points);
+    return points;
+}
+
+/// Three guides that bend ever more, each its own way.
+StrandPoints GetBendingGuides(float scale) {
+    StrandPoints guides(3, std::vector<Vector3f>(6));
+    for (int guide = 0; guide < 3; ++guide) {
+        const auto turn = static_cast<float>(guide) * 2.1f + 0.3f;
+        const Vector3f bend(std::cos(turn), std::sin(turn), 0.2f * static_cast<float>(guide));
+        guides[guide][0] = Vector3f(0.3f + static_cast<float>(guide), 0.2f, 0.1f * static_cast<float>(guide));
+        for (int point = 1; point < 6; ++point)
+            guides[guide][point] =
+                guides[guide][point - 1] + 0.5f * (Vector3f(0, 0, 1) + (0.3f * static_cast<float>(point)) * bend);
+        for (Vector3f& point : guides[guide]) point *= scale;
+    }
+    return guides;
+}
+
+/// The guides with `copies` more of point `repeated` after it, each `nudge` of the guide's size on from the one before.
+StrandPoints RepeatPoint(StrandPoints guides, int repeated, int copies, float nudge) {
+    for (std::vector<Vector3f>& guide : guides) {
+        const Vector3f aside = Vector3f(0.36f, -0.48f, 0.8f) * (nudge * Distance(guide.front(), guide.back()));
+        for (int copy = 1; copy <= copies; ++copy)
+            guide.insert(guide.begin() + repeated + copy, guide[repeated + copy - 1] + aside);
+    }
+    return guides;
+}
+
+// Guides that repeat a point, at the root, along the way, twice in a row or at the tip, or all but repeat it by a
+// ten-millionth of their size, grow the strand that they grow without it, with the point repeated: past a repeat each
+// guide's step turns as the one before it did, never with an axis. Alike at any size. A guide that is all one point
+// only shortens the strand by its weight.
+TEST(HairFromGuides, SegmentGuidesThatRepeatAPointGrowTheStrandTheyGrowWithout) {
+    const struct {
+        int repeated, copies;
+        float nudge;
+    } cases[] = {{0, 1, 0},     {0, 2, 0}, {0, 1, 1e-7f}, {1, 1, 0}, {2, 1, 0},
+                 {2, 1, 1e-7f}, {3, 2, 0}, {3, 2, 1e-7f}, {5, 1, 0}, {5, 1, 1e-7f}};
+    const std::vector<std::vector<GuideDependency2>> blends = {{{0, 1}}, {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}}};
+    for (const auto& weights : blends)
+        for (const auto& [repeated, copies, nudge] : cases) {
+            const std::vector<Vector3f> whole =
+                GrowBySegments(RepeatPoint(GetBendingGuides(1), repeated, copies, nudge), weights);
+            for (const float scale : {0.01f, 1.0f, 100.0f}) {
+                std::vector<Vector3f> points =
+                    GrowBySegments(RepeatPoint(GetBendingGuides(scale), repeated, copies, nudge), weights);
+                const std::vector<Vector3f> without = GrowBySegments(GetBendingGuides(scale), weights);
+                const float size = Distance(without.front(), without.back());
+                const std::string what = fmt::format("guides {}, point {} × {}, nudge {}, scale {}", weights.size(),
+                                                     repeated, copies, nudge, scale);
+                EXPECT_LT(GetLargestDistance(points, whole, scale), 1e-5f * size / scale) << what;
+                points.erase(points.begin() + repeated + 1, points.begin() + repeated + 1 + copies);
+                EXPECT_LT(GetLargestDistance(points, without), 1e-5f * size) << what;
+            }
+        }
+
+    // Among guides that run straight the same way, one that repeats a point leaves the strand straight, their blend.
+    const Vector3f along = Vector3f(0.3f, -0.5f, 0.8f).normalized() * 0.6f;
+    for (const auto& [repeated, copies, nudge] : cases)
+        for (const int repeating : {0, 2}) {
+            StrandPoints straight(3);
+            for (int guide = 0; guide < 3; ++guide)
+                for (int point = 0; point < 6 + copies; ++point)
+                    straight[guide].push_back(Vector3f(static_cast<float>(guide), 0.5f, 0) +
+                                              static_cast<float>(point) * along);
+            straight[repeating] =
+                RepeatPoint({std::vector(straight[repeating].begin(), straight[repeating].end() - copies)}, repeated,
+                            copies, nudge)[0];
+            const std::vector<GuideDependency2> weights = {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}};
+            const std::vector<Vector3f> points = GrowBySegments(straight, weights);
+            float off = 0;
+            for (std::size_t point = 0; point < points.size(); ++point) {
+                Vector3f blend;
+                for (const auto& [guide, weight] : weights)
+                    blend += (straight[guide][point] - straight[guide][0]) * weight;
+                off = std::max(off, Distance(points[point], blend));
+            }
+            EXPECT_LT(off, 1e-5f * 0.6f * 5)
+                << "guide " << repeating << ", point " << repeated << " × " << copies << ", nudge " << nudge;
+        }
+
+    // A guide all at its root, alone or beside one that bends.
+    StrandPoints guides = GetBendingGuides(1);
+    std::ranges::fill(guides[0], guides[0][0]);
+    for (const Vector3f& point : GrowBySegments(guides, {{0, 1}})) EXPECT_THAT(point, IsNear(Vector3f(), 0));
+    const std::vector<Vector3f> points = GrowBySegments(guides, {{0, 0.25f}, {1, 0.75f}});
+    for (std::size_t point = 0; point < points.size(); ++point)
+        EXPECT_THAT(points[point], IsNear((guides[1][point] - guides[1][0]) * 0.75f, 1e-5f)) << point;
+}
+
+// Far from the origin, a point that a guide repeats all but exactly may lie a float step or two from the one before
+// once the guide's matrix places it there, and those steps point any way: they have no direction either, and the strand
+// grows as it grows from the guides placed alike without the repeat, at the root as along the way. Past a repeated
+// root the strand's first step is the guides' steps added to their repeated roots, not their second points blended,
+// and its rounding far from the origin tilts the rest of the strand a little more.
+TEST(HairFromGuides, SegmentGuidesThatRepeatAPointFarFromTheOriginGrowTheStrandTheyGrowWithout) {
+    const std::vector<GuideDependency2> weights = {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}};
+    std::minstd_rand random(11);
+    std::uniform_real_distribution<float> share(-1, 1);
+    const auto anyDirection = [&] { return Vector3f(share(random), share(random), share(random)).normalized(); };
+    for (const float distance : {40.0f, 1000.0f})
+        for (const float scale : {1.0f, 100.0f})
+            for (const float nudge : {1e-7f, 5e-7f})
+                for (int turn = 0; turn < 20; ++turn) {
+                    const Geometry::Matrix3f rotation =
+                        Geometry::GetRotationAroundAxis(anyDirection(), 3 * share(random));
+                    const Xform3f place = Xform3f::FromColumns(rotation.column(0) * scale, rotation.column(1) * scale,
+                                                               rotation.column(2) * scale, anyDirection() * distance);
+                    const std::vector<Vector3f> without = GrowBySegments(GetBendingGuides(1), weights, place);
+                    const float size = Distance(without.front(), without.back());
+                    for (const int repeated : {0, 1, 2, 3, 4}) {
+                        std::vector<Vector3f> points =
+                            GrowBySegments(RepeatPoint(GetBendingGuides(1), repeated, 1, nudge), weights, place);
+                        points.erase(points.begin() + repeated + 1);
+                        const float tolerance = repeated == 0 ? 1e-3f : 1e-4f;
+                        EXPECT_LT(GetLargestDistance(points, without), tolerance * size) << fmt::format(
+                            "at {}, scale {}, nudge {}, turn {}, point {}", distance, scale, nudge, turn, repeated);
+                    }
+                }
+}
+
+// A strand between a guide that repeats a point and one that steps a little aside there runs as straight as they do:
+// the guide that repeats goes on as it went, neither turned towards the other's step aside nor from an axis, and the
+// one that steps aside turns back as the strand does. The strand is their blend, as if they were not segmented.
+TEST(HairFromGuides, SegmentStrandBetweenAGuideThatRepeatsAPointAndOneThatStepsAsideThereRunsStraight) {
+    for (const Vector3f aside : {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0.6f, -0.8f, 0)})
+        for (const float length : {3e-3f, 3e-5f, 1e-6f, 0.0f})
+            for (const float weight : {0.5f, 0.2f, 0.8f})
+                for (const float scale : {0.01f, 1.0f, 100.0f}) {
+                    // Both run up Z by 6; at point 4 the first repeats point 3 and the second steps aside.
+                    StrandPoints shapes(2);
+                    for (int point = 0; point < 8; ++point) {
+                        const auto up = static_cast<float>(point - (point >= 4));
+                        shapes[0].push_back(Vector3f(0, 0, up) * scale);
+                        shapes[1].push_back((Vector3f(1, 0.5f, up) + (point >= 4 ? length : 0) * aside) * scale);
+                    }
+                    const std::vector<Vector3f> points = GrowBySegments(shapes, {{0, weight}, {1, 1 - weight}});
+                    float off = 0;
+                    for (std::size_t point = 0; point < points.size(); ++point) {
+                        const Vector3f blend = (shapes[0][point] * weight + shapes[1][point] * (1 - weight)) -
+                                               (shapes[0][0] * weight + shapes[1][0] * (1 - weight));
+                        off = std::max(off, Distance(points[point], blend));
+                    }
+                    EXPECT_LT(off, 1e-5f * 6 * scale)
+                        << "aside " << aside << " by " << length << ", weight " << weight << ", scale " << scale;
+                }
 }
 
 // A strand whose normal runs nearly against its guide's, as under a thin part that takes a guide from the far side,

@@ -34,15 +34,51 @@ Xform3f TurnByLeastRotationTowards(Xform3f frame, const Vector3f& axis) {
     return frame;
 }
 
+/// A guide's segment no longer than this share of the guide's reach from its root, as where the guide repeats a
+/// point, has no direction: a share, so that a guide and its copy at another size agree, and of its whole reach, not
+/// of its reach so far, so that a root that it all but repeats has none either.
+constexpr float ShortestSegmentShare = 1e-6f;
+/// To that length this share of the guide's largest coordinate is added: far from the origin a point that the guide
+/// repeats all but exactly may lie a float step or two from the one before once its matrix places it there, and such a
+/// step points any way. A float step is a share of 6e-8 to 1.2e-7 of a number, so this is one step in each coordinate
+/// or some more in one. Longer segments keep their direction, however short: it is rounded, but it is the guide's.
+constexpr float ShortestSegmentMagnitudeShare = 2.5e-7f;
+
+/// The length, squared, up to which a segment of the guide has no direction, by the two shares above. A point at
+/// infinity is left out: it would leave every segment too short for a direction.
+float GetShortestSegmentSquared(Span<const Vector3f> points) {
+    float reachSquared = 0, magnitude = 0;
+    for (const Vector3f& point : points)
+        if (const float distance = DistanceSquared(point, points[0]);
+            distance < std::numeric_limits<float>::infinity()) {
+            reachSquared = std::max(reachSquared, distance);
+            magnitude = std::max({magnitude, std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
+        }
+    const float shortest = ShortestSegmentShare * std::sqrt(reachSquared) + ShortestSegmentMagnitudeShare * magnitude;
+    return shortest * shortest;
+}
+
+/// The unit direction of a guide's segment, or nothing if it is no longer than the root of `shortestSquared`.
+Vector3f GetSegmentDirection(const Vector3f& segment, float shortestSquared) {
+    return segment.lengthSquared() > shortestSquared ? GetDirectionOrXAxis(segment) : Vector3f();
+}
+
+/// Whether a direction of `GetSegmentSteps` is one, or stands for a segment too short for one.
+bool HasDirection(const Vector3f& direction) {
+    return direction.lengthSquared() > 0;
+}
+
 /// Each vertex's step from the one before, and the direction of the segment before that step, which the step turns
-/// with. Vertices that have no whole segment before them count as going straight on along the first segment.
+/// with, or nothing where that segment is too short for a direction. Vertices that have no whole segment before them
+/// count as going straight on along the first segment.
 void GetSegmentSteps(Span<const Vector3f> points, Span<Vector3f> directions, Span<Vector3f> steps) {
     const int count = points.size();
     const Vector3f first = count >= 2 ? points[1] - points[0] : Vector3f();
-    const Vector3f firstDirection = GetDirectionOrXAxis(first);
+    const float shortestSquared = count >= 2 ? GetShortestSegmentSquared(points) : 0;
+    const Vector3f firstDirection = GetSegmentDirection(first, shortestSquared);
     for (int i = 0; i < count; ++i) {
-        directions[i] = i >= 2 ? GetDirectionOrXAxis(points[i - 1] - points[i - 2]) : firstDirection;
-        steps[i] = i >= 1 ? points[i] - points[i - 1] : firstDirection * first.length();
+        directions[i] = i >= 2 ? GetSegmentDirection(points[i - 1] - points[i - 2], shortestSquared) : firstDirection;
+        steps[i] = i >= 1 ? points[i] - points[i - 1] : GetDirectionOrXAxis(first) * first.length();
     }
 }
 
@@ -114,8 +150,9 @@ Vector3f GetTurnBackAxis(const Vector3f& from) {
 }
 
 /// A guide's step turned by the least rotation from the direction of the guide's segment before it to that of the
-/// strand's; where the two run nearly or right against each other, by the turn of `GetHandOverAxis`.
-Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
+/// strand's; where the two run nearly or right against each other, by the turn of `GetHandOverAxis`. Inline: called
+/// from two places, it would be left out of line in the loop over a strand's points, which then takes a fifth longer.
+[[gnu::always_inline]] inline Vector3f TurnStep(const Vector3f& step, const Vector3f& from, const Vector3f& to) {
     const float sumSquared = (from + to).lengthSquared();
     if (sumSquared >= GuideTurnedSumSquared) return TurnByLeastRotation(step, from, to);
     return TurnBackAbout(GetHandOverAxis(from, to, sumSquared), step, from, to);
@@ -142,6 +179,24 @@ Xform3f TurnTowards(const Xform3f& frame, const Vector3f& axis) {
     const float sumSquared = (frame.column(2) + axis).lengthSquared();
     if (!(sumSquared < GuideTurnedSumSquared)) return TurnByLeastRotationTowards(frame, axis);
     return TurnNearlyBackTowards(frame, axis, sumSquared);
+}
+
+/// A guide's step at strand point `point` whose segment before it is too short for a direction, as past a repeated
+/// point, turned as at the last strand point before it where the guide's segment had one: from that segment's
+/// direction to that of the strand's segment there, or, before any, not at all, as the first two points are not. The
+/// guide goes on past the repeat as it went, and so does its share of the strand: the strand's segment there is made
+/// by the other guides alone, and may be no more than a short step aside of one of them, which this guide does not
+/// take. `directions` are the guide's, and `strand` holds the points before `point`.
+[[gnu::noinline]] Vector3f TurnStepAsBefore(const Vector3f& step, Span<const Vector3f> directions,
+                                            Span<const Vector3f> strand, int point) {
+    // Within a run of repeats the steps are nothing, and need no turn.
+    if (!(step.lengthSquared() > 0)) return step;
+    for (int before = point - 1; before >= 2; --before) {
+        const Vector3f& from = directions[GetGuideVertex(before, strand.size(), directions.size())];
+        if (HasDirection(from))
+            return TurnStep(step, from, GetDirectionOrXAxis(strand[before - 1] - strand[before - 2]));
+    }
+    return step;
 }
 
 }  // namespace
@@ -212,16 +267,23 @@ void StrandInterpolator::KeepSegmentLengths(Span<const GuideDependency2> guides,
 void StrandInterpolator::RebuildBySegments(Span<const GuideDependency2> guides, Span<Vector3f> points) const {
     // Each guide's step turns by the least rotation from the direction of the guide's segment before it to that of the
     // strand's: no axis is measured that a segment could lie along, so that guides along any axis, or within rounding
-    // of it, bend the strand as they bend themselves, and a strand on a guide retraces it.
+    // of it, bend the strand as they bend themselves, and a strand on a guide retraces it. Whether a guide's segment
+    // has a direction is the guide's to say, once, and where it has none the guide's step turns as it did before, for
+    // the guide and for its share of the strand alike: a guide that repeats a point goes on as if it did not, even
+    // where the strand's segment there is only the short steps of other guides.
     for (int point = 2; point < points.size(); ++point) {
         const Vector3f direction = GetDirectionOrXAxis(points[point - 1] - points[point - 2]);
         Vector3f step;
         for (const auto& [guide, weight] : guides) {
             const Span<const Vector3f> steps = layout_.Slice<const Vector3f>(segmentSteps_, guide);
             if (steps.empty()) continue;
+            const Span<const Vector3f> directions = layout_.Slice<const Vector3f>(segmentDirections_, guide);
             const int vertex = GetGuideVertex(point, points.size(), steps.size());
-            const Vector3f from = layout_.Slice<const Vector3f>(segmentDirections_, guide)[vertex];
-            step += TurnStep(steps[vertex], from, direction) * weight;
+            const Vector3f& from = directions[vertex];
+            if (HasDirection(from)) [[likely]]
+                step += TurnStep(steps[vertex], from, direction) * weight;
+            else
+                step += TurnStepAsBefore(steps[vertex], directions, points, point) * weight;
         }
         points[point] = points[point - 1] + step;
     }

@@ -46,8 +46,8 @@ private:
     Span<const Xform3f> frames_;
     Core::Array<Vector3f> inStrandSpace_;
     Core::Array<Vector3f> inObjectSpace_;
-    /// For `Segment`: at each vertex, the direction of the segment before its step, and its step from the vertex
-    /// before.
+    /// For `Segment`: at each vertex, the direction of the segment before its step, or nothing where that segment is
+    /// too short for one, and its step from the vertex before.
     Core::Array<Vector3f> segmentDirections_;
     Core::Array<Vector3f> segmentSteps_;
 };
