@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Geometry/Native/NearestNeighbourFinder.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -600,6 +601,40 @@ TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
             }
             EXPECT_EQ(off, 0) << "of " << cases << " at " << distance << (aboutTheOrigin ? " about the origin" : "");
         }
+}
+
+// Far from the origin, points inside the square bends of a stem, beside their bisectors by half the coordinates' share
+// of a tie: more than rounding moves them, and the ways to the feet on the two arms are at a right angle, give or take
+// rounding, so that each point keeps to the arm that it is nearer at any size.
+TEST(ClumpSearch, APointInsideASquareBendFarFromTheOriginKeepsToItsNearerArm) {
+    const Geometry::Vector3d offset = GetFarOffset(1000 / GetFarOffset(1).length());
+    const float aside = Geometry::NearestNeighbourFinderCommon<3>::GetTieSlack(Vector3f(offset)) / 2;
+    constexpr float Left = 0.3f, Right = 1.6f;
+    const std::vector<Vector3f> stem = {{Left, 0.2f, -1}, {Left, 0.2f, 4}, {Right, 0.2f, 4}, {Right, 0.2f, -1}};
+    std::vector<Vector3f> points;
+    std::vector<int> nearerArms;
+    for (int step = 1; step <= 40; ++step) {
+        const float inside = 0.015f * static_cast<float>(step);
+        points.emplace_back(Left + inside, 0.2f, 4 - inside + aside);
+        nearerArms.push_back(1);
+        points.emplace_back(Right - inside + aside, 0.2f, 4 - inside);
+        nearerArms.push_back(2);
+    }
+    for (const double scale : {1.0, 0.37, 7.3, 100.0}) {
+        std::vector<Xform3f> frames;
+        for (const Vector3f& point : Place(stem, offset * scale, scale)) {
+            frames.push_back(Xform3f::Identity());
+            frames.back().setTranslation(point);
+        }
+        const std::vector<Vector3f> placed = Place(points, offset * scale, scale);
+        for (const bool fromStarts : {false, true}) {
+            int off = 0;
+            for (int point = 0; point < std::ssize(points); ++point)
+                off +=
+                    Clumping::FindClosestSegmentIndex(frames, placed[point], nullptr, fromStarts) != nearerArms[point];
+            EXPECT_EQ(off, 0) << "of " << points.size() << " by " << scale << (fromStarts ? " from starts" : "");
+        }
+    }
 }
 
 // Segments before the nearest that are about as near only where they end, as along a straight stem far from the point

@@ -1,5 +1,6 @@
 #include "Plumara/Private/Operators/Clump/ClumpPositions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -56,6 +57,16 @@ void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count
 Vector3f GetWayToFoot(Span<const Xform3f> frames, int segment, const Vector3f& point, float t) {
     const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
     return t * along - (point - start);
+}
+
+/// How much of the coordinates' share of a tie two places take by the angle between the ways to them from a point:
+/// none up to a right angle, all of it from some half a degree past. Rounding turns the ways by a little, so that
+/// between two arms at a right angle, as at a square bend, a sudden step would give the point to one arm or the
+/// other by rounding alone, wherever it lies within the coordinates' share of their bisector.
+float GetApartShare(const Vector3f& way, const Vector3f& otherWay) {
+    constexpr float FullShareCosine = 1.0f / 128;
+    const float cosine = Dot(way, otherWay) / (std::sqrt(way.lengthSquared()) * std::sqrt(otherWay.lengthSquared()));
+    return cosine < 0 ? std::min(-cosine / FullShareCosine, 1.0f) : 0;
 }
 
 }  // namespace
@@ -244,11 +255,12 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
     // Far from the origin the stem and the point come rounded by a float step of their coordinates, which moves the
     // distances of two places apart by as much however they are then measured: places on two sides of the point, more
     // than a right angle apart as seen from it, tie within the coordinates' share as well, as the nearest-neighbour
-    // finder's points do. Nearer to each other, as the feet on two segments inside a gentle bend, they keep to the
-    // distance's own share: rounding moves the foot between them only a little way, while the wider tie would pull it
-    // back along the bend, and it would join the arms of a small curl where the point lies on one of them.
+    // finder's points do, that share fading in past the right angle. Nearer to each other, as the feet on two
+    // segments inside a gentle bend, they keep to the distance's own share: rounding moves the foot between them only
+    // a little way, while the wider tie would pull it back along the bend, and it would join the arms of a small curl
+    // where the point lies on one of them.
     const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), nearBound = reach * reach;
-    const float farBound = Finder::GetTieBound(point, closestDistance);
+    const float slack = Finder::GetTieSlack(point), farBound = Finder::GetTieBound(closestDistance, slack);
     const Vector3f wayToClosest = GetWayToFoot(frames, closest, point, closestParameter);
     const auto handsOn = [&](int segment, float t) {
         return t == 1 || frames[segment].translation() == frames[segment + 1].translation();
@@ -260,7 +272,10 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
         else
             distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
         if (!(distance <= farBound) || handsOn(segment, t)) continue;
-        if (distance > nearBound && !(Dot(GetWayToFoot(frames, segment, point, t), wayToClosest) < 0)) continue;
+        if (distance > nearBound) {
+            const float share = GetApartShare(GetWayToFoot(frames, segment, point, t), wayToClosest);
+            if (!(distance <= Finder::GetTieBound(closestDistance, share * slack))) continue;
+        }
         std::tie(closest, closestParameter) = std::pair(segment, t);
         break;
     }

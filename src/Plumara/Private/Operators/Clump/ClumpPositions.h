@@ -93,7 +93,8 @@ std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolyg
 
 /// The segment of the line through the frames' origins that is nearest to a point, and how far along it that is; of
 /// places apart from each other that only rounding could tell apart, the first: within the distance's share of the
-/// nearest-neighbour finder's tie bound, and for places on two sides of the point within its coordinates' share too.
+/// nearest-neighbour finder's tie bound, and for places on two sides of the point within its coordinates' share too,
+/// in full from half a degree past a right angle apart as seen from the point.
 /// With one frame it is 0, and the parameter is not written. `measuresFromStarts` measures each distance from the
 /// point's offset from the segment's start, which far from the origin tells near segments apart where a distance from
 /// the foot's coordinates does not.
