@@ -39,15 +39,10 @@ struct NearestNeighbourFinderCommonData {
 /// The largest squared distance from a point that ties with a tie's first, at a squared distance.
 template <int N>
 struct TieBound {
-    explicit TieBound(const Matrix<N, 1, float>& point) {
-        float magnitude = 0;
-        for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
-        slack = NearestNeighbourFinderCommon<N>::TieMagnitudeShare * magnitude;
-    }
+    explicit TieBound(const Matrix<N, 1, float>& point) : slack(NearestNeighbourFinderCommon<N>::GetTieSlack(point)) {}
 
     float operator()(float distanceSquared) const {
-        const float reach = std::sqrt(distanceSquared) * (1 + NearestNeighbourFinderCommon<N>::TieShare) + slack;
-        return reach * reach;
+        return NearestNeighbourFinderCommon<N>::GetTieBound(distanceSquared, slack);
     }
 
     float slack;
@@ -120,11 +115,6 @@ std::size_t NearestNeighbourFinderCommon<N>::FindClosest(const Point& point, flo
     std::size_t index = 0;
     FindClosest(point, 1, &index, distance);
     return index;
-}
-
-template <int N>
-float NearestNeighbourFinderCommon<N>::GetTieBound(const Point& point, float distanceSquared) {
-    return TieBound<N>(point)(distanceSquared);
 }
 
 template <int N>

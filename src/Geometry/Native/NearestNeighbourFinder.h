@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -54,8 +56,23 @@ public:
     static void SettleTies(const Point& point, int k, int count, std::size_t* indices, float* distances);
 
     /// The largest squared distance from `point` that ties with `distanceSquared` by the rule above, for searches of
-    /// their own that settle ties as these do.
-    static float GetTieBound(const Point& point, float distanceSquared);
+    /// their own that settle ties as these do. Inline: some searches take one for every point they place.
+    static float GetTieBound(const Point& point, float distanceSquared) {
+        return GetTieBound(distanceSquared, GetTieSlack(point));
+    }
+
+    /// The coordinates' part of the rule above, as a distance.
+    static float GetTieSlack(const Point& point) {
+        float magnitude = 0;
+        for (int axis = 0; axis < N; ++axis) magnitude = std::max(magnitude, std::abs(point[axis]));
+        return TieMagnitudeShare * magnitude;
+    }
+
+    /// The tie bound of a squared distance from a point whose slack is given.
+    static float GetTieBound(float distanceSquared, float slack) {
+        const float reach = std::sqrt(distanceSquared) * (1 + TieShare) + slack;
+        return reach * reach;
+    }
 
     // A float keeps 24 bits, a share of 6e-8: these are some 150 and 15 times that, for the few roundings by which
     // a point and its scaled or moved copy come apart.

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Geometry/Native/NearestNeighbourFinder.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -545,8 +546,9 @@ TEST(ClumpSearch, PointsAsNearAsEachOtherAreFoundByIndexAtAnySize) {
         }
 }
 
-// A stem that turns back, its two arms as far from points midway between them as rounding lets them be: the point is
-// taken to the first arm at any size.
+// A stem that turns back, its two arms as far from points midway between them as rounding lets them be, at the origin
+// and far from it, scaled there about the origin or about the stem's own place: the point is taken to the first arm at
+// any size and place, and a point a quarter of the way to the second arm to that arm.
 TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
     const auto frames = [](const std::vector<Vector3f>& points) {
         std::vector<Xform3f> chain;
@@ -556,38 +558,83 @@ TEST(ClumpSearch, APointAsNearToTwoArmsOfAStemGoesToTheFirst) {
         }
         return chain;
     };
-    int off = 0, cases = 0;
-    for (const float scale : {1.0f, 0.01f, 0.37f, 7.3f, 100.0f})
-        for (int arm = 0; arm < 20; ++arm) {
-            const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
-            const float middle = (left + right) / 2;
-            // Arms joined by a segment across, arms that meet at a point, and those arms of many segments each.
-            const std::vector<Vector3f> bridged = {
-                {left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
-            const std::vector<Vector3f> pointed = {{left, 0.2f, -1}, {middle, 0.2f, 4}, {right, 0.2f, -1}};
-            constexpr int ArmSegments = 40;
-            std::vector<Vector3f> fine;
-            for (int i = 0; i <= 2 * ArmSegments; ++i) {
-                const float along = static_cast<float>(std::abs(i - ArmSegments)) / ArmSegments;
-                fine.emplace_back(
-                    i <= ArmSegments ? middle + (left - middle) * along : middle + (right - middle) * along, 0.2f,
-                    4 - 5 * along);
-            }
-            for (const auto& [stem, firstArm] : {std::pair(&bridged, 1), std::pair(&pointed, 1),
-                                                 std::pair<const std::vector<Vector3f>*, int>(&fine, ArmSegments)}) {
-                std::vector<Vector3f> scaled;
-                for (const Vector3f& point : *stem) scaled.push_back(point * scale);
-                for (int height = 0; height < 10; ++height) {
-                    const Vector3f point = Vector3f(middle, 0.2f, 0.1f + 0.12f * height) * scale;
-                    for (const bool fromStarts : {false, true}) {
-                        ++cases;
-                        off +=
-                            Clumping::FindClosestSegmentIndex(frames(scaled), point, nullptr, fromStarts) >= firstArm;
+    for (const double distance : {0.0, 40.0, 1000.0})
+        for (const bool aboutTheOrigin : {true, false}) {
+            const Geometry::Vector3d offset = GetFarOffset(distance / GetFarOffset(1).length());
+            int off = 0, cases = 0;
+            for (const double scale : {1.0, 0.01, 0.37, 7.3, 100.0}) {
+                const auto place = [&](const std::vector<Vector3f>& points) {
+                    return Place(points, aboutTheOrigin ? offset * scale : offset, scale);
+                };
+                for (int arm = 0; arm < 20; ++arm) {
+                    const float left = 0.3f + 0.17f * static_cast<float>(arm), right = left + 1.3f + 0.11f * arm;
+                    const float middle = (left + right) / 2, nearerRight = (3 * middle + right) / 4;
+                    // Arms joined by a segment across, arms that meet at a point, and those arms of many segments each.
+                    const std::vector<Vector3f> bridged = {
+                        {left, 0.2f, -1}, {left, 0.2f, 4}, {right, 0.2f, 4}, {right, 0.2f, -1}};
+                    const std::vector<Vector3f> pointed = {{left, 0.2f, -1}, {middle, 0.2f, 4}, {right, 0.2f, -1}};
+                    constexpr int ArmSegments = 40;
+                    std::vector<Vector3f> fine;
+                    for (int i = 0; i <= 2 * ArmSegments; ++i) {
+                        const float along = static_cast<float>(std::abs(i - ArmSegments)) / ArmSegments;
+                        fine.emplace_back(
+                            i <= ArmSegments ? middle + (left - middle) * along : middle + (right - middle) * along,
+                            0.2f, 4 - 5 * along);
+                    }
+                    for (const auto& [stem, firstArm] :
+                         {std::pair(&bridged, 1), std::pair(&pointed, 1),
+                          std::pair<const std::vector<Vector3f>*, int>(&fine, ArmSegments)}) {
+                        const std::vector<Xform3f> placed = frames(place(*stem));
+                        for (int height = 0; height < 10; ++height) {
+                            const float z = 0.1f + 0.12f * static_cast<float>(height);
+                            const std::vector<Vector3f> points = place({{middle, 0.2f, z}, {nearerRight, 0.2f, z}});
+                            for (const bool fromStarts : {false, true}) {
+                                cases += 2;
+                                off += Clumping::FindClosestSegmentIndex(placed, points[0], nullptr, fromStarts) >=
+                                       firstArm;
+                                off += Clumping::FindClosestSegmentIndex(placed, points[1], nullptr, fromStarts) <
+                                       firstArm;
+                            }
+                        }
                     }
                 }
             }
+            EXPECT_EQ(off, 0) << "of " << cases << " at " << distance << (aboutTheOrigin ? " about the origin" : "");
         }
-    EXPECT_EQ(off, 0) << "of " << cases;
+}
+
+// Far from the origin, points inside the square bends of a stem, beside their bisectors by half the coordinates' share
+// of a tie: more than rounding moves them, and the ways to the feet on the two arms are at a right angle, give or take
+// rounding, so that each point keeps to the arm that it is nearer at any size.
+TEST(ClumpSearch, APointInsideASquareBendFarFromTheOriginKeepsToItsNearerArm) {
+    const Geometry::Vector3d offset = GetFarOffset(1000 / GetFarOffset(1).length());
+    const float aside = Geometry::NearestNeighbourFinderCommon<3>::GetTieSlack(Vector3f(offset)) / 2;
+    constexpr float Left = 0.3f, Right = 1.6f;
+    const std::vector<Vector3f> stem = {{Left, 0.2f, -1}, {Left, 0.2f, 4}, {Right, 0.2f, 4}, {Right, 0.2f, -1}};
+    std::vector<Vector3f> points;
+    std::vector<int> nearerArms;
+    for (int step = 1; step <= 40; ++step) {
+        const float inside = 0.015f * static_cast<float>(step);
+        points.emplace_back(Left + inside, 0.2f, 4 - inside + aside);
+        nearerArms.push_back(1);
+        points.emplace_back(Right - inside + aside, 0.2f, 4 - inside);
+        nearerArms.push_back(2);
+    }
+    for (const double scale : {1.0, 0.37, 7.3, 100.0}) {
+        std::vector<Xform3f> frames;
+        for (const Vector3f& point : Place(stem, offset * scale, scale)) {
+            frames.push_back(Xform3f::Identity());
+            frames.back().setTranslation(point);
+        }
+        const std::vector<Vector3f> placed = Place(points, offset * scale, scale);
+        for (const bool fromStarts : {false, true}) {
+            int off = 0;
+            for (int point = 0; point < std::ssize(points); ++point)
+                off +=
+                    Clumping::FindClosestSegmentIndex(frames, placed[point], nullptr, fromStarts) != nearerArms[point];
+            EXPECT_EQ(off, 0) << "of " << points.size() << " by " << scale << (fromStarts ? " from starts" : "");
+        }
+    }
 }
 
 // Segments before the nearest that are about as near only where they end, as along a straight stem far from the point
@@ -642,6 +689,25 @@ TEST(ClumpSearch, TheNearestStemSegmentIsFoundOnStemsOfAnySize) {
         EXPECT_EQ(Clumping::FindClosestSegmentIndex(stem(turning, scale), Vector3f(0.001f, 0, 2) * scale, &along), 3);
         EXPECT_NEAR(along, 0.5, 1e-4);
     }
+}
+
+// A curl whose arms lie some seven float steps of its coordinates apart, far from the origin, within the tie that
+// the coordinates' rounding asks for between places on two sides of a point: a point beside its outer arm, which
+// rounding does not take nearer to the inner one, keeps to the outer arm.
+TEST(ClumpSearch, APointBesideASmallCurlFarFromTheOriginKeepsToItsNearArm) {
+    constexpr float Gap = 4e-4f;
+    const Geometry::Vector3d offset = GetFarOffset(1000 / GetFarOffset(1).length());
+    std::vector<Xform3f> curl;
+    for (const Vector3f& point :
+         Place({{0, 0, 0}, {0, 0, 4}, {Gap / 2, 0, 4.0002f}, {Gap, 0, 4}, {Gap, 0, 0}}, offset, 1)) {
+        curl.push_back(Xform3f::Identity());
+        curl.back().setTranslation(point);
+    }
+    for (int height = 1; height < 8; ++height)
+        for (const bool fromStarts : {false, true}) {
+            const Vector3f beside = Place({{1.5f * Gap, 0, 0.5f * static_cast<float>(height)}}, offset, 1)[0];
+            EXPECT_EQ(Clumping::FindClosestSegmentIndex(curl, beside, nullptr, fromStarts), 3) << height;
+        }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Plumara/Private/Operators/Clump/ClumpPositions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -50,6 +51,22 @@ void Search(Span<const Vector3f> points, Span<const Vector3f> queries, int count
     // would take the bend for nearest, a point up to the root of the distance times the step away. The offset
     // from the segment's start is exact there, and the distance measured from it rounds only by a share of itself.
     return measuresFromStarts ? DistanceSquared(offset, t * along) : DistanceSquared(point, start + t * along);
+}
+
+/// The way from a point to its nearest point on a segment, at `t` along it.
+Vector3f GetWayToFoot(Span<const Xform3f> frames, int segment, const Vector3f& point, float t) {
+    const Vector3f start = frames[segment].translation(), along = frames[segment + 1].translation() - start;
+    return t * along - (point - start);
+}
+
+/// How much of the coordinates' share of a tie two places take by the angle between the ways to them from a point:
+/// none up to a right angle, all of it from some half a degree past. Rounding turns the ways by a little, so that
+/// between two arms at a right angle, as at a square bend, a sudden step would give the point to one arm or the
+/// other by rounding alone, wherever it lies within the coordinates' share of their bisector.
+float GetApartShare(const Vector3f& way, const Vector3f& otherWay) {
+    constexpr float FullShareCosine = 1.0f / 128;
+    const float cosine = Dot(way, otherWay) / (std::sqrt(way.lengthSquared()) * std::sqrt(otherWay.lengthSquared()));
+    return cosine < 0 ? std::min(-cosine / FullShareCosine, 1.0f) : 0;
 }
 
 }  // namespace
@@ -234,10 +251,17 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
     // Of segments that only rounding tells apart, as the two arms of a stem that turns back are from a point midway,
     // the first, so that the point goes to the same place on the stem at any size. A segment nearest at its end, or
     // of no length, hands the point on to the next, which is at least as near from that end on: it is no place of its
-    // own, and taking it would pull the point back along a straight stretch or over a repeated point to a bend. Only
-    // the distance's own share counts: far from the origin the coordinates' share of a small stem spans places that
-    // rounding does tell apart.
-    const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), bound = reach * reach;
+    // own, and taking it would pull the point back along a straight stretch or over a repeated point to a bend.
+    // Far from the origin the stem and the point come rounded by a float step of their coordinates, which moves the
+    // distances of two places apart by as much however they are then measured: places on two sides of the point, more
+    // than a right angle apart as seen from it, tie within the coordinates' share as well, as the nearest-neighbour
+    // finder's points do, that share fading in past the right angle. Nearer to each other, as the feet on two
+    // segments inside a gentle bend, they keep to the distance's own share: rounding moves the foot between them only
+    // a little way, while the wider tie would pull it back along the bend, and it would join the arms of a small curl
+    // where the point lies on one of them.
+    const float reach = std::sqrt(closestDistance) * (1 + Finder::TieShare), nearBound = reach * reach;
+    const float slack = Finder::GetTieSlack(point), farBound = Finder::GetTieBound(closestDistance, slack);
+    const Vector3f wayToClosest = GetWayToFoot(frames, closest, point, closestParameter);
     const auto handsOn = [&](int segment, float t) {
         return t == 1 || frames[segment].translation() == frames[segment + 1].translation();
     };
@@ -247,10 +271,13 @@ int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, f
             std::tie(distance, t) = std::pair(keptDistances[segment], keptParameters[segment]);
         else
             distance = MeasureSegment(frames, segment, point, measuresFromStarts, t);
-        if (distance <= bound && !handsOn(segment, t)) {
-            std::tie(closest, closestParameter) = std::pair(segment, t);
-            break;
+        if (!(distance <= farBound) || handsOn(segment, t)) continue;
+        if (distance > nearBound) {
+            const float share = GetApartShare(GetWayToFoot(frames, segment, point, t), wayToClosest);
+            if (!(distance <= Finder::GetTieBound(closestDistance, share * slack))) continue;
         }
+        std::tie(closest, closestParameter) = std::pair(segment, t);
+        break;
     }
     if (parameter) *parameter = closestParameter;
     return closest;

@@ -92,10 +92,12 @@ std::vector<int> GetInverseIndices(const IHair& hair, Span<const int> strands);
 std::vector<Xform3f> GetObjectFrames(const IHair& hair, int strand, const IPolygonMeshSA* mesh);
 
 /// The segment of the line through the frames' origins that is nearest to a point, and how far along it that is; of
-/// segments apart from each other that only rounding could tell apart, the first. With one frame it is 0, and the
-/// parameter is not written. `measuresFromStarts` measures each distance from the
-/// point's offset from the segment's start, which far from the origin tells near segments apart where a distance
-/// from the foot's coordinates does not.
+/// places apart from each other that only rounding could tell apart, the first: within the distance's share of the
+/// nearest-neighbour finder's tie bound, and for places on two sides of the point within its coordinates' share too,
+/// in full from half a degree past a right angle apart as seen from the point.
+/// With one frame it is 0, and the parameter is not written. `measuresFromStarts` measures each distance from the
+/// point's offset from the segment's start, which far from the origin tells near segments apart where a distance from
+/// the foot's coordinates does not.
 int FindClosestSegmentIndex(Span<const Xform3f> frames, const Vector3f& point, float* parameter = nullptr,
                             bool measuresFromStarts = false);
 
