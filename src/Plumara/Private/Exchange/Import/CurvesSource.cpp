@@ -1,6 +1,7 @@
 #include "Plumara/Private/Exchange/Import/CurvesSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -86,6 +87,35 @@ const InputProperty* FindByName(std::span<const InputProperty> properties, std::
     return found == properties.end() ? nullptr : &*found;
 }
 
+bool IsFinite(float value) {
+    return std::isfinite(value);
+}
+
+bool IsFinite(const Vector3f& point) {
+    return std::isfinite(point.x()) && std::isfinite(point.y()) && std::isfinite(point.z());
+}
+
+/// Refuses values that are not all finite: a point or a width that is none would reach every operator and the render.
+template <class T>
+void CheckFinite(std::span<const T> values, const char* problem) {
+    std::atomic<bool> areFinite = true;
+    ParallelFor(0, static_cast<int>(values.size()), [&](int first, int last) {
+        if (!std::all_of(values.begin() + first, values.begin() + last, [](const T& value) { return IsFinite(value); }))
+            areFinite.store(false, std::memory_order_relaxed);
+    });
+    Alembic::Check(areFinite.load(), problem);
+}
+
+/// A track whose values must all be finite.
+template <class T>
+Track<T> Finite(Track<T> track, const char* problem) {
+    track.read = [read = std::move(track.read), problem](double time, std::span<T> values) {
+        read(time, values);
+        CheckFinite<T>(values, problem);
+    };
+    return track;
+}
+
 /// The transform that takes the points of curves back to where their hair stood, at each time.
 struct ReadBackTrack {
     /// Equal for times that have the same stored sample.
@@ -102,9 +132,11 @@ struct ReadBackTrack {
     std::shared_ptr<const CurvesLayout> layout;
 };
 
+/// A transform that is finite may still take a point beyond the range of a float.
 void PlacePointsBack(const Xform3d& transform, std::span<Vector3f> points) {
     ParallelForEach(0, static_cast<int>(points.size()),
                     [&](int i) { points[i] = Vector3f(transform * Geometry::Vector3d(points[i])); });
+    CheckFinite<Vector3f>(points, "A point of the curves is not finite where their transform places it back");
 }
 
 /// The axes of root frames are turned as the points are; the loader makes them a rotation again.
@@ -143,8 +175,11 @@ public:
         source_.pointCounts = layout_->pointCounts;
         source_.vertexCount = layout_->vertexCount;
         FindUsableSamples();
-        if (selection.vertices) source_.positions = MakePositionsTrack();
+        if (selection.vertices) source_.positions = Finite(MakePositionsTrack(), "A point of the curves is not finite");
         source_.widths = MakeTrack(curves_.GetWidths(), IHair::PerVertex, HairBaseSA::DefaultWidth);
+        // Widths that are not wanted are left as they are.
+        if (source_.widths && selection.widths)
+            source_.widths = Finite(std::move(*source_.widths), "A width of the curves is not finite");
         if (selection.textureCoordinates) ReadTextureCoordinates();
         source_.ids = ReadStrandValues<StrandId>(Keys::AlembicUserKey_strandId, Keys::AlembicUserKey_StrandIds);
         if (selection.strandGroups) {

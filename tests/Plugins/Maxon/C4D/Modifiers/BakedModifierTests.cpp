@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/CurvesWriter.h"
 #include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
@@ -850,6 +851,42 @@ TEST_F(BakedModifierTest, AnArchiveThatLoadsInPartFailsAtEveryComputeNamingTheFi
     EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::StartsWith(said));
     TakeConsole();
     Host::TakePrompts();
+}
+
+// A file whose points are not finite, as stored or where the transform written with them places them, fails the
+// modifier saying so, and the hair that it showed stays.
+TEST_F(BakedModifierTest, AnArchiveWhosePointsAreNotFiniteFailsAndTheHairShownStays) {
+    const auto write = [&](const char* name, float x, double scale) {
+        const std::string path = folder_.File(name);
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "hair", 0);
+        curves.GetObjectProperties()
+            .AddScalar(Quorvel::Plumara::AlembicExporter::ReadBackTransformProperty,
+                       Alembic::DataTypeOf<Geometry::Matrix<3, 4, double>>)
+            .WriteValue(Geometry::Matrix<3, 4, double>::Identity() * scale);
+        const std::vector<Geometry::Vector3f> points = {{x, 0, 0}, {x, 1, 0}};
+        curves.Write({.positions = points, .pointCounts = std::vector<int>{2}});
+        archive.Commit();
+        return Filename(path);
+    };
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::KeepBakedHair, false);
+    Testing::Edit(baked, BakedHairModifier::File, write("sound.abc", 1, 1));
+    ASSERT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
+    for (const auto& [file, problem] :
+         {std::pair{write("nan.abc", NAN, 1), "A point of the curves is not finite"},
+          std::pair{write("far.abc", 1, 1e300),
+                    "A point of the curves is not finite where their transform places it"}}) {
+        SCOPED_TRACE(problem);
+        Testing::Edit(baked, BakedHairModifier::File, file);
+        EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                    testing::AllOf(testing::HasSubstr("failed: Error loading file 1."), testing::HasSubstr(problem)));
+        EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetDirty(), stamp);
+        TakeConsole();
+        Host::TakePrompts();
+    }
 }
 
 TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitchAndSurviveAReload) {
