@@ -23,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
@@ -293,6 +294,87 @@ TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByIt
         EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
         // The next placement is grown in the reopened scene.
         std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The hair object follows the object of the last operator that reads one. Hair from our file grounded on the mesh that
+// it was grown on, by Baked Hair or by a Ground Strands after it, stays where it was written while a later operator
+// has the hair object follow another object, however unevenly either is scaled, and follows its own mesh as that
+// deforms.
+TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHairObjectFollowAnother) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    for (const auto& [name, placement] : {std::pair{"scaled", turned * MatrixScale(Vector(7.3))},
+                                          std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        const StrandsById written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+            Evaluate();
+            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+            Testing::Edit(read[0], BakedHairModifier::File,
+                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            if (!isGroundedByBakedHair) {
+                BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                Evaluate();
+                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
+            }
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+            // Grounded where the strands are, and moved by neither switch: it only has the hair object follow.
+            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(follower)->SetInputMesh(other);
+            Evaluate();
+            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+            // Its points moved and turned, the mesh takes Baked Hair's strands with it: in its own space they move as
+            // it does. (A Ground Strands whose mesh is only a dependency of the hair object grounds anew on its
+            // change.)
+            if (isGroundedByBakedHair) {
+                const Matrix deformation = MatrixMove(Vector(0.3, 0.2, -0.1)) * MatrixRotY(0.4);
+                for (Vector& point : placed->GetPointW()) point = deformation * point;
+                placed->Message(MSG_UPDATE);
+                Evaluate();
+                StrandsById followed = written;
+                const Matrix follow = placement * deformation * placement.GetInverse();
+                for (auto& [id, points] : followed)
+                    for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
+                EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f);
+                for (Vector& point : placed->GetPointW()) point = deformation.GetInverse() * point;
+                placed->Message(MSG_UPDATE);
+            }
+            std::ignore = read.hair->Remove();
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
