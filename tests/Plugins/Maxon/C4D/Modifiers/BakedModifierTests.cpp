@@ -379,6 +379,79 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHai
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Hair from our file grounded on its mesh after a later operator has the hair object follow another object stays
+// where it was written, the grounding being recorded where the lock already stands; it stands there in the scene saved
+// and opened again, and when the lock goes.
+TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThroughAReopenAndWhenTheLockGoes) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix placement =
+        MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3, 3, 5));
+    PolygonObject* placed = Testing::AddQuadStrip(2);
+    placed->SetMg(placement);
+    placed->SetName("placed");
+    PolygonObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    other->SetName("other");
+    Testing::Groom grown =
+        Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+    Evaluate();
+    const StrandsById written = GetRenderedInWorld();
+    Quorvel::Plumara::AlembicExporter exporter;
+    exporter.filePath = folder_.WideFile("placed.abc");
+    exporter.mirroredInZ = false;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+        const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(), GetCommonValue(hairObject->GetMg())};
+        };
+        return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+    }));
+    std::ignore = grown.hair->Remove();
+
+    for (const bool isGroundedByBakedHair : {true, false}) {
+        SCOPED_TRACE(isGroundedByBakedHair ? "by Baked Hair" : "by Ground Strands");
+        Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+        Evaluate();
+        Testing::Edit(read[0], BakedHairModifier::File,
+                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        BaseObject* grounding = read[0];
+        if (!isGroundedByBakedHair) {
+            grounding = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(grounding)->SetInputMesh(placed);
+            Evaluate();
+        }
+        BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+        PlOperator::FromObject(follower)->SetInputMesh(other);
+        Evaluate();
+        Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+        Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+        Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+        ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+        Testing::Edit(grounding, isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded,
+                      false);
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+        const Filename scene = folder_.File(isGroundedByBakedHair ? "baked.c4d" : "grounded.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "reopened";
+
+        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+        std::ignore = hairObject->GetDownLast()->Remove();
+        Evaluate();
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "without the lock";
+        std::ignore = hairObject->Remove();
+        placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+        other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(placed && other);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // Curl and Frizz after a bake on a mesh that its matrix moves, turns and scales wind each strand as they wound it in
 // the stack that was baked: the baked strands keep their root frames and the length that their shares are taken of.
 TEST_F(BakedModifierTest, CurlAndFrizzAfterABakeOnAPlacedMeshWindTheStrandsAsBefore) {
