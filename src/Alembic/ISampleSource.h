@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alembic/InputFile.h"
 #include "Alembic/Sample.h"
 
 namespace Quorvel::Alembic {
@@ -17,8 +18,9 @@ public:
 
     virtual Shape GetShape(uint32_t slot) const = 0;
 
-    /// Fills `payload`, which has the size that `GetShape` gave.
-    virtual void Read(uint32_t slot, std::span<std::byte> payload) const = 0;
+    /// Fills `payload`, which has the size that `GetShape` gave. `visit`, when set, sees all of it, piece by piece or
+    /// whole once it is read.
+    virtual void Read(uint32_t slot, std::span<std::byte> payload, const InputFile::PieceVisitor& visit = {}) const = 0;
 };
 
 }  // namespace Quorvel::Alembic

@@ -24,10 +24,11 @@ InputFile::~InputFile() {
     close(descriptor_);
 }
 
-void InputFile::Read(uint64_t offset, std::span<std::byte> bytes) const {
+void InputFile::Read(uint64_t offset, std::span<std::byte> bytes, const PieceVisitor& visit) const {
     Check(offset <= size_ && bytes.size() <= size_ - offset, "The file ends too early");
     ForEachPiece(offset, bytes, [&](uint64_t start, std::span<std::byte> piece) {
         Check(TransferAll(pread, descriptor_, start, piece), "The file cannot be read");
+        if (visit) visit(piece);
     });
 }
 

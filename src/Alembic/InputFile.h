@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,8 +20,11 @@ public:
 
     uint64_t GetSize() const { return size_; }
 
-    /// Fills `bytes` from an offset; throws when the file ends first.
-    void Read(uint64_t offset, std::span<std::byte> bytes) const;
+    /// Sees a piece of what was read while it is fresh; pieces may be seen on several threads at once.
+    using PieceVisitor = std::function<void(std::span<const std::byte> piece)>;
+
+    /// Fills `bytes` from an offset; throws when the file ends first. `visit`, when set, sees each piece as it is read.
+    void Read(uint64_t offset, std::span<std::byte> bytes, const PieceVisitor& visit = {}) const;
 
 private:
     int descriptor_;

@@ -73,10 +73,11 @@ uint32_t InputProperty::GetSlot(uint32_t sample) const {
     return header_.samples.GetSlot(sample);
 }
 
-void InputProperty::Read(uint32_t sample, DataType type, std::span<std::byte> payload) const {
+void InputProperty::Read(uint32_t sample, DataType type, std::span<std::byte> payload,
+                         const InputFile::PieceVisitor& visit) const {
     Check(type == header_.type, "A property is not of the expected type");
     Check(GetElementCount(sample) * type.GetElementSize() == payload.size(), "A sample is not of the expected length");
-    if (!payload.empty()) source_->Read(GetSlot(sample), payload);
+    if (!payload.empty()) source_->Read(GetSlot(sample), payload, visit);
 }
 
 }  // namespace Quorvel::Alembic

@@ -55,10 +55,11 @@ public:
     /// The bytes that a sample takes once it is decompressed, found without reading them.
     uint64_t GetPayloadSize(uint32_t sample) const;
 
-    /// Reads a sample into exactly as many elements as it has.
+    /// Reads a sample into exactly as many elements as it has. `visit`, when set, sees all of its bytes as they are
+    /// read, piece by piece, on several threads at once.
     template <class T>
-    void Read(uint32_t sample, std::span<T> elements) const {
-        Read(sample, DataTypeOf<T>, std::as_writable_bytes(elements));
+    void Read(uint32_t sample, std::span<T> elements, const InputFile::PieceVisitor& visit = {}) const {
+        Read(sample, DataTypeOf<T>, std::as_writable_bytes(elements), visit);
     }
 
     template <class T>
@@ -78,7 +79,8 @@ public:
     uint32_t GetSlot(uint32_t sample) const;
 
 private:
-    void Read(uint32_t sample, DataType type, std::span<std::byte> payload) const;
+    void Read(uint32_t sample, DataType type, std::span<std::byte> payload,
+              const InputFile::PieceVisitor& visit = {}) const;
 
     PropertyHeader header_;
     std::vector<InputProperty> members_;

@@ -40,19 +40,23 @@ ISampleSource::Shape SampleSource::GetShape(uint32_t slot) const {
     return {MeasureDataset(OpenDataset(place.group, place.name)), {dimensions.begin(), dimensions.end()}};
 }
 
-void SampleSource::Read(uint32_t slot, std::span<std::byte> payload) const {
+void SampleSource::Read(uint32_t slot, std::span<std::byte> payload, const InputFile::PieceVisitor& visit) const {
     constexpr const char* Changed = "The file changed while it was read";
-    const LibraryLock lock;
-    const Place place = Locate(slot);
-    if (header_.kind == PropertyKind::Scalar) {
-        const std::vector<std::byte> bytes = ReadScalar(place);
-        Check(bytes.size() == payload.size(), Changed);
-        std::ranges::copy(bytes, payload.begin());
-    } else {
-        const Handle dataset = OpenDataset(place.group, place.name);
-        Check(MeasureDataset(dataset) == payload.size(), Changed);
-        Checked(H5Dread(dataset, MakeType(header_.type.pod), H5S_ALL, H5S_ALL, H5P_DEFAULT, payload.data()));
+    {
+        const LibraryLock lock;
+        const Place place = Locate(slot);
+        if (header_.kind == PropertyKind::Scalar) {
+            const std::vector<std::byte> bytes = ReadScalar(place);
+            Check(bytes.size() == payload.size(), Changed);
+            std::ranges::copy(bytes, payload.begin());
+        } else {
+            const Handle dataset = OpenDataset(place.group, place.name);
+            Check(MeasureDataset(dataset) == payload.size(), Changed);
+            Checked(H5Dread(dataset, MakeType(header_.type.pod), H5S_ALL, H5S_ALL, H5P_DEFAULT, payload.data()));
+        }
     }
+    // The library reads a dataset whole.
+    if (visit) visit(payload);
 }
 
 SampleSource::Place SampleSource::Locate(uint32_t slot) const {

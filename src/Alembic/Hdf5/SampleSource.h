@@ -15,7 +15,7 @@ public:
     SampleSource(std::shared_ptr<const Handle> file, haddr_t compound, PropertyHeader header);
 
     Shape GetShape(uint32_t slot) const override;
-    void Read(uint32_t slot, std::span<std::byte> payload) const override;
+    void Read(uint32_t slot, std::span<std::byte> payload, const InputFile::PieceVisitor& visit) const override;
 
 private:
     /// A sample is the attribute or the dataset of this name in this group.

@@ -56,8 +56,8 @@ public:
         return {LocatePayload(slot).size, isArray_ ? ReadDimensions(slot) : Dimensions()};
     }
 
-    void Read(uint32_t slot, std::span<std::byte> payload) const override {
-        file_->Read(LocatePayload(slot).offset, payload);
+    void Read(uint32_t slot, std::span<std::byte> payload, const InputFile::PieceVisitor& visit) const override {
+        file_->Read(LocatePayload(slot).offset, payload, visit);
     }
 
 private:

@@ -43,14 +43,16 @@ public:
     /// The number of values that `Read` must fetch to look the items up in; 0 when they are stored item by item.
     size_t GetTableSize(double time) const;
 
-    /// Reads one value for each of those items; false when an index lies outside the table.
+    /// Reads one value for each of those items; false when an index lies outside the table. `visit`, when set, sees
+    /// every value read, piece by piece: the items, or the table that they are looked up in.
     template <class T>
-    [[nodiscard]] bool Read(double time, std::span<T> items) const {
+    [[nodiscard]] bool Read(double time, std::span<T> items, const InputFile::PieceVisitor& visit = {}) const {
         if (GetIndexCount(time) == 0) {
-            values_->Read(values_->GetSampleAt(time), items);
+            values_->Read(values_->GetSampleAt(time), items, visit);
             return true;
         }
-        const std::vector<T> table = values_->Read<T>(values_->GetSampleAt(time));
+        std::vector<T> table(values_->GetElementCount(values_->GetSampleAt(time)));
+        values_->Read(values_->GetSampleAt(time), std::span(table), visit);
         const std::vector<uint32_t> indices = indices_->Read<uint32_t>(indices_->GetSampleAt(time));
         if (indices.size() != items.size() || std::ranges::max(indices) >= table.size()) return false;
         std::ranges::transform(indices, items.begin(), [&](uint32_t index) { return table[index]; });

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "NativeTools/StringTools.h"
@@ -265,6 +266,14 @@ bool LoadAlembic(const std::string& path) {
     TestHair hair;
     if (!hair.LoadFromFile(ToWideChar(path).c_str(), {})) return false;
     ExpectSound(hair, "Alembic hair");
+    // Points and widths that are not finite are refused with the file.
+    std::vector<Geometry::Vector3f> points(std::max(hair.GetVertexCount(), 0));
+    hair.GetVertices(0, hair.GetVertexCount(), points.data(), IHair::Object);
+    if (!std::ranges::all_of(points, [](const Geometry::Vector3f& point) { return point.IsFinite(); }))
+        GetMisfitHandler()("Alembic hair loaded with points that are not finite");
+    const Span<const float> widths = hair.ReadWidths();
+    if (!std::ranges::all_of(widths, [](float width) { return std::isfinite(width); }))
+        GetMisfitHandler()("Alembic hair loaded with widths that are not finite");
     return true;
 }
 

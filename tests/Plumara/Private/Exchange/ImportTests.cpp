@@ -461,6 +461,85 @@ TEST_F(AlembicImport, PlacesCurvesBackOnlyByAFiniteTransformAtEachSample) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// Points and widths reach every operator and the render as they are read: where one is not finite as stored, or where
+// a finite transform places a point beyond the range of a float, the file is refused with why, by every way that reads
+// it, and what was loaded before stays as it was.
+TEST_F(AlembicImport, RefusesCurvesWhosePointsOrWidthsAreNotFinite) {
+    struct Case {
+        const char* name;
+        Vector3f point;
+        float width;
+        double scale, move;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a point that is not a number", {NAN, 0, 0}, 0.1f, 1, 0, "A point of the curves is not finite"},
+        {"an infinite point", {0, -INFINITY, 0}, 0.1f, 1, 0, "A point of the curves is not finite"},
+        {"a width that is not a number", {1, 0, 0}, NAN, 1, 0, "A width of the curves is not finite"},
+        {"an infinite width", {1, 0, 0}, INFINITY, 1, 0, "A width of the curves is not finite"},
+        {"a huge scale", {1, 0, 0}, 0.1f, 1e300, 0, "not finite where their transform places it back"},
+        {"a huge move", {1, 0, 0}, 0.1f, 1, 1e300, "not finite where their transform places it back"},
+        {"a scale just beyond floats", {1, 0, 0}, 0.1f, 1e39, 0, "not finite where their transform places it back"},
+    };
+    const std::wstring soundPath = folder.WideFile("sound.abc");
+    Scene(folder.File("sound.abc"), "Plumara").Curves({2}, 0, {{7, 8}});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        {
+            Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+            Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+            if (test.scale != 1 || test.move != 0) {
+                Xform3d placement = Xform3d::Identity() * test.scale;
+                placement.setTranslation({test.move, 0, 0});
+                curves.GetObjectProperties()
+                    .AddScalar(AlembicExporter::ReadBackTransformProperty, DataTypeOf<Xform3d>)
+                    .WriteValue(placement);
+            }
+            const std::vector<Vector3f> points = {{0, 1, 0}, test.point, {0, 0, 0}, {0, 0, 1}};
+            curves.Write({.positions = points,
+                          .pointCounts = std::vector<int>{2, 2},
+                          .widths = std::vector<float>{0.1f, test.width, 0.1f, 0.1f}});
+            archive.Commit();
+        }
+        log.Clear();
+        TestHair hair = TestHair::Uniform(3, 2);
+        const std::vector<Vector3f> before = GetAllVertices(hair);
+        EXPECT_FALSE(hair.LoadFromFile(widePath.c_str(), {}));
+        EXPECT_EQ(GetAllVertices(hair), before);
+        EXPECT_TRUE(log.Contains(test.problem));
+
+        // Joined to curves that were read before, which stay as they were.
+        ASSERT_TRUE(Load(soundPath));
+        EXPECT_FALSE(loader.AppendFromFile(widePath.c_str(), {}, false, nullptr));
+        EXPECT_THAT(GetXs(loader.positions.GetFirst()), ElementsAre(7, 8));
+
+        HairAnimationCache cache;
+        cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+        cache.SetParameterValue(HairAnimationCache::UseWidths, true);
+        try {
+            cache.Load(0);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(test.problem));
+        }
+        EXPECT_FALSE(cache.HasSamples());
+    }
+    // Widths that an Animation Cache does not take do not keep it from the points.
+    HairAnimationCache cache;
+    cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+    cache.SetParameterValue(HairAnimationCache::UseWidths, false);
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+        curves.Write({.positions = std::vector<Vector3f>{{0, 1, 0}, {1, 1, 0}},
+                      .pointCounts = std::vector<int>{2},
+                      .widths = std::vector<float>{0.1f, NAN}});
+        archive.Commit();
+    }
+    EXPECT_TRUE(cache.Load(0));
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
 TEST_F(AlembicImport, FillsAHair) {
     TestHair hair = TestHair::Guides();
     ASSERT_TRUE(hair.LoadFromFile(Fixture("hair_export").c_str(), {}));

@@ -1,8 +1,11 @@
 #include "Plumara/Private/Exchange/Import/CurvesSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -58,12 +61,13 @@ Fit GetFit(const GeometryParameter& parameter, double time, const CurvesLayout& 
 /// False when the parameter does not fit.
 template <class T>
 bool ReadParameter(const GeometryParameter& parameter, double time, const CurvesLayout& layout,
-                   IHair::StrandDataType type, std::span<T> values) {
+                   IHair::StrandDataType type, std::span<T> values,
+                   const Alembic::InputFile::PieceVisitor& visit = {}) {
     const Fit fit = GetFit(parameter, time, layout, type);
-    if (fit == Fit::None || fit == Fit::Direct) return fit == Fit::Direct && parameter.Read(time, values);
+    if (fit == Fit::None || fit == Fit::Direct) return fit == Fit::Direct && parameter.Read(time, values, visit);
 
     std::vector<T> stored(parameter.GetCount(time));
-    if (!parameter.Read(time, std::span(stored))) return false;
+    if (!parameter.Read(time, std::span(stored), visit)) return false;
     if (fit == Fit::OneForAll) {
         std::ranges::fill(values, stored.front());
     } else {
@@ -86,6 +90,47 @@ const InputProperty* FindByName(std::span<const InputProperty> properties, std::
     return found == properties.end() ? nullptr : &*found;
 }
 
+constexpr uint32_t FloatExponent = 0x7f800000;
+
+/// 1 when a float is not finite, its exponent having all its bits set; else 0. Without a branch.
+uint32_t IsNotFinite(float value) {
+    return uint32_t((std::bit_cast<uint32_t>(value) & FloatExponent) == FloatExponent);
+}
+
+/// Whether every float of a run is finite. Two at a time, without a branch: the exponent of a float that is not finite
+/// has all its bits set, and one more in its last carries into the sign, which no other exponent reaches. The sums of
+/// the two halves of a pair do not meet.
+bool AreFinite(const float* values, size_t count) {
+    constexpr uint64_t Exponents = 0x7f8000007f800000, Carries = 0x0080000000800000, Signs = 0x8000000080000000;
+    uint64_t carried[4] = {};
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t pair;
+            std::memcpy(&pair, values + i + 2 * k, sizeof pair);
+            carried[k] |= (pair & Exponents) + Carries;
+        }
+    }
+    uint64_t all = carried[0] | carried[1] | carried[2] | carried[3];
+    for (; i < count; ++i) all |= (std::bit_cast<uint32_t>(values[i]) & FloatExponent) + (Carries & 0xffffffff);
+    return (all & Signs) == 0;
+}
+
+/// Sees, piece by piece as they are read, whether values of floats are all finite.
+class FiniteCheck {
+public:
+    Alembic::InputFile::PieceVisitor GetVisitor() {
+        return [this](std::span<const std::byte> piece) {
+            if (!AreFinite(reinterpret_cast<const float*>(piece.data()), piece.size() / sizeof(float)))
+                areFinite_.store(false, std::memory_order_relaxed);
+        };
+    }
+    bool HasOnlyFinite() const { return areFinite_.load(); }
+
+private:
+    std::atomic<bool> areFinite_ = true;
+};
+
 /// The transform that takes the points of curves back to where their hair stood, at each time.
 struct ReadBackTrack {
     /// Equal for times that have the same stored sample.
@@ -102,9 +147,19 @@ struct ReadBackTrack {
     std::shared_ptr<const CurvesLayout> layout;
 };
 
+/// A transform that is finite may still take a point beyond the range of a float: the points are refused where any is
+/// not finite, as stored or placed.
 void PlacePointsBack(const Xform3d& transform, std::span<Vector3f> points) {
-    ParallelForEach(0, static_cast<int>(points.size()),
-                    [&](int i) { points[i] = Vector3f(transform * Geometry::Vector3d(points[i])); });
+    std::atomic<bool> areFinite = true;
+    ParallelFor(0, static_cast<int>(points.size()), [&](int first, int last) {
+        uint32_t isAnyNot = 0;
+        for (Vector3f& point : points.subspan(first, last - first)) {
+            point = Vector3f(transform * Geometry::Vector3d(point));
+            isAnyNot |= IsNotFinite(point.x()) | IsNotFinite(point.y()) | IsNotFinite(point.z());
+        }
+        if (isAnyNot != 0) areFinite.store(false, std::memory_order_relaxed);
+    });
+    Alembic::Check(areFinite.load(), "A point of the curves is not finite where their transform places it back");
 }
 
 /// The axes of root frames are turned as the points are; the loader makes them a rotation again.
@@ -144,7 +199,9 @@ public:
         source_.vertexCount = layout_->vertexCount;
         FindUsableSamples();
         if (selection.vertices) source_.positions = MakePositionsTrack();
-        source_.widths = MakeTrack(curves_.GetWidths(), IHair::PerVertex, HairBaseSA::DefaultWidth);
+        // Widths that are not wanted are left as they are.
+        source_.widths = MakeTrack(curves_.GetWidths(), IHair::PerVertex, HairBaseSA::DefaultWidth,
+                                   selection.widths ? "A width of the curves is not finite" : nullptr);
         if (selection.textureCoordinates) ReadTextureCoordinates();
         source_.ids = ReadStrandValues<StrandId>(Keys::AlembicUserKey_strandId, Keys::AlembicUserKey_StrandIds);
         if (selection.strandGroups) {
@@ -209,22 +266,31 @@ private:
         return {{},
                 [layout = layout_](double time) { return layout->positions->GetSlotAt(layout->GetReadTime(time)); },
                 [layout = layout_](double time, std::span<Vector3f> points) {
-                    layout->positions->Read(layout->positions->GetSampleAt(layout->GetReadTime(time)), points);
+                    // Checked piece by piece as the file is read, while each is fresh: a pass of its own over all
+                    // points would cost much of what reading them does.
+                    FiniteCheck check;
+                    layout->positions->Read(layout->positions->GetSampleAt(layout->GetReadTime(time)), points,
+                                            check.GetVisitor());
+                    Alembic::Check(check.HasOnlyFinite(), "A point of the curves is not finite");
                 }};
     }
 
-    /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`.
+    /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`. With
+    /// `nonFinite`, values that are not all finite are refused, saying that.
     template <class T>
     std::optional<Track<T>> MakeTrack(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type,
-                                      T fallback) {
+                                      T fallback, const char* nonFinite = nullptr) {
         if (!parameter || GetFit(*parameter, Beginning, *layout_, type) == Fit::None) return std::nullopt;
         return Track<T>{GetChangeTimes(*parameter),
                         [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
                         [=, layout = layout_, &budget = budget_](double time, std::span<T> values) {
                             const double readTime = layout->GetReadTime(time);
                             budget.Spend(parameter->GetTableSize(readTime), sizeof(T));
-                            if (!ReadParameter(*parameter, readTime, *layout, type, values))
+                            FiniteCheck check;
+                            if (!ReadParameter(*parameter, readTime, *layout, type, values,
+                                               nonFinite ? check.GetVisitor() : Alembic::InputFile::PieceVisitor()))
                                 std::ranges::fill(values, fallback);
+                            if (nonFinite) Alembic::Check(check.HasOnlyFinite(), nonFinite);
                         }};
     }
 

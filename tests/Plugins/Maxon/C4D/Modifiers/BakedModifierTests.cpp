@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "Alembic/OutputArchive.h"
+#include "Alembic/Schemas/CurvesWriter.h"
 #include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
@@ -22,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
@@ -292,6 +294,160 @@ TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByIt
         EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
         // The next placement is grown in the reopened scene.
         std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The hair object follows the object of the last operator that reads one. Hair from our file grounded on the mesh that
+// it was grown on, by Baked Hair or by a Ground Strands after it, stays where it was written while a later operator
+// has the hair object follow another object, however unevenly either is scaled, and follows its own mesh as that
+// deforms.
+TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHairObjectFollowAnother) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    for (const auto& [name, placement] : {std::pair{"scaled", turned * MatrixScale(Vector(7.3))},
+                                          std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        const StrandsById written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+            Evaluate();
+            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+            Testing::Edit(read[0], BakedHairModifier::File,
+                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            if (!isGroundedByBakedHair) {
+                BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                Evaluate();
+                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
+            }
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+            // Grounded where the strands are, and moved by neither switch: it only has the hair object follow.
+            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(follower)->SetInputMesh(other);
+            Evaluate();
+            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+            // Its points moved and turned, the mesh takes Baked Hair's strands with it: in its own space they move as
+            // it does. (A Ground Strands whose mesh is only a dependency of the hair object grounds anew on its
+            // change.)
+            if (isGroundedByBakedHair) {
+                const Matrix deformation = MatrixMove(Vector(0.3, 0.2, -0.1)) * MatrixRotY(0.4);
+                for (Vector& point : placed->GetPointW()) point = deformation * point;
+                placed->Message(MSG_UPDATE);
+                Evaluate();
+                StrandsById followed = written;
+                const Matrix follow = placement * deformation * placement.GetInverse();
+                for (auto& [id, points] : followed)
+                    for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
+                EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f);
+                for (Vector& point : placed->GetPointW()) point = deformation.GetInverse() * point;
+                placed->Message(MSG_UPDATE);
+            }
+            std::ignore = read.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Hair from our file grounded on its mesh after a later operator has the hair object follow another object stays
+// where it was written, the grounding being recorded where the lock already stands; it stands there in the scene saved
+// and opened again, and when the lock goes.
+TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThroughAReopenAndWhenTheLockGoes) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix placement =
+        MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3, 3, 5));
+    PolygonObject* placed = Testing::AddQuadStrip(2);
+    placed->SetMg(placement);
+    placed->SetName("placed");
+    PolygonObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    other->SetName("other");
+    Testing::Groom grown =
+        Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+    Evaluate();
+    const StrandsById written = GetRenderedInWorld();
+    Quorvel::Plumara::AlembicExporter exporter;
+    exporter.filePath = folder_.WideFile("placed.abc");
+    exporter.mirroredInZ = false;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+        const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+        exporter.evaluator = [&](void*, double, float, bool&) {
+            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(), GetCommonValue(hairObject->GetMg())};
+        };
+        return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+    }));
+    std::ignore = grown.hair->Remove();
+
+    for (const bool isGroundedByBakedHair : {true, false}) {
+        SCOPED_TRACE(isGroundedByBakedHair ? "by Baked Hair" : "by Ground Strands");
+        Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+        Evaluate();
+        Testing::Edit(read[0], BakedHairModifier::File,
+                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        BaseObject* grounding = read[0];
+        if (!isGroundedByBakedHair) {
+            grounding = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(grounding)->SetInputMesh(placed);
+            Evaluate();
+        }
+        BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+        PlOperator::FromObject(follower)->SetInputMesh(other);
+        Evaluate();
+        Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+        Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+        Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+        ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+        Testing::Edit(grounding, isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded,
+                      false);
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+        const Filename scene = folder_.File(isGroundedByBakedHair ? "baked.c4d" : "grounded.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "reopened";
+
+        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+        std::ignore = hairObject->GetDownLast()->Remove();
+        Evaluate();
+        EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "without the lock";
+        std::ignore = hairObject->Remove();
+        placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+        other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(placed && other);
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
@@ -850,6 +1006,42 @@ TEST_F(BakedModifierTest, AnArchiveThatLoadsInPartFailsAtEveryComputeNamingTheFi
     EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::StartsWith(said));
     TakeConsole();
     Host::TakePrompts();
+}
+
+// A file whose points are not finite, as stored or where the transform written with them places them, fails the
+// modifier saying so, and the hair that it showed stays.
+TEST_F(BakedModifierTest, AnArchiveWhosePointsAreNotFiniteFailsAndTheHairShownStays) {
+    const auto write = [&](const char* name, float x, double scale) {
+        const std::string path = folder_.File(name);
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "hair", 0);
+        curves.GetObjectProperties()
+            .AddScalar(Quorvel::Plumara::AlembicExporter::ReadBackTransformProperty,
+                       Alembic::DataTypeOf<Geometry::Matrix<3, 4, double>>)
+            .WriteValue(Geometry::Matrix<3, 4, double>::Identity() * scale);
+        const std::vector<Geometry::Vector3f> points = {{x, 0, 0}, {x, 1, 0}};
+        curves.Write({.positions = points, .pointCounts = std::vector<int>{2}});
+        archive.Commit();
+        return Filename(path);
+    };
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Testing::Edit(baked, BakedHairModifier::KeepBakedHair, false);
+    Testing::Edit(baked, BakedHairModifier::File, write("sound.abc", 1, 1));
+    ASSERT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
+    for (const auto& [file, problem] :
+         {std::pair{write("nan.abc", NAN, 1), "A point of the curves is not finite"},
+          std::pair{write("far.abc", 1, 1e300),
+                    "A point of the curves is not finite where their transform places it"}}) {
+        SCOPED_TRACE(problem);
+        Testing::Edit(baked, BakedHairModifier::File, file);
+        EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                    testing::AllOf(testing::HasSubstr("failed: Error loading file 1."), testing::HasSubstr(problem)));
+        EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetDirty(), stamp);
+        TakeConsole();
+        Host::TakePrompts();
+    }
 }
 
 TEST_F(BakedModifierTest, BakedGuidesFollowTheirMeshAndTheirOrientationSwitchAndSurviveAReload) {

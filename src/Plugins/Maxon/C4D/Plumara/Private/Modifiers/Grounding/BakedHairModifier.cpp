@@ -262,6 +262,11 @@ Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
     return hairObject ? hairObject->GetUngroundedMatrix() : Matrix();
 }
 
+Matrix BakedHairModifier::GetHairToSurfaceToCarry(BaseObject* op) const {
+    // Strands of a scene from before are grounded as they were.
+    return GetBool(UnlockedSpace) ? GroundStrandsBase::GetHairToSurfaceToCarry(op) : Matrix();
+}
+
 Matrix BakedHairModifier::GetUnlockedToHairObject(BaseObject* op) {
     const HairObject* hairObject = GetHairObjectData(op);
     return hairObject ? hairObject->GetGroundingMatrix() : Matrix();

@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/MeshPlugLink.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Exchange/HairSpace.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -54,6 +55,59 @@ GroundingSpace GetGroundingSpace(const Matrix& hairToWorld, const Matrix& surfac
     const Matrix worldToSearch = MatrixMove(-surfaceToWorld.off);
     return {ToXform(worldToSearch * hairToWorld), ToXform(worldToSearch * surfaceToWorld)};
 }
+
+/// Hair carried into the surface's space, for as long as it lives, and back; hair that is there already is left as it
+/// is, to the bit. The points keep their places in the world, and the frames are made rotations again; the length
+/// that the strands are measured against is kept as it was.
+class CarriedToSurface {
+public:
+    CarriedToSurface(IHair& hair, const Matrix& hairToSurface)
+        : hair_(dynamic_cast<Quorvel::Plumara::HairBaseSA&>(hair)),
+          hairToSurface_(hairToSurface),
+          referenceLength_(hair_.GetReferenceLength()) {
+        if (IsCarried()) Carry(hairToSurface_);
+    }
+    ~CarriedToSurface() {
+        if (IsCarried()) Carry(hairToSurface_.GetInverse());
+    }
+    CarriedToSurface(const CarriedToSurface&) = delete;
+    CarriedToSurface& operator=(const CarriedToSurface&) = delete;
+
+    bool IsCarried() const { return hairToSurface_ != Matrix(); }
+
+private:
+    void Carry(const Matrix& transform) {
+        Quorvel::Plumara::TransformHair(hair_, ToXform(transform));
+        hair_.SetReferenceLength(referenceLength_);
+    }
+
+    Quorvel::Plumara::HairBaseSA& hair_;
+    const Matrix hairToSurface_;
+    const float referenceLength_;
+};
+
+/// The strands to record, in the surface's space: the hair itself where it is there, else a copy carried there.
+class RecordedHair {
+public:
+    RecordedHair(const IHair& hair, const Matrix& hairToWorld, const Matrix& surfaceToWorld,
+                 const Matrix& hairToSurface)
+        : hair_(&hair), space_(GetGroundingSpace(hairToWorld, surfaceToWorld)) {
+        if (hairToSurface == Matrix()) return;
+        carried_.CopyFrom(hair);
+        Quorvel::Plumara::TransformHair(carried_, ToXform(hairToSurface));
+        carried_.SetReferenceLength(dynamic_cast<const Quorvel::Plumara::HairBaseSA&>(hair).GetReferenceLength());
+        hair_ = &carried_;
+        space_.hairToSearch = space_.surfaceToSearch;
+    }
+
+    const IHair& GetHair() const { return *hair_; }
+    const GroundingSpace& GetSpace() const { return space_; }
+
+private:
+    Hair carried_;
+    const IHair* hair_;
+    GroundingSpace space_;
+};
 
 }  // namespace
 
@@ -161,8 +215,10 @@ void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
     if (!access || !access->GetPolygon()) return Ground(op, hair);
     PlPrintfNull("GroundStrandsBase:: Grounding new strands...");
     const PolygonMeshC4D mesh(access);
-    const GroundingSpace space = GetGroundingSpace(GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op));
-    if (!grounder_.GroundNewStrands(hair, space.hairToSearch, mesh, space.surfaceToSearch, false)) return;
+    const RecordedHair recorded(hair, GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op),
+                                GetHairToSurfaceToCarry(op));
+    const GroundingSpace& space = recorded.GetSpace();
+    if (!grounder_.GroundNewStrands(recorded.GetHair(), space.hairToSearch, mesh, space.surfaceToSearch, false)) return;
     CopyGrounderDataToNodeAttributes(op);
     surfaceDependenciesGenerated_ = false;
 }
@@ -172,9 +228,10 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair) {
     if (access && access->GetPolygon()) {
         PlPrintfNull("GroundStrandsBase:: Grounding...");
         const PolygonMeshC4D mesh(access);
-        const GroundingSpace space =
-            GetGroundingSpace(GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op));
-        grounder_.GroundHair(hair, space.hairToSearch, mesh, space.surfaceToSearch, false);
+        const RecordedHair recorded(hair, GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op),
+                                    GetHairToSurfaceToCarry(op));
+        const GroundingSpace& space = recorded.GetSpace();
+        grounder_.GroundHair(recorded.GetHair(), space.hairToSearch, mesh, space.surfaceToSearch, false);
     } else {
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();
@@ -204,9 +261,12 @@ bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
     const PolygonMeshC4D mesh(access);
     // The grounder lays the strands on the mesh in the mesh's own space and turns their shapes by the transform it is
     // given, which must therefore take the hair into that space. It does not change while the hair object follows
-    // the mesh; the hair's world matrix would turn the strands once more for every turn or scale of the mesh.
+    // the mesh; the hair's world matrix would turn the strands once more for every turn or scale of the mesh. Hair
+    // whose object follows another one is carried into the mesh's space and back.
     const Matrix hairToSurface = GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op);
-    return grounder_.Apply(grounding, hair, ToXform(hairToSurface), mesh);
+    const Matrix carried = GetHairToSurfaceToCarry(op);
+    const CarriedToSurface inSurface(hair, carried);
+    return grounder_.Apply(grounding, hair, ToXform(inSurface.IsCarried() ? Matrix() : hairToSurface), mesh);
 }
 
 // The stored grounding
@@ -268,6 +328,19 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
 }
 
 // Transforms
+
+Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
+    const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
+    // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
+    const Matrix hairToSurface = surfaceToWorld.GetInverse() * hairToWorld;
+    constexpr double Rounding = 1e-9;
+    const Matrix identity;
+    const bool isThere =
+        std::max({(hairToSurface.off - identity.off).GetLength(), (hairToSurface.v1 - identity.v1).GetLength(),
+                  (hairToSurface.v2 - identity.v2).GetLength(), (hairToSurface.v3 - identity.v3).GetLength()}) <=
+        Rounding;
+    return isThere ? identity : hairToSurface;
+}
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
     const BaseObject* hairObject = GetHairObject(op);

@@ -55,6 +55,9 @@ public:
     virtual Matrix GetObjectToWorldTransform(BaseObject* op) const;
     /// The world matrix of the cached mesh; the identity without one.
     Matrix GetGroundSurfaceToWorldTransform(BaseObject* op) const;
+    /// What takes the hair into the space of the cached mesh, in which strands are recorded and laid on it: the
+    /// identity while the hair object follows the mesh, and for strands that are grounded otherwise.
+    virtual Matrix GetHairToSurfaceToCarry(BaseObject* op) const;
 
     /// The grounding as it is now, for tests and tools.
     const Quorvel::Plumara::HairGrounder& GetGrounder() const { return grounder_; }
