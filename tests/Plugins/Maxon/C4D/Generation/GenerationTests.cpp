@@ -30,6 +30,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -343,6 +344,83 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
     std::sort(shares.begin(), shares.end());
     EXPECT_GT(smallestSwing, 1e-2f);
     EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
+}
+
+// Normalize evens a strand among the strands grown with it, and the oscillator gave the strands that the viewport does
+// not show the springs of their neighbours: behind a viewport share, a viewport strand was not the render's strand of
+// its id (0.7 apart on a ball of 50), and the render changed with the share. The viewport now grows every strand for
+// them and shows those of its share.
+TEST_F(Generation, BehindNormalizeOrTheOscillatorAViewportShareShowsTheRendersStrandsOfItsIds) {
+    using Strands = std::map<unsigned, std::vector<Vector3f>>;
+    const auto render = [&] {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return strands;
+    };
+    const auto largestGap = [](const Strands& strands, const Strands& among) {
+        float largest = 0;
+        for (const auto& [id, points] : strands) {
+            const auto found = among.find(id);
+            if (found == among.end() || found->second.size() != points.size()) return std::numeric_limits<float>::max();
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
+    };
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    // Strands that cross, for Normalize to even out.
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    const std::vector<Vector> points(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    enum Case { Grid, Neighbours, Oscillator };
+    for (const double scale : {1.0, 7.3}) {
+        for (std::size_t point = 0; point < points.size(); ++point) mesh_->GetPointW()[point] = points[point] * scale;
+        mesh_->Message(MSG_UPDATE);
+        Edit(groom_[0], FromMesh::Length, 2 * scale);
+        for (const Case shaping : {Grid, Neighbours, Oscillator}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", case " << int(shaping));
+            BaseObject* op =
+                groom_.Add(shaping == Oscillator ? PluginId::OscillatorModifier : PluginId::NormalizeModifier);
+            if (shaping != Oscillator) {
+                op->SetParameter(NormalizeModifier::Method, shaping == Grid ? 0 : 1);
+                op->SetParameter(NormalizeModifier::Resolution, 20);
+            }
+            Strands whole;
+            for (const double share : {1.0, 0.5, 0.1}) {
+                SCOPED_TRACE(share);
+                Edit(groom_[1], FromGuides::ViewportFraction, share);
+                // The grid takes the extent of the strands of its first computation.
+                if (shaping != Oscillator) Edit(op, NormalizeModifier::GridSize, 0.0);
+                // A few frames of a move and a turn, to a frame at which the strands swing.
+                for (int frame = 0; shaping == Oscillator && frame <= 4; ++frame) {
+                    Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+                    const double angle = 0.1 * frame * frame, cos = std::cos(angle), sin = std::sin(angle);
+                    mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0) * scale, {cos, sin, 0},
+                                        {-sin, cos, 0}, {0, 0, 1}));
+                    Evaluate();
+                }
+                const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = render();
+                ASSERT_NEAR(rendered.size(), 5000, 1);
+                EXPECT_NEAR(double(viewport.size()), 5000 * share, 60 * share + 1);
+                if (share == 1.0) whole = rendered;
+                EXPECT_LT(largestGap(viewport, rendered) / scale, 1e-5f) << "a viewport strand is the render's strand";
+                EXPECT_LT(largestGap(rendered, whole) / scale, 1e-5f) << "the render is the render at a share of 1";
+            }
+            if (shaping == Oscillator) {
+                const Strands swung = render();
+                Edit(op, OscillatorModifier::Amount, 0.0);
+                EXPECT_GT(largestGap(swung, render()) / scale, 1e-2f) << "the strands swing";
+                Doc().SetTime(BaseTime());
+                mesh_->SetMg({});
+            }
+            op->Remove().reset();
+            groom_.operators.pop_back();
+            Evaluate();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 // The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took

@@ -368,6 +368,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
         }
     }
     generator_.UpdateState();
+    hair.SetLeftOutOfShare(hasRoots ? leftOutOfShare_ : std::vector<Quorvel::Plumara::StrandId>());
     rootsValid_ = guideDependenciesValid_ = hasRoots;
     hasComputed_ = true;
     return publish();
@@ -427,8 +428,23 @@ bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCoun
         renderRoots_ = std::make_shared<const Generator::Roots>(generator_.PlantAllRoots());
         renderRootsValid_ = true;
     }
+    leftOutOfShare_.clear();
+    if (const float share = GetShareLeftToOthers(); share < 1) {
+        std::vector<Quorvel::Plumara::StrandId> shown;
+        for (const Generator::Root& root : generator_.PlantShareOfRoots(share)) shown.push_back(root.id);
+        std::ranges::sort(shown);
+        for (const Generator::Root& root : *renderRoots_)
+            if (!std::ranges::binary_search(shown, root.id)) leftOutOfShare_.push_back(root.id);
+    }
     // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
     return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(*renderRoots_);
+}
+
+float HairFromGuidesModifier::GetShareLeftToOthers() const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (!IsGrowingEveryStrandForShare() || data.GetBool(UseRenderCount) || !UsesRootCount(data.GetInt32(Distribution)))
+        return 1;
+    return static_cast<float>(data.GetFloat(ViewportFraction));
 }
 
 void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount) {
