@@ -127,8 +127,7 @@ Layout LayOutStrips(const Generator& generator, float fraction) {
         if (!NamesMesh(generator, s) || rings.empty()) continue;
         const std::int64_t hairCount = hairs ? *hairs : generator.Get<int>(Generator::HairsPerStripCount);
         const bool isPerVertex = strip.distribution == Generator::PerVertex;
-        strip.count =
-            isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, fraction);
+        strip.count = isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, fraction);
         layout.strandCount += strip.count;
         strip.renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
         layout.renderCount += strip.renderCount;
@@ -363,7 +362,7 @@ std::vector<StrandId> HairFromMeshStripsGenerator::GetIdsLeftOutOfShare(float fr
         std::vector<bool> isShown(strip.renderCount, false);
         for (int k = 0; k < shown; ++k) {
             const int j = strip.distribution == Generator::Random ? k
-                          : shown == 1 ? (strip.renderCount - 1) / 2
+                          : shown == 1                            ? (strip.renderCount - 1) / 2
                                        : int(std::lround(double(k) * (strip.renderCount - 1) / (shown - 1)));
             isShown[j] = true;
         }

@@ -69,9 +69,9 @@ bool HairFromGuidesModifier::RestoreRoots(const Hair& guides) {
     generator_.rootCount_ = static_cast<int>(faces.size());
     const auto restore = [&](int count) {
         generator_.GetHairDataFromCache(faces, ReadVectors(Get(), CachedCoordinates),
-                                        ReadIntegers(Get(), CachedGuideOffsets), ReadIntegers(Get(), CachedGuideIndices),
-                                        ReadFloats(Get(), CachedGuideWeights), ReadIntegers(Get(), CachedStrandIds),
-                                        guides, count);
+                                        ReadIntegers(Get(), CachedGuideOffsets),
+                                        ReadIntegers(Get(), CachedGuideIndices), ReadFloats(Get(), CachedGuideWeights),
+                                        ReadIntegers(Get(), CachedStrandIds), guides, count);
     };
     const auto shareCount = [&](float share) { return TruncateOr(static_cast<float>(faces.size()) * share, -1); };
     // Behind an operator that needs every root, the roots of the viewport's share are those that it would restore.
