@@ -472,6 +472,11 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheRendersCopiesAndRemember
         EXPECT_NEAR(double(viewport.size()), source == Copies ? 200 : 500, 60);
         EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
         EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands";
+        // Another share shows other strands.
+        Edit(groom_[1], FromGuides::ViewportFraction, 0.3);
+        const std::vector<unsigned> wider = GetIds(GetStrandsById(GetPublishedHair(groom_.hair)));
+        EXPECT_GT(wider.size(), viewport.size() * 2);
+        EXPECT_EQ(wider, GetViewportIdsWithout(normalize)) << "the wider share's strands";
         normalize->Remove().reset();
         groom_.operators.pop_back();
     }

@@ -261,8 +261,10 @@ void HairFromGuidesModifier::OnParameterSet(const void* message) {
 
     const bool isCached = data.GetBool(CacheRootsSwitch);
     if (std::ranges::count(GuideDependencyParameters, *id) > 0 && !isCached) InvalidateGuideDependencies();
+    // Behind an operator that needs every strand, the share still chooses the remembered roots that the viewport shows.
+    const bool isShownShare = id == ViewportFraction && IsGrowingEveryStrandForShare();
     if (id == CacheRootsSwitch ||
-        (std::ranges::count(RootParameters, *id) > 0 && !(isCached && IsUsingRenderCount()))) {
+        (std::ranges::count(RootParameters, *id) > 0 && (!(isCached && IsUsingRenderCount()) || isShownShare))) {
         // The share that the viewport shows is not where the roots at the render count lie.
         const bool keepsRenderRoots = renderRootsValid_ && (id == ViewportFraction || id == UseRenderCount);
         InvalidateRoots();
