@@ -76,15 +76,16 @@ bool HairFromGuidesModifier::RestoreRoots(const Hair& guides) {
     const auto shareCount = [&](float share) { return TruncateOr(static_cast<float>(faces.size()) * share, -1); };
     // Behind an operator that needs every root, the roots of the viewport's share are those that it would restore.
     leftOutOfShare_.clear();
+    const float share = GetShareLeftToOthers();
     std::vector<Quorvel::Plumara::StrandId> shown;
-    if (const float share = GetShareLeftToOthers(); share < 1) {
+    if (share < 1) {
         restore(shareCount(share));
         const Span<const Quorvel::Plumara::StrandId> ids = roots_.ReadStrandIds();
         shown.assign(ids.begin(), ids.end());
         std::ranges::sort(shown);
     }
     restore(IsUsingRenderCount() ? -1 : shareCount(fraction));
-    if (!shown.empty())
+    if (share < 1)
         for (const Quorvel::Plumara::StrandId id : roots_.ReadStrandIds())
             if (!std::ranges::binary_search(shown, id)) leftOutOfShare_.push_back(id);
     return true;

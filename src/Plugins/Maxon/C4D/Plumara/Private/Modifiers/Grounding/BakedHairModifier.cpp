@@ -191,10 +191,10 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
         output.CopyFrom__deprecated(baked);
         output.SetReferenceLength(baked.GetLengthOfLongestInWhole());
         // Behind an operator that needs every strand, the viewport's share is taken after it.
+        std::vector<StrandId> leftOut;
         if (IsGrowingEveryStrandForShare()) {
             const Span<const StrandId> ids = baked.ReadStrandIds();
             const std::vector<int> shown = baked.ChooseSubset(static_cast<float>(GetFloat(ViewportFraction)));
-            std::vector<StrandId> leftOut;
             for (int strand = 0, next = 0; strand < std::ssize(ids); ++strand) {
                 if (next < std::ssize(shown) && shown[next] == strand) {
                     ++next;
@@ -202,9 +202,8 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
                     leftOut.push_back(ids[strand]);
                 }
             }
-            output.SetLeftOutOfShare(std::move(leftOut));
         }
-        return;
+        return output.SetLeftOutOfShare(std::move(leftOut));
     }
     Hair shown;
     shown.SetDisplacementMapShader(GetMapUser(DisplacementMap).GetShaderWrapper());
