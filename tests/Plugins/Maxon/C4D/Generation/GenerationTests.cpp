@@ -35,6 +35,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
@@ -481,6 +482,22 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheRendersCopiesAndRemember
         groom_.operators.pop_back();
     }
     ASSERT_EQ(groom_.operators.back()->GetType(), PluginId::MultiplierModifier);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Symmetry names an image by the hashed id of its strand: behind an operator that needs every strand, the viewport
+// showed the image of every strand beside its share of the strands (5,500 strands for 1,000).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    groom_.Add(PluginId::SymmetryModifier);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    Evaluate();
+    const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+    ASSERT_NEAR(double(rendered.size()), 10000, 20);
+    EXPECT_NEAR(double(viewport.size()), 1000, 120);
+    EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+    EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their images";
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
