@@ -118,20 +118,22 @@ SUMMARIES = {
     "mesh, each with a direction, placed with the sink tool. With Apply to Direction off, each strand is combed the way "
     "it leans across its surface, and one that stands straight out, within a ten-thousandth of its length, is combed "
     "along its root's own X axis at any size.",
-    "ONormalizeModifier": "Evens out the directions of neighbouring strands. With no Grid Size set, the grid spans the "
-    "extent of the strands that its first computation sees, and that size is kept for the frames after it; behind a "
-    "viewport that shows a share of the strands, that is the share's extent, and the render keeps it too. A strand's "
-    "neighbours are the strands that grow with it, so a viewport that shows a share evens out each strand among fewer "
-    "neighbours than the render does.",
+    "ONormalizeModifier": "Evens out the directions of neighbouring strands: a strand's neighbours are all the strands "
+    "that a render grows. Behind a viewport that shows a share of the strands, the operators above it grow every strand "
+    "of a render for it, and the viewport shows the strands of its share after it, so each is the render's strand of "
+    "its id and the render is the same at any Viewport Share; only the viewport pays for it. With no Grid Size set, "
+    "the grid spans the extent of the strands that its first computation sees, and that size is kept for the frames "
+    "after it.",
     "OOscillatorModifier": "Lets strands swing behind the motion of their hair object as damped springs. The springs "
     "start afresh at the first evaluation and when time runs back; a frame computed again, after an edit there, steps "
     "from the springs of the frame before, so the edit shows at once, and an edit undone, or a render of the frame, "
-    "gives the strands that stepping to it gave. When the strands change, as a render of all of them does behind a "
-    "viewport that shows a share, or a count edited while playing, each strand goes on from the spring of its id, so "
-    "the viewport's strands stand in the render where the viewport shows them, and a strand without a spring of its "
-    "own takes those of its nearest neighbours that swing and swings with them, or starts afresh where none does; "
-    "strands without ids start afresh. The motion is measured in the hair's own lengths, so a hair object scaled by "
-    "its matrix swings as it does at its own size.",
+    "gives the strands that stepping to it gave. Behind a viewport that shows a share of the strands, the operators "
+    "above it grow every strand of a render for it, so every strand swings, the viewport shows the strands of its "
+    "share after it, and a render of a frame is the same at any Viewport Share. When the strands change, as with a "
+    "count edited while playing, each strand goes on from the spring of its id, and a new strand takes those of its "
+    "nearest neighbours that swing and swings with them, or starts afresh where none does; strands without ids start "
+    "afresh. The motion is measured in the hair's own lengths, so a hair object scaled by its matrix swings as it "
+    "does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards. It records them as the viewport "
     "evaluates them, so behind a Viewport Share below 1 it records only the strands shown, and with Overwrite Input a "

@@ -268,6 +268,8 @@ public:
     void GetSubset(IHair& target, const int* strandIndices, int count, const IPolygonMeshSA* mesh) const override;
     /// A random share of the strands, the same on every call. A fraction of 0 leaves the target as it is.
     void GetSubset(IHair& target, float fraction, const IPolygonMeshSA* mesh) const;
+    /// The indices of the strands that `GetSubset` takes for a fraction, in order.
+    std::vector<int> ChooseSubset(float fraction) const;
 
     /// Appends the strands of `other`, which is switched to this hair's space, with ids rehashed by the seed. Their
     /// channels, groups, rotations, polygon roots and all but three of their guides are left behind.

@@ -142,6 +142,17 @@ RootGenerator::Roots HairFromGuidesGenerator::PlantAllRoots() {
     return roots;
 }
 
+RootGenerator::Roots HairFromGuidesGenerator::PlantShareOfRoots(float fraction) {
+    Roots roots;
+    if (rootGenerationMethod_ == CopyInput || !distributionMesh_ || !HasRequiredTextureChannel()) return roots;
+    const float planting = std::exchange(plantFraction_, fraction);
+    const int rootCount = rootCount_;
+    if (!PlantRootsOnMesh(roots)) roots = {};
+    plantFraction_ = planting;
+    rootCount_ = rootCount;
+    return roots;
+}
+
 bool HairFromGuidesGenerator::PlantRootsOnMesh(Roots& roots) {
     if (!SelectGuideFaces()) return false;
     densityChannel_.PrepareVertexColors(*distributionMesh_);

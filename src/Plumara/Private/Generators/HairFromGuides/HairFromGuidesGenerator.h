@@ -147,6 +147,8 @@ public:
     bool GenRoots(const Roots& planted);
     /// The roots that `GenRoots` plants at the full count, whatever share the settings ask for; none is bound.
     Roots PlantAllRoots();
+    /// The roots that `GenRoots` plants at a share of the count, as the settings ask for it; none is bound.
+    Roots PlantShareOfRoots(float fraction);
 
     /// Appends the roots of a method. False only when a random one fails.
     bool GenerateRoots(RootGenerationMethod method, Roots& roots);

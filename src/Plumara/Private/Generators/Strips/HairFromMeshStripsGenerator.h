@@ -12,6 +12,7 @@
 #include "Geometry/Native/PolygonMesh.h"
 #include "Geometry/Native/RenderDynamicPolygonMesh.h"
 #include "Plumara/Private/Hair/GeometryTypes.h"
+#include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 
 namespace Quorvel::Plumara {
@@ -182,6 +183,10 @@ public:
 
     void SetUsingMaterialIdsAsStrandGroups(bool use) { usingMaterialIdsAsStrandGroups_ = use; }
     void SetHairsPerStripFraction(float fraction) { hairsPerStripFraction_ = fraction; }
+    /// The ids of the hairs that a render grows on the strips found and that a share of `fraction` of them leaves
+    /// out: on a strip whose hairs stand at random, those past the share's count; where they stand evenly, all but as
+    /// many, evenly picked. None where a render's hairs would run out of ids.
+    std::vector<StrandId> GetIdsLeftOutOfShare(float fraction) const;
 
     // The walks over a strip mesh. A visited bit per vertex marks the strips found before.
 

@@ -108,7 +108,7 @@ std::uint64_t GetStripKey(const Generator& generator, int strip) {
     return strip < int(generator.meshBoundaryVertices_.size()) ? generator.meshBoundaryVertices_[strip].stripKey : 0;
 }
 
-Layout LayOutStrips(const Generator& generator) {
+Layout LayOutStrips(const Generator& generator, float fraction) {
     Layout layout;
     layout.strips.resize(generator.stripData_.size());
     for (int s = 0; s < int(layout.strips.size()); ++s) {
@@ -127,8 +127,7 @@ Layout LayOutStrips(const Generator& generator) {
         if (!NamesMesh(generator, s) || rings.empty()) continue;
         const std::int64_t hairCount = hairs ? *hairs : generator.Get<int>(Generator::HairsPerStripCount);
         const bool isPerVertex = strip.distribution == Generator::PerVertex;
-        strip.count =
-            isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, generator.hairsPerStripFraction_);
+        strip.count = isPerVertex ? int(rings[0].size()) : RoundedHairCount(hairCount, fraction);
         layout.strandCount += strip.count;
         strip.renderCount = isPerVertex ? strip.count : RoundedHairCount(hairCount, 1);
         layout.renderCount += strip.renderCount;
@@ -351,6 +350,28 @@ void WriteStripIdChannel(IHair& hair, const Layout& layout) {
 
 }  // namespace
 
+std::vector<StrandId> HairFromMeshStripsGenerator::GetIdsLeftOutOfShare(float fraction) const {
+    std::vector<StrandId> leftOut;
+    if (stripData_.empty()) return leftOut;
+    const Layout whole = LayOutStrips(*this, 1), share = LayOutStrips(*this, fraction);
+    if (whole.renderCount > std::int64_t(std::numeric_limits<StrandId>::max())) return leftOut;
+    for (std::size_t s = 0; s < whole.strips.size(); ++s) {
+        const StripStrands& strip = whole.strips[s];
+        const int shown = std::min(share.strips[s].count, strip.renderCount);
+        // Evenly placed hairs of the share stand about where as many of the render's, evenly picked, stand.
+        std::vector<bool> isShown(strip.renderCount, false);
+        for (int k = 0; k < shown; ++k) {
+            const int j = strip.distribution == Generator::Random ? k
+                          : shown == 1                            ? (strip.renderCount - 1) / 2
+                                       : int(std::lround(double(k) * (strip.renderCount - 1) / (shown - 1)));
+            isShown[j] = true;
+        }
+        for (int j = 0; j < strip.renderCount; ++j)
+            if (!isShown[j]) leftOut.push_back(StrandId(strip.firstId + j));
+    }
+    return leftOut;
+}
+
 void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, const Xform3f& hairToWorld) {
     if (stripData_.empty()) {
         if (hair.GetStrandCount() != 0 || hair.GetVertexCount() != 0) ClearHair(hair);
@@ -363,7 +384,7 @@ void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, con
     hair.SetUseStrandToObjectTransforms(true);
     hair.SetUseStrandIds(true);
 
-    const Layout layout = LayOutStrips(*this);
+    const Layout layout = LayOutStrips(*this, hairsPerStripFraction_);
     const int pointCount = GetPointCount(*this);
     if (layout.strandCount * pointCount > INT_MAX) {
         QV_LOG_ERROR("Hair from mesh strips would have {} strands of {} points, which is too many", layout.strandCount,

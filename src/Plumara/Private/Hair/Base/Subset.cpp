@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/Random.h"
@@ -167,9 +168,12 @@ float HairBaseSA::GetLengthOfLongestInWhole() const {
     return ParallelReduce(0, GetStrandCount(), 0.0f, longestOfBlock, [](float a, float b) { return std::max(a, b); });
 }
 
+namespace {
+constexpr float AlmostNone = 0.00001f;
+constexpr float AlmostAll = 0.99999f;
+}  // namespace
+
 void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* mesh) const {
-    constexpr float AlmostNone = 0.00001f;
-    constexpr float AlmostAll = 0.99999f;
     if (fraction <= AlmostNone) return;
     // The share stands for the whole hair: each strand is shaped as it is there, and a share of all of it as well, so
     // that operators that take strands' shares of the longest agree with a render, whatever changes lengths after.
@@ -180,14 +184,24 @@ void HairBaseSA::GetSubset(IHair& target, float fraction, const IPolygonMeshSA* 
     }
     if (!QV_VERIFY(fraction > 0.0f && fraction <= 1.0f)) return;
 
+    const std::vector<int> strands = ChooseSubset(fraction);
+    GetSubset(target, strands.data(), static_cast<int>(strands.size()), mesh);
+    dynamic_cast<HairBaseSA&>(target).SetReferenceLength(longest);
+}
+
+std::vector<int> HairBaseSA::ChooseSubset(float fraction) const {
+    if (fraction <= AlmostNone || !(fraction < AlmostAll)) {
+        std::vector<int> strands(fraction <= AlmostNone ? 0 : GetStrandCount());
+        std::iota(strands.begin(), strands.end(), 0);
+        return strands;
+    }
     static const RandomGeneratorContext context(ProjectId::Hair, AlgorithmId{1}, 0, 1);
     UniformRandomGenerator random(context);
     std::vector<int> strands;
     for (int strand = 0, strandCount = GetStrandCount(); strand < strandCount; ++strand) {
         if (random.GetNextBernoulliBoolValue(fraction)) strands.push_back(strand);
     }
-    GetSubset(target, strands.data(), static_cast<int>(strands.size()), mesh);
-    dynamic_cast<HairBaseSA&>(target).SetReferenceLength(longest);
+    return strands;
 }
 
 }  // namespace Quorvel::Plumara

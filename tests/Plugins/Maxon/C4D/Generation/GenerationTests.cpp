@@ -30,9 +30,12 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
@@ -98,6 +101,47 @@ protected:
             if (object->GetType() == PluginId::HairObject)
                 groom_ = {object, {object->GetDown(), object->GetDownLast()}};
         Evaluate();
+    }
+
+    using Strands = std::map<unsigned, std::vector<Vector3f>>;
+
+    /// The strands of the first hair object in a render of the document.
+    static Strands Render() {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        return strands;
+    }
+
+    /// How far the points of strands lie at most from those of the strands of their ids; the largest float when one
+    /// has no strand of its id, or one of another number of points.
+    static float LargestGap(const Strands& strands, const Strands& among) {
+        float largest = 0;
+        for (const auto& [id, points] : strands) {
+            const auto found = among.find(id);
+            if (found == among.end() || found->second.size() != points.size()) return std::numeric_limits<float>::max();
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
+    }
+
+    static std::vector<unsigned> GetIds(const Strands& strands) {
+        std::vector<unsigned> ids;
+        for (const auto& entry : strands) ids.push_back(entry.first);
+        return ids;
+    }
+
+    /// The ids of the strands that the viewport shows with an operator switched off.
+    std::vector<unsigned> GetViewportIdsWithout(BaseObject* op) const {
+        op->SetDeformMode(false);
+        Evaluate();
+        std::vector<unsigned> ids = GetIds(GetStrandsById(GetPublishedHair(groom_.hair)));
+        op->SetDeformMode(true);
+        Evaluate();
+        return ids;
     }
 
     PolygonObject* mesh_ = nullptr;
@@ -343,6 +387,118 @@ TEST_F(Generation, ARenderBehindAViewportShareSwingsAsTheViewportAndAsARenderOfA
     std::sort(shares.begin(), shares.end());
     EXPECT_GT(smallestSwing, 1e-2f);
     EXPECT_LT(shares.back(), 0.2f) << "median " << shares[shares.size() / 2];
+}
+
+// Normalize evens a strand among the strands grown with it, and the oscillator gave the strands that the viewport does
+// not show the springs of their neighbours: behind a viewport share, a viewport strand was not the render's strand of
+// its id (0.7 apart on a ball of 50), and the render changed with the share. The viewport now grows every strand for
+// them and shows those of its share.
+TEST_F(Generation, BehindNormalizeOrTheOscillatorAViewportShareShowsTheRendersStrandsOfItsIds) {
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    // Strands that cross, for Normalize to even out.
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    const std::vector<Vector> points(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    enum Case { Grid, Neighbours, Oscillator };
+    for (const double scale : {1.0, 7.3}) {
+        for (std::size_t point = 0; point < points.size(); ++point) mesh_->GetPointW()[point] = points[point] * scale;
+        mesh_->Message(MSG_UPDATE);
+        Edit(groom_[0], FromMesh::Length, 2 * scale);
+        for (const Case shaping : {Grid, Neighbours, Oscillator}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", case " << int(shaping));
+            BaseObject* op =
+                groom_.Add(shaping == Oscillator ? PluginId::OscillatorModifier : PluginId::NormalizeModifier);
+            if (shaping != Oscillator) {
+                op->SetParameter(NormalizeModifier::Method, shaping == Grid ? 0 : 1);
+                op->SetParameter(NormalizeModifier::Resolution, 20);
+            }
+            Strands whole;
+            for (const double share : {1.0, 0.5, 0.1}) {
+                SCOPED_TRACE(share);
+                Edit(groom_[1], FromGuides::ViewportFraction, share);
+                // The grid takes the extent of the strands of its first computation.
+                if (shaping != Oscillator) Edit(op, NormalizeModifier::GridSize, 0.0);
+                // A few frames of a move and a turn, to a frame at which the strands swing.
+                for (int frame = 0; shaping == Oscillator && frame <= 4; ++frame) {
+                    Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+                    const double angle = 0.1 * frame * frame, cos = std::cos(angle), sin = std::sin(angle);
+                    mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0) * scale, {cos, sin, 0},
+                                        {-sin, cos, 0}, {0, 0, 1}));
+                    Evaluate();
+                }
+                const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+                ASSERT_NEAR(rendered.size(), 5000, 1);
+                if (share == 1.0) whole = rendered;
+                EXPECT_LT(LargestGap(viewport, rendered) / scale, 1e-5f) << "a viewport strand is the render's strand";
+                EXPECT_LT(LargestGap(rendered, whole) / scale, 1e-5f) << "the render is the render at a share of 1";
+                if (share == 0.1) {
+                    EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(op)) << "the share's strands";
+                }
+            }
+            if (shaping == Oscillator) {
+                const Strands swung = Render();
+                Edit(op, OscillatorModifier::Amount, 0.0);
+                EXPECT_GT(LargestGap(swung, Render()) / scale, 1e-2f) << "the strands swing";
+                Doc().SetTime(BaseTime());
+                mesh_->SetMg({});
+            }
+            op->Remove().reset();
+            groom_.operators.pop_back();
+            Evaluate();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Behind an operator that needs every strand, the strands that the viewport's share shows are those that it shows
+// without it: the share of roots that the root cache restores, and the share of copies of a Multiplier.
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheRendersCopiesAndRememberedRootsOfItsIds) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    enum Case { RememberedRoots, Copies };
+    for (const Case source : {RememberedRoots, Copies}) {
+        SCOPED_TRACE(int(source));
+        if (source == RememberedRoots) {
+            Edit(groom_[1], FromGuides::CacheRootsSwitch, true);
+        } else {
+            Edit(groom_[1], FromGuides::CacheRootsSwitch, false);
+            Edit(groom_[1], FromGuides::RenderCount, 1000);
+            BaseObject* copies = groom_.Add(PluginId::MultiplierModifier);
+            copies->SetParameter(MultiplierModifier::Copies, 4);
+            copies->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        }
+        Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+        BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+        Evaluate();
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_NEAR(rendered.size(), source == Copies ? 4000 : 5000, 10);
+        EXPECT_NEAR(double(viewport.size()), source == Copies ? 200 : 500, 60);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands";
+        // Another share shows other strands.
+        Edit(groom_[1], FromGuides::ViewportFraction, 0.3);
+        const std::vector<unsigned> wider = GetIds(GetStrandsById(GetPublishedHair(groom_.hair)));
+        EXPECT_GT(wider.size(), viewport.size() * 2);
+        EXPECT_EQ(wider, GetViewportIdsWithout(normalize)) << "the wider share's strands";
+        normalize->Remove().reset();
+        groom_.operators.pop_back();
+    }
+    ASSERT_EQ(groom_.operators.back()->GetType(), PluginId::MultiplierModifier);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Symmetry names an image by the hashed id of its strand: behind an operator that needs every strand, the viewport
+// showed the image of every strand beside its share of the strands (5,500 strands for 1,000).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    groom_.Add(PluginId::SymmetryModifier);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    Evaluate();
+    const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+    ASSERT_NEAR(double(rendered.size()), 10000, 20);
+    EXPECT_NEAR(double(viewport.size()), 1000, 120);
+    EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+    EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their images";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 // The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took

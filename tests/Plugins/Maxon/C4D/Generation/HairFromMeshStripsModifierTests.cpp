@@ -21,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Host/HostShapes.h"
@@ -251,6 +252,38 @@ TEST_F(HairFromMeshStripsModifierTest, TheViewportsRandomHairsAreTheRendersHairs
             ASSERT_TRUE(render.contains(id)) << share << " " << id;
             EXPECT_EQ(points, render.at(id)) << share << " " << id;
         }
+    }
+}
+
+// Normalize evens a strand among those that grow with it. Behind it the viewport grows every hair of the strips and
+// shows as many as its share: those of the share's ids where they stand at random, and as many evenly picked where
+// they stand evenly, which a share spaces anew.
+TEST_F(HairFromMeshStripsModifierTest, BehindNormalizeTheViewportShowsAsManyRenderHairsAsItsShare) {
+    SetStrips({{AddStrip(0)}, {AddStrip(10)}, {AddTwoStrips(20)}});
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 0.3);
+    Edit(modifier_, M::HairsPerStrip, 40);
+    Edit(modifier_, M::ViewportFraction, 0.1);
+    const auto shownIds = [&] {
+        std::vector<unsigned> ids;
+        for (const auto& entry : GetStrandsById(GetPublishedHair(groom_.hair))) ids.push_back(entry.first);
+        return ids;
+    };
+    for (const int distribution : {M::Generator::Random, M::Generator::Even}) {
+        SCOPED_TRACE(distribution);
+        Edit(modifier_, M::Distribution, distribution);
+        const std::vector<unsigned> share = shownIds();
+        ASSERT_EQ(share.size(), 16u);
+        BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+        Evaluate();
+        const auto [gap, count] = GetViewportGap();
+        EXPECT_LT(gap, 1e-5f);
+        EXPECT_EQ(count, share.size());
+        if (distribution == M::Generator::Random) {
+            EXPECT_EQ(shownIds(), share);
+        }
+        normalize->Remove().reset();
+        groom_.operators.pop_back();
+        Evaluate();
     }
 }
 

@@ -649,6 +649,38 @@ TEST_F(BakedModifierTest, AShareOfTheBakedHairCurlsAsTheStackDidAlsoAfterAReload
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Normalize evens a strand among those that grow with it: behind a share of the baked hair, the viewport's strands were
+// evened among the share's, not the render's. The viewport now normalizes every baked strand and shows its share.
+TEST_F(BakedModifierTest, BehindNormalizeAShareOfTheBakedHairIsTheRendersStrandsOfItsIds) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.0);
+    Testing::Edit(baked, BakedHairModifier::ViewportFraction, 0.1);
+    const auto shownIds = [&] {
+        std::vector<unsigned> ids;
+        for (const auto& entry : GetStrandsById(Testing::GetPublishedHair(groom_.hair))) ids.push_back(entry.first);
+        return ids;
+    };
+    const std::vector<unsigned> share = shownIds();
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    Evaluate();
+    const StrandsById render = GetRenderedInWorld();
+    StrandsById shown = GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+    const Matrix toWorld = groom_.hair->GetMg();
+    for (auto& [id, points] : shown)
+        for (Geometry::Vector3f& point : points) point = GetCommonValue(toWorld * GetHostValue(point));
+    ASSERT_EQ(render.size(), std::size_t(renderCount_));
+    EXPECT_EQ(shownIds(), share);
+    StrandsById rendered;
+    for (const auto& [id, points] : shown)
+        if (render.contains(id)) rendered[id] = render.at(id);
+    EXPECT_LT(GetLargestMove(shown, rendered), 1e-5f);
+    normalize->SetDeformMode(false);
+    Evaluate();
+    EXPECT_EQ(shownIds(), share);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // The length that a reopened scene gives the baked hair is taken as a file's is: one far beyond the strands (1e30, or
 // two thousand times the longest) is refused with one line and forgotten, and the hair stands for itself; a sound one
 // is kept. Such a length was taken, and left Curl and Frizz by length flat.

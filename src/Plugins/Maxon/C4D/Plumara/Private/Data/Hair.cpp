@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Hair.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "NativeTools/Log.h"
@@ -50,6 +51,7 @@ void Hair::CopyFrom__deprecated(const IHair__deprecated& source, bool copyGeomet
     SetDisplacementTextureChannel(other.GetDisplacementTextureChannel());
     SetInvertDisplacementMap(other.IsDisplacementMapInverted());
     dirty_ = other.dirty_;
+    if (copyTopology) leftOutOfShare_ = other.leftOutOfShare_;
 
     const bool usesGlobalPointCount = other.UsesGlobalPerStrandPointCount();
     CommonHair::CopyFrom__deprecated(source, copyGeometry, copyTopology, copySelection, copyChannels);
@@ -60,6 +62,29 @@ void Hair::Clear() {
     CommonHair::Clear();
     if (IsBeingEdited(GetDistributionMesh())) SetDistributionMesh(nullptr);
     dirty_ = 0;
+    leftOutOfShare_.reset();
+}
+
+const std::vector<StrandId>& Hair::GetLeftOutOfShare() const {
+    static const std::vector<StrandId> none;
+    return leftOutOfShare_ ? *leftOutOfShare_ : none;
+}
+
+void Hair::SetLeftOutOfShare(std::vector<StrandId> ids) {
+    if (ids.empty()) return leftOutOfShare_.reset();
+    std::ranges::sort(ids);
+    leftOutOfShare_ = std::make_shared<const std::vector<StrandId>>(std::move(ids));
+}
+
+void Hair::KeepShare() {
+    const std::vector<StrandId>& leftOut = GetLeftOutOfShare();
+    if (leftOut.empty()) return;
+    std::vector<int> deleted;
+    const Span<const StrandId> ids = ReadStrandIds();
+    for (int strand = 0; strand < std::ssize(ids); ++strand)
+        if (std::ranges::binary_search(leftOut, ids[strand])) deleted.push_back(strand);
+    leftOutOfShare_.reset();
+    if (!deleted.empty()) DeleteStrandsByIndices(deleted);
 }
 
 void Hair::SetDirty() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Platform/Host/Forward.h"
 #include "Plugins/HostMaps.h"
@@ -11,6 +13,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 using Quorvel::Plugins::Plumara::IHair2__deprecated;
 using Quorvel::Plugins::Plumara::IHair__deprecated;
 using Quorvel::Plumara::IHair;
+using Quorvel::Plumara::StrandId;
 
 /// The hair that operators pass on and that scenes store. It keeps its distribution mesh alive, and carries a stamp by
 /// which the host tells hair values apart.
@@ -49,6 +52,16 @@ public:
     /// The host's shader of the displacement map; null when the map is none or no shader.
     BaseShader* GetDisplacementMapShader() const;
 
+    // The share of the strands that the viewport shows
+
+    /// The ids of the strands that the viewport's share of the strands leaves out, sorted: strands grown as a render
+    /// grows them, for an operator below that needs every strand, carry them until the share is taken. Empty when the
+    /// hair is all that the viewport shows. Whole copies keep them.
+    const std::vector<StrandId>& GetLeftOutOfShare() const;
+    void SetLeftOutOfShare(std::vector<StrandId> ids);
+    /// Deletes the strands that the share leaves out, and forgets their ids.
+    void KeepShare();
+
     /// `HairBaseSA::LoadFromFile`.
     bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool assumeMirroredInZ = false);
 
@@ -68,6 +81,8 @@ private:
     void SetChannelName(StrandDataType type, unsigned channelIndex, const wchar_t* name);
 
     std::uint32_t dirty_ = 0;
+    /// Shared by copies; null for none.
+    std::shared_ptr<const std::vector<StrandId>> leftOutOfShare_;
     /// The references that `RetainDistributionMesh` took on the current handle and that are not given back.
     int retainedMeshReferences_ = 0;
 };

@@ -77,6 +77,11 @@ public:
 
     bool IsRendering() const { return isRendering_; }
     bool IsUsingRenderCount() const { return isRendering_ || useRenderCount_; }
+    /// The last operator of the hair stage that needs every strand that a render grows; null when none does.
+    const BaseObject* GetLastNeedingEveryStrand() const;
+    /// Whether an operator of the stack comes before `GetLastNeedingEveryStrand`, or is it: while the viewport shows
+    /// a share of the strands, it grows every strand for it.
+    bool GrowsEveryStrandFor(const BaseObject* op) const;
     /// Has the operators make as many strands as for a render, outside of one.
     void SetUsingRenderCount(bool on);
     /// The same for the hair objects in a list.
@@ -158,6 +163,8 @@ private:
     BaseTag* GetLockTag() const;
 
     OperatorStack stack_;
+    /// `GetLastNeedingEveryStrand` as the last evaluation found it.
+    BaseLink lastNeedingEveryStrand_;
     OperatorDependencies dependencies_;
     PolygonDirtyChecker distributionMeshChecker_;
 

@@ -68,7 +68,17 @@ BaseObject* PlModifier::GetDeformCacheHairObject(const BaseObject* op) {
 
 bool PlModifier::IsUsingRenderCount() const {
     const HairObject* hairObject = GetHairObjectData(GetObject());
-    return hairObject && hairObject->IsUsingRenderCount();
+    return hairObject && (hairObject->IsUsingRenderCount() || hairObject->GrowsEveryStrandFor(GetObject()));
+}
+
+bool PlModifier::IsGrowingEveryStrandForShare() const {
+    const HairObject* hairObject = GetHairObjectData(GetObject());
+    return hairObject && !hairObject->IsUsingRenderCount() && hairObject->GrowsEveryStrandFor(GetObject());
+}
+
+bool PlModifier::IsTakingShare() const {
+    const HairObject* hairObject = GetHairObjectData(GetObject());
+    return hairObject && !hairObject->IsUsingRenderCount() && hairObject->GetLastNeedingEveryStrand() == GetObject();
 }
 
 auto PlModifier::GetParameters() const -> const ParameterIds& {

@@ -35,8 +35,12 @@ public:
 
     // What a class may answer otherwise
 
-    /// Whether to make as many strands and points as a render needs, rather than as the viewport does.
+    /// Whether to make as many strands and points as a render needs, rather than as the viewport does: in a render,
+    /// with Use Render Count, and, in a viewport that shows a share, up to the last operator that needs every strand.
     virtual bool IsUsingRenderCount() const;
+    /// Whether the operator shapes a strand by the other strands that grow with it. A viewport that shows a share of
+    /// the strands then grows every strand of a render up to it, and shows those of its share only after it.
+    virtual bool NeedsEveryStrand() const { return false; }
     /// Whether the operator's own axis is a handle for its tools. Otherwise the object is protected from moves.
     virtual bool UsesModelingAxis() const { return false; }
     /// Passes the operator's settings on to a renderer's material or tag.
@@ -112,6 +116,13 @@ protected:
     static void GetDependenciesFromIxExcludeList(const GeListNode* node, int listParameterId, int flagMask,
                                                  AtomArray& objects);
     static void GetDependenciesFromBaseLink(const GeListNode* node, int linkParameterId, AtomArray& objects);
+
+    /// Whether the operator grows every strand only because an operator below needs them all while the viewport shows
+    /// a share: a generator then names the strands that its share leaves out (`Hair::SetLeftOutOfShare`).
+    bool IsGrowingEveryStrandForShare() const;
+    /// Whether the strands that leave the operator are to be those of the viewport's share: it is the last that needs
+    /// every strand.
+    bool IsTakingShare() const;
 
     /// Adds a plug to a description that does not declare it.
     static void GetPlugDescription(Description* description, PlugId plug);

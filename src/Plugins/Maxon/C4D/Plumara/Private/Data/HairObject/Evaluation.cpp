@@ -62,6 +62,18 @@ void HairObject::InvalidateStack(bool setDirty) {
     isEvaluated_ = false;
 }
 
+const BaseObject* HairObject::GetLastNeedingEveryStrand() const {
+    return static_cast<const BaseObject*>(lastNeedingEveryStrand_.ForceGetLink());
+}
+
+bool HairObject::GrowsEveryStrandFor(const BaseObject* op) const {
+    const BaseObject* needing = GetLastNeedingEveryStrand();
+    if (!needing || !op || op->GetUp() != GetObject()) return false;
+    for (const BaseObject* later = op; later; later = later->GetNext())
+        if (later == needing) return true;
+    return false;
+}
+
 void HairObject::SetUsingRenderCount(bool on) {
     useRenderCount_ = on;
     InvalidateStack(true);
@@ -95,6 +107,13 @@ void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
     const bool hadMeshConverter = stack_.GetMode() == OperatorStack::Mode::Mesh;
     if (stack_.Update(op)) InvalidateInterfaceHairData();
     SetNodeInt32(&op, StackMode, ToBits(stack_.GetMode()));
+
+    // The operators before the last that needs every strand grow as many strands as a render; those before a new
+    // one, or before one that is gone, grow again.
+    const BaseLink& needing = stack_.GetRoles().lastNeedingEveryStrand;
+    const bool isNewNeed = needing.ForceGetLink() != lastNeedingEveryStrand_.ForceGetLink();
+    lastNeedingEveryStrand_ = needing;
+    if (isNewNeed && !IsUsingRenderCount()) InvalidateStack(true);
 
     // A mesh needs another kind of placeholder.
     if (hadMeshConverter != (stack_.GetMode() == OperatorStack::Mode::Mesh)) InvalidateStack(true);

@@ -42,6 +42,7 @@ struct Election {
             roles.currentStrands = mode == Mode::Mesh ? BaseLink() : link;
             if (isEdited) roles.editingHair = link;
             if (modifier.HasPlug(PlugId::OutputHair) || modifier.HasPlug(PlugId::OutputStrands)) roles.output = link;
+            if (modifier.NeedsEveryStrand()) roles.lastNeedingEveryStrand = link;
         } else if (hasGuides) {
             roles.currentGuides = link;
             if (isEdited) roles.editingGuides = link;

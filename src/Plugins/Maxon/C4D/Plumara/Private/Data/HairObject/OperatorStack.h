@@ -28,6 +28,9 @@ public:
         BaseLink editingHair;
         /// The last operator that gives hair.
         BaseLink output;
+        /// The last operator of the hair stage that needs every strand that a render grows
+        /// (`PlModifier::NeedsEveryStrand`).
+        BaseLink lastNeedingEveryStrand;
     };
 
     /// Whether an operator of the type starts the guides stage: the guides that later operators take are its own.

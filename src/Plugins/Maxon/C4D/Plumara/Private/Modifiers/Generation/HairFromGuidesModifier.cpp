@@ -261,8 +261,10 @@ void HairFromGuidesModifier::OnParameterSet(const void* message) {
 
     const bool isCached = data.GetBool(CacheRootsSwitch);
     if (std::ranges::count(GuideDependencyParameters, *id) > 0 && !isCached) InvalidateGuideDependencies();
+    // Behind an operator that needs every strand, the share still chooses the remembered roots that the viewport shows.
+    const bool isShownShare = id == ViewportFraction && IsGrowingEveryStrandForShare();
     if (id == CacheRootsSwitch ||
-        (std::ranges::count(RootParameters, *id) > 0 && !(isCached && IsUsingRenderCount()))) {
+        (std::ranges::count(RootParameters, *id) > 0 && (!(isCached && IsUsingRenderCount()) || isShownShare))) {
         // The share that the viewport shows is not where the roots at the render count lie.
         const bool keepsRenderRoots = renderRootsValid_ && (id == ViewportFraction || id == UseRenderCount);
         InvalidateRoots();
@@ -368,6 +370,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
         }
     }
     generator_.UpdateState();
+    hair.SetLeftOutOfShare(hasRoots ? leftOutOfShare_ : std::vector<Quorvel::Plumara::StrandId>());
     rootsValid_ = guideDependenciesValid_ = hasRoots;
     hasComputed_ = true;
     return publish();
@@ -427,8 +430,23 @@ bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCoun
         renderRoots_ = std::make_shared<const Generator::Roots>(generator_.PlantAllRoots());
         renderRootsValid_ = true;
     }
+    leftOutOfShare_.clear();
+    if (const float share = GetShareLeftToOthers(); share < 1) {
+        std::vector<Quorvel::Plumara::StrandId> shown;
+        for (const Generator::Root& root : generator_.PlantShareOfRoots(share)) shown.push_back(root.id);
+        std::ranges::sort(shown);
+        for (const Generator::Root& root : *renderRoots_)
+            if (!std::ranges::binary_search(shown, root.id)) leftOutOfShare_.push_back(root.id);
+    }
     // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
     return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(*renderRoots_);
+}
+
+float HairFromGuidesModifier::GetShareLeftToOthers() const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (!IsGrowingEveryStrandForShare() || data.GetBool(UseRenderCount) || !UsesRootCount(data.GetInt32(Distribution)))
+        return 1;
+    return static_cast<float>(data.GetFloat(ViewportFraction));
 }
 
 void HairFromGuidesModifier::SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount) {

@@ -173,6 +173,9 @@ private:
     void SetRootGenerationParameters(BaseDocument* doc, bool useRenderCount);
     void SetGuideDependencyGenerationParameters(BaseDocument* doc, BaseThread* thread);
     bool GenerateRoots(BaseDocument* doc, bool useRenderCount);
+    /// The share of the roots that the viewport would grow while every root grows for an operator below; 1 when it
+    /// would grow them all.
+    float GetShareLeftToOthers() const;
 
     // The root cache
     void InitializeRootCache(GeListNode* node);
@@ -199,6 +202,9 @@ private:
     /// (undo keeps one at every step), since none changes them.
     std::shared_ptr<const Generator::Roots> renderRoots_;
     bool renderRootsValid_ = false;
+    /// The ids of the roots grown that the viewport's share leaves out (`Hair::SetLeftOutOfShare`), kept with the
+    /// roots.
+    std::vector<Quorvel::Plumara::StrandId> leftOutOfShare_;
     /// Whether this node has computed: what the first computation of a node (new, or a copy) finds is no change.
     bool hasComputed_ = false;
 

@@ -664,6 +664,9 @@ bool HairFromMeshStripsModifier::Compute(BaseObject* mod, BaseDocument* doc, Bas
         rootsValid_ = true;
     }
     if (!generator_.Validate(hair, identity)) return false;
+    // Behind an operator that needs every strand, the viewport's share is taken after it.
+    hair.SetLeftOutOfShare(IsGrowingEveryStrandForShare() ? generator_.GetIdsLeftOutOfShare(GetFloat(ViewportFraction))
+                                                          : std::vector<StrandId>());
     UpdateStripDisplays();
     if (generator_.stripBoundaryIndicesChanged_) SaveGeneratedBoundaries();
     publish();

@@ -1,5 +1,7 @@
 // Hair roots and their guides, frozen in the node's arrays.
 
+#include <algorithm>
+
 #include "NativeTools/Saturate.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Attributes/ChannelParameters.h"
@@ -65,11 +67,27 @@ bool HairFromGuidesModifier::RestoreRoots(const Hair& guides) {
     const auto fraction = static_cast<float>(GetNodeFloat(Get(), ViewportFraction));
     generator_.densityChannel_ = GetStrandChannel(GetNodeInt32(Get(), DistributionChannel));
     generator_.rootCount_ = static_cast<int>(faces.size());
-    generator_.GetHairDataFromCache(
-        faces, ReadVectors(Get(), CachedCoordinates), ReadIntegers(Get(), CachedGuideOffsets),
-        ReadIntegers(Get(), CachedGuideIndices), ReadFloats(Get(), CachedGuideWeights),
-        ReadIntegers(Get(), CachedStrandIds), guides,
-        IsUsingRenderCount() ? -1 : TruncateOr(static_cast<float>(faces.size()) * fraction, -1));
+    const auto restore = [&](int count) {
+        generator_.GetHairDataFromCache(faces, ReadVectors(Get(), CachedCoordinates),
+                                        ReadIntegers(Get(), CachedGuideOffsets),
+                                        ReadIntegers(Get(), CachedGuideIndices), ReadFloats(Get(), CachedGuideWeights),
+                                        ReadIntegers(Get(), CachedStrandIds), guides, count);
+    };
+    const auto shareCount = [&](float share) { return TruncateOr(static_cast<float>(faces.size()) * share, -1); };
+    // Behind an operator that needs every root, the roots of the viewport's share are those that it would restore.
+    leftOutOfShare_.clear();
+    const float share = GetShareLeftToOthers();
+    std::vector<Quorvel::Plumara::StrandId> shown;
+    if (share < 1) {
+        restore(shareCount(share));
+        const Span<const Quorvel::Plumara::StrandId> ids = roots_.ReadStrandIds();
+        shown.assign(ids.begin(), ids.end());
+        std::ranges::sort(shown);
+    }
+    restore(IsUsingRenderCount() ? -1 : shareCount(fraction));
+    if (share < 1)
+        for (const Quorvel::Plumara::StrandId id : roots_.ReadStrandIds())
+            if (!std::ranges::binary_search(shown, id)) leftOutOfShare_.push_back(id);
     return true;
 }
 

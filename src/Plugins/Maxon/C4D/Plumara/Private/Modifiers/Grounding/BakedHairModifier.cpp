@@ -189,7 +189,21 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
         // Every strand is measured against the length that the baked hair records, or else its longest strand, as in
         // every share that the viewport shows.
         output.CopyFrom__deprecated(baked);
-        return output.SetReferenceLength(baked.GetLengthOfLongestInWhole());
+        output.SetReferenceLength(baked.GetLengthOfLongestInWhole());
+        // Behind an operator that needs every strand, the viewport's share is taken after it.
+        std::vector<StrandId> leftOut;
+        if (IsGrowingEveryStrandForShare()) {
+            const Span<const StrandId> ids = baked.ReadStrandIds();
+            const std::vector<int> shown = baked.ChooseSubset(static_cast<float>(GetFloat(ViewportFraction)));
+            for (int strand = 0, next = 0; strand < std::ssize(ids); ++strand) {
+                if (next < std::ssize(shown) && shown[next] == strand) {
+                    ++next;
+                } else {
+                    leftOut.push_back(ids[strand]);
+                }
+            }
+        }
+        return output.SetLeftOutOfShare(std::move(leftOut));
     }
     Hair shown;
     shown.SetDisplacementMapShader(GetMapUser(DisplacementMap).GetShaderWrapper());

@@ -91,7 +91,22 @@ bool MultiplierModifier::Apply(const Evaluation& evaluation) {
     multiplier.groundGeneratedStrands = GetBool(GroundGeneratedStrands);
     multiplier.resultStrandGroup = GetInt(ResultStrandGroup);
     multiplier.Apply(&evaluation.input, &evaluation.hair, evaluation.mesh);
+    if (IsGrowingEveryStrandForShare()) LeaveOutOfShare(multiplier, evaluation);
     return true;
+}
+
+void MultiplierModifier::LeaveOutOfShare(Multiplier& multiplier, const Evaluation& evaluation) const {
+    // The copies that the viewport's share holds are those that it makes of the strands of its share.
+    Hair input, shown;
+    input.CopyFrom__deprecated(evaluation.input);
+    input.KeepShare();
+    multiplier.copies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), false);
+    multiplier.Apply(&input, &shown, evaluation.mesh);
+    std::vector<StrandId> shownIds(shown.ReadStrandIds().begin(), shown.ReadStrandIds().end()), leftOut;
+    std::ranges::sort(shownIds);
+    for (const StrandId id : evaluation.hair.ReadStrandIds())
+        if (!std::ranges::binary_search(shownIds, id)) leftOut.push_back(id);
+    evaluation.hair.SetLeftOutOfShare(std::move(leftOut));
 }
 
 bool RegisterMultiplierModifier() {

@@ -2,6 +2,10 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
+namespace Quorvel::Plumara {
+class Multiplier;
+}
+
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 /// Replaces strands by tufts of varied copies, with the engine's `Multiplier`. The viewport shows a share of the
@@ -57,6 +61,8 @@ protected:
 
 private:
     static const ModifierTable& Table();
+    /// Names the copies that the viewport's share leaves out, in hair that holds every copy for an operator below.
+    void LeaveOutOfShare(Quorvel::Plumara::Multiplier& multiplier, const Evaluation& evaluation) const;
 };
 
 bool RegisterMultiplierModifier();

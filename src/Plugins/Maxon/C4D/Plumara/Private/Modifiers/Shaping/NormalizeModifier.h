@@ -24,6 +24,9 @@ public:
 
     NormalizeModifier() : ShapingModifier(Table()) {}
 
+    /// Each strand is evened out among the strands around it.
+    bool NeedsEveryStrand() const override { return true; }
+
 protected:
     bool Apply(const Evaluation& evaluation) override;
 

@@ -49,6 +49,9 @@ public:
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                 AliasTrans* trans) override;
 
+    /// A spring swings only while its strand is computed; one that the viewport does not show would stand still.
+    bool NeedsEveryStrand() const override { return true; }
+
 protected:
     bool Apply(const Evaluation& evaluation) override;
 

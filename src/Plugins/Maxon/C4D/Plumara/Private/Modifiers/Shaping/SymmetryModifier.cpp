@@ -1,17 +1,38 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
+using Quorvel::Plumara::StrandId;
 using Quorvel::Plumara::Symmetry;
 
 namespace {
 
 using Geometry::Xform3f;
+
+/// Leaves the images of the strands that the viewport's share leaves out out with them. The images follow the input's
+/// strands, each named by the hashed id of its strand; the hash is one to one, so no image of a strand of the share
+/// is taken for one of them.
+void LeaveImagesOutOfShare(const Hair& input, Hair& output) {
+    const std::vector<StrandId>& leftOut = output.GetLeftOutOfShare();
+    const Span<const StrandId> ids = output.ReadStrandIds();
+    if (leftOut.empty() || std::ssize(ids) <= input.GetStrandCount()) return;
+    std::vector<StrandId> images(ids.begin() + input.GetStrandCount(), ids.end());
+    std::ranges::sort(images);
+    std::vector<StrandId> withImages = leftOut;
+    for (const StrandId id : leftOut)
+        if (std::ranges::binary_search(images, Quorvel::Plumara::HashMix32(id)))
+            withImages.push_back(Quorvel::Plumara::HashMix32(id));
+    output.SetLeftOutOfShare(std::move(withImages));
+}
 
 /// The rotation that turns one coordinate axis towards another.
 Xform3f GetRotation(int from, int towards, float angle) {
@@ -54,6 +75,7 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
     symmetry.Apply(evaluation.input, evaluation.hair, evaluation.mesh);
+    LeaveImagesOutOfShare(evaluation.input, evaluation.hair);
     return true;
 }
 
