@@ -136,8 +136,9 @@ SUMMARIES = {
     "does at its own size.",
     "OAnimationModifier": "Records the strands that reach it, frame by frame over the document's time range, into an "
     "Alembic file, and plays such a file back onto the strands afterwards. It records them as the viewport "
-    "evaluates them, so behind a Viewport Share below 1 it records only the strands shown, and with Overwrite Input a "
-    "render plays those: record at a Viewport Share of 1 to keep all the hair.",
+    "evaluates them, so behind a Viewport Share below 1 it records only the strands shown (every strand of a render "
+    "where Normalize or the Oscillator comes after it), and with Overwrite Input a render plays those: record at a "
+    "Viewport Share of 1 to keep all the hair.",
     "OMultiplierModifier": "Replaces strands by tufts of varied copies; the viewport shows a share of the copies. "
     "A copy's id is hashed from its strand's id and its number. Ids are unique, so where two copies hash alike (about "
     "one copy in 2,900 among three million, and as much fewer as there are fewer) the later takes another; behind a viewport that shows a share of the strands "
@@ -191,7 +192,8 @@ SUMMARIES = {
     "positions, an expression or a map. The values can be stored in the node. Without Use Source Range, the values "
     "are mapped to the target range from the least and greatest of them over the strands that reach it, and Index "
     "numbers those strands in turn; so behind a viewport that shows a share of the strands, each of these gives the "
-    "share values of its own. A Source Range gives every strand its value whatever strands grow with it. Distance "
+    "share values of its own, but where Normalize or the Oscillator comes after it every strand of a render reaches "
+    "it. A Source Range gives every strand its value whatever strands grow with it. Distance "
     "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
     "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
     "measured anew. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
