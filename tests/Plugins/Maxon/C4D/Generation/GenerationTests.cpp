@@ -33,6 +33,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
@@ -498,6 +499,31 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
     EXPECT_NEAR(double(viewport.size()), 1000, 120);
     EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
     EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their images";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
+// the viewport showed the side strands of every strand beside its share of the strands (2,000 in place of 20,000 at
+// a share of 0.1).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsAlone) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
+    // An odd count, so that the sides run on from one base strand to the next.
+    propagation->SetParameter(PropagationModifier::Count, 3);
+    propagation->SetParameter(PropagationModifier::Length, 0.4);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    Strands whole;
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_NEAR(double(rendered.size()), 20000, 10);
+        if (share == 1.0) whole = rendered;
+        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+        EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their side strands";
+    }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
