@@ -25,6 +25,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -41,6 +42,7 @@
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -64,6 +66,7 @@ namespace {
 using namespace Testing;
 using namespace testing;
 using Geometry::Vector3f;
+using Quorvel::Plumara::GuideDataGenerator;
 using Testing::Evaluate;
 using FromMesh = GuidesFromMeshModifier;
 using FromGuides = HairFromGuidesModifier;
@@ -1446,6 +1449,28 @@ TEST_F(Grooms, TheMenuIsBuiltOnce) {
     EXPECT_TRUE(SearchMenuResource(menuBar, "PLUGIN_CMD_1050483") && SearchMenuResource(menuBar, "PLUGIN_CMD_1050520"));
     CreatePlumaraMenu();
     EXPECT_TRUE(*GetMenuResource("M_EDITOR") == menuBar);
+}
+
+// Generate Strand Data gave the strands new ids, which no longer named those that the viewport's share leaves out:
+// behind an operator that needs every strand, the viewport showed every strand (5,000 for 500).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsItsStrandsAloneUnderTheirNewIds) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    for (const auto method :
+         {GuideDataGenerator::GenerationMethod::Random, GuideDataGenerator::GenerationMethod::Index}) {
+        SCOPED_TRACE(int(method));
+        Edit(data, GenerateStrandDataModifier::Method, int(method));
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_EQ(rendered.size(), 5000u);
+        EXPECT_NEAR(double(viewport.size()), 500, 60);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        // Index numbers the strands that reach it, which are others without Normalize.
+        EXPECT_EQ(viewport.size(), GetViewportIdsWithout(normalize).size()) << "the share's strands";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 }  // namespace
