@@ -506,8 +506,8 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
 }
 
 // Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
-// the viewport showed the side strands of every strand beside its share of the strands (2,000 in place of 20,000 at
-// a share of 0.1).
+// the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
+// share of 0.1).
 TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsAlone) {
     groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
     BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
