@@ -530,6 +530,40 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsA
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// With Count per Strand off, Propagation spreads its count over the strands that reach it: a viewport that grew only
+// its share of them gave each more side strands, which no render has.
+TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsWhereTheirCountIsSpreadOverEveryStrand) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
+    propagation->SetParameter(PropagationModifier::CountPerStrand, false);
+    propagation->SetParameter(PropagationModifier::Count, 15000);
+    propagation->SetParameter(PropagationModifier::Length, 0.4);
+    Strands whole;
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_NEAR(double(rendered.size()), 20000, 10);
+        if (share == 1.0) whole = rendered;
+        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+    }
+    // Per strand, the count needs no other strands.
+    Edit(propagation, PropagationModifier::CountPerStrand, true);
+    Edit(propagation, PropagationModifier::Count, 1);
+    const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+    EXPECT_NEAR(double(viewport.size()), 10000 * 0.1, 250);
+    EXPECT_LT(LargestGap(viewport, Render()), 1e-5f);
+    // And switched off again on the groom shown.
+    Edit(propagation, PropagationModifier::Count, 15000);
+    Edit(propagation, PropagationModifier::CountPerStrand, false);
+    const Strands spread = GetStrandsById(GetPublishedHair(groom_.hair));
+    EXPECT_NEAR(double(spread.size()), 20000 * 0.1, 250);
+    EXPECT_LT(LargestGap(spread, whole), 1e-5f);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // The kept pushes were those of the strands at the same index: behind a viewport share, a render's strand took
 // another strand's push, or none.
 TEST_F(Generation, ARenderBehindAViewportShareKeepsThePushesOfTheViewportAndOfARenderOfAllStrands) {

@@ -223,6 +223,11 @@ bool PropagationModifier::IsShaping(int id) const {
     return !IsOverrideControl(id) && id != SelectedSide && ShapingModifier::IsShaping(id);
 }
 
+bool PropagationModifier::NeedsEveryStrand() const {
+    return !GetNodeBool(Get(), CountPerStrand) &&
+           GetNodeInt32(Get(), GenerationMethod) != static_cast<int>(Propagator::GenerationMethod::Vertex);
+}
+
 void PropagationModifier::InvalidateOperator(int flags) {
     propagator_.InvalidateTopologyCache();
     ShapingModifier::InvalidateOperator(flags);
