@@ -102,7 +102,11 @@ SUMMARIES = {
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",
     "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
-    "in twist, fanning and length, and selected sides can have settings of their own.",
+    "in twist, fanning and length, and selected sides can have settings of their own. With Count per Strand off the "
+    "count is spread over the strands that reach it, which are every strand that a render grows: behind a viewport "
+    "that shows a share of the strands, the operators above it grow every strand of a render for it, and the viewport "
+    "shows the strands of its share and their side strands, so each is the render's strand of its id; only the "
+    "viewport pays for it.",
     "OPushAwayFromSurfaceModifier": "Moves strand points out of the distribution mesh and of other polygon objects, "
     "keeping each segment's length by laying it across the surface the way it leans; a segment that points straight "
     "into the surface, within rounding of its points, is laid along the hair object's X axis across it (or its Y "

@@ -151,20 +151,25 @@ const Core::OperatorDefinition& Scatter::GetOperatorDefinition() {
 }
 
 bool Scatter::Apply(const IHair& input, const std::vector<const IHair*>& references, IHair& output,
-                    const IPolygonMeshSA* distributionMesh) {
+                    const IPolygonMeshSA* distributionMesh, std::vector<int>* firstOutputStrands) {
     QV_PROFILE_FUNCTION();
     ScatterData data = MakeScatterData(*this, input, references);
-    switch (Get<OutputShape>(OutputShapeMethod)) {
-        case OutputShape::Reference:
-            return ApplyWithoutSeparation(data, input, references, output, false, false, distributionMesh);
-        case OutputShape::Input: return ApplyWithSeparation(data, input, references, output, distributionMesh);
-        case OutputShape::AdoptInputShape:
-            return ApplyWithoutSeparation(data, input, references, output, true, false, distributionMesh);
-        case OutputShape::EnvelopAverage:
-            return ApplyWithoutSeparation(data, input, references, output, true, true, distributionMesh);
-    }
-    QV_LOG_ERROR("Unknown output shape method");
-    return false;
+    const auto scatter = [&] {
+        switch (Get<OutputShape>(OutputShapeMethod)) {
+            case OutputShape::Reference:
+                return ApplyWithoutSeparation(data, input, references, output, false, false, distributionMesh);
+            case OutputShape::Input: return ApplyWithSeparation(data, input, references, output, distributionMesh);
+            case OutputShape::AdoptInputShape:
+                return ApplyWithoutSeparation(data, input, references, output, true, false, distributionMesh);
+            case OutputShape::EnvelopAverage:
+                return ApplyWithoutSeparation(data, input, references, output, true, true, distributionMesh);
+        }
+        QV_LOG_ERROR("Unknown output shape method");
+        return false;
+    };
+    if (!scatter()) return false;
+    if (firstOutputStrands) *firstOutputStrands = std::move(data.inputToOutputStrandIndices_);
+    return true;
 }
 
 std::vector<int> Scatter::GetDistribution(const IHair& input, int maxCount, const IPolygonMeshSA* distributionMesh) {

@@ -100,9 +100,11 @@ public:
     void SetTextureAtlasChannel(const StrandChannel& channel) { textureAtlasChannel_ = channel; }
 
     /// Replaces the output by the input with its strands scattered. False, with a message and the output as it was,
-    /// when there is nothing to scatter or a reference is broken. The mesh may be null.
+    /// when there is nothing to scatter or a reference is broken. The mesh may be null. `firstOutputStrands`, where
+    /// given, takes the first output strand of each input strand: the strands that stand for an input strand follow
+    /// one another, in the order of the input strands, up to the next one's first.
     bool Apply(const IHair& input, const std::vector<const IHair*>& references, IHair& output,
-               const IPolygonMeshSA* distributionMesh);
+               const IPolygonMeshSA* distributionMesh, std::vector<int>* firstOutputStrands = nullptr);
 
     /// Scatters whole reference hairs: "Reference", "AdoptInputShape" and "EnvelopAverage".
     bool ApplyWithoutSeparation(ScatterData& data, const IHair& input, const std::vector<const IHair*>& references,

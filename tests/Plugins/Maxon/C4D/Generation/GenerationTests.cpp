@@ -25,6 +25,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -33,6 +34,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
@@ -40,6 +42,7 @@
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/AssertionCounter.h"
@@ -63,6 +66,7 @@ namespace {
 using namespace Testing;
 using namespace testing;
 using Geometry::Vector3f;
+using Quorvel::Plumara::GuideDataGenerator;
 using Testing::Evaluate;
 using FromMesh = GuidesFromMeshModifier;
 using FromGuides = HairFromGuidesModifier;
@@ -498,6 +502,65 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
     EXPECT_NEAR(double(viewport.size()), 1000, 120);
     EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
     EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their images";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
+// the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
+// share of 0.1).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsAlone) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
+    // An odd count, so that the sides run on from one base strand to the next.
+    propagation->SetParameter(PropagationModifier::Count, 3);
+    propagation->SetParameter(PropagationModifier::Length, 0.4);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    Strands whole;
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_NEAR(double(rendered.size()), 20000, 10);
+        if (share == 1.0) whole = rendered;
+        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+        EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their side strands";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// With Count per Strand off, Propagation spreads its count over the strands that reach it: a viewport that grew only
+// its share of them gave each more side strands, which no render has.
+TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsWhereTheirCountIsSpreadOverEveryStrand) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
+    propagation->SetParameter(PropagationModifier::CountPerStrand, false);
+    propagation->SetParameter(PropagationModifier::Count, 15000);
+    propagation->SetParameter(PropagationModifier::Length, 0.4);
+    Strands whole;
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_NEAR(double(rendered.size()), 20000, 10);
+        if (share == 1.0) whole = rendered;
+        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+    }
+    // Per strand, the count needs no other strands.
+    Edit(propagation, PropagationModifier::CountPerStrand, true);
+    Edit(propagation, PropagationModifier::Count, 1);
+    const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+    EXPECT_NEAR(double(viewport.size()), 10000 * 0.1, 250);
+    EXPECT_LT(LargestGap(viewport, Render()), 1e-5f);
+    // And switched off again on the groom shown.
+    Edit(propagation, PropagationModifier::Count, 15000);
+    Edit(propagation, PropagationModifier::CountPerStrand, false);
+    const Strands spread = GetStrandsById(GetPublishedHair(groom_.hair));
+    EXPECT_NEAR(double(spread.size()), 20000 * 0.1, 250);
+    EXPECT_LT(LargestGap(spread, whole), 1e-5f);
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
@@ -1420,6 +1483,28 @@ TEST_F(Grooms, TheMenuIsBuiltOnce) {
     EXPECT_TRUE(SearchMenuResource(menuBar, "PLUGIN_CMD_1050483") && SearchMenuResource(menuBar, "PLUGIN_CMD_1050520"));
     CreatePlumaraMenu();
     EXPECT_TRUE(*GetMenuResource("M_EDITOR") == menuBar);
+}
+
+// Generate Strand Data gave the strands new ids, which no longer named those that the viewport's share leaves out:
+// behind an operator that needs every strand, the viewport showed every strand (5,000 for 500).
+TEST_F(Generation, BehindNormalizeAViewportShareShowsItsStrandsAloneUnderTheirNewIds) {
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    for (const auto method :
+         {GuideDataGenerator::GenerationMethod::Random, GuideDataGenerator::GenerationMethod::Index}) {
+        SCOPED_TRACE(int(method));
+        Edit(data, GenerateStrandDataModifier::Method, int(method));
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        ASSERT_EQ(rendered.size(), 5000u);
+        EXPECT_NEAR(double(viewport.size()), 500, 60);
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        // Index numbers the strands that reach it, which are others without Normalize.
+        EXPECT_EQ(viewport.size(), GetViewportIdsWithout(normalize).size()) << "the share's strands";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -223,6 +224,50 @@ TEST_F(ScatterShareTest, ReferenceInstancesAreShapedAfterwardsAsInARender) {
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+// An instance's id is hashed from its input strand's: behind an operator that needs every strand, the viewport showed
+// the instances of every input strand beside those of its share (3,904 strands for 368).
+TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAlone) {
+    const auto render = [] {
+        std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
+            return true;
+        }));
+        return strands;
+    };
+    const auto ids = [](const auto& strands) {
+        std::vector<unsigned> ids;
+        for (const auto& entry : strands) ids.push_back(entry.first);
+        return ids;
+    };
+    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    for (const int shape : {0, 1, 2, 3}) {
+        SCOPED_TRACE(shape);
+        Edit(groom_[2], S::OutputShape, shape);
+        const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
+        const auto rendered = render();
+        ASSERT_GT(rendered.size(), shape == 1 ? 400u : 40000u);
+        // Reference instances stand as in a render; the other shapes fit what the reference shows.
+        if (shape == 0) {
+            float largest = 0;
+            for (const auto& [id, points] : shown) {
+                const std::vector<Geometry::Vector3f>& there = rendered.at(id);
+                ASSERT_EQ(points.size(), there.size());
+                for (std::size_t point = 0; point < points.size(); ++point)
+                    largest = std::max(largest, Distance(points[point], there[point]));
+            }
+            EXPECT_LT(largest, 1e-5f) << "a viewport strand is the render's strand";
+        }
+        normalize->SetDeformMode(false);
+        Evaluate();
+        const auto without = GetStrandsById(GetPublishedHair(groom_.hair));
+        normalize->SetDeformMode(true);
+        Evaluate();
+        EXPECT_LT(without.size(), rendered.size() / 5);
+        EXPECT_EQ(ids(shown), ids(without)) << "the instances of the share's strands";
+    }
 }
 
 }  // namespace

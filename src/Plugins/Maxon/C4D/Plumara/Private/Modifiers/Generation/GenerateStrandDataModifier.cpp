@@ -1,8 +1,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -18,6 +20,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 using Quorvel::Plumara::GuideDataGenerator;
+using Quorvel::Plumara::StrandId;
 
 namespace {
 
@@ -27,6 +30,27 @@ using TargetData = GuideDataGenerator::TargetData;
 /// The generator's parameters that only the node's arrays give it, when it has none of its own.
 const std::set<int> StoredParameters = {GuideDataGenerator::StoredValues, GuideDataGenerator::StoredValueStrandIds,
                                         GuideDataGenerator::StoredValueFirstVertexIndices};
+
+/// The strands that the viewport's share leaves out, by index, so that they stay named when their ids change.
+std::vector<int> FindLeftOutOfShare(const Hair& hair) {
+    const std::vector<StrandId>& leftOut = hair.GetLeftOutOfShare();
+    std::vector<int> strands;
+    if (leftOut.empty()) return strands;
+    const Span<const StrandId> ids = hair.ReadStrandIds();
+    for (int strand = 0; strand < std::ssize(ids); ++strand)
+        if (std::ranges::binary_search(leftOut, ids[strand])) strands.push_back(strand);
+    return strands;
+}
+
+/// Names the strands that the viewport's share leaves out by the ids that they hold now.
+void NameLeftOutOfShare(Hair& hair, const std::vector<int>& strands) {
+    const Span<const StrandId> ids = hair.ReadStrandIds();
+    if (strands.empty() || strands.back() >= std::ssize(ids)) return;
+    std::vector<StrandId> leftOut;
+    leftOut.reserve(strands.size());
+    for (const int strand : strands) leftOut.push_back(ids[strand]);
+    hair.SetLeftOutOfShare(std::move(leftOut));
+}
 
 /// An object's surface in its own space, and the object's world matrix.
 struct ObjectSurface {
@@ -157,7 +181,10 @@ bool GenerateStrandDataModifier::Apply(const Evaluation& evaluation) {
     bool storedValuesChanged = false;
     const BaseDocument& doc = *evaluation.doc;
     const auto frame = static_cast<float>(doc.GetTime().GetFrame(doc.GetFps()));
+    // New ids would no longer name the strands that the share leaves out.
+    const std::vector<int> leftOut = FindLeftOutOfShare(evaluation.hair);
     generator_.Evaluate(evaluation.hair, storedValuesChanged, GetCommonValue(hairObject->GetMg()), frame);
+    NameLeftOutOfShare(evaluation.hair, leftOut);
     if (storedValuesChanged) WriteStoredValues();
     return true;
 }

@@ -1,14 +1,18 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Hair/StrandId.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 using Quorvel::Plumara::Scatter;
+using Quorvel::Plumara::StrandId;
 
 namespace {
 
@@ -24,6 +28,25 @@ std::vector<const IHair*> GatherReferences(const InExcludeData& list, const Base
             references.push_back(&data->GetHair());
     }
     return references;
+}
+
+/// Leaves the strands that stand for the input strands that the viewport's share leaves out out with them. The strands
+/// of an input strand run from its first output strand to the next input strand's; where the counts differ from the
+/// hair's, nothing is left out.
+void LeaveInstancesOutOfShare(const Hair& input, Span<const int> firstOutputStrands, Hair& output) {
+    const std::vector<StrandId>& leftOut = input.GetLeftOutOfShare();
+    const Span<const StrandId> inputIds = input.ReadStrandIds(), ids = output.ReadStrandIds();
+    const int count = std::ssize(inputIds);
+    if (count != input.GetStrandCount() || std::ssize(firstOutputStrands) != count ||
+        std::ssize(ids) != output.GetStrandCount())
+        return;
+    std::vector<StrandId> instances;
+    for (int strand = 0; strand < count; ++strand) {
+        if (!std::ranges::binary_search(leftOut, inputIds[strand])) continue;
+        const int end = strand + 1 < count ? firstOutputStrands[strand + 1] : std::ssize(ids);
+        for (int first = std::max(firstOutputStrands[strand], 0); first < end; ++first) instances.push_back(ids[first]);
+    }
+    output.SetLeftOutOfShare(std::move(instances));
 }
 
 }  // namespace
@@ -91,7 +114,12 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     scatter_.SetTextureAtlasChannel(GetChannel(TextureAtlasChannel));
     scatter_.SetDistributionMap(Quorvel::Plumara::TextureMapParameter(GetMap(DistributionMap)));
     // A failure has been reported, and leaves the copy of the input.
-    scatter_.Apply(evaluation.input, references, evaluation.hair, evaluation.mesh);
+    const bool takesShare = !evaluation.input.GetLeftOutOfShare().empty();
+    std::vector<int> firstOutputStrands;
+    if (scatter_.Apply(evaluation.input, references, evaluation.hair, evaluation.mesh,
+                       takesShare ? &firstOutputStrands : nullptr) &&
+        takesShare)
+        LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
     // The scattered strands grow on the input's mesh from its guides, which the new output left behind.
     evaluation.hair.SetDistributionMesh(evaluation.input.GetDistributionMesh());
     evaluation.hair.SetGuides(evaluation.input.GetGuides());

@@ -1,8 +1,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "NativeTools/Assert.h"
 #include "Platform/Host/Application/Events.h"
@@ -20,6 +22,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 using Quorvel::Plumara::KnotsVector;
 using Quorvel::Plumara::PerStrandSideParameters;
 using Quorvel::Plumara::Propagator;
+using Quorvel::Plumara::StrandId;
 using Modifier = PropagationModifier;
 
 namespace {
@@ -94,6 +97,21 @@ const std::set<int>& GetSideData() {
 
 bool IsOverrideControl(int id) {
     return id >= Modifier::SideTwist && id <= Modifier::SideDistributionRamp;
+}
+
+/// Leaves the side strands of the strands that the viewport's share leaves out out with them. The side strands follow
+/// the input's strands, one for each root in root order, and each root names the id of its base strand; where the hair
+/// did not grow, the counts differ and nothing is added.
+void LeaveSideStrandsOutOfShare(const Propagator& propagator, Hair& hair) {
+    const std::vector<StrandId>& leftOut = hair.GetLeftOutOfShare();
+    const Span<const StrandId> ids = hair.ReadStrandIds();
+    const std::vector<std::uint32_t>& bases = propagator.rootBaseStrandIds_;
+    const int firstSide = propagator.baseStrandCount_;
+    if (leftOut.empty() || bases.empty() || std::ssize(ids) != firstSide + std::ssize(bases)) return;
+    std::vector<StrandId> withSides = leftOut;
+    for (std::size_t root = 0; root < bases.size(); ++root)
+        if (std::ranges::binary_search(leftOut, bases[root])) withSides.push_back(ids[firstSide + root]);
+    hair.SetLeftOutOfShare(std::move(withSides));
 }
 
 /// Sets a flag for as long as it lives.
@@ -205,6 +223,11 @@ bool PropagationModifier::IsShaping(int id) const {
     return !IsOverrideControl(id) && id != SelectedSide && ShapingModifier::IsShaping(id);
 }
 
+bool PropagationModifier::NeedsEveryStrand() const {
+    return !GetNodeBool(Get(), CountPerStrand) &&
+           GetNodeInt32(Get(), GenerationMethod) != static_cast<int>(Propagator::GenerationMethod::Vertex);
+}
+
 void PropagationModifier::InvalidateOperator(int flags) {
     propagator_.InvalidateTopologyCache();
     ShapingModifier::InvalidateOperator(flags);
@@ -305,6 +328,7 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     if (isLoaded) UpdateOverrideControls();
 
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
+    LeaveSideStrandsOutOfShare(propagator_, evaluation.hair);
     if (saveDataPending_) SaveDataToAttributes();
     return true;
 }

@@ -99,6 +99,9 @@ public:
     void InvalidateOperator(int flags) override;
     /// The override controls show and edit the selected side, whose settings the side arrays keep.
     bool IsShaping(int id) const override;
+    /// A count spread over the strands that reach it, not given to each, gives each a share that depends on how many
+    /// of them grow.
+    bool NeedsEveryStrand() const override;
 
     // The host's callbacks
 
