@@ -381,16 +381,18 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHai
 
 // Grounded hair goes where its mesh's matrix takes it while a later operator has the hair object follow another
 // object, as it does while the hair object follows the mesh: moved or turned, however unevenly the mesh is scaled, it
-// keeps its place and shape in the mesh's space.
+// keeps its place and shape in the mesh's space, and so after a save and a reopen.
 TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHairObjectFollowsAnother) {
     std::ignore = groom_.hair->Remove();
     const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
-    PolygonObject* other = Testing::AddQuadStrip(2);
+    BaseObject* other = Testing::AddQuadStrip(2);
     other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    other->SetName("other");
     for (const auto& [scaling, placement] : {std::pair{"scaled", turned * MatrixScale(Vector(7.3))},
                                              std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
-        PolygonObject* placed = Testing::AddQuadStrip(2);
+        BaseObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
+        placed->SetName(scaling);
         Testing::Groom grown =
             Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
         grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
@@ -444,8 +446,17 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
                 for (auto& [id, points] : followed)
                     for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
                 EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f);
+
+                const Filename scene = folder_.File(std::string(scaling) + " " + change + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f) << "reopened";
+                std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+                placed = Doc().SearchObject(String(scaling));
+                other = Doc().SearchObject(String("other"));
+                ASSERT_TRUE(placed && other);
                 placed->SetMg(placement);
-                std::ignore = read.hair->Remove();
             }
         }
     }
