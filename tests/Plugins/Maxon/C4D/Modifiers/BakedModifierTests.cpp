@@ -379,6 +379,90 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHai
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Grounded hair goes where its mesh's matrix takes it while a later operator has the hair object follow another
+// object, as it does while the hair object follows the mesh: moved or turned, however unevenly the mesh is scaled, it
+// keeps its place and shape in the mesh's space, and so after a save and a reopen.
+TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHairObjectFollowsAnother) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    BaseObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    other->SetName("other");
+    for (const auto& [scaling, placement] : {std::pair{"scaled", turned * MatrixScale(Vector(7.3))},
+                                             std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        BaseObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName(scaling);
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        const StrandsById written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(scaling) + " to follow.abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            for (const auto& [change, moved] :
+                 {std::pair{"moved", MatrixMove(Vector(-20, 5, 40)) * placement},
+                  std::pair{"turned", MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement}}) {
+                SCOPED_TRACE(std::string(scaling) + ", " + change +
+                             (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+                Evaluate();
+                Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+                Testing::Edit(read[0], BakedHairModifier::File,
+                              Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+                if (!isGroundedByBakedHair) {
+                    BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
+                    PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                    Evaluate();
+                    Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
+                }
+                BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(follower)->SetInputMesh(other);
+                Evaluate();
+                Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+                Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+                Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+                ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+                ASSERT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+                placed->SetMg(moved);
+                Evaluate();
+                StrandsById followed = written;
+                const Matrix follow = moved * placement.GetInverse();
+                for (auto& [id, points] : followed)
+                    for (Geometry::Vector3f& point : points) point = GetCommonValue(follow * GetHostValue(point));
+                EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f);
+
+                const Filename scene = folder_.File(std::string(scaling) + " " + change + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                EXPECT_LT(GetLargestMove(followed, GetRenderedInWorld()), 1e-3f) << "reopened";
+                std::ignore = FindFirstObjectByType(&Doc(), PluginId::HairObject)->Remove();
+                placed = Doc().SearchObject(String(scaling));
+                other = Doc().SearchObject(String("other"));
+                ASSERT_TRUE(placed && other);
+                placed->SetMg(placement);
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // Hair from our file grounded on its mesh after a later operator has the hair object follow another object stays
 // where it was written, the grounding being recorded where the lock already stands; it stands there in the scene saved
 // and opened again, and when the lock goes.

@@ -56,16 +56,18 @@ GroundingSpace GetGroundingSpace(const Matrix& hairToWorld, const Matrix& surfac
     return {ToXform(worldToSearch * hairToWorld), ToXform(worldToSearch * surfaceToWorld)};
 }
 
-/// Hair carried into the surface's space, for as long as it lives, and back; hair that is there already is left as it
-/// is, to the bit. The points keep their places in the world, and the frames are made rotations again; the length
-/// that the strands are measured against is kept as it was.
+/// Hair carried into the surface's space as it stood there when it was recorded, for as long as it lives, and back
+/// from where the surface stands now, so that it goes where the surface's matrix has taken it since; hair that is
+/// there already is left as it is, to the bit. The frames are made rotations again; the length that the strands are
+/// measured against is kept as it was.
 class CarriedToSurface {
 public:
-    CarriedToSurface(IHair& hair, const Matrix& hairToSurface)
+    CarriedToSurface(IHair& hair, const Matrix& recordedHairToSurface, const Matrix& hairToSurface)
         : hair_(dynamic_cast<Quorvel::Plumara::HairBaseSA&>(hair)),
+          recordedHairToSurface_(recordedHairToSurface),
           hairToSurface_(hairToSurface),
           referenceLength_(hair_.GetReferenceLength()) {
-        if (IsCarried()) Carry(hairToSurface_);
+        if (IsCarried()) Carry(recordedHairToSurface_);
     }
     ~CarriedToSurface() {
         if (IsCarried()) Carry(hairToSurface_.GetInverse());
@@ -73,7 +75,7 @@ public:
     CarriedToSurface(const CarriedToSurface&) = delete;
     CarriedToSurface& operator=(const CarriedToSurface&) = delete;
 
-    bool IsCarried() const { return hairToSurface_ != Matrix(); }
+    bool IsCarried() const { return recordedHairToSurface_ != Matrix() || hairToSurface_ != Matrix(); }
 
 private:
     void Carry(const Matrix& transform) {
@@ -82,6 +84,7 @@ private:
     }
 
     Quorvel::Plumara::HairBaseSA& hair_;
+    const Matrix recordedHairToSurface_;
     const Matrix hairToSurface_;
     const float referenceLength_;
 };
@@ -190,8 +193,12 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     // A node that was loaded or copied holds the grounding of the strands as they were then, which the present ones,
     // on a surface that may have deformed since, must not replace. Strands that it does not name are new.
     const bool groundsNewStrandsOnly = std::exchange(groundsNewStrandsOnly_, false);
+    // A stored grounding that lies on the mesh but is not taken back was recorded from the strands as they stood on
+    // the mesh then: the strands are grounded anew as they stood, not where the mesh's matrix has taken it since.
+    bool isStoredGroundingOnMesh = false;
     if (std::exchange(mayRestoreStoredGrounding_, false)) {
         const StoredGroundingFit fit = FitStoredGrounding(op, hair);
+        isStoredGroundingOnMesh = fit != StoredGroundingFit::None;
         const bool isUsable = fit == StoredGroundingFit::AllStrands ||
                               (fit == StoredGroundingFit::SomeStrands && keepsGroundingOfKnownStrands_);
         if (isUsable && CopyNodeAttributesToGrounderData(op)) {
@@ -206,36 +213,46 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
         return true;
     }
     grounder_.ClearGroundedData();
-    Ground(op, hair);
+    Ground(op, hair, isStoredGroundingOnMesh ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
     return true;
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
+    const Matrix hairToSurface = GetRecordedHairToSurface(op);
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
-    if (!access || !access->GetPolygon()) return Ground(op, hair);
+    if (!access || !access->GetPolygon()) return Ground(op, hair, hairToSurface);
     PlPrintfNull("GroundStrandsBase:: Grounding new strands...");
     const PolygonMeshC4D mesh(access);
     const RecordedHair recorded(hair, GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op),
-                                GetHairToSurfaceToCarry(op));
+                                hairToSurface);
     const GroundingSpace& space = recorded.GetSpace();
     if (!grounder_.GroundNewStrands(recorded.GetHair(), space.hairToSearch, mesh, space.surfaceToSearch, false)) return;
     CopyGrounderDataToNodeAttributes(op);
     surfaceDependenciesGenerated_ = false;
 }
 
-void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair) {
+void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const Matrix& hairToSurface) {
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
     if (access && access->GetPolygon()) {
         PlPrintfNull("GroundStrandsBase:: Grounding...");
         const PolygonMeshC4D mesh(access);
         const RecordedHair recorded(hair, GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op),
-                                    GetHairToSurfaceToCarry(op));
+                                    hairToSurface);
         const GroundingSpace& space = recorded.GetSpace();
         grounder_.GroundHair(recorded.GetHair(), space.hairToSearch, mesh, space.surfaceToSearch, false);
     } else {
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();
     }
+    // Hair that follows its mesh keeps no transform, and its scenes their contents.
+    WriteQuietly([&] {
+        BaseContainer& data = *op->GetDataInstance();
+        if (hairToSurface == Matrix()) {
+            data.RemoveData(StoredHairToSurface);
+        } else {
+            data.SetMatrix(StoredHairToSurface, hairToSurface);
+        }
+    });
     CopyGrounderDataToNodeAttributes(op);
     surfaceDependenciesGenerated_ = false;
 }
@@ -262,10 +279,10 @@ bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
     // The grounder lays the strands on the mesh in the mesh's own space and turns their shapes by the transform it is
     // given, which must therefore take the hair into that space. It does not change while the hair object follows
     // the mesh; the hair's world matrix would turn the strands once more for every turn or scale of the mesh. Hair
-    // whose object follows another one is carried into the mesh's space and back.
+    // whose object follows another one is carried into the mesh's space as it was recorded there, and back from where
+    // the mesh stands now.
     const Matrix hairToSurface = GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op);
-    const Matrix carried = GetHairToSurfaceToCarry(op);
-    const CarriedToSurface inSurface(hair, carried);
+    const CarriedToSurface inSurface(hair, GetRecordedHairToSurface(op), GetHairToSurfaceToCarry(op));
     return grounder_.Apply(grounding, hair, ToXform(inSurface.IsCarried() ? Matrix() : hairToSurface), mesh);
 }
 
@@ -340,6 +357,13 @@ Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
                   (hairToSurface.v2 - identity.v2).GetLength(), (hairToSurface.v3 - identity.v3).GetLength()}) <=
         Rounding;
     return isThere ? identity : hairToSurface;
+}
+
+Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
+    const Matrix hairToSurface = GetHairToSurfaceToCarry(op);
+    const BaseContainer* data = op ? op->GetDataInstance() : nullptr;
+    if (hairToSurface == Matrix() || !data || !data->Contains(StoredHairToSurface)) return hairToSurface;
+    return data->GetMatrix(StoredHairToSurface);
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {

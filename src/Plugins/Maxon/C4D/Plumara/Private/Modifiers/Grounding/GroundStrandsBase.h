@@ -35,6 +35,10 @@ public:
         StoredFirstSegmentDirections = 2604,
         StoredRootOffsets = 2605,
         StoredFlips = 2606,
+        /// What took the hair into the mesh's space when the stored grounding was recorded, kept only where that was
+        /// not the identity: while the hair object follows another object, the strands stand in the mesh's space as
+        /// they stood then, wherever the mesh's matrix has taken it since.
+        StoredHairToSurface = 2607,
         // The captions of the switch.
         UngroundedText = 2701,
         GroundedText = 2702,
@@ -112,10 +116,14 @@ private:
     /// How much of the stored grounding a loaded or copied node can take back.
     enum class StoredGroundingFit { None, SomeStrands, AllStrands };
 
-    /// Records `hair` on the cached mesh, and stores the record.
-    void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair);
-    /// Records the strands of `hair` that the grounding lacks, and stores the record when it changed.
+    /// Records `hair`, taken into the cached mesh's space by `hairToSurface`, on the mesh, and stores the record.
+    void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair, const Matrix& hairToSurface);
+    /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
+    /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// What took the hair into the mesh's space when the grounding was recorded: the identity while the hair object
+    /// follows the mesh, and where nothing was stored, what takes it there now.
+    Matrix GetRecordedHairToSurface(BaseObject* op) const;
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
