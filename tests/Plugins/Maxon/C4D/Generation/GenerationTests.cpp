@@ -40,6 +40,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
@@ -1503,6 +1504,54 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsItsStrandsAloneUnderTheirNe
         EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
         // Index numbers the strands that reach it, which are others without Normalize.
         EXPECT_EQ(viewport.size(), GetViewportIdsWithout(normalize).size()) << "the share's strands";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Two copies may hash to one id; the later then takes another. Behind an operator that needs every strand, the
+// copies that the viewport showed were those whose ids the share's copies take when the share is copied alone: where
+// the earlier copy is not shown, the later keeps the hashed id there, so the viewport showed the earlier copy, of
+// another strand or past the share's copies, in place of the later.
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheCopiesOfItsStrandsWhoseIdsCollide) {
+    // A seed whose roots hold two strands whose copies 12 and 8 hash alike, the first before the second.
+    Edit(groom_[1], FromGuides::Seed, 3);
+    Edit(groom_[1], FromGuides::RenderCount, 2000);
+    constexpr int Copies = 20, Shown = 10;
+    BaseObject* copies = groom_.Add(PluginId::MultiplierModifier);
+    copies->SetParameter(MultiplierModifier::Copies, Copies);
+    copies->SetParameter(MultiplierModifier::CopiesViewPercent, 100 * Shown / Copies);
+    groom_.Add(PluginId::NormalizeModifier);
+    Strands whole;
+    for (const double share : {1.0, 0.5}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        // The Multiplier makes every copy of every strand, and its copies of a strand follow one another.
+        const std::shared_ptr<Hair> input = GetPlugHair(copies, PlugId::InputStrands);
+        const std::shared_ptr<Hair> output = GetPlugHair(copies, PlugId::OutputStrands);
+        ASSERT_EQ(output->GetStrandCount(), Copies * input->GetStrandCount());
+        const std::vector<Quorvel::Plumara::StrandId> inputIds = input->GetStrandIds(), ids = output->GetStrandIds();
+        std::vector<unsigned> expected;
+        int collisions = 0;
+        for (int strand = 0; strand < std::ssize(inputIds); ++strand) {
+            for (int copy = 0; copy < Copies; ++copy) {
+                const Quorvel::Plumara::StrandId id = ids[Copies * strand + copy];
+                collisions += id != Quorvel::Plumara::StrandIdHashFunction(inputIds[strand], copy);
+                if (copy < Shown && !std::ranges::binary_search(input->GetLeftOutOfShare(), inputIds[strand]))
+                    expected.push_back(id);
+            }
+        }
+        ASSERT_GE(collisions, 1);
+        std::ranges::sort(expected);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        if (share == 1.0) whole = rendered;
+        const std::vector<unsigned> shown = GetIds(viewport);
+        std::vector<unsigned> strays, missing;
+        std::ranges::set_difference(shown, expected, std::back_inserter(strays));
+        std::ranges::set_difference(expected, shown, std::back_inserter(missing));
+        EXPECT_THAT(strays, IsEmpty()) << "copies of other strands, or past the share's copies";
+        EXPECT_THAT(missing, IsEmpty()) << "the share's copies of the share's strands";
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
