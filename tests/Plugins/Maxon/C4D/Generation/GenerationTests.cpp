@@ -28,6 +28,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
@@ -1553,6 +1554,129 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheCopiesOfItsStrandsWhoseI
         EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
         EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Each operator that adds strands or gives them new ids, before or after one that needs every strand: the viewport
+// shows the render's strand of each of its ids and the render stays the same at any share, at both sizes, at a keyed
+// frame of a swing, through an undone edit of the share and a reopen.
+TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsBesideOperatorsThatAddOrRenumberStrands) {
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::RenderCount, 1000);
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    groom_.hair->SetName("Groomed");
+    const Groom reference =
+        AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    reference[0]->SetParameter(FromMesh::Count, 5);
+    reference[1]->SetParameter(FromGuides::RenderCount, 4);
+    // The reference shows its every strand: what it shows is its own.
+    reference[1]->SetParameter(FromGuides::ViewportFraction, 1.0);
+    Evaluate();
+    const auto render = [] {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Groomed")));
+            return true;
+        }));
+        return strands;
+    };
+    enum Adder { Symmetry, Propagation, Multiplier, RandomIds, ScatterReference, ScatterEnvelope };
+    const auto addAdder = [&](Adder adder) {
+        const int types[] = {PluginId::SymmetryModifier,   PluginId::PropagationModifier,
+                             PluginId::MultiplierModifier, PluginId::GenerateStrandDataModifier,
+                             PluginId::ScatterModifier,    PluginId::ScatterModifier};
+        BaseObject* op = groom_.Add(types[adder]);
+        if (adder == Propagation) {
+            op->SetParameter(PropagationModifier::Count, 3);
+            op->SetParameter(PropagationModifier::Length, 0.4);
+        } else if (adder == Multiplier) {
+            op->SetParameter(MultiplierModifier::Copies, 4);
+            op->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        } else if (adder == RandomIds) {
+            op->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+            op->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+            // A strand's random id then depends on the strand alone.
+            op->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+            op->SetParameter(GenerateStrandDataModifier::TargetMaximum, 1e6);
+        } else if (adder == ScatterReference || adder == ScatterEnvelope) {
+            InExcludeData list;
+            list.InsertObject(reference.hair);
+            op->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+            op->SetParameter(ScatterModifier::OutputShape, adder == ScatterReference ? 0 : 3);
+        }
+    };
+    enum Needer { Normalize, Oscillator, SpreadPropagation };
+    const auto addNeeder = [&](Needer needer) {
+        if (needer == Normalize) {
+            groom_.Add(PluginId::NormalizeModifier)->SetParameter(NormalizeModifier::Resolution, 20);
+        } else if (needer == Oscillator) {
+            groom_.Add(PluginId::OscillatorModifier);
+        } else {
+            BaseObject* op = groom_.Add(PluginId::PropagationModifier);
+            op->SetParameter(PropagationModifier::CountPerStrand, false);
+            op->SetParameter(PropagationModifier::Count, 600);
+            op->SetParameter(PropagationModifier::Length, 0.3);
+        }
+    };
+    // Plays the mesh along a curve to a frame at which the strands swing.
+    const auto play = [&](double scale) {
+        for (int frame = 0; frame <= 3; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0) * scale, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+            Evaluate();
+        }
+    };
+    const std::vector<Vector> points(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    for (const double scale : {1.0, 7.3}) {
+        for (std::size_t point = 0; point < points.size(); ++point) mesh_->GetPointW()[point] = points[point] * scale;
+        mesh_->Message(MSG_UPDATE);
+        Edit(groom_[0], FromMesh::Length, 2 * scale);
+        for (const Adder adder : {Symmetry, Propagation, Multiplier, RandomIds, ScatterReference, ScatterEnvelope}) {
+            for (const Needer needer : {Normalize, Oscillator, SpreadPropagation}) {
+                for (const bool isAdderFirst : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "scale " << scale << ", adder " << int(adder) << ", needer "
+                                                    << int(needer) << (isAdderFirst ? ", first" : ", after"));
+                    const std::size_t operatorCount = groom_.operators.size();
+                    if (isAdderFirst) addAdder(adder);
+                    addNeeder(needer);
+                    if (!isAdderFirst) addAdder(adder);
+                    Strands whole;
+                    for (const double share : {1.0, 0.5, 0.1}) {
+                        SCOPED_TRACE(share);
+                        Edit(groom_[1], FromGuides::ViewportFraction, share);
+                        if (needer == Oscillator) play(scale);
+                        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = render();
+                        if (share == 1.0) whole = rendered;
+                        ASSERT_FALSE(viewport.empty());
+                        EXPECT_LT(LargestGap(viewport, rendered) / scale, 1e-5f) << "a viewport strand";
+                        EXPECT_LT(LargestGap(rendered, whole) / scale, 1e-5f) << "the render at a share of 1";
+                    }
+                    Doc().SetTime(BaseTime());
+                    mesh_->SetMg({});
+                    while (groom_.operators.size() > operatorCount) {
+                        groom_.operators.back()->Remove().reset();
+                        groom_.operators.pop_back();
+                    }
+                }
+            }
+        }
+    }
+
+    // An edit of the share undone, and the scene reopened, show the same strands.
+    addAdder(Multiplier);
+    addNeeder(Normalize);
+    addAdder(Symmetry);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), whole = render();
+    ASSERT_LT(shown.size(), whole.size() / 5);
+    EXPECT_LT(LargestGap(shown, whole), 1e-5f);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.5);
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown) << "after undo";
+    SaveAndLoad();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown) << "after a reopen";
+    EXPECT_TRUE(render() == whole) << "a render after a reopen";
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
