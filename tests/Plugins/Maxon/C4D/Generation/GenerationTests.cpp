@@ -509,47 +509,43 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
 
 // Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
 // the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
-// share of 0.1).
-TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsAlone) {
+// share of 0.1). And with Count per Strand off, it spreads its count over the strands that reach it: a viewport that
+// grew only its share of them gave each more side strands, which no render has.
+TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsBehindNormalizeAndWhereTheirCountIsSpreadOverEveryStrand) {
     groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
     BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
-    // An odd count, so that the sides run on from one base strand to the next.
-    propagation->SetParameter(PropagationModifier::Count, 3);
     propagation->SetParameter(PropagationModifier::Length, 0.4);
-    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
+    struct Case {
+        bool isBehindNormalize;
+        bool isCountPerStrand;
+        int count;
+    };
+    // An odd count per strand, so that the sides run on from one base strand to the next.
+    const Case cases[] = {{true, true, 3}, {false, false, 15000}};
     Strands whole;
-    for (const double share : {1.0, 0.5, 0.1}) {
-        SCOPED_TRACE(share);
-        Edit(groom_[1], FromGuides::ViewportFraction, share);
-        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
-        ASSERT_NEAR(double(rendered.size()), 20000, 10);
-        if (share == 1.0) whole = rendered;
-        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
-        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
-        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
-        EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their side strands";
-    }
-    EXPECT_THAT(TakeConsole(), IsEmpty());
-}
-
-// With Count per Strand off, Propagation spreads its count over the strands that reach it: a viewport that grew only
-// its share of them gave each more side strands, which no render has.
-TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsWhereTheirCountIsSpreadOverEveryStrand) {
-    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
-    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
-    propagation->SetParameter(PropagationModifier::CountPerStrand, false);
-    propagation->SetParameter(PropagationModifier::Count, 15000);
-    propagation->SetParameter(PropagationModifier::Length, 0.4);
-    Strands whole;
-    for (const double share : {1.0, 0.5, 0.1}) {
-        SCOPED_TRACE(share);
-        Edit(groom_[1], FromGuides::ViewportFraction, share);
-        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
-        ASSERT_NEAR(double(rendered.size()), 20000, 10);
-        if (share == 1.0) whole = rendered;
-        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
-        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
-        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isBehindNormalize ? "behind Normalize" : "spread over every strand");
+        propagation->SetParameter(PropagationModifier::CountPerStrand, c.isCountPerStrand);
+        propagation->SetParameter(PropagationModifier::Count, c.count);
+        BaseObject* normalize = c.isBehindNormalize ? groom_.Add(PluginId::NormalizeModifier) : nullptr;
+        for (const double share : {1.0, 0.5, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+            ASSERT_NEAR(double(rendered.size()), 20000, 10);
+            if (share == 1.0) whole = rendered;
+            EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+            EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+            EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+            if (normalize) {
+                EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize))
+                    << "the share's strands and their side strands";
+            }
+        }
+        if (normalize) {
+            normalize->Remove().reset();
+            groom_.operators.pop_back();
+        }
     }
     // Per strand, the count needs no other strands.
     Edit(propagation, PropagationModifier::CountPerStrand, true);
