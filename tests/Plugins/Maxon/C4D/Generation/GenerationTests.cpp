@@ -507,6 +507,46 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// An image whose hashed id a strand holds takes another id, and roots whose ids repeat take the hashed ids of theirs:
+// behind an operator that needs every strand, the viewport left out, for a strand that its share leaves out, the
+// strand of its image's hashed id in place of its image, so it showed that image.
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAloneWhereAStrandHoldsTheIdOfAnImage) {
+    Edit(groom_[1], FromGuides::RenderCount, 51000);
+    BaseObject* symmetry = groom_.Add(PluginId::SymmetryModifier);
+    groom_.Add(PluginId::NormalizeModifier);
+    for (const double share : {0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        const std::shared_ptr<Hair> input = GetPlugHair(symmetry, PlugId::InputStrands);
+        const std::shared_ptr<Hair> output = GetPlugHair(symmetry, PlugId::OutputStrands);
+        const std::vector<Quorvel::Plumara::StrandId> inputIds = input->GetStrandIds(), ids = output->GetStrandIds();
+        const std::vector<Quorvel::Plumara::StrandId>& leftOut = input->GetLeftOutOfShare();
+        ASSERT_EQ(ids.size(), 2 * inputIds.size()) << "every strand has its image, after the strands";
+        std::vector<Quorvel::Plumara::StrandId> sorted = inputIds;
+        std::ranges::sort(sorted);
+        ASSERT_GT(std::ranges::count_if(leftOut,
+                                        [&](Quorvel::Plumara::StrandId id) {
+                                            return std::ranges::binary_search(sorted, Quorvel::Plumara::HashMix32(id));
+                                        }),
+                  0)
+            << "a strand left out whose image's hashed id a strand holds";
+        std::vector<unsigned> expected;
+        for (std::size_t strand = 0; strand < inputIds.size(); ++strand) {
+            if (std::ranges::binary_search(leftOut, inputIds[strand])) continue;
+            expected.push_back(ids[strand]);
+            expected.push_back(ids[inputIds.size() + strand]);
+        }
+        std::ranges::sort(expected);
+        const std::vector<unsigned> shown = GetIds(GetStrandsById(GetPublishedHair(groom_.hair)));
+        std::vector<unsigned> strays, missing;
+        std::ranges::set_difference(shown, expected, std::back_inserter(strays));
+        std::ranges::set_difference(expected, shown, std::back_inserter(missing));
+        EXPECT_THAT(strays, IsEmpty()) << "images of strands that the share leaves out";
+        EXPECT_THAT(missing, IsEmpty()) << "the share's strands and their images";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
 // the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
 // share of 0.1). And with Count per Strand off, it spreads its count over the strands that reach it: a viewport that
