@@ -507,11 +507,17 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// An image whose hashed id a strand holds takes another id, and roots whose ids repeat take the hashed ids of theirs:
-// behind an operator that needs every strand, the viewport left out, for a strand that its share leaves out, the
-// strand of its image's hashed id in place of its image, so it showed that image.
+// An image whose hashed id a strand holds takes another id, and strands whose ids repeat take the hashed ids of
+// theirs: behind an operator that needs every strand, the viewport left out, for a strand that its share leaves out,
+// the strand of its image's hashed id in place of its image, so it showed that image.
 TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAloneWhereAStrandHoldsTheIdOfAnImage) {
-    Edit(groom_[1], FromGuides::RenderCount, 51000);
+    Edit(groom_[1], FromGuides::RenderCount, 2000);
+    // Random ids from fewer than there are strands, so that many repeat.
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 1000.0);
     BaseObject* symmetry = groom_.Add(PluginId::SymmetryModifier);
     groom_.Add(PluginId::NormalizeModifier);
     for (const double share : {0.5, 0.1}) {
