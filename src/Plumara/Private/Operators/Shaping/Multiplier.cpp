@@ -140,6 +140,12 @@ void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* 
     output->InvalidateGeometryCache();
 }
 
+std::vector<int> Multiplier::CountCopies(const IHair& input, const IPolygonMeshSA* mesh) const {
+    std::vector<int> counts;
+    for (const Tuft& tuft : PlanTufts(input, mesh)) counts.push_back(tuft.copyCount);
+    return counts;
+}
+
 auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const -> std::vector<Tuft> {
     const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
     const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Core/OperatorDefinition.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
@@ -56,6 +57,9 @@ public:
 
     /// Writes the output, which must be another hair than the input. The mesh may be null.
     void Apply(const IHair* input, IHair* output, const IPolygonMeshSA* mesh) const;
+    /// How many strands `Apply` puts in the place of each input strand: its copies follow one another in the output,
+    /// in the order of the input strands. A strand's count depends on the strand alone.
+    std::vector<int> CountCopies(const IHair& input, const IPolygonMeshSA* mesh) const;
 
     std::string strandGroupPattern;
     int randomSeed = 1;

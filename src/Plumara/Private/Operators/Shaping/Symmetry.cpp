@@ -73,12 +73,15 @@ std::vector<int> Symmetry::ChooseStrands(const IHair& input) const {
     return strands;
 }
 
-void Symmetry::Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone) const {
+void Symmetry::Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone,
+                     std::vector<int>* mirroredStrands) const {
     QV_PROFILE_FUNCTION();
     QV_REQUIRE(&input != &output);
+    if (mirroredStrands) mirroredStrands->clear();
     input.ValidateStrandToObjectTransforms(mesh, true);
     const std::vector<int> mirrored = ChooseStrands(input);
     if (input.GetVertexCount() == 0 || (skipIfNone && mirrored.empty())) return;
+    if (mirroredStrands) *mirroredStrands = mirrored;
 
     const int firstImage = input.GetStrandCount();
     std::vector<int> sources(firstImage);

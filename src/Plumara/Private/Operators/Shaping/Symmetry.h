@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Core/OperatorDefinition.h"
 #include "Plumara/Private/Hair/IHair.h"
@@ -19,8 +20,10 @@ public:
     static Vector3f GetSymmetryPlaneRotation(int axis);
 
     /// Writes the input's strands and then the images to the output, which must be another hair. With `skipIfNone` the
-    /// output is not touched when there are no images. The mesh may be null.
-    void Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone = true) const;
+    /// output is not touched when there are no images. The mesh may be null. `mirrored`, where given, takes the input
+    /// strand of each image, in the order of the images.
+    void Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone = true,
+               std::vector<int>* mirrored = nullptr) const;
 
     /// The mirror is this frame's XY plane.
     Xform3f planeTransform = Xform3f::Identity();

@@ -28,6 +28,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
@@ -40,6 +41,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
+#include "Plumara/Private/Hair/StrandId.h"
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Operators/Collision/ResolveCollisions.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
@@ -505,49 +507,91 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAlone)
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
-// the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
-// share of 0.1).
-TEST_F(Generation, BehindNormalizeAViewportShareShowsTheSideStrandsOfItsStrandsAlone) {
-    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
-    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
-    // An odd count, so that the sides run on from one base strand to the next.
-    propagation->SetParameter(PropagationModifier::Count, 3);
-    propagation->SetParameter(PropagationModifier::Length, 0.4);
-    BaseObject* normalize = groom_.Add(PluginId::NormalizeModifier);
-    Strands whole;
-    for (const double share : {1.0, 0.5, 0.1}) {
+// An image whose hashed id a strand holds takes another id, and strands whose ids repeat take the hashed ids of
+// theirs: behind an operator that needs every strand, the viewport left out, for a strand that its share leaves out,
+// the strand of its image's hashed id in place of its image, so it showed that image.
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheImagesOfItsStrandsAloneWhereAStrandHoldsTheIdOfAnImage) {
+    Edit(groom_[1], FromGuides::RenderCount, 2000);
+    // Random ids from fewer than there are strands, so that many repeat.
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+    data->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+    data->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+    data->SetParameter(GenerateStrandDataModifier::TargetMaximum, 1000.0);
+    BaseObject* symmetry = groom_.Add(PluginId::SymmetryModifier);
+    groom_.Add(PluginId::NormalizeModifier);
+    for (const double share : {0.5, 0.1}) {
         SCOPED_TRACE(share);
         Edit(groom_[1], FromGuides::ViewportFraction, share);
-        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
-        ASSERT_NEAR(double(rendered.size()), 20000, 10);
-        if (share == 1.0) whole = rendered;
-        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
-        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
-        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
-        EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize)) << "the share's strands and their side strands";
+        const std::shared_ptr<Hair> input = GetPlugHair(symmetry, PlugId::InputStrands);
+        const std::shared_ptr<Hair> output = GetPlugHair(symmetry, PlugId::OutputStrands);
+        const std::vector<Quorvel::Plumara::StrandId> inputIds = input->GetStrandIds(), ids = output->GetStrandIds();
+        const std::vector<Quorvel::Plumara::StrandId>& leftOut = input->GetLeftOutOfShare();
+        ASSERT_EQ(ids.size(), 2 * inputIds.size()) << "every strand has its image, after the strands";
+        std::vector<Quorvel::Plumara::StrandId> sorted = inputIds;
+        std::ranges::sort(sorted);
+        ASSERT_GT(std::ranges::count_if(leftOut,
+                                        [&](Quorvel::Plumara::StrandId id) {
+                                            return std::ranges::binary_search(sorted, Quorvel::Plumara::HashMix32(id));
+                                        }),
+                  0)
+            << "a strand left out whose image's hashed id a strand holds";
+        std::vector<unsigned> expected;
+        for (std::size_t strand = 0; strand < inputIds.size(); ++strand) {
+            if (std::ranges::binary_search(leftOut, inputIds[strand])) continue;
+            expected.push_back(ids[strand]);
+            expected.push_back(ids[inputIds.size() + strand]);
+        }
+        std::ranges::sort(expected);
+        const std::vector<unsigned> shown = GetIds(GetStrandsById(GetPublishedHair(groom_.hair)));
+        std::vector<unsigned> strays, missing;
+        std::ranges::set_difference(shown, expected, std::back_inserter(strays));
+        std::ranges::set_difference(expected, shown, std::back_inserter(missing));
+        EXPECT_THAT(strays, IsEmpty()) << "images of strands that the share leaves out";
+        EXPECT_THAT(missing, IsEmpty()) << "the share's strands and their images";
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// With Count per Strand off, Propagation spreads its count over the strands that reach it: a viewport that grew only
-// its share of them gave each more side strands, which no render has.
-TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsWhereTheirCountIsSpreadOverEveryStrand) {
+// Propagation names a side strand by the hashed id of its base strand: behind an operator that needs every strand,
+// the viewport showed the side strands of every strand beside its share of the strands (15,500 strands for 2,000 at a
+// share of 0.1). And with Count per Strand off, it spreads its count over the strands that reach it: a viewport that
+// grew only its share of them gave each more side strands, which no render has.
+TEST_F(Generation, AViewportShareShowsTheRendersSideStrandsBehindNormalizeAndWhereTheirCountIsSpreadOverEveryStrand) {
     groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
     BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
-    propagation->SetParameter(PropagationModifier::CountPerStrand, false);
-    propagation->SetParameter(PropagationModifier::Count, 15000);
     propagation->SetParameter(PropagationModifier::Length, 0.4);
+    struct Case {
+        bool isBehindNormalize;
+        bool isCountPerStrand;
+        int count;
+    };
+    // An odd count per strand, so that the sides run on from one base strand to the next.
+    const Case cases[] = {{true, true, 3}, {false, false, 15000}};
     Strands whole;
-    for (const double share : {1.0, 0.5, 0.1}) {
-        SCOPED_TRACE(share);
-        Edit(groom_[1], FromGuides::ViewportFraction, share);
-        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
-        ASSERT_NEAR(double(rendered.size()), 20000, 10);
-        if (share == 1.0) whole = rendered;
-        EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
-        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
-        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isBehindNormalize ? "behind Normalize" : "spread over every strand");
+        propagation->SetParameter(PropagationModifier::CountPerStrand, c.isCountPerStrand);
+        propagation->SetParameter(PropagationModifier::Count, c.count);
+        BaseObject* normalize = c.isBehindNormalize ? groom_.Add(PluginId::NormalizeModifier) : nullptr;
+        for (const double share : {1.0, 0.5, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], FromGuides::ViewportFraction, share);
+            const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+            ASSERT_NEAR(double(rendered.size()), 20000, 10);
+            if (share == 1.0) whole = rendered;
+            EXPECT_NEAR(double(viewport.size()), 20000 * share, 250);
+            EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+            EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+            if (normalize) {
+                EXPECT_EQ(GetIds(viewport), GetViewportIdsWithout(normalize))
+                    << "the share's strands and their side strands";
+            }
+        }
+        if (normalize) {
+            normalize->Remove().reset();
+            groom_.operators.pop_back();
+        }
     }
     // Per strand, the count needs no other strands.
     Edit(propagation, PropagationModifier::CountPerStrand, true);
@@ -1504,6 +1548,177 @@ TEST_F(Generation, BehindNormalizeAViewportShareShowsItsStrandsAloneUnderTheirNe
         // Index numbers the strands that reach it, which are others without Normalize.
         EXPECT_EQ(viewport.size(), GetViewportIdsWithout(normalize).size()) << "the share's strands";
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Two copies may hash to one id; the later then takes another. Behind an operator that needs every strand, the
+// copies that the viewport showed were those whose ids the share's copies take when the share is copied alone: where
+// the earlier copy is not shown, the later keeps the hashed id there, so the viewport showed the earlier copy, of
+// another strand or past the share's copies, in place of the later.
+TEST_F(Generation, BehindNormalizeAViewportShareShowsTheCopiesOfItsStrandsWhoseIdsCollide) {
+    // A seed whose roots hold two strands whose copies 12 and 8 hash alike, the first before the second.
+    Edit(groom_[1], FromGuides::Seed, 3);
+    Edit(groom_[1], FromGuides::RenderCount, 2000);
+    constexpr int Copies = 20, Shown = 10;
+    BaseObject* copies = groom_.Add(PluginId::MultiplierModifier);
+    copies->SetParameter(MultiplierModifier::Copies, Copies);
+    copies->SetParameter(MultiplierModifier::CopiesViewPercent, 100 * Shown / Copies);
+    groom_.Add(PluginId::NormalizeModifier);
+    Strands whole;
+    for (const double share : {1.0, 0.5}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        // The Multiplier makes every copy of every strand, and its copies of a strand follow one another.
+        const std::shared_ptr<Hair> input = GetPlugHair(copies, PlugId::InputStrands);
+        const std::shared_ptr<Hair> output = GetPlugHair(copies, PlugId::OutputStrands);
+        ASSERT_EQ(output->GetStrandCount(), Copies * input->GetStrandCount());
+        const std::vector<Quorvel::Plumara::StrandId> inputIds = input->GetStrandIds(), ids = output->GetStrandIds();
+        std::vector<unsigned> expected;
+        int collisions = 0;
+        for (int strand = 0; strand < std::ssize(inputIds); ++strand) {
+            for (int copy = 0; copy < Copies; ++copy) {
+                const Quorvel::Plumara::StrandId id = ids[Copies * strand + copy];
+                collisions += id != Quorvel::Plumara::StrandIdHashFunction(inputIds[strand], copy);
+                if (copy < Shown && !std::ranges::binary_search(input->GetLeftOutOfShare(), inputIds[strand]))
+                    expected.push_back(id);
+            }
+        }
+        ASSERT_GE(collisions, 1);
+        std::ranges::sort(expected);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        if (share == 1.0) whole = rendered;
+        const std::vector<unsigned> shown = GetIds(viewport);
+        std::vector<unsigned> strays, missing;
+        std::ranges::set_difference(shown, expected, std::back_inserter(strays));
+        std::ranges::set_difference(expected, shown, std::back_inserter(missing));
+        EXPECT_THAT(strays, IsEmpty()) << "copies of other strands, or past the share's copies";
+        EXPECT_THAT(missing, IsEmpty()) << "the share's copies of the share's strands";
+        EXPECT_LT(LargestGap(viewport, rendered), 1e-5f) << "a viewport strand is the render's strand";
+        EXPECT_LT(LargestGap(rendered, whole), 1e-5f) << "the render is the render at a share of 1";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Each operator that adds strands or gives them new ids, before or after one that needs every strand: the viewport
+// shows the render's strand of each of its ids and the render stays the same at any share, at both sizes, at a keyed
+// frame of a swing, through an undone edit of the share and a reopen.
+TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsBesideOperatorsThatAddOrRenumberStrands) {
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::RenderCount, 1000);
+    groom_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    groom_.hair->SetName("Groomed");
+    const Groom reference =
+        AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    reference[0]->SetParameter(FromMesh::Count, 5);
+    reference[1]->SetParameter(FromGuides::RenderCount, 4);
+    // The reference shows its every strand: what it shows is its own.
+    reference[1]->SetParameter(FromGuides::ViewportFraction, 1.0);
+    Evaluate();
+    const auto render = [] {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Groomed")));
+            return true;
+        }));
+        return strands;
+    };
+    enum Adder { Symmetry, Propagation, Multiplier, RandomIds, ScatterReference, ScatterEnvelope };
+    const auto addAdder = [&](Adder adder) {
+        const int types[] = {PluginId::SymmetryModifier,   PluginId::PropagationModifier,
+                             PluginId::MultiplierModifier, PluginId::GenerateStrandDataModifier,
+                             PluginId::ScatterModifier,    PluginId::ScatterModifier};
+        BaseObject* op = groom_.Add(types[adder]);
+        if (adder == Propagation) {
+            op->SetParameter(PropagationModifier::Count, 3);
+            op->SetParameter(PropagationModifier::Length, 0.4);
+        } else if (adder == Multiplier) {
+            op->SetParameter(MultiplierModifier::Copies, 4);
+            op->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        } else if (adder == RandomIds) {
+            op->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
+            op->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
+            // A strand's random id then depends on the strand alone.
+            op->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
+            op->SetParameter(GenerateStrandDataModifier::TargetMaximum, 1e6);
+        } else if (adder == ScatterReference || adder == ScatterEnvelope) {
+            InExcludeData list;
+            list.InsertObject(reference.hair);
+            op->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+            op->SetParameter(ScatterModifier::OutputShape, adder == ScatterReference ? 0 : 3);
+        }
+    };
+    enum Needer { Normalize, Oscillator, SpreadPropagation };
+    const auto addNeeder = [&](Needer needer) {
+        if (needer == Normalize) {
+            groom_.Add(PluginId::NormalizeModifier)->SetParameter(NormalizeModifier::Resolution, 20);
+        } else if (needer == Oscillator) {
+            groom_.Add(PluginId::OscillatorModifier);
+        } else {
+            BaseObject* op = groom_.Add(PluginId::PropagationModifier);
+            op->SetParameter(PropagationModifier::CountPerStrand, false);
+            op->SetParameter(PropagationModifier::Count, 600);
+            op->SetParameter(PropagationModifier::Length, 0.3);
+        }
+    };
+    // Plays the mesh along a curve to a frame at which the strands swing.
+    const auto play = [&](double scale) {
+        for (int frame = 0; frame <= 3; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            mesh_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0) * scale, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+            Evaluate();
+        }
+    };
+    const std::vector<Vector> points(mesh_->GetPointR().begin(), mesh_->GetPointR().end());
+    for (const double scale : {1.0, 7.3}) {
+        for (std::size_t point = 0; point < points.size(); ++point) mesh_->GetPointW()[point] = points[point] * scale;
+        mesh_->Message(MSG_UPDATE);
+        Edit(groom_[0], FromMesh::Length, 2 * scale);
+        for (const Adder adder : {Symmetry, Propagation, Multiplier, RandomIds, ScatterReference, ScatterEnvelope}) {
+            for (const Needer needer : {Normalize, Oscillator, SpreadPropagation}) {
+                for (const bool isAdderFirst : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "scale " << scale << ", adder " << int(adder) << ", needer "
+                                                    << int(needer) << (isAdderFirst ? ", first" : ", after"));
+                    const std::size_t operatorCount = groom_.operators.size();
+                    if (isAdderFirst) addAdder(adder);
+                    addNeeder(needer);
+                    if (!isAdderFirst) addAdder(adder);
+                    Strands whole;
+                    for (const double share : {1.0, 0.5, 0.1}) {
+                        SCOPED_TRACE(share);
+                        Edit(groom_[1], FromGuides::ViewportFraction, share);
+                        if (needer == Oscillator) play(scale);
+                        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = render();
+                        if (share == 1.0) whole = rendered;
+                        ASSERT_FALSE(viewport.empty());
+                        EXPECT_LT(LargestGap(viewport, rendered) / scale, 1e-5f) << "a viewport strand";
+                        EXPECT_LT(LargestGap(rendered, whole) / scale, 1e-5f) << "the render at a share of 1";
+                    }
+                    Doc().SetTime(BaseTime());
+                    mesh_->SetMg({});
+                    while (groom_.operators.size() > operatorCount) {
+                        groom_.operators.back()->Remove().reset();
+                        groom_.operators.pop_back();
+                    }
+                }
+            }
+        }
+    }
+
+    // An edit of the share undone, and the scene reopened, show the same strands.
+    addAdder(Multiplier);
+    addNeeder(Normalize);
+    addAdder(Symmetry);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), whole = render();
+    ASSERT_LT(shown.size(), whole.size() / 5);
+    EXPECT_LT(LargestGap(shown, whole), 1e-5f);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.5);
+    Doc().DoUndo();
+    Evaluate();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown) << "after undo";
+    SaveAndLoad();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == shown) << "after a reopen";
+    EXPECT_TRUE(render() == whole) << "a render after a reopen";
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -96,16 +98,23 @@ bool MultiplierModifier::Apply(const Evaluation& evaluation) {
 }
 
 void MultiplierModifier::LeaveOutOfShare(Multiplier& multiplier, const Evaluation& evaluation) const {
-    // The copies that the viewport's share holds are those that it makes of the strands of its share.
-    Hair input, shown;
-    input.CopyFrom__deprecated(evaluation.input);
-    input.KeepShare();
+    // The viewport's share holds the first copies of the strands of its share, as many as its own count gives each.
+    // They are told by their places: the ids that the share's copies take alone may differ, since a copy whose hashed
+    // id an earlier copy holds takes another.
+    const std::vector<int> made = multiplier.CountCopies(evaluation.input, evaluation.mesh);
     multiplier.copies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), false);
-    multiplier.Apply(&input, &shown, evaluation.mesh);
-    std::vector<StrandId> shownIds(shown.ReadStrandIds().begin(), shown.ReadStrandIds().end()), leftOut;
-    std::ranges::sort(shownIds);
-    for (const StrandId id : evaluation.hair.ReadStrandIds())
-        if (!std::ranges::binary_search(shownIds, id)) leftOut.push_back(id);
+    const std::vector<int> shown = multiplier.CountCopies(evaluation.input, evaluation.mesh);
+    const std::vector<StrandId>& leftOutStrands = evaluation.input.GetLeftOutOfShare();
+    const Span<const StrandId> inputIds = evaluation.input.ReadStrandIds(), ids = evaluation.hair.ReadStrandIds();
+    if (std::ssize(inputIds) != std::ssize(made) || std::ssize(ids) != evaluation.hair.GetStrandCount() ||
+        std::reduce(made.begin(), made.end(), std::int64_t(0)) != std::ssize(ids))
+        return;
+    std::vector<StrandId> leftOut;
+    for (int strand = 0, first = 0; strand < std::ssize(made); first += made[strand++]) {
+        const bool isShown = !std::ranges::binary_search(leftOutStrands, inputIds[strand]);
+        const int kept = isShown ? std::min(shown[strand], made[strand]) : 0;
+        for (int copy = kept; copy < made[strand]; ++copy) leftOut.push_back(ids[first + copy]);
+    }
     evaluation.hair.SetLeftOutOfShare(std::move(leftOut));
 }
 

@@ -19,18 +19,18 @@ namespace {
 using Geometry::Xform3f;
 
 /// Leaves the images of the strands that the viewport's share leaves out out with them. The images follow the input's
-/// strands, each named by the hashed id of its strand; the hash is one to one, so no image of a strand of the share
-/// is taken for one of them.
-void LeaveImagesOutOfShare(const Hair& input, Hair& output) {
+/// strands, in the order of the strands that they mirror. They are told by their places: an image whose hashed id a
+/// strand holds takes another, as where roots whose ids repeat have taken the hashed ids of theirs.
+void LeaveImagesOutOfShare(const Hair& input, Span<const int> mirrored, Hair& output) {
     const std::vector<StrandId>& leftOut = output.GetLeftOutOfShare();
-    const Span<const StrandId> ids = output.ReadStrandIds();
-    if (leftOut.empty() || std::ssize(ids) <= input.GetStrandCount()) return;
-    std::vector<StrandId> images(ids.begin() + input.GetStrandCount(), ids.end());
-    std::ranges::sort(images);
+    const Span<const StrandId> inputIds = input.ReadStrandIds(), ids = output.ReadStrandIds();
+    const int firstImage = input.GetStrandCount();
+    if (leftOut.empty() || std::ssize(inputIds) != firstImage || std::ssize(ids) != firstImage + mirrored.size())
+        return;
     std::vector<StrandId> withImages = leftOut;
-    for (const StrandId id : leftOut)
-        if (std::ranges::binary_search(images, Quorvel::Plumara::HashMix32(id)))
-            withImages.push_back(Quorvel::Plumara::HashMix32(id));
+    for (int image = 0; image < mirrored.size(); ++image)
+        if (std::ranges::binary_search(leftOut, inputIds[mirrored[image]]))
+            withImages.push_back(ids[firstImage + image]);
     output.SetLeftOutOfShare(std::move(withImages));
 }
 
@@ -74,8 +74,9 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.useIgnoreDistance = GetBool(UseIgnoreDistance);
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
-    symmetry.Apply(evaluation.input, evaluation.hair, evaluation.mesh);
-    LeaveImagesOutOfShare(evaluation.input, evaluation.hair);
+    std::vector<int> mirrored;
+    symmetry.Apply(evaluation.input, evaluation.hair, evaluation.mesh, true, &mirrored);
+    LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
     return true;
 }
 
