@@ -1637,7 +1637,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsBesideOperatorsTh
         } else if (adder == RandomIds) {
             op->SetParameter(GenerateStrandDataModifier::Target, int(GuideDataGenerator::TargetData::StrandIds));
             op->SetParameter(GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::Random));
-            // A strand's random id then depends on the strand alone.
+            // Each drawn id is then mapped alone, not by the least and greatest of the strands that reach it.
             op->SetParameter(GenerateStrandDataModifier::UseSourceRange, true);
             op->SetParameter(GenerateStrandDataModifier::TargetMaximum, 1e6);
         } else if (adder == ScatterReference || adder == ScatterEnvelope) {
