@@ -217,6 +217,9 @@ void UseDelta(const GuidesDelta& delta) {
     TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
     GuidesDelta total = delta;
     delta.Apply(guides, &DeltaMesh());
+    // A loader leaves out edits whose values are not finite.
+    if (const char* component = FindNotFinite(guides))
+        GetMisfitHandler()(fmt::format("Guides edited by a loaded delta have {} that are not finite", component));
     total.Compose(delta, &DeltaMesh());
     total.ChangeToSingleResolution(guides, &DeltaMesh());
 }
