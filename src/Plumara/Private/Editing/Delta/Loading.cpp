@@ -29,16 +29,34 @@ bool EraseUnsound(Container& container, Predicate isSound) {
     return std::erase_if(container, [&](const auto& element) { return !isSound(element); }) > 0;
 }
 
+/// A created guide with a value that is not finite grows nothing, yet keeps its place among the created roots: the ids
+/// of those after it are derived in order, and their edits name them by those. A corner that is not finite rounds to
+/// 0 in the id, as 0 does, so the id stays too. True when there were any.
+bool LeaveOutCreatedGuidesThatAreNotFinite(std::vector<Delta::CreatedRoot>& roots, std::vector<Vector3f>& vertices) {
+    bool isAnyLeftOut = false;
+    for (Delta::CreatedRoot& root : roots) {
+        // A guide's points are those of its range that there are; a range beyond them is no concern of this.
+        const size_t first = std::min<size_t>(root.firstVertexIndex, vertices.size());
+        const size_t count = std::min<size_t>(root.pointCount, vertices.size() - first);
+        if (IsFinite(root.surfacePosition) && AreFinite(Span<const Vector3f>(vertices).subspan(first, count))) continue;
+        for (int corner = 0; corner < 3; ++corner) {
+            float& coordinate = root.surfacePosition.barycentricCoordinate[corner];
+            if (!std::isfinite(coordinate)) coordinate = 0;
+        }
+        root.pointCount = 0;
+        isAnyLeftOut = true;
+    }
+    // Only guides that now grow nothing had them.
+    for (Vector3f& vertex : vertices) {
+        if (!vertex.IsFinite()) vertex = Vector3f();
+    }
+    return isAnyLeftOut;
+}
+
 }  // namespace
 
 bool GuidesDelta::DropValuesThatAreNotFinite() {
-    // A created guide's points are those of its range that there are; a range beyond them is no concern of this.
-    const Span<const Vector3f> created = createdVertices_;
-    bool isAnyDropped = EraseUnsound(createdRoots_, [&](const CreatedRoot& root) {
-        const size_t first = std::min<size_t>(root.firstVertexIndex, created.size());
-        const size_t count = std::min<size_t>(root.pointCount, created.size() - first);
-        return IsFinite(root.surfacePosition) && AreFinite(created.subspan(first, count));
-    });
+    bool isAnyDropped = LeaveOutCreatedGuidesThatAreNotFinite(createdRoots_, createdVertices_);
     isAnyDropped |=
         EraseUnsound(deletions_, [](const Delta::Deletion& deletion) { return IsFinite(deletion.surfacePosition); });
     isAnyDropped |= EraseUnsound(guideShapeChanges_, [](const Delta::ShapeChange& change) {

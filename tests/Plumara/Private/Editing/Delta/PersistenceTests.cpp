@@ -315,5 +315,51 @@ TEST_F(DeltaPersistence, EditsWithValuesThatAreNotFiniteAreLeftOut) {
     EXPECT_EQ(ToValues(delta), (Values{L"v", 10, L"init", 6, 3, L"eg", 1, Stored(kept), 2, zero, up}));
 }
 
+// The ids of created guides are derived in order, so one that is left out keeps its place: a guide created after it at
+// the same spot keeps its id and its own edits, which do not pass to it from the one left out, then and once saved.
+TEST_F(DeltaPersistence, CreatedGuidesKeepTheirIdsWhereOneBeforeIsLeftOut) {
+    const auto make = [&](const Vector3f& tip) {
+        GuidesDelta made(guides);
+        const Vector3f first[] = {{0, 0, 0}, tip};
+        const Vector3f second[] = {{0, 0, 0}, {0, 0, 1}};
+        const StrandId firstId = made.CreateRoot(0, {0.25f, 0.25f, 0.5f}, made.CreateVertices(first), 2);
+        const StrandId secondId = made.CreateRoot(0, {0.25f, 0.25f, 0.5f}, made.CreateVertices(second), 2);
+        made.SetPerStrandRotationAngleDelta(firstId, 0.25f);
+        made.SetPerStrandRotationAngleDelta(secondId, 0.5f);
+        return std::pair(std::move(made), secondId);
+    };
+    const auto sound = make({0, 0.5f, 1});
+    const StrandId secondId = sound.second;
+    const TestHair expected = Applied(sound.first, guides, &mesh);
+    const auto expectSecondAsItWas = [&](const TestHair& applied) {
+        ASSERT_EQ(applied.GetStrandCount(), expected.GetStrandCount() - 1);
+        const int last = applied.GetStrandCount() - 1;
+        EXPECT_EQ(applied.GetStrandIds().back(), secondId);
+        EXPECT_EQ(applied.ReadStrandRotations()[last], expected.ReadStrandRotations()[last + 1]);
+        EXPECT_EQ(applied.GetStrandPoints(last, IHair::Object), expected.GetStrandPoints(last + 1, IHair::Object));
+    };
+    for (const Vector3f& tip : {Vector3f(0, INFINITY, 1), Vector3f(NAN, 0, 1)}) {
+        SCOPED_TRACE(testing::Message() << tip.x() << ", " << tip.y());
+        const GuidesDelta damaged = make(tip).first;
+        const auto load = [](GuidesDelta& delta, const GuidesDelta& from, bool isKeyed) {
+            ValueList list(ToValues(from));
+            return isKeyed ? delta.Load(list) : delta.Load(*MemoryStream(ToChunks(from)).Reader());
+        };
+        for (const bool isKeyed : {true, false}) {
+            SCOPED_TRACE(isKeyed ? "keyed" : "chunks");
+            GuidesDelta loaded;
+            EXPECT_FALSE(load(loaded, damaged, isKeyed));
+            expectSecondAsItWas(Applied(loaded, guides, &mesh));
+
+            // What is saved of it holds nothing that is not finite, and loads as it was.
+            const LogCapture log;
+            GuidesDelta reloaded;
+            EXPECT_TRUE(load(reloaded, loaded, isKeyed));
+            EXPECT_THAT(log.Warnings(), IsEmpty());
+            expectSecondAsItWas(Applied(reloaded, guides, &mesh));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara
