@@ -700,6 +700,49 @@ TEST_F(AlembicImport, RefusesCurvesWhoseOtherValuesAreNotFinite) {
     EXPECT_EQ(assertions.Count(), 0);
 }
 
+// What is not read gives no reason to refuse: a texture coordinate or a channel value that is not finite keeps nothing
+// from loading where those are not wanted, nor a channel that does not fit the curves and so is passed over.
+TEST_F(AlembicImport, LoadsCurvesWhoseValuesThatAreNotReadAreNotFinite) {
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+        const std::vector<Vector3f> points = {{0, 0, 0}, {0, 1, 0}};
+        const std::vector<int> counts = {2};
+        const std::vector<Vector2f> coordinates = {{NAN, 0}, {0, 0}};
+        AddGeometryParameter(curves.GetParameters(), "chan_clump", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1});
+        AddGeometryParameter(curves.GetParameters(), "chan_group", DataTypeOf<float>, Scope::Uniform)
+            .WriteArray(std::vector<float>{INFINITY});
+        AddGeometryParameter(curves.GetParameters(), "chan_odd", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1, 2});
+        curves.Write({.positions = points, .pointCounts = counts, .textureCoordinates = coordinates});
+        archive.Commit();
+    }
+    TestHair hair;
+    EXPECT_TRUE(hair.LoadFromFile(widePath.c_str(),
+                                  {.textureCoordinates = false, .strandChannels = false, .vertexChannels = false}));
+    EXPECT_EQ(hair.GetStrandCount(), 1);
+    HairAnimationCache cache;
+    cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+    cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, false);
+    cache.SetParameterValue(HairAnimationCache::UseChannelData, false);
+    EXPECT_TRUE(cache.Load(0));
+    // The odd channel alone, which fits nothing, is left out.
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+        const std::vector<Vector3f> points = {{0, 0, 0}, {0, 1, 0}};
+        const std::vector<int> counts = {2};
+        AddGeometryParameter(curves.GetParameters(), "chan_odd", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1, 2});
+        curves.Write({.positions = points, .pointCounts = counts});
+        archive.Commit();
+    }
+    EXPECT_TRUE(Load(widePath));
+    EXPECT_THAT(loader.vertexChannelNames, IsEmpty());
+    EXPECT_FALSE(log.Contains("not finite"));
+}
+
 TEST_F(AlembicImport, FillsAHair) {
     TestHair hair = TestHair::Guides();
     ASSERT_TRUE(hair.LoadFromFile(Fixture("hair_export").c_str(), {}));
