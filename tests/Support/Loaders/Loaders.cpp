@@ -84,10 +84,40 @@ void Derive(const IHair& hair) {
     std::ignore = dynamic_cast<const Plumara::HairBaseSA&>(hair).ReadVertexToObjectTransforms();
 }
 
+template <class Values>
+bool AreFinite(const Values& values) {
+    return std::ranges::all_of(values, [](const auto& value) {
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(value)>>) {
+            return std::isfinite(value);
+        } else {
+            return value.IsFinite();
+        }
+    });
+}
+
+/// The first component of a hair that fits in which a value is not finite, or null. A loader refuses a file that
+/// gives one, as every operator and the render would take it as it is.
+const char* FindNotFinite(const IHair& hair) {
+    if (!AreFinite(hair.ReadVertices())) return "points";
+    if (hair.HasWidths() && !AreFinite(hair.ReadWidths())) return "widths";
+    for (int channel = 0; channel < hair.GetTextureCoordinateChannelCount(); ++channel)
+        if (!AreFinite(hair.ReadTextureCoordinates(channel))) return "texture coordinates";
+    for (const auto type : {IHair::PerStrand, IHair::PerVertex})
+        for (int channel = 0; channel < hair.GetStrandChannelCount(type); ++channel)
+            if (!AreFinite(hair.ReadStrandChannel(type, channel))) return "channel values";
+    if (hair.HasStrandRotations() && !AreFinite(hair.ReadStrandRotations())) return "rotations";
+    if (hair.HasStrandToObjectTransforms() && !AreFinite(hair.ReadStrandToObjectTransforms())) return "transforms";
+    return nullptr;
+}
+
 void ExpectSound(const IHair& hair, const char* what) {
     const std::string misfit = FindMisfit(hair);
     if (!misfit.empty()) {
         GetMisfitHandler()(fmt::format("{} loaded with {} that do not fit", what, misfit));
+        return;
+    }
+    if (const char* component = FindNotFinite(hair)) {
+        GetMisfitHandler()(fmt::format("{} loaded with {} that are not finite", what, component));
         return;
     }
     Derive(hair);
@@ -187,6 +217,9 @@ void UseDelta(const GuidesDelta& delta) {
     TestHair guides = MakeGuides(1, std::vector<Plumara::StrandId>{100, 101, 102, 103, 104, 105});
     GuidesDelta total = delta;
     delta.Apply(guides, &DeltaMesh());
+    // A loader leaves out edits whose values are not finite.
+    if (const char* component = FindNotFinite(guides))
+        GetMisfitHandler()(fmt::format("Guides edited by a loaded delta have {} that are not finite", component));
     total.Compose(delta, &DeltaMesh());
     total.ChangeToSingleResolution(guides, &DeltaMesh());
 }
@@ -265,15 +298,11 @@ bool LoadAlembic(const std::string& path) {
     }
     TestHair hair;
     if (!hair.LoadFromFile(ToWideChar(path).c_str(), {})) return false;
+    // Values that are not finite are refused with the file, points in object space as well.
     ExpectSound(hair, "Alembic hair");
-    // Points and widths that are not finite are refused with the file.
     std::vector<Geometry::Vector3f> points(std::max(hair.GetVertexCount(), 0));
     hair.GetVertices(0, hair.GetVertexCount(), points.data(), IHair::Object);
-    if (!std::ranges::all_of(points, [](const Geometry::Vector3f& point) { return point.IsFinite(); }))
-        GetMisfitHandler()("Alembic hair loaded with points that are not finite");
-    const Span<const float> widths = hair.ReadWidths();
-    if (!std::ranges::all_of(widths, [](float width) { return std::isfinite(width); }))
-        GetMisfitHandler()("Alembic hair loaded with widths that are not finite");
+    if (!AreFinite(points)) GetMisfitHandler()("Alembic hair loaded with points that are not finite");
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
+#include "NativeTools/Format.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/StringTools.h"
 #include "Plugins/Plumara/Python/PlumaraBindings.h"
@@ -47,9 +50,28 @@ py::list IHair_GetStrandPoints(const IHair& hair, unsigned strand, Space space) 
         hair.GetStrandPoints(static_cast<int>(strand), static_cast<IHair::CoordinateSpace>(space)));
 }
 
+// A point or a channel value that is not finite would reach every operator after the script, and the render, as it is:
+// the script fails at the line that gives it, as it does through the simulator.
+
+void CheckFinite(const std::vector<Vector3f>& points, unsigned strand) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector3f& point = points[i];
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z())) {
+            throw std::invalid_argument(Format("strand {}, point {} is ({}, {}, {}), where a finite one is wanted",
+                                               strand, i, point.x(), point.y(), point.z()));
+        }
+    }
+}
+
+void CheckFinite(float value, const std::string& what) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument(Format("{} is {}, where a finite value is wanted", what, value));
+}
+
 bool IHair_SetStrandPoints(IHair& hair, unsigned strand, const py::list& points, Space space) {
     if (space == Space::World) return false;
     const std::vector<Vector3f> values = GetVectorFromList(points);
+    CheckFinite(values, strand);
     return hair.SetStrandPoints(static_cast<int>(strand), 0, static_cast<int>(values.size()), values.data(),
                                 static_cast<IHair::CoordinateSpace>(space));
 }
@@ -76,13 +98,19 @@ void BindHair(py::module_& module) {
         .def("GetVertexChannelData", &IHair::GetVertexChannelData)
         .def("SetStrandChannelData",
              [](IHair& hair, int channel, int strand, float value) {
+                 CheckFinite(value, Format("strand {} of channel {}", strand, channel));
                  (hair.*static_cast<WritePerStrand>(&IHair::SetStrandChannelData))(channel, strand, value);
              })
         .def("SetStrandChannelData",
              [](IHair& hair, int channel, int strand, int point, float value) {
+                 CheckFinite(value, Format("strand {}, point {} of channel {}", strand, point, channel));
                  (hair.*static_cast<WritePerVertex>(&IHair::SetStrandChannelData))(channel, strand, point, value);
              })
-        .def("SetStrandChannelAllData", &IHair::SetStrandChannelAllData)
+        .def("SetStrandChannelAllData",
+             [](IHair& hair, IHair::StrandDataType type, int firstChannel, int channelCount, float value) {
+                 CheckFinite(value, Format("every value of channel {}", firstChannel));
+                 hair.SetStrandChannelAllData(type, firstChannel, channelCount, value);
+             })
         .def("GetUniqueStrandChannelName", &IHair::GetUniqueStrandChannelName)
         .def("GetStrandChannelName", IHair_GetStrandChannelName)
         .def("SetStrandChannelName", IHair_SetStrandChannelName)

@@ -537,7 +537,210 @@ TEST_F(AlembicImport, RefusesCurvesWhosePointsOrWidthsAreNotFinite) {
         archive.Commit();
     }
     EXPECT_TRUE(cache.Load(0));
+    // Nor a hair from them, which has the default width in their place: the check is the reading's, not the caller's.
+    TestHair hair;
+    ASSERT_TRUE(hair.LoadFromFile(widePath.c_str(), {.vertices = true, .widths = false}));
+    EXPECT_THAT(ToVector(hair.ReadWidths()), testing::Each(HairBaseSA::DefaultWidth));
     EXPECT_EQ(assertions.Count(), 0);
+}
+
+// Texture coordinates and channels reach the operators and the render as they are read, as points do: one value that
+// is not finite refuses the file, whichever back end holds it, in the first or the last
+// piece of a large array, in a later sample alone or in a later file of a sequence, and what was loaded before stays.
+TEST_F(AlembicImport, RefusesCurvesWhoseOtherValuesAreNotFinite) {
+    // Writes `strandCount` curves of 2 points at two times, with `value` at the first or the last place of one sample
+    // of one component and 0.5 everywhere else.
+    struct Component {
+        const char* name;
+        const char* problem;
+        bool hasLaterSamples;  ///< Whether the loader reads its later samples.
+        std::function<void(Alembic::CurvesWriter&, uint32_t sampling, std::vector<std::vector<float>>& samples)> add;
+        size_t floatsPerStrand;
+    };
+    using Samples = std::vector<std::vector<float>>;
+    const auto parameter = [](const char* name, Alembic::DataType type, Scope scope) {
+        return [=](Alembic::CurvesWriter& curves, uint32_t sampling, Samples& samples) {
+            Alembic::OutputProperty& property =
+                AddGeometryParameter(curves.GetParameters(), name, type, scope, sampling);
+            for (const std::vector<float>& values : samples) property.Write(type, std::as_bytes(std::span(values)));
+        };
+    };
+    const auto olderChannels = [](const char* namesKey, const char* dataKey, bool isTimed) {
+        return [=](Alembic::CurvesWriter& curves, uint32_t sampling, Samples& samples) {
+            Alembic::OutputProperty& properties = curves.GetUserProperties();
+            const char name[] = "older";
+            properties.AddArray(namesKey, Alembic::StringType)
+                .Write(Alembic::StringType, std::as_bytes(std::span(name)));
+            Alembic::OutputProperty& data = properties.AddArray(dataKey, DataTypeOf<float>, {}, isTimed ? sampling : 0);
+            // The samples of strand data are not times: all of a channel is in one.
+            if (!isTimed) samples.resize(1);
+            for (const std::vector<float>& values : samples) data.WriteArray(values);
+        };
+    };
+    const Component components[] = {
+        {"texture coordinates", "A texture coordinate of the curves is not finite", false,
+         [](Alembic::CurvesWriter&, uint32_t, Samples& samples) { samples.resize(1); }, 4},
+        {"a vertex channel", "A value of the channel clump of the curves is not finite", true,
+         parameter("chan_clump", DataTypeOf<float>, Scope::Vertex), 2},
+        {"a strand channel", "A value of the channel group of the curves is not finite", true,
+         parameter("chan_group", DataTypeOf<float>, Scope::Uniform), 1},
+        {"an older vertex channel", "A value of the channel older of the curves is not finite", true,
+         olderChannels(AlembicExporter::AlembicUserKey_VertexChannelNames, AlembicExporter::AlembicUserKey_VertexData,
+                       true),
+         2},
+        {"an older strand channel", "A value of the channel older of the curves is not finite", false,
+         olderChannels(AlembicExporter::AlembicUserKey_StrandChannelNames, AlembicExporter::AlembicUserKey_StrandData,
+                       false),
+         1},
+    };
+    struct Damage {
+        int sample;
+        bool isLast;
+        float value;
+    };
+    const auto write = [&](const std::string& file, Alembic::Backend backend, const Component& component,
+                           int strandCount, std::optional<Damage> damage) {
+        Alembic::OutputArchive archive(file, backend, Alembic::MakeArchiveMetadata("Plumara", ""));
+        const uint32_t sampling = archive.AddTimeSampling(Alembic::TimeSampling::Uniform(1.0 / 24, 0));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", sampling);
+        Samples samples(2, std::vector<float>(strandCount * component.floatsPerStrand, 0.5f));
+        if (damage) {
+            std::vector<float>& damaged = samples[damage->sample];
+            (damage->isLast ? damaged.back() : damaged.front()) = damage->value;
+        }
+        component.add(curves, sampling, samples);
+        std::vector<Vector3f> points(2 * strandCount);
+        for (size_t i = 0; i < points.size(); ++i) points[i] = {float(i / 2), float(i % 2), 0};
+        const std::vector<int> counts(strandCount, 2);
+        for (int sample = 0; sample < 2; ++sample) {
+            const bool hasCoordinates = sample == 0 && std::string_view(component.name) == "texture coordinates";
+            const std::span<const Vector2f> coordinates(reinterpret_cast<const Vector2f*>(samples[0].data()),
+                                                        samples[0].size() / 2);
+            curves.Write({.positions = points,
+                          .pointCounts = counts,
+                          .textureCoordinates = hasCoordinates ? std::optional(coordinates) : std::nullopt});
+        }
+        archive.Commit();
+    };
+    const std::wstring soundPath = folder.WideFile("sound.abc");
+    Scene(folder.File("sound.abc"), "Plumara").Curves({2}, 0, {{7, 8}});
+    const auto makeCache = [](const std::wstring& file) {
+        auto cache = std::make_unique<HairAnimationCache>();
+        cache->SetParameterValue(HairAnimationCache::FilePath, file.c_str());
+        cache->SetParameterValue(HairAnimationCache::UseTextureCoordinates, true);
+        cache->SetParameterValue(HairAnimationCache::UseChannelData, true);
+        return cache;
+    };
+    const auto expectThrows = [](const auto& load, const char* problem) {
+        try {
+            load();
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(problem));
+        }
+    };
+    for (const Component& component : components) {
+        SCOPED_TRACE(component.name);
+        for (const Alembic::Backend backend : {Alembic::Backend::Ogawa, Alembic::Backend::Hdf5}) {
+            for (const float value : {NAN, -INFINITY}) {
+                SCOPED_TRACE(testing::Message() << "backend " << int(backend) << ", " << value);
+                write(path, backend, component, 3, Damage{0, true, value});
+                log.Clear();
+                TestHair hair = TestHair::Uniform(3, 2);
+                const std::vector<Vector3f> before = GetAllVertices(hair);
+                EXPECT_FALSE(hair.LoadFromFile(widePath.c_str(), {}));
+                EXPECT_EQ(GetAllVertices(hair), before);
+                EXPECT_TRUE(log.Contains(component.problem));
+
+                // Joined to curves that were read before, which stay as they were.
+                ASSERT_TRUE(Load(soundPath));
+                EXPECT_FALSE(loader.AppendFromFile(widePath.c_str(), {}, false, nullptr));
+                EXPECT_THAT(GetXs(loader.positions.GetFirst()), ElementsAre(7, 8));
+
+                const auto cache = makeCache(widePath);
+                expectThrows([&] { cache->Load(0); }, component.problem);
+                EXPECT_FALSE(cache->HasSamples());
+            }
+        }
+        // Either end of an array that is read in several pieces: 550,000 strands have more than 2 MiB of any value.
+        for (const bool isLast : {false, true}) {
+            SCOPED_TRACE(isLast ? "the last piece" : "the first piece");
+            write(path, Alembic::Backend::Ogawa, component, 550'000, Damage{0, isLast, NAN});
+            log.Clear();
+            EXPECT_FALSE(Load(widePath));
+            EXPECT_TRUE(log.Contains(component.problem));
+        }
+        if (!component.hasLaterSamples) continue;
+        // Only at the second time: hair of the first time alone has nothing that is not finite.
+        write(path, Alembic::Backend::Ogawa, component, 3, Damage{1, false, NAN});
+        TestHair hair = TestHair::Uniform(3, 2);
+        EXPECT_TRUE(hair.LoadFromFile(widePath.c_str(), {}));
+        log.Clear();
+        EXPECT_FALSE(Load(widePath));
+        EXPECT_TRUE(log.Contains(component.problem));
+        expectThrows([&] { makeCache(widePath)->Load(0); }, component.problem);
+
+        // Only in the second file of a sequence: the first frame stays played.
+        write(folder.File("frame.1.abc"), Alembic::Backend::Ogawa, component, 3, std::nullopt);
+        write(folder.File("frame.2.abc"), Alembic::Backend::Ogawa, component, 3, Damage{0, false, INFINITY});
+        const auto cache = makeCache(folder.WideFile("frame.#.abc"));
+        EXPECT_TRUE(cache->Load(1));
+        expectThrows([&] { cache->Load(2); }, component.problem);
+        EXPECT_TRUE(cache->HasSamples());
+    }
+    // Values that are finite load, each as it was written.
+    for (const Component& component : components) {
+        SCOPED_TRACE(component.name);
+        write(path, Alembic::Backend::Ogawa, component, 3, std::nullopt);
+        log.Clear();
+        EXPECT_TRUE(Load(widePath));
+        EXPECT_FALSE(log.Contains("not finite"));
+        EXPECT_TRUE(makeCache(widePath)->Load(0));
+    }
+    EXPECT_EQ(assertions.Count(), 0);
+}
+
+// What is not read gives no reason to refuse: a texture coordinate or a channel value that is not finite keeps nothing
+// from loading where those are not wanted, nor a channel that does not fit the curves and so is passed over.
+TEST_F(AlembicImport, LoadsCurvesWhoseValuesThatAreNotReadAreNotFinite) {
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+        const std::vector<Vector3f> points = {{0, 0, 0}, {0, 1, 0}};
+        const std::vector<int> counts = {2};
+        const std::vector<Vector2f> coordinates = {{NAN, 0}, {0, 0}};
+        AddGeometryParameter(curves.GetParameters(), "chan_clump", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1});
+        AddGeometryParameter(curves.GetParameters(), "chan_group", DataTypeOf<float>, Scope::Uniform)
+            .WriteArray(std::vector<float>{INFINITY});
+        AddGeometryParameter(curves.GetParameters(), "chan_odd", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1, 2});
+        curves.Write({.positions = points, .pointCounts = counts, .textureCoordinates = coordinates});
+        archive.Commit();
+    }
+    TestHair hair;
+    EXPECT_TRUE(hair.LoadFromFile(widePath.c_str(),
+                                  {.textureCoordinates = false, .strandChannels = false, .vertexChannels = false}));
+    EXPECT_EQ(hair.GetStrandCount(), 1);
+    HairAnimationCache cache;
+    cache.SetParameterValue(HairAnimationCache::FilePath, widePath.c_str());
+    cache.SetParameterValue(HairAnimationCache::UseTextureCoordinates, false);
+    cache.SetParameterValue(HairAnimationCache::UseChannelData, false);
+    EXPECT_TRUE(cache.Load(0));
+    // The odd channel alone, which fits nothing, is left out.
+    {
+        Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
+        Alembic::CurvesWriter curves(archive.GetTop(), "curves", 0);
+        const std::vector<Vector3f> points = {{0, 0, 0}, {0, 1, 0}};
+        const std::vector<int> counts = {2};
+        AddGeometryParameter(curves.GetParameters(), "chan_odd", DataTypeOf<float>, Scope::Vertex)
+            .WriteArray(std::vector<float>{NAN, 1, 2});
+        curves.Write({.positions = points, .pointCounts = counts});
+        archive.Commit();
+    }
+    EXPECT_TRUE(Load(widePath));
+    EXPECT_THAT(loader.vertexChannelNames, IsEmpty());
+    EXPECT_FALSE(log.Contains("not finite"));
 }
 
 TEST_F(AlembicImport, FillsAHair) {

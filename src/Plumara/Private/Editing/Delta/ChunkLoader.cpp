@@ -234,8 +234,7 @@ bool GuidesDelta::Load(IChunkInputStream& stream, const LegacyReader<bool>* lega
     }
     // What was read before a failure stays, and must be as safe to use as any delta.
     if (!stream.HasError()) ConvertNewGuideShapeChangeIds();
-    FinishLoading();
-    return !stream.HasError();
+    return FinishLoading() && !stream.HasError();
 }
 
 }  // namespace Quorvel::Plumara

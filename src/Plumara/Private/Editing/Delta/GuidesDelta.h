@@ -347,7 +347,10 @@ private:
     void RemapCreatedStrandIds(const StrandIdMapping& mapping, const StrandIdSet& deletedEarlier);
 
     void RestoreDeletedChannels(IHair::StrandDataType type, const std::vector<bool>& flags);
-    void FinishLoading();
+    /// False when values that are not finite were left out.
+    bool FinishLoading();
+    /// Leaves out the records and values that are not finite; true when there were any.
+    bool DropValuesThatAreNotFinite();
     void ConvertNewGuideShapeChangeIds();
     void ConvertStrandIndicesToIdsForDeletedStrandsForLegacySupport(const IHair& guides) const;
     void AdoptLoadedLegacyRootDataValues(const IHair& guides) const;

@@ -118,8 +118,7 @@ public:
         }
         if (!extents[static_cast<int>(Key::DeleteVertexChannels)]) InferVertexChannelCount();
         delta_.ConvertNewGuideShapeChangeIds();
-        delta_.FinishLoading();
-        return isIntact;
+        return delta_.FinishLoading() && isIntact;
     }
 
 private:

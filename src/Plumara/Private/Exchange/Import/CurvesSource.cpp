@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
@@ -131,6 +132,27 @@ private:
     std::atomic<bool> areFinite_ = true;
 };
 
+/// Refuses values of floats of which any is not finite, saying `problem`.
+template <class T>
+void CheckFinite(std::span<const T> values, const std::string& problem) {
+    static_assert(sizeof(T) % sizeof(float) == 0);
+    Alembic::Check(AreFinite(reinterpret_cast<const float*>(values.data()), values.size_bytes() / sizeof(float)),
+                   problem.c_str());
+}
+
+/// What a channel says where one of its values is not finite.
+std::string DescribeNotFiniteChannel(std::string_view name) {
+    return "A value of the channel " + std::string(name) + " of the curves is not finite";
+}
+
+/// Refuses the values of channels, `channelSize` for each name one after another, where any is not finite.
+void CheckChannelValues(std::span<const float> values, size_t channelSize, const std::vector<std::string>& names) {
+    if (AreFinite(values.data(), values.size())) return;
+    const auto found = std::ranges::find_if(values, [](float value) { return !std::isfinite(value); });
+    const size_t channel = channelSize == 0 ? 0 : static_cast<size_t>(found - values.begin()) / channelSize;
+    Alembic::Check(false, DescribeNotFiniteChannel(channel < names.size() ? names[channel] : "").c_str());
+}
+
 /// The transform that takes the points of curves back to where their hair stood, at each time.
 struct ReadBackTrack {
     /// Equal for times that have the same stored sample.
@@ -199,9 +221,11 @@ public:
         source_.vertexCount = layout_->vertexCount;
         FindUsableSamples();
         if (selection.vertices) source_.positions = MakePositionsTrack();
-        // Widths that are not wanted are left as they are.
+        // Widths are read whether or not they are wanted; those that are not wanted give no reason to refuse the
+        // points, and are the default where any is not finite.
         source_.widths = MakeTrack(curves_.GetWidths(), IHair::PerVertex, HairBaseSA::DefaultWidth,
-                                   selection.widths ? "A width of the curves is not finite" : nullptr);
+                                   selection.widths ? NotFinite::Refused : NotFinite::Fallback,
+                                   "A width of the curves is not finite");
         if (selection.textureCoordinates) ReadTextureCoordinates();
         source_.ids = ReadStrandValues<StrandId>(Keys::AlembicUserKey_strandId, Keys::AlembicUserKey_StrandIds);
         if (selection.strandGroups) {
@@ -210,7 +234,7 @@ public:
         source_.frames =
             MakeTrack(GeometryParameter::Open(FindByName(curves_.GetParameters(), Keys::AlembicUserKey_strandFrame),
                                               DataTypeOf<Matrix3f>),
-                      IHair::PerStrand, Matrix3f::Identity());
+                      IHair::PerStrand, Matrix3f::Identity(), NotFinite::Kept);
         source_.referenceLengths = MakeReferenceLengthTrack(GeometryParameter::Open(
             FindByName(curves_.GetParameters(), Keys::AlembicUserKey_referenceLength), DataTypeOf<float>));
         if (selection.vertexChannels) AddChannels(IHair::PerVertex);
@@ -275,11 +299,18 @@ private:
                 }};
     }
 
-    /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`. With
-    /// `nonFinite`, values that are not all finite are refused, saying that.
+    /// What becomes of values of a parameter of which not all are finite.
+    enum class NotFinite {
+        Refused,   ///< The curves are refused, saying why.
+        Fallback,  ///< All are `fallback`.
+        Kept,      ///< As read, for a user that makes them sound itself.
+    };
+
+    /// Nothing when the parameter's first sample does not fit; later ones that do not are `fallback`. `problem` says
+    /// why values that are not all finite are refused.
     template <class T>
     std::optional<Track<T>> MakeTrack(const std::optional<GeometryParameter>& parameter, IHair::StrandDataType type,
-                                      T fallback, const char* nonFinite = nullptr) {
+                                      T fallback, NotFinite notFinite, std::string problem = {}) {
         if (!parameter || GetFit(*parameter, Beginning, *layout_, type) == Fit::None) return std::nullopt;
         return Track<T>{GetChangeTimes(*parameter),
                         [=, layout = layout_](double time) { return parameter->GetVersion(layout->GetReadTime(time)); },
@@ -287,10 +318,12 @@ private:
                             const double readTime = layout->GetReadTime(time);
                             budget.Spend(parameter->GetTableSize(readTime), sizeof(T));
                             FiniteCheck check;
-                            if (!ReadParameter(*parameter, readTime, *layout, type, values,
-                                               nonFinite ? check.GetVisitor() : Alembic::InputFile::PieceVisitor()))
+                            const bool isRead = ReadParameter(
+                                *parameter, readTime, *layout, type, values,
+                                notFinite == NotFinite::Kept ? Alembic::InputFile::PieceVisitor() : check.GetVisitor());
+                            if (!isRead || (notFinite == NotFinite::Fallback && !check.HasOnlyFinite()))
                                 std::ranges::fill(values, fallback);
-                            if (nonFinite) Alembic::Check(check.HasOnlyFinite(), nonFinite);
+                            Alembic::Check(notFinite != NotFinite::Refused || check.HasOnlyFinite(), problem.c_str());
                         }};
     }
 
@@ -351,6 +384,7 @@ private:
             parameter->GetScope() == Scope::Vertex || parameter->GetCount(Beginning) == source_.vertexCount;
         const std::vector<Vector2f> stored =
             ReadFirst<Vector2f>(parameter, isPerVertex ? IHair::PerVertex : IHair::PerStrand);
+        CheckFinite(std::span(stored), "A texture coordinate of the curves is not finite");
         QV_VERIFY_AS(!stored.empty() || source_.vertexCount == 0,
                      isPerVertex ? "vertexCount == int( uvValuesSize + uvsValues->size() )"
                                  : "uvsValues->size() == numVertices->size()");
@@ -367,9 +401,10 @@ private:
             if (!property.GetName().starts_with(Prefix)) continue;
             const std::optional<GeometryParameter> parameter = GeometryParameter::Open(&property, DataTypeOf<float>);
             if (!parameter || (parameter->GetScope() == Scope::Vertex) != (type == IHair::PerVertex)) continue;
-            if (std::optional<Track<float>> track = MakeTrack(parameter, type, 0.0f)) {
-                source_.channels[type].push_back(
-                    {DecodeChannelName(property.GetName().substr(Prefix.size())), std::move(*track)});
+            const std::string_view name = std::string_view(property.GetName()).substr(Prefix.size());
+            if (std::optional<Track<float>> track =
+                    MakeTrack(parameter, type, 0.0f, NotFinite::Refused, DescribeNotFiniteChannel(name))) {
+                source_.channels[type].push_back({DecodeChannelName(name), std::move(*track)});
             }
         }
     }
@@ -398,9 +433,8 @@ private:
         for (const std::string& name : names)
             budget_.Spend(sizeof(StrandSource::Channel) + name.size(), sizeof(wchar_t));
         const size_t channelSize = layout_->GetElementCount(type);
-        const auto& samples = source_.storage.emplace_back(
-            std::make_unique<TimeSamples<float>>(isPerVertex ? ReadOlderVertexData(*data, names.size() * channelSize)
-                                                             : ReadOlderStrandData(*data, names.size())));
+        const auto& samples = source_.storage.emplace_back(std::make_unique<TimeSamples<float>>(
+            isPerVertex ? ReadOlderVertexData(*data, names, channelSize) : ReadOlderStrandData(*data, names)));
         if (samples->IsEmpty()) return;
 
         const bool hasIndices = storedIndices && storedIndices->GetElementCount(0) == names.size();
@@ -414,7 +448,9 @@ private:
     }
 
     /// Each sample has the values of all channels at its time.
-    TimeSamples<float> ReadOlderVertexData(const InputProperty& data, size_t valueCount) {
+    TimeSamples<float> ReadOlderVertexData(const InputProperty& data, const std::vector<std::string>& names,
+                                           size_t channelSize) {
+        const size_t valueCount = names.size() * channelSize;
         TimeSamples<float> samples;
         const std::vector<double> times = GetTimes(data);
         for (uint32_t sample = 0; sample < times.size(); ++sample) {
@@ -423,13 +459,15 @@ private:
             budget_.Spend(valueCount, sizeof(float));
             auto values = Core::Array<float>::Uninitialized(valueCount);
             data.Read(sample, std::span(values));
+            CheckChannelValues(values, channelSize, names);
             samples.Set(static_cast<float>(times[sample]), std::move(values));
         }
         return samples;
     }
 
     /// The samples are not times: one after another, they make up the values of all channels.
-    TimeSamples<float> ReadOlderStrandData(const InputProperty& data, size_t channelCount) {
+    TimeSamples<float> ReadOlderStrandData(const InputProperty& data, const std::vector<std::string>& names) {
+        const size_t channelCount = names.size();
         const size_t valueCount = channelCount * source_.pointCounts.size();
         const size_t sampleCount = std::min<size_t>(data.GetSampleCount(), channelCount);
         Core::Array<float> values;
@@ -439,7 +477,9 @@ private:
             values.insert(values.end(), part.begin(), part.end());
         }
         TimeSamples<float> samples;
-        if (values.size() == valueCount) samples.Set(0, std::move(values));
+        if (values.size() != valueCount) return samples;
+        CheckChannelValues(values, source_.pointCounts.size(), names);
+        samples.Set(0, std::move(values));
         return samples;
     }
 

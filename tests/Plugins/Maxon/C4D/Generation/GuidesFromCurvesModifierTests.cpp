@@ -1,3 +1,4 @@
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Nodes/NodeTypes.h"
 #include "Platform/Host/Objects/GuidesObject.h"
@@ -101,6 +102,28 @@ TEST_F(GuidesFromCurvesModifierTest, EachSegmentBecomesAGuideOfThePointCountOnIt
         ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 2));
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A scene may hold a curve whose point is not finite: the modifier fails saying so, and the guides that it showed stay.
+TEST_F(GuidesFromCurvesModifierTest, ACurveWhosePointIsNotFiniteFailsAndTheGuidesShownStay) {
+    SplineObject* spline = AddSpline(3);
+    SetCurves({{spline, IN_EXCLUDE_ENABLED}});
+    const StrandPoints shown = GetAllStrands(*GetGuides());
+    for (const double bad : {NAN, INFINITY}) {
+        spline->GetPointW()[4] = Vector(bad, 0, 0);
+        spline->Message(MSG_UPDATE);
+        Evaluate();
+        EXPECT_THAT(
+            Host::FindEvaluationFailure(Doc()).Utf8(),
+            testing::HasSubstr("A point of the curves listed in " + modifier_->GetName().Utf8() + " is not finite"));
+        EXPECT_EQ(GetAllStrands(*GetGuides()), shown);
+        TakeConsole();
+    }
+    spline->GetPointW()[4] = Vector(1, 2, 0);
+    spline->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
 }
 
 TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhenSplinesAndTheHairObjectAreMovedTurnedAndScaled) {

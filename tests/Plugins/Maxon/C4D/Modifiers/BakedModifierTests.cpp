@@ -1124,10 +1124,10 @@ TEST_F(BakedModifierTest, AnArchiveThatLoadsInPartFailsAtEveryComputeNamingTheFi
     Host::TakePrompts();
 }
 
-// A file whose points are not finite, as stored or where the transform written with them places them, fails the
-// modifier saying so, and the hair that it showed stays.
+// A file whose points are not finite, as stored or where the transform written with them places them, or whose texture
+// coordinates or channels are not, fails the modifier saying so, and the hair that it showed stays.
 TEST_F(BakedModifierTest, AnArchiveWhosePointsAreNotFiniteFailsAndTheHairShownStays) {
-    const auto write = [&](const char* name, float x, double scale) {
+    const auto write = [&](const char* name, float x, double scale, float u = 0, float channel = 0) {
         const std::string path = folder_.File(name);
         Alembic::OutputArchive archive(path, Alembic::Backend::Ogawa, Alembic::MakeArchiveMetadata("Plumara", ""));
         Alembic::CurvesWriter curves(archive.GetTop(), "hair", 0);
@@ -1136,7 +1136,10 @@ TEST_F(BakedModifierTest, AnArchiveWhosePointsAreNotFiniteFailsAndTheHairShownSt
                        Alembic::DataTypeOf<Geometry::Matrix<3, 4, double>>)
             .WriteValue(Geometry::Matrix<3, 4, double>::Identity() * scale);
         const std::vector<Geometry::Vector3f> points = {{x, 0, 0}, {x, 1, 0}};
-        curves.Write({.positions = points, .pointCounts = std::vector<int>{2}});
+        const std::vector<Geometry::Vector2f> coordinates = {{u, 0}, {0, 0}};
+        AddGeometryParameter(curves.GetParameters(), "chan_mask", Alembic::DataTypeOf<float>, Alembic::Scope::Vertex)
+            .WriteArray(std::vector<float>{0, channel});
+        curves.Write({.positions = points, .pointCounts = std::vector<int>{2}, .textureCoordinates = coordinates});
         archive.Commit();
         return Filename(path);
     };
@@ -1148,8 +1151,10 @@ TEST_F(BakedModifierTest, AnArchiveWhosePointsAreNotFiniteFailsAndTheHairShownSt
     const std::uint32_t stamp = Plug(baked, PlugId::OutputHair)->GetDirty();
     for (const auto& [file, problem] :
          {std::pair{write("nan.abc", NAN, 1), "A point of the curves is not finite"},
-          std::pair{write("far.abc", 1, 1e300),
-                    "A point of the curves is not finite where their transform places it"}}) {
+          std::pair{write("far.abc", 1, 1e300), "A point of the curves is not finite where their transform places it"},
+          std::pair{write("uv.abc", 1, 1, NAN), "A texture coordinate of the curves is not finite"},
+          std::pair{write("mask.abc", 1, 1, 0, -INFINITY),
+                    "A value of the channel mask of the curves is not finite"}}) {
         SCOPED_TRACE(problem);
         Testing::Edit(baked, BakedHairModifier::File, file);
         EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),

@@ -50,6 +50,33 @@ def test_hair_channels():
     assert hair.GetStrandChannelName(qp.StrandDataType.PerStrand, width) == "b" * 15
 
 
+def test_values_that_are_not_finite_are_refused_where_they_are_set():
+    # The hair keeps what it had: a point or a channel value that is no number would reach every operator after the
+    # script, and the render, as it is.
+    nan, inf = float("nan"), float("inf")
+    before = [list(p) for p in hair.GetStrandPoints(0, qp.CoordinateSpace.Object)]
+    for space in (qp.CoordinateSpace.Object, qp.CoordinateSpace.Strand):
+        for bad in ((0, nan, 0), (inf, 0, 0), (0, 0, -inf)):
+            error = raises(ValueError, hair.SetStrandPoints, 0, [(0, 0, 0), bad, (0, 0, 1)], space)
+            assert str(error).startswith("strand 0, point 1 is (") and str(error).endswith(
+                "), where a finite one is wanted"), str(error)
+    assert [list(p) for p in hair.GetStrandPoints(0, qp.CoordinateSpace.Object)] == before
+    width = 0  # Its name is another after test_hair_channels.
+    kept = hair.GetStrandChannelData(width, 1)
+    for bad in (nan, inf, -inf):
+        error = raises(ValueError, hair.SetStrandChannelData, width, 1, bad)
+        assert str(error) == "strand 1 of channel 0 is %s, where a finite value is wanted" % bad, str(error)
+        error = raises(ValueError, hair.SetStrandChannelData, width, 1, 2, bad)
+        assert str(error) == "strand 1, point 2 of channel 0 is %s, where a finite value is wanted" % bad, str(error)
+        error = raises(ValueError, hair.SetStrandChannelAllData, qp.StrandDataType.PerStrand, 0, 1, bad)
+        assert str(error) == "every value of channel 0 is %s, where a finite value is wanted" % bad, str(error)
+    assert hair.GetStrandChannelData(width, 1) == kept
+    # Large values are values.
+    hair.SetStrandChannelData(width, 1, 2.0**127)
+    assert hair.GetStrandChannelData(width, 1) == 2.0**127
+    hair.SetStrandChannelData(width, 1, kept)
+
+
 def test_group_tester():
     tester = qp.StrandGroupApplicationTester()
     tester.Set(hair)

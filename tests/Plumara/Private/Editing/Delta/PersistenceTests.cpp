@@ -257,5 +257,109 @@ TEST_F(DeltaPersistence, DamagedChunksAreHarmless) {
     }
 }
 
+// Edits come back as they were saved; one with a value that is not finite would put it in the guides as it is, so
+// either form leaves it out and says that the delta is damaged, and the others stay.
+TEST_F(DeltaPersistence, EditsWithValuesThatAreNotFiniteAreLeftOut) {
+    const std::vector<StrandId> ids = guides.GetStrandIds();
+    const StrandId edited = ids[1], kept = ids[2];
+    const std::function<void(GuidesDelta&)> damages[] = {
+        [&](GuidesDelta& delta) {
+            const Vector3f points[] = {{0, 0, 0}, {0, INFINITY, 1}};
+            delta.CreateRoot(0, {0.25f, 0.25f, 0.5f}, delta.CreateVertices(points), 2);
+        },
+        [&](GuidesDelta& delta) {
+            const Vector3f points[] = {{0, 0, 0}, {0, 0, 1}};
+            delta.CreateRoot(0, {NAN, 0.25f, 0.5f}, delta.CreateVertices(points), 2);
+        },
+        [&](GuidesDelta& delta) { delta.ModifyRoot(edited, 0, Vector3f(NAN, 0, 1), 0); },
+        [&](GuidesDelta& delta) { delta.ModifyRoot(edited, std::nullopt, std::nullopt, INFINITY); },
+        [&](GuidesDelta& delta) { delta.SetPerStrandRotationAngleDelta(edited, NAN); },
+        [&](GuidesDelta& delta) { delta.ChangePerStandData(edited, 0, -INFINITY); },
+        [&](GuidesDelta& delta) {
+            delta.ChangePerVertexData(edited, 0, std::vector<float>{0, NAN});
+        },
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(&damage - damages);
+        GuidesDelta damaged(guides);
+        damage(damaged);
+        damaged.SetPerStrandRotationAngleDelta(kept, 0.125f);
+        const Values values = ToValues(damaged);
+        const std::string chunks = ToChunks(damaged);
+        for (const bool isKeyed : {true, false}) {
+            SCOPED_TRACE(isKeyed ? "keyed" : "chunks");
+            const LogCapture log;
+            GuidesDelta loaded;
+            ValueList list(values);
+            EXPECT_FALSE(isKeyed ? loaded.Load(list) : loaded.Load(*MemoryStream(chunks).Reader()));
+            EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("values that are not finite")));
+            const TestHair applied = Applied(loaded, guides, &mesh);
+            EXPECT_THAT(GetAllVertices(applied), Each(Truly([](const Vector3f& p) { return p.IsFinite(); })));
+            EXPECT_THAT(ToVector(applied.ReadStrandRotations()), Each(Truly([](float a) { return std::isfinite(a); })));
+            for (const auto type : {IHair::PerStrand, IHair::PerVertex})
+                for (int channel = 0; channel < applied.GetStrandChannelCount(type); ++channel)
+                    EXPECT_THAT(ToVector(applied.ReadStrandChannel(type, channel)),
+                                Each(Truly([](float v) { return std::isfinite(v); })));
+            EXPECT_THAT(ToValues(loaded), Contains(ValueList::Value(0.125)));
+            EXPECT_NO_THROW(Use(loaded));
+        }
+    }
+    // Recording takes no offset that is not finite, but a file may hold one.
+    const LogCapture log;
+    ValueList list(Values{L"v", 10, L"init", 6, 3, L"eg", 2, Stored(edited), 2, zero, Vector3f(NAN, 0, 0), Stored(kept),
+                          2, zero, up});
+    EXPECT_FALSE(delta.Load(list));
+    EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("values that are not finite")));
+    EXPECT_THAT(GetAllVertices(Applied(delta, guides, &mesh)),
+                Each(Truly([](const Vector3f& p) { return p.IsFinite(); })));
+    EXPECT_EQ(ToValues(delta), (Values{L"v", 10, L"init", 6, 3, L"eg", 1, Stored(kept), 2, zero, up}));
+}
+
+// The ids of created guides are derived in order, so one that is left out keeps its place: a guide created after it at
+// the same spot keeps its id and its own edits, which do not pass to it from the one left out, then and once saved.
+TEST_F(DeltaPersistence, CreatedGuidesKeepTheirIdsWhereOneBeforeIsLeftOut) {
+    const auto make = [&](const Vector3f& tip) {
+        GuidesDelta made(guides);
+        const Vector3f first[] = {{0, 0, 0}, tip};
+        const Vector3f second[] = {{0, 0, 0}, {0, 0, 1}};
+        const StrandId firstId = made.CreateRoot(0, {0.25f, 0.25f, 0.5f}, made.CreateVertices(first), 2);
+        const StrandId secondId = made.CreateRoot(0, {0.25f, 0.25f, 0.5f}, made.CreateVertices(second), 2);
+        made.SetPerStrandRotationAngleDelta(firstId, 0.25f);
+        made.SetPerStrandRotationAngleDelta(secondId, 0.5f);
+        return std::pair(std::move(made), secondId);
+    };
+    const auto sound = make({0, 0.5f, 1});
+    const StrandId secondId = sound.second;
+    const TestHair expected = Applied(sound.first, guides, &mesh);
+    const auto expectSecondAsItWas = [&](const TestHair& applied) {
+        ASSERT_EQ(applied.GetStrandCount(), expected.GetStrandCount() - 1);
+        const int last = applied.GetStrandCount() - 1;
+        EXPECT_EQ(applied.GetStrandIds().back(), secondId);
+        EXPECT_EQ(applied.ReadStrandRotations()[last], expected.ReadStrandRotations()[last + 1]);
+        EXPECT_EQ(applied.GetStrandPoints(last, IHair::Object), expected.GetStrandPoints(last + 1, IHair::Object));
+    };
+    for (const Vector3f& tip : {Vector3f(0, INFINITY, 1), Vector3f(NAN, 0, 1)}) {
+        SCOPED_TRACE(testing::Message() << tip.x() << ", " << tip.y());
+        const GuidesDelta damaged = make(tip).first;
+        const auto load = [](GuidesDelta& delta, const GuidesDelta& from, bool isKeyed) {
+            ValueList list(ToValues(from));
+            return isKeyed ? delta.Load(list) : delta.Load(*MemoryStream(ToChunks(from)).Reader());
+        };
+        for (const bool isKeyed : {true, false}) {
+            SCOPED_TRACE(isKeyed ? "keyed" : "chunks");
+            GuidesDelta loaded;
+            EXPECT_FALSE(load(loaded, damaged, isKeyed));
+            expectSecondAsItWas(Applied(loaded, guides, &mesh));
+
+            // What is saved of it holds nothing that is not finite, and loads as it was.
+            const LogCapture log;
+            GuidesDelta reloaded;
+            EXPECT_TRUE(load(reloaded, loaded, isKeyed));
+            EXPECT_THAT(log.Warnings(), IsEmpty());
+            expectSecondAsItWas(Applied(reloaded, guides, &mesh));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plumara

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,14 @@ CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc
         }
     }
     return result;
+}
+
+/// A scene may hold a curve with a point that is not finite, which would reach every operator after this and the
+/// render as it is: the modifier fails, and what it showed stays.
+void CheckFinite(const Guides& guides, const std::string& name) {
+    const Span<const Geometry::Vector3f> points = guides.ReadVertices();
+    if (std::ranges::all_of(points, [](const Geometry::Vector3f& point) { return point.IsFinite(); })) return;
+    throw std::runtime_error("A point of the curves listed in " + name + " is not finite");
 }
 
 }  // namespace
@@ -136,6 +145,7 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
         generator.SetCurves(collected.curves);
         generator.SetCurveTransforms(collected.transforms);
         generator.UpdateState();
+        CheckFinite(guides, Get()->GetName().Utf8());
     }
 
     output->GetGuides().CopyFrom__deprecated(guides);
