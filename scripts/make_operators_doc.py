@@ -51,7 +51,11 @@ SUMMARIES = {
     "Proximity and Use Guide Faces leave out those away from the selection or the guides, and a guides' density "
     "channel thins the roots of each guide.\n\n"
     "With the Circle guide area each guide blends within a circle through its nearest other guide, or of the Circle "
-    "Radius. A guide that stands where another one stands, as the copies of a Multiplier do unless it spreads them at "
+    "Radius, and a root is left out where every guide whose circle holds it stands farther from it than Guide "
+    "Proximity Distance, even while Use Guide Proximity is off: on a large mesh or under sparse guides, raise that "
+    "distance where roots go missing. With Use UV Coords on, the circles and that distance are measured in texture "
+    "space. A guide "
+    "that stands where another one stands, as the copies of a Multiplier do unless it spreads them at "
     "the root and attaches them to the surface, "
     "has a circle of no size and takes no part. Where every guide does, or the radius is 0, nothing can grow, and Hair "
     "from Guides fails and says why, as it does where its Selection holds no faces.",

@@ -112,6 +112,38 @@ host.draw("view.png")
     EXPECT_FALSE(std::filesystem::exists(folder.File("view.png")));
 }
 
+// Normalize on a grid too fine for the memory left fails with an error that says so, and the stack computes again
+// once the grid fits: the grid given up takes no memory to free.
+TEST_F(Program, ANormalizeGridThatDoesNotFitInMemoryIsAnError) {
+    const int code = RunScript(R"(import resource
+import host
+ball = host.add_object("Sphere")
+ball["Radius"] = 50
+hair = host.add_object("Plumara Hair")
+guides = host.add_object("Guides from Mesh", parent=hair)
+guides["Distribution Mesh"], guides["Length"], guides["Point Count"] = ball, 20, 20
+host.add_object("Hair from Guides", parent=hair)["Render Count"] = 2000
+normalize = host.add_object("Normalize", parent=hair)
+host.add_object("Curves from Strands", parent=hair)
+host.evaluate()
+with open("/proc/self/statm") as status:
+    used = int(status.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + (256 << 20), resource.RLIM_INFINITY))
+normalize["Grid Size"] = 0.05
+try:
+    host.evaluate()
+except host.Error as error:
+    print(error)
+normalize["Grid Size"] = 100
+host.evaluate()
+print(len([o for o in host.objects() if o.type_name == "Spline"][-1].points))
+)");
+    ASSERT_EQ(code, 0) << errors;
+    // The error that evaluate raised, and the points of the hair computed again after it.
+    EXPECT_THAT(output, HasSubstr("\nPlumara Hair: Normalize failed: out of memory, on the "));
+    EXPECT_THAT(output, MatchesRegex(".*makes\n[1-9][0-9]*\n"));
+}
+
 // The threads that loops run on are started with the program: a script that leaves no room for them finds them there.
 TEST_F(Program, LoopsRunWhenTheMemoryLeftHasNoRoomForNewThreads) {
     const int code = RunScript(R"(import resource

@@ -27,7 +27,12 @@ struct DirectionField::Grid {
 
 DirectionField::DirectionField(float cellSize) : cellSize_(cellSize), grid_(std::make_unique<Grid>()) {}
 
-DirectionField::~DirectionField() = default;
+// The tree's own clear gathers its nodes into lists before it frees them, which takes memory: where the field is given
+// up because memory ran out, that would throw again on the way out. Its root frees them one by one instead.
+DirectionField::~DirectionField() {
+    grid_->accessor.clear();
+    grid_->cells.tree().root().clear();
+}
 
 void DirectionField::AddStrand(Span<const Vector3f> points) {
     for (int i = 1; i < points.size(); ++i)

@@ -1054,6 +1054,9 @@ TEST_F(Generation, ParametersAreEnabledByWhatTheyDependOn) {
         {1, FromGuides::KeepSegmentLengths, FromGuides::Interpolation, 0, 2},
         {1, FromGuides::Triangulation, FromGuides::GuideArea, 1, 2},
         {1, FromGuides::CircleRadius, FromGuides::CircleThroughNearest, false, true},
+        // The distance holds in a circle whether or not proximity is on: off, the area alone enables it.
+        {1, FromGuides::GuideProximityDistance, FromGuides::GuideArea, 2, 0},
+        {1, FromGuides::GuideProximityDistance, FromGuides::UseGuideProximity, true, false},
         {1, FromGuides::PartingCosine, FromGuides::AutomaticPartings, true, false},
     };
     for (const auto& [op, parameter, control, enabling, disabling] : cases) {

@@ -211,7 +211,9 @@ bool HairFromGuidesModifier::GetDEnabling(GeListNode* node, const DescID& id, co
         case RenderCount: return UsesRootCount(data.GetInt32(Distribution));
         case ViewportFraction: return !data.GetBool(UseRenderCount);
         case KeepSegmentLengths: return data.GetInt32(Interpolation) < int(Generator::Interpolation::Segment);
-        case GuideProximityDistance: return data.GetBool(UseGuideProximity);
+        // In a circle the distance leaves out roots far from every guide whether or not proximity is asked for, so it
+        // stays editable there.
+        case GuideProximityDistance: return data.GetBool(UseGuideProximity) || area == Generator::GuideArea::Circle;
         case GuideFacesIterationCount: return data.GetBool(UseGuideFaces);
         case SelectionTagLink: return data.GetBool(UseSelection);
         case CircleThroughNearest: return area == Generator::GuideArea::Circle;
