@@ -44,7 +44,7 @@ def Evaluate(simulator, time, restart, reset, parameters, initialState):
     simulator.SetStrandPointsInWorldCoordinates(2, 0, len(points), points)
     return True
 """
-LEAVES_INFINITY = """import quorvel_plumara
+SETS_INFINITY_ON_THE_HAIR = """import quorvel_plumara
 RuvoDefaultParameters = ()
 def Evaluate(simulator, time, restart, reset, parameters, initialState):
     points = simulator.GetStrandPointsInWorldCoordinates(1)
@@ -74,7 +74,11 @@ def failing_dynamics(folder):
         ("one.py", ANSWERS_ONE, "one.py, line 2, in Evaluate: returned an int, where True is wanted"),
         # A point that is not finite fails where it is set, or else once the script has returned.
         ("nan.py", SETS_NAN, "nan.py, line 5, in Evaluate: ValueError: strand 2, point 1 is (0, nan, 0)"),
-        ("infinity.py", LEAVES_INFINITY, "infinity.py, line 3, in Evaluate: returned True, but strand 1, point 3 is"),
+        (
+            "infinity.py",
+            SETS_INFINITY_ON_THE_HAIR,
+            "infinity.py, line 6, in Evaluate: ValueError: strand 1, point 3 is (inf, 0, 0)",
+        ),
     ]:
         script = folder / name
         script.write_text(text)
