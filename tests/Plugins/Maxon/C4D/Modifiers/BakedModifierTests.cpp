@@ -8,6 +8,7 @@
 #include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -129,6 +130,29 @@ protected:
             return true;
         }));
         return world;
+    }
+
+    /// The strands that the viewport shows of the document's first hair object, in world space.
+    StrandsById GetShownInWorld() {
+        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+        StrandsById world = GetStrandsById(Testing::GetPublishedHair(hairObject));
+        const Matrix toWorld = hairObject->GetMg();
+        for (auto& [id, points] : world)
+            for (Geometry::Vector3f& point : points) point = GetCommonValue(toWorld * GetHostValue(point));
+        return world;
+    }
+
+    /// How far the farthest point that the viewport shows lies from that of the render's strand of the same id; 1e30
+    /// where it shows none or one that the render lacks.
+    static float GetLargestShownMove(const StrandsById& shown, const StrandsById& rendered) {
+        float largest = shown.empty() ? 1e30f : 0;
+        for (const auto& [id, points] : shown) {
+            const auto found = rendered.find(id);
+            if (found == rendered.end() || found->second.size() != points.size()) return 1e30f;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
     }
 
     /// How far the farthest point moved from one set of strands to the other; 1e30 where they are not the same strands.
@@ -458,6 +482,90 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
                 ASSERT_TRUE(placed && other);
                 placed->SetMg(placement);
             }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// While a later operator has the hair object follow another object, grounded hair goes where its mesh's matrix takes
+// it in the viewport as in a render: the viewport computes again when only the mesh's matrix changes, whether moved
+// by hand, by keys from frame to frame, or back by undo.
+TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesItWhileTheHairObjectFollowsAnother) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    BaseObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))},
+          std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        BaseObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(scaling) + " shown.abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+            Evaluate();
+            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+            Testing::Edit(read[0], BakedHairModifier::File,
+                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            if (!isGroundedByBakedHair) {
+                BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                Evaluate();
+                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
+            }
+            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(follower)->SetInputMesh(other);
+            Evaluate();
+            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            ASSERT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f);
+
+            // By hand, as the artist drags it, and back by undo.
+            Doc().StartUndo();
+            Doc().AddUndo(UNDOTYPE::CHANGE, placed);
+            placed->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement);
+            Doc().EndUndo();
+            Evaluate();
+            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "moved";
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            EXPECT_EQ(placed->GetMg(), placement);
+            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "undone";
+
+            // By keys, frame by frame.
+            const Vector rest = placed->GetRelPos();
+            Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, 30), rest}, {BaseTime(10, 30), rest + Vector(12.1, -3, 4)}});
+            for (const int frame : {0, 3, 10, 4}) {
+                Doc().SetTime(BaseTime(frame, 30));
+                Evaluate();
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "frame " << frame;
+            }
+            std::ignore = read.hair->Remove();
+            ASSERT_TRUE(Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+            Doc().SetTime(BaseTime(0, 30));
+            placed->SetMg(placement);
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
