@@ -644,6 +644,117 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// While a later operator has the hair object follow another object, strands grounded on their mesh stay there when that
+// object moves, and through an edit above the grounding that grounds them again, undone or not, saved and reopened:
+// the strands that come in have moved with the hair object, and are grounded again as they stood when they were
+// recorded. Switched off, the grounding keeps nothing of the record that it had; undone, it has it all back.
+TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterTheFollowedObjectMoved) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    const Matrix followedMoved = MatrixMove(Vector(12.1, 0, 0)) * elsewhere;
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName("placed");
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        other->SetName("other");
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        const StrandsById written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(std::string(scaling) + " edited.abc");
+        exporter.mirroredInZ = false;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+            Evaluate();
+            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+            Testing::Edit(read[0], BakedHairModifier::File,
+                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            BaseObject* grounding = read[0];
+            if (!isGroundedByBakedHair) {
+                grounding = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                Evaluate();
+                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
+            }
+            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(follower)->SetInputMesh(other);
+            Evaluate();
+            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            const auto expectOnItsMesh = [&](const char* when) {
+                const StrandsById rendered = GetRenderedInWorld();
+                EXPECT_LT(GetLargestMove(written, rendered), 1e-3f) << when;
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
+            };
+            ASSERT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            other->SetMg(followedMoved);
+            Evaluate();
+            expectOnItsMesh("the followed object moved");
+
+            // The edit above grounds the strands again.
+            Testing::Edit(read[0], BakedHairModifier::ViewportFraction, 0.5);
+            expectOnItsMesh("edited above");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            expectOnItsMesh("the edit undone");
+            Testing::Edit(read[0], BakedHairModifier::ViewportFraction, 0.5);
+            expectOnItsMesh("edited again");
+            const Filename scene =
+                folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
+            ASSERT_TRUE(SaveDocument(&Doc(), scene));
+            ASSERT_TRUE(Host::OpenDocument(scene));
+            Evaluate();
+            expectOnItsMesh("reopened");
+
+            // The record and what took the hair into the mesh's space go together, and come back together by undo.
+            BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+            grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
+            const int ungrounded =
+                isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded;
+            const StrandsById grounded = GetRenderedInWorld();
+            Testing::Edit(grounding, ungrounded, true);
+            EXPECT_FALSE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            EXPECT_LT(GetLargestMove(grounded, GetRenderedInWorld()), 1e-3f) << "ungrounding undone";
+            Testing::Edit(grounding, ungrounded, true);
+            Testing::Edit(grounding, ungrounded, false);
+            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+
+            std::ignore = hairObject->Remove();
+            placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+            other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+            ASSERT_TRUE(placed && other);
+            other->SetMg(elsewhere);
+        }
+        std::ignore = placed->Remove();
+        std::ignore = other->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // Curl and Frizz after a bake on a mesh that its matrix moves, turns and scales wind each strand as they wound it in
 // the stack that was baked: the baked strands keep their root frames and the length that their shares are taken of.
 TEST_F(BakedModifierTest, CurlAndFrizzAfterABakeOnAPlacedMeshWindTheStrandsAsBefore) {

@@ -150,6 +150,7 @@ void GroundStrandsBase::InvalidateOperator(int flags) {
 
 void GroundStrandsBase::InvalidateGrounding() {
     groundingComputed_ = false;
+    groundsWhereTheStrandsStand_ = true;
     groundsNewStrandsOnly_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -181,11 +182,16 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     groundingComputed_ = true;
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
 
+    // A grounding asked for anew lays the strands where they stand; one redone for a change above them or of the
+    // mesh's topology, as they stood when it was recorded.
+    const bool groundsWhereTheStrandsStand = std::exchange(groundsWhereTheStrandsStand_, false);
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
             grounder_.ClearGroundedData();
             CopyGrounderDataToNodeAttributes(op);
         }
+        // What took the hair into the mesh's space belongs to the record.
+        WriteQuietly([&] { op->GetDataInstance()->RemoveData(StoredHairToSurface); });
         mayRestoreStoredGrounding_ = false;
         return true;
     }
@@ -213,7 +219,10 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
         return true;
     }
     grounder_.ClearGroundedData();
-    Ground(op, hair, isStoredGroundingOnMesh ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
+    // While the hair object follows another object, the strands that come in move with it; an edit above them that
+    // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
+    const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
+    Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
     return true;
 }
 

@@ -143,6 +143,9 @@ private:
     bool mayRestoreStoredGrounding_ = true;
     /// The next grounding keeps the record of the strands that it holds.
     bool groundsNewStrandsOnly_ = false;
+    /// The next grounding anew, asked for by a change of the grounding itself, lays the strands where they stand, not
+    /// as they stood in the mesh's space when the present record was made.
+    bool groundsWhereTheStrandsStand_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };
