@@ -645,9 +645,10 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
 }
 
 // While a later operator has the hair object follow another object, strands grounded on their mesh stay there when that
-// object moves, and through an edit above the grounding that grounds them again, undone or not, saved and reopened:
-// the strands that come in have moved with the hair object, and are grounded again as they stood when they were
-// recorded. Switched off, the grounding keeps nothing of the record that it had; undone, it has it all back.
+// object moves, and through an edit above the grounding or a change of the lock that grounds them again, undone or
+// not, saved and reopened: the strands that come in have moved with the hair object, and are grounded again as they
+// stood when they were recorded. Switched off, the grounding keeps nothing of the record that it had; undone, it has it
+// all back.
 TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterTheFollowedObjectMoved) {
     std::ignore = groom_.hair->Remove();
     const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
@@ -720,6 +721,15 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
             expectOnItsMesh("the edit undone");
             Testing::Edit(read[0], BakedHairModifier::ViewportFraction, 0.5);
             expectOnItsMesh("edited again");
+
+            // The lock goes back to the mesh, and comes again.
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+            ASSERT_EQ(read.hair->GetMg(), placed->GetMg());
+            expectOnItsMesh("the lock gone back to the mesh");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            expectOnItsMesh("the lock undone");
             const Filename scene =
                 folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
             ASSERT_TRUE(SaveDocument(&Doc(), scene));

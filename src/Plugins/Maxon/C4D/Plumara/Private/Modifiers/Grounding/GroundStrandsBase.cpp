@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
@@ -191,7 +192,10 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
             CopyGrounderDataToNodeAttributes(op);
         }
         // What took the hair into the mesh's space belongs to the record.
-        WriteQuietly([&] { op->GetDataInstance()->RemoveData(StoredHairToSurface); });
+        WriteQuietly([&] {
+            op->GetDataInstance()->RemoveData(StoredHairToSurface);
+            op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
+        });
         mayRestoreStoredGrounding_ = false;
         return true;
     }
@@ -258,8 +262,10 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const Matrix& 
         BaseContainer& data = *op->GetDataInstance();
         if (hairToSurface == Matrix()) {
             data.RemoveData(StoredHairToSurface);
+            data.RemoveData(StoredUnlockedToHair);
         } else {
             data.SetMatrix(StoredHairToSurface, hairToSurface);
+            data.SetMatrix(StoredUnlockedToHair, GetUnlockedToHairObject(op));
         }
     });
     CopyGrounderDataToNodeAttributes(op);
@@ -358,21 +364,33 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
 Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
     const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
     // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
-    const Matrix hairToSurface = surfaceToWorld.GetInverse() * hairToWorld;
-    constexpr double Rounding = 1e-9;
-    const Matrix identity;
-    const bool isThere =
-        std::max({(hairToSurface.off - identity.off).GetLength(), (hairToSurface.v1 - identity.v1).GetLength(),
-                  (hairToSurface.v2 - identity.v2).GetLength(), (hairToSurface.v3 - identity.v3).GetLength()}) <=
-        Rounding;
-    return isThere ? identity : hairToSurface;
+    return RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
 }
 
 Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
     const Matrix hairToSurface = GetHairToSurfaceToCarry(op);
     const BaseContainer* data = op ? op->GetDataInstance() : nullptr;
-    if (hairToSurface == Matrix() || !data || !data->Contains(StoredHairToSurface)) return hairToSurface;
-    return data->GetMatrix(StoredHairToSurface);
+    if (!data || !data->Contains(StoredHairToSurface)) return hairToSurface;
+    // The strands stand where the hair object would without its lock, which a change of the lock leaves where it is:
+    // the record holds the hair's space at the time, and the lock of then takes it to where it would stand unlocked.
+    const Matrix unlockedToHair = GetUnlockedToHairObject(op);
+    const Matrix recordedUnlockedToHair =
+        data->Contains(StoredUnlockedToHair) ? data->GetMatrix(StoredUnlockedToHair) : unlockedToHair;
+    return RoundToIdentity(data->GetMatrix(StoredHairToSurface) * recordedUnlockedToHair * unlockedToHair.GetInverse());
+}
+
+Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
+    const HairObject* hairObject = GetHairObjectData(op);
+    return hairObject ? hairObject->GetGroundingMatrix() : Matrix();
+}
+
+Matrix GroundStrandsBase::RoundToIdentity(const Matrix& matrix) {
+    constexpr double Rounding = 1e-9;
+    const Matrix identity;
+    const bool isIdentity =
+        std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
+                  (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
+    return isIdentity ? identity : matrix;
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {

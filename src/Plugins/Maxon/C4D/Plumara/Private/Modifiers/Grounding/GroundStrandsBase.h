@@ -39,6 +39,10 @@ public:
         /// not the identity: while the hair object follows another object, the strands stand in the mesh's space as
         /// they stood then, wherever the mesh's matrix has taken it since.
         StoredHairToSurface = 2607,
+        /// The hair object's lock when `StoredHairToSurface` was recorded, kept with it: strands that stand where the
+        /// hair object would without its lock keep their place through a change of the lock. Scenes that lack it
+        /// take the lock of the moment.
+        StoredUnlockedToHair = 2608,
         // The captions of the switch.
         UngroundedText = 2701,
         GroundedText = 2702,
@@ -104,6 +108,9 @@ protected:
     void Invalidate(int level) override;
     bool IsParameterEnabled(int id) const override;
 
+    /// Where the hair object of `op` would stand without its lock, in its own space: the identity while it is free.
+    static Matrix GetUnlockedToHairObject(BaseObject* op);
+
     /// Changes the node without reacting to the change: for what an evaluation writes about itself.
     template <class Write>
     void WriteQuietly(const Write& write) {
@@ -124,6 +131,8 @@ private:
     /// What took the hair into the mesh's space when the grounding was recorded: the identity while the hair object
     /// follows the mesh, and where nothing was stored, what takes it there now.
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
+    /// The identity for a matrix that differs from it by rounding alone.
+    static Matrix RoundToIdentity(const Matrix& matrix);
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
