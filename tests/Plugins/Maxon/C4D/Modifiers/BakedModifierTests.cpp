@@ -155,6 +155,64 @@ protected:
         return largest;
     }
 
+    /// Writes the render hair of a groom grown on `placed` to an archive named after `name`, in world space; `written`
+    /// takes its strands.
+    Filename WriteGrownHair(BaseObject* placed, const std::string& name, StrandsById* written = nullptr) {
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        if (written) *written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(name + ".abc");
+        exporter.mirroredInZ = false;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+        return Filename(std::string(exporter.filePath.begin(), exporter.filePath.end()));
+    }
+
+    struct FollowingGroom {
+        Testing::Groom read;
+        /// Baked Hair, or the Ground Strands after it.
+        BaseObject* grounding = nullptr;
+        /// The last operator, which grounds on the other object without moving a strand.
+        BaseObject* follower = nullptr;
+    };
+
+    /// Hair read from `file` and grounded on `placed` by Baked Hair or by a Ground Strands after it, after which a
+    /// Ground Strands on `other` has the hair object follow that.
+    static FollowingGroom AddFollowingGroom(BaseObject* placed, BaseObject* other, const Filename& file,
+                                            bool isGroundedByBakedHair) {
+        FollowingGroom groom{Testing::AddGroom(placed, {PluginId::BakedHairModifier})};
+        Evaluate();
+        Testing::Edit(groom.read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+        Testing::Edit(groom.read[0], BakedHairModifier::File, file);
+        groom.grounding = groom.read[0];
+        if (!isGroundedByBakedHair) {
+            groom.grounding = groom.read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(groom.grounding)->SetInputMesh(placed);
+            Evaluate();
+            Testing::Edit(groom.grounding, GroundStrandsBase::Ungrounded, false);
+        }
+        groom.follower = groom.read.Add(PluginId::GroundStrandsModifier);
+        PlOperator::FromObject(groom.follower)->SetInputMesh(other);
+        Evaluate();
+        Testing::Edit(groom.follower, GroundStrandsBase::SetPositions, false);
+        Testing::Edit(groom.follower, GroundStrandsBase::SetRotations, false);
+        Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, false);
+        EXPECT_EQ(groom.read.hair->GetMg(), other->GetMg());
+        return groom;
+    }
+
     /// How far the farthest point moved from one set of strands to the other; 1e30 where they are not the same strands.
     static float GetLargestMove(const StrandsById& before, const StrandsById& after) {
         float largest = before.size() == after.size() ? 0 : 1e30f;
@@ -279,34 +337,15 @@ TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByIt
         SCOPED_TRACE(name);
         PolygonObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        ASSERT_GT(written.size(), 100u);
-
+        StrandsById written;
         // As the scene saver writes it: the render hair, under its object's matrix.
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        const Filename file = WriteGrownHair(placed, std::string(name), &written);
+        ASSERT_GT(written.size(), 100u);
 
         Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
         Evaluate();
         Testing::Edit(read[0], BakedHairModifier::Ungrounded, false);
-        Testing::Edit(read[0], BakedHairModifier::File,
-                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Testing::Edit(read[0], BakedHairModifier::File, file);
         Evaluate();
         // The strip is some 15 across at most, 100 out: the strands move by rounding only.
         EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
@@ -336,33 +375,15 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHai
         placed->SetMg(placement);
         PolygonObject* other = Testing::AddQuadStrip(2);
         other->SetMg(elsewhere);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(name), &written);
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             SCOPED_TRACE(std::string(name) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
             Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
             Evaluate();
             Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-            Testing::Edit(read[0], BakedHairModifier::File,
-                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            Testing::Edit(read[0], BakedHairModifier::File, file);
             if (!isGroundedByBakedHair) {
                 BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
                 PlOperator::FromObject(grounding)->SetInputMesh(placed);
@@ -417,25 +438,8 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
         BaseObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
         placed->SetName(scaling);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(scaling) + " to follow.abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " to follow", &written);
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             for (const auto& [change, moved] :
@@ -443,24 +447,7 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
                   std::pair{"turned", MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement}}) {
                 SCOPED_TRACE(std::string(scaling) + ", " + change +
                              (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-                Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
-                Evaluate();
-                Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-                Testing::Edit(read[0], BakedHairModifier::File,
-                              Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
-                if (!isGroundedByBakedHair) {
-                    BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
-                    PlOperator::FromObject(grounding)->SetInputMesh(placed);
-                    Evaluate();
-                    Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
-                }
-                BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
-                PlOperator::FromObject(follower)->SetInputMesh(other);
-                Evaluate();
-                Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
-                Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
-                Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
-                ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+                AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
                 ASSERT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
 
                 placed->SetMg(moved);
@@ -500,45 +487,11 @@ TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesIt
           std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
         BaseObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(scaling) + " shown.abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " shown");
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
-            Evaluate();
-            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-            Testing::Edit(read[0], BakedHairModifier::File,
-                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
-            if (!isGroundedByBakedHair) {
-                BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
-                PlOperator::FromObject(grounding)->SetInputMesh(placed);
-                Evaluate();
-                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
-            }
-            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
-            PlOperator::FromObject(follower)->SetInputMesh(other);
-            Evaluate();
-            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
-            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
-            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
-            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
             ASSERT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f);
 
             // By hand, as the artist drags it, and back by undo.
@@ -562,7 +515,7 @@ TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesIt
                 Evaluate();
                 EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "frame " << frame;
             }
-            std::ignore = read.hair->Remove();
+            std::ignore = groom.read.hair->Remove();
             ASSERT_TRUE(Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
             Doc().SetTime(BaseTime(0, 30));
             placed->SetMg(placement);
@@ -584,31 +537,14 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
     PolygonObject* other = Testing::AddQuadStrip(2);
     other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
     other->SetName("other");
-    Testing::Groom grown =
-        Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-    grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-    grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-    Evaluate();
-    const StrandsById written = GetRenderedInWorld();
-    Quorvel::Plumara::AlembicExporter exporter;
-    exporter.filePath = folder_.WideFile("placed.abc");
-    exporter.mirroredInZ = false;
-    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-        const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-        exporter.evaluator = [&](void*, double, float, bool&) {
-            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(), GetCommonValue(hairObject->GetMg())};
-        };
-        return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-    }));
-    std::ignore = grown.hair->Remove();
+    StrandsById written;
+    const Filename file = WriteGrownHair(placed, "placed", &written);
 
     for (const bool isGroundedByBakedHair : {true, false}) {
         SCOPED_TRACE(isGroundedByBakedHair ? "by Baked Hair" : "by Ground Strands");
         Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
         Evaluate();
-        Testing::Edit(read[0], BakedHairModifier::File,
-                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Testing::Edit(read[0], BakedHairModifier::File, file);
         BaseObject* grounding = read[0];
         if (!isGroundedByBakedHair) {
             grounding = read.Add(PluginId::GroundStrandsModifier);
@@ -662,47 +598,13 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
         PolygonObject* other = Testing::AddQuadStrip(2);
         other->SetMg(elsewhere);
         other->SetName("other");
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(scaling) + " edited.abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " edited", &written);
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
-            Evaluate();
-            Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-            Testing::Edit(read[0], BakedHairModifier::File,
-                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
-            BaseObject* grounding = read[0];
-            if (!isGroundedByBakedHair) {
-                grounding = read.Add(PluginId::GroundStrandsModifier);
-                PlOperator::FromObject(grounding)->SetInputMesh(placed);
-                Evaluate();
-                Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
-            }
-            BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
-            PlOperator::FromObject(follower)->SetInputMesh(other);
-            Evaluate();
-            Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
-            Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
-            Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
-            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+            BaseObject* grounding = groom.grounding;
             const auto expectOnItsMesh = [&](const char* when) {
                 const StrandsById rendered = GetRenderedInWorld();
                 EXPECT_LT(GetLargestMove(written, rendered), 1e-3f) << when;
@@ -714,21 +616,21 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
             expectOnItsMesh("the followed object moved");
 
             // The edit above grounds the strands again.
-            Testing::Edit(read[0], BakedHairModifier::ViewportFraction, 0.5);
+            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
             expectOnItsMesh("edited above");
             ASSERT_TRUE(Doc().DoUndo());
             Evaluate();
             expectOnItsMesh("the edit undone");
-            Testing::Edit(read[0], BakedHairModifier::ViewportFraction, 0.5);
+            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
             expectOnItsMesh("edited again");
 
             // The lock goes back to the mesh, and comes again.
-            Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
-            ASSERT_EQ(read.hair->GetMg(), placed->GetMg());
+            Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, true);
+            ASSERT_EQ(groom.read.hair->GetMg(), placed->GetMg());
             expectOnItsMesh("the lock gone back to the mesh");
             ASSERT_TRUE(Doc().DoUndo());
             Evaluate();
-            ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+            ASSERT_EQ(groom.read.hair->GetMg(), other->GetMg());
             expectOnItsMesh("the lock undone");
             const Filename scene =
                 folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
