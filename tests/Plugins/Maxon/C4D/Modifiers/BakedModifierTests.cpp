@@ -1,5 +1,6 @@
 // Baking a stack into one modifier, and what the baked hair and guides modifiers do with it afterwards.
 
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -660,6 +661,68 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
             other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
             ASSERT_TRUE(placed && other);
             other->SetMg(elsewhere);
+        }
+        std::ignore = placed->Remove();
+        std::ignore = other->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The grounding's record kept without the lock of its time, as scenes from before hold it, or with one that is no
+// invertible matrix, as a damaged scene may hold it, takes the lock of the moment: the strands stay on their mesh
+// through an edit above, and when the lock goes back to the mesh after a reopen.
+TEST_F(BakedModifierTest, AGroundingRecordWithoutAUsableLockTakesTheLockOfTheMoment) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    const Matrix flat(Vector(1, 2, 3), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 0));
+    const Matrix notFinite(Vector(std::numeric_limits<double>::quiet_NaN(), 0, 0), Vector(1, 0, 0), Vector(0, 1, 0),
+                           Vector(0, 0, 1));
+    const std::pair<const char*, GeData> records[] = {{"without the lock", GeData()},
+                                                      {"a number", GeData(3.0)},
+                                                      {"flat", GeData(flat)},
+                                                      {"not finite", GeData(notFinite)}};
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName("placed");
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        other->SetName("other");
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " record", &written);
+        for (const auto& [record, lock] : records) {
+            for (const bool isGroundedByBakedHair : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + ", " + record +
+                             (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                BaseContainer& data = *groom.grounding->GetDataInstance();
+                ASSERT_TRUE(data.Contains(GroundStrandsBase::StoredHairToSurface));
+                if (lock.GetType() == DA_NIL) {
+                    ASSERT_TRUE(data.RemoveData(GroundStrandsBase::StoredUnlockedToHair));
+                } else {
+                    data.SetData(GroundStrandsBase::StoredUnlockedToHair, lock);
+                }
+                Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "edited above";
+
+                const Filename scene = folder_.File(std::string(scaling) + " " + record +
+                                                    (isGroundedByBakedHair ? " baked" : "") + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "reopened";
+                BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                std::ignore = hairObject->GetDownLast()->Remove();
+                Evaluate();
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "without the lock";
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "without the lock";
+                std::ignore = hairObject->Remove();
+                placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed && other);
+            }
         }
         std::ignore = placed->Remove();
         std::ignore = other->Remove();

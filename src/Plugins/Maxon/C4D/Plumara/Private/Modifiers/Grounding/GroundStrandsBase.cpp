@@ -1,6 +1,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -41,6 +43,20 @@ const std::set<int> Record = {HairGrounder::StrandFaceIndices,
 
 Geometry::Xform3f ToXform(const Matrix& matrix) {
     return GetCommonValue(matrix);
+}
+
+/// The transform stored under `id`; none where the entry is missing, holds no matrix, or holds one that is not finite
+/// or flattens space, as a damaged scene may have it.
+std::optional<Matrix> GetStoredTransform(const BaseContainer& data, int id) {
+    const GeData& stored = data.GetData(id);
+    if (stored.GetType() != DA_MATRIX) return std::nullopt;
+    const Matrix matrix = stored.GetMatrix();
+    for (const Vector& column : {matrix.off, matrix.v1, matrix.v2, matrix.v3})
+        if (!std::isfinite(column.x) || !std::isfinite(column.y) || !std::isfinite(column.z)) return std::nullopt;
+    // Against the volume of a box of the axes' lengths, so that no scale of the scene counts as flat.
+    const double box = matrix.v1.GetLength() * matrix.v2.GetLength() * matrix.v3.GetLength();
+    if (!(std::abs(matrix.GetDeterminant()) > 1e-12 * box)) return std::nullopt;
+    return matrix;
 }
 
 /// The hair's and the surface's matrices into the world moved to where the surface stands, in which the grounder
@@ -370,13 +386,15 @@ Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
 Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
     const Matrix hairToSurface = GetHairToSurfaceToCarry(op);
     const BaseContainer* data = op ? op->GetDataInstance() : nullptr;
-    if (!data || !data->Contains(StoredHairToSurface)) return hairToSurface;
+    const std::optional<Matrix> recorded = data ? GetStoredTransform(*data, StoredHairToSurface) : std::nullopt;
+    if (!recorded) return hairToSurface;
+    // A record without the lock of its time, as scenes from before keep it, takes the lock of the moment, and the
+    // mesh's space while the hair object follows the mesh again.
+    const std::optional<Matrix> recordedUnlockedToHair = GetStoredTransform(*data, StoredUnlockedToHair);
+    if (!recordedUnlockedToHair) return hairToSurface == Matrix() ? hairToSurface : *recorded;
     // The strands stand where the hair object would without its lock, which a change of the lock leaves where it is:
     // the record holds the hair's space at the time, and the lock of then takes it to where it would stand unlocked.
-    const Matrix unlockedToHair = GetUnlockedToHairObject(op);
-    const Matrix recordedUnlockedToHair =
-        data->Contains(StoredUnlockedToHair) ? data->GetMatrix(StoredUnlockedToHair) : unlockedToHair;
-    return RoundToIdentity(data->GetMatrix(StoredHairToSurface) * recordedUnlockedToHair * unlockedToHair.GetInverse());
+    return RoundToIdentity(*recorded * *recordedUnlockedToHair * GetUnlockedToHairObject(op).GetInverse());
 }
 
 Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {

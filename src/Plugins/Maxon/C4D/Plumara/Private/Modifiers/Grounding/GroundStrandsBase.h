@@ -40,8 +40,9 @@ public:
         /// they stood then, wherever the mesh's matrix has taken it since.
         StoredHairToSurface = 2607,
         /// The hair object's lock when `StoredHairToSurface` was recorded, kept with it: strands that stand where the
-        /// hair object would without its lock keep their place through a change of the lock. Scenes that lack it
-        /// take the lock of the moment.
+        /// hair object would without its lock keep their place through a change of the lock. Scenes that lack it, or
+        /// hold no invertible matrix there, take the lock of the moment, and the mesh's space while the hair object
+        /// follows the mesh.
         StoredUnlockedToHair = 2608,
         // The captions of the switch.
         UngroundedText = 2701,
@@ -128,8 +129,8 @@ private:
     /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
     /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
-    /// What took the hair into the mesh's space when the grounding was recorded: the identity while the hair object
-    /// follows the mesh, and where nothing was stored, what takes it there now.
+    /// What takes the hair, under the present lock, into the mesh's space as it stood there when the grounding was
+    /// recorded; where nothing usable was stored, what takes it there now.
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
     /// The identity for a matrix that differs from it by rounding alone.
     static Matrix RoundToIdentity(const Matrix& matrix);
