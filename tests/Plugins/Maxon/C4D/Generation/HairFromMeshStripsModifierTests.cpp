@@ -18,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
@@ -826,6 +827,45 @@ TEST_F(HairFromMeshStripsModifierTest, ACombWithoutASurfaceGivesTheStrandsAsThey
     Evaluate();
     EXPECT_EQ(GetPublishedHair(Doc().SearchObject(name))->GetVertexCount(), count);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The strips are read in the space of the object that the hair object follows: a later operator that has it follow
+// another object leaves every strand where it grew, however unevenly either object is scaled.
+TEST_F(HairFromMeshStripsModifierTest, StripHairStaysWhereItGrewWhileALaterOperatorHasTheHairObjectFollowAnother) {
+    PolygonObject* strip = AddStrip(0);
+    strip->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixScale(Vector(7.3, 3, 5)));
+    SetStrips({{strip}});
+    const auto getInWorld = [&] {
+        std::map<unsigned, std::vector<Geometry::Vector3f>> strands = GetStrandsById(GetPublishedHair(groom_.hair));
+        for (auto& [id, points] : strands)
+            for (Geometry::Vector3f& point : points) point = GetCommonValue(groom_.hair->GetMg() * GetHostValue(point));
+        return strands;
+    };
+    const auto grown = getInWorld();
+    ASSERT_EQ(grown.size(), 10u);
+
+    PolygonObject* other = AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    BaseObject* follower = groom_.Add(PluginId::GroundStrandsModifier);
+    PlOperator::FromObject(follower)->SetInputMesh(other);
+    Evaluate();
+    Edit(follower, GroundStrandsBase::SetPositions, false);
+    Edit(follower, GroundStrandsBase::SetRotations, false);
+    Edit(follower, GroundStrandsBase::Ungrounded, false);
+    ASSERT_EQ(groom_.hair->GetMg(), other->GetMg());
+    const auto followed = getInWorld();
+    ASSERT_EQ(followed.size(), grown.size());
+    for (const auto& [id, points] : grown) {
+        ASSERT_EQ(followed.at(id).size(), points.size());
+        for (std::size_t point = 0; point < points.size(); ++point)
+            EXPECT_LT(Distance(points[point], followed.at(id)[point]), 1e-3f) << "strand " << id << " point " << point;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Baking a stack into one modifier, and what the baked hair and guides modifiers do with it afterwards.
 
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -8,6 +9,7 @@
 #include "Alembic/Schemas/Schema.h"
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -129,6 +131,87 @@ protected:
             return true;
         }));
         return world;
+    }
+
+    /// The strands that the viewport shows of the document's first hair object, in world space.
+    StrandsById GetShownInWorld() {
+        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+        StrandsById world = GetStrandsById(Testing::GetPublishedHair(hairObject));
+        const Matrix toWorld = hairObject->GetMg();
+        for (auto& [id, points] : world)
+            for (Geometry::Vector3f& point : points) point = GetCommonValue(toWorld * GetHostValue(point));
+        return world;
+    }
+
+    /// How far the farthest point that the viewport shows lies from that of the render's strand of the same id; 1e30
+    /// where it shows none or one that the render lacks.
+    static float GetLargestShownMove(const StrandsById& shown, const StrandsById& rendered) {
+        float largest = shown.empty() ? 1e30f : 0;
+        for (const auto& [id, points] : shown) {
+            const auto found = rendered.find(id);
+            if (found == rendered.end() || found->second.size() != points.size()) return 1e30f;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return largest;
+    }
+
+    /// Writes the render hair of a groom grown on `placed` to an archive named after `name`, in world space; `written`
+    /// takes its strands.
+    Filename WriteGrownHair(BaseObject* placed, const std::string& name, StrandsById* written = nullptr) {
+        Testing::Groom grown =
+            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        Evaluate();
+        if (written) *written = GetRenderedInWorld();
+        Quorvel::Plumara::AlembicExporter exporter;
+        exporter.filePath = folder_.WideFile(name + ".abc");
+        exporter.mirroredInZ = false;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
+            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
+            exporter.evaluator = [&](void*, double, float, bool&) {
+                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
+                                                                           GetCommonValue(hairObject->GetMg())};
+            };
+            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
+        }));
+        std::ignore = grown.hair->Remove();
+        return Filename(std::string(exporter.filePath.begin(), exporter.filePath.end()));
+    }
+
+    struct FollowingGroom {
+        Testing::Groom read;
+        /// Baked Hair, or the Ground Strands after it.
+        BaseObject* grounding = nullptr;
+        /// The last operator, which grounds on the other object without moving a strand.
+        BaseObject* follower = nullptr;
+    };
+
+    /// Hair read from `file` and grounded on `placed` by Baked Hair or by a Ground Strands after it, after which a
+    /// Ground Strands on `other` has the hair object follow that.
+    static FollowingGroom AddFollowingGroom(BaseObject* placed, BaseObject* other, const Filename& file,
+                                            bool isGroundedByBakedHair) {
+        FollowingGroom groom{Testing::AddGroom(placed, {PluginId::BakedHairModifier})};
+        Evaluate();
+        Testing::Edit(groom.read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
+        Testing::Edit(groom.read[0], BakedHairModifier::File, file);
+        groom.grounding = groom.read[0];
+        if (!isGroundedByBakedHair) {
+            groom.grounding = groom.read.Add(PluginId::GroundStrandsModifier);
+            PlOperator::FromObject(groom.grounding)->SetInputMesh(placed);
+            Evaluate();
+            Testing::Edit(groom.grounding, GroundStrandsBase::Ungrounded, false);
+        }
+        groom.follower = groom.read.Add(PluginId::GroundStrandsModifier);
+        PlOperator::FromObject(groom.follower)->SetInputMesh(other);
+        Evaluate();
+        Testing::Edit(groom.follower, GroundStrandsBase::SetPositions, false);
+        Testing::Edit(groom.follower, GroundStrandsBase::SetRotations, false);
+        Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, false);
+        EXPECT_EQ(groom.read.hair->GetMg(), other->GetMg());
+        return groom;
     }
 
     /// How far the farthest point moved from one set of strands to the other; 1e30 where they are not the same strands.
@@ -255,34 +338,15 @@ TEST_F(BakedModifierTest, HairFromOurFileStaysWhereItWasWrittenOnAMeshPlacedByIt
         SCOPED_TRACE(name);
         PolygonObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        ASSERT_GT(written.size(), 100u);
-
+        StrandsById written;
         // As the scene saver writes it: the render hair, under its object's matrix.
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        const Filename file = WriteGrownHair(placed, std::string(name), &written);
+        ASSERT_GT(written.size(), 100u);
 
         Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
         Evaluate();
         Testing::Edit(read[0], BakedHairModifier::Ungrounded, false);
-        Testing::Edit(read[0], BakedHairModifier::File,
-                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Testing::Edit(read[0], BakedHairModifier::File, file);
         Evaluate();
         // The strip is some 15 across at most, 100 out: the strands move by rounding only.
         EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
@@ -312,33 +376,15 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhileALaterOperatorHasTheHai
         placed->SetMg(placement);
         PolygonObject* other = Testing::AddQuadStrip(2);
         other->SetMg(elsewhere);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(name) + ".abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(name), &written);
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             SCOPED_TRACE(std::string(name) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
             Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
             Evaluate();
             Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-            Testing::Edit(read[0], BakedHairModifier::File,
-                          Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+            Testing::Edit(read[0], BakedHairModifier::File, file);
             if (!isGroundedByBakedHair) {
                 BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
                 PlOperator::FromObject(grounding)->SetInputMesh(placed);
@@ -393,25 +439,8 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
         BaseObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
         placed->SetName(scaling);
-        Testing::Groom grown =
-            Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-        Evaluate();
-        const StrandsById written = GetRenderedInWorld();
-        Quorvel::Plumara::AlembicExporter exporter;
-        exporter.filePath = folder_.WideFile(std::string(scaling) + " to follow.abc");
-        exporter.mirroredInZ = false;
-        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-            const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-            exporter.evaluator = [&](void*, double, float, bool&) {
-                return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(),
-                                                                           GetCommonValue(hairObject->GetMg())};
-            };
-            return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-        }));
-        std::ignore = grown.hair->Remove();
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " to follow", &written);
 
         for (const bool isGroundedByBakedHair : {true, false}) {
             for (const auto& [change, moved] :
@@ -419,24 +448,7 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
                   std::pair{"turned", MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement}}) {
                 SCOPED_TRACE(std::string(scaling) + ", " + change +
                              (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-                Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
-                Evaluate();
-                Testing::Edit(read[0], BakedHairModifier::Ungrounded, !isGroundedByBakedHair);
-                Testing::Edit(read[0], BakedHairModifier::File,
-                              Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
-                if (!isGroundedByBakedHair) {
-                    BaseObject* grounding = read.Add(PluginId::GroundStrandsModifier);
-                    PlOperator::FromObject(grounding)->SetInputMesh(placed);
-                    Evaluate();
-                    Testing::Edit(grounding, GroundStrandsBase::Ungrounded, false);
-                }
-                BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
-                PlOperator::FromObject(follower)->SetInputMesh(other);
-                Evaluate();
-                Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
-                Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
-                Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
-                ASSERT_EQ(read.hair->GetMg(), other->GetMg());
+                AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
                 ASSERT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
 
                 placed->SetMg(moved);
@@ -463,6 +475,56 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// While a later operator has the hair object follow another object, grounded hair goes where its mesh's matrix takes
+// it in the viewport as in a render: the viewport computes again when only the mesh's matrix changes, whether moved
+// by hand, by keys from frame to frame, or back by undo.
+TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesItWhileTheHairObjectFollowsAnother) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    BaseObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))},
+          std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        BaseObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " shown");
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+            ASSERT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f);
+
+            // By hand, as the artist drags it, and back by undo.
+            Doc().StartUndo();
+            Doc().AddUndo(UNDOTYPE::CHANGE, placed);
+            placed->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement);
+            Doc().EndUndo();
+            Evaluate();
+            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "moved";
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            EXPECT_EQ(placed->GetMg(), placement);
+            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "undone";
+
+            // By keys, frame by frame.
+            const Vector rest = placed->GetRelPos();
+            Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, 30), rest}, {BaseTime(10, 30), rest + Vector(12.1, -3, 4)}});
+            for (const int frame : {0, 3, 10, 4}) {
+                Doc().SetTime(BaseTime(frame, 30));
+                Evaluate();
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "frame " << frame;
+            }
+            std::ignore = groom.read.hair->Remove();
+            ASSERT_TRUE(Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+            Doc().SetTime(BaseTime(0, 30));
+            placed->SetMg(placement);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // Hair from our file grounded on its mesh after a later operator has the hair object follow another object stays
 // where it was written, the grounding being recorded where the lock already stands; it stands there in the scene saved
 // and opened again, and when the lock goes.
@@ -476,31 +538,14 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
     PolygonObject* other = Testing::AddQuadStrip(2);
     other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
     other->SetName("other");
-    Testing::Groom grown =
-        Testing::AddGroom(placed, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-    grown[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-    grown[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
-    Evaluate();
-    const StrandsById written = GetRenderedInWorld();
-    Quorvel::Plumara::AlembicExporter exporter;
-    exporter.filePath = folder_.WideFile("placed.abc");
-    exporter.mirroredInZ = false;
-    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        BaseObject* hairObject = FindFirstObjectByType(&clone, PluginId::HairObject);
-        const std::shared_ptr<Quorvel::Plumara::IHair> hair = Testing::GetPublishedHair(hairObject);
-        exporter.evaluator = [&](void*, double, float, bool&) {
-            return Quorvel::Plumara::AlembicExporter::AlembicNodeState{hair.get(), GetCommonValue(hairObject->GetMg())};
-        };
-        return exporter.ExportSingleFile({{nullptr, L"hair"}}, {0.0});
-    }));
-    std::ignore = grown.hair->Remove();
+    StrandsById written;
+    const Filename file = WriteGrownHair(placed, "placed", &written);
 
     for (const bool isGroundedByBakedHair : {true, false}) {
         SCOPED_TRACE(isGroundedByBakedHair ? "by Baked Hair" : "by Ground Strands");
         Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
         Evaluate();
-        Testing::Edit(read[0], BakedHairModifier::File,
-                      Filename(std::string(exporter.filePath.begin(), exporter.filePath.end())));
+        Testing::Edit(read[0], BakedHairModifier::File, file);
         BaseObject* grounding = read[0];
         if (!isGroundedByBakedHair) {
             grounding = read.Add(PluginId::GroundStrandsModifier);
@@ -532,6 +577,155 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
         placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
         other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
         ASSERT_TRUE(placed && other);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// While a later operator has the hair object follow another object, strands grounded on their mesh stay there when that
+// object moves, and through an edit above the grounding or a change of the lock that grounds them again, undone or
+// not, saved and reopened: the strands that come in have moved with the hair object, and are grounded again as they
+// stood when they were recorded. Switched off, the grounding keeps nothing of the record that it had; undone, it has it
+// all back.
+TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterTheFollowedObjectMoved) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    const Matrix followedMoved = MatrixMove(Vector(12.1, 0, 0)) * elsewhere;
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName("placed");
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        other->SetName("other");
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " edited", &written);
+
+        for (const bool isGroundedByBakedHair : {true, false}) {
+            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+            BaseObject* grounding = groom.grounding;
+            const auto expectOnItsMesh = [&](const char* when) {
+                const StrandsById rendered = GetRenderedInWorld();
+                EXPECT_LT(GetLargestMove(written, rendered), 1e-3f) << when;
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
+            };
+            ASSERT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            other->SetMg(followedMoved);
+            Evaluate();
+            expectOnItsMesh("the followed object moved");
+
+            // The edit above grounds the strands again.
+            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+            expectOnItsMesh("edited above");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            expectOnItsMesh("the edit undone");
+            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+            expectOnItsMesh("edited again");
+
+            // The lock goes back to the mesh, and comes again.
+            Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, true);
+            ASSERT_EQ(groom.read.hair->GetMg(), placed->GetMg());
+            expectOnItsMesh("the lock gone back to the mesh");
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ASSERT_EQ(groom.read.hair->GetMg(), other->GetMg());
+            expectOnItsMesh("the lock undone");
+            const Filename scene =
+                folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
+            ASSERT_TRUE(SaveDocument(&Doc(), scene));
+            ASSERT_TRUE(Host::OpenDocument(scene));
+            Evaluate();
+            expectOnItsMesh("reopened");
+
+            // The record and what took the hair into the mesh's space go together, and come back together by undo.
+            BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+            grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
+            const int ungrounded =
+                isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded;
+            const StrandsById grounded = GetRenderedInWorld();
+            Testing::Edit(grounding, ungrounded, true);
+            EXPECT_FALSE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+            EXPECT_LT(GetLargestMove(grounded, GetRenderedInWorld()), 1e-3f) << "ungrounding undone";
+            Testing::Edit(grounding, ungrounded, true);
+            Testing::Edit(grounding, ungrounded, false);
+            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+
+            std::ignore = hairObject->Remove();
+            placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+            other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+            ASSERT_TRUE(placed && other);
+            other->SetMg(elsewhere);
+        }
+        std::ignore = placed->Remove();
+        std::ignore = other->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The grounding's record kept without the lock of its time, as scenes from before hold it, or with one that is no
+// invertible matrix, as a damaged scene may hold it, takes the lock of the moment: the strands stay on their mesh
+// through an edit above, and when the lock goes back to the mesh after a reopen.
+TEST_F(BakedModifierTest, AGroundingRecordWithoutAUsableLockTakesTheLockOfTheMoment) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    const Matrix flat(Vector(1, 2, 3), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 0));
+    const Matrix notFinite(Vector(std::numeric_limits<double>::quiet_NaN(), 0, 0), Vector(1, 0, 0), Vector(0, 1, 0),
+                           Vector(0, 0, 1));
+    const std::pair<const char*, GeData> records[] = {{"without the lock", GeData()},
+                                                      {"a number", GeData(3.0)},
+                                                      {"flat", GeData(flat)},
+                                                      {"not finite", GeData(notFinite)}};
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName("placed");
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        other->SetName("other");
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " record", &written);
+        for (const auto& [record, lock] : records) {
+            for (const bool isGroundedByBakedHair : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + ", " + record +
+                             (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                BaseContainer& data = *groom.grounding->GetDataInstance();
+                ASSERT_TRUE(data.Contains(GroundStrandsBase::StoredHairToSurface));
+                if (lock.GetType() == DA_NIL) {
+                    ASSERT_TRUE(data.RemoveData(GroundStrandsBase::StoredUnlockedToHair));
+                } else {
+                    data.SetData(GroundStrandsBase::StoredUnlockedToHair, lock);
+                }
+                Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "edited above";
+
+                const Filename scene = folder_.File(std::string(scaling) + " " + record +
+                                                    (isGroundedByBakedHair ? " baked" : "") + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "reopened";
+                BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                std::ignore = hairObject->GetDownLast()->Remove();
+                Evaluate();
+                EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "without the lock";
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "without the lock";
+                std::ignore = hairObject->Remove();
+                placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed && other);
+            }
+        }
+        std::ignore = placed->Remove();
+        std::ignore = other->Remove();
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -314,6 +316,48 @@ TEST_F(StackTest, TheHairObjectFollowsItsMeshAndGoesBackWhenItLosesIt) {
     Evaluate();
     EXPECT_THAT(groom.hair->GetMg().off, IsNearVector(start + step));
     EXPECT_EQ(groom.hair->GetTag(Tconstraint), nullptr);
+}
+
+// While a later operator has the hair object follow another object, the stack computes again when an input object
+// moves relative to the followed one, however it comes to move, and at no other time.
+TEST_F(StackTest, AnInputThatTheHairObjectDoesNotFollowComputesAgainWhenItMovesRelativeToTheFollowedOne) {
+    BaseObject* parent = AddObject(Onull);
+    Doc().InsertObject(mesh_->Remove(), parent);
+    BaseObject* other = Testing::AddQuadStrip();
+    other->SetRelPos({-10, 5, 3});
+    BaseObject* follower = groom_.Add(Source);
+    ASSERT_TRUE(TestOperator::Of(follower).SetInputMesh(other));
+    Evaluate();
+    ASSERT_EQ(HairObjectData().GetLockTarget(), other);
+    TakeComputeCounts();
+    Evaluate();
+    EXPECT_THAT(TakeComputeCounts(), testing::Each(0)) << "at rest";
+
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"the mesh", [&] { mesh_->SetRelPos(mesh_->GetRelPos() + Vector(5, 0, 0)); }},
+        {"the mesh's parent", [&] { parent->SetRelPos(parent->GetRelPos() + Vector(0, 0, 9)); }},
+        {"the followed object", [&] { other->SetRelPos(other->GetRelPos() + Vector(0, 1, 0)); }},
+    };
+    for (const auto& [moved, move] : moves) {
+        move();
+        Evaluate();
+        EXPECT_THAT(TakeComputeCounts(), testing::Each(1)) << moved;
+        Evaluate();
+        EXPECT_THAT(TakeComputeCounts(), testing::Each(0)) << moved << ", then at rest";
+    }
+    parent->SetRelPos(parent->GetRelPos() + Vector(0, 0, 10));
+    other->SetRelPos(other->GetRelPos() + Vector(0, 0, 10));
+    Evaluate();
+    EXPECT_THAT(TakeComputeCounts(), testing::Each(0)) << "moved together";
+
+    // Following its only mesh, the hair object moves with it and nothing computes.
+    ASSERT_TRUE(TestOperator::Of(follower).SetInputMesh(mesh_));
+    Evaluate();
+    TakeComputeCounts();
+    parent->SetRelPos(parent->GetRelPos() + Vector(7, 0, 0));
+    Evaluate();
+    EXPECT_THAT(TakeComputeCounts(), testing::Each(0)) << "following the mesh";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 TEST_F(StackTest, PublishedHairAndMeshOutliveTheNextEvaluationAndTheObject) {

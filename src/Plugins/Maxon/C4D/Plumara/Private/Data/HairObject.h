@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/BaseObject.h"
@@ -167,6 +168,10 @@ private:
     BaseLink lastNeedingEveryStrand_;
     OperatorDependencies dependencies_;
     PolygonDirtyChecker distributionMeshChecker_;
+    /// The operators' input objects, as the last evaluation listed them; kept only to reuse its memory.
+    std::vector<const BaseObject*> inputs_;
+    /// Where those but the followed one stood relative to it at the last evaluation.
+    std::vector<Matrix> inputPlacements_;
 
     bool isRendering_ = false;
     bool isInternalRender_ = false;

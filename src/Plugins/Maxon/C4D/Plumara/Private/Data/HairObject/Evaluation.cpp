@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
@@ -26,10 +27,11 @@ struct Distribution {
     const BaseObject* mesh = nullptr;
 };
 
-/// Lists for the host what the whole stack is built from. The last operator that has an input object decides the
-/// result.
-Distribution ListDependences(BaseObject& hairObject) {
+/// Lists for the host what the whole stack is built from, and in `inputs` the input objects of the operators. The last
+/// operator that has an input object decides the result.
+Distribution ListDependences(BaseObject& hairObject, std::vector<const BaseObject*>& inputs) {
     Distribution distribution;
+    inputs.clear();
     hairObject.NewDependenceList();
     for (BaseObject& child : hairObject.Children()) {
         const PlOperator* op = PlOperator::FromObject(&child);
@@ -39,11 +41,38 @@ Distribution ListDependences(BaseObject& hairObject) {
         // An input in the hair object's own stack would change with each evaluation of it, and never let it rest.
         if (!input || PlOperator::GetHairObject(input) == &hairObject) continue;
         distribution = {input, &GetEvaluatedState(*input)};
+        inputs.push_back(input);
         hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE | DIRTYFLAGS::CHILDREN);
         if (distribution.mesh != input)
             hairObject.AddDependence(distribution.mesh, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE);
     }
     return distribution;
+}
+
+/// Where each input object but the followed one stands relative to it, in `placements`; true when that differs from
+/// what `placements` held. The hair object moves with the object that it follows, and the strands with it; strands
+/// grown or grounded on another object are carried from that object's space into the followed one's, and so go stale
+/// when either moves alone.
+bool UpdateInputPlacements(const std::vector<const BaseObject*>& inputs, const BaseObject* followed,
+                           std::vector<Matrix>& placements) {
+    std::size_t count = 0;
+    bool isChanged = false;
+    const Matrix toFollowed = followed ? followed->GetMg().GetInverse() : Matrix();
+    for (const BaseObject* input : inputs) {
+        if (input == followed) continue;
+        const Matrix placement = toFollowed * input->GetMg();
+        if (count == placements.size()) {
+            placements.push_back(placement);
+            isChanged = true;
+        } else if (placements[count] != placement) {
+            placements[count] = placement;
+            isChanged = true;
+        }
+        ++count;
+    }
+    isChanged |= count != placements.size();
+    placements.resize(count);
+    return isChanged;
 }
 
 /// One triangle without extent, for the mesh converter to replace.
@@ -139,7 +168,8 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
     const BaseDocument* doc = op->GetDocument();
     const bool isCacheStale = op->CheckCache(help) || op->IsDirty(DIRTYFLAGS::CACHE);
     const bool isRendererChanged = IsRedshiftDirty(op, doc);
-    const Distribution distribution = ListDependences(*op);
+    const Distribution distribution = ListDependences(*op, inputs_);
+    const bool isPlacementChanged = UpdateInputPlacements(inputs_, distribution.object, inputPlacements_);
     dependencies_.Update(*op, GetPurpose());
 
     // The converter copies the hair object's tags to its output.
@@ -154,7 +184,7 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
     }
 
     const bool wasEvaluated = std::exchange(isEvaluated_, true);
-    if (wasEvaluated && !isCacheStale && !isRendererChanged && op->CompareDependenceList()) {
+    if (wasEvaluated && !isCacheStale && !isRendererChanged && !isPlacementChanged && op->CompareDependenceList()) {
         ClearFailureStatus(std::exchange(shownCacheFailure_, {}));
         return VirtualObjects::Unchanged();
     }

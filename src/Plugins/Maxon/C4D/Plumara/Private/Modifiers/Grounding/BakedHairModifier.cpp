@@ -281,11 +281,6 @@ Matrix BakedHairModifier::GetHairToSurfaceToCarry(BaseObject* op) const {
     return GetBool(UnlockedSpace) ? GroundStrandsBase::GetHairToSurfaceToCarry(op) : Matrix();
 }
 
-Matrix BakedHairModifier::GetUnlockedToHairObject(BaseObject* op) {
-    const HairObject* hairObject = GetHairObjectData(op);
-    return hairObject ? hairObject->GetGroundingMatrix() : Matrix();
-}
-
 // Invalidation and the interface
 
 void BakedHairModifier::Invalidate(int level) {

@@ -78,8 +78,6 @@ private:
     bool Capture(BaseObject* cacheObject, HairData& baked);
     /// Gives hair restored from the scene, which has no length of its own, the one that the node keeps.
     void TakeStoredReferenceLength(Hair& baked);
-    /// Where the hair object of `op` would stand without its lock, in its own space: the identity while it is free.
-    static Matrix GetUnlockedToHairObject(BaseObject* op);
     /// The baked hair as the output shows it: all of it while rendering or baking, else the viewport's share.
     void MakeOutput(const Hair& baked, Hair& output);
 

@@ -1,6 +1,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
@@ -40,6 +43,20 @@ const std::set<int> Record = {HairGrounder::StrandFaceIndices,
 
 Geometry::Xform3f ToXform(const Matrix& matrix) {
     return GetCommonValue(matrix);
+}
+
+/// The transform stored under `id`; none where the entry is missing, holds no matrix, or holds one that is not finite
+/// or flattens space, as a damaged scene may have it.
+std::optional<Matrix> GetStoredTransform(const BaseContainer& data, int id) {
+    const GeData& stored = data.GetData(id);
+    if (stored.GetType() != DA_MATRIX) return std::nullopt;
+    const Matrix matrix = stored.GetMatrix();
+    for (const Vector& column : {matrix.off, matrix.v1, matrix.v2, matrix.v3})
+        if (!std::isfinite(column.x) || !std::isfinite(column.y) || !std::isfinite(column.z)) return std::nullopt;
+    // Against the volume of a box of the axes' lengths, so that no scale of the scene counts as flat.
+    const double box = matrix.v1.GetLength() * matrix.v2.GetLength() * matrix.v3.GetLength();
+    if (!(std::abs(matrix.GetDeterminant()) > 1e-12 * box)) return std::nullopt;
+    return matrix;
 }
 
 /// The hair's and the surface's matrices into the world moved to where the surface stands, in which the grounder
@@ -150,6 +167,7 @@ void GroundStrandsBase::InvalidateOperator(int flags) {
 
 void GroundStrandsBase::InvalidateGrounding() {
     groundingComputed_ = false;
+    groundsWhereTheStrandsStand_ = true;
     groundsNewStrandsOnly_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -181,11 +199,19 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     groundingComputed_ = true;
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
 
+    // A grounding asked for anew lays the strands where they stand; one redone for a change above them or of the
+    // mesh's topology, as they stood when it was recorded.
+    const bool groundsWhereTheStrandsStand = std::exchange(groundsWhereTheStrandsStand_, false);
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
             grounder_.ClearGroundedData();
             CopyGrounderDataToNodeAttributes(op);
         }
+        // What took the hair into the mesh's space belongs to the record.
+        WriteQuietly([&] {
+            op->GetDataInstance()->RemoveData(StoredHairToSurface);
+            op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
+        });
         mayRestoreStoredGrounding_ = false;
         return true;
     }
@@ -213,7 +239,10 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
         return true;
     }
     grounder_.ClearGroundedData();
-    Ground(op, hair, isStoredGroundingOnMesh ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
+    // While the hair object follows another object, the strands that come in move with it; an edit above them that
+    // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
+    const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
+    Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
     return true;
 }
 
@@ -249,8 +278,10 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const Matrix& 
         BaseContainer& data = *op->GetDataInstance();
         if (hairToSurface == Matrix()) {
             data.RemoveData(StoredHairToSurface);
+            data.RemoveData(StoredUnlockedToHair);
         } else {
             data.SetMatrix(StoredHairToSurface, hairToSurface);
+            data.SetMatrix(StoredUnlockedToHair, GetUnlockedToHairObject(op));
         }
     });
     CopyGrounderDataToNodeAttributes(op);
@@ -349,21 +380,35 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
 Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
     const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
     // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
-    const Matrix hairToSurface = surfaceToWorld.GetInverse() * hairToWorld;
-    constexpr double Rounding = 1e-9;
-    const Matrix identity;
-    const bool isThere =
-        std::max({(hairToSurface.off - identity.off).GetLength(), (hairToSurface.v1 - identity.v1).GetLength(),
-                  (hairToSurface.v2 - identity.v2).GetLength(), (hairToSurface.v3 - identity.v3).GetLength()}) <=
-        Rounding;
-    return isThere ? identity : hairToSurface;
+    return RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
 }
 
 Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
     const Matrix hairToSurface = GetHairToSurfaceToCarry(op);
     const BaseContainer* data = op ? op->GetDataInstance() : nullptr;
-    if (hairToSurface == Matrix() || !data || !data->Contains(StoredHairToSurface)) return hairToSurface;
-    return data->GetMatrix(StoredHairToSurface);
+    const std::optional<Matrix> recorded = data ? GetStoredTransform(*data, StoredHairToSurface) : std::nullopt;
+    if (!recorded) return hairToSurface;
+    // A record without the lock of its time, as scenes from before keep it, takes the lock of the moment, and the
+    // mesh's space while the hair object follows the mesh again.
+    const std::optional<Matrix> recordedUnlockedToHair = GetStoredTransform(*data, StoredUnlockedToHair);
+    if (!recordedUnlockedToHair) return hairToSurface == Matrix() ? hairToSurface : *recorded;
+    // The strands stand where the hair object would without its lock, which a change of the lock leaves where it is:
+    // the record holds the hair's space at the time, and the lock of then takes it to where it would stand unlocked.
+    return RoundToIdentity(*recorded * *recordedUnlockedToHair * GetUnlockedToHairObject(op).GetInverse());
+}
+
+Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
+    const HairObject* hairObject = GetHairObjectData(op);
+    return hairObject ? hairObject->GetGroundingMatrix() : Matrix();
+}
+
+Matrix GroundStrandsBase::RoundToIdentity(const Matrix& matrix) {
+    constexpr double Rounding = 1e-9;
+    const Matrix identity;
+    const bool isIdentity =
+        std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
+                  (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
+    return isIdentity ? identity : matrix;
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {

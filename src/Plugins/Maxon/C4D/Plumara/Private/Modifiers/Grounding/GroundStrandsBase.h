@@ -39,6 +39,11 @@ public:
         /// not the identity: while the hair object follows another object, the strands stand in the mesh's space as
         /// they stood then, wherever the mesh's matrix has taken it since.
         StoredHairToSurface = 2607,
+        /// The hair object's lock when `StoredHairToSurface` was recorded, kept with it: strands that stand where the
+        /// hair object would without its lock keep their place through a change of the lock. Scenes that lack it, or
+        /// hold no invertible matrix there, take the lock of the moment, and the mesh's space while the hair object
+        /// follows the mesh.
+        StoredUnlockedToHair = 2608,
         // The captions of the switch.
         UngroundedText = 2701,
         GroundedText = 2702,
@@ -104,6 +109,9 @@ protected:
     void Invalidate(int level) override;
     bool IsParameterEnabled(int id) const override;
 
+    /// Where the hair object of `op` would stand without its lock, in its own space: the identity while it is free.
+    static Matrix GetUnlockedToHairObject(BaseObject* op);
+
     /// Changes the node without reacting to the change: for what an evaluation writes about itself.
     template <class Write>
     void WriteQuietly(const Write& write) {
@@ -121,9 +129,11 @@ private:
     /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
     /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
-    /// What took the hair into the mesh's space when the grounding was recorded: the identity while the hair object
-    /// follows the mesh, and where nothing was stored, what takes it there now.
+    /// What takes the hair, under the present lock, into the mesh's space as it stood there when the grounding was
+    /// recorded; where nothing usable was stored, what takes it there now.
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
+    /// The identity for a matrix that differs from it by rounding alone.
+    static Matrix RoundToIdentity(const Matrix& matrix);
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
@@ -143,6 +153,9 @@ private:
     bool mayRestoreStoredGrounding_ = true;
     /// The next grounding keeps the record of the strands that it holds.
     bool groundsNewStrandsOnly_ = false;
+    /// The next grounding anew, asked for by a change of the grounding itself, lays the strands where they stand, not
+    /// as they stood in the mesh's space when the present record was made.
+    bool groundsWhereTheStrandsStand_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };
