@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 
 #include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Tags/UVWTag.h"
@@ -39,14 +42,32 @@ Matrix GetSourceFromClone(const PolygonObjectWrapper& wrapper, const PolygonObje
     return cloneToWorld == Matrix() ? worldToSource : worldToSource * cloneToWorld;
 }
 
-void ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
+/// Whether the point is finite where the engine holds it, as floats.
+bool IsFinite(const Vector& point) {
+    constexpr double Largest = std::numeric_limits<float>::max();
+    return std::abs(point.x) <= Largest && std::abs(point.y) <= Largest && std::abs(point.z) <= Largest;
+}
+
+/// The name that a failure gives the mesh: that of the object that it was parsed from.
+std::string GetMeshName(const PolygonObjectWrapper& wrapper) {
+    const BaseObject* object = wrapper.GetSpaceObject(nullptr);
+    return object ? object->GetName().Utf8() : std::string();
+}
+
+/// Whether every vertex is finite, as placed.
+bool ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
     mesh.vertices_.assign(object.GetPointR().begin(), object.GetPointR().end());
     if (transform != Matrix())
         for (Vector& vertex : mesh.vertices_) vertex = transform * vertex;
 
     mesh.boundingBox_ += GetCommonValue(mesh.vertices_.front());
     mesh.boundingBox_.enlarge(1);
-    for (const Vector& vertex : mesh.vertices_) mesh.boundingBox_ += GetCommonValue(vertex);
+    bool isFinite = true;
+    for (const Vector& vertex : mesh.vertices_) {
+        mesh.boundingBox_ += GetCommonValue(vertex);
+        isFinite &= IsFinite(vertex);
+    }
+    return isFinite;
 }
 
 void ParsePolygons(const PolygonObject& object, TriangleMesh& mesh) {
@@ -118,12 +139,16 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
 
     const Matrix sourceFromClone = GetSourceFromClone(wrapper, *object);
     for (Vector& point : object->GetPointW()) point = sourceFromClone * point;
+    // A scene may hold a point that is not finite, and a script may set one; so may a matrix that places the points.
+    // An operator that read such a mesh would lay strands where they are not finite, or fail for another reason:
+    // none is made of it, and every operator that reads it fails saying why.
+    if (!ParseVertices(*object, wrapper.GetTransform(), *this))
+        throw std::runtime_error("A point of the mesh " + GetMeshName(wrapper) + " is not finite");
+
     // The smoothed normals are taken in the source's own space, as the host shades it. Taken in the world and turned
     // back, they would change with the source's matrix: a scale that differs between axes bends them off the surface,
     // and strands laid on them again after a reopen would not stand where they stood.
     const std::vector<Vector32> phongNormals = CreatePhongNormals(*object);
-
-    ParseVertices(*object, wrapper.GetTransform(), *this);
     ParsePolygons(*object, *this);
     AverageVertexNormals(phongNormals, *this);
     ParseTextureChannels(*object, *this);
