@@ -3,6 +3,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -335,6 +336,31 @@ TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     GeData holder;
     EXPECT_EQ(GetNodeLink(hair->GetDown(), ToParameterId(PlugId::InputMesh), holder, &Doc()), strip);
     EXPECT_FALSE(GetStrandPoints(hair).empty());
+}
+
+// A groom keeps the points of the mesh that it grows on, and a point that is not finite is none that it reads back.
+TEST_F(GroomSaving, ABaseWithAPointThatIsNotFiniteIsNotWritten) {
+    PolygonObject* strip = AddQuadStrip(2);
+    strip->SetName("Skin");
+    const Groom groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    Doc().SetActiveObject(groom.hair);
+    Evaluate();
+    for (const double bad : {double(NAN), double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        strip->GetPointW()[3].y = bad;
+        strip->Message(MSG_UPDATE);
+        Evaluate();
+        Host::TakePrompts();
+        const std::vector<String> prompts = Generate(OpenDialog(), "Skin");
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A point of the mesh Skin that the hair grows on is not finite"));
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("Skin.plgroom")));
+    }
+    strip->GetPointW()[3].y = 0;
+    strip->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_THAT(Generate(OpenDialog(), "Skin"), IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder_.File("Skin.plgroom")));
 }
 
 TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {

@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -132,6 +133,9 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
     entry.type = BaseType::PolygonMesh;
     std::vector<Vector3f> vertices;
     for (const Vector& point : mesh.GetPointR()) vertices.push_back(GetCommonValue(point * scale));
+    // A point that is not finite would be written as a number that no groom reads back.
+    if (!std::ranges::all_of(vertices, &Vector3f::IsFinite))
+        throw std::runtime_error("A point of the mesh " + GetName(mesh) + " that the hair grows on is not finite");
     std::vector<int> counts, corners;
     for (const CPolygon& polygon : mesh.GetPolygonR()) {
         counts.push_back(polygon.GetCornerCount());
