@@ -9,6 +9,7 @@
 #include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
@@ -23,6 +24,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Host/HostShapes.h"
@@ -37,6 +39,7 @@ using Testing::Edit;
 using Testing::Evaluate;
 using Testing::GetAllStrands;
 using Testing::StrandPoints;
+using Testing::ToVector;
 using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
 
 /// The first plug of these that an operator has holds what it shows.
@@ -58,6 +61,19 @@ int CountNonFinite(const StrandPoints& strands) {
     int count = 0;
     for (const auto& points : strands)
         count += int(std::ranges::count_if(points, [](auto& p) { return !p.IsFinite(); }));
+    return count;
+}
+
+/// How many points of an object, of its caches and of what hangs below it are not finite.
+int CountNonFinitePoints(const BaseObject* object) {
+    if (!object) return 0;
+    int count = CountNonFinitePoints(object->GetCache()) + CountNonFinitePoints(object->GetDeformCache());
+    if (const auto* points = object->As<PointObject>())
+        count += int(std::ranges::count_if(points->GetPointR(), [](const Vector& p) {
+            return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+        }));
+    for (const BaseObject* child = object->GetDown(); child; child = child->GetNext())
+        count += CountNonFinitePoints(child);
     return count;
 }
 
@@ -254,6 +270,7 @@ TEST_F(NonFiniteMeshTest, EveryModifierThatReadsAMeshWithAPointThatIsNotFiniteFa
             EXPECT_EQ(Compare(Shown(op), shown), "") << "in what the modifier shows";
             const StrandPoints after = Published(groom_.hair);
             EXPECT_EQ(CountNonFinite(after), 0) << "of " << after.size() << " published strands";
+            EXPECT_EQ(CountNonFinitePoints(groom_.hair), 0) << "in the hair object's caches";
             TakeConsole();
             Host::TakePrompts();
         }
@@ -307,6 +324,39 @@ TEST_F(NonFiniteMeshTest, ASceneSavedWithSuchAMeshOpensWithNothingLostAndGrowsOn
     SetPoint(*skin, 3, kept);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
     EXPECT_LT(LargestGap(Published(hair), published), 1e-5f);
+}
+
+// A texture coordinate that is not finite is read as a corner without one is, as zero, with a warning: the mesh has
+// its points, and the strands grow on it as on the mesh with that coordinate at zero.
+TEST_F(NonFiniteMeshTest, ATextureCoordinateThatIsNotFiniteIsReadAsZeroWithAWarning) {
+    using Distribution = Quorvel::Plumara::RootGenerator::RootGenerationMethod;
+    // The strands, and their texture coordinates, of a groom whose first corner has this coordinate.
+    const auto grow = [&](int distribution, const Vector& uvw) {
+        MakeScene();
+        skin_->GetTag(Tuvw)->As<UVWTag>()->GetDataAddressW()[0].a = uvw;
+        skin_->Message(MSG_UPDATE);
+        Edit(groom_[0], GuidesFromMeshModifier::Distribution, distribution);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        const auto hair = Testing::GetPublishedHair(groom_.hair);
+        EXPECT_TRUE(hair && hair->GetTextureCoordinateChannelCount() > 0);
+        return std::pair(Published(groom_.hair),
+                         hair ? ToVector(hair->ReadTextureCoordinates(0)) : std::vector<Geometry::Vector3f>());
+    };
+    for (const int distribution : {Distribution::Uniform, Distribution::RandomUV, Distribution::RandomArea}) {
+        SCOPED_TRACE(distribution);
+        const auto expected = grow(distribution, Vector());
+        ASSERT_THAT(expected.first, Not(IsEmpty()));
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        for (const double bad : {double(NAN), double(INFINITY), 1e39}) {
+            SCOPED_TRACE(bad);
+            const auto grown = grow(distribution, Vector(bad, 0.5, 0));
+            EXPECT_EQ(Compare(grown.first, expected.first), "");
+            EXPECT_EQ(std::ranges::count_if(grown.second, [](auto& uv) { return !uv.IsFinite(); }), 0);
+            EXPECT_EQ(grown.second, expected.second);
+            EXPECT_THAT(TakeConsole(),
+                        Contains(HasSubstr("A texture coordinate of the mesh Skin is not finite: it is read as 0")));
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "NativeTools/Log.h"
 #include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Plugins/HostVector.h"
@@ -105,7 +106,9 @@ void AverageVertexNormals(const std::vector<Vector32>& phongNormals, TriangleMes
     mesh.vertexNormals_ = std::move(sums);
 }
 
-void ParseTextureChannels(const PolygonObject& object, TriangleMesh& mesh) {
+/// A coordinate that is not finite is read as a corner without one is, as zero, and the mesh says so once.
+void ParseTextureChannels(const PolygonObject& object, const PolygonObjectWrapper& wrapper, TriangleMesh& mesh) {
+    bool isFinite = true;
     for (const BaseTag& tag : object.Tags()) {
         const UVWTag* uvws = tag.As<UVWTag>();
         if (!uvws || uvws->GetDataCount() < 1) continue;
@@ -113,9 +116,14 @@ void ParseTextureChannels(const PolygonObject& object, TriangleMesh& mesh) {
         channel.name = tag.GetName().Utf8();
         channel.coordinates.reserve(mesh.cornerVertexIndices_.size());
         for (int polygon = 0; polygon < std::min(object.GetPolygonCount(), uvws->GetDataCount()); ++polygon)
-            for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner)
-                channel.coordinates.push_back(uvws->GetDataAddressR()[polygon][corner]);
+            for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner) {
+                const Vector& uvw = uvws->GetDataAddressR()[polygon][corner];
+                isFinite &= IsFinite(uvw);
+                channel.coordinates.push_back(IsFinite(uvw) ? uvw : Vector());
+            }
     }
+    if (!isFinite)
+        QV_LOG_WARNING("A texture coordinate of the mesh {} is not finite: it is read as 0", GetMeshName(wrapper));
 }
 
 template <class T>
@@ -151,7 +159,7 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
     const std::vector<Vector32> phongNormals = CreatePhongNormals(*object);
     ParsePolygons(*object, *this);
     AverageVertexNormals(phongNormals, *this);
-    ParseTextureChannels(*object, *this);
+    ParseTextureChannels(*object, wrapper, *this);
     parseTime_ = NextParseTime();
 }
 
