@@ -296,6 +296,24 @@ TEST_F(NonFiniteMeshTest, APartPlacedByAMatrixThatIsNotFiniteFailsTheMeshAsItsPo
     EXPECT_EQ(Compare(Published(groom_.hair), published), "");
 }
 
+// An edit that set the point, undone, gives the mesh and the hair back.
+TEST_F(NonFiniteMeshTest, AnUndoneEditOfThePointGrowsTheHairAgain) {
+    const StrandPoints published = Published(groom_.hair);
+    ASSERT_TRUE(Doc().StartUndo());
+    ASSERT_TRUE(Doc().AddUndo(UNDOTYPE::CHANGE, skin_));
+    ASSERT_TRUE(Doc().EndUndo());
+    SetPoint(*skin_, 3, Vector(INFINITY, 0, 1));
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), HasSubstr("A point of the mesh Skin is not finite"));
+    Host::TakePrompts();
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    auto* skin = static_cast<PolygonObject*>(Doc().SearchObject("Skin"));
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->GetPointR()[3], Vector(1, 0, 1));
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Compare(Published(groom_.hair), published), "");
+}
+
 // A scene saved with such a mesh keeps it as it was, and the baked strands with it: it opens failing, and grows the
 // same hair once the point is finite again.
 TEST_F(NonFiniteMeshTest, ASceneSavedWithSuchAMeshOpensWithNothingLostAndGrowsOnceItIsFinite) {
