@@ -104,7 +104,8 @@ Tangent GetLinearHandles(std::span<const Vector> curve, int knot) {
 /// Bezier splines keep their handles, and linear ones take handles that keep them straight, as does a Bezier spline
 /// that has no handles, which the host draws straight; a template holds no other kind of spline, so the caller names
 /// it.
-void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
+void RecordCurves(const SplineObject& spline, const std::string& name, const Vector& scale,
+                  Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
     const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR || spline.GetTangentR().empty();
     entry.curves = std::make_unique<Geometry::SplineMesh>();
@@ -123,8 +124,13 @@ void RecordCurves(const SplineObject& spline, const Vector& scale, Core::Operato
         for (int knot = 0; knot < count; ++knot, ++point) {
             const Tangent tangent =
                 isLinear || point >= std::ssize(tangents) ? GetLinearHandles(curvePoints, knot) : tangents[point];
-            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
-                                  GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
+            const Vector3f in = GetCommonValue(tangent.vl * scale), position = GetCommonValue(points[point] * scale),
+                           out = GetCommonValue(tangent.vr * scale);
+            // A knot that is not finite would be written as a number that no groom reads back.
+            if (!in.IsFinite() || !position.IsFinite() || !out.IsFinite())
+                throw std::runtime_error("A point or handle of the spline " + name +
+                                         " that the hair grows on is not finite");
+            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), in, position, out);
         }
     }
 }
@@ -160,7 +166,7 @@ void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry
             leftOut.push_back("the kind of the spline " + GetName(base) + ", which grows again as a Bezier spline");
         if (std::ranges::any_of(spline->GetSegmentR(), &Segment::closed))
             leftOut.push_back("the closed segments of the spline " + GetName(base) + ", which grow again open");
-        return RecordCurves(*spline, scale, entry);
+        return RecordCurves(*spline, GetName(base), scale, entry);
     }
     const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
     if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());
