@@ -282,6 +282,37 @@ TEST_F(NonFiniteMeshTest, EveryModifierThatReadsAMeshWithAPointThatIsNotFiniteFa
     }
 }
 
+// A list with one object refused among others fails the modifier, and keeps it failed through edits that do not
+// touch the list, until that object is finite again.
+TEST_F(NonFiniteMeshTest, AListWithOneObjectRefusedAmongOthersStaysFailedUntilItIsFinite) {
+    PolygonObject* third = Testing::AddQuadStrip(2);
+    third->SetName("Third");
+    third->SetMg(MatrixMove(Vector(0, 0.8, 0)));
+    InExcludeData list;
+    for (BaseObject* object : {static_cast<BaseObject*>(other_), static_cast<BaseObject*>(third)})
+        list.InsertObject(object, IN_EXCLUDE_ENABLED);
+    BaseObject* op = groom_.Add(PluginId::GenerateStrandDataModifier);
+    Evaluate();
+    Edit(op, GenerateStrandDataModifier::Objects, GeData(InExcludeData::TypeId, list));
+    Edit(op, GenerateStrandDataModifier::Method, int(Method::StrandDistanceToObject));
+    ASSERT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    const StrandPoints shown = Shown(op), published = Published(groom_.hair);
+
+    SetPoint(*third, 3, Vector(1, NAN, 1));
+    const std::string failure = "Generate Strand Data failed: A point of the mesh Third is not finite";
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), HasSubstr(failure));
+    Host::TakePrompts();
+    Edit(op, GenerateStrandDataModifier::UseTargetRange,
+         !op->GetParameter(GenerateStrandDataModifier::UseTargetRange).GetBool());
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), HasSubstr(failure));
+    EXPECT_EQ(Compare(Shown(op), shown), "");
+    Host::TakePrompts();
+
+    SetPoint(*third, 3, Vector(1, 0, 1));
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_EQ(Compare(Published(groom_.hair), published), "");
+}
+
 // A matrix that places the points counts as they do, as that of a part joined into the mesh.
 TEST_F(NonFiniteMeshTest, APartPlacedByAMatrixThatIsNotFiniteFailsTheMeshAsItsPointsWould) {
     const StrandPoints published = Published(groom_.hair);
