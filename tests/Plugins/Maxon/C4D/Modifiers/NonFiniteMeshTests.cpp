@@ -375,6 +375,50 @@ TEST_F(NonFiniteMeshTest, ASceneSavedWithSuchAMeshOpensWithNothingLostAndGrowsOn
     EXPECT_LT(LargestGap(Published(hair), published), 1e-5f);
 }
 
+// Grounded hair in a scene that opens with such a mesh keeps the grounding that the scene stored: once the mesh is
+// finite again the strands follow it as they do in a scene that opened with it sound.
+TEST_F(NonFiniteMeshTest, GroundedHairOpenedWithSuchAMeshFollowsItOnceItIsFinite) {
+    const std::pair<const char*, std::function<PolygonObject*()>> groundings[] = {
+        {"Baked Hair",
+         [&] {
+             Testing::Press(groom_[1], BakeableInterface::BakeButton);
+             Edit(groom_.hair->GetDown(), GroundStrandsBase::Ungrounded, false);
+             return skin_;
+         }},
+        {"Ground Strands",
+         [&] {
+             BaseObject* op = groom_.Add(PluginId::GroundStrandsModifier, other_);
+             Evaluate();
+             Edit(op, GroundStrandsBase::Ungrounded, false);
+             return other_;
+         }},
+    };
+    for (const auto& [name, ground] : groundings) {
+        SCOPED_TRACE(name);
+        // The strands on the mesh with a point moved, in a scene that opened sound and in one that did not.
+        std::vector<StrandPoints> moved;
+        for (const bool opensBroken : {false, true}) {
+            MakeScene();
+            PolygonObject* mesh = ground();
+            const std::string meshName = mesh->GetName().Utf8();
+            const Vector kept = mesh->GetPointR()[3];
+            if (opensBroken) SetPoint(*mesh, 3, Vector(kept.x, NAN, kept.z));
+            Host::TakePrompts();
+            SaveAndReload();
+            Evaluate();
+            EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8().empty(), !opensBroken);
+            Host::TakePrompts();
+            mesh = static_cast<PolygonObject*>(Doc().SearchObject(String(meshName)));
+            ASSERT_TRUE(mesh);
+            SetPoint(*mesh, 3, kept + Vector(0, 0.4, 0));
+            EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+            moved.push_back(Published(FindFirstObjectByType(&Doc(), PluginId::HairObject)));
+        }
+        ASSERT_THAT(moved[0], Not(IsEmpty()));
+        EXPECT_EQ(Compare(moved[1], moved[0]), "");
+    }
+}
+
 // A texture coordinate that is not finite is read as a corner without one is, as zero, with a warning: the mesh has
 // its points, and the strands grow on it as on the mesh with that coordinate at zero.
 TEST_F(NonFiniteMeshTest, ATextureCoordinateThatIsNotFiniteIsReadAsZeroWithAWarning) {

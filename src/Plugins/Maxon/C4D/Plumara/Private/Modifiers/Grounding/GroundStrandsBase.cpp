@@ -178,8 +178,9 @@ void GroundStrandsBase::Invalidate(int level) {
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     if (groundingComputed_) return true;
-    groundingComputed_ = true;
+    // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+    groundingComputed_ = true;
 
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
