@@ -3,6 +3,7 @@
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -335,6 +337,75 @@ TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     GeData holder;
     EXPECT_EQ(GetNodeLink(hair->GetDown(), ToParameterId(PlugId::InputMesh), holder, &Doc()), strip);
     EXPECT_FALSE(GetStrandPoints(hair).empty());
+}
+
+// A groom keeps the points of the mesh that it grows on, and a point that is not finite is none that it reads back.
+TEST_F(GroomSaving, ABaseWithAPointThatIsNotFiniteIsNotWritten) {
+    PolygonObject* strip = AddQuadStrip(2);
+    strip->SetName("Skin");
+    const Groom groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    Doc().SetActiveObject(groom.hair);
+    Evaluate();
+    for (const double bad : {double(NAN), double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        strip->GetPointW()[3].y = bad;
+        strip->Message(MSG_UPDATE);
+        Evaluate();
+        Host::TakePrompts();
+        const std::vector<String> prompts = Generate(OpenDialog(), "Skin");
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_THAT(prompts[0].Utf8(), HasSubstr("A point of the mesh Skin that the hair grows on is not finite"));
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("Skin.plgroom")));
+    }
+    strip->GetPointW()[3].y = 0;
+    strip->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_THAT(Generate(OpenDialog(), "Skin"), IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder_.File("Skin.plgroom")));
+}
+
+// So are a point and a handle of the curves that guides grow from.
+TEST_F(GroomSaving, CurvesWithAKnotThatIsNotFiniteAreNotWritten) {
+    auto* spline = AddObject(Ospline)->As<SplineObject>();
+    spline->SetName("Curve");
+    ASSERT_TRUE(spline->ResizeObject(3, 1));
+    SetNodeInt32(spline, SPLINEOBJECT_TYPE, static_cast<int>(SPLINETYPE::BEZIER));
+    spline->GetSegmentW()[0] = Segment{3};
+    for (int i = 0; i < 3; ++i) {
+        spline->GetPointW()[i] = Vector(i, 4 * i, 0.5 * i);
+        spline->GetTangentW()[i] = {Vector(0, -1, 0), Vector(0, 1, 0)};
+    }
+    spline->Message(MSG_UPDATE);
+    const Groom groom = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier});
+    InExcludeData list;
+    list.InsertObject(spline, IN_EXCLUDE_ENABLED);
+    groom[0]->SetParameter(DescID(GuidesFromCurvesModifier::Curves), GeData(InExcludeData::TypeId, list));
+    Doc().SetActiveObject(groom.hair);
+    ASSERT_FALSE(GetGuidePoints(groom.hair).empty());
+
+    const std::pair<const char*, std::function<double&()>> coordinates[] = {
+        {"a point", [&]() -> double& { return spline->GetPointW()[1].y; }},
+        {"a handle", [&]() -> double& { return spline->GetTangentW()[2].vr.z; }},
+    };
+    for (const auto& [what, coordinate] : coordinates) {
+        const double kept = coordinate();
+        for (const double bad : {double(NAN), double(INFINITY), 1e39}) {
+            SCOPED_TRACE(Message() << what << " at " << bad);
+            coordinate() = bad;
+            spline->Message(MSG_UPDATE);
+            Host::TakePrompts();
+            const std::vector<String> prompts = Generate(OpenDialog(), "Curve");
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_THAT(prompts[0].Utf8(),
+                        HasSubstr("A point or handle of the spline Curve that the hair grows on is not finite"));
+            EXPECT_FALSE(std::filesystem::exists(folder_.File("Curve.plgroom")));
+            coordinate() = kept;
+        }
+    }
+    spline->Message(MSG_UPDATE);
+    EXPECT_THAT(Generate(OpenDialog(), "Curve"), IsEmpty());
+    Doc().SetActiveObject(nullptr);
+    EXPECT_TRUE(CreateGroom(folder_.File("Curve.plgroom"), &Doc(), {}, 1, 1));
 }
 
 TEST_F(GroomSaving, ARampThatThePickerRefusesIsNotWritten) {

@@ -12,9 +12,11 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Application/User.h"
 #include "Platform/Host/Descriptions/DescriptionKeys.h"
+#include "Platform/Host/Documents/EvaluationFailure.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Module.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
@@ -31,6 +33,7 @@
 #include "Ruvo/Solver.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TestPaths.h"
+#include "Support/Host/HostShapes.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -455,6 +458,60 @@ TEST_F(DynamicsModifierTest, DataGeneratorsFindTheirObjectsAlikeWhereverTheHairA
         // The ball is 2 across, and the normals are of unit length.
         EXPECT_LE(largest, 2 * 1e-6f);
     }
+}
+
+/// Prints whether the evaluation is given a captured state.
+constexpr char StateProbeScript[] = R"(
+RuvoDefaultParameters = (("meshes", "DataGenerator", None),)
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    print("E %d" % (initialState is not None))
+    return True
+)";
+
+// A script loaded while an object of its data generator has a point that is not finite fails naming it, and keeps
+// the captured state and lays out its attributes: once the point is finite again it runs from that state.
+TEST_F(DynamicsModifierTest, AScriptLoadedWhileItsDataGeneratorsObjectIsNotFiniteKeepsTheCapturedState) {
+    MakeGroom(PluginId::RuvoPhysicsModifier);
+    PlayFrame(1);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::CaptureState));
+    ASSERT_TRUE(Modifier().HasInitialState());
+    Edit(modifier_, RuvoPhysicsModifier::ScriptFile, Filename(WriteScript("state.py", StateProbeScript)));
+    PolygonObject* other = Testing::AddQuadStrip(2);
+    other->SetName("Other");
+    DescID id;
+    ASSERT_NE(FindAttribute("meshes", id), nullptr);
+    InExcludeData objects;
+    objects.InsertObject(other);
+    Edit(modifier_, id, GeData(InExcludeData::TypeId, objects));
+    TakeEvaluations();
+    PlayFrame(2);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("1"));
+
+    // The script reloaded has an attribute more.
+    other->GetPointW()[3].y = NAN;
+    other->Message(MSG_UPDATE);
+    std::string text = StateProbeScript;
+    text.replace(text.find("None),"), 6, "None), (\"extra\", \"float\", 0.5, 0.0, 1.0),");
+    WriteScript("state.py", text);
+    Testing::Press(modifier_, DescID(RuvoPhysicsModifier::ReloadScript));
+    PlayFrame(3);
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                HasSubstr("Ruvo Physics failed: A point of the mesh Other is not finite"));
+    EXPECT_TRUE(Modifier().HasInitialState());
+    Host::TakePrompts();
+    TakeConsole();
+
+    other->GetPointW()[3].y = 0;
+    other->Message(MSG_UPDATE);
+    PlayFrame(4);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    EXPECT_TRUE(Modifier().HasInitialState());
+    EXPECT_NE(FindAttribute("meshes", id), nullptr);
+    EXPECT_NE(FindAttribute("extra", id), nullptr);
+    const std::vector<std::string> console = TakeConsole();
+    EXPECT_THAT(console, Contains("E 1"));
+    EXPECT_THAT(console, Not(Contains(HasSubstr("Cannot set parameter value"))));
 }
 
 TEST_F(DynamicsModifierTest, ParameterFilesKeepTheValuesAndALoadedOneResetsTheSimulation) {

@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -103,7 +104,8 @@ Tangent GetLinearHandles(std::span<const Vector> curve, int knot) {
 /// Bezier splines keep their handles, and linear ones take handles that keep them straight, as does a Bezier spline
 /// that has no handles, which the host draws straight; a template holds no other kind of spline, so the caller names
 /// it.
-void RecordCurves(const SplineObject& spline, const Vector& scale, Core::OperatorTemplate& entry) {
+void RecordCurves(const SplineObject& spline, const std::string& name, const Vector& scale,
+                  Core::OperatorTemplate& entry) {
     entry.type = BaseType::Curves;
     const bool isLinear = spline.GetInterpolationType() == SPLINETYPE::LINEAR || spline.GetTangentR().empty();
     entry.curves = std::make_unique<Geometry::SplineMesh>();
@@ -122,8 +124,13 @@ void RecordCurves(const SplineObject& spline, const Vector& scale, Core::Operato
         for (int knot = 0; knot < count; ++knot, ++point) {
             const Tangent tangent =
                 isLinear || point >= std::ssize(tangents) ? GetLinearHandles(curvePoints, knot) : tangents[point];
-            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), GetCommonValue(tangent.vl * scale),
-                                  GetCommonValue(points[point] * scale), GetCommonValue(tangent.vr * scale));
+            const Vector3f in = GetCommonValue(tangent.vl * scale), position = GetCommonValue(points[point] * scale),
+                           out = GetCommonValue(tangent.vr * scale);
+            // A knot that is not finite would be written as a number that no groom reads back.
+            if (!in.IsFinite() || !position.IsFinite() || !out.IsFinite())
+                throw std::runtime_error("A point or handle of the spline " + name +
+                                         " that the hair grows on is not finite");
+            entry.curves->SetKnot(curve, static_cast<unsigned>(knot), in, position, out);
         }
     }
 }
@@ -132,6 +139,9 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
     entry.type = BaseType::PolygonMesh;
     std::vector<Vector3f> vertices;
     for (const Vector& point : mesh.GetPointR()) vertices.push_back(GetCommonValue(point * scale));
+    // A point that is not finite would be written as a number that no groom reads back.
+    if (!std::ranges::all_of(vertices, &Vector3f::IsFinite))
+        throw std::runtime_error("A point of the mesh " + GetName(mesh) + " that the hair grows on is not finite");
     std::vector<int> counts, corners;
     for (const CPolygon& polygon : mesh.GetPolygonR()) {
         counts.push_back(polygon.GetCornerCount());
@@ -156,7 +166,7 @@ void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry
             leftOut.push_back("the kind of the spline " + GetName(base) + ", which grows again as a Bezier spline");
         if (std::ranges::any_of(spline->GetSegmentR(), &Segment::closed))
             leftOut.push_back("the closed segments of the spline " + GetName(base) + ", which grow again open");
-        return RecordCurves(*spline, scale, entry);
+        return RecordCurves(*spline, GetName(base), scale, entry);
     }
     const auto* mesh = dynamic_cast<const PolygonObject*>(&base);
     if (!mesh) mesh = dynamic_cast<const PolygonObject*>(base.GetCache());

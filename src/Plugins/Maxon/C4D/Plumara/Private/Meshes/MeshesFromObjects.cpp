@@ -95,8 +95,10 @@ void GetLinkedMeshesWithTransform(const GeListNode* node, int listId, LinkedMesh
         const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
         if (!MakePolygon(doc, object, polygon.get())) continue;
 
-        PolygonObjectWrapper& wrapper = *result.wrappers.emplace_back(std::make_unique<PolygonObjectWrapper>());
-        wrapper.Make(polygon.get(), object);
+        // Made before it is listed: a mesh that is refused leaves the lists in step.
+        auto made = std::make_unique<PolygonObjectWrapper>();
+        made->Make(polygon.get(), object);
+        PolygonObjectWrapper& wrapper = *result.wrappers.emplace_back(std::move(made));
         const auto& access = result.accesses.emplace_back(std::make_unique<HostTriangleMeshAccess>(wrapper));
         const auto& mesh = result.meshes.emplace_back(std::make_unique<PolygonMeshC4D>(*access->GetAccessHandle()));
         AddMeshWithTransform(result.meshesWithTransform, mesh.get(),

@@ -25,10 +25,19 @@ void PolygonObjectWrapper::Set(const PolygonObjectWrapper& other) {
 }
 
 void PolygonObjectWrapper::Make(const PolygonObject* polygon, const BaseObject* source) {
+    // A refused mesh leaves the wrapper as it was, so that no one takes the new object for the mesh that was read.
+    std::shared_ptr<PolygonObject> formerPolygon = polygon_;
+    const BaseLink formerSource = source_;
     polygon_ = polygon ? CloneNode(*polygon) : PolygonObject::Alloc(0, 0);
     if (!polygon_) GePrint("PolygonObjectWrapper:: Error cloning polygon");
     if (source) source_.SetLink(source);
-    MakeMesh();
+    try {
+        MakeMesh();
+    } catch (...) {
+        polygon_ = std::move(formerPolygon);
+        source_ = formerSource;
+        throw;
+    }
 }
 
 void PolygonObjectWrapper::Empty() {

@@ -22,7 +22,8 @@ public:
     void Set(const PolygonObjectWrapper& other);
 
     /// Clones a polygon object that lies in world space, and parses it in the space of `source`.
-    /// Without a polygon object the mesh is empty; without a source the link stays as it is.
+    /// Without a polygon object the mesh is empty; without a source the link stays as it is. Throws, and keeps
+    /// everything as it was, when a point of the mesh is not finite.
     void Make(const PolygonObject* polygon, const BaseObject* source);
 
     /// Makes the object and the mesh empty ones, for a mesh to be built into. When nothing else holds them they are

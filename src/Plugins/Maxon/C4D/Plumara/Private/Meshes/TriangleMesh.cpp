@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 
+#include "NativeTools/Log.h"
 #include "Platform/Host/Modeling/Normals.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Plugins/HostVector.h"
@@ -39,14 +43,32 @@ Matrix GetSourceFromClone(const PolygonObjectWrapper& wrapper, const PolygonObje
     return cloneToWorld == Matrix() ? worldToSource : worldToSource * cloneToWorld;
 }
 
-void ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
+/// Whether the point is finite where the engine holds it, as floats.
+bool IsFinite(const Vector& point) {
+    constexpr double Largest = std::numeric_limits<float>::max();
+    return std::abs(point.x) <= Largest && std::abs(point.y) <= Largest && std::abs(point.z) <= Largest;
+}
+
+/// The name that a failure gives the mesh: that of the object that it was parsed from.
+std::string GetMeshName(const PolygonObjectWrapper& wrapper) {
+    const BaseObject* object = wrapper.GetSpaceObject(nullptr);
+    return object ? object->GetName().Utf8() : std::string();
+}
+
+/// Whether every vertex is finite, as placed.
+bool ParseVertices(const PolygonObject& object, const Matrix& transform, TriangleMesh& mesh) {
     mesh.vertices_.assign(object.GetPointR().begin(), object.GetPointR().end());
     if (transform != Matrix())
         for (Vector& vertex : mesh.vertices_) vertex = transform * vertex;
 
     mesh.boundingBox_ += GetCommonValue(mesh.vertices_.front());
     mesh.boundingBox_.enlarge(1);
-    for (const Vector& vertex : mesh.vertices_) mesh.boundingBox_ += GetCommonValue(vertex);
+    bool isFinite = true;
+    for (const Vector& vertex : mesh.vertices_) {
+        mesh.boundingBox_ += GetCommonValue(vertex);
+        isFinite &= IsFinite(vertex);
+    }
+    return isFinite;
 }
 
 void ParsePolygons(const PolygonObject& object, TriangleMesh& mesh) {
@@ -84,7 +106,9 @@ void AverageVertexNormals(const std::vector<Vector32>& phongNormals, TriangleMes
     mesh.vertexNormals_ = std::move(sums);
 }
 
-void ParseTextureChannels(const PolygonObject& object, TriangleMesh& mesh) {
+/// A coordinate that is not finite is read as a corner without one is, as zero, and the mesh says so once.
+void ParseTextureChannels(const PolygonObject& object, const PolygonObjectWrapper& wrapper, TriangleMesh& mesh) {
+    bool isFinite = true;
     for (const BaseTag& tag : object.Tags()) {
         const UVWTag* uvws = tag.As<UVWTag>();
         if (!uvws || uvws->GetDataCount() < 1) continue;
@@ -92,9 +116,14 @@ void ParseTextureChannels(const PolygonObject& object, TriangleMesh& mesh) {
         channel.name = tag.GetName().Utf8();
         channel.coordinates.reserve(mesh.cornerVertexIndices_.size());
         for (int polygon = 0; polygon < std::min(object.GetPolygonCount(), uvws->GetDataCount()); ++polygon)
-            for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner)
-                channel.coordinates.push_back(uvws->GetDataAddressR()[polygon][corner]);
+            for (int corner = 0; corner < mesh.polygonVertexCounts_[polygon]; ++corner) {
+                const Vector& uvw = uvws->GetDataAddressR()[polygon][corner];
+                isFinite &= IsFinite(uvw);
+                channel.coordinates.push_back(IsFinite(uvw) ? uvw : Vector());
+            }
     }
+    if (!isFinite)
+        QV_LOG_WARNING("A texture coordinate of the mesh {} is not finite: it is read as 0", GetMeshName(wrapper));
 }
 
 template <class T>
@@ -118,15 +147,19 @@ TriangleMesh::TriangleMesh(const PolygonObjectWrapper& wrapper) {
 
     const Matrix sourceFromClone = GetSourceFromClone(wrapper, *object);
     for (Vector& point : object->GetPointW()) point = sourceFromClone * point;
+    // A scene may hold a point that is not finite, and a script may set one; so may a matrix that places the points.
+    // An operator that read such a mesh would lay strands where they are not finite, or fail for another reason:
+    // none is made of it, and every operator that reads it fails saying why.
+    if (!ParseVertices(*object, wrapper.GetTransform(), *this))
+        throw std::runtime_error("A point of the mesh " + GetMeshName(wrapper) + " is not finite");
+
     // The smoothed normals are taken in the source's own space, as the host shades it. Taken in the world and turned
     // back, they would change with the source's matrix: a scale that differs between axes bends them off the surface,
     // and strands laid on them again after a reopen would not stand where they stood.
     const std::vector<Vector32> phongNormals = CreatePhongNormals(*object);
-
-    ParseVertices(*object, wrapper.GetTransform(), *this);
     ParsePolygons(*object, *this);
     AverageVertexNormals(phongNormals, *this);
-    ParseTextureChannels(*object, *this);
+    ParseTextureChannels(*object, wrapper, *this);
     parseTime_ = NextParseTime();
 }
 

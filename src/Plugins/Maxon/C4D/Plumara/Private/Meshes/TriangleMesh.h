@@ -32,7 +32,8 @@ struct HostTextureChannel {
 /// A polygon object parsed into flat arrays, or a mesh that is being built. `TriangleMeshAccess` reads and edits it.
 struct TriangleMesh {
     /// Parses the wrapper's clone, and moves that into the space of its source. The mesh is empty when there are no
-    /// polygons, or when one of them names a point that does not exist.
+    /// polygons, or when one of them names a point that does not exist. Throws, naming the source, when a point is not
+    /// finite where it is placed.
     explicit TriangleMesh(const PolygonObjectWrapper& wrapper);
 
     /// Becomes the mesh of an object without polygons, as parsed, but keeps the memory of its lists.

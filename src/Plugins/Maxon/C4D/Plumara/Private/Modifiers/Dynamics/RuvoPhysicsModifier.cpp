@@ -271,11 +271,13 @@ bool RuvoPhysicsModifier::EvalPythonScript(const char* text, const char* name, s
     values.SetData(ScriptText, String(text ? text : ""));
 
     context_->CreateParametersFromPythonTuple(nullptr);
-    UpdateInputParamList(true);
+    // The state is set before the attributes are read, which fails where an object that they list cannot be: the
+    // script keeps its state through that failure.
     if (isCarried)
         context_->SetInitialState(std::move(state));
     else
         LoadAndSetInitialState(std::move(state));
+    UpdateInputParamList(true);
     return true;
 }
 

@@ -208,13 +208,19 @@ void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation) 
 void GenerateStrandDataModifier::BuildMeshes(BaseDocument* doc) {
     GeData holder;
     const InExcludeData* list = GetObjectList(Objects, holder);
+    // Kept only whole: an object that is refused leaves none, so that the next compute reads the list again rather
+    // than measuring the objects read before it alone.
+    std::vector<Generator::WorldSpacePolygonMesh> meshes;
+    std::vector<Matrix> meshesToWorld;
     for (int index = 0; list && index < list->GetObjectCount(); ++index) {
         auto* object = dynamic_cast<BaseObject*>(list->ObjectFromIndex(doc, index));
         std::optional<ObjectSurface> surface = object ? MakeWorldSpaceMesh(doc, object) : std::nullopt;
         if (!surface) continue;
-        meshes_.push_back(std::move(surface->mesh));
-        meshesToWorld_.push_back(surface->objectToWorld);
+        meshes.push_back(std::move(surface->mesh));
+        meshesToWorld.push_back(surface->objectToWorld);
     }
+    meshes_ = std::move(meshes);
+    meshesToWorld_ = std::move(meshesToWorld);
 }
 
 void GenerateStrandDataModifier::PlaceMeshes(const Matrix& hairToWorld) {

@@ -392,8 +392,11 @@ void HairFromMeshStripsModifier::ConvertStrip(StripRecord& record, BaseObject& o
     ++conversionCount_;
     const std::unique_ptr<PolygonObject> polygon = PolygonObject::Alloc(0, 0);
     MakePolygon(doc, &object, polygon.get());
-    record.wrapper = std::make_shared<PolygonObjectWrapper>();
-    record.wrapper->Make(polygon.get(), &object);
+    // A strip whose mesh is refused keeps no wrapper, and so is converted again in the next compute rather than
+    // taken for one without polygons.
+    auto wrapper = std::make_shared<PolygonObjectWrapper>();
+    wrapper->Make(polygon.get(), &object);
+    record.wrapper = std::move(wrapper);
     auto mesh = std::make_shared<Geometry::PolygonMesh>();
     record.hasPolygons = polygon->GetPolygonCount() > 0 &&
                          GetCommonValue(*record.wrapper, *mesh, true, true, true, true, false) &&

@@ -196,8 +196,9 @@ void GroundStrandsBase::Invalidate(int level) {
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     if (groundingComputed_) return true;
-    groundingComputed_ = true;
+    // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+    groundingComputed_ = true;
 
     // A grounding asked for anew lays the strands where they stand; one redone for a change above them or of the
     // mesh's topology, as they stood when it was recorded.
