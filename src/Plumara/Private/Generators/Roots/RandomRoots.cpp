@@ -177,6 +177,34 @@ double GetSizeSquared(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTot
     return sum;
 }
 
+/// Whether the faces that count are all of one size but for the rounding of their points, as a grid's are: each face's
+/// area lies within twice the most that rounding the points to floats could move it from the mean. That rounding moves
+/// a corner by up to half a float's step of the mesh's largest coordinate along each axis, and so a face's area by that
+/// times half its perimeter. The bound follows the mesh's size, so the answer is the same at any scale.
+bool AreOfOneSize(const IPolygonMeshSA& mesh, Span<const double> areas, const Core::Array<bool>& inTotal, double mean) {
+    // Most meshes part from the mean by far more, and are told at their first faces without reading a point.
+    constexpr double LooseShare = 1e-3;
+    const auto isNear = [&](int face, double reach) { return !inTotal[face] || std::abs(areas[face] - mean) <= reach; };
+    for (int face = 0; face < std::ssize(areas); ++face)
+        if (!isNear(face, LooseShare * mean)) return false;
+
+    std::vector<Geometry::Vector3d> points(mesh.GetVertexCount());
+    mesh.GetVertices(0, static_cast<int>(points.size()), points.data());
+    double extent = 0;
+    for (const Geometry::Vector3d& point : points)
+        extent = std::max({extent, std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
+    const double cornerRounding = std::sqrt(3.0) * 0.5 * std::numeric_limits<float>::epsilon() * extent;
+    for (int face = 0; face < std::ssize(areas); ++face) {
+        if (!inTotal[face]) continue;
+        const auto corners = mesh.GetTriangleVerticesInDouble(face);
+        double perimeter = 0;
+        for (int corner = 0; corner < 3; ++corner) perimeter += Distance(corners[(corner + 1) % 3], corners[corner]);
+        // Twice the most by which rounding moves the area: the mean moves too.
+        if (!isNear(face, cornerRounding * perimeter)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const {
@@ -208,10 +236,24 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
         if (shares.inTotal[triangle]) total.Add(areas[triangle]);
     shares.total = total.Get();
     if (!IsAreaValid(shares.total, inUv, inUv ? 0 : GetSizeSquared(mesh, shares.inTotal))) return false;
-    if (!inUv) stats.totalArea = shares.total;
-    shares.weights =
-        inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
-             : std::move(areas);
+    if (inUv) {
+        shares.weights =
+            Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); });
+        return true;
+    }
+    stats.totalArea = shares.total;
+    // Faces of one size take equal shares. Their running shares come to whole numbers, which rounding of the points,
+    // at the scale of the mesh or of the file that it came from, would settle on either side; equal weights settle
+    // them alike at any scale. Other meshes keep their areas to the bit.
+    const double faceCount = static_cast<double>(std::ranges::count(shares.inTotal, true));
+    if (faceCount > 0 && AreOfOneSize(mesh, areas, shares.inTotal, shares.total / faceCount)) {
+        const double mean = shares.total / faceCount;
+        CompensatedSum equalTotal;
+        for (const int triangle : order)
+            if (shares.inTotal[triangle]) equalTotal.Add(areas[triangle] = mean);
+        shares.total = equalTotal.Get();
+    }
+    shares.weights = std::move(areas);
     return true;
 }
 
