@@ -194,15 +194,15 @@ bool AreOfOneSize(const IPolygonMeshSA& mesh, Span<const double> areas, const Co
     for (const Geometry::Vector3d& point : points)
         extent = std::max({extent, std::abs(point.x()), std::abs(point.y()), std::abs(point.z())});
     const double cornerRounding = std::sqrt(3.0) * 0.5 * std::numeric_limits<float>::epsilon() * extent;
-    for (int face = 0; face < std::ssize(areas); ++face) {
-        if (!inTotal[face]) continue;
+    const Core::Array<bool> near = Tabulate(static_cast<int>(areas.size()), [&](int face) {
+        if (!inTotal[face]) return true;
         const auto corners = mesh.GetTriangleVerticesInDouble(face);
         double perimeter = 0;
         for (int corner = 0; corner < 3; ++corner) perimeter += Distance(corners[(corner + 1) % 3], corners[corner]);
         // Twice the most by which rounding moves the area: the mean moves too.
-        if (!isNear(face, cornerRounding * perimeter)) return false;
-    }
-    return true;
+        return isNear(face, cornerRounding * perimeter);
+    });
+    return std::ranges::all_of(near, std::identity());
 }
 
 }  // namespace
