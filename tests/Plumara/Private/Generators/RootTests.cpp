@@ -258,6 +258,72 @@ std::vector<int> CountCandidates(const IPolygonMeshSA& mesh, int count) {
     return counts;
 }
 
+// A grid whose points are rounded to floats at its own size, as the test mesh keeps them and as a file written in
+// single precision holds them, is not the grid at size 1 scaled: its faces' areas part from each other by the rounding
+// of the points, which falls otherwise at every size, and would settle the running shares that come to whole numbers
+// on either side. Its faces still take the same candidates at any size and count, and so the same roots, about the
+// origin and as far from it as ten thousand sides, where the rounding parts the areas by as much as a thousandth.
+// `Even` is left out there: its candidates' places round by as much, and may thin otherwise. A face that is larger than
+// the rest by more than that rounding keeps its larger share.
+TEST(Roots, ByAreaPlantTheSameOnAGridRoundedAtItsOwnSize) {
+    const auto plane = [](double scale, double offset = 0) {
+        const auto size = static_cast<float>(10 * scale);
+        TestMesh grid = TestMesh::Plane(size, size, 10, 10);
+        const auto far = static_cast<float>(offset * scale);
+        if (offset != 0)
+            grid.Transform(
+                Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(far, far, far)));
+        return grid;
+    };
+    const struct {
+        double offset;
+        RootGenerator::RootGenerationMethod method;
+    } cases[] = {{0, RandomArea}, {0, Even}, {1e4, RandomArea}};
+    for (const auto& [offset, method] : cases)
+        for (const int count : {7, 30, 300}) {
+            const auto whole = PlantRoots(plane(1, offset), method, count);
+            ASSERT_NEAR(whole.size(), count, 1);
+            for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+                const auto planted = PlantRoots(plane(scale, offset), method, count);
+                int other = std::abs(std::ssize(planted) - std::ssize(whole));
+                for (const auto& [id, position] : whole) other += !planted.contains(id) || planted.at(id) != position;
+                EXPECT_EQ(other, 0) << method << ", " << count << " roots, at scale " << scale << ", " << offset
+                                    << " off the origin";
+            }
+        }
+    for (const double offset : {0.0, 1e4})
+        for (const int count : {120, 1000003, 250000001}) {
+            const std::vector<int> whole = CountCandidates(plane(1, offset), count);
+            for (const double scale : {0.01, 0.37, 7.3, 100.0})
+                EXPECT_EQ(CountCandidates(plane(scale, offset), count), whole)
+                    << count << " candidates, at scale " << scale << ", " << offset << " off the origin";
+        }
+
+    // One point moved by a hundred-thousandth of a side, far more than its rounding; and so again with a point that
+    // no face uses far away, whose rounding is not the faces'.
+    TestMesh uneven = plane(1);
+    std::vector<Vector3f> points = uneven.GetPositions();
+    points[3 * 11 + 4].x() += 1e-5f;
+    uneven.SetVertices(0, std::ssize(points), points.data());
+    TestMesh stray = uneven;
+    stray.SetVertexCount(std::ssize(points) + 1);
+    const Vector3f farAway(1e9f, 0, 0);
+    stray.SetVertices(std::ssize(points), 1, &farAway);
+    constexpr int Count = 200000000;
+    double total = 0;
+    std::vector<double> areas;
+    for (int face = 0; face < uneven.GetTriangleCount(); ++face) {
+        const auto corners = uneven.GetTriangleVerticesInDouble(face);
+        total += areas.emplace_back(Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2);
+    }
+    ASSERT_GT(std::ranges::max(areas) * Count / total - Count / 200.0, 5);
+    for (const TestMesh* mesh : {&uneven, &stray}) {
+        const std::vector<int> counts = CountCandidates(*mesh, Count);
+        for (int face = 0; face < std::ssize(areas); ++face)
+            EXPECT_LT(std::abs(counts[face] - areas[face] * Count / total), 1.5) << face;
+    }
+}
+
 // At the largest counts, where `Even` draws its four candidates a root from `RandomArea`, the grid's faces still take
 // the same candidates at any size or turn, though the running shares' rounding grows with the count and, summed
 // plainly, with the number of faces. On the first grid every face's share is a whole number of candidates; on the

@@ -2,6 +2,7 @@
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Saturate.h"
 #include "Plumara/Private/Generators/ListArray.h"
@@ -177,6 +178,54 @@ double GetSizeSquared(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTot
     return sum;
 }
 
+/// The faces' areas, and the largest magnitude of any coordinate of the corners of the faces that count, each corner
+/// read once.
+double GetAreas(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTotal, Core::Array<double>& areas) {
+    const auto getBlockExtent = [&](int first, int last) {
+        double extent = 0;
+        for (int face = first; face < last; ++face) {
+            const PreciseCorners corners = mesh.GetTriangleVerticesInDouble(face);
+            areas[face] = GetArea(corners);
+            if (!inTotal[face]) continue;
+            for (const Vector3d& corner : corners)
+                extent = std::max({extent, std::abs(corner.x()), std::abs(corner.y()), std::abs(corner.z())});
+        }
+        return extent;
+    };
+    return ParallelReduce(0, static_cast<int>(areas.size()), 0.0, getBlockExtent,
+                          [](double a, double b) { return std::max(a, b); });
+}
+
+/// Whether the faces that count are all of one size but for the rounding of their points, as a grid's are: each face's
+/// area lies within twice the most that rounding the points to floats could move it from the mean. That rounding moves
+/// a corner by up to half a float's step of `extent`, the largest coordinate of those faces' corners, along each axis,
+/// and so a face's area by that times half its perimeter; twice that, as the mean moves too. The bound follows the
+/// faces' size, so the answer is the same at any scale; neither a point that they do not use nor a face left out
+/// widens it.
+///
+/// Most faces are told by their area alone, and the walk ends at the first face that is not of the size: a triangle's
+/// perimeter is at least that of the equilateral triangle of its area, and at most three times the diagonal of the box
+/// that holds the corners. Only a face between those two reaches has its perimeter measured, so the answer is that of
+/// the perimeters.
+bool AreOfOneSize(const IPolygonMeshSA& mesh, Span<const double> areas, const Core::Array<bool>& inTotal, double mean,
+                  double extent) {
+    const double cornerRounding = std::sqrt(3.0) * 0.5 * std::numeric_limits<float>::epsilon() * extent;
+    // The margins keep the two reaches on their sides of the perimeter's, whatever the rounding of the three.
+    const double mostReach = cornerRounding * 6 * std::numbers::sqrt3 * extent * (1 + 1e-9);
+    const double equilateralPerimeterSquared = 12 * std::numbers::sqrt3 * (1 - 1e-9);
+    for (int face = 0; face < std::ssize(areas); ++face) {
+        if (!inTotal[face]) continue;
+        const double offMean = std::abs(areas[face] - mean);
+        if (offMean <= cornerRounding * std::sqrt(equilateralPerimeterSquared * areas[face])) continue;
+        if (!(offMean <= mostReach)) return false;
+        const auto corners = mesh.GetTriangleVerticesInDouble(face);
+        double perimeter = 0;
+        for (int corner = 0; corner < 3; ++corner) perimeter += Distance(corners[(corner + 1) % 3], corners[corner]);
+        if (!(offMean <= cornerRounding * perimeter)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& order, GenRandomStats& stats) const {
@@ -199,19 +248,34 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
     // The total, over the faces that pass the filters, takes the texture coordinates' third component too; the shares
     // do not. It is summed in the order of the walk and in the same way as the walk's running weight, so that it is
     // that weight to the last bit where all faces count.
-    Core::Array<double> areas = Tabulate(triangleCount, [&](int triangle) {
-        return inUv ? GetArea(getCorners(triangle)) : GetArea(mesh.GetTriangleVerticesInDouble(triangle));
-    });
     shares.inTotal = FilterTriangles();
+    Core::Array<double> areas =
+        inUv ? Tabulate(triangleCount, [&](int triangle) { return GetArea(getCorners(triangle)); })
+             : Core::Array<double>::Uninitialized(triangleCount);
+    const double extent = inUv ? 0 : GetAreas(mesh, shares.inTotal, areas);
     CompensatedSum total;
     for (const int triangle : order)
         if (shares.inTotal[triangle]) total.Add(areas[triangle]);
     shares.total = total.Get();
     if (!IsAreaValid(shares.total, inUv, inUv ? 0 : GetSizeSquared(mesh, shares.inTotal))) return false;
-    if (!inUv) stats.totalArea = shares.total;
-    shares.weights =
-        inUv ? Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); })
-             : std::move(areas);
+    if (inUv) {
+        shares.weights =
+            Tabulate(triangleCount, [&](int triangle) { return GetAreaInUv<double>(getCorners(triangle)); });
+        return true;
+    }
+    stats.totalArea = shares.total;
+    // Faces of one size take equal shares. Their running shares come to whole numbers, which rounding of the points,
+    // at the scale of the mesh or of the file that it came from, would settle on either side; equal weights settle
+    // them alike at any scale. Other meshes keep their areas to the bit.
+    const double faceCount = static_cast<double>(std::ranges::count(shares.inTotal, true));
+    if (faceCount > 0 && AreOfOneSize(mesh, areas, shares.inTotal, shares.total / faceCount, extent)) {
+        const double mean = shares.total / faceCount;
+        CompensatedSum equalTotal;
+        for (const int triangle : order)
+            if (shares.inTotal[triangle]) equalTotal.Add(areas[triangle] = mean);
+        shares.total = equalTotal.Get();
+    }
+    shares.weights = std::move(areas);
     return true;
 }
 

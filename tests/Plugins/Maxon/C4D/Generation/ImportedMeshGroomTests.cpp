@@ -664,6 +664,45 @@ std::string ScaleObj(const std::string& obj, double scale) {
     return out.str();
 }
 
+/// The file with its points scaled and written in single precision, as an exporter of floats writes them at that size.
+std::string ScaleObjInFloats(const std::string& obj, double scale) {
+    std::istringstream in(ScaleObj(obj, scale));
+    std::ostringstream out;
+    out.precision(9);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("v ", 0) != 0) {
+            out << line << '\n';
+            continue;
+        }
+        std::istringstream point(line.substr(2));
+        double x = 0, y = 0, z = 0;
+        point >> x >> y >> z;
+        out << "v " << static_cast<float>(x) << ' ' << static_cast<float>(y) << ' ' << static_cast<float>(z) << '\n';
+    }
+    return out.str();
+}
+
+/// A grid of 10 by 10 unit quads about the origin, facing up, with texture coordinates: its faces all of one size in
+/// the scene and in texture space, as a plane primitive's are.
+std::string MakeTexturedGrid() {
+    constexpr int Segments = 10;
+    std::ostringstream obj;
+    for (int row = 0; row <= Segments; ++row)
+        for (int column = 0; column <= Segments; ++column) obj << "v " << column - 5 << " 0 " << 5 - row << '\n';
+    for (int row = 0; row <= Segments; ++row)
+        for (int column = 0; column <= Segments; ++column) obj << "vt " << column * 0.1 << ' ' << row * 0.1 << '\n';
+    const auto at = [](int row, int column) { return 1 + row * (Segments + 1) + column; };
+    for (int row = 0; row < Segments; ++row)
+        for (int column = 0; column < Segments; ++column) {
+            obj << 'f';
+            for (const int corner :
+                 {at(row, column), at(row, column + 1), at(row + 1, column + 1), at(row + 1, column)})
+                obj << ' ' << corner << '/' << corner;
+            obj << '\n';
+        }
+    return obj.str();
+}
+
 /// Imported meshes, of the shared samples and of our own, each grown on by every shipped groom.
 class ImportedGrooms : public PluginTest {
 protected:
@@ -914,6 +953,38 @@ TEST_P(GuideSurfaceGroom, GrowsAlikeAtAnyScale) {
 INSTANTIATE_TEST_SUITE_P(ImportedGrooms, GuideSurfaceGroom,
                          testing::Values("NearestNeighbourTriangulation", "ManualTriangulation"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Guides from Mesh by every distribution, and Hair from Guides' Even and Random Area roots among them, on a grid whose
+// faces are all of one size, so that their running shares of the roots come to whole numbers: the groom at any scale
+// is the groom at size 1 scaled, by points and by matrix, and on a file that holds the points in single precision at
+// that scale, whose faces part from one size by the rounding of the points.
+TEST_F(ImportedGrooms, EveryDistributionGrowsAlikeOnAGridAtAnyScale) {
+    const struct {
+        const char *guides, *hair;
+    } cases[] = {{"Uniform", "Even"},    {"RandomUV", "Even"},   {"RandomArea", "Even"},
+                 {"RandomFace", "Even"}, {"Vertex", "Even"},     {"FaceCenter", "Even"},
+                 {"Even", "Even"},       {"Even", "RandomArea"}, {"RandomArea", "RandomArea"}};
+    const std::string obj = MakeTexturedGrid();
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "OnAGrid.plgroom";
+    for (const auto& [guides, hair] : cases) {
+        SCOPED_TRACE(testing::Message() << "guides " << guides << ", hair " << hair);
+        std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"OnAGrid\" title=\"On A Grid\">\n"
+                             << "<Thumbnail>iVBORw0K</Thumbnail>\n<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
+                             << "<GuidesFromMesh distribution=\"" << guides
+                             << "\" count=\"30\" length=\"2\" pointCount=\"5\" />\n"
+                             << "<HairFromGuides distribution=\"" << hair
+                             << "\" renderCount=\"3000\" />\n</Stack>\n</Groom>\n";
+        ExpectGrownAlikeAtAnyScale(groom, obj, 150);
+        const Strands whole = Grow(groom, obj, 1, 1);
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
+            const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
