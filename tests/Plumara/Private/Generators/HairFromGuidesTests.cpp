@@ -200,6 +200,42 @@ TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
     }
 }
 
+// Binding kept roots anew starts from every root that was planted, so that those that a smaller distance, another
+// space or an empty search left out come back, and a groom grows what a fresh planting of its settings grows. Roots
+// that a cache gave are bound anew as they stand.
+TEST(HairFromGuides, BindingKeptRootsAnewBringsBackThoseThatEarlierSettingsLeftOut) {
+    LogCapture log;
+    for (const auto area : {NClosestGuides, Barycentric, Circle}) {
+        for (const bool onPolygons : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "area " << int(area) << ", polygons " << onPolygons);
+            Groom fresh(TestMesh::Plane(10, 10, 10, 10), 30, onPolygons), groom(fresh.mesh, 30, onPolygons);
+            for (Groom* each : {&fresh, &groom}) each->generator.guideArea = area;
+            const Lists expected = fresh.Grow();
+            ASSERT_GT(expected.size(), 400u);
+            ASSERT_TRUE(groom.Grow() == expected);
+
+            groom.generator.useGuideProximity = true;
+            for (const float distance : {0.4f, 0.0f}) {
+                groom.generator.guideProximityDistance = distance;
+                groom.Grow(true);
+                EXPECT_LT(groom.hair.GetStrandCount(), std::ssize(expected) * 9 / 10) << distance;
+            }
+            groom.generator.useGuideProximity = false;
+            groom.generator.guideProximityDistance = fresh.generator.guideProximityDistance;
+            EXPECT_EQ(groom.Grow(true).size(), expected.size());
+            EXPECT_TRUE(groom.GetLists() == expected);
+            EXPECT_TRUE(groom.GetRootsById() == fresh.GetRootsById());
+        }
+    }
+
+    Groom groom;
+    groom.Grow();
+    const std::vector<int> faces(20, 3);
+    groom.generator.GetHairDataFromCache(faces, std::vector(20, Vector3f(0.2f, 0.3f, 0.5f)), {}, std::vector(60, 4),
+                                         std::vector(60, 1 / 3.0f), {}, groom.guides, -1);
+    EXPECT_EQ(groom.Grow(true).size(), 20u);
+}
+
 // Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
 // roots, in any share of them: the viewport's strands are the render's.
 TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {

@@ -11,6 +11,7 @@
 #include "Plumara/Private/Generators/Roots/TriangleRoots.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -112,7 +113,8 @@ bool HairFromGuidesGenerator::GenRoots(bool keepRoots) {
     QV_PROFILE_FUNCTION();
     if (rootGenerationMethod_ != CopyInput && (!distributionMesh_ || !HasRequiredTextureChannel())) return true;
     if (!UseVariableGuideDependencies() && !QV_VERIFY(guideCount_ >= 1 && guideCount_ <= 3)) return false;
-    if (keepRoots && rootGenerationMethod_ != CopyInput) return GenerateHairGuideDependencies();
+    if (keepRoots && rootGenerationMethod_ != CopyInput)
+        return HoldsBoundPlanting() ? BindPlantedRoots(plantedRoots_) : GenerateHairGuideDependencies();
 
     Roots roots;
     if (distributionMesh_ && !PlantRootsOnMesh(roots)) return false;
@@ -168,9 +170,21 @@ bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
     const int count = static_cast<int>(roots.size());
     const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
     const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });
-    if (!BindRoots(positions, {}, ids)) return false;
+    const bool isBound = BindRoots(positions, {}, ids);
+    if (&roots != &plantedRoots_) plantedRoots_ = roots;
+    const StrandKeys kept(*roots_);
+    keptPlantedIds_ = Tabulate(roots_->GetStrandCount(), [&](int root) { return kept[root]; });
+    if (!isBound) return false;
     if (useNgonSurfaceDependency_)
         dynamic_cast<HairBaseSA&>(*roots_).ConvertToNgonSurfaceDependency(*distributionMesh_);
+    return true;
+}
+
+bool HairFromGuidesGenerator::HoldsBoundPlanting() const {
+    if (plantedRoots_.empty() || roots_->GetStrandCount() != std::ssize(keptPlantedIds_)) return false;
+    const StrandKeys keys(*roots_);
+    for (int root = 0; root < roots_->GetStrandCount(); ++root)
+        if (keys[root] != keptPlantedIds_[root]) return false;
     return true;
 }
 

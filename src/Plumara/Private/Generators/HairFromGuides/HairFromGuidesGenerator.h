@@ -225,8 +225,10 @@ private:
     void InitializeRootTextureCoordinates();
     /// The flat map's cells, from the roots at the full count.
     void LayOutRootTextureCells(Roots roots);
-    /// Binds freshly planted roots to guides.
+    /// Binds freshly planted roots to guides, and keeps them for binding anew.
     bool BindPlantedRoots(const Roots& roots);
+    /// Whether the roots container holds what binding `plantedRoots_` left in it, and not roots of another source.
+    bool HoldsBoundPlanting() const;
     void GenerateTextureCoordinates(IHair* hair, TextureGenerationMethod method) const;
     void GenerateFlatMap(IHair& hair) const;
 
@@ -247,6 +249,12 @@ private:
     std::unique_ptr<MeshAdjacency> distributionRenderMesh_;
     /// The face subset is this generator's own work and not its owner's.
     bool isFaceSubsetOfGuides_ = false;
+
+    /// The roots of the last planting, those that binding dropped too. Binding anew starts from them, so that a root
+    /// left out under other settings or guides comes back where the present ones reach it, as in a fresh planting.
+    Roots plantedRoots_;
+    /// The ids of the roots that binding them kept, in order.
+    Core::Array<StrandId> keptPlantedIds_;
 
     /// The flat map: the cell of each root id, in rows of `rootTextureColumnCount_`.
     StrandIdMap rootTextureCells_;

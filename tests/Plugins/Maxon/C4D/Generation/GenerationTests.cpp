@@ -811,6 +811,53 @@ TEST_F(Generation, ARenderBeforeTheFirstEvaluationShowsTheViewportsRoots) {
     }
 }
 
+// Circles in texture space grow the same hair however the artist came to their settings: through Use Guide
+// Proximity, which circles take no notice of, another distance or space and back, or a save and a reopen.
+TEST_F(Generation, CirclesInTextureSpaceGrowTheSameHairWhateverTheEditsBefore) {
+    const std::pair<int, GeData> settings[] = {
+        {FromGuides::GuideArea, int(Quorvel::Plumara::HairFromGuidesGenerator::GuideArea::Circle)},
+        {FromGuides::InterpolateInUvSpace, true},
+        {FromGuides::GuideProximityDistance, 50.0},
+    };
+    const auto growFresh = [&](bool useProximity) {
+        const Groom groom = AddGroom(Doc().InsertObject(Host::MakeSphere(50, 24)),
+                                     {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom[0]->SetParameter(FromMesh::Count, 40);
+        groom[1]->SetParameter(FromGuides::RenderCount, 5000);
+        for (const auto& [id, value] : settings) groom[1]->SetParameter(id, value);
+        groom[1]->SetParameter(FromGuides::UseGuideProximity, useProximity);
+        Evaluate();
+        const auto roots = GetRoots(GetPlugHair(groom[1], PlugId::OutputHair));
+        groom.hair->Remove().reset();
+        return roots;
+    };
+    const auto expected = growFresh(false);
+    ASSERT_GT(expected.second.size(), 100u);
+    EXPECT_TRUE(growFresh(true) == expected);
+
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(Doc().InsertObject(Host::MakeSphere(50, 24))));
+    for (const auto& [id, value] : settings) Edit(groom_[1], id, value);
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto roots = GetRoots(GetHair());
+        EXPECT_EQ(roots.second.size(), expected.second.size());
+        EXPECT_TRUE(roots == expected);
+    };
+    check("set");
+    Edit(groom_[1], FromGuides::UseGuideProximity, true);
+    check("proximity on");
+    Edit(groom_[1], FromGuides::UseGuideProximity, false);
+    check("proximity off");
+    Edit(groom_[1], FromGuides::GuideProximityDistance, 0.05);
+    Edit(groom_[1], FromGuides::GuideProximityDistance, 50.0);
+    check("another distance and back");
+    Edit(groom_[1], FromGuides::InterpolateInUvSpace, false);
+    Edit(groom_[1], FromGuides::InterpolateInUvSpace, true);
+    check("object space and back");
+    SaveAndLoad();
+    check("reopened");
+}
+
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
     tag->GetBaseSelect()->Select(3);
