@@ -236,6 +236,41 @@ TEST(HairFromGuides, BindingKeptRootsAnewBringsBackThoseThatEarlierSettingsLeftO
     EXPECT_EQ(groom.Grow(true).size(), 20u);
 }
 
+// Roots that binding leaves out, every one, grow nothing, and the generator says why; some left grow quietly.
+TEST(HairFromGuides, BindingThatLeavesOutEveryRootSaysWhy) {
+    struct Case {
+        const char* name;
+        Generator::GuideArea area;
+        float distance;
+        float radius;       // 0: through the nearest guide
+        const char* error;  // null: some grow
+    };
+    for (const Case& c : {
+             Case{"closest", NClosestGuides, 0, 0, "no root stands within its Guide Proximity Distance of a guide;"},
+             {"closest, a distance", NClosestGuides, 0.5f, 0, nullptr},
+             {"circle", Circle, 0, 0, "no root stands within its Guide Proximity Distance of a guide whose circle"},
+             {"small circles", Circle, 50, 1e-4f, "none of its roots lies within the circle of a guide, so"},
+         }) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Groom groom;
+        groom.generator.guideArea = c.area;
+        groom.generator.useGuideProximity = c.area != Circle;
+        groom.generator.guideProximityDistance = c.distance;
+        groom.generator.guideAreaCircleThroughNearest = c.radius == 0;
+        groom.generator.guideAreaCircleRadius = c.radius;
+        EXPECT_EQ(groom.generator.GenRoots(false), !c.error);
+        if (c.error) {
+            EXPECT_EQ(groom.roots.GetStrandCount(), 0);
+            EXPECT_TRUE(log.Contains(std::string("Hair from Guides grows no strands: ") + c.error, Log::Level::Error))
+                << testing::PrintToString(log.Messages());
+        } else {
+            EXPECT_GT(groom.roots.GetStrandCount(), 0);
+            EXPECT_THAT(log.Errors(), IsEmpty());
+        }
+    }
+}
+
 // Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
 // roots, in any share of them: the viewport's strands are the render's.
 TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {

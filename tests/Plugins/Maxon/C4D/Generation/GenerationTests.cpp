@@ -858,6 +858,57 @@ TEST_F(Generation, CirclesInTextureSpaceGrowTheSameHairWhateverTheEditsBefore) {
     check("reopened");
 }
 
+// A Guide Proximity Distance that leaves out every root grows nothing, and Hair from Guides fails and says why, as it
+// does for an empty Selection; a distance that reaches the guides again grows the hair and takes the failure back.
+TEST_F(Generation, ADistanceThatLeavesOutEveryRootFailsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        int area;
+        bool useProximity;
+        bool inUvSpace;
+        double distance;
+        const char* error;  // null: the hair grows
+    };
+    const std::string closest =
+        "no root stands within its Guide Proximity Distance of a guide; raise the distance, or switch Use Guide "
+        "Proximity off";
+    const std::string circle = "no root stands within its Guide Proximity Distance of a guide whose circle holds it";
+    const std::string circleInUvSpace = circle + " in texture space, as the Circle guide area asks";
+    for (const Case& c : {
+             Case{"closest", 0, true, false, 0, closest.c_str()},
+             {"closest, off", 0, false, false, 0, nullptr},
+             // Without a surface of the guides, barycentric weights are found at the mesh's corners, in object space.
+             {"barycentric in texture space", 1, true, true, 0, closest.c_str()},
+             {"circle", 2, false, false, 0, circle.c_str()},
+             {"circle in texture space", 2, true, true, 1e-5, circleInUvSpace.c_str()},
+             {"circle, a distance that reaches", 2, false, false, 0.5, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        TakeConsole();
+        Edit(groom_[1], FromGuides::GuideArea, c.area);
+        Edit(groom_[1], FromGuides::InterpolateInUvSpace, c.inUvSpace);
+        Edit(groom_[1], FromGuides::UseGuideProximity, true);
+        Edit(groom_[1], FromGuides::GuideProximityDistance, c.distance);
+        Edit(groom_[1], FromGuides::UseGuideProximity, c.useProximity);
+        const std::string failure = Host::FindEvaluationFailure(Doc()).Utf8();
+        if (c.error) {
+            EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+            const std::string why = std::string("Hair from Guides grows no strands: ") + c.error;
+            EXPECT_THAT(TakeConsole(), Contains(HasSubstr(why)));
+            EXPECT_THAT(failure, HasSubstr(why));
+        } else {
+            EXPECT_GT(GetHair()->GetStrandCount(), 100);
+            EXPECT_EQ(failure, "");
+        }
+        Edit(groom_[1], FromGuides::UseGuideProximity, true);
+        Edit(groom_[1], FromGuides::GuideProximityDistance, 50.0);
+        EXPECT_GT(GetHair()->GetStrandCount(), 100);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        Edit(groom_[1], FromGuides::UseGuideProximity, false);
+        Edit(groom_[1], FromGuides::InterpolateInUvSpace, false);
+    }
+}
+
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
     auto* tag = static_cast<SelectionTag*>(mesh_->MakeTag(Tpolygonselection));
     tag->GetBaseSelect()->Select(3);
