@@ -271,6 +271,39 @@ TEST(HairFromGuides, BindingThatLeavesOutEveryRootSaysWhy) {
     }
 }
 
+// A density that leaves no place for a root grows nothing and says why; roots that the artist asks none of, by a share
+// or a count of 0, are no failure.
+TEST(HairFromGuides, ADensityThatLeavesNoRootSaysWhy) {
+    const FunctionTextureMap nowhere([](const Vector3f&) { return 0.0f; }, false);
+    const std::string why = "Hair from Guides grows no strands: its Distribution ";
+    const std::function<void(Groom&)> settings[] = {
+        [&](Groom& groom) { groom.generator.densityMap_.Set(&nowhere, false); },
+        [](Groom& groom) {
+            const std::vector<float> zeros(groom.guides.GetStrandCount(), 0);
+            groom.generator.densityChannel_ = {StrandChannelType::PerStrand,
+                                               groom.guides.AddChannel(IHair::PerStrand, L"none", zeros)};
+        },
+        [](Groom& groom) { groom.generator.plantFraction_ = 0; },
+        [](Groom& groom) { groom.generator.rootCount_ = 0; },
+    };
+    for (const auto& set : settings) {
+        const bool fails = &set - settings < 2;
+        SCOPED_TRACE(&set - settings);
+        LogCapture log;
+        Groom groom;
+        set(groom);
+        EXPECT_TRUE(groom.Grow().empty());
+        if (fails) {
+            EXPECT_TRUE(log.Contains(why + (&set == settings ? "Map is too low everywhere on the mesh"
+                                                             : "Channel is too low on every guide"),
+                                     Log::Level::Error))
+                << testing::PrintToString(log.Messages());
+        } else {
+            EXPECT_THAT(log.Errors(), IsEmpty());
+        }
+    }
+}
+
 // Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
 // roots, in any share of them: the viewport's strands are the render's.
 TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {

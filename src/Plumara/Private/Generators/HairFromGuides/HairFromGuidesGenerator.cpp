@@ -5,6 +5,7 @@
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Geometry/Native/PolygonMesh.h"
 #include "Geometry/Native/RenderDynamicPolygonMesh.h"
+#include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Saturate.h"
 #include "Plumara/Private/Generators/ListArray.h"
@@ -170,6 +171,9 @@ bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
     const int count = static_cast<int>(roots.size());
     const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
     const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });
+    if (roots.empty())
+        if (const std::string reason = SayWhyNothingIsPlanted(); !reason.empty())
+            QV_LOG_ERROR("Hair from Guides grows no strands: {}", reason);
     const bool isBound = BindRoots(positions, {}, ids);
     if (&roots != &plantedRoots_) plantedRoots_ = roots;
     const StrandKeys kept(*roots_);
@@ -178,6 +182,25 @@ bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
     if (useNgonSurfaceDependency_)
         dynamic_cast<HairBaseSA&>(*roots_).ConvertToNgonSurfaceDependency(*distributionMesh_);
     return true;
+}
+
+std::string HairFromGuidesGenerator::SayWhyNothingIsPlanted() const {
+    const bool isCounted = rootGenerationMethod_ != Vertex && rootGenerationMethod_ != FaceCenter;
+    if (!distributionMesh_ || distributionMesh_->GetTriangleCount() == 0 || plantFraction_ <= 0 ||
+        (isCounted && rootCount_ <= 0))
+        return {};
+    if (useFaceSubset_ && std::ranges::find(faceSubset_, true) == faceSubset_.end())
+        return isFaceSubsetOfGuides_
+                   ? "none of its guides stands on a face of the mesh, so that Use Guide Faces leaves "
+                     "no face to plant on"
+                   : "";
+    const bool usesMap = densityMap_.HasMap(), usesChannel = densityChannel_.type == StrandChannelType::VertexColor;
+    if (!usesMap && !usesChannel) return {};
+    return fmt::format("its {} {} too low everywhere on the mesh for a root to stand; raise {} where hair is to grow",
+                       usesMap && usesChannel ? "Distribution Map and Distribution Channel"
+                       : usesMap              ? "Distribution Map"
+                                              : "Distribution Channel",
+                       usesMap && usesChannel ? "are" : "is", usesMap && usesChannel ? "them" : "it");
 }
 
 bool HairFromGuidesGenerator::HoldsBoundPlanting() const {

@@ -227,6 +227,9 @@ private:
     void LayOutRootTextureCells(Roots roots);
     /// Binds freshly planted roots to guides, and keeps them for binding anew.
     bool BindPlantedRoots(const Roots& roots);
+    /// Why planting gave no root where the artist asked for some: a density or faces that leave no place for one.
+    /// Empty where no root was asked for, or where the owner says what its selection lacks.
+    std::string SayWhyNothingIsPlanted() const;
     /// Whether the roots container holds what binding `plantedRoots_` left in it, and not roots of another source.
     bool HoldsBoundPlanting() const;
     void GenerateTextureCoordinates(IHair* hair, TextureGenerationMethod method) const;

@@ -13,6 +13,7 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
@@ -21,6 +22,7 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
@@ -907,6 +909,21 @@ TEST_F(Generation, ADistanceThatLeavesOutEveryRootFailsAndSaysWhy) {
         Edit(groom_[1], FromGuides::UseGuideProximity, false);
         Edit(groom_[1], FromGuides::InterpolateInUvSpace, false);
     }
+}
+
+// A Distribution Map of 0 leaves no place for a root, and Hair from Guides fails and says so; a viewport share of 0
+// asks for none, and is no failure.
+TEST_F(Generation, ADistributionMapOfNothingFailsAndSaysWhy) {
+    Edit(groom_[1], FromGuides::DistributionMap, BaseLink(MakeColorShader(groom_[1], 0.0)));
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                HasSubstr("Hair from Guides grows no strands: its Distribution Map is too low everywhere on the mesh"));
+    Edit(groom_[1], FromGuides::DistributionMap, BaseLink(MakeColorShader(groom_[1], 1.0)));
+    EXPECT_GT(GetHair()->GetStrandCount(), 100);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.0);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
 }
 
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
