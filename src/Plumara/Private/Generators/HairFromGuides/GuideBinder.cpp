@@ -269,7 +269,7 @@ std::string HairFromGuidesGenerator::GuideBinder::SayWhyNoRootIsKept(Span<const 
             "no root stands within its Guide Proximity Distance of a guide{}; raise the distance, or switch Use "
             "Guide Proximity off",
             space);
-    const bool isAnyInCircle = std::ranges::any_of(roots, [&](const MeshSurfacePosition& root) {
+    const bool isAnyInCircle = std::any_of(roots.begin(), roots.end(), [&](const MeshSurfacePosition& root) {
         Candidates found;
         FindInCircles(inUvSpace_ ? GetTextureCoordinate(root) : GetPoint(root), found);
         return !found.empty();

@@ -189,7 +189,7 @@ std::string HairFromGuidesGenerator::SayWhyNothingIsPlanted() const {
     if (!distributionMesh_ || distributionMesh_->GetTriangleCount() == 0 || plantFraction_ <= 0 ||
         (isCounted && rootCount_ <= 0))
         return {};
-    if (useFaceSubset_ && std::ranges::find(faceSubset_, true) == faceSubset_.end())
+    if (useFaceSubset_ && std::find(faceSubset_.begin(), faceSubset_.end(), true) == faceSubset_.end())
         return isFaceSubsetOfGuides_
                    ? "none of its guides stands on a face of the mesh, so that Use Guide Faces leaves "
                      "no face to plant on"
