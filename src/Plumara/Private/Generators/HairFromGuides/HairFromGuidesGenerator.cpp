@@ -115,11 +115,13 @@ bool HairFromGuidesGenerator::GenRoots(bool keepRoots) {
     if (rootGenerationMethod_ != CopyInput && (!distributionMesh_ || !HasRequiredTextureChannel())) return true;
     if (!UseVariableGuideDependencies() && !QV_VERIFY(guideCount_ >= 1 && guideCount_ <= 3)) return false;
     if (keepRoots && rootGenerationMethod_ != CopyInput)
-        return HoldsBoundPlanting() ? BindPlantedRoots(plantedRoots_) : GenerateHairGuideDependencies();
+        return HoldsBoundPlanting() ? BindPlantedRoots(plantedRoots_, rootCount_) : GenerateHairGuideDependencies();
 
+    // Even plants from a multiple of the count that it was asked for.
+    const int askedRootCount = rootCount_;
     Roots roots;
     if (distributionMesh_ && !PlantRootsOnMesh(roots)) return false;
-    return BindPlantedRoots(roots);
+    return BindPlantedRoots(roots, askedRootCount);
 }
 
 bool HairFromGuidesGenerator::GenRoots(const Roots& planted) {
@@ -130,7 +132,7 @@ bool HairFromGuidesGenerator::GenRoots(const Roots& planted) {
     rootTextureCells_ = {};
     if (Get<TextureGenerationMethod>(TextureGenerationMethodParameter) == TextureGenerationMethod::FlatMap)
         LayOutRootTextureCells(planted);
-    return BindPlantedRoots(planted);
+    return BindPlantedRoots(planted, rootCount_);
 }
 
 RootGenerator::Roots HairFromGuidesGenerator::PlantAllRoots() {
@@ -167,12 +169,12 @@ bool HairFromGuidesGenerator::PlantRootsOnMesh(Roots& roots) {
     return true;
 }
 
-bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
+bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots, int askedRootCount) {
     const int count = static_cast<int>(roots.size());
     const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
     const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });
     if (roots.empty())
-        if (const std::string reason = SayWhyNothingIsPlanted(); !reason.empty())
+        if (const std::string reason = SayWhyNothingIsPlanted(askedRootCount); !reason.empty())
             QV_LOG_ERROR("Hair from Guides grows no strands: {}", reason);
     const bool isBound = BindRoots(positions, {}, ids);
     if (&roots != &plantedRoots_) plantedRoots_ = roots;
@@ -184,10 +186,11 @@ bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
     return true;
 }
 
-std::string HairFromGuidesGenerator::SayWhyNothingIsPlanted() const {
+std::string HairFromGuidesGenerator::SayWhyNothingIsPlanted(int askedRootCount) const {
+    // A share of the count that comes to less than one root asks for none, as Even truncates it: no failure.
     const bool isCounted = rootGenerationMethod_ != Vertex && rootGenerationMethod_ != FaceCenter;
     if (!distributionMesh_ || distributionMesh_->GetTriangleCount() == 0 || plantFraction_ <= 0 ||
-        (isCounted && rootCount_ <= 0))
+        (isCounted && static_cast<float>(askedRootCount) * plantFraction_ < 1))
         return {};
     if (useFaceSubset_ && std::find(faceSubset_.begin(), faceSubset_.end(), true) == faceSubset_.end())
         return isFaceSubsetOfGuides_

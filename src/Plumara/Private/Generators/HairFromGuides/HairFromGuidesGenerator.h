@@ -225,11 +225,13 @@ private:
     void InitializeRootTextureCoordinates();
     /// The flat map's cells, from the roots at the full count.
     void LayOutRootTextureCells(Roots roots);
-    /// Binds freshly planted roots to guides, and keeps them for binding anew.
-    bool BindPlantedRoots(const Roots& roots);
+    /// Binds freshly planted roots to guides, and keeps them for binding anew. The count is the one planting was
+    /// asked for, before Even multiplied it.
+    bool BindPlantedRoots(const Roots& roots, int askedRootCount);
     /// Why planting gave no root where the artist asked for some: a density or faces that leave no place for one.
-    /// Empty where no root was asked for, or where the owner says what its selection lacks.
-    std::string SayWhyNothingIsPlanted() const;
+    /// Empty where no root was asked for, as where the share of the count comes to less than one root, or where the
+    /// owner says what its selection lacks.
+    std::string SayWhyNothingIsPlanted(int askedRootCount) const;
     /// Whether the roots container holds what binding `plantedRoots_` left in it, and not roots of another source.
     bool HoldsBoundPlanting() const;
     void GenerateTextureCoordinates(IHair* hair, TextureGenerationMethod method) const;

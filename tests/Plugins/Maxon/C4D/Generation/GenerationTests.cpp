@@ -911,8 +911,8 @@ TEST_F(Generation, ADistanceThatLeavesOutEveryRootFailsAndSaysWhy) {
     }
 }
 
-// A Distribution Map of 0 leaves no place for a root, and Hair from Guides fails and says so; a viewport share of 0
-// asks for none, and is no failure.
+// A Distribution Map of 0 leaves no place for a root, and Hair from Guides fails and says so; a viewport share of 0,
+// or one that comes to less than one root of the count, asks for none, and is no failure.
 TEST_F(Generation, ADistributionMapOfNothingFailsAndSaysWhy) {
     Edit(groom_[1], FromGuides::DistributionMap, BaseLink(MakeColorShader(groom_[1], 0.0)));
     EXPECT_EQ(GetHair()->GetStrandCount(), 0);
@@ -923,6 +923,16 @@ TEST_F(Generation, ADistributionMapOfNothingFailsAndSaysWhy) {
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
     Edit(groom_[1], FromGuides::ViewportFraction, 0.0);
     EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    for (const auto [count, share] : {std::pair(100, 0.005), {3, 0.1}, {1, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << count << " roots at a share of " << share);
+        Edit(groom_[1], FromGuides::RenderCount, count);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    }
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 1);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
 }
 
