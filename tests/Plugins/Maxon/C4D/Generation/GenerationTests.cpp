@@ -924,7 +924,7 @@ TEST_F(Generation, ADistributionMapOfNothingFailsAndSaysWhy) {
     Edit(groom_[1], FromGuides::ViewportFraction, 0.0);
     EXPECT_EQ(GetHair()->GetStrandCount(), 0);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
-    for (const auto [count, share] : {std::pair(100, 0.005), {3, 0.1}, {1, 0.5}}) {
+    for (const auto& [count, share] : {std::pair(100, 0.005), {3, 0.1}, {1, 0.5}}) {
         SCOPED_TRACE(testing::Message() << count << " roots at a share of " << share);
         Edit(groom_[1], FromGuides::RenderCount, count);
         Edit(groom_[1], FromGuides::ViewportFraction, share);
