@@ -49,7 +49,10 @@ SUMMARIES = {
     "the faces; Vertex, Face Center and Guides as Hair plant one root a vertex, face or guide whatever the count. Then "
     "a Distribution Map or Distribution Channel thins the roots where it is below one, Use Selection, Use Guide "
     "Proximity and Use Guide Faces leave out those away from the selection or the guides, and a guides' density "
-    "channel thins the roots of each guide.\n\n"
+    "channel thins the roots of each guide. Where a map, a channel or Use Guide Faces leaves no root at all, Hair "
+    "from Guides fails and says why; a Render Count or Viewport Share of 0, or a share of the count that comes to less "
+    "than one root, asks for none, and grows none without a failure. A root left out comes back as soon as the settings let it grow: the hair depends on the settings "
+    "alone, not on the edits that led to them.\n\n"
     "With the Circle guide area each guide blends within a circle through its nearest other guide, or of the Circle "
     "Radius, and a root is left out where every guide whose circle holds it stands farther from it than Guide "
     "Proximity Distance, even while Use Guide Proximity is off: on a large mesh or under sparse guides, raise that "
@@ -58,7 +61,8 @@ SUMMARIES = {
     "that stands where another one stands, as the copies of a Multiplier do unless it spreads them at "
     "the root and attaches them to the surface, "
     "has a circle of no size and takes no part. Where every guide does, or the radius is 0, nothing can grow, and Hair "
-    "from Guides fails and says why, as it does where its Selection holds no faces.",
+    "from Guides fails and says why, as it does where its Selection holds no faces or where Guide Proximity "
+    "Distance, in any guide area, leaves out every root.",
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction. Added with a hair object or one of its operators selected, it goes into "

@@ -200,6 +200,110 @@ TEST(HairFromGuides, StrandsKeepTheirIdsWhenOthersGo) {
     }
 }
 
+// Binding kept roots anew starts from every root that was planted, so that those that a smaller distance, another
+// space or an empty search left out come back, and a groom grows what a fresh planting of its settings grows. Roots
+// that a cache gave are bound anew as they stand.
+TEST(HairFromGuides, BindingKeptRootsAnewBringsBackThoseThatEarlierSettingsLeftOut) {
+    LogCapture log;
+    for (const auto area : {NClosestGuides, Barycentric, Circle}) {
+        for (const bool onPolygons : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "area " << int(area) << ", polygons " << onPolygons);
+            Groom fresh(TestMesh::Plane(10, 10, 10, 10), 30, onPolygons), groom(fresh.mesh, 30, onPolygons);
+            for (Groom* each : {&fresh, &groom}) each->generator.guideArea = area;
+            const Lists expected = fresh.Grow();
+            ASSERT_GT(expected.size(), 400u);
+            ASSERT_TRUE(groom.Grow() == expected);
+
+            groom.generator.useGuideProximity = true;
+            for (const float distance : {0.4f, 0.0f}) {
+                groom.generator.guideProximityDistance = distance;
+                groom.Grow(true);
+                EXPECT_LT(groom.hair.GetStrandCount(), std::ssize(expected) * 9 / 10) << distance;
+            }
+            groom.generator.useGuideProximity = false;
+            groom.generator.guideProximityDistance = fresh.generator.guideProximityDistance;
+            EXPECT_EQ(groom.Grow(true).size(), expected.size());
+            EXPECT_TRUE(groom.GetLists() == expected);
+            EXPECT_TRUE(groom.GetRootsById() == fresh.GetRootsById());
+        }
+    }
+
+    Groom groom;
+    groom.Grow();
+    const std::vector<int> faces(20, 3);
+    groom.generator.GetHairDataFromCache(faces, std::vector(20, Vector3f(0.2f, 0.3f, 0.5f)), {}, std::vector(60, 4),
+                                         std::vector(60, 1 / 3.0f), {}, groom.guides, -1);
+    EXPECT_EQ(groom.Grow(true).size(), 20u);
+}
+
+// Roots that binding leaves out, every one, grow nothing, and the generator says why; some left grow quietly.
+TEST(HairFromGuides, BindingThatLeavesOutEveryRootSaysWhy) {
+    struct Case {
+        const char* name;
+        Generator::GuideArea area;
+        float distance;
+        float radius;       // 0: through the nearest guide
+        const char* error;  // null: some grow
+    };
+    for (const Case& c : {
+             Case{"closest", NClosestGuides, 0, 0, "no root stands within its Guide Proximity Distance of a guide;"},
+             {"closest, a distance", NClosestGuides, 0.5f, 0, nullptr},
+             {"circle", Circle, 0, 0, "no root stands within its Guide Proximity Distance of a guide whose circle"},
+             {"small circles", Circle, 50, 1e-4f, "none of its roots lies within the circle of a guide, so"},
+         }) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Groom groom;
+        groom.generator.guideArea = c.area;
+        groom.generator.useGuideProximity = c.area != Circle;
+        groom.generator.guideProximityDistance = c.distance;
+        groom.generator.guideAreaCircleThroughNearest = c.radius == 0;
+        groom.generator.guideAreaCircleRadius = c.radius;
+        EXPECT_EQ(groom.generator.GenRoots(false), !c.error);
+        if (c.error) {
+            EXPECT_EQ(groom.roots.GetStrandCount(), 0);
+            EXPECT_TRUE(log.Contains(std::string("Hair from Guides grows no strands: ") + c.error, Log::Level::Error))
+                << testing::PrintToString(log.Messages());
+        } else {
+            EXPECT_GT(groom.roots.GetStrandCount(), 0);
+            EXPECT_THAT(log.Errors(), IsEmpty());
+        }
+    }
+}
+
+// A density that leaves no place for a root grows nothing and says why; roots that the artist asks none of, by a share
+// or a count of 0, are no failure.
+TEST(HairFromGuides, ADensityThatLeavesNoRootSaysWhy) {
+    const FunctionTextureMap nowhere([](const Vector3f&) { return 0.0f; }, false);
+    const std::string why = "Hair from Guides grows no strands: its Distribution ";
+    const std::function<void(Groom&)> settings[] = {
+        [&](Groom& groom) { groom.generator.densityMap_.Set(&nowhere, false); },
+        [](Groom& groom) {
+            const std::vector<float> zeros(groom.guides.GetStrandCount(), 0);
+            groom.generator.densityChannel_ = {StrandChannelType::PerStrand,
+                                               groom.guides.AddChannel(IHair::PerStrand, L"none", zeros)};
+        },
+        [](Groom& groom) { groom.generator.plantFraction_ = 0; },
+        [](Groom& groom) { groom.generator.rootCount_ = 0; },
+    };
+    for (const auto& set : settings) {
+        const bool fails = &set - settings < 2;
+        SCOPED_TRACE(&set - settings);
+        LogCapture log;
+        Groom groom;
+        set(groom);
+        EXPECT_TRUE(groom.Grow().empty());
+        if (fails) {
+            EXPECT_TRUE(log.Contains(why + (&set == settings ? "Map is too low everywhere on the mesh"
+                                                             : "Channel is too low on every guide"),
+                                     Log::Level::Error))
+                << testing::PrintToString(log.Messages());
+        } else {
+            EXPECT_THAT(log.Errors(), IsEmpty());
+        }
+    }
+}
+
 // Curls, frizz and widths that grow with a strand's share of the longest one shape each strand as it is among all the
 // roots, in any share of them: the viewport's strands are the render's.
 TEST(HairFromGuides, ShapesEachStrandAlikeInEveryShareOfTheRoots) {

@@ -259,6 +259,30 @@ std::string HairFromGuidesGenerator::GuideBinder::SayWhyNoRootBinds() const {
         onMesh, inUvSpace_ ? " in texture space" : "");
 }
 
+std::string HairFromGuidesGenerator::GuideBinder::SayWhyNoRootIsKept(Span<const MeshSurfacePosition> roots) const {
+    // Barycentric weights without a surface of the guides are found at the mesh's corners, in object space.
+    const bool isInTextureSpace =
+        inUvSpace_ && (circles_ || guideSurface_ || settings_.guideArea != GuideArea::Barycentric);
+    const char* space = isInTextureSpace ? " in texture space" : "";
+    if (!circles_)
+        return fmt::format(
+            "no root stands within its Guide Proximity Distance of a guide{}; raise the distance, or switch Use "
+            "Guide Proximity off",
+            space);
+    const bool isAnyInCircle = std::any_of(roots.begin(), roots.end(), [&](const MeshSurfacePosition& root) {
+        Candidates found;
+        FindInCircles(inUvSpace_ ? GetTextureCoordinate(root) : GetPoint(root), found);
+        return !found.empty();
+    });
+    if (!isAnyInCircle)
+        return fmt::format("none of its roots lies within the circle of a guide{}, so that none has a guide to follow",
+                           space);
+    return fmt::format(
+        "no root stands within its Guide Proximity Distance of a guide whose circle holds it{}, as the Circle guide "
+        "area asks whether or not Use Guide Proximity is on; raise the distance",
+        space);
+}
+
 float HairFromGuidesGenerator::GuideBinder::FindClosest(const Vector3f& coordinate, Candidates& out) const {
     size_t guides[SlotCount] = {};
     float distancesSquared[SlotCount] = {};
@@ -415,6 +439,8 @@ bool HairFromGuidesGenerator::BindRoots(Span<const MeshSurfacePosition> position
     const int count = static_cast<int>(kept.size());
     lists.starts = Tabulate(count, [&](int i) { return lists.starts[kept[i]]; });
     StoreRoots(*roots_, Gather(positions, kept), Gather(ids, kept), lists);
+    if (count == 0 && !positions.empty())
+        QV_LOG_ERROR("Hair from Guides grows no strands: {}", binder.SayWhyNoRootIsKept(positions));
     if (!polygonRoots.empty()) {
         roots_->SetUseSurfaceDependency2Impl(true);
         roots_->SetSurfaceDependencies2Impl(0, count, Gather(polygonRoots, kept).data());

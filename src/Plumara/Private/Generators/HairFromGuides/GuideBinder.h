@@ -26,6 +26,9 @@ public:
     /// Why no root can take a guide whatever its place, such as circles that all have no size; empty where some can.
     std::string SayWhyNoRootBinds() const;
 
+    /// Why binding left out every one of these roots, each of which `Bind` dropped.
+    std::string SayWhyNoRootIsKept(Span<const MeshSurfacePosition> roots) const;
+
     /// For each root its guides by id, the heaviest first; none for a root that is to be dropped.
     ListArray<GuideDependency2> Bind(Span<const MeshSurfacePosition> roots) const;
 

@@ -5,12 +5,14 @@
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "Geometry/Native/PolygonMesh.h"
 #include "Geometry/Native/RenderDynamicPolygonMesh.h"
+#include "NativeTools/Log.h"
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Saturate.h"
 #include "Plumara/Private/Generators/ListArray.h"
 #include "Plumara/Private/Generators/Roots/TriangleRoots.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -112,11 +114,14 @@ bool HairFromGuidesGenerator::GenRoots(bool keepRoots) {
     QV_PROFILE_FUNCTION();
     if (rootGenerationMethod_ != CopyInput && (!distributionMesh_ || !HasRequiredTextureChannel())) return true;
     if (!UseVariableGuideDependencies() && !QV_VERIFY(guideCount_ >= 1 && guideCount_ <= 3)) return false;
-    if (keepRoots && rootGenerationMethod_ != CopyInput) return GenerateHairGuideDependencies();
+    if (keepRoots && rootGenerationMethod_ != CopyInput)
+        return HoldsBoundPlanting() ? BindPlantedRoots(plantedRoots_, rootCount_) : GenerateHairGuideDependencies();
 
+    // Even plants from a multiple of the count that it was asked for.
+    const int askedRootCount = rootCount_;
     Roots roots;
     if (distributionMesh_ && !PlantRootsOnMesh(roots)) return false;
-    return BindPlantedRoots(roots);
+    return BindPlantedRoots(roots, askedRootCount);
 }
 
 bool HairFromGuidesGenerator::GenRoots(const Roots& planted) {
@@ -127,7 +132,7 @@ bool HairFromGuidesGenerator::GenRoots(const Roots& planted) {
     rootTextureCells_ = {};
     if (Get<TextureGenerationMethod>(TextureGenerationMethodParameter) == TextureGenerationMethod::FlatMap)
         LayOutRootTextureCells(planted);
-    return BindPlantedRoots(planted);
+    return BindPlantedRoots(planted, rootCount_);
 }
 
 RootGenerator::Roots HairFromGuidesGenerator::PlantAllRoots() {
@@ -164,13 +169,48 @@ bool HairFromGuidesGenerator::PlantRootsOnMesh(Roots& roots) {
     return true;
 }
 
-bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots) {
+bool HairFromGuidesGenerator::BindPlantedRoots(const Roots& roots, int askedRootCount) {
     const int count = static_cast<int>(roots.size());
     const auto positions = Tabulate(count, [&](int i) { return roots[i].position; });
     const auto ids = Tabulate(count, [&](int i) { return roots[i].id; });
-    if (!BindRoots(positions, {}, ids)) return false;
+    if (roots.empty())
+        if (const std::string reason = SayWhyNothingIsPlanted(askedRootCount); !reason.empty())
+            QV_LOG_ERROR("Hair from Guides grows no strands: {}", reason);
+    const bool isBound = BindRoots(positions, {}, ids);
+    if (&roots != &plantedRoots_) plantedRoots_ = roots;
+    const StrandKeys kept(*roots_);
+    keptPlantedIds_ = Tabulate(roots_->GetStrandCount(), [&](int root) { return kept[root]; });
+    if (!isBound) return false;
     if (useNgonSurfaceDependency_)
         dynamic_cast<HairBaseSA&>(*roots_).ConvertToNgonSurfaceDependency(*distributionMesh_);
+    return true;
+}
+
+std::string HairFromGuidesGenerator::SayWhyNothingIsPlanted(int askedRootCount) const {
+    // A share of the count that comes to less than one root asks for none, as Even truncates it: no failure.
+    const bool isCounted = rootGenerationMethod_ != Vertex && rootGenerationMethod_ != FaceCenter;
+    if (!distributionMesh_ || distributionMesh_->GetTriangleCount() == 0 || plantFraction_ <= 0 ||
+        (isCounted && static_cast<float>(askedRootCount) * plantFraction_ < 1))
+        return {};
+    if (useFaceSubset_ && std::find(faceSubset_.begin(), faceSubset_.end(), true) == faceSubset_.end())
+        return isFaceSubsetOfGuides_
+                   ? "none of its guides stands on a face of the mesh, so that Use Guide Faces leaves "
+                     "no face to plant on"
+                   : "";
+    const bool usesMap = densityMap_.HasMap(), usesChannel = densityChannel_.type == StrandChannelType::VertexColor;
+    if (!usesMap && !usesChannel) return {};
+    return fmt::format("its {} {} too low everywhere on the mesh for a root to stand; raise {} where hair is to grow",
+                       usesMap && usesChannel ? "Distribution Map and Distribution Channel"
+                       : usesMap              ? "Distribution Map"
+                                              : "Distribution Channel",
+                       usesMap && usesChannel ? "are" : "is", usesMap && usesChannel ? "them" : "it");
+}
+
+bool HairFromGuidesGenerator::HoldsBoundPlanting() const {
+    if (plantedRoots_.empty() || roots_->GetStrandCount() != std::ssize(keptPlantedIds_)) return false;
+    const StrandKeys keys(*roots_);
+    for (int root = 0; root < roots_->GetStrandCount(); ++root)
+        if (keys[root] != keptPlantedIds_[root]) return false;
     return true;
 }
 

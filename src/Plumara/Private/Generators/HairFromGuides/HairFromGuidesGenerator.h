@@ -225,8 +225,15 @@ private:
     void InitializeRootTextureCoordinates();
     /// The flat map's cells, from the roots at the full count.
     void LayOutRootTextureCells(Roots roots);
-    /// Binds freshly planted roots to guides.
-    bool BindPlantedRoots(const Roots& roots);
+    /// Binds freshly planted roots to guides, and keeps them for binding anew. The count is the one planting was
+    /// asked for, before Even multiplied it.
+    bool BindPlantedRoots(const Roots& roots, int askedRootCount);
+    /// Why planting gave no root where the artist asked for some: a density or faces that leave no place for one.
+    /// Empty where no root was asked for, as where the share of the count comes to less than one root, or where the
+    /// owner says what its selection lacks.
+    std::string SayWhyNothingIsPlanted(int askedRootCount) const;
+    /// Whether the roots container holds what binding `plantedRoots_` left in it, and not roots of another source.
+    bool HoldsBoundPlanting() const;
     void GenerateTextureCoordinates(IHair* hair, TextureGenerationMethod method) const;
     void GenerateFlatMap(IHair& hair) const;
 
@@ -247,6 +254,12 @@ private:
     std::unique_ptr<MeshAdjacency> distributionRenderMesh_;
     /// The face subset is this generator's own work and not its owner's.
     bool isFaceSubsetOfGuides_ = false;
+
+    /// The roots of the last planting, those that binding dropped too. Binding anew starts from them, so that a root
+    /// left out under other settings or guides comes back where the present ones reach it, as in a fresh planting.
+    Roots plantedRoots_;
+    /// The ids of the roots that binding them kept, in order.
+    Core::Array<StrandId> keptPlantedIds_;
 
     /// The flat map: the cell of each root id, in rows of `rootTextureColumnCount_`.
     StrandIdMap rootTextureCells_;

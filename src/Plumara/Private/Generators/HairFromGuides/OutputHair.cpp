@@ -68,6 +68,10 @@ void HairFromGuidesGenerator::UpdateState() {
 
     const StrandGrower grower(*this);
     const Core::Array<int> sourceRoots = ThinRoots(grower);
+    if (sourceRoots.empty() && roots_->GetStrandCount() > 0)
+        QV_LOG_ERROR(
+            "Hair from Guides grows no strands: its Distribution Channel is too low on every guide for a root to "
+            "stand; raise it on the guides where hair is to grow");
     if (!LayOutStrands(grower, sourceRoots)) return Clear(hair);
     CopyRoots(sourceRoots);
     GenerateTextureCoordinates(&hair, Get<TextureGenerationMethod>(TextureGenerationMethodParameter));

@@ -13,6 +13,7 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/CommandData.h"
@@ -21,6 +22,7 @@
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
@@ -809,6 +811,129 @@ TEST_F(Generation, ARenderBeforeTheFirstEvaluationShowsTheViewportsRoots) {
         EXPECT_TRUE(GetRoots(GetHair()) == first) << frame;
         EXPECT_TRUE(renderRoots() == first) << frame;
     }
+}
+
+// Circles in texture space grow the same hair however the artist came to their settings: through Use Guide
+// Proximity, which circles take no notice of, another distance or space and back, or a save and a reopen.
+TEST_F(Generation, CirclesInTextureSpaceGrowTheSameHairWhateverTheEditsBefore) {
+    const std::pair<int, GeData> settings[] = {
+        {FromGuides::GuideArea, int(Quorvel::Plumara::HairFromGuidesGenerator::GuideArea::Circle)},
+        {FromGuides::InterpolateInUvSpace, true},
+        {FromGuides::GuideProximityDistance, 50.0},
+    };
+    const auto growFresh = [&](bool useProximity) {
+        const Groom groom = AddGroom(Doc().InsertObject(Host::MakeSphere(50, 24)),
+                                     {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom[0]->SetParameter(FromMesh::Count, 40);
+        groom[1]->SetParameter(FromGuides::RenderCount, 5000);
+        for (const auto& [id, value] : settings) groom[1]->SetParameter(id, value);
+        groom[1]->SetParameter(FromGuides::UseGuideProximity, useProximity);
+        Evaluate();
+        const auto roots = GetRoots(GetPlugHair(groom[1], PlugId::OutputHair));
+        groom.hair->Remove().reset();
+        return roots;
+    };
+    const auto expected = growFresh(false);
+    ASSERT_GT(expected.second.size(), 100u);
+    EXPECT_TRUE(growFresh(true) == expected);
+
+    Edit(groom_[0], FromMesh::DistributionMesh, BaseLink(Doc().InsertObject(Host::MakeSphere(50, 24))));
+    for (const auto& [id, value] : settings) Edit(groom_[1], id, value);
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto roots = GetRoots(GetHair());
+        EXPECT_EQ(roots.second.size(), expected.second.size());
+        EXPECT_TRUE(roots == expected);
+    };
+    check("set");
+    Edit(groom_[1], FromGuides::UseGuideProximity, true);
+    check("proximity on");
+    Edit(groom_[1], FromGuides::UseGuideProximity, false);
+    check("proximity off");
+    Edit(groom_[1], FromGuides::GuideProximityDistance, 0.05);
+    Edit(groom_[1], FromGuides::GuideProximityDistance, 50.0);
+    check("another distance and back");
+    Edit(groom_[1], FromGuides::InterpolateInUvSpace, false);
+    Edit(groom_[1], FromGuides::InterpolateInUvSpace, true);
+    check("object space and back");
+    SaveAndLoad();
+    check("reopened");
+}
+
+// A Guide Proximity Distance that leaves out every root grows nothing, and Hair from Guides fails and says why, as it
+// does for an empty Selection; a distance that reaches the guides again grows the hair and takes the failure back.
+TEST_F(Generation, ADistanceThatLeavesOutEveryRootFailsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        int area;
+        bool useProximity;
+        bool inUvSpace;
+        double distance;
+        const char* error;  // null: the hair grows
+    };
+    const std::string closest =
+        "no root stands within its Guide Proximity Distance of a guide; raise the distance, or switch Use Guide "
+        "Proximity off";
+    const std::string circle = "no root stands within its Guide Proximity Distance of a guide whose circle holds it";
+    const std::string circleInUvSpace = circle + " in texture space, as the Circle guide area asks";
+    for (const Case& c : {
+             Case{"closest", 0, true, false, 0, closest.c_str()},
+             {"closest, off", 0, false, false, 0, nullptr},
+             // Without a surface of the guides, barycentric weights are found at the mesh's corners, in object space.
+             {"barycentric in texture space", 1, true, true, 0, closest.c_str()},
+             {"circle", 2, false, false, 0, circle.c_str()},
+             {"circle in texture space", 2, true, true, 1e-5, circleInUvSpace.c_str()},
+             {"circle, a distance that reaches", 2, false, false, 0.5, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        TakeConsole();
+        Edit(groom_[1], FromGuides::GuideArea, c.area);
+        Edit(groom_[1], FromGuides::InterpolateInUvSpace, c.inUvSpace);
+        Edit(groom_[1], FromGuides::UseGuideProximity, true);
+        Edit(groom_[1], FromGuides::GuideProximityDistance, c.distance);
+        Edit(groom_[1], FromGuides::UseGuideProximity, c.useProximity);
+        const std::string failure = Host::FindEvaluationFailure(Doc()).Utf8();
+        if (c.error) {
+            EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+            const std::string why = std::string("Hair from Guides grows no strands: ") + c.error;
+            EXPECT_THAT(TakeConsole(), Contains(HasSubstr(why)));
+            EXPECT_THAT(failure, HasSubstr(why));
+        } else {
+            EXPECT_GT(GetHair()->GetStrandCount(), 100);
+            EXPECT_EQ(failure, "");
+        }
+        Edit(groom_[1], FromGuides::UseGuideProximity, true);
+        Edit(groom_[1], FromGuides::GuideProximityDistance, 50.0);
+        EXPECT_GT(GetHair()->GetStrandCount(), 100);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        Edit(groom_[1], FromGuides::UseGuideProximity, false);
+        Edit(groom_[1], FromGuides::InterpolateInUvSpace, false);
+    }
+}
+
+// A Distribution Map of 0 leaves no place for a root, and Hair from Guides fails and says so; a viewport share of 0,
+// or one that comes to less than one root of the count, asks for none, and is no failure.
+TEST_F(Generation, ADistributionMapOfNothingFailsAndSaysWhy) {
+    Edit(groom_[1], FromGuides::DistributionMap, BaseLink(MakeColorShader(groom_[1], 0.0)));
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(),
+                HasSubstr("Hair from Guides grows no strands: its Distribution Map is too low everywhere on the mesh"));
+    Edit(groom_[1], FromGuides::DistributionMap, BaseLink(MakeColorShader(groom_[1], 1.0)));
+    EXPECT_GT(GetHair()->GetStrandCount(), 100);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.0);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    for (const auto& [count, share] : {std::pair(100, 0.005), {3, 0.1}, {1, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << count << " roots at a share of " << share);
+        Edit(groom_[1], FromGuides::RenderCount, count);
+        Edit(groom_[1], FromGuides::ViewportFraction, share);
+        EXPECT_EQ(GetHair()->GetStrandCount(), 0);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+    }
+    Edit(groom_[1], FromGuides::ViewportFraction, 1.0);
+    EXPECT_EQ(GetHair()->GetStrandCount(), 1);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
 }
 
 TEST_F(Generation, SelectionsLimitRootsAndMustBeTheMeshsOwn) {
