@@ -668,6 +668,116 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// While a later operator has the hair object follow another object, the switches and the blend ramp of a grounding
+// change only what it writes: changed before that object or the mesh moves or after, by hand or across keyed frames,
+// undone, saved and reopened, at any viewport share, they leave the strands where the record has them on their mesh.
+TEST_F(BakedModifierTest, ChangingWhatAGroundingWritesAfterItsMeshOrTheFollowedObjectMovedKeepsTheHairOnItsMesh) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
+    const Vector move(12.1, 0, 0);
+    GeData flat;
+    const double x = 0, y = 0.25;
+    ASSERT_TRUE(InitializeSplineData(flat, 1, &x, &y));
+    struct Change {
+        const char* name;
+        int id;
+        GeData changed;
+    };
+    const Change changes[] = {{"positions", GroundStrandsBase::SetPositions, GeData(false)},
+                              {"rotations", GroundStrandsBase::SetRotations, GeData(false)},
+                              {"texture coordinates", GroundStrandsBase::SetTextureCoordinates, GeData(false)},
+                              {"blend ramp", GroundStrandsBase::BlendRamp, flat}};
+    for (const auto& [scaling, placement] :
+         {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))},
+          std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
+        PolygonObject* placed = Testing::AddQuadStrip(2);
+        placed->SetMg(placement);
+        placed->SetName("placed");
+        PolygonObject* other = Testing::AddQuadStrip(2);
+        other->SetMg(elsewhere);
+        other->SetName("other");
+        StrandsById written;
+        const Filename file = WriteGrownHair(placed, std::string(scaling) + " switched", &written);
+        for (const bool isMeshMoving : {false, true}) {
+            for (const bool isGroundedByBakedHair : {true, false}) {
+                for (const Change& change : changes) {
+                    const double share = &change - changes < 2 ? 1.0 : 0.5;
+                    SCOPED_TRACE(testing::Message()
+                                 << scaling << ", " << change.name << ", share " << share
+                                 << (isMeshMoving ? ", the mesh moving" : ", the followed object moving")
+                                 << (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                    const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                    BaseObject* grounding = groom.grounding;
+                    const GeData initial = grounding->GetParameter(change.id);
+                    const Matrix& rest = isMeshMoving ? placement : elsewhere;
+                    const auto moveBy = [&](const Matrix& motion) {
+                        (isMeshMoving ? placed : other)->SetMg(motion * rest);
+                        Evaluate();
+                    };
+                    // Where the mesh's motion takes the strands from where they were written.
+                    const auto expectOnItsMesh = [&](const Matrix& motion, const std::string& when) {
+                        StrandsById expected = written;
+                        if (isMeshMoving)
+                            for (auto& [id, points] : expected)
+                                for (Geometry::Vector3f& point : points)
+                                    point = GetCommonValue(motion * GetHostValue(point));
+                        const StrandsById rendered = GetRenderedInWorld();
+                        EXPECT_LT(GetLargestMove(expected, rendered), 1e-3f) << when;
+                        EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
+                    };
+                    Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, share);
+
+                    // Changed before the move and back after it, and changed after it and undone.
+                    const Matrix motion = MatrixMove(move) * MatrixRotZ(isMeshMoving ? 0.7 : 0.0);
+                    Testing::Edit(grounding, change.id, change.changed);
+                    moveBy(motion);
+                    expectOnItsMesh(motion, "changed, then moved");
+                    Testing::Edit(grounding, change.id, initial);
+                    expectOnItsMesh(motion, "changed back after the move");
+                    Testing::Edit(grounding, change.id, change.changed);
+                    expectOnItsMesh(motion, "changed after the move");
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    expectOnItsMesh(motion, "the change undone");
+                    Testing::Edit(grounding, change.id, change.changed);
+                    const Filename scene = folder_.File("switched.c4d");
+                    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                    ASSERT_TRUE(Host::OpenDocument(scene));
+                    Evaluate();
+                    expectOnItsMesh(motion, "reopened");
+
+                    // Keyed, it moves from frame to frame; the change goes back at a moved frame.
+                    BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                    grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
+                    placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                    other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                    ASSERT_TRUE(placed && other);
+                    moveBy(Matrix());
+                    BaseObject* moving = isMeshMoving ? placed : other;
+                    ASSERT_TRUE(Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION),
+                                                   {{BaseTime(0, 30), rest.off}, {BaseTime(10, 30), rest.off + move}}));
+                    Doc().SetTime(BaseTime(7, 30));
+                    Evaluate();
+                    Testing::Edit(grounding, change.id, initial);
+                    for (const int frame : {0, 3, 10, 4}) {
+                        Doc().SetTime(BaseTime(frame, 30));
+                        Evaluate();
+                        expectOnItsMesh(MatrixMove(move * frame / 10.0), "frame " + std::to_string(frame));
+                    }
+                    std::ignore = hairObject->Remove();
+                    ASSERT_TRUE(Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                    Doc().SetTime(BaseTime(0, 30));
+                    moveBy(Matrix());
+                }
+            }
+        }
+        std::ignore = placed->Remove();
+        std::ignore = other->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // The grounding's record kept without the lock of its time, as scenes from before hold it, or with one that is no
 // invertible matrix, as a damaged scene may hold it, takes the lock of the moment: the strands stay on their mesh
 // through an edit above, and when the lock goes back to the mesh after a reopen.

@@ -115,6 +115,78 @@ TEST_F(GroundStrandsModifierTest, ANewTopologyOrAClearedLinkGroundsAnew) {
     ExpectNear(GetOutputStrands(), Testing::GetAllStrands(strands_));
 }
 
+// The switches and the blend ramp change only what the grounding writes: the record stays, and a change made after
+// the mesh deformed gives what the same change made before gives, undone or changed back, where the strands stood.
+TEST_F(GroundStrandsModifierTest, ChangingWhatTheGroundingWritesOnADeformedMeshKeepsTheRecord) {
+    GeData flat;
+    const double x = 0, y = 0.25;
+    ASSERT_TRUE(InitializeSplineData(flat, 1, &x, &y));
+    const GeData falling = modifier_->GetParameter(GroundStrandsBase::BlendRamp);
+    // Rotated strands land on the surface whether or not they are moved onto it.
+    const std::tuple<const char*, int, GeData, GeData, bool> changes[] = {
+        {"positions", GroundStrandsBase::SetPositions, GeData(false), GeData(true), false},
+        {"rotations", GroundStrandsBase::SetRotations, GeData(false), GeData(true), true},
+        {"texture coordinates", GroundStrandsBase::SetTextureCoordinates, GeData(false), GeData(true), true},
+        {"blend ramp", GroundStrandsBase::BlendRamp, flat, falling, true},
+    };
+    // Strands that stand off the mesh, so that the ramp weighs an offset.
+    StrandPoints lifted = Testing::GetAllStrands(strands_);
+    for (auto& strand : lifted)
+        for (Vector3f& point : strand) point.y() += 0.2f;
+
+    const auto getUvs = [&] { return GetOutput()->GetStrandTextureCoordinates(0); };
+    const auto getLargestMove = [](const StrandPoints& from, const StrandPoints& to) {
+        float largest = from.size() == to.size() && !from.empty() ? 0 : 1e30f;
+        for (std::size_t strand = 0; strand < std::min(from.size(), to.size()); ++strand)
+            for (std::size_t point = 0; point < std::min(from[strand].size(), to[strand].size()); ++point)
+                largest = std::max(largest, Distance(from[strand][point], to[strand][point]));
+        return largest;
+    };
+    for (const auto& [name, id, changed, initial, isRotating] : changes) {
+        SCOPED_TRACE(name);
+        std::ignore = groom_.hair->Remove();
+        std::ignore = mesh_->Remove();
+        MakeGroom(PluginId::GroundStrandsModifier, Testing::TestHair::FromStrands(lifted).WithIdsFrom(100));
+        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
+        Edit(modifier_, GroundStrandsBase::SetRotations, isRotating);
+        const StrandPoints grounded = GetOutputStrands();
+        TurnMesh(*mesh_);
+        Evaluate();
+        const StrandPoints unchanged = GetOutputStrands();
+        const auto unchangedUvs = getUvs();
+        if (isRotating) {
+            StrandPoints turned = grounded;
+            for (auto& strand : turned)
+                for (Vector3f& point : strand) point = Vector3f(-point.y(), point.x(), point.z());
+            EXPECT_LT(getLargestMove(unchanged, turned), 1e-3f);
+        }
+
+        // Changed after the mesh deformed, back, and undone.
+        Edit(modifier_, id, changed);
+        const StrandPoints changedAfter = GetOutputStrands();
+        const auto changedAfterUvs = getUvs();
+        // The change shows on the deformed mesh.
+        EXPECT_TRUE(getLargestMove(changedAfter, unchanged) > 1e-2f || changedAfterUvs != unchangedUvs);
+        Edit(modifier_, id, initial);
+        EXPECT_LT(getLargestMove(GetOutputStrands(), unchanged), 1e-3f) << "changed back";
+        EXPECT_EQ(getUvs(), unchangedUvs);
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        EXPECT_LT(getLargestMove(GetOutputStrands(), changedAfter), 1e-3f) << "undone";
+
+        // Changed before the mesh deformed.
+        for (int turn = 0; turn < 3; ++turn) TurnMesh(*mesh_);
+        Edit(modifier_, id, initial);
+        EXPECT_LT(getLargestMove(GetOutputStrands(), grounded), 1e-3f) << "back at rest";
+        Edit(modifier_, id, changed);
+        TurnMesh(*mesh_);
+        Evaluate();
+        EXPECT_LT(getLargestMove(GetOutputStrands(), changedAfter), 1e-3f) << "changed before the mesh deformed";
+        EXPECT_EQ(getUvs(), changedAfterUvs);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 TEST_F(GroundStrandsModifierTest, EditsMadeWhileUngroundedAreUndoneOnTheHairObjectToo) {
     // Grounded: an edit records only the modifier.
     Edit(modifier_, GroundStrandsBase::SetPositions, false);

@@ -139,10 +139,13 @@ std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
     return {
         // Not stored under its id: it is the mesh plug.
         Row::Value(GroundMesh).Invalidates(Grounding),
-        Row::Of(SetPositions, G::IsSettingPositionsParameterName).Invalidates(Grounding),
-        Row::Of(SetRotations, G::IsSettingRotationsParameterName).Invalidates(Grounding),
-        Row::Of(SetTextureCoordinates, G::IsSettingTextureCoordinatesParameterName).Invalidates(Grounding),
-        Row::Ramp(BlendRamp, Row::RampShape::Falling).Invalidates(Grounding),
+        // What the grounding writes when it is applied, not where the strands are recorded: a change applies the
+        // record again. Grounded anew, the strands would be recorded where they stand now, off their place on a mesh
+        // that has deformed since, or that the object the hair object follows has moved away from.
+        Row::Of(SetPositions, G::IsSettingPositionsParameterName),
+        Row::Of(SetRotations, G::IsSettingRotationsParameterName),
+        Row::Of(SetTextureCoordinates, G::IsSettingTextureCoordinatesParameterName),
+        Row::Ramp(BlendRamp, Row::RampShape::Falling),
         Row::Value(Ungrounded, true).Invalidates(Grounding),
         stored(StoredFaceIndices, IntegerArrayData::TypeId, G::StrandFaceIndicesParameterName),
         stored(StoredStrandIds, IntegerArrayData::TypeId, G::StrandIdsParameterName),

@@ -54,7 +54,7 @@ public:
 
     /// A change of the surface's topology grounds anew; anything else only applies the grounding again.
     void InvalidateOperator(int flags) override;
-    /// Grounds anew at the next evaluation.
+    /// Grounds anew, where the strands stand, at the next evaluation.
     void InvalidateGrounding();
     /// For strands that may have changed on a surface that has not: the next evaluation keeps the grounding of the
     /// strands that it holds and grounds only the new ones.
@@ -153,8 +153,9 @@ private:
     bool mayRestoreStoredGrounding_ = true;
     /// The next grounding keeps the record of the strands that it holds.
     bool groundsNewStrandsOnly_ = false;
-    /// The next grounding anew, asked for by a change of the grounding itself, lays the strands where they stand, not
-    /// as they stood in the mesh's space when the present record was made.
+    /// The next grounding anew, asked for by a change of the grounding itself (switched on, another mesh, a record
+    /// written from outside), lays the strands where they stand, not as they stood in the mesh's space when the
+    /// present record was made.
     bool groundsWhereTheStrandsStand_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
