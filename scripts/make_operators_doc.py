@@ -162,7 +162,9 @@ SUMMARIES = {
     "copies, which grows from those that the viewport shows, so with fewer copies of the guides than a render the "
     "viewport's hair is other hair.",
     "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
-    "it deforms.",
+    "it deforms. Switching Ungrounded off, or linking another mesh, grounds the strands where they stand then; the "
+    "other switches and the ramp change only what the grounding writes, and keep the strands where they were "
+    "grounded.",
     "ORotateModifier": "Turns each strand about its own axis.",
     "OBakedGuidesModifier": "Holds guides that a bake captured, and puts them back on the current distribution mesh at "
     "each evaluation. It starts the stack.",
