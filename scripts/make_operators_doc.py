@@ -162,9 +162,10 @@ SUMMARIES = {
     "copies, which grows from those that the viewport shows, so with fewer copies of the guides than a render the "
     "viewport's hair is other hair.",
     "OGroundStrandsModifier": "Grounds the strands that reach it on a linked mesh, so that they follow the mesh when "
-    "it deforms. Switching Ungrounded off, or linking another mesh, grounds the strands where they stand then; the "
-    "other switches and the ramp change only what the grounding writes, and keep the strands where they were "
-    "grounded.",
+    "it deforms. Switching Ungrounded off, linking another mesh, or changing the other switches or the ramp grounds "
+    "the strands anew where they stand then. While the hair object follows another object, the switches and the ramp "
+    "keep the grounding and change only what it writes, so that the strands stay where they were grounded on the "
+    "mesh.",
     "ORotateModifier": "Turns each strand about its own axis.",
     "OBakedGuidesModifier": "Holds guides that a bake captured, and puts them back on the current distribution mesh at "
     "each evaluation. It starts the stack.",

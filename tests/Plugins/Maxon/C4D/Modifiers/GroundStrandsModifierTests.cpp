@@ -115,74 +115,65 @@ TEST_F(GroundStrandsModifierTest, ANewTopologyOrAClearedLinkGroundsAnew) {
     ExpectNear(GetOutputStrands(), Testing::GetAllStrands(strands_));
 }
 
-// The switches and the blend ramp change only what the grounding writes: the record stays, and a change made after
-// the mesh deformed gives what the same change made before gives, undone or changed back, where the strands stood.
-TEST_F(GroundStrandsModifierTest, ChangingWhatTheGroundingWritesOnADeformedMeshKeepsTheRecord) {
+// The switches and the blend ramp decide what the grounding writes, and a change of one grounds the strands anew where
+// they come in, on the mesh as it is, as switching the grounding off and on does; undone, the record of before is
+// applied again. Changed before the mesh deforms, the change shows in how the strands follow it.
+TEST_F(GroundStrandsModifierTest, ChangingWhatTheGroundingWritesGroundsAnewOnTheMeshAsItIs) {
     GeData flat;
     const double x = 0, y = 0.25;
     ASSERT_TRUE(InitializeSplineData(flat, 1, &x, &y));
     const GeData falling = modifier_->GetParameter(GroundStrandsBase::BlendRamp);
-    // Rotated strands land on the surface whether or not they are moved onto it.
+    // Rotated strands land on the turned mesh whether or not they are moved onto it.
     const std::tuple<const char*, int, GeData, GeData, bool> changes[] = {
         {"positions", GroundStrandsBase::SetPositions, GeData(false), GeData(true), false},
         {"rotations", GroundStrandsBase::SetRotations, GeData(false), GeData(true), true},
         {"texture coordinates", GroundStrandsBase::SetTextureCoordinates, GeData(false), GeData(true), true},
         {"blend ramp", GroundStrandsBase::BlendRamp, flat, falling, true},
     };
-    // Strands that stand off the mesh, so that the ramp weighs an offset.
+    // Strands that stand off the mesh, so that moving them onto it and the ramp that weighs that show.
     StrandPoints lifted = Testing::GetAllStrands(strands_);
     for (auto& strand : lifted)
         for (Vector3f& point : strand) point.y() += 0.2f;
-
     const auto getUvs = [&] { return GetOutput()->GetStrandTextureCoordinates(0); };
-    const auto getLargestMove = [](const StrandPoints& from, const StrandPoints& to) {
-        float largest = from.size() == to.size() && !from.empty() ? 0 : 1e30f;
-        for (std::size_t strand = 0; strand < std::min(from.size(), to.size()); ++strand)
-            for (std::size_t point = 0; point < std::min(from[strand].size(), to[strand].size()); ++point)
-                largest = std::max(largest, Distance(from[strand][point], to[strand][point]));
-        return largest;
-    };
-    for (const auto& [name, id, changed, initial, isRotating] : changes) {
-        SCOPED_TRACE(name);
+    // Grounded at rest, with the setting given, on a mesh then turned.
+    const auto groundAndTurn = [&](int id, const GeData& value, bool isRotating) {
         std::ignore = groom_.hair->Remove();
         std::ignore = mesh_->Remove();
         MakeGroom(PluginId::GroundStrandsModifier, Testing::TestHair::FromStrands(lifted).WithIdsFrom(100));
-        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
         Edit(modifier_, GroundStrandsBase::SetRotations, isRotating);
-        const StrandPoints grounded = GetOutputStrands();
+        Edit(modifier_, id, value);
+        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
         TurnMesh(*mesh_);
         Evaluate();
-        const StrandPoints unchanged = GetOutputStrands();
-        const auto unchangedUvs = getUvs();
-        if (isRotating) {
-            StrandPoints turned = grounded;
-            for (auto& strand : turned)
-                for (Vector3f& point : strand) point = Vector3f(-point.y(), point.x(), point.z());
-            EXPECT_LT(getLargestMove(unchanged, turned), 1e-3f);
-        }
+    };
 
-        // Changed after the mesh deformed, back, and undone.
+    for (const auto& [name, id, changed, initial, isRotating] : changes) {
+        SCOPED_TRACE(name);
+        groundAndTurn(id, initial, isRotating);
+        const StrandPoints applied = GetOutputStrands();
+        const auto appliedUvs = getUvs();
         Edit(modifier_, id, changed);
         const StrandPoints changedAfter = GetOutputStrands();
         const auto changedAfterUvs = getUvs();
-        // The change shows on the deformed mesh.
-        EXPECT_TRUE(getLargestMove(changedAfter, unchanged) > 1e-2f || changedAfterUvs != unchangedUvs);
-        Edit(modifier_, id, initial);
-        EXPECT_LT(getLargestMove(GetOutputStrands(), unchanged), 1e-3f) << "changed back";
-        EXPECT_EQ(getUvs(), unchangedUvs);
-        ASSERT_TRUE(Doc().DoUndo());
+        // Grounded anew, the strands stand where they come in, their roots moved onto the turned mesh where the
+        // switches and the ramp move them wholly, rather than turned with it.
+        if (id == GroundStrandsBase::SetRotations || id == GroundStrandsBase::SetTextureCoordinates)
+            ExpectGroundedAnew(changedAfter, StrandCount);
+        Edit(modifier_, GroundStrandsBase::Ungrounded, true);
+        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
+        EXPECT_EQ(GetOutputStrands(), changedAfter) << "switched off and on";
+        EXPECT_EQ(getUvs(), changedAfterUvs) << "switched off and on";
+        for (int step = 0; step < 3; ++step) ASSERT_TRUE(Doc().DoUndo());
         Evaluate();
-        EXPECT_LT(getLargestMove(GetOutputStrands(), changedAfter), 1e-3f) << "undone";
+        EXPECT_EQ(GetOutputStrands(), applied) << "undone";
+        EXPECT_EQ(getUvs(), appliedUvs) << "undone";
 
-        // Changed before the mesh deformed.
-        for (int turn = 0; turn < 3; ++turn) TurnMesh(*mesh_);
-        Edit(modifier_, id, initial);
-        EXPECT_LT(getLargestMove(GetOutputStrands(), grounded), 1e-3f) << "back at rest";
-        Edit(modifier_, id, changed);
-        TurnMesh(*mesh_);
-        Evaluate();
-        EXPECT_LT(getLargestMove(GetOutputStrands(), changedAfter), 1e-3f) << "changed before the mesh deformed";
-        EXPECT_EQ(getUvs(), changedAfterUvs);
+        groundAndTurn(id, changed, isRotating);
+        float moved = 0;
+        const StrandPoints changedBefore = GetOutputStrands();
+        for (std::size_t strand = 0; strand < std::min(applied.size(), changedBefore.size()); ++strand)
+            moved = std::max(moved, Distance(changedBefore[strand].back(), applied[strand].back()));
+        EXPECT_TRUE(moved > 1e-2f || getUvs() != appliedUvs) << "changed before the mesh turned";
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -139,13 +139,11 @@ std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
     return {
         // Not stored under its id: it is the mesh plug.
         Row::Value(GroundMesh).Invalidates(Grounding),
-        // What the grounding writes when it is applied, not where the strands are recorded: a change applies the
-        // record again. Grounded anew, the strands would be recorded where they stand now, off their place on a mesh
-        // that has deformed since, or that the object the hair object follows has moved away from.
-        Row::Of(SetPositions, G::IsSettingPositionsParameterName),
-        Row::Of(SetRotations, G::IsSettingRotationsParameterName),
-        Row::Of(SetTextureCoordinates, G::IsSettingTextureCoordinatesParameterName),
-        Row::Ramp(BlendRamp, Row::RampShape::Falling),
+        // What the grounding writes: a change grounds anew, unless the hair object follows another object.
+        Row::Of(SetPositions, G::IsSettingPositionsParameterName).Invalidates(Writing),
+        Row::Of(SetRotations, G::IsSettingRotationsParameterName).Invalidates(Writing),
+        Row::Of(SetTextureCoordinates, G::IsSettingTextureCoordinatesParameterName).Invalidates(Writing),
+        Row::Ramp(BlendRamp, Row::RampShape::Falling).Invalidates(Writing),
         Row::Value(Ungrounded, true).Invalidates(Grounding),
         stored(StoredFaceIndices, IntegerArrayData::TypeId, G::StrandFaceIndicesParameterName),
         stored(StoredStrandIds, IntegerArrayData::TypeId, G::StrandIdsParameterName),
@@ -162,6 +160,7 @@ void GroundStrandsBase::InvalidateOperator(int flags) {
     if (flags & Invalidation::Topology) {
         groundingComputed_ = false;
         groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
     }
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -172,14 +171,25 @@ void GroundStrandsBase::InvalidateGrounding() {
     groundingComputed_ = false;
     groundsWhereTheStrandsStand_ = true;
     groundsNewStrandsOnly_ = false;
+    groundsForWhatItWritesOnly_ = false;
+    groundingApplied_ = false;
+    InvalidateDistributionMesh();
+    InvalidateOutput();
+}
+
+void GroundStrandsBase::InvalidateWriting() {
+    // A grounding anew that is still to come for another reason stays one.
+    if (groundingComputed_) groundsForWhatItWritesOnly_ = true;
+    groundingComputed_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     InvalidateOutput();
 }
 
 void GroundStrandsBase::InvalidateStrands() {
-    // A grounding anew that is still to come covers the new strands too.
-    if (groundingComputed_) groundsNewStrandsOnly_ = true;
+    // A grounding anew that is still to come covers the new strands too; one for what the grounding writes may keep
+    // the record.
+    if (groundingComputed_ || groundsForWhatItWritesOnly_) groundsNewStrandsOnly_ = true;
     groundingComputed_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -190,6 +200,7 @@ void GroundStrandsBase::Invalidate(int level) {
     if (isWritingOwnValues_) return;
     if (level == Grounding) return InvalidateGrounding();
     if (level == Strands) return InvalidateStrands();
+    if (level == Writing) return InvalidateWriting();
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     InvalidateOutput();
@@ -206,6 +217,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     // A grounding asked for anew lays the strands where they stand; one redone for a change above them or of the
     // mesh's topology, as they stood when it was recorded.
     const bool groundsWhereTheStrandsStand = std::exchange(groundsWhereTheStrandsStand_, false);
+    const bool groundsForWhatItWritesOnly = std::exchange(groundsForWhatItWritesOnly_, false);
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
             grounder_.ClearGroundedData();
@@ -238,10 +250,14 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
             return true;
         }
     }
-    if (groundsNewStrandsOnly) {
+    // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
+    // now, off their place on the mesh by as much as that object or the mesh's matrix has moved since the record.
+    const bool keepsRecord = groundsForWhatItWritesOnly && IsCarriedToSurface(op);
+    if (groundsNewStrandsOnly && (keepsRecord || !groundsForWhatItWritesOnly)) {
         GroundNewStrands(op, hair);
         return true;
     }
+    if (keepsRecord) return true;
     grounder_.ClearGroundedData();
     // While the hair object follows another object, the strands that come in move with it; an edit above them that
     // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
@@ -385,6 +401,10 @@ Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
     const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
     // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
     return RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
+}
+
+bool GroundStrandsBase::IsCarriedToSurface(BaseObject* op) const {
+    return GetRecordedHairToSurface(op) != Matrix() || GetHairToSurfaceToCarry(op) != Matrix();
 }
 
 Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {

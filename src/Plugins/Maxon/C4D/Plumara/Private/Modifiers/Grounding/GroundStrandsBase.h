@@ -56,6 +56,9 @@ public:
     void InvalidateOperator(int flags) override;
     /// Grounds anew, where the strands stand, at the next evaluation.
     void InvalidateGrounding();
+    /// For a change of what the grounding writes: grounds anew at the next evaluation, but for hair that is carried
+    /// into the mesh's space, which keeps its record and has it applied again.
+    void InvalidateWriting();
     /// For strands that may have changed on a surface that has not: the next evaluation keeps the grounding of the
     /// strands that it holds and grounds only the new ones.
     void InvalidateStrands();
@@ -87,6 +90,7 @@ protected:
     // The levels of invalidation of the grounding's rows, and of what changes the strands to ground.
     static constexpr int Grounding = 2;
     static constexpr int Strands = 4;
+    static constexpr int Writing = 5;
 
     /// The grounding's rows, which each class puts into its table.
     static std::vector<ModifierParameter> GetGroundingRows();
@@ -132,6 +136,8 @@ private:
     /// What takes the hair, under the present lock, into the mesh's space as it stood there when the grounding was
     /// recorded; where nothing usable was stored, what takes it there now.
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
+    /// Whether the hair object follows another object than the mesh, now or when the grounding was recorded.
+    bool IsCarriedToSurface(BaseObject* op) const;
     /// The identity for a matrix that differs from it by rounding alone.
     static Matrix RoundToIdentity(const Matrix& matrix);
     /// False, with nothing changed, when the node holds no flags.
@@ -157,6 +163,8 @@ private:
     /// written from outside), lays the strands where they stand, not as they stood in the mesh's space when the
     /// present record was made.
     bool groundsWhereTheStrandsStand_ = false;
+    /// The next grounding anew is asked for by nothing but a change of what the grounding writes.
+    bool groundsForWhatItWritesOnly_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };
