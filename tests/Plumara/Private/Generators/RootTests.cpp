@@ -347,6 +347,26 @@ TestMesh MakeRefinedGrid(double scale, double offset = 0) {
     return TestMesh(std::move(points), std::move(polygons));
 }
 
+/// A grid of 12 columns, in turn 1, 1.5 and 2 wide, by 8 unit rows about the origin: faces of three sizes, two, three
+/// and four halves. Its points are scaled in double and rounded to floats.
+TestMesh MakeBandedGrid(double scale) {
+    constexpr int Columns = 12, Rows = 8;
+    std::vector<double> xs{0};
+    for (int column = 0; column < Columns; ++column) xs.push_back(xs.back() + 1 + 0.5 * (column % 3));
+    Points points;
+    for (int row = 0; row <= Rows; ++row)
+        for (const double x : xs)
+            points.emplace_back(static_cast<float>((x - xs.back() / 2) * scale),
+                                static_cast<float>((row - Rows / 2.0) * scale), 0.0f);
+    std::vector<std::vector<int>> polygons;
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column) {
+            const int corner = row * (Columns + 1) + column;
+            polygons.push_back({corner, corner + 1, corner + Columns + 2, corner + Columns + 1});
+        }
+    return TestMesh(std::move(points), std::move(polygons));
+}
+
 /// How many roots of `whole` are missing or elsewhere among `planted`, or not among them.
 int CountMoved(const std::map<StrandId, MeshSurfacePosition>& whole,
                const std::map<StrandId, MeshSurfacePosition>& planted) {
@@ -392,6 +412,13 @@ TEST(Roots, ByAreaPlantTheSameOnAGridOfTwoFaceSizesRoundedAtItsOwnSize) {
                 EXPECT_EQ(CountCandidates(MakeRefinedGrid(scale, offset), count), whole)
                     << count << " candidates, at scale " << scale << ", " << offset << " off the origin";
         }
+    // Three sizes, of which the smallest is two units.
+    for (const int count : {300, 3000, 1000003}) {
+        const std::vector<int> whole = CountCandidates(MakeBandedGrid(1), count);
+        for (const double scale : {0.01, 0.37, 7.3, 100.0})
+            EXPECT_EQ(CountCandidates(MakeBandedGrid(scale), count), whole)
+                << count << " candidates on three sizes, at scale " << scale;
+    }
 
     // Sizes that are no whole number of times one another, and a face larger than its size by far more than its
     // rounding, keep their areas' shares.
