@@ -257,6 +257,8 @@ struct FaceSize {
     int units = 0;
 };
 
+/// A mesh of more sizes, or whose sizes need more units, keeps its areas: more sizes are seldom whole numbers of one
+/// unit, and more units would let sizes of no simple ratio pass for whole numbers of one.
 constexpr int MostFaceSizes = 8, MostUnitsInSmallest = 8, MostUnits = 512;
 
 /// The sizes of the faces that count, when they are few, each face in one, of the first that it is near; or nothing.
