@@ -777,6 +777,10 @@ protected:
     /// size 1 scaled, of more than `least` strands.
     void ExpectGrownAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj, std::size_t least);
 
+    /// Expects the groom grown on a copy of `obj` that holds its points in single precision at each scale to be the
+    /// groom at size 1 scaled.
+    void ExpectGrownAlikeInFloats(const std::filesystem::path& groom, const std::string& obj);
+
     /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
     /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
@@ -821,6 +825,17 @@ void ImportedGrooms::ExpectGrownAlikeAtAnyScale(const std::filesystem::path& gro
             EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
                 << "(missing, moved, reordered) of " << whole.size();
         }
+    }
+}
+
+void ImportedGrooms::ExpectGrownAlikeInFloats(const std::filesystem::path& groom, const std::string& obj) {
+    const Strands whole = Grow(groom, obj, 1, 1);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
+        const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
+        EXPECT_EQ(scaled.size(), whole.size());
+        EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+            << "(missing, moved, reordered) of " << whole.size();
     }
 }
 
@@ -1005,14 +1020,7 @@ TEST_F(ImportedGrooms, EveryDistributionGrowsAlikeOnAGridAtAnyScale) {
         SCOPED_TRACE(testing::Message() << "guides " << guides << ", hair " << hair);
         WriteGridGroom(groom, guides, hair);
         ExpectGrownAlikeAtAnyScale(groom, obj, 150);
-        const Strands whole = Grow(groom, obj, 1, 1);
-        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
-            const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
-            EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                << "(missing, moved, reordered) of " << whole.size();
-        }
+        ExpectGrownAlikeInFloats(groom, obj);
     }
 }
 
@@ -1032,14 +1040,7 @@ TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
         WriteGridGroom(groom, guides, hair);
         ExpectGrownAlikeAtAnyScale(groom, obj, 150);
         if (std::string_view(hair) == "Even") continue;
-        const Strands whole = Grow(groom, obj, 1, 1);
-        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
-            const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
-            EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                << "(missing, moved, reordered) of " << whole.size();
-        }
+        ExpectGrownAlikeInFloats(groom, obj);
     }
 }
 
