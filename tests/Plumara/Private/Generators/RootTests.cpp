@@ -420,19 +420,24 @@ TEST(Roots, ByAreaPlantTheSameOnAGridOfTwoFaceSizesRoundedAtItsOwnSize) {
                 << count << " candidates on three sizes, at scale " << scale;
     }
 
-    // Sizes that are no whole number of times one another, and a face larger than its size by far more than its
-    // rounding, keep their areas' shares.
+    // Sizes that are no whole number of times one another, or are but for a part in a hundred thousand, some times
+    // the rounding of their faces and of the unit, and a face larger than its size by far more than its rounding, keep
+    // their areas' shares.
     TestMesh uneven = MakeRefinedGrid(1);
     std::vector<Vector3f> points = uneven.GetPositions();
     points[3 * 21 + 15].x() += 1e-5f;
     uneven.SetVertices(0, std::ssize(points), points.data());
-    TestMesh stretched = MakeRefinedGrid(1);
-    points = stretched.GetPositions();
-    for (Vector3f& point : points)
-        if (point.x() > 0) point.x() *= std::numbers::sqrt2_v<float>;
-    stretched.SetVertices(0, std::ssize(points), points.data());
+    const auto stretch = [](float factor) {
+        TestMesh stretched = MakeRefinedGrid(1);
+        std::vector<Vector3f> stretchedPoints = stretched.GetPositions();
+        for (Vector3f& point : stretchedPoints)
+            if (point.x() > 0) point.x() *= factor;
+        stretched.SetVertices(0, std::ssize(stretchedPoints), stretchedPoints.data());
+        return stretched;
+    };
+    TestMesh stretched = stretch(std::numbers::sqrt2_v<float>), nearlyWhole = stretch(1 + 1e-5f);
     constexpr int Count = 200000000;
-    for (const TestMesh* mesh : {&uneven, &stretched}) {
+    for (const TestMesh* mesh : {&uneven, &stretched, &nearlyWhole}) {
         double total = 0;
         std::vector<double> areas;
         for (int face = 0; face < mesh->GetTriangleCount(); ++face) {

@@ -302,8 +302,10 @@ std::optional<std::vector<FaceSize>> SortBySize(const AreaRounding& rounding, Sp
 
 /// Gives each size its number of units of one common unit, the fewest that make every size a whole number of them
 /// within its rounding and the unit's; false when no few units do, or when rounding cannot tell the smallest size from
-/// none. The bounds keep sizes of no simple ratio, whose running shares come to whole numbers only by chance, from
-/// passing for whole numbers of a unit but seldom with two sizes, and hardly ever with more.
+/// none. A mean lies within half its `mostMove` of the mean of the unrounded faces, and the unit within half its own:
+/// a size whose mean is farther from its whole units than those two allow differs by more than rounding. The bounds
+/// keep sizes of no simple ratio, whose running shares come to whole numbers only by chance, from passing for whole
+/// numbers of a unit but seldom with two sizes, and hardly ever with more.
 bool CountUnits(std::vector<FaceSize>& sizes) {
     const FaceSize& smallest = *std::ranges::min_element(sizes, {}, &FaceSize::mean);
     if (!(smallest.mean > smallest.mostMove)) return false;
@@ -313,7 +315,7 @@ bool CountUnits(std::vector<FaceSize>& sizes) {
             const double units = std::round(size.mean / unit);
             if (!(units <= MostUnits)) return false;
             size.units = static_cast<int>(units);
-            return std::abs(size.mean - units * unit) <= size.mostMove + units * unitMove;
+            return std::abs(size.mean - units * unit) <= (size.mostMove + units * unitMove) / 2;
         });
         if (isWhole) return true;
     }
