@@ -324,6 +324,132 @@ TEST(Roots, ByAreaPlantTheSameOnAGridRoundedAtItsOwnSize) {
     }
 }
 
+/// A grid of 10 by 10 unit cells about the origin, or moved `offset` along each axis, whose cells left of the middle
+/// are cut into two by two: faces of two sizes. Its points are scaled in double and rounded to floats, as a file
+/// written in single precision holds them at that size.
+TestMesh MakeRefinedGrid(double scale, double offset = 0) {
+    constexpr int Cells = 10, Fine = 2 * Cells;
+    Points points;
+    for (int row = 0; row <= Fine; ++row)
+        for (int column = 0; column <= Fine; ++column)
+            points.emplace_back(static_cast<float>((column / 2.0 - Cells / 2.0 + offset) * scale),
+                                static_cast<float>((row / 2.0 - Cells / 2.0 + offset) * scale),
+                                static_cast<float>(offset * scale));
+    const auto at = [](int row, int column) { return row * (Fine + 1) + column; };
+    std::vector<std::vector<int>> polygons;
+    for (int row = 0; row < Fine; row += 2)
+        for (int column = 0; column < Fine; column += 2) {
+            const int step = column < Cells ? 1 : 2;
+            for (int r = row; r < row + 2; r += step)
+                for (int c = column; c < column + 2; c += step)
+                    polygons.push_back({at(r, c), at(r, c + step), at(r + step, c + step), at(r + step, c)});
+        }
+    return TestMesh(std::move(points), std::move(polygons));
+}
+
+/// A grid of 12 columns, in turn 1, 1.5 and 2 wide, by 8 unit rows about the origin: faces of three sizes, two, three
+/// and four halves. Its points are scaled in double and rounded to floats.
+TestMesh MakeBandedGrid(double scale) {
+    constexpr int Columns = 12, Rows = 8;
+    std::vector<double> xs{0};
+    for (int column = 0; column < Columns; ++column) xs.push_back(xs.back() + 1 + 0.5 * (column % 3));
+    Points points;
+    for (int row = 0; row <= Rows; ++row)
+        for (const double x : xs)
+            points.emplace_back(static_cast<float>((x - xs.back() / 2) * scale),
+                                static_cast<float>((row - Rows / 2.0) * scale), 0.0f);
+    std::vector<std::vector<int>> polygons;
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column) {
+            const int corner = row * (Columns + 1) + column;
+            polygons.push_back({corner, corner + 1, corner + Columns + 2, corner + Columns + 1});
+        }
+    return TestMesh(std::move(points), std::move(polygons));
+}
+
+/// How many roots of `whole` are missing or elsewhere among `planted`, or not among them.
+int CountMoved(const std::map<StrandId, MeshSurfacePosition>& whole,
+               const std::map<StrandId, MeshSurfacePosition>& planted) {
+    int other = std::abs(std::ssize(planted) - std::ssize(whole));
+    for (const auto& [id, position] : whole) other += !planted.contains(id) || planted.at(id) != position;
+    return other;
+}
+
+// On a grid whose cells are cut finer on one side, its faces of two sizes whose areas are a whole number of times one
+// another, many running shares come to whole numbers exactly, and the rounding of the points at each size would settle
+// them on either side. Their faces take the same candidates at any size and count, and so the same roots, about the
+// origin and far from it. `Even`'s thinning measures the candidates' places, which round by as much: it is held at the
+// counts and places where that rounding settles no near-tie, and on the grid in double at every count.
+TEST(Roots, ByAreaPlantTheSameOnAGridOfTwoFaceSizesRoundedAtItsOwnSize) {
+    const struct {
+        double offset;
+        RootGenerator::RootGenerationMethod method;
+        std::vector<int> counts;
+    } cases[] = {{0, RandomArea, {300, 3000, 10000}},
+                 {1e3, RandomArea, {300, 3000, 10000}},
+                 {1e4, RandomArea, {300, 3000}},
+                 {0, Even, {300, 3000}},
+                 {1e3, Even, {300}}};
+    for (const auto& [offset, method, counts] : cases)
+        for (const int count : counts) {
+            const auto whole = PlantRoots(MakeRefinedGrid(1, offset), method, count);
+            ASSERT_NEAR(whole.size(), count, 1);
+            for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+                EXPECT_EQ(CountMoved(whole, PlantRoots(MakeRefinedGrid(scale, offset), method, count)), 0)
+                    << method << ", " << count << " roots, at scale " << scale << ", " << offset << " off the origin";
+            }
+        }
+    for (const auto method : {RandomArea, Even}) {
+        const auto whole = PlantRoots(MakeRefinedGrid(1), method, 10000);
+        for (const double scale : {0.01, 0.37, 7.3, 100.0})
+            EXPECT_EQ(CountMoved(whole, PlantRoots(MeshInDouble(MakeRefinedGrid(1), scale, 0), method, 10000)), 0)
+                << method << ", 10000 roots, at scale " << scale << " in double";
+    }
+    for (const double offset : {0.0, 1e4})
+        for (const int count : {120, 12000, 1000003}) {
+            const std::vector<int> whole = CountCandidates(MakeRefinedGrid(1, offset), count);
+            for (const double scale : {0.01, 0.37, 7.3, 100.0})
+                EXPECT_EQ(CountCandidates(MakeRefinedGrid(scale, offset), count), whole)
+                    << count << " candidates, at scale " << scale << ", " << offset << " off the origin";
+        }
+    // Three sizes, of which the smallest is two units.
+    for (const int count : {300, 3000, 1000003}) {
+        const std::vector<int> whole = CountCandidates(MakeBandedGrid(1), count);
+        for (const double scale : {0.01, 0.37, 7.3, 100.0})
+            EXPECT_EQ(CountCandidates(MakeBandedGrid(scale), count), whole)
+                << count << " candidates on three sizes, at scale " << scale;
+    }
+
+    // Sizes that are no whole number of times one another, or are but for a part in a hundred thousand, some times
+    // the rounding of their faces and of the unit, and a face larger than its size by far more than its rounding, keep
+    // their areas' shares.
+    TestMesh uneven = MakeRefinedGrid(1);
+    std::vector<Vector3f> points = uneven.GetPositions();
+    points[3 * 21 + 15].x() += 1e-5f;
+    uneven.SetVertices(0, std::ssize(points), points.data());
+    const auto stretch = [](float factor) {
+        TestMesh stretched = MakeRefinedGrid(1);
+        std::vector<Vector3f> stretchedPoints = stretched.GetPositions();
+        for (Vector3f& point : stretchedPoints)
+            if (point.x() > 0) point.x() *= factor;
+        stretched.SetVertices(0, std::ssize(stretchedPoints), stretchedPoints.data());
+        return stretched;
+    };
+    TestMesh stretched = stretch(std::numbers::sqrt2_v<float>), nearlyWhole = stretch(1 + 1e-5f);
+    constexpr int Count = 200000000;
+    for (const TestMesh* mesh : {&uneven, &stretched, &nearlyWhole}) {
+        double total = 0;
+        std::vector<double> areas;
+        for (int face = 0; face < mesh->GetTriangleCount(); ++face) {
+            const auto corners = mesh->GetTriangleVerticesInDouble(face);
+            total += areas.emplace_back(Cross(corners[1] - corners[0], corners[2] - corners[0]).length() / 2);
+        }
+        const std::vector<int> counts = CountCandidates(*mesh, Count);
+        for (int face = 0; face < std::ssize(areas); ++face)
+            EXPECT_LT(std::abs(counts[face] - areas[face] * Count / total), 1.5) << face;
+    }
+}
+
 // At the largest counts, where `Even` draws its four candidates a root from `RandomArea`, the grid's faces still take
 // the same candidates at any size or turn, though the running shares' rounding grows with the count and, summed
 // plainly, with the number of faces. On the first grid every face's share is a whole number of candidates; on the

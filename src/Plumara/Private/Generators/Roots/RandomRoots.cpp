@@ -15,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace Quorvel::Plumara {
@@ -196,34 +197,154 @@ double GetAreas(const IPolygonMeshSA& mesh, const Core::Array<bool>& inTotal, Co
                           [](double a, double b) { return std::max(a, b); });
 }
 
-/// Whether the faces that count are all of one size but for the rounding of their points, as a grid's are: each face's
-/// area lies within twice the most that rounding the points to floats could move it from the mean. That rounding moves
-/// a corner by up to half a float's step of `extent`, the largest coordinate of those faces' corners, along each axis,
-/// and so a face's area by that times half its perimeter; twice that, as the mean moves too. The bound follows the
-/// faces' size, so the answer is the same at any scale; neither a point that they do not use nor a face left out
-/// widens it.
-///
-/// Most faces are told by their area alone, and the walk ends at the first face that is not of the size: a triangle's
-/// perimeter is at least that of the equilateral triangle of its area, and at most three times the diagonal of the box
-/// that holds the corners. Only a face between those two reaches has its perimeter measured, so the answer is that of
-/// the perimeters.
-bool AreOfOneSize(const IPolygonMeshSA& mesh, Span<const double> areas, const Core::Array<bool>& inTotal, double mean,
-                  double extent) {
-    const double cornerRounding = std::sqrt(3.0) * 0.5 * std::numeric_limits<float>::epsilon() * extent;
-    // The margins keep the two reaches on their sides of the perimeter's, whatever the rounding of the three.
-    const double mostReach = cornerRounding * 6 * std::numbers::sqrt3 * extent * (1 + 1e-9);
-    const double equilateralPerimeterSquared = 12 * std::numbers::sqrt3 * (1 - 1e-9);
-    for (int face = 0; face < std::ssize(areas); ++face) {
-        if (!inTotal[face]) continue;
-        const double offMean = std::abs(areas[face] - mean);
-        if (offMean <= cornerRounding * std::sqrt(equilateralPerimeterSquared * areas[face])) continue;
-        if (!(offMean <= mostReach)) return false;
-        const auto corners = mesh.GetTriangleVerticesInDouble(face);
+/// How far rounding the points of a mesh to floats could move the areas of its faces, told from the largest coordinate
+/// of the corners of the faces that count, `extent`. That rounding moves a corner by up to half a float's step of the
+/// extent along each axis, and so a face's area by that times half its perimeter. The bounds follow the faces' size, so
+/// the answers are the same at any scale; neither a point that those faces do not use nor a face left out widens them.
+class AreaRounding {
+public:
+    AreaRounding(const IPolygonMeshSA& mesh, double extent)
+        : mesh_(mesh),
+          cornerRounding_(std::sqrt(3.0) * 0.5 * std::numeric_limits<float>::epsilon() * extent),
+          // The margins keep the two reaches on their sides of the perimeter's, whatever the rounding of the three.
+          mostReach_(cornerRounding_ * 6 * std::numbers::sqrt3 * extent * (1 + 1e-9)) {}
+
+    /// Whether the face's area lies within twice the most that rounding could move it from `mean`: twice, as the
+    /// mean moves too.
+    ///
+    /// Most faces are told by their area alone: a triangle's perimeter is at least that of the equilateral triangle of
+    /// its area, and at most three times the diagonal of the box that holds the corners. Only a face between those two
+    /// reaches has its perimeter measured, so the answer is that of the perimeters.
+    bool IsNear(int face, double area, double mean) const {
+        const double offMean = std::abs(area - mean);
+        if (offMean <= GetLeastMove(area)) return true;
+        if (!(offMean <= mostReach_)) return false;
+        return offMean <= GetMostMove(face);
+    }
+
+    /// Twice the most that rounding could move the face's area.
+    double GetMostMove(int face) const {
+        const auto corners = mesh_.GetTriangleVerticesInDouble(face);
         double perimeter = 0;
         for (int corner = 0; corner < 3; ++corner) perimeter += Distance(corners[(corner + 1) % 3], corners[corner]);
-        if (!(offMean <= cornerRounding * perimeter)) return false;
+        return cornerRounding_ * perimeter;
     }
-    return true;
+
+    /// Twice the most that rounding could move the area of the equilateral triangle of that area: no more than that of
+    /// any triangle of the area.
+    double GetLeastMove(double area) const { return cornerRounding_ * std::sqrt(EquilateralPerimeterSquared * area); }
+
+    /// More than twice the most that rounding could move any face's area.
+    double GetMostReach() const { return mostReach_; }
+
+private:
+    static constexpr double EquilateralPerimeterSquared = 12 * std::numbers::sqrt3 * (1 - 1e-9);
+
+    const IPolygonMeshSA& mesh_;
+    double cornerRounding_, mostReach_;
+};
+
+/// The faces of one size but for the rounding of their points.
+struct FaceSize {
+    /// The area of the first face, and twice the most that rounding could move it.
+    double first = 0, firstMove = 0;
+    CompensatedSum area;
+    int count = 0;
+    double mean = 0;
+    /// The most that rounding could move the mean, twice over.
+    double mostMove = 0;
+    /// The number of units of the size.
+    int units = 0;
+};
+
+/// A mesh of more sizes, or whose sizes need more units, keeps its areas: more sizes are seldom whole numbers of one
+/// unit, and more units would let sizes of no simple ratio pass for whole numbers of one.
+constexpr int MostFaceSizes = 8, MostUnitsInSmallest = 8, MostUnits = 512;
+
+/// The sizes of the faces that count, when they are few, each face in one, of the first that it is near; or nothing.
+/// The answer is the same at any scale: the bounds follow the faces' size.
+std::optional<std::vector<FaceSize>> SortBySize(const AreaRounding& rounding, Span<const double> areas,
+                                                const Core::Array<bool>& inTotal, double total, Span<int> sizeOfFace) {
+    std::vector<FaceSize> sizes;
+    for (int face = 0; face < std::ssize(areas); ++face) {
+        if (!inTotal[face]) continue;
+        // A face is of a size whose first face it is near, within what rounding could move either.
+        const double area = areas[face], leastMove = rounding.GetLeastMove(area);
+        double mostMove = -1;
+        const auto near = std::ranges::find_if(sizes, [&](const FaceSize& size) {
+            const double offFirst = std::abs(area - size.first);
+            if (offFirst <= leastMove) return true;
+            if (!(offFirst <= rounding.GetMostReach())) return false;
+            if (mostMove < 0) mostMove = rounding.GetMostMove(face);
+            return offFirst <= std::max(mostMove, size.firstMove);
+        });
+        const auto size = static_cast<int>(near - sizes.begin());
+        if (size == std::ssize(sizes)) {
+            if (size == MostFaceSizes) return std::nullopt;
+            FaceSize& added = sizes.emplace_back();
+            added.first = area;
+            added.firstMove = mostMove < 0 ? rounding.GetMostMove(face) : mostMove;
+        }
+        sizeOfFace[face] = size;
+        sizes[size].area.Add(areas[face]);
+        ++sizes[size].count;
+    }
+    // One size takes its mean from the total, which the walk sums: the shares are the same to the bit as ever.
+    for (FaceSize& size : sizes) size.mean = sizes.size() == 1 ? total / size.count : size.area.Get() / size.count;
+    for (int face = 0; face < std::ssize(areas); ++face) {
+        if (!inTotal[face]) continue;
+        FaceSize& size = sizes[sizeOfFace[face]];
+        if (!rounding.IsNear(face, areas[face], size.mean)) return std::nullopt;
+        if (sizes.size() > 1) size.mostMove = std::max(size.mostMove, rounding.GetMostMove(face));
+    }
+    return sizes;
+}
+
+/// Gives each size its number of units of one common unit, the fewest that make every size a whole number of them
+/// within its rounding and the unit's; false when no few units do, or when rounding cannot tell the smallest size from
+/// none. A mean lies within half its `mostMove` of the mean of the unrounded faces, and the unit within half its own:
+/// a size whose mean is farther from its whole units than those two allow differs by more than rounding. The bounds
+/// keep sizes of no simple ratio, whose running shares come to whole numbers only by chance, from passing for whole
+/// numbers of a unit but seldom with two sizes, and hardly ever with more.
+bool CountUnits(std::vector<FaceSize>& sizes) {
+    const FaceSize& smallest = *std::ranges::min_element(sizes, {}, &FaceSize::mean);
+    if (!(smallest.mean > smallest.mostMove)) return false;
+    for (int perSmallest = 1; perSmallest <= MostUnitsInSmallest; ++perSmallest) {
+        const double unit = smallest.mean / perSmallest, unitMove = smallest.mostMove / perSmallest;
+        const bool isWhole = std::ranges::all_of(sizes, [&](FaceSize& size) {
+            const double units = std::round(size.mean / unit);
+            if (!(units <= MostUnits)) return false;
+            size.units = static_cast<int>(units);
+            return std::abs(size.mean - units * unit) <= (size.mostMove + units * unitMove) / 2;
+        });
+        if (isWhole) return true;
+    }
+    return false;
+}
+
+/// Each face's weight, where the faces that count are of a few sizes but for the rounding of their points, as a
+/// grid's are, or a grid's with some cells cut finer, and the sizes are whole numbers of a common unit: the number of
+/// units of its size times the total over their sum. Their running shares come to whole numbers, which rounding of
+/// the points, at the scale of the mesh or of the file that it came from, would settle on either side; weights in
+/// whole units settle them alike at any scale. Nothing for other meshes, which keep their areas to the bit. On faces
+/// all of one size the weight is the mean area.
+std::optional<Core::Array<double>> GetWeightsBySize(const IPolygonMeshSA& mesh, Span<const double> areas,
+                                                    const Core::Array<bool>& inTotal, double total, double extent) {
+    Core::Array<int> sizeOfFace(areas.size(), -1);
+    std::optional<std::vector<FaceSize>> sizes =
+        SortBySize(AreaRounding(mesh, extent), areas, inTotal, total, sizeOfFace);
+    if (!sizes || sizes->empty()) return std::nullopt;
+    if (sizes->size() == 1)
+        (*sizes)[0].units = 1;
+    else if (!CountUnits(*sizes))
+        return std::nullopt;
+    long long unitCount = 0;
+    for (const FaceSize& size : *sizes) unitCount += static_cast<long long>(size.units) * size.count;
+    const double unit = total / static_cast<double>(unitCount);
+    Core::Array<double> weights(areas.begin(), areas.end());
+    for (int face = 0; face < std::ssize(areas); ++face)
+        if (inTotal[face]) weights[face] = (*sizes)[sizeOfFace[face]].units * unit;
+    return weights;
 }
 
 }  // namespace
@@ -264,16 +385,14 @@ bool RootGenerator::GetFaceShares(FaceShares& shares, const std::vector<int>& or
         return true;
     }
     stats.totalArea = shares.total;
-    // Faces of one size take equal shares. Their running shares come to whole numbers, which rounding of the points,
-    // at the scale of the mesh or of the file that it came from, would settle on either side; equal weights settle
-    // them alike at any scale. Other meshes keep their areas to the bit.
-    const double faceCount = static_cast<double>(std::ranges::count(shares.inTotal, true));
-    if (faceCount > 0 && AreOfOneSize(mesh, areas, shares.inTotal, shares.total / faceCount, extent)) {
-        const double mean = shares.total / faceCount;
-        CompensatedSum equalTotal;
+    // Faces of a few sizes in whole units take their shares by units; other meshes keep their areas to the bit.
+    if (std::optional<Core::Array<double>> bySize =
+            GetWeightsBySize(mesh, areas, shares.inTotal, shares.total, extent)) {
+        areas = std::move(*bySize);
+        CompensatedSum unitTotal;
         for (const int triangle : order)
-            if (shares.inTotal[triangle]) equalTotal.Add(areas[triangle] = mean);
-        shares.total = equalTotal.Get();
+            if (shares.inTotal[triangle]) unitTotal.Add(areas[triangle]);
+        shares.total = unitTotal.Get();
     }
     shares.weights = std::move(areas);
     return true;

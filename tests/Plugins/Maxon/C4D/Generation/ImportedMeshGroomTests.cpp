@@ -703,6 +703,41 @@ std::string MakeTexturedGrid() {
     return obj.str();
 }
 
+/// The grid with the cells of its left half cut into two by two: faces of two sizes, one four times the other, in the
+/// scene and in texture space.
+std::string MakeRefinedTexturedGrid() {
+    constexpr int Segments = 20;
+    std::ostringstream obj;
+    for (int row = 0; row <= Segments; ++row)
+        for (int column = 0; column <= Segments; ++column)
+            obj << "v " << column * 0.5 - 5 << " 0 " << 5 - row * 0.5 << '\n';
+    for (int row = 0; row <= Segments; ++row)
+        for (int column = 0; column <= Segments; ++column) obj << "vt " << column * 0.05 << ' ' << row * 0.05 << '\n';
+    const auto at = [](int row, int column) { return 1 + row * (Segments + 1) + column; };
+    for (int row = 0; row < Segments; row += 2)
+        for (int column = 0; column < Segments; column += 2) {
+            const int step = column < Segments / 2 ? 1 : 2;
+            for (int r = row; r < row + 2; r += step)
+                for (int c = column; c < column + 2; c += step) {
+                    obj << 'f';
+                    for (const int corner : {at(r, c), at(r, c + step), at(r + step, c + step), at(r + step, c)})
+                        obj << ' ' << corner << '/' << corner;
+                    obj << '\n';
+                }
+        }
+    return obj.str();
+}
+
+/// A groom of guides from a mesh and hair from them, each by its distribution.
+void WriteGridGroom(const std::filesystem::path& groom, const char* guides, const char* hair) {
+    std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"OnAGrid\" title=\"On A Grid\">\n"
+                         << "<Thumbnail>iVBORw0K</Thumbnail>\n<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
+                         << "<GuidesFromMesh distribution=\"" << guides
+                         << "\" count=\"30\" length=\"2\" pointCount=\"5\" />\n"
+                         << "<HairFromGuides distribution=\"" << hair
+                         << "\" renderCount=\"3000\" />\n</Stack>\n</Groom>\n";
+}
+
 /// Imported meshes, of the shared samples and of our own, each grown on by every shipped groom.
 class ImportedGrooms : public PluginTest {
 protected:
@@ -741,6 +776,10 @@ protected:
     /// Expects the groom grown on the mesh of `obj` at each scale, by its points and by its matrix, to be the groom at
     /// size 1 scaled, of more than `least` strands.
     void ExpectGrownAlikeAtAnyScale(const std::filesystem::path& groom, const std::string& obj, std::size_t least);
+
+    /// Expects the groom grown on a copy of `obj` that holds its points in single precision at each scale to be the
+    /// groom at size 1 scaled.
+    void ExpectGrownAlikeInFloats(const std::filesystem::path& groom, const std::string& obj);
 
     /// The groom with a tenth of its render hair and of its side strands, which still gives each mesh a hundred
     /// thousand candidate roots to thin, and grows quickly enough for nine scales on every mesh.
@@ -786,6 +825,17 @@ void ImportedGrooms::ExpectGrownAlikeAtAnyScale(const std::filesystem::path& gro
             EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
                 << "(missing, moved, reordered) of " << whole.size();
         }
+    }
+}
+
+void ImportedGrooms::ExpectGrownAlikeInFloats(const std::filesystem::path& groom, const std::string& obj) {
+    const Strands whole = Grow(groom, obj, 1, 1);
+    for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
+        const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
+        EXPECT_EQ(scaled.size(), whole.size());
+        EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+            << "(missing, moved, reordered) of " << whole.size();
     }
 }
 
@@ -968,21 +1018,29 @@ TEST_F(ImportedGrooms, EveryDistributionGrowsAlikeOnAGridAtAnyScale) {
     const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "OnAGrid.plgroom";
     for (const auto& [guides, hair] : cases) {
         SCOPED_TRACE(testing::Message() << "guides " << guides << ", hair " << hair);
-        std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"OnAGrid\" title=\"On A Grid\">\n"
-                             << "<Thumbnail>iVBORw0K</Thumbnail>\n<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
-                             << "<GuidesFromMesh distribution=\"" << guides
-                             << "\" count=\"30\" length=\"2\" pointCount=\"5\" />\n"
-                             << "<HairFromGuides distribution=\"" << hair
-                             << "\" renderCount=\"3000\" />\n</Stack>\n</Groom>\n";
+        WriteGridGroom(groom, guides, hair);
         ExpectGrownAlikeAtAnyScale(groom, obj, 150);
-        const Strands whole = Grow(groom, obj, 1, 1);
-        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << " in floats");
-            const Strands scaled = Grow(groom, ScaleObjInFloats(obj, scale), scale, 1);
-            EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
-                << "(missing, moved, reordered) of " << whole.size();
-        }
+        ExpectGrownAlikeInFloats(groom, obj);
+    }
+}
+
+// On a grid whose cells are cut finer on one side, of faces of two sizes whose running shares of the roots come to
+// whole numbers as a grid's do, Even and Random Area hair on guides of either grows alike at any scale, by points and
+// by matrix; and Random Area hair on a file that holds the points in single precision at that scale. Even hair thins
+// thousands of candidates by their crowding, whose near-ties the rounding of such a file's points may settle
+// otherwise at another size, as docs/grooms.md says.
+TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
+    const struct {
+        const char *guides, *hair;
+    } cases[] = {{"Even", "Even"}, {"RandomArea", "Even"}, {"Even", "RandomArea"}, {"RandomArea", "RandomArea"}};
+    const std::string obj = MakeRefinedTexturedGrid();
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "OnAGrid.plgroom";
+    for (const auto& [guides, hair] : cases) {
+        SCOPED_TRACE(testing::Message() << "guides " << guides << ", hair " << hair);
+        WriteGridGroom(groom, guides, hair);
+        ExpectGrownAlikeAtAnyScale(groom, obj, 150);
+        if (std::string_view(hair) == "Even") continue;
+        ExpectGrownAlikeInFloats(groom, obj);
     }
 }
 
