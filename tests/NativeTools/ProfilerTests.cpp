@@ -1,17 +1,14 @@
 #include <gmock/gmock.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <thread>
 #include <utility>
 
 #include "NativeTools/Platform.h"
 #include "NativeTools/Profile/Profiler.h"
 #include "NativeTools/Profile/Scope.h"
+#include "Support/Foundation/MemoryHoard.h"
 #include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TemporaryFolder.h"
 
@@ -106,31 +103,6 @@ TEST_F(ProfilerTest, WhatIsLeftOutIsWarnedOf) {
 
 // The address sanitizer ends the program where an allocation fails, so this runs in the release build alone.
 #if !defined(PLUMARA_ADDRESS_SANITIZER)
-/// Takes every block of memory that is left, in a list that lives in the blocks: of each size that a small request
-/// may be served from, and last of the smallest, until an allocation throws.
-struct Hoard {
-    Hoard* next;
-    static void Fill(Hoard*& hoard) {
-        for (std::size_t size = 1024; size > sizeof(Hoard); size -= 8) {
-            while (void* block = ::operator new(size, std::nothrow)) hoard = new (block) Hoard{hoard};
-        }
-        for (;;) hoard = new Hoard{hoard};
-    }
-    static void Free(Hoard* hoard) {
-        while (hoard) ::operator delete(std::exchange(hoard, hoard->next));
-    }
-};
-
-/// Caps the address space of this process a little above what it uses.
-void LeaveLittleMemory() {
-    unsigned long pages = 0;
-    FILE* status = std::fopen("/proc/self/statm", "r");
-    ASSERT_TRUE(status && std::fscanf(status, "%lu", &pages) == 1);
-    std::fclose(status);
-    const rlimit limit{pages * sysconf(_SC_PAGESIZE) + (64 << 20), RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
-}
-
 // An out-of-memory error thrown inside blocks reaches the caller as it is: the blocks that it leaves end without
 // memory, are recorded and logged, and a block that finds no memory for its location is left out. Memory runs out in a
 // process of its own.
@@ -140,13 +112,13 @@ TEST_F(ProfilerTest, AnOutOfMemoryErrorInsideBlocksReachesTheCaller) {
         char log[512] = {};
         profiler.SetLogCallback(
             [&log](const char* line) { std::strncat(log, line, sizeof log - std::strlen(log) - 1); });
-        LeaveLittleMemory();
-        Hoard* hoard = nullptr;
+        ASSERT_TRUE(LeaveLittleMemory());
+        MemoryHoard hoard;
         bool caught = false, lateThrew = false;
         try {
             const Scope outer("Outer");
             const Scope inner("Inner");
-            Hoard::Fill(hoard);
+            hoard.Fill();
         } catch (const std::bad_alloc&) {
             caught = true;
         }
@@ -155,7 +127,7 @@ TEST_F(ProfilerTest, AnOutOfMemoryErrorInsideBlocksReachesTheCaller) {
         } catch (...) {
             lateThrew = true;
         }
-        Hoard::Free(hoard);
+        hoard.Free();
 
         EXPECT_TRUE(caught);
         EXPECT_FALSE(lateThrew);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace Quorvel::Testing {
+
+/// Caps the address space of this process a little above what it uses, so that a test can make memory run out. Meant
+/// for a process of its own (a death test); false when the cap cannot be set.
+inline bool LeaveLittleMemory() {
+    unsigned long pages = 0;
+    FILE* status = std::fopen("/proc/self/statm", "r");
+    const bool isRead = status && std::fscanf(status, "%lu", &pages) == 1;
+    if (status) std::fclose(status);
+    const rlimit limit{pages * sysconf(_SC_PAGESIZE) + (64 << 20), RLIM_INFINITY};
+    return isRead && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+/// Every block of memory that is left, in a list that lives in the blocks: of each size that a small request may be
+/// served from, and last of the smallest, until an allocation throws `std::bad_alloc`. Freed as it goes.
+class MemoryHoard {
+public:
+    MemoryHoard() = default;
+    MemoryHoard(const MemoryHoard&) = delete;
+    MemoryHoard& operator=(const MemoryHoard&) = delete;
+    ~MemoryHoard() { Free(); }
+
+    /// Throws when memory has run out.
+    void Fill() {
+        for (std::size_t size = 1024; size > sizeof(Block); size -= 8) {
+            while (void* memory = ::operator new(size, std::nothrow)) blocks_ = new (memory) Block{blocks_};
+        }
+        for (;;) blocks_ = new Block{blocks_};
+    }
+
+    void Free() {
+        while (blocks_) ::operator delete(std::exchange(blocks_, blocks_->next));
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    Block* blocks_ = nullptr;
+};
+
+}  // namespace Quorvel::Testing
