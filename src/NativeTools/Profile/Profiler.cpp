@@ -73,6 +73,7 @@ int Profiler::AddLocation(std::string_view name, bool isFunction) {
     // The names are copied because the module whose literals they are may be unloaded before the report is made. What
     // may throw comes first, so that a location is either added whole or not at all; the room for it is kept.
     Names names{std::string(name), std::string(isFunction ? GetShortFunctionName(name) : name)};
+    names_.reserve(MaxLocationCount);
     locationsByName_.emplace(name, location);
     names_.push_back(std::move(names));
     return location;
@@ -86,6 +87,8 @@ bool Profiler::BeginBlock(const char* name, bool isFunction) noexcept {
     }
     int location = -1;
     try {
+        // A copy holds what was recorded but not the room kept for more.
+        frames_.reserve(MaxDepth);
         location = FindOrAddLocation(name, isFunction);
     } catch (const std::bad_alloc&) {
         // Left out below, as a location that finds no room is.
@@ -190,6 +193,7 @@ void Profiler::WriteLogLine(Write write) const noexcept {
         line.clear();
         write(fmt::format_to(std::back_inserter(line), "{:{}}", "", 2 * (frames_.size() - 1)));
         logCallback_(line.c_str());
+        line.clear();
     } catch (...) {
     }
 }

@@ -22,7 +22,7 @@ inline bool LeaveLittleMemory() {
 }
 
 /// Every block of memory that is left, in a list that lives in the blocks: of each size that a small request may be
-/// served from, and last of the smallest, until an allocation throws `std::bad_alloc`. Freed as it goes.
+/// served from, down to the smallest. Freed as it goes.
 class MemoryHoard {
 public:
     MemoryHoard() = default;
@@ -30,11 +30,16 @@ public:
     MemoryHoard& operator=(const MemoryHoard&) = delete;
     ~MemoryHoard() { Free(); }
 
-    /// Throws when memory has run out.
-    void Fill() {
-        for (std::size_t size = 1024; size > sizeof(Block); size -= 8) {
+    /// Takes what is left, without throwing.
+    void Take() {
+        for (std::size_t size = 1024; size >= sizeof(Block); size -= 8) {
             while (void* memory = ::operator new(size, std::nothrow)) blocks_ = new (memory) Block{blocks_};
         }
+    }
+
+    /// Takes what is left and then throws `std::bad_alloc`, as an allocation does when memory has run out.
+    void Fill() {
+        Take();
         for (;;) blocks_ = new Block{blocks_};
     }
 
