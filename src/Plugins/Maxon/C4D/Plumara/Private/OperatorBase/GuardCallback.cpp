@@ -25,13 +25,17 @@ void LogCallbackException(const GeListNode* node, const char* callback) {
 }
 
 void LogCallbackException(const String& owner, const char* callback) {
-    const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
+    // Saying so needs memory, which may be what has run out; the callback answers failure all the same.
     try {
-        throw;
-    } catch (const std::exception&) {
-        QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+        const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
+        try {
+            throw;
+        } catch (const std::exception&) {
+            QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+        } catch (...) {
+            QV_LOG_ERROR("{} failed", place);
+        }
     } catch (...) {
-        QV_LOG_ERROR("{} failed", place);
     }
 }
 
