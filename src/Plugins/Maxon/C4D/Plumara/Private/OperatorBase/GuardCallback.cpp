@@ -21,7 +21,11 @@ std::string DescribeCurrentException() {
 }
 
 void LogCallbackException(const GeListNode* node, const char* callback) {
-    LogCallbackException(node ? node->GetName() : String(), callback);
+    try {
+        LogCallbackException(node ? node->GetName() : String(), callback);
+    } catch (...) {
+        // The node's name did not fit in the memory left either.
+    }
 }
 
 void LogCallbackException(const String& owner, const char* callback) {
