@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <thread>
+#include <utility>
 
 #include "NativeTools/Platform.h"
 #include "NativeTools/Profile/Profiler.h"
 #include "NativeTools/Profile/Scope.h"
+#include "Support/Foundation/MemoryHoard.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/TemporaryFolder.h"
 
 namespace Quorvel::Profile {
@@ -14,6 +18,7 @@ namespace {
 using namespace Testing;
 using testing::ElementsAre;
 using testing::EndsWith;
+using testing::ExitedWithCode;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::StartsWith;
@@ -95,6 +100,56 @@ TEST_F(ProfilerTest, WhatIsLeftOutIsWarnedOf) {
     EXPECT_THAT(profiler.GetCallGraph(), HasSubstr("for warnings!\", fillcolor=\"#ffff00\""));
     EXPECT_TRUE(profiler.Reset());
 }
+
+// The address sanitizer ends the program where an allocation fails, so this runs in the release build alone.
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
+// An out-of-memory error thrown inside blocks reaches the caller as it is: the blocks that it leaves end without
+// memory, are recorded and logged, blocks opened meanwhile at known locations are recorded too, and a block that finds
+// no memory for its location is left out. A copy of a profiler keeps room as the profiler does. Memory runs out in a
+// process of its own.
+TEST_F(ProfilerTest, AnOutOfMemoryErrorInsideBlocksReachesTheCaller) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&] {
+        ASSERT_TRUE(LeaveLittleMemory());
+        Profiler copy = profiler;
+        for (Profiler* recorder : {&profiler, &copy}) {
+            SetProfilerInstance(recorder);
+            char log[1024] = {};
+            recorder->SetLogCallback(
+                [&log](const char* line) { std::strncat(log, line, sizeof log - std::strlen(log) - 1); });
+            MemoryHoard hoard;
+            bool caught = false, lateThrew = false;
+            try {
+                const Scope outer("Outer");
+                const Scope inner("Inner");
+                hoard.Take();
+                const Scope again("Inner"), deeper("Inner"), deepest("Inner");
+                hoard.Fill();
+            } catch (const std::bad_alloc&) {
+                caught = true;
+            }
+            try {
+                const Scope late("Late");
+            } catch (...) {
+                lateThrew = true;
+            }
+            hoard.Free();
+
+            EXPECT_TRUE(caught);
+            EXPECT_FALSE(lateThrew);
+            EXPECT_EQ(recorder->GetTotals("Inner").calls, 4);
+            EXPECT_EQ(recorder->GetTotals("Outer").calls, 1);
+            EXPECT_EQ(recorder->GetTotals("Late").calls, 0);
+            EXPECT_THAT(log, MatchesRegex(">>> Outer\n  >>> Inner\n    >>> Inner\n      >>> Inner\n        >>> "
+                                          "Inner\n        <<< Inner: .*<<< Outer: [^\n]*\n"));
+            EXPECT_TRUE(recorder->Reset());
+            { const Scope late("Late"); }
+            EXPECT_EQ(recorder->GetTotals("Late").calls, 1);
+        }
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(ProfilerTest, SignaturesAreShortened) {
     profiler.AddNamespacePrefixToRemove("N");

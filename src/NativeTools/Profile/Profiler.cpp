@@ -1,6 +1,8 @@
 #include "NativeTools/Profile/Profiler.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 
 #include "NativeTools/Assert.h"
 #include "NativeTools/Platform.h"
@@ -14,10 +16,6 @@ std::atomic<Profiler*> currentProfiler = nullptr;
 
 Microseconds GetTimeSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string FormatBlockTime(Microseconds time) {
-    return fmt::format("{}.{:02}", time / 1000, time % 1000 / 10);
 }
 
 /// The position of the last `wanted` character outside template brackets; an outermost "<" counts as outside.
@@ -72,19 +70,29 @@ int Profiler::AddLocation(std::string_view name, bool isFunction) {
         maxLocationsReached_ = true;
         return -1;
     }
-    // The names are copied because the module whose literals they are may be unloaded before the report is made.
-    names_.push_back({std::string(name), std::string(isFunction ? GetShortFunctionName(name) : name)});
+    // The names are copied because the module whose literals they are may be unloaded before the report is made. What
+    // may throw comes first, so that a location is either added whole or not at all; the room for it is kept.
+    Names names{std::string(name), std::string(isFunction ? GetShortFunctionName(name) : name)};
+    names_.reserve(MaxLocationCount);
     locationsByName_.emplace(name, location);
+    names_.push_back(std::move(names));
     return location;
 }
 
-bool Profiler::BeginBlock(const char* name, bool isFunction) {
+bool Profiler::BeginBlock(const char* name, bool isFunction) noexcept {
     if (!enabled_ || !ClaimForThisThread()) return false;
     if (frames_.size() == MaxDepth) {
         maxDepthReached_ = true;
         return false;
     }
-    const int location = FindOrAddLocation(name, isFunction);
+    int location = -1;
+    try {
+        // A copy holds what was recorded but not the room kept for more.
+        frames_.reserve(MaxDepth);
+        location = FindOrAddLocation(name, isFunction);
+    } catch (const std::bad_alloc&) {
+        // Left out below, as a location that finds no room is.
+    }
     if (location < 0) {
         ReleaseIfIdle();
         return false;
@@ -94,8 +102,15 @@ bool Profiler::BeginBlock(const char* name, bool isFunction) {
     return true;
 }
 
-void Profiler::EndBlock() {
-    if (!QV_VERIFY(frames_.size() > 1)) return;
+void Profiler::EndBlock() noexcept {
+    if (frames_.size() == 1) {
+        // Only a caller that ends more blocks than it began gets here; the report must not throw either.
+        try {
+            QV_FAIL("frames_.size() > 1");
+        } catch (...) {
+        }
+        return;
+    }
     const Frame frame = frames_.back();
     frames_.pop_back();
     const Microseconds inclusive = GetTimeSince(frame.start);
@@ -168,17 +183,31 @@ Microseconds Profiler::GetEnabledTime() const {
     return enabledTime_ + (enabled_ ? GetTimeSince(enablingTime_) : 0);
 }
 
+template <class Write>
+void Profiler::WriteLogLine(Write write) const noexcept {
+    if (!logCallback_) return;
+    // The line is written into the room kept for it, which needs no memory while it fits. A line that needs more when
+    // there is none, or a callback that throws, is left out: the block goes on or ends all the same.
+    try {
+        std::string& line = logLine_.text;
+        line.clear();
+        write(fmt::format_to(std::back_inserter(line), "{:{}}", "", 2 * (frames_.size() - 1)));
+        logCallback_(line.c_str());
+        line.clear();
+    } catch (...) {
+    }
+}
+
 void Profiler::LogBeginBlock(const char* name) const {
-    if (logCallback_) WriteLogLine(fmt::format(">>> {}", name));
+    WriteLogLine([&](auto out) { fmt::format_to(out, ">>> {}\n", name); });
 }
 
 void Profiler::LogEndBlock(const char* name, Microseconds inclusive, Microseconds exclusive) const {
-    if (!logCallback_) return;
-    WriteLogLine(fmt::format("<<< {}: {} / {}", name, FormatBlockTime(exclusive), FormatBlockTime(inclusive)));
-}
-
-void Profiler::WriteLogLine(std::string_view text) const {
-    logCallback_(fmt::format("{:{}}{}\n", "", 2 * (frames_.size() - 1), text).c_str());
+    // Times in milliseconds with two decimals.
+    WriteLogLine([&](auto out) {
+        fmt::format_to(out, "<<< {}: {}.{:02} / {}.{:02}\n", name, exclusive / 1000, exclusive % 1000 / 10,
+                       inclusive / 1000, inclusive % 1000 / 10);
+    });
 }
 
 Profiler& GetProfilerInstance() {

@@ -55,8 +55,12 @@ public:
     int AddLocation(std::string_view name, bool isFunction);
 
     /// Opens a block at the location of that name. False when it is not recorded, and must then not be ended.
-    bool BeginBlock(const char* name, bool isFunction);
-    void EndBlock();
+    /// Never throws: a block that finds no memory for its location is left out, as one that finds no room.
+    bool BeginBlock(const char* name, bool isFunction) noexcept;
+
+    /// Needs no memory, for a block may end while an out-of-memory error unwinds it. A log line that does not fit the
+    /// room kept for it, and finds no memory, is left out.
+    void EndBlock() noexcept;
 
     void AddNamespacePrefixToRemove(std::string_view prefix);
     std::string_view RemoveNamespacesPrefix(std::string_view name) const;
@@ -112,6 +116,15 @@ private:
         std::string brief;
     };
 
+    /// Text that keeps room for a log line of a block at any depth, in a copy too.
+    struct LineBuffer {
+        static constexpr std::size_t Capacity = 2 * MaxDepth + 256;
+        LineBuffer() { text.reserve(Capacity); }
+        LineBuffer(const LineBuffer&) : LineBuffer() {}
+        LineBuffer& operator=(const LineBuffer&) { return *this; }
+        std::string text;
+    };
+
     struct Frame {
         int location = 0;
         Clock::time_point start;
@@ -123,7 +136,10 @@ private:
     int FindOrAddLocation(std::string_view name, bool isFunction);
     bool ClaimForThisThread();
     void ReleaseIfIdle();
-    void WriteLogLine(std::string_view text) const;
+    /// Hands the callback a line that `write` puts behind the indent of the depth; leaves it out when it cannot be
+    /// written.
+    template <class Write>
+    void WriteLogLine(Write write) const noexcept;
     std::string GetWarnings() const;
 
     Atomic<bool> enabled_;
@@ -142,6 +158,7 @@ private:
 
     std::vector<std::string> namespacePrefixes_;
     LogCallback logCallback_;
+    mutable LineBuffer logLine_;
 };
 
 /// The profiler that this module's scopes record in.

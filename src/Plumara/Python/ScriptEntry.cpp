@@ -78,8 +78,10 @@ void Restore(const py::module_& sys, const char* name, const SwappedStream& stre
     sys.attr(name) = stream.previous;
     try {
         stream.installed.attr("flush")();
-    } catch (const py::error_already_set&) {
-        // A line that cannot be sent does not keep the other stream from its place.
+    } catch (...) {
+        // A line that cannot be sent does not keep the other stream from its place. Where memory has run out, even
+        // the error could not be taken from the interpreter, which still holds it.
+        PyErr_Clear();
     }
 }
 
@@ -111,8 +113,9 @@ ScriptEntry::~ScriptEntry() {
         const py::module_ sys = py::module_::import("sys");
         Restore(sys, "stdout", streams_->output);
         Restore(sys, "stderr", streams_->error);
-    } catch (const py::error_already_set&) {
-        // Only a script that took `sys` apart gets here.
+    } catch (...) {
+        // Only a script that took `sys` apart, or memory that has run out, gets here: the entry ends all the same.
+        PyErr_Clear();
     }
     streams_.reset();
 }

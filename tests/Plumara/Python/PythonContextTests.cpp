@@ -8,6 +8,8 @@
 #include "NativeTools/StringTools.h"
 #include "Plumara/Python/PythonLock.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/MemoryHoard.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Foundation/ScopedVariable.h"
 #include "Support/Foundation/TemporaryFolder.h"
 #include "Support/Foundation/TestPaths.h"
@@ -149,6 +151,34 @@ TEST_F(PythonContextTest, SendsWhatTheScriptPrintsToTheRedirectors) {
     EXPECT_EQ(printed, "<err>");
     EXPECT_TRUE(py::object(py::module_::import("sys").attr("stdout")).is(before));
 }
+
+// The address sanitizer ends the program where an allocation fails, so this runs in the release build alone.
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
+MemoryHoard* hoardOfWrites = nullptr;
+
+// Memory that runs out while a call sends what its script left without a line end, at the end of the call, loses
+// that text and nothing else: the call ends as the script did, and the streams are those of before. Memory runs out in
+// a process of its own.
+TEST_F(PythonContextTest, AnOutOfMemoryErrorAsACallEndsLosesOnlyTheTextLeftToSend) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&] {
+        ASSERT_TRUE(context_.InitFromPythonScript(
+            "import sys\nbefore = sys.stdout\ndef speak():\n    sys.stdout.write('left without an end')\n"
+            "def check():\n    assert sys.stdout is before\n",
+            nullptr));
+        MemoryHoard hoard;
+        hoardOfWrites = &hoard;
+        context_.SetPythonOutputRedirectors([](const std::string&) { hoardOfWrites->Fill(); }, nullptr);
+        ASSERT_TRUE(LeaveLittleMemory());
+        const std::string raised = context_.Call("speak");
+        hoard.Free();
+        EXPECT_EQ(raised, "");
+        context_.SetPythonOutputRedirectors(nullptr, nullptr);
+        EXPECT_EQ(context_.Call("check"), "");
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(PythonContextTest, RunsOnAnyThread) {
     ASSERT_TRUE(

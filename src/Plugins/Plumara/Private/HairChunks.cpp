@@ -14,6 +14,7 @@
 
 namespace Quorvel::Plugins::Plumara {
 
+using Quorvel::Plumara::AreFinite;
 using Quorvel::Plumara::SharedArray;
 
 namespace {
@@ -82,10 +83,6 @@ bool AreModest(const Core::Array<Record>& records) {
     static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(float) == 0);
     const auto* floats = reinterpret_cast<const float*>(records.data());
     return std::all_of(floats, floats + records.size() * (sizeof(Record) / sizeof(float)), IsModest);
-}
-
-bool AreFinite(Span<const float> values) {
-    return std::ranges::all_of(values, [](float value) { return std::isfinite(value); });
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
-// Checked ranges, copies and resizes for the arrays of a hair.
+// Checked ranges, copies, resizes and checks of values for the arrays of a hair.
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/Span.h"
@@ -24,6 +25,9 @@ constexpr bool IsRangeInside(std::int64_t first, int count, size_t size) {
 constexpr bool IsWellFormedRange(int first, int count) {
     return IsRangeInside(first, count, std::numeric_limits<int>::max());
 }
+
+/// Whether every value is finite: neither infinite nor NaN.
+bool AreFinite(std::span<const float> values);
 
 /// Calls a light `function(index)` for [0, count), in parallel when that pays.
 template <class Function>

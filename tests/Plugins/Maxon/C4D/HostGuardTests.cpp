@@ -10,6 +10,7 @@
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Values/BaseContainer.h"
 #include "Platform/Host/Values/CustomDataTypeClass.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedDialog.h"
@@ -18,12 +19,16 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedTool.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedUserArea.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/MemoryHoard.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Plugin/PluginTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using namespace testing;
+using Testing::LeaveLittleMemory;
+using Testing::MemoryHoard;
 
 bool IsGuarded(const auto& instance) {
     return std::string_view(typeid(instance).name()).find("Guarded") != std::string_view::npos;
@@ -202,6 +207,33 @@ TEST_F(HostGuards, AnswerFailureAndLogTheError) {
                             "CopyData failed: broken", "Compare failed: broken", "WriteData failed: broken",
                             "ReadData failed"));
 }
+
+// The address sanitizer ends the program where an allocation fails, so this runs in the release build alone.
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
+// A callback that memory runs out in answers failure, though the error cannot be logged then. Memory runs out in a
+// process of its own.
+TEST_F(HostGuards, AnswerFailureWhenMemoryHasRunOut) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&] {
+        const String owner("Hair object with a long name");
+        MemoryHoard hoard;
+        ASSERT_TRUE(LeaveLittleMemory());
+        bool answer = true, threw = false;
+        try {
+            answer = GuardCallback(owner, "GetVirtualObjects", false, [&] {
+                hoard.Fill();
+                return true;
+            });
+        } catch (...) {
+            threw = true;
+        }
+        hoard.Free();
+        EXPECT_FALSE(threw);
+        EXPECT_FALSE(answer);
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -21,6 +21,8 @@
 #include "Plumara/Private/Generators/Meshes/MeshFromHairGenerator.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Support/Foundation/AssertionCounter.h"
+#include "Support/Foundation/MemoryHoard.h"
+#include "Support/Foundation/Sanitizers.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Host/HostShapes.h"
 #include "Support/Plugin/PluginTest.h"
@@ -464,6 +466,60 @@ TEST_F(Meshes, WhatCannotBeDoneIsSaidAndChangesNothing) {
                             EndsWith("bad index [4] to [4/4]"), HasSubstr("SetVertexSelection"),
                             StartsWith("NOT IMPLEMENTED::IsFaceSelected")));
 }
+
+// A mesh that an error leaves half-built is not handed to the host.
+TEST_F(Meshes, AnErrorWhileAMeshIsBuiltHandsTheHostNothing) {
+    PolygonObjectWrapper result;
+    EXPECT_THROW(
+        {
+            const HostTriangleMeshAccess access(result);
+            TriangleMeshAccess& built = **access.GetAccessHandle();
+            built.SetVertexCount(3);
+            built.SetFaceCount(1, 3);
+            built.SetFaceVertices(0, std::vector{0, 1, 2});
+            throw std::runtime_error("stopped");
+        },
+        std::runtime_error);
+    EXPECT_EQ(result.GetPolygon()->GetPolygonCount(), 0);
+    {
+        const HostTriangleMeshAccess access(result);
+        TriangleMeshAccess& built = **access.GetAccessHandle();
+        built.SetVertexCount(3);
+        built.SetFaceCount(1, 3);
+        built.SetFaceVertices(0, std::vector{0, 1, 2});
+    }
+    EXPECT_EQ(result.GetPolygon()->GetPolygonCount(), 1);
+}
+
+// The address sanitizer ends the program where an allocation fails, so this runs in the release build alone.
+#if !defined(PLUMARA_ADDRESS_SANITIZER)
+// An out-of-memory error while a mesh is built reaches the caller as it is: the access that it leaves ends without
+// memory and hands the host no half-built mesh. Memory runs out in a process of its own.
+TEST_F(Meshes, AnOutOfMemoryErrorWhileAMeshIsBuiltReachesTheCaller) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&] {
+        PolygonObjectWrapper result;
+        bool caught = false;
+        {
+            MemoryHoard hoard;
+            try {
+                const HostTriangleMeshAccess access(result);
+                TriangleMeshAccess& built = **access.GetAccessHandle();
+                built.SetVertexCount(3);
+                built.SetFaceCount(1, 3);
+                ASSERT_TRUE(LeaveLittleMemory());
+                hoard.Fill();
+            } catch (const std::bad_alloc&) {
+                caught = true;
+            }
+        }
+        EXPECT_TRUE(caught);
+        EXPECT_EQ(result.GetPolygon()->GetPolygonCount(), 0);
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(Meshes, ListedObjectsAreFilteredAndPlaced) {
     BaseObject* node = AddObject(Onull);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <climits>
 #include <functional>
 #include <set>
@@ -68,6 +69,42 @@ TEST(HairStorageTest, GrowingKeepsValuesAndGivesDefaults) {
 
 TEST(HairStorageTest, AnInterlacedArrayThatIsShortIsPadded) {
     EXPECT_THAT(ResizeInterlacedArray<int>({1, 2, 3}, 9, 2, 3, 3), ElementsAre(1, 2, 9, 3, 9, 9, 9, 9, 9));
+}
+
+// The check takes eight values at a time without a branch: it finds what one value at a time finds, at every place of
+// the pairs and of the tail, wherever the run starts.
+TEST(HairStorageTest, AreFiniteFindsEveryValueThatIsNotFinite) {
+    using Limits = std::numeric_limits<float>;
+    const float finite[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            Limits::max(),
+                            Limits::lowest(),
+                            Limits::min(),
+                            Limits::denorm_min(),
+                            -Limits::denorm_min(),
+                            std::bit_cast<float>(0x807fffffu)};
+    const float notFinite[] = {Limits::infinity(),
+                               -Limits::infinity(),
+                               Limits::quiet_NaN(),
+                               -Limits::quiet_NaN(),
+                               std::bit_cast<float>(0x7f800001u),
+                               std::bit_cast<float>(0xffffffffu)};
+    for (const int start : {0, 1}) {
+        for (int count = 0; count <= 19; ++count) {
+            std::vector<float> values(start + count);
+            for (size_t i = 0; i < values.size(); ++i) values[i] = finite[i % std::size(finite)];
+            const std::span<const float> run = std::span(values).subspan(start);
+            EXPECT_TRUE(AreFinite(run)) << count;
+            for (int place = start; place < start + count; ++place) {
+                for (const float value : notFinite) {
+                    const float kept = std::exchange(values[place], value);
+                    EXPECT_FALSE(AreFinite(run)) << start << ", " << count << ", " << place << ": " << value;
+                    values[place] = kept;
+                }
+            }
+        }
+    }
 }
 
 TEST(HairStorageTest, SwitchesSizeAndEmptyTheirArrays) {

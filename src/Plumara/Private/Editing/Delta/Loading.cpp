@@ -7,6 +7,7 @@
 #include "Plumara/Private/Editing/Delta/BitVectors.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
 #include "Plumara/Private/Editing/Delta/StrandLookup.h"
+#include "Plumara/Private/Hair/ArrayTools.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -17,10 +18,6 @@ bool IsFinite(const MeshSurfacePosition& position) {
 
 bool AreFinite(Span<const Vector3f> points) {
     return std::ranges::all_of(points, [](const Vector3f& point) { return point.IsFinite(); });
-}
-
-bool AreFinite(Span<const float> values) {
-    return std::ranges::all_of(values, [](float value) { return std::isfinite(value); });
 }
 
 /// Erases the elements that `isSound` refuses; true when there were any.

@@ -14,6 +14,7 @@
 #include "NativeTools/ParallelFor.h"
 #include "NativeTools/StringTools.h"
 #include "Plumara/Private/Exchange/Export/AlembicExporter.h"
+#include "Plumara/Private/Hair/ArrayTools.h"
 
 namespace Quorvel::Plumara {
 namespace {
@@ -98,31 +99,12 @@ uint32_t IsNotFinite(float value) {
     return uint32_t((std::bit_cast<uint32_t>(value) & FloatExponent) == FloatExponent);
 }
 
-/// Whether every float of a run is finite. Two at a time, without a branch: the exponent of a float that is not finite
-/// has all its bits set, and one more in its last carries into the sign, which no other exponent reaches. The sums of
-/// the two halves of a pair do not meet.
-bool AreFinite(const float* values, size_t count) {
-    constexpr uint64_t Exponents = 0x7f8000007f800000, Carries = 0x0080000000800000, Signs = 0x8000000080000000;
-    uint64_t carried[4] = {};
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        for (int k = 0; k < 4; ++k) {
-            uint64_t pair;
-            std::memcpy(&pair, values + i + 2 * k, sizeof pair);
-            carried[k] |= (pair & Exponents) + Carries;
-        }
-    }
-    uint64_t all = carried[0] | carried[1] | carried[2] | carried[3];
-    for (; i < count; ++i) all |= (std::bit_cast<uint32_t>(values[i]) & FloatExponent) + (Carries & 0xffffffff);
-    return (all & Signs) == 0;
-}
-
 /// Sees, piece by piece as they are read, whether values of floats are all finite.
 class FiniteCheck {
 public:
     Alembic::InputFile::PieceVisitor GetVisitor() {
         return [this](std::span<const std::byte> piece) {
-            if (!AreFinite(reinterpret_cast<const float*>(piece.data()), piece.size() / sizeof(float)))
+            if (!AreFinite({reinterpret_cast<const float*>(piece.data()), piece.size() / sizeof(float)}))
                 areFinite_.store(false, std::memory_order_relaxed);
         };
     }
@@ -136,7 +118,7 @@ private:
 template <class T>
 void CheckFinite(std::span<const T> values, const std::string& problem) {
     static_assert(sizeof(T) % sizeof(float) == 0);
-    Alembic::Check(AreFinite(reinterpret_cast<const float*>(values.data()), values.size_bytes() / sizeof(float)),
+    Alembic::Check(AreFinite({reinterpret_cast<const float*>(values.data()), values.size_bytes() / sizeof(float)}),
                    problem.c_str());
 }
 
@@ -147,7 +129,7 @@ std::string DescribeNotFiniteChannel(std::string_view name) {
 
 /// Refuses the values of channels, `channelSize` for each name one after another, where any is not finite.
 void CheckChannelValues(std::span<const float> values, size_t channelSize, const std::vector<std::string>& names) {
-    if (AreFinite(values.data(), values.size())) return;
+    if (AreFinite(values)) return;
     const auto found = std::ranges::find_if(values, [](float value) { return !std::isfinite(value); });
     const size_t channel = channelSize == 0 ? 0 : static_cast<size_t>(found - values.begin()) / channelSize;
     Alembic::Check(false, DescribeNotFiniteChannel(channel < names.size() ? names[channel] : "").c_str());

@@ -1183,6 +1183,12 @@ TEST_F(Generation, ParametersAreEnabledByWhatTheyDependOn) {
         {1, FromGuides::GuideProximityDistance, FromGuides::GuideArea, 2, 0},
         {1, FromGuides::GuideProximityDistance, FromGuides::UseGuideProximity, true, false},
         {1, FromGuides::PartingCosine, FromGuides::AutomaticPartings, true, false},
+        {1, FromGuides::PartingTipDistance, FromGuides::AutomaticPartings, true, false},
+        // Automatic partings grey the hand-drawn partings, the parting map and its channel, which still apply.
+        {1, FromGuides::PartingMap, FromGuides::AutomaticPartings, false, true},
+        {1, FromGuides::PartingChannel, FromGuides::AutomaticPartings, false, true},
+        {1, FromGuides::PartingToolButton, FromGuides::AutomaticPartings, false, true},
+        {1, FromGuides::MoveToolButton, FromGuides::AutomaticPartings, false, true},
     };
     for (const auto& [op, parameter, control, enabling, disabling] : cases) {
         for (const bool isEnabled : {true, false}) {

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 
 #include <algorithm>
+#include <exception>
 #include <tuple>
 
 #include "NativeTools/Log.h"
@@ -31,13 +32,23 @@ std::size_t ToSize(int count) {
 }  // namespace
 
 TriangleMeshAccess::TriangleMeshAccess(const PolygonObjectWrapper& wrapper, bool readOnly)
-    : wrapper_(wrapper), mesh_(*wrapper.GetTriangleMesh()), readOnly_(readOnly) {}
+    : wrapper_(wrapper),
+      mesh_(*wrapper.GetTriangleMesh()),
+      readOnly_(readOnly),
+      unwindingErrorCount_(std::uncaught_exceptions()) {}
 
 TriangleMeshAccess::~TriangleMeshAccess() {
+    // A mesh that an error leaves half-built is not handed to the host: its caller fails, and the error may be that
+    // memory has run out, which writing the mesh needs.
+    if (committed_ || readOnly_ || std::uncaught_exceptions() > unwindingErrorCount_) return;
     try {
-        if (!committed_ && !readOnly_) Commit();
+        Commit();
     } catch (const std::exception& error) {
-        QV_LOG_ERROR("The mesh could not be handed to the host: {}", error.what());
+        try {
+            QV_LOG_ERROR("The mesh could not be handed to the host: {}", error.what());
+        } catch (...) {
+            // Without the memory to say so; the access ends all the same.
+        }
     }
 }
 

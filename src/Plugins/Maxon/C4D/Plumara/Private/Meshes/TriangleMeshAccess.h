@@ -20,7 +20,7 @@ namespace Quorvel::Plugins {
 class TriangleMeshAccess : Noncopyable {
 public:
     TriangleMeshAccess(const PolygonObjectWrapper& wrapper, bool readOnly);
-    /// Commits, unless that has been done or the access is read-only.
+    /// Commits, unless that has been done, the access is read-only or an error unwinds it. Never throws.
     ~TriangleMeshAccess();
 
     // The count starts at 1. `EndEditing`, not `Release`, deletes the access.
@@ -158,6 +158,8 @@ private:
     TriangleMesh& mesh_;
     bool readOnly_;
     bool committed_ = false;
+    /// Errors that were unwinding when the access was made: one more at its end says that it is left by an error.
+    int unwindingErrorCount_;
     bool hasRefusedSelection_ = false;
     int faceCount_ = NotBuilt;
     int faceVertexCount_ = NotBuilt;

@@ -21,17 +21,25 @@ std::string DescribeCurrentException() {
 }
 
 void LogCallbackException(const GeListNode* node, const char* callback) {
-    LogCallbackException(node ? node->GetName() : String(), callback);
+    try {
+        LogCallbackException(node ? node->GetName() : String(), callback);
+    } catch (...) {
+        // The node's name did not fit in the memory left either.
+    }
 }
 
 void LogCallbackException(const String& owner, const char* callback) {
-    const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
+    // Saying so needs memory, which may be what has run out; the callback answers failure all the same.
     try {
-        throw;
-    } catch (const std::exception&) {
-        QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+        const std::string place = owner.Utf8().empty() ? callback : owner.Utf8() + ": " + callback;
+        try {
+            throw;
+        } catch (const std::exception&) {
+            QV_LOG_ERROR("{} failed: {}", place, DescribeCurrentException());
+        } catch (...) {
+            QV_LOG_ERROR("{} failed", place);
+        }
     } catch (...) {
-        QV_LOG_ERROR("{} failed", place);
     }
 }
 

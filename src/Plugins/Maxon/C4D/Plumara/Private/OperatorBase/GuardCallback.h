@@ -9,7 +9,8 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// The exception that is being handled, in words for the user: "out of memory" for a failed allocation.
 std::string DescribeCurrentException();
 
-/// Logs the exception that is being handled as an error of a node's callback. The node may be null.
+/// Logs the exception that is being handled as an error of a node's callback. The node may be null. Never throws: an
+/// error that cannot be logged for want of memory goes unsaid.
 void LogCallbackException(const GeListNode* node, const char* callback);
 /// The same for a callback of something that is not a node, such as a dialog, named by `owner` (which may be empty).
 void LogCallbackException(const String& owner, const char* callback);
