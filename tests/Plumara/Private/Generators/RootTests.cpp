@@ -83,6 +83,57 @@ TEST(Roots, EachMethodPlantsItsNumberOnTheAllowedFacesOnly) {
     }
 }
 
+// A triangle's candidates numbered its roots in a block of 10,000 ids, so that past 10,000 candidates they took the
+// ids of the next triangle's first ones. Each further 10,000 of a triangle now takes a block after those of all the
+// mesh's triangles, the r-th that of triangle t + r x (the triangle count); the first 10,000 keep their ids.
+TEST(Roots, PastTenThousandCandidatesOnATriangleTakeBlocksBeyondTheMeshsTriangles) {
+    const auto getIds = [](RootGenerator::RootGenerationMethod method, int count) {
+        Planting planting(TestMesh::Plane(1, 1, 1, 1), method, count);
+        RootGenerator::Roots roots;
+        method == Uniform ? planting.generator.GenRootsUniform(roots)
+                          : (void)planting.generator.GenRootsRandom(roots, nullptr);
+        std::vector<std::vector<StrandId>> ids(2);
+        for (const RootGenerator::Root& root : roots) ids.at(root.position.faceIndex).push_back(root.id);
+        for (std::vector<StrandId>& ofTriangle : ids) std::ranges::sort(ofTriangle);
+        return ids;
+    };
+    // Every candidate is planted: triangle t's are ids of t's blocks, from its first.
+    const auto getBlocks = [](int triangle, int count) {
+        std::vector<StrandId> ids;
+        for (int candidate = 0; candidate < count; ++candidate)
+            ids.push_back((triangle + 2 * (candidate / 10000)) * 10000 + candidate % 10000);
+        return ids;
+    };
+    for (const auto method : {Uniform, RandomUV, RandomArea, RandomFace}) {
+        for (const int count : {19000, 50000}) {
+            SCOPED_TRACE(testing::Message() << "method " << method << ", count " << count);
+            const std::vector<std::vector<StrandId>> ids = getIds(method, count);
+            ASSERT_NEAR(ids[0].size() + ids[1].size(), count, method == Uniform ? count / 50 : 0);
+            std::vector<StrandId> shared;
+            std::ranges::set_intersection(ids[0], ids[1], std::back_inserter(shared));
+            EXPECT_THAT(shared, IsEmpty()) << shared.size() << " ids of both triangles";
+            for (const int triangle : {0, 1})
+                EXPECT_TRUE(ids[triangle] == getBlocks(triangle, ids[triangle].size())) << "triangle " << triangle;
+            EXPECT_TRUE(WithThreads(1, [&] { return getIds(method, count); }) == ids) << "on one thread";
+        }
+    }
+
+    // Even keeps roots of all those blocks, each of its own id.
+    Planting even(TestMesh::Plane(1, 1, 1, 1), Even, 12000);
+    RootGenerator::Roots roots;
+    even.generator.GenRootsEven(roots, -1);
+    ASSERT_NEAR(roots.size(), 12000, 1);
+    std::set<StrandId> ids;
+    int strays = 0;
+    for (const RootGenerator::Root& root : roots) {
+        strays += root.id / 10000 % 2 != static_cast<StrandId>(root.position.faceIndex);
+        ids.insert(root.id);
+    }
+    EXPECT_EQ(strays, 0) << "roots with ids of the other triangle's blocks";
+    EXPECT_EQ(ids.size(), roots.size());
+    EXPECT_GT(*ids.rbegin(), 40000u);
+}
+
 // A face's whole candidates come from its running share of the area, and on a mesh of any size nearly all faces get
 // the same: only where a running share lies within the rounding of the mesh's points of a whole number may a root pass
 // to the next face. The shares add up to the count, with no fraction left over for the last face.

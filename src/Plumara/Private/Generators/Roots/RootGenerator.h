@@ -136,8 +136,13 @@ private:
     Core::Array<bool> FilterTriangles() const;
     bool IsInFaceSubset(int triangle) const;
 
-    /// Calls `plant` for every eligible triangle, with the stream restarted for it.
+    /// Calls `plant` for every eligible triangle, with the stream restarted for it. The roots carry the ids of their
+    /// candidates, or their numbers with `sequentialRootIds_`.
     void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant) const;
+    /// Gives the roots from `first` on, which carry the ids of their candidates, ids of their own.
+    void NameRoots(Roots& roots, size_t first) const;
+    /// `GenRootsRandom`, but the roots carry the ids of their candidates.
+    bool PlantRandomCandidates(Roots& roots, GenRandomStats& stats) const;
     void GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const;
     void RandomRootsFromUV(FacePlanter& face, int count, bool hasTextureCoordinates) const;
     /// What each triangle is due of the roots: its weight over the total; false when the method cannot share them out.
