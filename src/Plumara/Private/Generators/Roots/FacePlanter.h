@@ -9,7 +9,7 @@ namespace Quorvel::Plumara {
 /// Offers the candidates of one triangle to the generator, and collects those that it accepts.
 ///
 /// A root's id is that of its candidate at first: triangle t numbers its candidates from t × 10000 on, in 32 bits.
-/// That is the order in which `Even` takes them; `NameRoots` then gives each its own id.
+/// That is the order in which `Even` takes them; `NameRoots` then gives each its own id, where ids must be unique.
 class RootGenerator::FacePlanter {
 public:
     FacePlanter(const RootGenerator& generator, const RandomGeneratorContext& context, int triangle,

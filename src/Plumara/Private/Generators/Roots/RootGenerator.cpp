@@ -171,7 +171,7 @@ void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
 }
 
 void RootGenerator::NameRoots(Roots& roots, size_t first) const {
-    if (sequentialRootIds_ || roots.size() <= first) return;
+    if (sequentialRootIds_ || !uniqueRootIds_ || roots.size() <= first) return;
     const int triangleCount = distributionMesh_->GetTriangleCount();
     ParallelForEach(static_cast<int>(first), static_cast<int>(roots.size()), [&](int i) {
         roots[i].id = FacePlanter::GetRootId(roots[i].position.faceIndex, roots[i].id, triangleCount);
