@@ -1442,6 +1442,25 @@ TEST(HairFromGuides, FlatMapGivesEachStrandACellThatItKeeps) {
     EXPECT_TRUE(std::ranges::includes(all, getCells()));
 }
 
+// Past 10,000 candidates on a triangle, two roots shared an id: the one laid out a cell that no strand ran up, and
+// the other, under the hash that it took, found no cell and ran up the first one, beside that cell's strand.
+TEST(HairFromGuides, FlatMapGivesEachStrandACellOfItsOwnPastTenThousandCandidatesOnATriangle) {
+    Groom groom(TestMesh::Plane(10, 10, 1, 1));
+    groom.generator.guideArea = NClosestGuides;
+    groom.generator.rootCount_ = 30000;
+    groom.generator.SetParameterValue(Generator::TextureGenerationMethodParameter, 2);
+    for (const float share : {1.0f, 0.5f}) {
+        SCOPED_TRACE(share);
+        groom.generator.plantFraction_ = share;
+        groom.Grow();
+        std::set<std::pair<float, float>> cells;
+        const Span<const Vector3f> uv = groom.hair.ReadTextureCoordinates(0);
+        for (int strand = 0; strand < groom.hair.GetStrandCount(); ++strand)
+            cells.emplace(uv[5 * strand].x(), uv[5 * strand].y());
+        EXPECT_EQ(cells.size(), groom.hair.GetStrandCount());
+    }
+}
+
 TEST(HairFromGuides, MissingGuidesAndMeshesAreSurvived) {
     LogCapture log;
     Groom groom;

@@ -83,6 +83,75 @@ TEST(Roots, EachMethodPlantsItsNumberOnTheAllowedFacesOnly) {
     }
 }
 
+// A triangle's candidates numbered its roots in a block of 10,000 ids, so that past 10,000 candidates they took the
+// ids of the next triangle's first ones. Where ids must be unique, each further 10,000 of a triangle now takes a block
+// after those of all the mesh's triangles, the r-th that of triangle t + r x (the triangle count); the first 10,000
+// keep their ids. Guides keep the ids of their candidates, which a scene's edits name.
+TEST(Roots, PastTenThousandCandidatesOnATriangleTakeBlocksBeyondTheMeshsTriangles) {
+    const auto getIds = [](RootGenerator::RootGenerationMethod method, int count, bool unique) {
+        Planting planting(TestMesh::Plane(1, 1, 1, 1), method, count);
+        // The guides' generator keeps the candidates' ids unless told otherwise.
+        if (unique) planting.generator.uniqueRootIds_ = true;
+        RootGenerator::Roots roots;
+        method == Uniform ? planting.generator.GenRootsUniform(roots)
+                          : (void)planting.generator.GenRootsRandom(roots, nullptr);
+        std::vector<std::vector<StrandId>> ids(2);
+        for (const RootGenerator::Root& root : roots) ids.at(root.position.faceIndex).push_back(root.id);
+        for (std::vector<StrandId>& ofTriangle : ids) std::ranges::sort(ofTriangle);
+        return ids;
+    };
+    // Every candidate is planted: triangle t's are ids of t's blocks, from its first, or t's candidates' ids.
+    const auto getBlocks = [](int triangle, int count, bool unique) {
+        std::vector<StrandId> ids;
+        for (int candidate = 0; candidate < count; ++candidate)
+            ids.push_back(unique ? (triangle + 2 * (candidate / 10000)) * 10000 + candidate % 10000
+                                 : triangle * 10000 + candidate);
+        return ids;
+    };
+    for (const auto method : {Uniform, RandomUV, RandomArea, RandomFace}) {
+        for (const int count : {19000, 50000}) {
+            for (const bool unique : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "method " << method << ", count " << count << ", unique " << unique);
+                const std::vector<std::vector<StrandId>> ids = getIds(method, count, unique);
+                ASSERT_NEAR(ids[0].size() + ids[1].size(), count, method == Uniform ? count / 50 : 0);
+                std::vector<StrandId> shared;
+                std::ranges::set_intersection(ids[0], ids[1], std::back_inserter(shared));
+                // Without, triangle 0's candidates past 10,000 take ids of triangle 1's first ones.
+                EXPECT_EQ(shared.empty(), unique || ids[0].size() <= 10000)
+                    << shared.size() << " ids of both triangles";
+                for (const int triangle : {0, 1})
+                    EXPECT_TRUE(ids[triangle] == getBlocks(triangle, ids[triangle].size(), unique))
+                        << "triangle " << triangle;
+                EXPECT_TRUE(WithThreads(1, [&] { return getIds(method, count, unique); }) == ids) << "on one thread";
+            }
+        }
+    }
+
+    // Even keeps roots of all those blocks, each of its own id, and the same roots whether ids must be unique or not.
+    const auto even = [](bool unique) {
+        Planting planting(TestMesh::Plane(1, 1, 1, 1), Even, 12000);
+        planting.generator.uniqueRootIds_ = unique;
+        RootGenerator::Roots roots;
+        planting.generator.GenRootsEven(roots, -1);
+        return roots;
+    };
+    const RootGenerator::Roots roots = even(true), ofCandidates = even(false);
+    ASSERT_NEAR(roots.size(), 12000, 1);
+    ASSERT_EQ(roots.size(), ofCandidates.size());
+    std::set<StrandId> ids;
+    int strays = 0, moved = 0;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const RootGenerator::Root& root = roots[i];
+        strays += root.id / 10000 % 2 != static_cast<StrandId>(root.position.faceIndex);
+        moved += !(root.position == ofCandidates[i].position);
+        ids.insert(root.id);
+    }
+    EXPECT_EQ(strays, 0) << "roots with ids of the other triangle's blocks";
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(ids.size(), roots.size());
+    EXPECT_GT(*ids.rbegin(), 40000u);
+}
+
 // A face's whole candidates come from its running share of the area, and on a mesh of any size nearly all faces get
 // the same: only where a running share lies within the rounding of the mesh's points of a whole number may a root pass
 // to the next face. The shares add up to the count, with no fraction left over for the last face.

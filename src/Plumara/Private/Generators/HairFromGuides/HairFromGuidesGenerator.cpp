@@ -67,7 +67,10 @@ const Core::OperatorDefinition& HairFromGuidesGenerator::GetOperatorDefinition()
 }
 
 HairFromGuidesGenerator::HairFromGuidesGenerator()
-    : RootGenerator(OperatorType::HairFromGuides, GetOperatorDefinition()) {}
+    : RootGenerator(OperatorType::HairFromGuides, GetOperatorDefinition()) {
+    // A share of the roots must carry the ids that all of them carry, in the viewport as in the render.
+    uniqueRootIds_ = true;
+}
 
 HairFromGuidesGenerator::~HairFromGuidesGenerator() = default;
 

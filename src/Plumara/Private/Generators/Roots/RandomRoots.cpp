@@ -414,10 +414,15 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     QV_PROFILE_FUNCTION();
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
     GenRandomStats unwantedStats;
-    if (!stats) stats = &unwantedStats;
+    const size_t first = roots.size();
+    if (!PlantRandomCandidates(roots, stats ? *stats : unwantedStats)) return false;
+    NameRoots(roots, first);
+    return true;
+}
 
+bool RootGenerator::PlantRandomCandidates(Roots& roots, GenRandomStats& stats) const {
     std::vector<int> counts;
-    if (!GetRandomCounts(counts, *stats)) return false;
+    if (!GetRandomCounts(counts, stats)) return false;
     if (counts.empty()) return true;
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
     PlantOnFaces(roots, CandidateStream,
@@ -445,10 +450,11 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     Roots candidates;
     GenRandomStats stats;
     rootGenerationMethod_ = RandomArea;
-    GenRootsRandom(candidates, &stats);
+    PlantRandomCandidates(candidates, stats);
     rootGenerationMethod_ = Even;
     if (candidates.empty()) return;
 
+    // The candidates' ids, of their triangle and number, give an order that does not depend on the threads.
     const auto getSignedId = [](const Root& root) { return static_cast<std::int32_t>(root.id); };
     if (!std::ranges::is_sorted(candidates, {}, getSignedId)) std::ranges::stable_sort(candidates, {}, getSignedId);
 
@@ -479,6 +485,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
         roots[first + i] = candidates[kept[i]];
         if (sequentialRootIds_) roots[first + i].id = static_cast<StrandId>(first + i);
     });
+    NameRoots(roots, first);
 }
 
 }  // namespace Quorvel::Plumara

@@ -6,6 +6,7 @@
 
 #include "Geometry/Native/IPolygonMeshSA.h"
 #include "NativeTools/Log.h"
+#include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Generators/ListArray.h"
 #include "Plumara/Private/Generators/Roots/FacePlanter.h"
 #include "Plumara/Private/Generators/Roots/TriangleRoots.h"
@@ -167,6 +168,14 @@ void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
     } else {
         roots.insert(roots.end(), planted.begin(), planted.end());
     }
+}
+
+void RootGenerator::NameRoots(Roots& roots, size_t first) const {
+    if (sequentialRootIds_ || !uniqueRootIds_ || roots.size() <= first) return;
+    const int triangleCount = distributionMesh_->GetTriangleCount();
+    ParallelForEach(static_cast<int>(first), static_cast<int>(roots.size()), [&](int i) {
+        roots[i].id = FacePlanter::GetRootId(roots[i].position.faceIndex, roots[i].id, triangleCount);
+    });
 }
 
 void RootGenerator::GenRootsVertex(Roots& roots) const {

@@ -100,6 +100,11 @@ public:
     float uniformJitter_ = 0;
     /// Numbers the roots from 0 instead of by their faces.
     bool sequentialRootIds_ = false;
+    /// Gives a triangle's candidates past its first 10,000 ids of blocks beyond those of all the mesh's triangles, so
+    /// that no two roots share an id and a root's id does not hang on what else is planted. Without it they take the
+    /// ids of the next triangle's first candidates, and the strand store hashes the later of two, as guides always
+    /// have: the edits that a scene keeps name its guides by those ids.
+    bool uniqueRootIds_ = false;
     bool useNgonSurfaceDependency_ = false;
     /// The probability that a candidate is planted.
     TextureMapWithPerStrandValues densityMap_;
@@ -136,8 +141,14 @@ private:
     Core::Array<bool> FilterTriangles() const;
     bool IsInFaceSubset(int triangle) const;
 
-    /// Calls `plant` for every eligible triangle, with the stream restarted for it.
+    /// Calls `plant` for every eligible triangle, with the stream restarted for it. The roots carry the ids of their
+    /// candidates, or their numbers with `sequentialRootIds_`.
     void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant) const;
+    /// Gives the roots from `first` on, which carry the ids of their candidates, ids of their own with
+    /// `uniqueRootIds_`.
+    void NameRoots(Roots& roots, size_t first) const;
+    /// `GenRootsRandom`, but the roots carry the ids of their candidates.
+    bool PlantRandomCandidates(Roots& roots, GenRandomStats& stats) const;
     void GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const;
     void RandomRootsFromUV(FacePlanter& face, int count, bool hasTextureCoordinates) const;
     /// What each triangle is due of the roots: its weight over the total; false when the method cannot share them out.

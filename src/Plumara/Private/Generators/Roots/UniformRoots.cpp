@@ -71,8 +71,10 @@ void RootGenerator::GenRootsUniform(Roots& roots) const {
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return;
     if (rootCount_ <= 0 || !distributionMesh_->HasTextureChannel(mappingChannel_)) return;
     const float step = 1 / std::sqrt(static_cast<float>(rootCount_));
+    const size_t first = roots.size();
     PlantOnFaces(roots, UniformStream,
                  [&](FacePlanter& face) { GenerateUniformRootsFromTextureCoordinates(face, step); });
+    NameRoots(roots, first);
 }
 
 void RootGenerator::GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const {

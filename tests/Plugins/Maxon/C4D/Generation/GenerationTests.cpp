@@ -1856,5 +1856,122 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsBesideOperatorsTh
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// The roots of a triangle were numbered in a block of 10,000 ids of its own, so that its candidates past 10,000 took
+// the ids of the next triangle's first ones: two render roots shared an id and the later took the id's hash, which at
+// a viewport share, where the earlier was not planted, it did not take; and Symmetry names an image by that same hash.
+// A viewport strand was another render strand than that of its id. Each distribution that plants by a count, on two
+// triangles that take over 10,000 candidates each, alone and behind operators that name strands by hashed ids, at
+// both sizes and after a reopen.
+TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsOnTrianglesOfManyCandidates) {
+    PolygonObject* square = AddQuadStrip(1);
+    Groom large = AddGroom(square, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    large.hair->SetName("Large");
+    large[0]->SetParameter(FromMesh::Count, 40);
+    large[1]->SetParameter(FromGuides::GuideArea, 0);
+    Evaluate();
+    const auto render = [] {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Large")));
+            return true;
+        }));
+        return strands;
+    };
+    // The ids of the strands of the viewport that end away from the tip of the render's strand of their id.
+    const auto findStrays = [](const Strands& viewport, const Strands& rendered, float tolerance) {
+        std::vector<unsigned> strays;
+        for (const auto& [id, points] : viewport) {
+            const auto found = rendered.find(id);
+            if (found == rendered.end() || found->second.size() != points.size() ||
+                !(Distance(points.back(), found->second.back()) <= tolerance))
+                strays.push_back(id);
+        }
+        return strays;
+    };
+    // Normalize needs every strand: the viewport grows them all for it, and leaves out those of the ids that its share
+    // does not plant.
+    enum Adder { None, Symmetry, Multiplier, Propagation, Normalize };
+    const auto addAdder = [&](Adder adder) {
+        if (adder == Symmetry) large.Add(PluginId::SymmetryModifier);
+        if (adder == Normalize) large.Add(PluginId::NormalizeModifier)->SetParameter(NormalizeModifier::Resolution, 20);
+        if (adder == Multiplier) {
+            BaseObject* copies = large.Add(PluginId::MultiplierModifier);
+            copies->SetParameter(MultiplierModifier::Copies, 2);
+            copies->SetParameter(MultiplierModifier::CopiesViewPercent, 100);
+        }
+        if (adder == Propagation) {
+            BaseObject* sides = large.Add(PluginId::PropagationModifier);
+            sides->SetParameter(PropagationModifier::Count, 1);
+            sides->SetParameter(PropagationModifier::Length,
+                                0.4 * large[0]->GetDataInstance()->GetFloat(FromMesh::Length));
+        }
+    };
+    // Even plants from four candidates a root: 24,000 candidates a triangle, 20,000 by area, and a grid of 48,000
+    // points over the square's texture. An image's hashed id may meet another strand's id at random, about once in
+    // 2^32 / (strands) images, where the render's image takes another id that a share without that strand does not:
+    // these counts meet none.
+    const struct {
+        int distribution, count;
+        std::vector<Adder> adders;
+    } cases[] = {{7, 12000, {None, Symmetry, Multiplier, Propagation, Normalize}},
+                 {2, 40000, {None, Symmetry, Normalize}},
+                 {0, 48000, {None}}};
+    const std::vector<Vector> points(square->GetPointR().begin(), square->GetPointR().end());
+    for (const double scale : {1.0, 7.3}) {
+        for (std::size_t point = 0; point < points.size(); ++point) square->GetPointW()[point] = points[point] * scale;
+        square->Message(MSG_UPDATE);
+        large[0]->SetParameter(FromMesh::Length, scale);
+        for (const auto& [distribution, count, adders] : cases) {
+            Edit(large[1], FromGuides::Distribution, distribution);
+            Edit(large[1], FromGuides::RenderCount, count);
+            for (const Adder adder : adders) {
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << scale << ", distribution " << distribution << ", adder " << int(adder));
+                addAdder(adder);
+                Strands whole;
+                for (const double share : {1.0, 0.5, 0.1}) {
+                    SCOPED_TRACE(share);
+                    Edit(large[1], FromGuides::ViewportFraction, share);
+                    const Strands viewport = GetStrandsById(GetPublishedHair(large.hair)), rendered = render();
+                    if (share == 1.0) whole = rendered;
+                    ASSERT_NEAR(double(rendered.size()), (adder == None || adder == Normalize ? 1 : 2) * count,
+                                count / 50);
+                    EXPECT_THAT(findStrays(viewport, rendered, 1e-5f * float(scale)), SizeIs(0))
+                        << "of " << viewport.size() << " viewport strands";
+                    if (adder == Normalize && share < 1) {
+                        large.operators.back()->SetDeformMode(false);
+                        Evaluate();
+                        const std::vector<unsigned> ofShare = GetIds(GetStrandsById(GetPublishedHair(large.hair)));
+                        large.operators.back()->SetDeformMode(true);
+                        Evaluate();
+                        std::vector<unsigned> strays;
+                        std::ranges::set_difference(GetIds(viewport), ofShare, std::back_inserter(strays));
+                        EXPECT_THAT(strays, SizeIs(0)) << "strands past the share's, of " << viewport.size();
+                        EXPECT_EQ(viewport.size(), ofShare.size());
+                    }
+                    EXPECT_LT(LargestGap(rendered, whole) / scale, 1e-5f) << "the render at a share of 1";
+                }
+                if (adder != None) {
+                    large.operators.back()->Remove().reset();
+                    large.operators.pop_back();
+                }
+            }
+        }
+    }
+
+    // A reopened scene shows the same strands.
+    addAdder(Symmetry);
+    Edit(large[1], FromGuides::ViewportFraction, 0.5);
+    const Strands shown = GetStrandsById(GetPublishedHair(large.hair)), rendered = render();
+    EXPECT_THAT(findStrays(shown, rendered, 1e-4f), SizeIs(0));
+    SaveAndReload();
+    BaseObject* reopened = Doc().SearchObject("Large");
+    ASSERT_TRUE(reopened);
+    Evaluate();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(reopened)) == shown) << "after a reopen";
+    EXPECT_TRUE(render() == rendered) << "a render after a reopen";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
