@@ -1,0 +1,26 @@
+// Strands grown on a mesh stand in the space of the object that the mesh was made from; the stack hands on strands in
+// the space of the hair object, which follows the input object of the last operator that has one.
+
+#pragma once
+
+#include "Platform/Host/Forward.h"
+#include "Platform/Host/Values/Matrix.h"
+#include "Plugins/HostMesh.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+
+class Hair;
+
+/// What takes strands grown on `mesh` into the space of the hair object of `op`: the identity while the hair object
+/// follows the object that the mesh was made from, and where there is no hair object or no mesh. Strands grown there
+/// then stand in the world where they would if the hair object followed their mesh.
+Matrix GetMeshToHairSpace(BaseObject* op, HostTriangleMeshAccessHandle mesh);
+
+/// Carries hair by a host matrix; the identity leaves it as it is, to the bit.
+void CarryHair(Hair& hair, const Matrix& transform);
+
+/// The guides in the space of their mesh, for growing hair there: `guides` themselves without a carry, else
+/// `carried`, a copy whose points the inverse of `meshToHair` carries and whose frames the mesh gives the roots again.
+const Hair& CarryGuidesToMesh(const Hair& guides, const Matrix& meshToHair, Hair& carried);
+
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
