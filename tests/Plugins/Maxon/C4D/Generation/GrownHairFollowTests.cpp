@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
@@ -26,7 +27,9 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+using testing::Each;
 using Testing::Evaluate;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 using StrandsById = std::map<unsigned, std::vector<Geometry::Vector3f>>;
@@ -76,7 +79,7 @@ protected:
     }
 
     /// Guides from Mesh and Hair from Guides on `placed_`, with a share of `share` in the viewport.
-    Testing::Groom Grow(double share, bool remembersRoots = false) {
+    Testing::Groom Grow(double share, bool remembersRoots = false) const {
         Testing::Groom groom =
             Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
@@ -87,8 +90,14 @@ protected:
         return groom;
     }
 
+    /// Links the mesh that the groom's Guides from Mesh grows on.
+    static void LinkMesh(const Testing::Groom& groom, const BaseObject* mesh) {
+        ASSERT_TRUE(PlOperator::FromObject(groom[0])->SetInputMesh(mesh));
+        Evaluate();
+    }
+
     /// A Ground Strands on `other_` that moves no strand: it only has the hair object follow `other_`.
-    BaseObject* AddFollower(Testing::Groom& groom) {
+    BaseObject* AddFollower(Testing::Groom& groom) const {
         BaseObject* follower = groom.Add(PluginId::GroundStrandsModifier);
         PlOperator::FromObject(follower)->SetInputMesh(other_);
         Evaluate();
@@ -98,14 +107,18 @@ protected:
         return follower;
     }
 
-    Placed GetPlaced() {
-        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    /// Where the hair of the hair object of that name stands; the first hair object's without a name.
+    static Placed GetPlaced(const char* name = nullptr) {
+        const auto find = [&](BaseDocument& doc) {
+            return name ? doc.SearchObject(String(name)) : FindFirstObjectByType(&doc, PluginId::HairObject);
+        };
+        BaseObject* hairObject = find(Doc());
         Placed placed;
         placed.shown = GetInWorld(Testing::GetPublishedHair(hairObject), hairObject->GetMg());
         placed.guides =
             GetInWorld(Testing::GetPlugHair(hairObject->GetDown(), PlugId::OutputGuides), hairObject->GetMg());
         EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* rendered = FindFirstObjectByType(&clone, PluginId::HairObject);
+            BaseObject* rendered = find(clone);
             placed.rendered = GetInWorld(Testing::GetPublishedHair(rendered), rendered->GetMg());
             return true;
         }));
@@ -114,8 +127,8 @@ protected:
 
     /// Fails unless the hair stands as `expected` in the render and the viewport, and every strand of the viewport
     /// is the render's strand of the same id.
-    void ExpectPlacedAs(const Placed& expected, const std::string& when) {
-        const Placed placed = GetPlaced();
+    static void ExpectPlacedAs(const Placed& expected, const std::string& when, const char* name = nullptr) {
+        const Placed placed = GetPlaced(name);
         EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << when << ": the render";
         EXPECT_LT(GetLargestMove(expected.guides, placed.guides), Tolerance()) << when << ": the guides";
         EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), Tolerance()) << when << ": the viewport";
@@ -157,6 +170,97 @@ TEST_F(GrownHairFollowTest, GrownHairStaysOnItsMeshWhenALaterOperatorHasTheHairO
                 ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
                 ExpectPlacedAs(grown, "following the other");
                 std::ignore = groom.hair->Remove();
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Whatever the artist does in whichever order, grown hair whose hair object follows another object stands where the
+// same groom stands whose hair object follows its mesh: the lock set before the mesh is linked or after the hair grew,
+// the mesh scaled by its matrix or by its points, moved by hand and back by undo, keyed across frames, the scene saved
+// and opened again, and the lock switched off.
+TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEveryOrderOfWork) {
+    for (const auto& [scaling, placement] : Placements) {
+        for (const bool byPoints : {false, true}) {
+            for (const double share : {1.0, 0.5}) {
+                const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") + ", share " +
+                                         std::to_string(share);
+                SCOPED_TRACE(name);
+                if (byPoints) {
+                    for (Vector& point : placed_->GetPointW()) point = placement * point;
+                    placed_->Message(MSG_UPDATE);
+                } else {
+                    placed_->SetMg(placement);
+                }
+                // The one follows its mesh, the other follows another object; the lock is set before the mesh is
+                // linked.
+                Testing::Groom reference = Grow(share);
+                reference.hair->SetName("reference");
+                Testing::Groom groom = Grow(share);
+                groom.hair->SetName("followed");
+                LinkMesh(groom, nullptr);
+                BaseObject* follower = AddFollower(groom);
+                EXPECT_THAT(TakeConsole(), Each(HasSubstr("no mesh is linked to Guides from Mesh")));
+                LinkMesh(groom, placed_);
+                ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                const auto expectAsReference = [&](const std::string& when) {
+                    ExpectPlacedAs(GetPlaced("reference"), when, "followed");
+                };
+                expectAsReference("the lock set first");
+
+                // By hand, as the artist drags it, and back by undo.
+                const Matrix rest = placed_->GetMg();
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
+                placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
+                Doc().EndUndo();
+                Evaluate();
+                expectAsReference("the mesh moved");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                ASSERT_EQ(placed_->GetMg(), rest);
+                expectAsReference("the move undone");
+
+                // The followed object moved, and the mesh keyed frame by frame.
+                other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
+                Evaluate();
+                expectAsReference("the followed object moved");
+                const Vector position = placed_->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+                for (const int frame : {0, 3, 10, 4}) {
+                    Doc().SetTime(BaseTime(frame, 30));
+                    Evaluate();
+                    expectAsReference("frame " + std::to_string(frame));
+                }
+
+                const Filename scene = folder_.File(name + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                expectAsReference("reopened");
+
+                // Switched off, the follower leaves the hair object to follow the mesh again.
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                BaseObject* hairObject = Doc().SearchObject(String("followed"));
+                follower = hairObject->GetDownLast();
+                Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+                ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
+                expectAsReference("the lock switched off");
+
+                for (const char* groomName : {"reference", "followed"})
+                    std::ignore = Doc().SearchObject(String(groomName))->Remove();
+                ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                Doc().SetTime(BaseTime(0, 30));
+                if (byPoints) {
+                    for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
+                    placed_->Message(MSG_UPDATE);
+                }
+                placed_->SetMg({});
             }
         }
     }
