@@ -12,6 +12,7 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Registry.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
@@ -262,6 +263,62 @@ TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEv
                 }
                 placed_->SetMg({});
             }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The operators after the hair shape it as they do while the hair object follows its mesh: those that work against the
+// mesh (pushing strands off it, combing along it, mirroring and grounding the images on it, replaying edits on it, a
+// field that moves with it) take the strands into its space for it. The other object stands turned and moved, at the
+// mesh's scale, so that operators that work in the hair object's space give the same shapes too.
+TEST_F(GrownHairFollowTest, LaterOperatorsShapeGrownHairAsWhileTheHairObjectFollowsItsMesh) {
+    // The noise field magnifies the rounding of the carry there and back some thousandfold.
+    const std::pair<int, float> cases[] = {
+        {PluginId::CurlModifier, 1e-3f},
+        {PluginId::FrizzModifier, 1e-3f},
+        {PluginId::LengthModifier, 1e-3f},
+        {PluginId::DetailModifier, 1e-3f},
+        {PluginId::ClumpModifier, 1e-3f},
+        {PluginId::GravityModifier, 1e-3f},
+        {PluginId::SymmetryModifier, 1e-3f},
+        {PluginId::NormalizeModifier, 1e-3f},
+        {PluginId::RotateModifier, 1e-3f},
+        {PluginId::SurfaceCombModifier, 1e-3f},
+        {PluginId::PushAwayFromSurfaceModifier, 1e-3f},
+        {PluginId::PropagationModifier, 1e-3f},
+        {PluginId::MultiplierModifier, 1e-3f},
+        {PluginId::ChangeWidthModifier, 1e-3f},
+        {PluginId::NoiseModifier, 0.5f},
+        {PluginId::EditGuidesModifier, 1e-3f},
+        {PluginId::ResolveCollisionsModifier, 1e-3f},
+        {PluginId::OscillatorModifier, 1e-3f},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        for (const auto& [type, tolerance] : cases) {
+            SCOPED_TRACE(GetObjectName(type).Utf8() + " at scale " + std::to_string(scale));
+            Testing::Groom reference = Grow(0.5);
+            reference.hair->SetName("reference");
+            reference.Add(type, placed_);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("followed");
+            groom.Add(type, placed_);
+            Evaluate();
+            AddFollower(groom);
+            const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+            EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), tolerance) << "the render";
+            EXPECT_LT(GetLargestMove(expected.shown, placed.shown), tolerance) << "the viewport";
+            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-3f) << "the viewport against the render";
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

@@ -10,7 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GrowingSpace.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"

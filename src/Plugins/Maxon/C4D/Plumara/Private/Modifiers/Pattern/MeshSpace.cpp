@@ -1,4 +1,4 @@
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GrowingSpace.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 
 #include <algorithm>
 
@@ -21,6 +21,14 @@ Matrix RoundToIdentity(const Matrix& matrix) {
         std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
                   (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
     return isIdentity ? identity : matrix;
+}
+
+/// The carry there and back turned the frames and made them rigid again: the mesh gives the roots those that it gave
+/// them, where they have roots on it.
+void PlaceFramesOnMesh(Hair& hair) {
+    hair.InvalidateSurfaceTransforms();
+    const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = hair.GetDistributionMeshSA();
+    hair.ValidateStrandToObjectTransforms(mesh.get());
 }
 
 }  // namespace
@@ -49,12 +57,22 @@ const Hair& CarryGuidesToMesh(const Hair& guides, const Matrix& meshToHair, Hair
     }
     carried.CopyFrom__deprecated(guides);
     CarryHair(carried, meshToHair.GetInverse());
-    // The carry there and back turned the frames and made them rigid again: the mesh gives the roots those that it
-    // gave them, where they have roots on it.
-    carried.InvalidateSurfaceTransforms();
-    const std::shared_ptr<Geometry::IPolygonMeshSA> mesh = carried.GetDistributionMeshSA();
-    carried.ValidateStrandToObjectTransforms(mesh.get());
+    PlaceFramesOnMesh(carried);
     return carried;
+}
+
+CarriedToMesh::CarriedToMesh(Hair& hair, const Matrix& meshToHair)
+    : hair_(hair), meshToHair_(meshToHair), referenceLength_(hair.GetReferenceLength()) {
+    if (meshToHair_ == Matrix()) return;
+    CarryHair(hair_, meshToHair_.GetInverse());
+    hair_.SetReferenceLength(referenceLength_);
+    PlaceFramesOnMesh(hair_);
+}
+
+CarriedToMesh::~CarriedToMesh() {
+    if (meshToHair_ == Matrix()) return;
+    CarryHair(hair_, meshToHair_);
+    hair_.SetReferenceLength(referenceLength_);
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -23,4 +23,20 @@ void CarryHair(Hair& hair, const Matrix& transform);
 /// `carried`, a copy whose points the inverse of `meshToHair` carries and whose frames the mesh gives the roots again.
 const Hair& CarryGuidesToMesh(const Hair& guides, const Matrix& meshToHair, Hair& carried);
 
+/// Hair carried into the space of its mesh for as long as it lives, for an operator that works along the mesh, and
+/// back into the hair object's; hair that stands there already is left as it is, to the bit. The length that the
+/// strands are measured against is kept as it was.
+class CarriedToMesh {
+public:
+    CarriedToMesh(Hair& hair, const Matrix& meshToHair);
+    ~CarriedToMesh();
+    CarriedToMesh(const CarriedToMesh&) = delete;
+    CarriedToMesh& operator=(const CarriedToMesh&) = delete;
+
+private:
+    Hair& hair_;
+    const Matrix meshToHair_;
+    const float referenceLength_;
+};
+
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
