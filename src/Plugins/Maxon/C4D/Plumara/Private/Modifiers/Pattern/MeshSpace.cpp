@@ -7,6 +7,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Plumara/Private/Exchange/HairSpace.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -37,7 +38,8 @@ Matrix GetMeshToHairSpace(BaseObject* op, HostTriangleMeshAccessHandle mesh) {
     const HairObject* hairObject = op ? PlOperator::GetHairObjectData(op) : nullptr;
     if (!hairObject || !IsBeingEdited(mesh)) return {};
     const BaseDocument* doc = op->GetDocument();
-    const BaseObject* meshObject = mesh->GetMesh().GetSpaceObject(doc);
+    // A mesh whose object is gone, or that was made from none, stands in the hair object's space, as it was made.
+    const BaseObject* meshObject = GetBaseLinkObject(doc, &mesh->GetMesh().GetSourceLink());
     const BaseObject* followed = hairObject->GetLockTarget();
     // The hair object stands where the object that it follows does; while that is the mesh's, so do the strands.
     if (!meshObject || meshObject == followed) return {};
