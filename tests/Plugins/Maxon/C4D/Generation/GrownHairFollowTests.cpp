@@ -79,7 +79,8 @@ protected:
         other_->SetName("other");
     }
 
-    /// Guides from Mesh and Hair from Guides on `placed_`, with a share of `share` in the viewport.
+    /// Guides from Mesh and Hair from Guides on `placed_`, with a share of `share` in the viewport; with
+    /// `remembersRoots`, both keep their roots in their nodes.
     Testing::Groom Grow(double share, bool remembersRoots = false) const {
         Testing::Groom groom =
             Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
@@ -87,7 +88,10 @@ protected:
         groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
         groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
         Evaluate();
-        if (remembersRoots) Testing::Edit(groom[0], GuidesFromMeshModifier::RememberRoots, true);
+        if (remembersRoots) {
+            Testing::Edit(groom[0], GuidesFromMeshModifier::RememberRoots, true);
+            Testing::Edit(groom[1], HairFromGuidesModifier::CacheRootsSwitch, true);
+        }
         return groom;
     }
 
