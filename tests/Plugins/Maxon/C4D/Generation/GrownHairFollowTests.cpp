@@ -278,6 +278,37 @@ TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEv
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+// Guides grounded on a third object by a Ground Strands before Hair from Guides bind the hair to that object's mesh:
+// the hair grows there in that mesh's space, and stands where it stands while the hair object follows that object, in
+// the render as in the viewport.
+TEST_F(GrownHairFollowTest, HairGrownOnTheMeshThatGuidesAreGroundedOnStandsAsWhileTheHairObjectFollowsIt) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    PolygonObject* third = Testing::AddQuadStrip(2);
+    third->SetMg(MatrixMove(Vector(100, -20, 25)) * MatrixRotX(0.4) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+    const auto grow = [&](const char* name) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        PlOperator::FromObject(groom[1])->SetInputMesh(third);
+        Evaluate();
+        Testing::Edit(groom[1], GroundStrandsBase::Ungrounded, false);
+        BaseObject* hair = groom.Add(PluginId::HairFromGuidesModifier);
+        hair->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        hair->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.5);
+        Evaluate();
+        return groom;
+    };
+    grow("reference");
+    Testing::Groom groom = grow("followed");
+    AddFollower(groom);
+    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+    const Placed expected = GetPlaced("reference");
+    ASSERT_GT(expected.rendered.size(), std::size_t(RenderCount / 2));
+    ExpectPlacedAs(expected, "following the other", "followed");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // The operators after the hair shape it as they do while the hair object follows its mesh: those that work against the
 // mesh (pushing strands off it, combing along it, mirroring and grounding the images on it, replaying edits on it, a
 // field that moves with it) take the strands into its space for it. The other object stands turned and moved, at the
