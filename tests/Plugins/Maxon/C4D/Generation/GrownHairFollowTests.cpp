@@ -13,9 +13,13 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
@@ -277,6 +281,64 @@ TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEv
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
+
+// A brush stroke stays where the artist saw it during the drag, while the hair object follows another object of
+// another scale than the mesh, and an edit stays on the mesh when the lock is set after it or switched off after it.
+TEST_F(GrownHairFollowTest, ABrushStrokeStaysWhereItWasDrawnWhicheverObjectTheHairObjectFollows) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    for (const bool strokeUnderTheLock : {true, false}) {
+        SCOPED_TRACE(strokeUnderTheLock ? "the stroke under the lock" : "the lock after the stroke");
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        Evaluate();
+        BaseObject* follower = strokeUnderTheLock ? AddFollower(groom) : nullptr;
+        const auto edited = [&] {
+            return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+        };
+        const StrandsById before = edited();
+
+        // From the front of the strip, a drag across the middle of its guides.
+        Doc().SetActiveObject(groom[1]);
+        Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
+        Doc().SetAction(PluginId::EditGuidesBrushTool);
+        BaseDraw& view = Host::GetViewport();
+        view.SetSize(400, 300);
+        const float tip =
+            Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+        const Vector middle = placed_->GetMg() * Vector(1, 0.5 * tip, 0.5);
+        view.LookAt(middle + placed_->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+        const Vector start = view.WS(middle);
+        Host::MouseGesture gesture;
+        for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+        StrandsById shown;
+        gesture.afterMove = [&](int point) {
+            if (point != 10) return;
+            Evaluate();
+            GeData holder;
+            ASSERT_TRUE(groom[1]->GetParameter(DescID(EditGuidesModifier::CachedGuides), holder));
+            auto cached = std::make_shared<Hair>();
+            cached->CopyFrom__deprecated(holder.GetCustom<HairData>()->GetHair(), true, true, true, true);
+            shown = GetInWorld(cached, groom.hair->GetMg());
+        };
+        ASSERT_TRUE(Host::DragMouse(gesture));
+        Evaluate();
+        const StrandsById stroked = edited();
+        ASSERT_GT(GetLargestMove(before, stroked), 1.0f);
+        EXPECT_LT(GetLargestMove(shown, stroked), Tolerance()) << "the drag";
+
+        if (follower) {
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+            ASSERT_EQ(groom.hair->GetMg(), placed_->GetMg());
+        } else {
+            AddFollower(groom);
+            ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        }
+        EXPECT_LT(GetLargestMove(stroked, edited()), Tolerance()) << "the lock changed";
+        std::ignore = groom.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
 
 // Guides grounded on a third object by a Ground Strands before Hair from Guides bind the hair to that object's mesh:
 // the hair grows there in that mesh's space, and stands where it stands while the hair object follows that object, in

@@ -457,6 +457,13 @@ C4DGuidesEditor& EditGuidesModifier::GetGuidesEditor() {
     return editor_;
 }
 
+Matrix EditGuidesModifier::GetMeshToObjectTransform() const {
+    // The edits are replayed where the mesh places the roots, as `Regenerate` does.
+    GeData holder;
+    const HairData* input = GetEditorInputStrandsData(holder);
+    return input ? GetMeshToHairSpace(GetObject(), input->GetHair().GetDistributionMesh()) : Matrix();
+}
+
 HairData* EditGuidesModifier::GetEditorInputStrandsData(GeData& holder) const {
     return GetStrandsData(PlugId::InputStrands, holder);
 }

@@ -63,12 +63,17 @@ const Hair& CarryGuidesToMesh(const Hair& guides, const Matrix& meshToHair, Hair
     return carried;
 }
 
+void CarryHairToMesh(Hair& hair, const Matrix& meshToHair) {
+    if (meshToHair == Matrix()) return;
+    const float referenceLength = hair.GetReferenceLength();
+    CarryHair(hair, meshToHair.GetInverse());
+    hair.SetReferenceLength(referenceLength);
+    PlaceFramesOnMesh(hair);
+}
+
 CarriedToMesh::CarriedToMesh(Hair& hair, const Matrix& meshToHair)
     : hair_(hair), meshToHair_(meshToHair), referenceLength_(hair.GetReferenceLength()) {
-    if (meshToHair_ == Matrix()) return;
-    CarryHair(hair_, meshToHair_.GetInverse());
-    hair_.SetReferenceLength(referenceLength_);
-    PlaceFramesOnMesh(hair_);
+    CarryHairToMesh(hair_, meshToHair_);
 }
 
 CarriedToMesh::~CarriedToMesh() {

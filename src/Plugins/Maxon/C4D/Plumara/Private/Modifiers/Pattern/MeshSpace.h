@@ -23,6 +23,10 @@ void CarryHair(Hair& hair, const Matrix& transform);
 /// `carried`, a copy whose points the inverse of `meshToHair` carries and whose frames the mesh gives the roots again.
 const Hair& CarryGuidesToMesh(const Hair& guides, const Matrix& meshToHair, Hair& carried);
 
+/// Carries hair from the hair object's space into that of its mesh, where the mesh gives the roots their frames; the
+/// length that the strands are measured against stays as it was.
+void CarryHairToMesh(Hair& hair, const Matrix& meshToHair);
+
 /// Hair carried into the space of its mesh for as long as it lives, for an operator that works along the mesh, and
 /// back into the hair object's; hair that stands there already is left as it is, to the bit. The length that the
 /// strands are measured against is kept as it was.
