@@ -11,6 +11,7 @@
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
@@ -23,6 +24,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Hair/TestHair.h"
@@ -335,6 +339,46 @@ TEST_F(GrownHairFollowTest, ABrushStrokeStaysWhereItWasDrawnWhicheverObjectTheHa
             ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
         }
         EXPECT_LT(GetLargestMove(stroked, edited()), Tolerance()) << "the lock changed";
+        std::ignore = groom.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Strands that a strong gravity folds back into their mesh are kept out of it where it stands, whichever object the
+// hair object follows: the operators that collide with the mesh place it in the hair object's space.
+TEST_F(GrownHairFollowTest, StrandsFoldedIntoTheirMeshCollideWithItWhereItStands) {
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 10.0);
+    ball->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixScale(Vector(7.3)));
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(7.3)));
+    for (const int type : {PluginId::ResolveCollisionsModifier, PluginId::PushAwayFromSurfaceModifier}) {
+        SCOPED_TRACE(GetObjectName(type).Utf8());
+        const auto grow = [&](const char* name) {
+            Testing::Groom groom =
+                Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Length, 15.0);
+            groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+            groom.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+            groom.Add(type, ball);
+            Evaluate();
+            return groom;
+        };
+        const Testing::Groom reference = grow("reference");
+        if (type == PluginId::PushAwayFromSurfaceModifier) {
+            const StrandsById kept = GetPlaced("reference").rendered;
+            reference[3]->SetDeformMode(false);
+            Evaluate();
+            ASSERT_GT(GetLargestMove(kept, GetPlaced("reference").rendered), 1.0f) << "nothing was pushed";
+            reference[3]->SetDeformMode(true);
+            Evaluate();
+        }
+        Testing::Groom groom = grow("followed");
+        AddFollower(groom);
+        ExpectPlacedAs(GetPlaced("reference"), "following the other", "followed");
+        std::ignore = reference.hair->Remove();
         std::ignore = groom.hair->Remove();
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
