@@ -132,8 +132,6 @@ private:
     /// What takes the hair, under the present lock, into the mesh's space as it stood there when the grounding was
     /// recorded; where nothing usable was stored, what takes it there now.
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
-    /// The identity for a matrix that differs from it by rounding alone.
-    static Matrix RoundToIdentity(const Matrix& matrix);
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);

@@ -14,16 +14,6 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
 
-/// The identity for a matrix that differs from it by rounding alone.
-Matrix RoundToIdentity(const Matrix& matrix) {
-    constexpr double Rounding = 1e-9;
-    const Matrix identity;
-    const bool isIdentity =
-        std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
-                  (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
-    return isIdentity ? identity : matrix;
-}
-
 /// The carry there and back turned the frames and made them rigid again: the mesh gives the roots those that it gave
 /// them, where they have roots on it.
 void PlaceFramesOnMesh(Hair& hair) {
@@ -33,6 +23,15 @@ void PlaceFramesOnMesh(Hair& hair) {
 }
 
 }  // namespace
+
+Matrix RoundToIdentity(const Matrix& matrix) {
+    constexpr double Rounding = 1e-9;
+    const Matrix identity;
+    const bool isIdentity =
+        std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
+                  (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
+    return isIdentity ? identity : matrix;
+}
 
 Matrix GetMeshToHairSpace(BaseObject* op, HostTriangleMeshAccessHandle mesh) {
     const HairObject* hairObject = op ? PlOperator::GetHairObjectData(op) : nullptr;

@@ -11,6 +11,9 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 class Hair;
 
+/// The identity for a matrix that differs from it by rounding alone.
+Matrix RoundToIdentity(const Matrix& matrix);
+
 /// What takes strands grown on `mesh` into the space of the hair object of `op`: the identity while the hair object
 /// follows the object that the mesh was made from, and where there is no hair object or no mesh. Strands grown there
 /// then stand in the world where they would if the hair object followed their mesh.
