@@ -110,15 +110,7 @@ protected:
     }
 
     /// A Ground Strands on `other_` that moves no strand: it only has the hair object follow `other_`.
-    BaseObject* AddFollower(Testing::Groom& groom) const {
-        BaseObject* follower = groom.Add(PluginId::GroundStrandsModifier);
-        PlOperator::FromObject(follower)->SetInputMesh(other_);
-        Evaluate();
-        Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
-        Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
-        Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
-        return follower;
-    }
+    BaseObject* AddFollower(Testing::Groom& groom) const { return groom.AddFollower(other_); }
 
     /// Where the hair of the hair object of that name stands; the first hair object's without a name.
     static Placed GetPlaced(const char* name = nullptr) {

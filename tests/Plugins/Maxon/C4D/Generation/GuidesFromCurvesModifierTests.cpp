@@ -7,7 +7,6 @@
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
@@ -156,12 +155,7 @@ TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhileALaterOperatorH
     SetCurves({{spline, IN_EXCLUDE_ENABLED}});
     PolygonObject* other = AddQuadStrip(2);
     other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
-    BaseObject* follower = groom_.Add(PluginId::GroundStrandsModifier);
-    PlOperator::FromObject(follower)->SetInputMesh(other);
-    Evaluate();
-    Edit(follower, GroundStrandsBase::SetPositions, false);
-    Edit(follower, GroundStrandsBase::SetRotations, false);
-    Edit(follower, GroundStrandsBase::Ungrounded, false);
+    groom_.AddFollower(other);
     ASSERT_EQ(groom_.hair->GetMg(), other->GetMg());
     ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
 
