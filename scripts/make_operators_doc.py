@@ -31,7 +31,9 @@ SUMMARIES = {
     "OGuidesFromMeshModifier": "Starts a stack: plants roots on a mesh and grows a guide on each. Roots and strands "
     "go stale separately, so a new length or a deformed mesh plants no new roots; the roots can also be kept in the "
     "node. Planting new roots on a Selection that holds no faces, or on the mesh cut down to one, grows no guides, "
-    "and Guides from Mesh fails and says why; roots kept in the node stand whatever the selection.",
+    "and Guides from Mesh fails and says why; roots kept in the node stand whatever the selection. The guides grow in "
+    "the mesh's space: while a later operator has the hair object follow another object, they stand on the mesh "
+    "where they would if the hair object followed it, and so does the hair that Hair from Guides grows from them.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to.",
@@ -108,7 +110,8 @@ SUMMARIES = {
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
     "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",
-    "OSymmetryModifier": "Mirrors strands across a plane through the hair object's origin.",
+    "OSymmetryModifier": "Mirrors strands across a plane through the origin of their mesh, which is the hair object's "
+    "while it follows the mesh.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own. With Count per Strand off the "
     "count is spread over the strands that reach it, which are every strand that a render grows: behind a viewport "

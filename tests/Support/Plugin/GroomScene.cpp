@@ -10,7 +10,9 @@
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Host/HostShapes.h"
 
@@ -42,6 +44,16 @@ BaseObject* Groom::Add(int type, const BaseObject* mesh) {
     Plugin::PlOperator* op = Plugin::PlOperator::FromObject(object);
     if (mesh && op && op->HasPlug(Plugin::PlugId::InputMesh)) op->SetInputMesh(mesh);
     return object;
+}
+
+BaseObject* Groom::AddFollower(const BaseObject* object) {
+    using Grounding = Plugin::GroundStrandsBase;
+    BaseObject* follower = Add(Plugin::PluginId::GroundStrandsModifier, object);
+    Evaluate();
+    Edit(follower, Grounding::SetPositions, false);
+    Edit(follower, Grounding::SetRotations, false);
+    Edit(follower, Grounding::Ungrounded, false);
+    return follower;
 }
 
 Groom AddGroom(const BaseObject* mesh, const std::vector<int>& operatorTypes) {

@@ -25,6 +25,8 @@ struct Groom {
 
     /// Appends an operator, whose mesh plug, if it has one, is linked to `mesh`.
     BaseObject* Add(int type, const BaseObject* mesh = nullptr);
+    /// Appends a Ground Strands on `object` that moves no strand, and evaluates: the hair object then follows `object`.
+    BaseObject* AddFollower(const BaseObject* object);
 };
 
 /// Adds a hair object with these operators, growing on `mesh`. Throws for a type that is not registered.

@@ -34,7 +34,17 @@ void GuidesEditor::CommitChanges() {
     copy->CopyFrom(edited, true, true, true, true, true);
 
     RevertChanges();
-    const GuidesDelta delta(GetGuides(), *copy, trackedComponents_, IsMultiResolution());
+    if (!IsReplayedInAnotherSpace()) {
+        const GuidesDelta delta(GetGuides(), *copy, trackedComponents_, IsMultiResolution());
+        CommitChanges(delta);
+        return;
+    }
+    // The shapes are recorded against the frames that the replay gives the roots, so both sides go there first.
+    const std::unique_ptr<IHair> before(edited.Instantiate());
+    before->CopyFrom(GetGuides(), true, true, true, true, true);
+    CarryToReplaySpace(*before);
+    CarryToReplaySpace(*copy);
+    const GuidesDelta delta(*before, *copy, trackedComponents_, IsMultiResolution());
     CommitChanges(delta);
 }
 

@@ -142,6 +142,11 @@ protected:
     GuidesEditor() = default;
     ~GuidesEditor() = default;
 
+    /// Whether the edits are replayed on the guides in another space than the one that they are edited in.
+    virtual bool IsReplayedInAnotherSpace() const { return false; }
+    /// Carries guides, as they are edited, into the space that the edits are replayed in.
+    virtual void CarryToReplaySpace(IHair& /*guides*/) const {}
+
 private:
     /// Begins tracking `components` unless the edit is tracked already.
     void TrackUnless(bool tracked, const ChangedHairComponents& components) {

@@ -9,6 +9,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/ModifierTest.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -143,6 +144,25 @@ TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhenSplinesAndTheHai
     groom_.hair->SetMg(MatrixMove(Vector(10, 10, 10)) * MatrixRotX(0.3) * MatrixScale(Vector(2)));
     Evaluate();
     ExpectNear(GetWorldGuides(), GetWorldCurves({first, second}, 10));
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The curves are read in the space of the object that the hair object follows: while a later operator has it follow
+// another object, every guide stays on its curve, however the curve or that object is moved or scaled.
+TEST_F(GuidesFromCurvesModifierTest, GuidesStayOnTheirCurvesWhileALaterOperatorHasTheHairObjectFollowAnother) {
+    SplineObject* spline = AddSpline(2);
+    spline->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixScale(Vector(7.3, 3, 5)));
+    SetCurves({{spline, IN_EXCLUDE_ENABLED}});
+    PolygonObject* other = AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    groom_.AddFollower(other);
+    ASSERT_EQ(groom_.hair->GetMg(), other->GetMg());
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
+
+    spline->SetMg(MatrixMove(Vector(-2, 0, 7)) * MatrixRotZ(2.1) * MatrixScale(Vector(1, 3, 1)));
+    other->SetRelPos(other->GetRelPos() + Vector(3, -7, 2));
+    Evaluate();
+    ExpectNear(GetWorldGuides(), GetWorldCurves({spline}, 10));
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

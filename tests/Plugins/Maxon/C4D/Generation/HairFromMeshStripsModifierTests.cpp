@@ -18,7 +18,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GeneratorSupport.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
@@ -852,12 +851,7 @@ TEST_F(HairFromMeshStripsModifierTest, StripHairStaysWhereItGrewWhileALaterOpera
 
     PolygonObject* other = AddQuadStrip(2);
     other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
-    BaseObject* follower = groom_.Add(PluginId::GroundStrandsModifier);
-    PlOperator::FromObject(follower)->SetInputMesh(other);
-    Evaluate();
-    Edit(follower, GroundStrandsBase::SetPositions, false);
-    Edit(follower, GroundStrandsBase::SetRotations, false);
-    Edit(follower, GroundStrandsBase::Ungrounded, false);
+    groom_.AddFollower(other);
     ASSERT_EQ(groom_.hair->GetMg(), other->GetMg());
     const auto followed = getInWorld();
     ASSERT_EQ(followed.size(), grown.size());

@@ -7,6 +7,7 @@
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 
@@ -39,6 +40,14 @@ void C4DGuidesEditor::SetOwner(IGuidesEditorOwner* owner) {
 
 void C4DGuidesEditor::UpdateObjectToWorldTransform() {
     if (owner_) objectToWorld_ = GetCommonValue(owner_->GetObjectToWorldTransform());
+}
+
+bool C4DGuidesEditor::IsReplayedInAnotherSpace() const {
+    return owner_ && owner_->GetMeshToObjectTransform() != Matrix();
+}
+
+void C4DGuidesEditor::CarryToReplaySpace(Quorvel::Plumara::IHair& guides) const {
+    if (owner_) CarryHairToMesh(dynamic_cast<Hair&>(guides), owner_->GetMeshToObjectTransform());
 }
 
 bool C4DGuidesEditor::IsOwnerMissing(const char* function) const {

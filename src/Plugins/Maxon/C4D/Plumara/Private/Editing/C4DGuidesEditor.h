@@ -47,6 +47,10 @@ public:
     int GetSelectedChannelIndex() const override { return selectedChannelIndex_; }
     bool IsPositionChannelDisplayMode() const override { return isPositionChannelDisplayMode_; }
 
+protected:
+    bool IsReplayedInAnotherSpace() const override;
+    void CarryToReplaySpace(Quorvel::Plumara::IHair& guides) const override;
+
 private:
     /// Prints that the owner is missing from a function, and gives true then.
     bool IsOwnerMissing(const char* function) const;

@@ -20,6 +20,8 @@ public:
 
     /// The world matrix of the object that the guides belong to.
     virtual Matrix GetObjectToWorldTransform() const = 0;
+    /// What takes the guides from the space of their mesh, where the edits are replayed, into that object's space.
+    virtual Matrix GetMeshToObjectTransform() const { return {}; }
     /// The guides that reach the operator and those it gives; they live in `holder`. Null when there are none.
     virtual HairData* GetEditorInputStrandsData(GeData& holder) const = 0;
     virtual HairData* GetEditorOutputStrandsData(GeData& holder) const = 0;

@@ -21,6 +21,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiLongList.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Invalidation.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -401,6 +402,8 @@ bool EditGuidesModifier::Regenerate(Hair& output, const Hair& input, BaseDocumen
     output.CopyFrom__deprecated(input, true, true, true, true);
     output.SetUsesStrandGroups(GetBool(UseStrandGroups));
     const auto mesh = GetMesh(input);
+    // The edits are replayed on the guides in their mesh's space, where the mesh places their roots.
+    const CarriedToMesh onMesh(output, GetMeshToHairSpace(GetObject(), input.GetDistributionMesh()));
 
     if (!isInputDeltaComposed_) {
         PlPrintfNull("EditGuidesModifier:: Compose input delta");
@@ -452,6 +455,13 @@ void EditGuidesModifier::WriteInt(int id, int value) {
 C4DGuidesEditor& EditGuidesModifier::GetGuidesEditor() {
     editor_.SetOwner(this);
     return editor_;
+}
+
+Matrix EditGuidesModifier::GetMeshToObjectTransform() const {
+    // The edits are replayed where the mesh places the roots, as `Regenerate` does.
+    GeData holder;
+    const HairData* input = GetEditorInputStrandsData(holder);
+    return input ? GetMeshToHairSpace(GetObject(), input->GetHair().GetDistributionMesh()) : Matrix();
 }
 
 HairData* EditGuidesModifier::GetEditorInputStrandsData(GeData& holder) const {

@@ -215,6 +215,7 @@ public:
 
     // The editor's owner
     Matrix GetObjectToWorldTransform() const override { return GetHairObjectMatrix(); }
+    Matrix GetMeshToObjectTransform() const override;
     HairData* GetEditorInputStrandsData(GeData& holder) const override;
     HairData* GetEditorOutputStrandsData(GeData& holder) const override;
     bool SetCachedGuides(const Quorvel::Plumara::IHair* guides) override;

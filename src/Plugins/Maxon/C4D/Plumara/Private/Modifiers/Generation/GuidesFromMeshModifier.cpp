@@ -12,6 +12,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
@@ -296,6 +297,8 @@ bool GuidesFromMeshModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     // Without a mesh there is nothing to attach to yet, and the detached roots must not be lost.
     if (mode == RootMode::Attach && guides.GetStrandCount() > 0) AttachRootRotations(guides);
     if (mode == RootMode::Detach) DetachRoots(guides);
+    // Grown in the mesh's space, as the roots are kept and detached, and handed on in the hair object's.
+    CarryHair(guides, GetMeshToHairSpace(mod, guides.GetDistributionMesh()));
 
     guides.SetDirty();
     rootsValid_ = guidesValid_ = hasComputed_ = true;

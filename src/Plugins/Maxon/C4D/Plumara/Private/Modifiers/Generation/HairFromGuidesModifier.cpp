@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ModifierTable.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -339,11 +340,14 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
         return publish();
     }
 
-    CheckInput(doc, guides);
+    // The hair grows in its mesh's space, from the guides carried there, and goes on in the hair object's.
+    const Matrix meshToHair = GetMeshToHairSpace(mod, roots_.GetDistributionMesh());
+    const Hair& grownFrom = CarryGuidesToMesh(guides, meshToHair, guidesInMeshSpace_);
+    CheckInput(doc, grownFrom);
     if (!PrepareOutput(hair, doc, thread)) return false;
     const std::shared_ptr<Geometry::IPolygonMeshSA> mesh =
         roots_.HasDistributionMesh() ? roots_.GetDistributionMeshSA() : nullptr;
-    generator_.SetTarget(guides, hair, roots_);
+    generator_.SetTarget(grownFrom, hair, roots_);
     generator_.SetDistributionMesh(mesh.get());
     SetGuideDependencyGenerationParameters(doc, thread);
     // What the stack lacks is asked only where the guides are too few, not at every compute of a drag.
@@ -364,7 +368,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     bool hasRoots = false;
     if (guides.GetStrandCount() > 0 && mesh) {
         if (GetNodeBool(mod, CacheRootsSwitch)) {
-            hasRoots = CacheRoots(doc) && RestoreRoots(guides);
+            hasRoots = CacheRoots(doc) && RestoreRoots(grownFrom);
             if (!hasRoots) return false;
         } else {
             hasRoots = GenerateRoots(doc, IsUsingRenderCount());
@@ -372,6 +376,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
         }
     }
     generator_.UpdateState();
+    CarryHair(hair, meshToHair);
     hair.SetLeftOutOfShare(hasRoots ? leftOutOfShare_ : std::vector<Quorvel::Plumara::StrandId>());
     rootsValid_ = guideDependenciesValid_ = hasRoots;
     hasComputed_ = true;

@@ -192,6 +192,9 @@ private:
     Generator generator_;
     /// The generator's roots, which also keep the guides' mesh open for the partings.
     Hair roots_;
+    /// The guides that the generator grows from, carried into their mesh's space while the hair object follows
+    /// another object.
+    Hair guidesInMeshSpace_;
     bool rootsValid_ = false;
     bool guideDependenciesValid_ = false;
     Complaint missingGuides_;

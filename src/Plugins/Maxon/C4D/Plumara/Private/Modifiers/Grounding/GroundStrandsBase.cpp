@@ -17,6 +17,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/PolygonMeshC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/MeshPlugLink.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Exchange/HairSpace.h"
@@ -424,15 +425,6 @@ Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
 Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
     const HairObject* hairObject = GetHairObjectData(op);
     return hairObject ? hairObject->GetGroundingMatrix() : Matrix();
-}
-
-Matrix GroundStrandsBase::RoundToIdentity(const Matrix& matrix) {
-    constexpr double Rounding = 1e-9;
-    const Matrix identity;
-    const bool isIdentity =
-        std::max({(matrix.off - identity.off).GetLength(), (matrix.v1 - identity.v1).GetLength(),
-                  (matrix.v2 - identity.v2).GetLength(), (matrix.v3 - identity.v3).GetLength()}) <= Rounding;
-    return isIdentity ? identity : matrix;
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {

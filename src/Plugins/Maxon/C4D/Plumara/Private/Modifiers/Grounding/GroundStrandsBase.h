@@ -138,8 +138,6 @@ private:
     Matrix GetRecordedHairToSurface(BaseObject* op) const;
     /// Whether the hair object follows another object than the mesh, now or when the grounding was recorded.
     bool IsCarriedToSurface(BaseObject* op) const;
-    /// The identity for a matrix that differs from it by rounding alone.
-    static Matrix RoundToIdentity(const Matrix& matrix);
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);

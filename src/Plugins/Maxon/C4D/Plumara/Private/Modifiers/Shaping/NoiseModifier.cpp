@@ -4,6 +4,7 @@
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plumara/Private/Operators/Shaping/Noise.h"
@@ -47,12 +48,16 @@ const ModifierTable& NoiseModifier::Table() {
 }
 
 bool NoiseModifier::Apply(const Evaluation& evaluation) {
+    // The field lies in the space of the strands' mesh and moves with it, as while the hair object follows the mesh.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+    const CarriedToMesh onMesh(evaluation.hair, meshToHair);
+    const Matrix meshToWorld = meshToHair == Matrix() ? GetHairObjectMatrix() : GetHairObjectMatrix() * meshToHair;
     Noise noise(evaluation.hair, GetRamp(AmountRamp));
     CopyParametersTo(noise);
     noise.time = evaluation.doc ? evaluation.doc->GetTime().Get() : 0;
     noise.amountChannel = GetChannel(AmountChannel);
     noise.SetAmountMap(GetMap(AmountMap));
-    noise.SetHairObjectToWorldTransform(GetCommonValue(GetHairObjectMatrix()));
+    noise.SetHairObjectToWorldTransform(GetCommonValue(meshToWorld));
     noise.Compute(evaluation.mesh);
     return true;
 }

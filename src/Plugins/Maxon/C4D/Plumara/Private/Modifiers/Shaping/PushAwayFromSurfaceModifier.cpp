@@ -3,6 +3,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -88,9 +89,15 @@ void PushAwayFromSurfaceModifier::SetSettings(PushAwayFromSurface& pusher) {
 void PushAwayFromSurfaceModifier::SetObstacles(PushAwayFromSurface& pusher, const Evaluation& evaluation) const {
     std::vector<PolygonMeshWithTransform> obstacles;
     const bool hasDistributionMesh = GetBool(CollideWithDistributionMesh) && evaluation.mesh;
-    if (hasDistributionMesh) AddMeshWithTransform(obstacles, evaluation.mesh, Geometry::Xform3f::Identity());
+    if (hasDistributionMesh) {
+        // The strands stand in the hair object's space, and the mesh in its own: so they do while the hair object
+        // follows it.
+        const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+        AddMeshWithTransform(obstacles, evaluation.mesh,
+                             meshToHair == Matrix() ? Geometry::Xform3f::Identity() : GetCommonValue(meshToHair));
+    }
 
-    // The others are placed in the hair object's space.
+    // The others are placed in the hair object's space too.
     LinkedMeshes linked;
     GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, GetHairObjectMatrix().GetInverse(), evaluation.doc);
     obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());

@@ -6,6 +6,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -69,12 +70,16 @@ bool ResolveCollisionsModifier::Apply(const Evaluation& evaluation) {
     resolver.SetParameterValue(ResolveCollisions::AngleStep, LimitAngleStep(GetFloat(AngleStep)));
     resolver.SetRecoveryCurve(GetRamp(RecoveryRamp));
 
+    // The strands are resolved in their mesh's space, where the mesh gives their roots their frames and lies itself.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+    const CarriedToMesh onMesh(evaluation.hair, meshToHair);
+    const Matrix meshToWorld = meshToHair == Matrix() ? GetHairObjectMatrix() : GetHairObjectMatrix() * meshToHair;
     std::vector<PolygonMeshWithTransform> obstacles;
     if (GetBool(CollideWithDistributionMesh) && evaluation.mesh)
         AddMeshWithTransform(obstacles, evaluation.mesh, Geometry::Xform3f::Identity());
-    // The listed objects are placed in the hair object's space, where the strands are.
+    // The listed objects are placed there too, where the strands are.
     LinkedMeshes linked;
-    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, GetHairObjectMatrix().GetInverse(), evaluation.doc,
+    GetLinkedMeshesWithTransform(Get(), CollisionObjects, linked, meshToWorld.GetInverse(), evaluation.doc,
                                  EnabledObstacles);
     obstacles.insert(obstacles.end(), linked.meshesWithTransform.begin(), linked.meshesWithTransform.end());
     // The operator refuses a mesh without triangles and with it every other; such a mesh has nothing to collide with.

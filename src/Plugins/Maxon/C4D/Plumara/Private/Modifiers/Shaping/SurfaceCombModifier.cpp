@@ -14,6 +14,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/CustomGuiSpanButton.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/Picking.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -141,6 +142,8 @@ bool SurfaceCombModifier::Apply(const Evaluation& evaluation) {
         areSinksValid_ = true;
     }
     SetModulation();
+    // The strands are combed along the mesh where it lies, in its own space.
+    const CarriedToMesh onMesh(evaluation.hair, GetMeshToHairSpace(GetObject(), evaluation.hair.GetDistributionMesh()));
     bool isFieldNew = false;
     comber_.Apply(isFieldNew);
     return true;

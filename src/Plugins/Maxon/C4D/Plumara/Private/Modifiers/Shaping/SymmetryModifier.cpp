@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plumara/Private/Hair/StrandId.h"
@@ -74,8 +75,16 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.useIgnoreDistance = GetBool(UseIgnoreDistance);
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
+    // The strands are mirrored in their mesh's space, through its origin, and re-grounded on it there.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+    Hair carried;
+    const Hair& input = CarryGuidesToMesh(evaluation.input, meshToHair, carried);
     std::vector<int> mirrored;
-    symmetry.Apply(evaluation.input, evaluation.hair, evaluation.mesh, true, &mirrored);
+    symmetry.Apply(input, evaluation.hair, evaluation.mesh, true, &mirrored);
+    if (meshToHair != Matrix()) {
+        CarryHair(evaluation.hair, meshToHair);
+        evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
+    }
     LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
     return true;
 }

@@ -1,0 +1,461 @@
+// Hair grown on a mesh while a later operator has the hair object follow another object.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Documents/Animation.h"
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Plugins/Registry.h"
+#include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/View/Viewport.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Support/Hair/TestHair.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using testing::Each;
+using Testing::Evaluate;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+using StrandsById = std::map<unsigned, std::vector<Geometry::Vector3f>>;
+
+/// The strands of a hair by id, carried into the world by `toWorld`.
+StrandsById GetInWorld(const std::shared_ptr<Quorvel::Plumara::IHair>& hair, const Matrix& toWorld) {
+    StrandsById world;
+    if (!hair) return world;
+    const Testing::StrandPoints points = Testing::GetAllStrands(*hair);
+    for (std::size_t strand = 0; strand < points.size(); ++strand) {
+        std::vector<Geometry::Vector3f>& placed = world[hair->GetStrandIds()[strand]];
+        for (const Geometry::Vector3f& point : points[strand])
+            placed.push_back(GetCommonValue(toWorld * GetHostValue(point)));
+    }
+    return world;
+}
+
+/// How far the farthest point of `some` lies from that of the strand of the same id in `all`; 1e30 where `some` is
+/// empty or holds a strand that `all` lacks or that has another number of points.
+float GetLargestMove(const StrandsById& some, const StrandsById& all) {
+    float largest = some.empty() ? 1e30f : 0;
+    for (const auto& [id, points] : some) {
+        const auto found = all.find(id);
+        if (found == all.end() || found->second.size() != points.size()) return 1e30f;
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], found->second[point]));
+    }
+    return largest;
+}
+
+class GrownHairFollowTest : public Testing::PluginTest {
+protected:
+    static constexpr int RenderCount = 300;
+
+    /// Where the hair stands in the world: the render's hair, the viewport's hair and the viewport's guides.
+    struct Placed {
+        StrandsById rendered, shown, guides;
+    };
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+        other_->SetName("other");
+    }
+
+    /// Guides from Mesh and Hair from Guides on `placed_`, with a share of `share` in the viewport; with
+    /// `remembersRoots`, both keep their roots in their nodes.
+    Testing::Groom Grow(double share, bool remembersRoots = false) const {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
+        Evaluate();
+        if (remembersRoots) {
+            Testing::Edit(groom[0], GuidesFromMeshModifier::RememberRoots, true);
+            Testing::Edit(groom[1], HairFromGuidesModifier::CacheRootsSwitch, true);
+        }
+        return groom;
+    }
+
+    /// Links the mesh that the groom's Guides from Mesh grows on.
+    static void LinkMesh(const Testing::Groom& groom, const BaseObject* mesh) {
+        ASSERT_TRUE(PlOperator::FromObject(groom[0])->SetInputMesh(mesh));
+        Evaluate();
+    }
+
+    /// A Ground Strands on `other_` that moves no strand: it only has the hair object follow `other_`.
+    BaseObject* AddFollower(Testing::Groom& groom) const { return groom.AddFollower(other_); }
+
+    /// Where the hair of the hair object of that name stands; the first hair object's without a name.
+    static Placed GetPlaced(const char* name = nullptr) {
+        const auto find = [&](BaseDocument& doc) {
+            return name ? doc.SearchObject(String(name)) : FindFirstObjectByType(&doc, PluginId::HairObject);
+        };
+        BaseObject* hairObject = find(Doc());
+        Placed placed;
+        placed.shown = GetInWorld(Testing::GetPublishedHair(hairObject), hairObject->GetMg());
+        placed.guides =
+            GetInWorld(Testing::GetPlugHair(hairObject->GetDown(), PlugId::OutputGuides), hairObject->GetMg());
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            BaseObject* rendered = find(clone);
+            placed.rendered = GetInWorld(Testing::GetPublishedHair(rendered), rendered->GetMg());
+            return true;
+        }));
+        return placed;
+    }
+
+    /// Fails unless the hair stands as `expected` in the render and the viewport, and every strand of the viewport
+    /// is the render's strand of the same id.
+    static void ExpectPlacedAs(const Placed& expected, const std::string& when, const char* name = nullptr) {
+        const Placed placed = GetPlaced(name);
+        EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << when << ": the render";
+        EXPECT_LT(GetLargestMove(expected.guides, placed.guides), Tolerance()) << when << ": the guides";
+        EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), Tolerance()) << when << ": the viewport";
+        EXPECT_EQ(placed.shown.size(), expected.shown.size()) << when;
+    }
+
+    /// The strip is some 15 across at most, 100 out, and its strands up to 365 long: they move by rounding only, some
+    /// 1.5e-4.
+    static float Tolerance() { return 1e-3f; }
+
+    PolygonObject* placed_ = nullptr;
+    PolygonObject* other_ = nullptr;
+};
+
+const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+const std::pair<const char*, Matrix> Placements[] = {
+    {"scale 1", Turned},
+    {"scale 7.3", Turned* MatrixScale(Vector(7.3))},
+    {"scaled unevenly", Turned* MatrixScale(Vector(7.3, 3, 5))},
+};
+
+// Grown guides and the hair grown from them stand on their mesh, in the render and the viewport, whichever object the
+// hair object follows: a later operator that has it follow another object moves no strand, at every scale of the
+// mesh, for every share of the viewport, with the roots planted or remembered.
+TEST_F(GrownHairFollowTest, GrownHairStaysOnItsMeshWhenALaterOperatorHasTheHairObjectFollowAnother) {
+    for (const auto& [scaling, placement] : Placements) {
+        for (const double share : {1.0, 0.5}) {
+            for (const bool remembersRoots : {false, true}) {
+                const std::string name = std::string(scaling) + ", share " + std::to_string(share) +
+                                         (remembersRoots ? ", remembered roots" : "");
+                SCOPED_TRACE(name);
+                placed_->SetMg(placement);
+                Testing::Groom groom = Grow(share, remembersRoots);
+                const Placed grown = GetPlaced();
+                ASSERT_GT(grown.rendered.size(), std::size_t(RenderCount / 2));
+                ASSERT_GT(grown.guides.size(), 10u);
+
+                AddFollower(groom);
+                ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                ExpectPlacedAs(grown, "following the other");
+                std::ignore = groom.hair->Remove();
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Whatever the artist does in whichever order, grown hair whose hair object follows another object stands where the
+// same groom stands whose hair object follows its mesh: the lock set before the mesh is linked or after the hair grew,
+// the mesh scaled by its matrix or by its points, moved by hand and back by undo, keyed across frames, the scene saved
+// and opened again, and the lock switched off.
+TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEveryOrderOfWork) {
+    for (const auto& [scaling, placement] : Placements) {
+        for (const bool byPoints : {false, true}) {
+            for (const double share : {1.0, 0.5}) {
+                const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") + ", share " +
+                                         std::to_string(share);
+                SCOPED_TRACE(name);
+                if (byPoints) {
+                    for (Vector& point : placed_->GetPointW()) point = placement * point;
+                    placed_->Message(MSG_UPDATE);
+                } else {
+                    placed_->SetMg(placement);
+                }
+                // The one follows its mesh, the other follows another object; the lock is set before the mesh is
+                // linked.
+                Testing::Groom reference = Grow(share);
+                reference.hair->SetName("reference");
+                Testing::Groom groom = Grow(share);
+                groom.hair->SetName("followed");
+                LinkMesh(groom, nullptr);
+                BaseObject* follower = AddFollower(groom);
+                EXPECT_THAT(TakeConsole(), Each(HasSubstr("no mesh is linked to Guides from Mesh")));
+                LinkMesh(groom, placed_);
+                ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                const auto expectAsReference = [&](const std::string& when) {
+                    ExpectPlacedAs(GetPlaced("reference"), when, "followed");
+                };
+                expectAsReference("the lock set first");
+
+                // By hand, as the artist drags it, and back by undo.
+                const Matrix rest = placed_->GetMg();
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
+                placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
+                Doc().EndUndo();
+                Evaluate();
+                expectAsReference("the mesh moved");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                ASSERT_EQ(placed_->GetMg(), rest);
+                expectAsReference("the move undone");
+
+                // The followed object moved, and the mesh keyed frame by frame.
+                other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
+                Evaluate();
+                expectAsReference("the followed object moved");
+                const Vector position = placed_->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+                for (const int frame : {0, 3, 10, 4}) {
+                    Doc().SetTime(BaseTime(frame, 30));
+                    Evaluate();
+                    expectAsReference("frame " + std::to_string(frame));
+                }
+
+                const Filename scene = folder_.File(name + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                expectAsReference("reopened");
+
+                // Switched off, the follower leaves the hair object to follow the mesh again.
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                BaseObject* hairObject = Doc().SearchObject(String("followed"));
+                follower = hairObject->GetDownLast();
+                Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+                ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
+                expectAsReference("the lock switched off");
+
+                for (const char* groomName : {"reference", "followed"})
+                    std::ignore = Doc().SearchObject(String(groomName))->Remove();
+                ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                Doc().SetTime(BaseTime(0, 30));
+                if (byPoints) {
+                    for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
+                    placed_->Message(MSG_UPDATE);
+                }
+                placed_->SetMg({});
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// A brush stroke stays where the artist saw it during the drag, while the hair object follows another object of
+// another scale than the mesh, and an edit stays on the mesh when the lock is set after it or switched off after it.
+TEST_F(GrownHairFollowTest, ABrushStrokeStaysWhereItWasDrawnWhicheverObjectTheHairObjectFollows) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    for (const bool strokeUnderTheLock : {true, false}) {
+        SCOPED_TRACE(strokeUnderTheLock ? "the stroke under the lock" : "the lock after the stroke");
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        Evaluate();
+        BaseObject* follower = strokeUnderTheLock ? AddFollower(groom) : nullptr;
+        const auto edited = [&] {
+            return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+        };
+        const StrandsById before = edited();
+
+        // From the front of the strip, a drag across the middle of its guides.
+        Doc().SetActiveObject(groom[1]);
+        Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
+        Doc().SetAction(PluginId::EditGuidesBrushTool);
+        BaseDraw& view = Host::GetViewport();
+        view.SetSize(400, 300);
+        const float tip =
+            Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+        const Vector middle = placed_->GetMg() * Vector(1, 0.5 * tip, 0.5);
+        view.LookAt(middle + placed_->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+        const Vector start = view.WS(middle);
+        Host::MouseGesture gesture;
+        for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+        StrandsById shown;
+        gesture.afterMove = [&](int point) {
+            if (point != 10) return;
+            Evaluate();
+            GeData holder;
+            ASSERT_TRUE(groom[1]->GetParameter(DescID(EditGuidesModifier::CachedGuides), holder));
+            auto cached = std::make_shared<Hair>();
+            cached->CopyFrom__deprecated(holder.GetCustom<HairData>()->GetHair(), true, true, true, true);
+            shown = GetInWorld(cached, groom.hair->GetMg());
+        };
+        ASSERT_TRUE(Host::DragMouse(gesture));
+        Evaluate();
+        const StrandsById stroked = edited();
+        ASSERT_GT(GetLargestMove(before, stroked), 1.0f);
+        EXPECT_LT(GetLargestMove(shown, stroked), Tolerance()) << "the drag";
+
+        if (follower) {
+            Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+            ASSERT_EQ(groom.hair->GetMg(), placed_->GetMg());
+        } else {
+            AddFollower(groom);
+            ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        }
+        EXPECT_LT(GetLargestMove(stroked, edited()), Tolerance()) << "the lock changed";
+        std::ignore = groom.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Strands that a strong gravity folds back into their mesh are kept out of it where it stands, whichever object the
+// hair object follows: the operators that collide with the mesh place it in the hair object's space.
+TEST_F(GrownHairFollowTest, StrandsFoldedIntoTheirMeshCollideWithItWhereItStands) {
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 10.0);
+    ball->SetMg(MatrixMove(Vector(100, -30, 20)) * MatrixScale(Vector(7.3)));
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(7.3)));
+    for (const int type : {PluginId::ResolveCollisionsModifier, PluginId::PushAwayFromSurfaceModifier}) {
+        SCOPED_TRACE(GetObjectName(type).Utf8());
+        const auto grow = [&](const char* name) {
+            Testing::Groom groom =
+                Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Length, 15.0);
+            groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+            groom.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+            groom.Add(type, ball);
+            Evaluate();
+            return groom;
+        };
+        const Testing::Groom reference = grow("reference");
+        if (type == PluginId::PushAwayFromSurfaceModifier) {
+            const StrandsById kept = GetPlaced("reference").rendered;
+            reference[3]->SetDeformMode(false);
+            Evaluate();
+            ASSERT_GT(GetLargestMove(kept, GetPlaced("reference").rendered), 1.0f) << "nothing was pushed";
+            reference[3]->SetDeformMode(true);
+            Evaluate();
+        }
+        Testing::Groom groom = grow("followed");
+        AddFollower(groom);
+        ExpectPlacedAs(GetPlaced("reference"), "following the other", "followed");
+        std::ignore = reference.hair->Remove();
+        std::ignore = groom.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Guides grounded on a third object by a Ground Strands before Hair from Guides bind the hair to that object's mesh:
+// the hair grows there in that mesh's space, and stands where it stands while the hair object follows that object, in
+// the render as in the viewport.
+TEST_F(GrownHairFollowTest, HairGrownOnTheMeshThatGuidesAreGroundedOnStandsAsWhileTheHairObjectFollowsIt) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    PolygonObject* third = Testing::AddQuadStrip(2);
+    third->SetMg(MatrixMove(Vector(100, -20, 25)) * MatrixRotX(0.4) * MatrixRotY(0.3) * MatrixScale(Vector(7.3)));
+    const auto grow = [&](const char* name) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        PlOperator::FromObject(groom[1])->SetInputMesh(third);
+        Evaluate();
+        Testing::Edit(groom[1], GroundStrandsBase::Ungrounded, false);
+        BaseObject* hair = groom.Add(PluginId::HairFromGuidesModifier);
+        hair->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        hair->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.5);
+        Evaluate();
+        return groom;
+    };
+    grow("reference");
+    Testing::Groom groom = grow("followed");
+    AddFollower(groom);
+    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+    const Placed expected = GetPlaced("reference");
+    ASSERT_GT(expected.rendered.size(), std::size_t(RenderCount / 2));
+    ExpectPlacedAs(expected, "following the other", "followed");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The operators after the hair shape it as they do while the hair object follows its mesh: those that work against the
+// mesh (pushing strands off it, combing along it, mirroring and grounding the images on it, replaying edits on it, a
+// field that moves with it) take the strands into its space for it. The other object stands turned and moved, at the
+// mesh's scale, so that operators that work in the hair object's space give the same shapes too.
+TEST_F(GrownHairFollowTest, LaterOperatorsShapeGrownHairAsWhileTheHairObjectFollowsItsMesh) {
+    // The noise field magnifies the rounding of the carry there and back some thousandfold.
+    const std::pair<int, float> cases[] = {
+        {PluginId::CurlModifier, 1e-3f},
+        {PluginId::FrizzModifier, 1e-3f},
+        {PluginId::LengthModifier, 1e-3f},
+        {PluginId::DetailModifier, 1e-3f},
+        {PluginId::ClumpModifier, 1e-3f},
+        {PluginId::GravityModifier, 1e-3f},
+        {PluginId::SymmetryModifier, 1e-3f},
+        {PluginId::NormalizeModifier, 1e-3f},
+        {PluginId::RotateModifier, 1e-3f},
+        {PluginId::SurfaceCombModifier, 1e-3f},
+        {PluginId::PushAwayFromSurfaceModifier, 1e-3f},
+        {PluginId::PropagationModifier, 1e-3f},
+        {PluginId::MultiplierModifier, 1e-3f},
+        {PluginId::ChangeWidthModifier, 1e-3f},
+        {PluginId::NoiseModifier, 0.5f},
+        {PluginId::EditGuidesModifier, 1e-3f},
+        {PluginId::ResolveCollisionsModifier, 1e-3f},
+        {PluginId::OscillatorModifier, 1e-3f},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        for (const auto& [type, tolerance] : cases) {
+            SCOPED_TRACE(GetObjectName(type).Utf8() + " at scale " + std::to_string(scale));
+            Testing::Groom reference = Grow(0.5);
+            reference.hair->SetName("reference");
+            reference.Add(type, placed_);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("followed");
+            groom.Add(type, placed_);
+            Evaluate();
+            AddFollower(groom);
+            const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+            EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), tolerance) << "the render";
+            EXPECT_LT(GetLargestMove(expected.shown, placed.shown), tolerance) << "the viewport";
+            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-3f) << "the viewport against the render";
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
