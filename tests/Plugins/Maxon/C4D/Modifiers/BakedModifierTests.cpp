@@ -477,12 +477,13 @@ TEST_F(BakedModifierTest, GroundedHairGoesWhereItsMeshsMatrixTakesItWhileTheHair
 
 // While a later operator has the hair object follow another object, grounded hair goes where its mesh's matrix takes
 // it in the viewport as in a render: the viewport computes again when only the mesh's matrix changes, whether moved
-// by hand, by keys from frame to frame, or back by undo.
+// by hand, by keys from frame to frame, or back by undo; so too where that object stood just where the mesh did when
+// the strands were grounded.
 TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesItWhileTheHairObjectFollowsAnother) {
     std::ignore = groom_.hair->Remove();
     const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+    const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
     BaseObject* other = Testing::AddQuadStrip(2);
-    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
     for (const auto& [scaling, placement] :
          {std::pair{"scale 1", turned}, std::pair{"scale 7.3", turned * MatrixScale(Vector(7.3))},
           std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
@@ -490,37 +491,41 @@ TEST_F(BakedModifierTest, TheViewportShowsGroundedHairWhereItsMeshsMatrixTakesIt
         placed->SetMg(placement);
         const Filename file = WriteGrownHair(placed, std::string(scaling) + " shown");
 
-        for (const bool isGroundedByBakedHair : {true, false}) {
-            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
-            ASSERT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f);
+        for (const auto& [followedAt, followed] :
+             {std::pair{"elsewhere", elsewhere}, std::pair{"where the mesh stands", placement}})
+            for (const bool isGroundedByBakedHair : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + ", followed " + followedAt +
+                             (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                other->SetMg(followed);
+                const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                ASSERT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f);
 
-            // By hand, as the artist drags it, and back by undo.
-            Doc().StartUndo();
-            Doc().AddUndo(UNDOTYPE::CHANGE, placed);
-            placed->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement);
-            Doc().EndUndo();
-            Evaluate();
-            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "moved";
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            EXPECT_EQ(placed->GetMg(), placement);
-            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "undone";
-
-            // By keys, frame by frame.
-            const Vector rest = placed->GetRelPos();
-            Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION),
-                               {{BaseTime(0, 30), rest}, {BaseTime(10, 30), rest + Vector(12.1, -3, 4)}});
-            for (const int frame : {0, 3, 10, 4}) {
-                Doc().SetTime(BaseTime(frame, 30));
+                // By hand, as the artist drags it, and back by undo.
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, placed);
+                placed->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * placement);
+                Doc().EndUndo();
                 Evaluate();
-                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "frame " << frame;
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "moved";
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                EXPECT_EQ(placed->GetMg(), placement);
+                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "undone";
+
+                // By keys, frame by frame.
+                const Vector rest = placed->GetRelPos();
+                Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, 30), rest}, {BaseTime(10, 30), rest + Vector(12.1, -3, 4)}});
+                for (const int frame : {0, 3, 10, 4}) {
+                    Doc().SetTime(BaseTime(frame, 30));
+                    Evaluate();
+                    EXPECT_LT(GetLargestShownMove(GetShownInWorld(), GetRenderedInWorld()), 1e-3f) << "frame " << frame;
+                }
+                std::ignore = groom.read.hair->Remove();
+                ASSERT_TRUE(Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                Doc().SetTime(BaseTime(0, 30));
+                placed->SetMg(placement);
             }
-            std::ignore = groom.read.hair->Remove();
-            ASSERT_TRUE(Host::SetAnimation(*placed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
-            Doc().SetTime(BaseTime(0, 30));
-            placed->SetMg(placement);
-        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
@@ -590,78 +595,81 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
     std::ignore = groom_.hair->Remove();
     const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
     const Matrix elsewhere = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1));
-    const Matrix followedMoved = MatrixMove(Vector(12.1, 0, 0)) * elsewhere;
     for (const auto& [scaling, placement] :
          {std::pair{"scale 1", turned}, std::pair{"scaled unevenly", turned * MatrixScale(Vector(7.3, 3, 5))}}) {
         PolygonObject* placed = Testing::AddQuadStrip(2);
         placed->SetMg(placement);
         placed->SetName("placed");
         PolygonObject* other = Testing::AddQuadStrip(2);
-        other->SetMg(elsewhere);
         other->SetName("other");
         StrandsById written;
         const Filename file = WriteGrownHair(placed, std::string(scaling) + " edited", &written);
 
-        for (const bool isGroundedByBakedHair : {true, false}) {
-            SCOPED_TRACE(std::string(scaling) + (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-            const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
-            BaseObject* grounding = groom.grounding;
-            const auto expectOnItsMesh = [&](const char* when) {
-                const StrandsById rendered = GetRenderedInWorld();
-                EXPECT_LT(GetLargestMove(written, rendered), 1e-3f) << when;
-                EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
-            };
-            ASSERT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
-            other->SetMg(followedMoved);
-            Evaluate();
-            expectOnItsMesh("the followed object moved");
+        // The followed object stands elsewhere, or just where the mesh does, when the strands are grounded.
+        for (const auto& [followedAt, followed] :
+             {std::pair{"elsewhere", elsewhere}, std::pair{"where the mesh stands", placement}})
+            for (const bool isGroundedByBakedHair : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + ", followed " + followedAt +
+                             (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                const Matrix followedMoved = MatrixMove(Vector(12.1, 0, 0)) * followed;
+                other->SetMg(followed);
+                const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                BaseObject* grounding = groom.grounding;
+                const auto expectOnItsMesh = [&](const char* when) {
+                    const StrandsById rendered = GetRenderedInWorld();
+                    EXPECT_LT(GetLargestMove(written, rendered), 1e-3f) << when;
+                    EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
+                };
+                ASSERT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+                other->SetMg(followedMoved);
+                Evaluate();
+                expectOnItsMesh("the followed object moved");
 
-            // The edit above grounds the strands again.
-            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
-            expectOnItsMesh("edited above");
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            expectOnItsMesh("the edit undone");
-            Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
-            expectOnItsMesh("edited again");
+                // The edit above grounds the strands again.
+                Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+                expectOnItsMesh("edited above");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                expectOnItsMesh("the edit undone");
+                Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, 0.5);
+                expectOnItsMesh("edited again");
 
-            // The lock goes back to the mesh, and comes again.
-            Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, true);
-            ASSERT_EQ(groom.read.hair->GetMg(), placed->GetMg());
-            expectOnItsMesh("the lock gone back to the mesh");
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            ASSERT_EQ(groom.read.hair->GetMg(), other->GetMg());
-            expectOnItsMesh("the lock undone");
-            const Filename scene =
-                folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
-            ASSERT_TRUE(SaveDocument(&Doc(), scene));
-            ASSERT_TRUE(Host::OpenDocument(scene));
-            Evaluate();
-            expectOnItsMesh("reopened");
+                // The lock goes back to the mesh, and comes again.
+                Testing::Edit(groom.follower, GroundStrandsBase::Ungrounded, true);
+                ASSERT_EQ(groom.read.hair->GetMg(), placed->GetMg());
+                expectOnItsMesh("the lock gone back to the mesh");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                ASSERT_EQ(groom.read.hair->GetMg(), other->GetMg());
+                expectOnItsMesh("the lock undone");
+                const Filename scene =
+                    folder_.File(std::string(scaling) + (isGroundedByBakedHair ? " baked" : "") + ".c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                expectOnItsMesh("reopened");
 
-            // The record and what took the hair into the mesh's space go together, and come back together by undo.
-            BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
-            grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
-            const int ungrounded =
-                isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded;
-            const StrandsById grounded = GetRenderedInWorld();
-            Testing::Edit(grounding, ungrounded, true);
-            EXPECT_FALSE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
-            EXPECT_LT(GetLargestMove(grounded, GetRenderedInWorld()), 1e-3f) << "ungrounding undone";
-            Testing::Edit(grounding, ungrounded, true);
-            Testing::Edit(grounding, ungrounded, false);
-            EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+                // The record and what took the hair into the mesh's space go together, and come back together by undo.
+                BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
+                const int ungrounded =
+                    isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded;
+                const StrandsById grounded = GetRenderedInWorld();
+                Testing::Edit(grounding, ungrounded, true);
+                EXPECT_FALSE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
+                EXPECT_LT(GetLargestMove(grounded, GetRenderedInWorld()), 1e-3f) << "ungrounding undone";
+                Testing::Edit(grounding, ungrounded, true);
+                Testing::Edit(grounding, ungrounded, false);
+                EXPECT_TRUE(grounding->GetDataInstance()->Contains(GroundStrandsBase::StoredHairToSurface));
 
-            std::ignore = hairObject->Remove();
-            placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
-            other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
-            ASSERT_TRUE(placed && other);
-            other->SetMg(elsewhere);
-        }
+                std::ignore = hairObject->Remove();
+                placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed && other);
+            }
         std::ignore = placed->Remove();
         std::ignore = other->Remove();
     }
@@ -671,6 +679,7 @@ TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshThroughAnEditAboveItAfterThe
 // While a later operator has the hair object follow another object, the switches and the blend ramp of a grounding
 // change only what it writes: changed before that object or the mesh moves or after, by hand or across keyed frames,
 // undone, saved and reopened, at any viewport share, they leave the strands where the record has them on their mesh.
+// So too where that object stood just where the mesh did when the strands were grounded.
 TEST_F(BakedModifierTest, ChangingWhatAGroundingWritesAfterItsMeshOrTheFollowedObjectMovedKeepsTheHairOnItsMesh) {
     std::ignore = groom_.hair->Remove();
     const Matrix turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
@@ -699,76 +708,82 @@ TEST_F(BakedModifierTest, ChangingWhatAGroundingWritesAfterItsMeshOrTheFollowedO
         other->SetName("other");
         StrandsById written;
         const Filename file = WriteGrownHair(placed, std::string(scaling) + " switched", &written);
-        for (const bool isMeshMoving : {false, true}) {
-            for (const bool isGroundedByBakedHair : {true, false}) {
-                for (const Change& change : changes) {
-                    const double share = &change - changes < 2 ? 1.0 : 0.5;
-                    SCOPED_TRACE(testing::Message()
-                                 << scaling << ", " << change.name << ", share " << share
-                                 << (isMeshMoving ? ", the mesh moving" : ", the followed object moving")
-                                 << (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
-                    const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
-                    BaseObject* grounding = groom.grounding;
-                    const GeData initial = grounding->GetParameter(change.id);
-                    const Matrix& rest = isMeshMoving ? placement : elsewhere;
-                    const auto moveBy = [&](const Matrix& motion) {
-                        (isMeshMoving ? placed : other)->SetMg(motion * rest);
-                        Evaluate();
-                    };
-                    // Where the mesh's motion takes the strands from where they were written.
-                    const auto expectOnItsMesh = [&](const Matrix& motion, const std::string& when) {
-                        StrandsById expected = written;
-                        if (isMeshMoving)
-                            for (auto& [id, points] : expected)
-                                for (Geometry::Vector3f& point : points)
-                                    point = GetCommonValue(motion * GetHostValue(point));
-                        const StrandsById rendered = GetRenderedInWorld();
-                        EXPECT_LT(GetLargestMove(expected, rendered), 1e-3f) << when;
-                        EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
-                    };
-                    Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, share);
+        for (const auto& [followedAt, followed] :
+             {std::pair{"elsewhere", elsewhere}, std::pair{"where the mesh stands", placement}}) {
+            for (const bool isMeshMoving : {false, true}) {
+                for (const bool isGroundedByBakedHair : {true, false}) {
+                    for (const Change& change : changes) {
+                        const double share = &change - changes < 2 ? 1.0 : 0.5;
+                        SCOPED_TRACE(testing::Message()
+                                     << scaling << ", " << change.name << ", share " << share << ", followed "
+                                     << followedAt
+                                     << (isMeshMoving ? ", the mesh moving" : ", the followed object moving")
+                                     << (isGroundedByBakedHair ? ", by Baked Hair" : ", by Ground Strands"));
+                        other->SetMg(followed);
+                        const FollowingGroom groom = AddFollowingGroom(placed, other, file, isGroundedByBakedHair);
+                        BaseObject* grounding = groom.grounding;
+                        const GeData initial = grounding->GetParameter(change.id);
+                        const Matrix& rest = isMeshMoving ? placement : followed;
+                        const auto moveBy = [&](const Matrix& motion) {
+                            (isMeshMoving ? placed : other)->SetMg(motion * rest);
+                            Evaluate();
+                        };
+                        // Where the mesh's motion takes the strands from where they were written.
+                        const auto expectOnItsMesh = [&](const Matrix& motion, const std::string& when) {
+                            StrandsById expected = written;
+                            if (isMeshMoving)
+                                for (auto& [id, points] : expected)
+                                    for (Geometry::Vector3f& point : points)
+                                        point = GetCommonValue(motion * GetHostValue(point));
+                            const StrandsById rendered = GetRenderedInWorld();
+                            EXPECT_LT(GetLargestMove(expected, rendered), 1e-3f) << when;
+                            EXPECT_LT(GetLargestShownMove(GetShownInWorld(), rendered), 1e-3f) << when;
+                        };
+                        Testing::Edit(groom.read[0], BakedHairModifier::ViewportFraction, share);
 
-                    // Changed before the move and back after it, and changed after it and undone.
-                    const Matrix motion = MatrixMove(move) * MatrixRotZ(isMeshMoving ? 0.7 : 0.0);
-                    Testing::Edit(grounding, change.id, change.changed);
-                    moveBy(motion);
-                    expectOnItsMesh(motion, "changed, then moved");
-                    Testing::Edit(grounding, change.id, initial);
-                    expectOnItsMesh(motion, "changed back after the move");
-                    Testing::Edit(grounding, change.id, change.changed);
-                    expectOnItsMesh(motion, "changed after the move");
-                    ASSERT_TRUE(Doc().DoUndo());
-                    Evaluate();
-                    expectOnItsMesh(motion, "the change undone");
-                    Testing::Edit(grounding, change.id, change.changed);
-                    const Filename scene = folder_.File("switched.c4d");
-                    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-                    ASSERT_TRUE(Host::OpenDocument(scene));
-                    Evaluate();
-                    expectOnItsMesh(motion, "reopened");
-
-                    // Keyed, it moves from frame to frame; the change goes back at a moved frame.
-                    BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
-                    grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
-                    placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
-                    other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
-                    ASSERT_TRUE(placed && other);
-                    moveBy(Matrix());
-                    BaseObject* moving = isMeshMoving ? placed : other;
-                    ASSERT_TRUE(Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION),
-                                                   {{BaseTime(0, 30), rest.off}, {BaseTime(10, 30), rest.off + move}}));
-                    Doc().SetTime(BaseTime(7, 30));
-                    Evaluate();
-                    Testing::Edit(grounding, change.id, initial);
-                    for (const int frame : {0, 3, 10, 4}) {
-                        Doc().SetTime(BaseTime(frame, 30));
+                        // Changed before the move and back after it, and changed after it and undone.
+                        const Matrix motion = MatrixMove(move) * MatrixRotZ(isMeshMoving ? 0.7 : 0.0);
+                        Testing::Edit(grounding, change.id, change.changed);
+                        moveBy(motion);
+                        expectOnItsMesh(motion, "changed, then moved");
+                        Testing::Edit(grounding, change.id, initial);
+                        expectOnItsMesh(motion, "changed back after the move");
+                        Testing::Edit(grounding, change.id, change.changed);
+                        expectOnItsMesh(motion, "changed after the move");
+                        ASSERT_TRUE(Doc().DoUndo());
                         Evaluate();
-                        expectOnItsMesh(MatrixMove(move * frame / 10.0), "frame " + std::to_string(frame));
+                        expectOnItsMesh(motion, "the change undone");
+                        Testing::Edit(grounding, change.id, change.changed);
+                        const Filename scene = folder_.File("switched.c4d");
+                        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                        ASSERT_TRUE(Host::OpenDocument(scene));
+                        Evaluate();
+                        expectOnItsMesh(motion, "reopened");
+
+                        // Keyed, it moves from frame to frame; the change goes back at a moved frame.
+                        BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+                        grounding = isGroundedByBakedHair ? hairObject->GetDown() : hairObject->GetDown()->GetNext();
+                        placed = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                        other = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                        ASSERT_TRUE(placed && other);
+                        moveBy(Matrix());
+                        BaseObject* moving = isMeshMoving ? placed : other;
+                        ASSERT_TRUE(
+                            Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION),
+                                               {{BaseTime(0, 30), rest.off}, {BaseTime(10, 30), rest.off + move}}));
+                        Doc().SetTime(BaseTime(7, 30));
+                        Evaluate();
+                        Testing::Edit(grounding, change.id, initial);
+                        for (const int frame : {0, 3, 10, 4}) {
+                            Doc().SetTime(BaseTime(frame, 30));
+                            Evaluate();
+                            expectOnItsMesh(MatrixMove(move * frame / 10.0), "frame " + std::to_string(frame));
+                        }
+                        std::ignore = hairObject->Remove();
+                        ASSERT_TRUE(Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                        Doc().SetTime(BaseTime(0, 30));
+                        moveBy(Matrix());
                     }
-                    std::ignore = hairObject->Remove();
-                    ASSERT_TRUE(Host::SetAnimation(*moving, DescID(ID_BASEOBJECT_REL_POSITION), {}));
-                    Doc().SetTime(BaseTime(0, 30));
-                    moveBy(Matrix());
                 }
             }
         }

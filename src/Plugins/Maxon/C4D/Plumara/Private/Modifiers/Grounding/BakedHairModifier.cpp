@@ -276,9 +276,9 @@ Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
     return hairObject ? hairObject->GetUngroundedMatrix() : Matrix();
 }
 
-Matrix BakedHairModifier::GetHairToSurfaceToCarry(BaseObject* op) const {
+std::optional<Matrix> BakedHairModifier::GetHairToSurfaceToCarry(BaseObject* op) const {
     // Strands of a scene from before are grounded as they were.
-    return GetBool(UnlockedSpace) ? GroundStrandsBase::GetHairToSurfaceToCarry(op) : Matrix();
+    return GetBool(UnlockedSpace) ? GroundStrandsBase::GetHairToSurfaceToCarry(op) : std::nullopt;
 }
 
 // Invalidation and the interface

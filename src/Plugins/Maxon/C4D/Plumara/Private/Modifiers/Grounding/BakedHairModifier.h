@@ -49,7 +49,7 @@ public:
 
     /// The hair object's matrix; in scenes from before, as it would be without its lock to the mesh.
     Matrix GetObjectToWorldTransform(BaseObject* op) const override;
-    Matrix GetHairToSurfaceToCarry(BaseObject* op) const override;
+    std::optional<Matrix> GetHairToSurfaceToCarry(BaseObject* op) const override;
 
     // The host's callbacks
 

@@ -107,18 +107,20 @@ private:
     const float referenceLength_;
 };
 
-/// The strands to record, in the surface's space: the hair itself where it is there, else a copy carried there.
+/// The strands to record, in the surface's space: the hair itself where it stands there, or where it is carried
+/// there by the identity, else a copy carried there. Hair that is not carried is searched for where it stands.
 class RecordedHair {
 public:
     RecordedHair(const IHair& hair, const Matrix& hairToWorld, const Matrix& surfaceToWorld,
-                 const Matrix& hairToSurface)
+                 const std::optional<Matrix>& hairToSurface)
         : hair_(&hair), space_(GetGroundingSpace(hairToWorld, surfaceToWorld)) {
-        if (hairToSurface == Matrix()) return;
+        if (!hairToSurface) return;
+        space_.hairToSearch = space_.surfaceToSearch;
+        if (*hairToSurface == Matrix()) return;
         carried_.CopyFrom(hair);
-        Quorvel::Plumara::TransformHair(carried_, ToXform(hairToSurface));
+        Quorvel::Plumara::TransformHair(carried_, ToXform(*hairToSurface));
         carried_.SetReferenceLength(dynamic_cast<const Quorvel::Plumara::HairBaseSA&>(hair).GetReferenceLength());
         hair_ = &carried_;
-        space_.hairToSearch = space_.surfaceToSearch;
     }
 
     const IHair& GetHair() const { return *hair_; }
@@ -268,7 +270,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
-    const Matrix hairToSurface = GetRecordedHairToSurface(op);
+    const std::optional<Matrix> hairToSurface = GetRecordedHairToSurface(op);
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
     if (!access || !access->GetPolygon()) return Ground(op, hair, hairToSurface);
     PlPrintfNull("GroundStrandsBase:: Grounding new strands...");
@@ -281,7 +283,7 @@ void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
     surfaceDependenciesGenerated_ = false;
 }
 
-void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const Matrix& hairToSurface) {
+void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::optional<Matrix>& hairToSurface) {
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
     if (access && access->GetPolygon()) {
         PlPrintfNull("GroundStrandsBase:: Grounding...");
@@ -294,14 +296,15 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const Matrix& 
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();
     }
-    // Hair that follows its mesh keeps no transform, and its scenes their contents.
+    // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
+    // the identity too, which tells it from hair that follows its mesh once the followed object moves.
     WriteQuietly([&] {
         BaseContainer& data = *op->GetDataInstance();
-        if (hairToSurface == Matrix()) {
+        if (!hairToSurface) {
             data.RemoveData(StoredHairToSurface);
             data.RemoveData(StoredUnlockedToHair);
         } else {
-            data.SetMatrix(StoredHairToSurface, hairToSurface);
+            data.SetMatrix(StoredHairToSurface, *hairToSurface);
             data.SetMatrix(StoredUnlockedToHair, GetUnlockedToHairObject(op));
         }
     });
@@ -334,7 +337,8 @@ bool GroundStrandsBase::ApplyGrounding(BaseObject* op, IHair& hair) {
     // whose object follows another one is carried into the mesh's space as it was recorded there, and back from where
     // the mesh stands now.
     const Matrix hairToSurface = GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op);
-    const CarriedToSurface inSurface(hair, GetRecordedHairToSurface(op), GetHairToSurfaceToCarry(op));
+    const CarriedToSurface inSurface(hair, GetRecordedHairToSurface(op).value_or(Matrix()),
+                                     GetHairToSurfaceToCarry(op).value_or(Matrix()));
     return grounder_.Apply(grounding, hair, ToXform(inSurface.IsCarried() ? Matrix() : hairToSurface), mesh);
 }
 
@@ -398,25 +402,35 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
 
 // Transforms
 
-Matrix GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
+std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
     const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
     // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
-    return RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
+    // One that follows another object may stand there too, for now: its strands are carried all the same, so that
+    // they stay on the surface once that object moves.
+    const Matrix hairToSurface = RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
+    if (hairToSurface == Matrix() && !IsFollowingAnotherObject(op)) return std::nullopt;
+    return hairToSurface;
+}
+
+bool GroundStrandsBase::IsFollowingAnotherObject(BaseObject* op) const {
+    const HairObject* hairObject = GetHairObjectData(op);
+    const BaseObject* followed = hairObject ? hairObject->GetLockTarget() : nullptr;
+    return followed && followed != TableModifier::GetInputObject();
 }
 
 bool GroundStrandsBase::IsCarriedToSurface(BaseObject* op) const {
-    return GetRecordedHairToSurface(op) != Matrix() || GetHairToSurfaceToCarry(op) != Matrix();
+    return GetRecordedHairToSurface(op) || GetHairToSurfaceToCarry(op);
 }
 
-Matrix GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
-    const Matrix hairToSurface = GetHairToSurfaceToCarry(op);
+std::optional<Matrix> GroundStrandsBase::GetRecordedHairToSurface(BaseObject* op) const {
+    const std::optional<Matrix> hairToSurface = GetHairToSurfaceToCarry(op);
     const BaseContainer* data = op ? op->GetDataInstance() : nullptr;
     const std::optional<Matrix> recorded = data ? GetStoredTransform(*data, StoredHairToSurface) : std::nullopt;
     if (!recorded) return hairToSurface;
     // A record without the lock of its time, as scenes from before keep it, takes the lock of the moment, and the
     // mesh's space while the hair object follows the mesh again.
     const std::optional<Matrix> recordedUnlockedToHair = GetStoredTransform(*data, StoredUnlockedToHair);
-    if (!recordedUnlockedToHair) return hairToSurface == Matrix() ? hairToSurface : *recorded;
+    if (!recordedUnlockedToHair) return hairToSurface ? recorded : std::nullopt;
     // The strands stand where the hair object would without its lock, which a change of the lock leaves where it is:
     // the record holds the hair's space at the time, and the lock of then takes it to where it would stand unlocked.
     return RoundToIdentity(*recorded * *recordedUnlockedToHair * GetUnlockedToHairObject(op).GetInverse());

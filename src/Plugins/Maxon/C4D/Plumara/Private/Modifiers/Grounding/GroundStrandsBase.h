@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,9 @@ public:
         StoredFirstSegmentDirections = 2604,
         StoredRootOffsets = 2605,
         StoredFlips = 2606,
-        /// What took the hair into the mesh's space when the stored grounding was recorded, kept only where that was
-        /// not the identity: while the hair object follows another object, the strands stand in the mesh's space as
-        /// they stood then, wherever the mesh's matrix has taken it since.
+        /// What took the hair into the mesh's space when the stored grounding was recorded, kept only where the hair
+        /// was carried there, the identity included: while the hair object follows another object, the strands stand
+        /// in the mesh's space as they stood then, wherever the mesh's matrix has taken it since.
         StoredHairToSurface = 2607,
         /// The hair object's lock when `StoredHairToSurface` was recorded, kept with it: strands that stand where the
         /// hair object would without its lock keep their place through a change of the lock. Scenes that lack it, or
@@ -67,9 +68,10 @@ public:
     virtual Matrix GetObjectToWorldTransform(BaseObject* op) const;
     /// The world matrix of the cached mesh; the identity without one.
     Matrix GetGroundSurfaceToWorldTransform(BaseObject* op) const;
-    /// What takes the hair into the space of the cached mesh, in which strands are recorded and laid on it: the
-    /// identity while the hair object follows the mesh, and for strands that are grounded otherwise.
-    virtual Matrix GetHairToSurfaceToCarry(BaseObject* op) const;
+    /// What takes the hair into the space of the cached mesh, in which strands are recorded and laid on it, while the
+    /// hair object follows another object than the mesh or stands elsewhere: the identity where that object stands
+    /// just where the mesh does. None while the hair object follows the mesh, and for strands grounded otherwise.
+    virtual std::optional<Matrix> GetHairToSurfaceToCarry(BaseObject* op) const;
 
     /// The grounding as it is now, for tests and tools.
     const Quorvel::Plumara::HairGrounder& GetGrounder() const { return grounder_; }
@@ -128,16 +130,19 @@ private:
     /// How much of the stored grounding a loaded or copied node can take back.
     enum class StoredGroundingFit { None, SomeStrands, AllStrands };
 
-    /// Records `hair`, taken into the cached mesh's space by `hairToSurface`, on the mesh, and stores the record.
-    void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair, const Matrix& hairToSurface);
+    /// Records `hair`, taken into the cached mesh's space by `hairToSurface`, on the mesh, and stores the record;
+    /// without a transform, where the hair stands.
+    void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair, const std::optional<Matrix>& hairToSurface);
     /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
     /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// What takes the hair, under the present lock, into the mesh's space as it stood there when the grounding was
     /// recorded; where nothing usable was stored, what takes it there now.
-    Matrix GetRecordedHairToSurface(BaseObject* op) const;
+    std::optional<Matrix> GetRecordedHairToSurface(BaseObject* op) const;
     /// Whether the hair object follows another object than the mesh, now or when the grounding was recorded.
     bool IsCarriedToSurface(BaseObject* op) const;
+    /// Whether the hair object follows another object than the mesh, wherever that stands.
+    bool IsFollowingAnotherObject(BaseObject* op) const;
     /// False, with nothing changed, when the node holds no flags.
     bool CopyNodeAttributesToGrounderData(BaseObject* op);
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
