@@ -447,6 +447,20 @@ TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStra
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
         EXPECT_EQ(GetPublishedHair(groom_.hair), nullptr);
     }
+    // Beside a reference with strands, one without fails the whole instances, and Input takes the other's.
+    const Groom other = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    other.hair->SetName("Other");
+    InExcludeData list;
+    list.InsertObject(reference_.hair);
+    list.InsertObject(other.hair);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(), inputCount);
+    Edit(groom_[2], S::OutputShape, 2);
+    EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
+    Edit(groom_[2], S::OutputShape, 1);
+
     // With strands again, it scatters again.
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");

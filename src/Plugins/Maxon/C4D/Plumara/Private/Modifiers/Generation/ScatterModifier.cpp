@@ -22,9 +22,8 @@ namespace {
 struct ReferenceHairs {
     /// The render hair of each, in the order of the list, whether its entry is switched on or not.
     std::vector<std::shared_ptr<const Hair>> hairs;
-    /// The names of those that give no strands.
+    /// The names of those whose hair has no strands.
     std::vector<std::string> empty;
-    bool hasHairObjects = false;
     /// Whether one has yet to grow the strands of a render.
     bool isPending = false;
 };
@@ -34,18 +33,17 @@ ReferenceHairs GatherReferences(const InExcludeData& list, const BaseDocument* d
     for (int index = 0; index < list.GetObjectCount(); ++index) {
         const BaseList2D* object = list.ObjectFromIndex(doc, index);
         const HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
-        if (!hairObject) continue;
-        references.hasHairObjects = true;
         bool isPending = false;
-        std::shared_ptr<const Hair> hair = hairObject->GetRenderHair(&isPending);
+        std::shared_ptr<const Hair> hair = hairObject ? hairObject->GetRenderHair(&isPending) : nullptr;
         references.isPending |= isPending;
-        if (!hair || hair->GetStrandCount() == 0) references.empty.push_back(object->GetName().Utf8());
-        if (hair) references.hairs.push_back(std::move(hair));
+        if (!hair) continue;
+        if (hair->GetStrandCount() == 0) references.empty.push_back(object->GetName().Utf8());
+        references.hairs.push_back(std::move(hair));
     }
     return references;
 }
 
-/// Fails with what the references that give no strands are.
+/// Fails, and names the references without strands.
 bool ReportNothingToPlace(const ReferenceHairs& references) {
     std::string names;
     for (const std::string& name : references.empty) names += (names.empty() ? "" : ", ") + name;
@@ -145,9 +143,12 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     const ReferenceHairs references = GatherReferences(*list, evaluation.doc);
     // The reference grows them in an evaluation of its own, after which the scatter computes again.
     if (references.isPending) return false;
-    const bool hasStrands = evaluation.input.GetStrandCount() > 0;
-    const auto hasOwnStrands = [](const std::shared_ptr<const Hair>& hair) { return hair->GetStrandCount() > 0; };
-    if (hasStrands && references.hasHairObjects && std::ranges::none_of(references.hairs, hasOwnStrands))
+    // A whole instance of a reference without strands is nothing; with Input such a reference gives no root strand
+    // to choose, and only all of them leave nothing.
+    const bool placesWhole = GetInt(OutputShape) != static_cast<int>(Scatter::OutputShape::Input);
+    const std::size_t emptyCount = references.empty.size();
+    if (evaluation.input.GetStrandCount() > 0 && emptyCount > 0 &&
+        (placesWhole || emptyCount == references.hairs.size()))
         return ReportNothingToPlace(references);
 
     std::vector<const IHair*> hairs;
@@ -159,11 +160,10 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     // A failure has been reported, and leaves the copy of the input.
     const bool takesShare = !evaluation.input.GetLeftOutOfShare().empty();
     std::vector<int> firstOutputStrands;
-    const bool isScattered = scatter_.Apply(evaluation.input, hairs, evaluation.hair, evaluation.mesh,
-                                            takesShare ? &firstOutputStrands : nullptr);
-    // Every strand that reached it took a reference without strands.
-    if (isScattered && hasStrands && evaluation.hair.GetStrandCount() == 0) return ReportNothingToPlace(references);
-    if (isScattered && takesShare) LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
+    if (scatter_.Apply(evaluation.input, hairs, evaluation.hair, evaluation.mesh,
+                       takesShare ? &firstOutputStrands : nullptr) &&
+        takesShare)
+        LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
     // The scattered strands grow on the input's mesh from its guides, which the new output left behind.
     evaluation.hair.SetDistributionMesh(evaluation.input.GetDistributionMesh());
     evaluation.hair.SetGuides(evaluation.input.GetGuides());
