@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
@@ -417,6 +418,38 @@ TEST_F(ScatterShareTest, TheViewportScattersTheReferencesRenderStrandsThroughEdi
     groom_[2]->SetDeformMode(true);
     Evaluate();
     expectRenderStrands("scattered again");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A reference whose stack grows every strand for an operator of its own, or whose last operator shows a share of the
+// copies that it makes: the viewport scatters the render's strands all the same.
+TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceWhoseOperatorsTakeShares) {
+    Edit(groom_[2], S::OutputShape, 3);
+    reference_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    enum Last { Normalize, Multiplier, NormalizeThenMultiplier };
+    for (const Last last : {Normalize, Multiplier, NormalizeThenMultiplier}) {
+        SCOPED_TRACE(int(last));
+        const std::size_t operatorCount = reference_.operators.size();
+        if (last != Multiplier) reference_.Add(PluginId::NormalizeModifier);
+        if (last != Normalize) {
+            BaseObject* copies = reference_.Add(PluginId::MultiplierModifier);
+            copies->SetParameter(MultiplierModifier::Copies, 3);
+            copies->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        }
+        Evaluate();
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        const auto [strays, gap] = CompareWithRender(shown, rendered);
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+        const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+        EXPECT_EQ(shown.size(), inputCount * Render("Reference").size());
+        EXPECT_LT(GetStrandsById(GetPublishedHair(reference_.hair)).size(), Render("Reference").size() / 4)
+            << "the reference shows its share";
+        while (reference_.operators.size() > operatorCount) {
+            reference_.operators.back()->Remove().reset();
+            reference_.operators.pop_back();
+        }
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
