@@ -1,5 +1,7 @@
+#include <functional>
 #include <map>
 
+#include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -418,6 +420,40 @@ TEST_F(ScatterShareTest, TheViewportScattersTheReferencesRenderStrandsThroughEdi
     groom_[2]->SetDeformMode(true);
     Evaluate();
     expectRenderStrands("scattered again");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A reference ahead of the scattered hair object in the scene had grown its share before the scatter asked for its
+// render strands, and the viewport showed the unscattered input for an evaluation each time the scatter began to take
+// it. The evaluation that lists the reference, or switches the scatter on, scatters its render strands.
+TEST_F(ScatterShareTest, AReferenceAheadInTheSceneIsScatteredWholeInTheEvaluationThatStartsTheScatter) {
+    Doc().InsertObject(reference_.hair->Remove());
+    ASSERT_EQ(Doc().GetFirstObject(), reference_.hair);
+    Edit(groom_[2], S::OutputShape, 0);
+    const GeData listed = groom_[2]->GetParameter(S::References);
+    const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+    const std::size_t referenceCount = Render("Reference").size();
+    const std::function<void(bool)> starts[] = {
+        [&](bool on) {
+            groom_[2]->SetParameter(S::References, on ? listed : GeData(InExcludeData::TypeId, InExcludeData()));
+        },
+        [&](bool on) { groom_[2]->SetDeformMode(on); }};
+    for (const auto& start : starts) {
+        start(false);
+        // The reference learns at the second evaluation that nothing takes its render strands any more.
+        Evaluate();
+        Evaluate();
+        ASSERT_FALSE(reference_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+        start(true);
+        EventAdd();
+        Host::PumpEventsOnce();
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair));
+        const auto [strays, gap] = CompareWithRender(shown, Render());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f);
+        EXPECT_EQ(shown.size(), inputCount * referenceCount);
+        Evaluate();
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

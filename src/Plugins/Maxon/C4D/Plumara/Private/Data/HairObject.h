@@ -95,7 +95,8 @@ public:
 
     /// Has the stack grow every strand of a render up to its output and keep that hair beside the share that the
     /// viewport shows, as long as it is asked again before each evaluation of the stack. The first time, it has the
-    /// stack grow again in an evaluation of its own.
+    /// stack grow again: in the same evaluation when it is asked before the stack's turn (`PlModifier::AskForInputs`),
+    /// else in an evaluation of its own.
     void WantRenderHair();
     /// The hair that a render of the stack gives: the output while the object renders or uses the render count, or
     /// while the stack is not evaluated; else what the output operator kept of it at its last compute. Null where the

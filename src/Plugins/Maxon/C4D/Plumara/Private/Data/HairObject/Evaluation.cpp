@@ -13,6 +13,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/FailureStatus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -172,6 +173,12 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
 
     // The host does not ask a hair object that is switched off for its placeholder.
     if (!op->GetDeformMode()) dependencies_.ShowAll(doc);
+    // Every expression pass comes before the first stack grows: a hair object that an operator asks for its render hair
+    // here grows it in this evaluation, whichever comes first in the document.
+    if (op->GetDeformMode())
+        for (BaseObject& child : op->Children())
+            if (PlModifier* modifier = PlModifier::FromObject(&child); modifier && PlOperator::IsEnabled(&child))
+                modifier->AskForInputs();
     ClearFailureStatus(std::exchange(shownExecuteFailure_, {}));
     return EXECUTIONRESULT::OK;
 }

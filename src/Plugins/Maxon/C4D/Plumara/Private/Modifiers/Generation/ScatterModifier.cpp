@@ -134,6 +134,12 @@ void ScatterModifier::GetDependencies(AtomArray& objects, bool& hide) {
             hairObject->WantRenderHair();
 }
 
+void ScatterModifier::AskForInputs() {
+    AtomArray objects;
+    bool hide = false;
+    GetDependencies(objects, hide);
+}
+
 bool ScatterModifier::Apply(const Evaluation& evaluation) {
     GeData listHolder;
     const InExcludeData* list = GetObjectList(References, listHolder);
@@ -141,7 +147,8 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     if (!list || list->GetObjectCount() == 0) return true;
 
     const ReferenceHairs references = GatherReferences(*list, evaluation.doc);
-    // The reference grows them in an evaluation of its own, after which the scatter computes again.
+    // A reference asked only after its turn grows them in an evaluation of its own, after which the scatter computes
+    // again.
     if (references.isPending) return false;
     // A whole instance of a reference without strands is nothing; with Input such a reference gives no root strand
     // to choose, and only all of them leave nothing.

@@ -41,6 +41,8 @@ public:
 
     /// Also asks the hair objects of the list for the strands of a render.
     void GetDependencies(AtomArray& objects, bool& hide) override;
+    /// Asks the hair objects of the list for the strands of a render.
+    void AskForInputs() override;
 
 protected:
     bool IsParameterEnabled(int id) const override;
