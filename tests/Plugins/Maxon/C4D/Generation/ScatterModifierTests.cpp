@@ -1,14 +1,19 @@
+#include <functional>
 #include <map>
 
+#include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Links.h"
@@ -145,12 +150,15 @@ class ScatterShareTest : public PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
-        reference_ = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        referenceMesh_ = AddQuadStrip(1);
+        reference_ = AddGroom(referenceMesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        reference_.hair->SetName("Reference");
         reference_[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
         reference_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 100);
         reference_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.1);
-        groom_ = AddGroom(AddQuadStrip(4), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
-                                            PluginId::ScatterModifier});
+        mesh_ = AddQuadStrip(4);
+        groom_ = AddGroom(
+            mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::ScatterModifier});
         groom_.hair->SetName("Scattered");
         groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
         groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 500);
@@ -161,6 +169,50 @@ protected:
         Evaluate();
     }
 
+    using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
+
+    /// The strands of a hair object in a render of the document.
+    static Strands Render(const char* name = "Scattered") {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
+            return true;
+        }));
+        return strands;
+    }
+
+    /// How many of the strands that the viewport shows have no strand of their id and point count in a render, and
+    /// how far the others lie from theirs at most.
+    static std::pair<int, float> CompareWithRender(const Strands& shown, const Strands& rendered) {
+        int strays = 0;
+        float largest = 0;
+        for (const auto& [id, points] : shown) {
+            const auto found = rendered.find(id);
+            if (found == rendered.end() || found->second.size() != points.size()) {
+                ++strays;
+                continue;
+            }
+            for (std::size_t point = 0; point < points.size(); ++point)
+                largest = std::max(largest, Distance(points[point], found->second[point]));
+        }
+        return {strays, largest};
+    }
+
+    /// Scales both meshes and the guides grown on them about the origin.
+    void ScaleMeshes(double scale) {
+        for (PolygonObject* mesh : {referenceMesh_, mesh_}) {
+            const int count = mesh->GetPointCount();
+            for (int point = 0; point < count; ++point) mesh->GetPointW()[point] = mesh->GetPointW()[point] * scale;
+            mesh->Message(MSG_UPDATE);
+        }
+        for (const Groom* groom : {&reference_, &groom_})
+            (*groom)[0]->SetParameter(GuidesFromMeshModifier::Length,
+                                      scale * (*groom)[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
+        Evaluate();
+    }
+
+    PolygonObject* referenceMesh_ = nullptr;
+    PolygonObject* mesh_ = nullptr;
     Groom reference_, groom_;
 };
 
@@ -268,6 +320,220 @@ TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAl
         EXPECT_LT(without.size(), rendered.size() / 5);
         EXPECT_EQ(ids(shown), ids(without)) << "the instances of the share's strands";
     }
+}
+
+// The reference showed a tenth of its strands in the viewport, and the viewport scattered those: with Input most
+// instances had ids that the render has not, and the shapes that fit a whole reference stood apart from the render's.
+// The viewport scatters the reference's render strands, whatever share the reference shows, and the render stays.
+TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceThatShowsAShare) {
+    const double shares[] = {1.0, 0.5, 0.1};
+    for (const double scale : {1.0, 7.3}) {
+        if (scale != 1.0) ScaleMeshes(scale);
+        // What the reference shows while nothing scatters it.
+        std::map<double, Strands> ownShare;
+        groom_[2]->SetDeformMode(false);
+        for (const double share : shares) {
+            Edit(reference_[1], HairFromGuidesModifier::ViewportFraction, share);
+            ownShare[share] = GetStrandsById(GetPublishedHair(reference_.hair));
+        }
+        groom_[2]->SetDeformMode(true);
+        const std::size_t referenceCount = Render("Reference").size();
+        for (const int shape : {0, 1, 2, 3}) {
+            Edit(groom_[2], S::OutputShape, shape);
+            Strands whole;
+            for (const double share : shares) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", shape " << shape << ", share " << share);
+                Edit(reference_[1], HairFromGuidesModifier::ViewportFraction, share);
+                const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+                if (share == 1.0) whole = rendered;
+                const auto [strays, gap] = CompareWithRender(shown, rendered);
+                EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+                EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand";
+                // Each input strand that the viewport shows is replaced by a whole instance of the reference, or with
+                // Input by one of its strands.
+                const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+                EXPECT_EQ(shown.size(), shape == 1 ? inputCount : inputCount * referenceCount);
+                EXPECT_TRUE(rendered == whole) << "the render is the render at a share of 1";
+                // The reference shows its own share all the same.
+                EXPECT_TRUE(GetStrandsById(GetPublishedHair(reference_.hair)) == ownShare[share]);
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The reference edited, the edit undone, keyed frames of the reference and a reopened scene: the viewport scatters the
+// reference's render strands at each, and the reference grows them only when it changes, and while it is scattered.
+TEST_F(ScatterShareTest, TheViewportScattersTheReferencesRenderStrandsThroughEditsUndoKeysAndAReopen) {
+    const auto referenceObject = [&] { return reference_.hair->GetNodeData<HairObject>(); };
+    const auto expectRenderStrands = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        const auto [strays, gap] = CompareWithRender(shown, rendered);
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+        const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+        EXPECT_EQ(shown.size(), inputCount * Render("Reference").size()) << "whole instances of the render's reference";
+        return shown;
+    };
+    Edit(groom_[2], S::OutputShape, 2);
+    const Strands before = expectRenderStrands("as set up");
+
+    // Nothing changed: the reference grows nothing again.
+    const std::uint32_t stamp = GetPlugHair(reference_[1], PlugId::OutputHair)->GetDirty();
+    Evaluate();
+    EXPECT_EQ(GetPlugHair(reference_[1], PlugId::OutputHair)->GetDirty(), stamp);
+
+    Edit(reference_[0], GuidesFromMeshModifier::Length, 30.0);
+    const Strands edited = expectRenderStrands("the reference edited");
+    EXPECT_FALSE(edited == before);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_TRUE(expectRenderStrands("the edit undone") == before);
+
+    constexpr int Fps = 30;
+    ASSERT_TRUE(Host::SetAnimation(*reference_[0], DescID(GuidesFromMeshModifier::Length),
+                                   {{BaseTime(0, Fps), 20.0}, {BaseTime(10, Fps), 60.0}}));
+    for (const int frame : {3, 7}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRenderStrands(frame == 3 ? "at frame 3" : "at frame 7");
+    }
+    const Strands keyed = expectRenderStrands("at frame 7 again");
+
+    SaveAndReload();
+    for (BaseObject* object = Doc().GetFirstObject(); object; object = object->GetNext()) {
+        if (object->GetName() == "Scattered")
+            groom_ = {object, {object->GetDown(), object->GetDown()->GetNext(), object->GetDownLast()}};
+        if (object->GetName() == "Reference") reference_ = {object, {object->GetDown(), object->GetDownLast()}};
+    }
+    Evaluate();
+    EXPECT_TRUE(expectRenderStrands("reopened") == keyed);
+
+    // A reference that nothing scatters any more grows its share alone.
+    EXPECT_TRUE(referenceObject()->IsRenderHairWanted());
+    groom_[2]->SetDeformMode(false);
+    Evaluate();
+    // It learns so at the evaluation after the first without a scatter.
+    Evaluate();
+    EXPECT_FALSE(referenceObject()->IsRenderHairWanted());
+    groom_[2]->SetDeformMode(true);
+    Evaluate();
+    expectRenderStrands("scattered again");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A reference ahead of the scattered hair object in the scene had grown its share before the scatter asked for its
+// render strands, and the viewport showed the unscattered input for an evaluation each time the scatter began to take
+// it. The evaluation that lists the reference, or switches the scatter on, scatters its render strands.
+TEST_F(ScatterShareTest, AReferenceAheadInTheSceneIsScatteredWholeInTheEvaluationThatStartsTheScatter) {
+    Doc().InsertObject(reference_.hair->Remove());
+    ASSERT_EQ(Doc().GetFirstObject(), reference_.hair);
+    Edit(groom_[2], S::OutputShape, 0);
+    const GeData listed = groom_[2]->GetParameter(S::References);
+    const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+    const std::size_t referenceCount = Render("Reference").size();
+    const std::function<void(bool)> starts[] = {
+        [&](bool on) {
+            groom_[2]->SetParameter(S::References, on ? listed : GeData(InExcludeData::TypeId, InExcludeData()));
+        },
+        [&](bool on) { groom_[2]->SetDeformMode(on); }};
+    for (const auto& start : starts) {
+        start(false);
+        // The reference learns at the second evaluation that nothing takes its render strands any more.
+        Evaluate();
+        Evaluate();
+        ASSERT_FALSE(reference_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+        start(true);
+        EventAdd();
+        Host::PumpEventsOnce();
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair));
+        const auto [strays, gap] = CompareWithRender(shown, Render());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f);
+        EXPECT_EQ(shown.size(), inputCount * referenceCount);
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A reference whose stack grows every strand for an operator of its own, or whose last operator shows a share of the
+// copies that it makes: the viewport scatters the render's strands all the same.
+TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceWhoseOperatorsTakeShares) {
+    Edit(groom_[2], S::OutputShape, 3);
+    reference_.Add(PluginId::FrizzModifier)->SetParameter(FrizzModifier::Amount, 1.5);
+    enum Last { Normalize, Multiplier, NormalizeThenMultiplier };
+    for (const Last last : {Normalize, Multiplier, NormalizeThenMultiplier}) {
+        SCOPED_TRACE(int(last));
+        const std::size_t operatorCount = reference_.operators.size();
+        if (last != Multiplier) reference_.Add(PluginId::NormalizeModifier);
+        if (last != Normalize) {
+            BaseObject* copies = reference_.Add(PluginId::MultiplierModifier);
+            copies->SetParameter(MultiplierModifier::Copies, 3);
+            copies->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        }
+        Evaluate();
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+        const auto [strays, gap] = CompareWithRender(shown, rendered);
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+        const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+        EXPECT_EQ(shown.size(), inputCount * Render("Reference").size());
+        EXPECT_LT(GetStrandsById(GetPublishedHair(reference_.hair)).size(), Render("Reference").size() / 4)
+            << "the reference shows its share";
+        while (reference_.operators.size() > operatorCount) {
+            reference_.operators.back()->Remove().reset();
+            reference_.operators.pop_back();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A reference of four strands showed none of them in the viewport at the default share, and the scattered hair was
+// then the input or nothing, without a word. It is scattered whole; a reference that grows no strands even in a render
+// fails the scatter, which says why.
+TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStrandsFailsAndSaysWhy) {
+    Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
+    ASSERT_TRUE(GetStrandsById(GetPublishedHair(reference_.hair)).empty()) << "the reference shows none";
+    const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+    for (const int shape : {0, 1, 2, 3}) {
+        SCOPED_TRACE(shape);
+        Edit(groom_[2], S::OutputShape, shape);
+        const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair));
+        const auto [strays, gap] = CompareWithRender(shown, Render());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f);
+        EXPECT_EQ(shown.size(), shape == 1 ? inputCount : 4 * inputCount);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+
+    const std::string why = "Scatter has no strands to place: Reference in its Reference Hair grows none";
+    Edit(reference_[1], HairFromGuidesModifier::RenderCount, 0);
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
+    for (const int shape : {0, 1}) {
+        SCOPED_TRACE(shape);
+        Edit(groom_[2], S::OutputShape, shape);
+        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
+        EXPECT_EQ(GetPublishedHair(groom_.hair), nullptr);
+    }
+    // Beside a reference with strands, one without fails the whole instances, and Input takes the other's.
+    const Groom other = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    other.hair->SetName("Other");
+    InExcludeData list;
+    list.InsertObject(reference_.hair);
+    list.InsertObject(other.hair);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(), inputCount);
+    Edit(groom_[2], S::OutputShape, 2);
+    EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
+    Edit(groom_[2], S::OutputShape, 1);
+
+    // With strands again, it scatters again.
+    Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(), inputCount);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
+class Hair;
 class HairData;
 class PlOperator;
 
@@ -88,6 +91,23 @@ public:
     /// The same for the hair objects in a list.
     static void SetUsingRenderCount(const AtomArray& objects, bool on);
 
+    // The hair of a render, for an operator of another hair object that takes it (Scatter's references)
+
+    /// Has the stack grow every strand of a render up to its output and keep that hair beside the share that the
+    /// viewport shows, as long as it is asked again before each evaluation of the stack. The first time, it has the
+    /// stack grow again: in the same evaluation when it is asked before the stack's turn (`PlModifier::AskForInputs`),
+    /// else in an evaluation of its own.
+    void WantRenderHair();
+    /// The hair that a render of the stack gives: the output while the object renders or uses the render count, or
+    /// while the stack is not evaluated; else what the output operator kept of it at its last compute. Null where the
+    /// stack has no output, and while the stack has not grown it since `WantRenderHair`, which `isPending` then tells.
+    std::shared_ptr<const Hair> GetRenderHair(bool* isPending = nullptr) const;
+    /// Whether the output operator is to keep the render hair (`KeepRenderHair`) when it takes the viewport's share.
+    bool IsRenderHairWanted() const { return renderHairWanted_; }
+    /// For the output operator: the whole of what it has grown for a render, and the stamp of the share that it
+    /// hands on in its place.
+    void KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp);
+
     /// Whether the settings of the renderer that takes the placeholder's curves differ from those of the last call.
     bool IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc);
 
@@ -158,14 +178,25 @@ private:
     bool AnswerRequest(const RetrievePrivateData* request);
 
     void CheckIfOperatorsChanged(BaseObject& op);
+    /// Sets `lastNeedingEveryStrand_` from the roles of the stack; true when it changed.
+    bool UpdateLastNeedingEveryStrand();
     void InvalidateOperators(BaseObject& op, const BaseObject* distributionMesh);
     OperatorDependencies::Purpose GetPurpose() const;
 
     BaseTag* GetLockTag() const;
 
     OperatorStack stack_;
-    /// `GetLastNeedingEveryStrand` as the last evaluation found it.
+    /// `GetLastNeedingEveryStrand` as the last evaluation found it: the stack's own last operator that needs every
+    /// strand, or its output while the render hair is wanted.
     BaseLink lastNeedingEveryStrand_;
+    /// Whether another hair object asked for the render hair since the last `Execute`, and whether that one found it
+    /// asked for: the stack then grows it.
+    bool renderHairAsked_ = false;
+    bool renderHairWanted_ = false;
+    /// What the output operator kept while the render hair was wanted, and the stamp of the share that it handed on;
+    /// it is the render hair for as long as the output has that stamp.
+    std::shared_ptr<const Hair> renderHair_;
+    std::uint32_t renderHairShareStamp_ = 0;
     OperatorDependencies dependencies_;
     PolygonDirtyChecker distributionMeshChecker_;
     /// The operators' input objects, as the last evaluation listed them; kept only to reuse its memory.

@@ -216,6 +216,7 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
         try {
             ConformParameterTypes(*mod);
             computed = Compute(mod, doc, op, thread, cacheObject);
+            if (computed) TakeShare(cacheObject);
         } catch (const std::bad_alloc&) {
             computeFailure_ = DescribeCurrentException() + DescribeInput(*mod);
         } catch (...) {
@@ -229,6 +230,32 @@ bool PlModifier::TryCompute(BaseObject* mod, BaseDocument* doc, BaseObject* op, 
     }
     ReportComputeFailure(op);
     return false;
+}
+
+void PlModifier::TakeShare(BaseObject* cacheObject) {
+    HairObject* hairObject = GetHairObjectData(GetObject());
+    const bool isStrands = HasPlug(PlugId::OutputStrands);
+    if (!hairObject || !IsTakingShare() || (!isStrands && !HasPlug(PlugId::OutputHair))) return;
+    GeData holder;
+    HairData* output =
+        isStrands ? GetStrandsData(PlugId::OutputStrands, holder) : GetHairData(PlugId::OutputHair, holder);
+    if (!output) return;
+
+    Hair& hair = output->GetHair();
+    // While the render hair is wanted, the output is the last that needs every strand, and so this one.
+    std::shared_ptr<Hair> whole;
+    if (hairObject->IsRenderHairWanted()) {
+        whole = std::make_shared<Hair>();
+        whole->CopyFrom__deprecated(hair);
+        whole->SetLeftOutOfShare({});
+    }
+    if (!hair.GetLeftOutOfShare().empty()) {
+        hair.KeepShare();
+        hair.SetDirty();
+        isStrands ? SetStrandsData(PlugId::OutputStrands, output, true) : SetHairData(PlugId::OutputHair, output, true);
+        SetStrandCache(cacheObject, GetObject(), output, false);
+    }
+    if (whole) hairObject->KeepRenderHair(std::move(whole), hair.GetDirty());
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {

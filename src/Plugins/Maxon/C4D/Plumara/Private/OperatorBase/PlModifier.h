@@ -48,6 +48,9 @@ public:
                                                       bool /*isEnabled*/) {}
     /// Appends the nodes whose changes invalidate the operator. With `hide`, the hair object keeps them out of sight.
     virtual void GetDependencies(AtomArray& /*objects*/, bool& hide) { hide = false; }
+    /// Called in the hair object's expression pass, before any stack of the document grows: asks the hair objects
+    /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation.
+    virtual void AskForInputs() {}
     /// What the stack lacks when the strands that this operator makes are too few for an operator below it, as the
     /// remedy that ends its error: "no mesh is linked to Guides from Mesh to grow them on, so link one as its
     /// Distribution Mesh". Empty when the operator has nothing of its own to say.
@@ -121,7 +124,7 @@ protected:
     /// a share: a generator then names the strands that its share leaves out (`Hair::SetLeftOutOfShare`).
     bool IsGrowingEveryStrandForShare() const;
     /// Whether the strands that leave the operator are to be those of the viewport's share: it is the last that needs
-    /// every strand.
+    /// every strand. `TryCompute` then takes the share of what `Compute` handed on.
     bool IsTakingShare() const;
 
     /// Adds a plug to a description that does not declare it.
@@ -133,6 +136,10 @@ protected:
     bool isInternalRender_ = false;
 
 private:
+    /// Hands on the viewport's share of the strands that the operator has grown for a render, where it is to
+    /// (`IsTakingShare`). As the output of a stack whose render hair another hair object wants, it leaves the whole
+    /// with the hair object first.
+    void TakeShare(BaseObject* cacheObject);
     /// Tells the user of a compute that threw, which is being handled: the status bar each time, the log and a message
     /// box, in the same words, only when the failure is not the one that they said last.
     void ReportComputeFailure(const BaseObject* op);

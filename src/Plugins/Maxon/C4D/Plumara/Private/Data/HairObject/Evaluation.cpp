@@ -7,18 +7,24 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/FailureStatus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Renderers.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
 namespace {
+
+/// For a request of an evaluation: every kind.
+constexpr int AllEventFlags = -1;
 
 /// What the strands grow on.
 struct Distribution {
@@ -103,6 +109,45 @@ bool HairObject::GrowsEveryStrandFor(const BaseObject* op) const {
     return false;
 }
 
+bool HairObject::UpdateLastNeedingEveryStrand() {
+    // The output comes after every other operator that needs every strand.
+    const OperatorStack::Roles& roles = stack_.GetRoles();
+    const BaseLink& needing =
+        renderHairWanted_ && roles.output.ForceGetLink() ? roles.output : roles.lastNeedingEveryStrand;
+    const bool isNew = needing.ForceGetLink() != lastNeedingEveryStrand_.ForceGetLink();
+    lastNeedingEveryStrand_ = needing;
+    if (!renderHairWanted_) renderHair_.reset();
+    return isNew;
+}
+
+void HairObject::WantRenderHair() {
+    renderHairAsked_ = true;
+    if (std::exchange(renderHairWanted_, true)) return;
+    UpdateLastNeedingEveryStrand();
+    // A render grows every strand anyway. Otherwise the output kept no render hair at its last compute: the stack
+    // computes again, in an evaluation of its own where it has had its turn in this one.
+    if (IsUsingRenderCount()) return;
+    InvalidateStack(true);
+    PlumaraCoreMessage::SendMessage(PlumaraCoreMessage::RequestEvaluation, AllEventFlags);
+}
+
+std::shared_ptr<const Hair> HairObject::GetRenderHair(bool* isPending) const {
+    if (isPending) *isPending = false;
+    GeData holder;
+    const HairData* output = GetOutputHairData(holder);
+    if (!output) return nullptr;
+    // A stack that the host does not evaluate keeps what it made last.
+    if (IsUsingRenderCount() || !GetObject()->GetDeformMode()) return output->GetSharedHair();
+    if (renderHair_ && output->GetHair().GetDirty() == renderHairShareStamp_) return renderHair_;
+    if (isPending) *isPending = true;
+    return nullptr;
+}
+
+void HairObject::KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp) {
+    renderHair_ = std::move(whole);
+    renderHairShareStamp_ = shareStamp;
+}
+
 void HairObject::SetUsingRenderCount(bool on) {
     useRenderCount_ = on;
     InvalidateStack(true);
@@ -128,6 +173,12 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
 
     // The host does not ask a hair object that is switched off for its placeholder.
     if (!op->GetDeformMode()) dependencies_.ShowAll(doc);
+    // Every expression pass comes before the first stack grows: a hair object that an operator asks for its render hair
+    // here grows it in this evaluation, whichever comes first in the document.
+    if (op->GetDeformMode())
+        for (BaseObject& child : op->Children())
+            if (PlModifier* modifier = PlModifier::FromObject(&child); modifier && PlOperator::IsEnabled(&child))
+                modifier->AskForInputs();
     ClearFailureStatus(std::exchange(shownExecuteFailure_, {}));
     return EXECUTIONRESULT::OK;
 }
@@ -138,11 +189,10 @@ void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
     SetNodeInt32(&op, StackMode, ToBits(stack_.GetMode()));
 
     // The operators before the last that needs every strand grow as many strands as a render; those before a new
-    // one, or before one that is gone, grow again.
-    const BaseLink& needing = stack_.GetRoles().lastNeedingEveryStrand;
-    const bool isNewNeed = needing.ForceGetLink() != lastNeedingEveryStrand_.ForceGetLink();
-    lastNeedingEveryStrand_ = needing;
-    if (isNewNeed && !IsUsingRenderCount()) InvalidateStack(true);
+    // one, or before one that is gone, grow again. A hair object that takes the render hair asks for it again in each
+    // of its evaluations, and one that has stopped leaves the stack to grow its share alone.
+    renderHairWanted_ = std::exchange(renderHairAsked_, false);
+    if (UpdateLastNeedingEveryStrand() && !IsUsingRenderCount()) InvalidateStack(true);
 
     // A mesh needs another kind of placeholder.
     if (hadMeshConverter != (stack_.GetMode() == OperatorStack::Mode::Mesh)) InvalidateStack(true);

@@ -67,6 +67,7 @@ bool HairObject::Init(GeListNode* node) {
 void HairObject::Free(GeListNode* node) {
     dependencies_.ShowAll(node->GetDocument());
     interfaceHairData_ = {};
+    renderHair_.reset();
 }
 
 bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLAGS flags, AliasTrans* trans) {
@@ -75,6 +76,10 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     copy.isRendering_ = isRendering_;
     copy.isInternalRender_ = isInternalRender_;
     copy.interfaceHairData_ = interfaceHairData_;
+    copy.renderHairAsked_ = renderHairAsked_;
+    copy.renderHairWanted_ = renderHairWanted_;
+    copy.renderHair_ = renderHair_;
+    copy.renderHairShareStamp_ = renderHairShareStamp_;
     copy.dependencies_.CopyHiddenFrom(dependencies_, trans);
     return true;
 }

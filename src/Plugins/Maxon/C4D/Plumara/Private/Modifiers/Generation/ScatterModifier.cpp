@@ -1,9 +1,11 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 
 #include <algorithm>
-#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "NativeTools/Log.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -16,18 +18,38 @@ using Quorvel::Plumara::StrandId;
 
 namespace {
 
-/// The output of each hair object of the list, in its order, whether its entry is switched on or not. Each lives in
-/// an element of `holders`.
-std::vector<const IHair*> GatherReferences(const InExcludeData& list, const BaseDocument* doc,
-                                           std::deque<GeData>& holders) {
-    std::vector<const IHair*> references;
+/// What the hair objects of the list give to scatter.
+struct ReferenceHairs {
+    /// The render hair of each, in the order of the list, whether its entry is switched on or not.
+    std::vector<std::shared_ptr<const Hair>> hairs;
+    /// The names of those whose hair has no strands.
+    std::vector<std::string> empty;
+    /// Whether one has yet to grow the strands of a render.
+    bool isPending = false;
+};
+
+ReferenceHairs GatherReferences(const InExcludeData& list, const BaseDocument* doc) {
+    ReferenceHairs references;
     for (int index = 0; index < list.GetObjectCount(); ++index) {
         const BaseList2D* object = list.ObjectFromIndex(doc, index);
         const HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
-        if (const HairData* data = hairObject ? hairObject->GetOutputHairData(holders.emplace_back()) : nullptr)
-            references.push_back(&data->GetHair());
+        bool isPending = false;
+        std::shared_ptr<const Hair> hair = hairObject ? hairObject->GetRenderHair(&isPending) : nullptr;
+        references.isPending |= isPending;
+        if (!hair) continue;
+        if (hair->GetStrandCount() == 0) references.empty.push_back(object->GetName().Utf8());
+        references.hairs.push_back(std::move(hair));
     }
     return references;
+}
+
+/// Fails, and names the references without strands.
+bool ReportNothingToPlace(const ReferenceHairs& references) {
+    std::string names;
+    for (const std::string& name : references.empty) names += (names.empty() ? "" : ", ") + name;
+    QV_LOG_ERROR("Scatter has no strands to place: {} in its Reference Hair {} none", names,
+                 references.empty.size() == 1 ? "grows" : "grow");
+    return false;
 }
 
 /// Leaves the strands that stand for the input strands that the viewport's share leaves out out with them. The strands
@@ -101,14 +123,43 @@ bool ScatterModifier::IsParameterEnabled(int id) const {
     }
 }
 
+void ScatterModifier::GetDependencies(AtomArray& objects, bool& hide) {
+    const std::size_t first = objects.size();
+    ShapingModifier::GetDependencies(objects, hide);
+    // The references give the strands of a render, which they grow for as long as they are asked for them.
+    const HairObject* own = GetHairObjectData(GetObject());
+    for (std::size_t index = first; index < objects.size(); ++index)
+        if (HairObject* hairObject = objects[index] ? objects[index]->GetNodeData<HairObject>() : nullptr;
+            hairObject && hairObject != own)
+            hairObject->WantRenderHair();
+}
+
+void ScatterModifier::AskForInputs() {
+    AtomArray objects;
+    bool hide = false;
+    GetDependencies(objects, hide);
+}
+
 bool ScatterModifier::Apply(const Evaluation& evaluation) {
     GeData listHolder;
     const InExcludeData* list = GetObjectList(References, listHolder);
     // Without references the strands pass through.
     if (!list || list->GetObjectCount() == 0) return true;
 
-    std::deque<GeData> holders;
-    const std::vector<const IHair*> references = GatherReferences(*list, evaluation.doc, holders);
+    const ReferenceHairs references = GatherReferences(*list, evaluation.doc);
+    // A reference asked only after its turn grows them in an evaluation of its own, after which the scatter computes
+    // again.
+    if (references.isPending) return false;
+    // A whole instance of a reference without strands is nothing; with Input such a reference gives no root strand
+    // to choose, and only all of them leave nothing.
+    const bool placesWhole = GetInt(OutputShape) != static_cast<int>(Scatter::OutputShape::Input);
+    const std::size_t emptyCount = references.empty.size();
+    if (evaluation.input.GetStrandCount() > 0 && emptyCount > 0 &&
+        (placesWhole || emptyCount == references.hairs.size()))
+        return ReportNothingToPlace(references);
+
+    std::vector<const IHair*> hairs;
+    for (const std::shared_ptr<const Hair>& hair : references.hairs) hairs.push_back(hair.get());
     CopyParametersTo(scatter_);
     scatter_.SetDistributionChannel(GetChannel(DistributionChannel));
     scatter_.SetTextureAtlasChannel(GetChannel(TextureAtlasChannel));
@@ -116,7 +167,7 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     // A failure has been reported, and leaves the copy of the input.
     const bool takesShare = !evaluation.input.GetLeftOutOfShare().empty();
     std::vector<int> firstOutputStrands;
-    if (scatter_.Apply(evaluation.input, references, evaluation.hair, evaluation.mesh,
+    if (scatter_.Apply(evaluation.input, hairs, evaluation.hair, evaluation.mesh,
                        takesShare ? &firstOutputStrands : nullptr) &&
         takesShare)
         LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);

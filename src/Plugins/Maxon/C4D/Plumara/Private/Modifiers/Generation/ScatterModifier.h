@@ -5,8 +5,9 @@
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
-/// Replaces the strands that reach it by instances of reference strands: the output hair of the hair objects in its
-/// list, with the engine's `Scatter`. The hair object computes it again when one of those changes.
+/// Replaces the strands that reach it by instances of reference strands: the hair that the hair objects in its list
+/// give a render, with the engine's `Scatter`, also where they show a share of it in the viewport. The hair object
+/// computes it again when one of those changes.
 class ScatterModifier : public ShapingModifier {
 public:
     enum Parameter {
@@ -37,6 +38,11 @@ public:
     };
 
     ScatterModifier() : ShapingModifier(Table()) {}
+
+    /// Also asks the hair objects of the list for the strands of a render.
+    void GetDependencies(AtomArray& objects, bool& hide) override;
+    /// Asks the hair objects of the list for the strands of a render.
+    void AskForInputs() override;
 
 protected:
     bool IsParameterEnabled(int id) const override;

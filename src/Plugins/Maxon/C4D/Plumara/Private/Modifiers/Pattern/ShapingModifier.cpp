@@ -33,8 +33,6 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
     // A map whose preparation was broken off samples white and stays dirty, so the next evaluation computes again.
     UpdateMaps(doc, thread);
     if (!Apply({output->GetHair(), source, mesh.get(), *output, doc, thread})) return false;
-    // The operators after the last that needs every strand work on the viewport's share alone.
-    if (IsTakingShare()) output->GetHair().KeepShare();
 
     Publish(mod, cacheObject, outputPlug, *output, false);
     return true;
