@@ -405,8 +405,8 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
 std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
     const Matrix hairToWorld = GetObjectToWorldTransform(op), surfaceToWorld = GetGroundSurfaceToWorldTransform(op);
     // A hair object that follows the surface stands where it does, but for the rounding of the matrix that follows.
-    // One that follows another object may stand there too, for now: its strands are carried all the same, so that
-    // they stay on the surface once that object moves.
+    // One that follows another object may stand there as well at this moment: its strands are carried all the same,
+    // so that they stay on the surface once that object moves.
     const Matrix hairToSurface = RoundToIdentity(surfaceToWorld.GetInverse() * hairToWorld);
     if (hairToSurface == Matrix() && !IsFollowingAnotherObject(op)) return std::nullopt;
     return hairToSurface;
