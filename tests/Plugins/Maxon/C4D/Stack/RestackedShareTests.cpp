@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -220,6 +221,44 @@ TEST_F(RestackedShare, TheViewportShowsTheShareOfTheStackAsItStandsAfterEveryCha
             ASSERT_EQ(op->GetType(), test.type);
         }
         while (groom_.hair->GetDownLast() != groom_[2]) groom_.hair->GetDownLast()->Delete();
+        groom_.operators.resize(3);
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Propagation needs every strand only where its sides are spread over the whole hair: with Count per Strand or at the
+// vertices it takes the share as it comes. Switched by its own parameters to need every strand and then deleted, it
+// left the viewport at every render strand (995 where the share is 98); each step and its undo show the share of the
+// stack as it stands.
+TEST_F(RestackedShare, AnOperatorThatItsOwnParametersMakeNeedEveryStrandShowsTheShareWhenItGoes) {
+    struct Switch {
+        const char* name;
+        int id;
+        GeData sparing, needing;
+    };
+    const Switch switches[] = {
+        {"Count per Strand", PropagationModifier::CountPerStrand, GeData(true), GeData(false)},
+        {"Distribution", PropagationModifier::GenerationMethod, GeData(2), GeData(0)},
+    };
+    for (const Switch& change : switches) {
+        SCOPED_TRACE(change.name);
+        BaseObject* op = groom_.Add(PluginId::PropagationModifier);
+        op->SetParameter(PropagationModifier::Count, 2);
+        op->SetParameter(change.id, change.sparing);
+        Evaluate();
+        ExpectShare("taking the share as it comes");
+        Edit(op, change.id, change.needing);
+        ExpectShare("needing every strand");
+        Doc().SetActiveObject(op);
+        ASSERT_TRUE(Host::PressKey(KEY_DELETE));
+        Evaluate();
+        ExpectShare("deleted");
+        Undo();
+        ExpectShare("brought back");
+        Undo();
+        ExpectShare("switched back");
+        groom_.hair->GetDownLast()->Delete();
         groom_.operators.resize(3);
         Evaluate();
     }
