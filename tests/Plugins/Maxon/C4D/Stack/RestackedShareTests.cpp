@@ -144,8 +144,8 @@ const char* GetName(Way way) {
 
 /// Where an operator that needs every strand, or one that shows a share of its own behind one, is deleted, switched
 /// off, moved, cut and pasted or added, by the host's keys and commands or by a script, and where each is undone, the
-/// viewport showed what the stack gave before: deleting Normalize left it at every render strand (1,000 where its share
-/// is 100), and undoing the deletion of a reference left a Scatter unscattered.
+/// viewport showed what the stack gave before: deleting Normalize left it at every render strand (982 where its share
+/// is 96).
 TEST_F(RestackedShare, TheViewportShowsTheShareOfTheStackAsItStandsAfterEveryChangeAndItsUndo) {
     struct Case {
         const char* name;
@@ -266,8 +266,8 @@ TEST_F(RestackedShare, AnOperatorThatItsOwnParametersMakeNeedEveryStrandShowsThe
 }
 
 // A hair object deleted and brought back by undo, the reference of a Scatter among them, and a document reopened: the
-// viewport shows the share of the stack as it stands. Undoing the deletion of the reference left the Scatter showing
-// its input unscattered.
+// viewport shows the share of the stack as it stands, and the Scatter its reference's render strands again once the
+// reference is back.
 TEST_F(RestackedShare, TheViewportShowsTheShareOfTheStackAfterAHairObjectIsDeletedAndBroughtBackAndAfterAReopen) {
     BaseObject* scatter = groom_.Add(PluginId::ScatterModifier);
     InExcludeData list;
