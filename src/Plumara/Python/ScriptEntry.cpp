@@ -95,17 +95,26 @@ struct ScriptEntry::Streams {
 ScriptEntry::ScriptEntry(std::shared_ptr<const PythonContext::OutputRedirector> output,
                          std::shared_ptr<const PythonContext::OutputRedirector> error) {
     if (!output && !error) return;
-    auto streams = std::make_unique<Streams>();
+    streams_ = std::make_unique<Streams>();
     try {
-        streams->output = Swap("stdout", std::move(output));
-        streams->error = Swap("stderr", std::move(error));
+        streams_->output = Swap("stdout", std::move(output));
+        streams_->error = Swap("stderr", std::move(error));
     } catch (const py::error_already_set&) {
         // A script that took `sys` apart still runs, and prints where it can.
+    } catch (...) {
+        // An entry that is not made is not ended either: what it has swapped goes back now. An error that the
+        // interpreter still holds is the one that could not be taken from it, which the caller gets as this one.
+        PyErr_Clear();
+        RestoreStreams();
+        throw;
     }
-    streams_ = std::move(streams);
 }
 
 ScriptEntry::~ScriptEntry() {
+    RestoreStreams();
+}
+
+void ScriptEntry::RestoreStreams() noexcept {
     if (!streams_) return;
     // Keeps an error that the script left pending for the caller to see.
     const py::error_scope pending;

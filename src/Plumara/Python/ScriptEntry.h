@@ -18,6 +18,9 @@ public:
 private:
     struct Streams;
 
+    /// Puts back the streams that were in `sys` before, once.
+    void RestoreStreams() noexcept;
+
     PythonLock lock_;
     std::unique_ptr<Streams> streams_;  // Those that were in `sys` before, and those put there.
 };

@@ -178,6 +178,46 @@ TEST_F(PythonContextTest, AnOutOfMemoryErrorAsACallEndsLosesOnlyTheTextLeftToSen
     };
     EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
 }
+
+MemoryHoard* hoardOfEntries = nullptr;
+
+// Memory that ran out while an entry put its streams in place, after it had put the first, left that one in `sys`:
+// the call failed, and what the interpreter printed from then on went to the entry that had ended. The entry puts back
+// what it has swapped, and the call fails with the out-of-memory error. Memory runs out in a process of its own, just
+// after the entry has swapped `sys.stdout`, and is there again for it to put it back.
+TEST_F(PythonContextTest, AnOutOfMemoryErrorAsACallBeginsLeavesTheStreamsOfBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [&] {
+        ASSERT_TRUE(context_.InitFromPythonScript(
+            "import sys, types\n"
+            "before = sys.stdout, sys.stderr\n"
+            "def speak():\n    print('spoken')\n"
+            "def check():\n    assert (sys.stdout, sys.stderr) == before, (sys.stdout, sys.stderr)\n",
+            nullptr));
+        MemoryHoard hoard;
+        hoardOfEntries = &hoard;
+        {
+            // `sys` tells the hoard when a stream is set: the first takes what is left, the next gives it back.
+            const PythonLock lock;
+            py::module_::import("builtins").attr("starve") =
+                py::cpp_function([](bool isTaking) { isTaking ? hoardOfEntries->Take() : hoardOfEntries->Free(); });
+        }
+        ASSERT_EQ(context_.Execute("class Starving(types.ModuleType):\n"
+                                   "    def __setattr__(self, name, value):\n"
+                                   "        types.ModuleType.__setattr__(self, name, value)\n"
+                                   "        if name == 'stdout':\n"
+                                   "            starve(value is not before[0])\n"
+                                   "sys.__class__ = Starving\n"),
+                  "");
+        context_.SetPythonOutputRedirectors([](const std::string&) {}, [](const std::string&) {});
+        ASSERT_TRUE(LeaveLittleMemory());
+        EXPECT_THROW(context_.Call("speak"), std::bad_alloc);
+        hoard.Free();
+        context_.SetPythonOutputRedirectors(nullptr, nullptr);
+        EXPECT_EQ(context_.Call("check"), "");
+    };
+    EXPECT_EXIT((run(), std::exit(HasFailure())), ExitedWithCode(0), "");
+}
 #endif
 
 TEST_F(PythonContextTest, RunsOnAnyThread) {

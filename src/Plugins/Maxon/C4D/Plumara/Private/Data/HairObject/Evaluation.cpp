@@ -114,7 +114,8 @@ bool HairObject::UpdateLastNeedingEveryStrand() {
     const OperatorStack::Roles& roles = stack_.GetRoles();
     const BaseLink& needing =
         renderHairWanted_ && roles.output.ForceGetLink() ? roles.output : roles.lastNeedingEveryStrand;
-    const bool isNew = needing.ForceGetLink() != lastNeedingEveryStrand_.ForceGetLink();
+    // Told by the node rather than by what the link finds: one that was deleted finds nothing, as no operator does.
+    const bool isNew = needing != lastNeedingEveryStrand_;
     lastNeedingEveryStrand_ = needing;
     if (!renderHairWanted_) renderHair_.reset();
     return isNew;
