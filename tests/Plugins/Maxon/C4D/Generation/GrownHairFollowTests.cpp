@@ -29,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -454,6 +455,117 @@ TEST_F(GrownHairFollowTest, LaterOperatorsShapeGrownHairAsWhileTheHairObjectFoll
             std::ignore = groom.hair->Remove();
         }
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The guides that a drag across the middle of the strip leaves, in the world, seen from its front whichever object
+/// the hair object follows; `tip` is how far the guides reach along the strip's normal.
+StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip) {
+    BaseDocument& doc = *GetActiveDocument();
+    doc.SetActiveObject(groom[1]);
+    Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
+    doc.SetAction(PluginId::EditGuidesBrushTool);
+    BaseDraw& view = Host::GetViewport();
+    view.SetSize(400, 300);
+    const Vector middle = mesh->GetMg() * Vector(10, 0.5 * tip, 0);
+    view.LookAt(middle + mesh->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+    const Vector start = view.WS(middle);
+    Host::MouseGesture gesture;
+    for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+    EXPECT_TRUE(Host::DragMouse(gesture));
+    doc.SetAction(0);
+    Evaluate();
+    return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+}
+
+// The same drag combs the guides as far and mirrors them through the same plane whichever object the hair object
+// follows: the drag is measured in the world, and a mirror in the hair object's space is one through the origin of
+// the mesh that the edits are replayed on, along its axes, as Symmetry's is. The followed object stands moved and
+// turned at the mesh's scale and at another; the strip is centred on its origin, so that the mirror meets guides. The
+// stroke is undone and drawn again, and the last one is saved and opened again.
+TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollowsItsMesh) {
+    using Brush = Quorvel::Plumara::Brushes::Parameters;
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    const auto grow = [&](const char* name, int brush) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(EditGuidesModifier::BrushType, brush);
+        groom[1]->SetParameter(EditGuidesModifier::BrushSize, 20);
+        Evaluate();
+        return groom;
+    };
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    const std::pair<const char*, Vector> followedScales[] = {{"the mesh's scale", Vector(0)}, {"scale 2", Vector(2)}};
+    const std::pair<const char*, std::pair<int, bool>> mirrors[] = {
+        {"no mirror", {3, false}}, {"mirrored in the world", {0, true}}, {"mirrored in the object", {0, false}}};
+    StrandsById lastStroke;
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const int brush : {Brush::Move, Brush::Grab}) {
+            for (const auto& [mirrorName, mirror] : mirrors) {
+                Testing::Groom reference = grow("reference", brush);
+                const float tip = Testing::GetPlugHair(reference[0], PlugId::OutputGuides)
+                                      ->GetStrandPoints(0, IHair::Object)
+                                      .back()
+                                      .y();
+                const auto setMirror = [&](const Testing::Groom& groom) {
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorAxis, mirror.first);
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorPlane, mirror.second);
+                };
+                setMirror(reference);
+                const StrandsById before = edited(reference);
+                const StrandsById expected = Stroke(reference, placed_, tip);
+                ASSERT_GT(GetLargestMove(before, expected), 0.5 * scale);
+                std::ignore = reference.hair->Remove();
+                for (const auto& [scaleName, followedScale] : followedScales) {
+                    const std::string name = std::string(mirrorName) + ", brush " + std::to_string(brush) +
+                                             ", the mesh at scale " + std::to_string(scale) +
+                                             ", the followed object at " + scaleName;
+                    SCOPED_TRACE(name);
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(followedScale == Vector(0) ? Vector(scale) : followedScale));
+                    Testing::Groom groom = grow("followed", brush);
+                    setMirror(groom);
+                    AddFollower(groom);
+                    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                    const StrandsById stroked = Stroke(groom, placed_, tip);
+                    EXPECT_LT(GetLargestMove(expected, stroked), Tolerance() * scale) << "the stroke";
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    EXPECT_LT(GetLargestMove(before, edited(groom)), Tolerance() * scale) << "undone";
+                    lastStroke = Stroke(groom, placed_, tip);
+                    EXPECT_LT(GetLargestMove(expected, lastStroke), Tolerance() * scale) << "drawn again";
+                    // The last groom stays for the scene to be saved.
+                    const bool isLast = scale == 7.3 && brush == Brush::Grab && mirror == std::pair(0, false) &&
+                                        followedScale == Vector(2);
+                    if (!isLast) std::ignore = groom.hair->Remove();
+                }
+            }
+        }
+    }
+
+    const Filename scene = folder_.File("mirrored stroke.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    BaseObject* hairObject = Doc().SearchObject(String("followed"));
+    ASSERT_TRUE(hairObject);
+    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
+                                                                         PlugId::OutputStrands),
+                                                    hairObject->GetMg())),
+              Tolerance() * 7.3)
+        << "reopened";
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
