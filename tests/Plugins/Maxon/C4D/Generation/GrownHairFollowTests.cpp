@@ -571,3 +571,90 @@ TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollo
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Operators that take lengths take them in the hair object's units, which are those of the object that it follows:
+// one of another scale than the mesh shapes the hair by its scale. Where that object stands and how it turns change
+// nothing: two grooms that follow it at two places, keyed across frames and saved and opened again, are one groom, and
+// each shows in the viewport the strands of its render. Gravity weighs its force against each segment's direction, so
+// it droops the hair as the groom that follows its mesh at any scale of the followed object. Unevenly scaled, the
+// followed object stretches the shapes along its own axes; the viewport still shows the render's strands.
+TEST_F(GrownHairFollowTest, OperatorsShapeTheHairInTheUnitsOfTheFollowedObjectWhereverItStands) {
+    const int types[] = {PluginId::CurlModifier, PluginId::FrizzModifier, PluginId::GravityModifier,
+                         PluginId::PropagationModifier, PluginId::MultiplierModifier};
+    const Matrix firstPlace = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9);
+    const Matrix secondPlace = MatrixMove(Vector(40, -25, 13)) * MatrixRotX(-0.7) * MatrixRotY(2.1);
+    placed_->SetMg(Turned);
+    BaseObject* second = Testing::AddQuadStrip(2);
+    second->SetName("another");
+    for (const Vector scale : {Vector(7.3), Vector(7.3, 3, 5)}) {
+        const bool isEven = scale.x == scale.z;
+        other_->SetMg(firstPlace * MatrixScale(scale));
+        second->SetMg(secondPlace * MatrixScale(scale));
+        for (const int type : types) {
+            SCOPED_TRACE(GetObjectName(type).Utf8() + (isEven ? " at scale 7.3" : " scaled unevenly"));
+            const auto grow = [&](const char* name, const BaseObject* followed) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                groom.Add(type, placed_);
+                Evaluate();
+                groom.AddFollower(followed);
+                return groom;
+            };
+            Testing::Groom reference = Grow(0.5);
+            reference.hair->SetName("reference");
+            reference.Add(type, placed_);
+            grow("first", other_);
+            grow("second", second);
+            const auto expectOneGroom = [&](const std::string& when) {
+                const Placed first = GetPlaced("first"), atSecond = GetPlaced("second");
+                ASSERT_GT(first.rendered.size(), std::size_t(RenderCount / 2)) << when;
+                EXPECT_LT(GetLargestMove(first.shown, first.rendered), Tolerance()) << when << ": the first viewport";
+                EXPECT_LT(GetLargestMove(atSecond.shown, atSecond.rendered), Tolerance())
+                    << when << ": the second viewport";
+                if (!isEven) return;
+                EXPECT_LT(GetLargestMove(first.rendered, atSecond.rendered), Tolerance()) << when;
+                if (type == PluginId::GravityModifier)
+                    EXPECT_LT(GetLargestMove(GetPlaced("reference").rendered, first.rendered), Tolerance()) << when;
+            };
+            expectOneGroom("placed");
+
+            // Both followed objects move on keys by the same offsets.
+            for (BaseObject* followed : {static_cast<BaseObject*>(other_), second}) {
+                const Vector position = followed->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *followed, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+            }
+            for (const int frame : {0, 4, 10}) {
+                Doc().SetTime(BaseTime(frame, 30));
+                Evaluate();
+                expectOneGroom("frame " + std::to_string(frame));
+            }
+            const Filename scene = folder_.File(GetObjectName(type).Utf8() + std::to_string(scale.z) + ".c4d");
+            ASSERT_TRUE(SaveDocument(&Doc(), scene));
+            ASSERT_TRUE(Host::OpenDocument(scene));
+            Doc().SetTime(BaseTime(4, 30));
+            Evaluate();
+            expectOneGroom("reopened at frame 4");
+
+            placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+            other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+            second = Doc().SearchObject(String("another"));
+            ASSERT_TRUE(placed_ && other_ && second);
+            while (BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject))
+                std::ignore = hairObject->Remove();
+            for (BaseObject* followed : {static_cast<BaseObject*>(other_), second})
+                ASSERT_TRUE(Host::SetAnimation(*followed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+            Doc().SetTime(BaseTime(0, 30));
+            other_->SetMg(firstPlace * MatrixScale(scale));
+            second->SetMg(secondPlace * MatrixScale(scale));
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
