@@ -38,7 +38,7 @@ SUMMARIES = {
     "Propagation, a Multiplier and the others that take a length take it in that object's units, so one of another "
     "scale than the mesh curls, frizzes and spreads the hair by its scale, and one scaled unevenly stretches the "
     "shapes along its axes. Gravity weighs its force against each segment's direction and droops the hair alike at "
-    "any scale. Where that object stands and how it turns change no strand.",
+    "any even scale. Where that object stands changes no strand, nor does how it turns while it is evenly scaled.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to.",
