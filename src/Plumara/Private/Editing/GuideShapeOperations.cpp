@@ -37,9 +37,12 @@ void ValidateTransforms(const HairBaseSA& guides, const IPolygonMeshSA* mesh) {
 /// How much nearer than the distance a guide point may be and be left where it is: a share of the distance, so that
 /// guides are pushed alike in a scene of any size, but never so little that the rounding of points where the mesh lies
 /// decides it, as it would at a distance of 0 or one small beside the mesh's place.
-float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh) {
+float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh, const Xform3f& meshToGuides) {
     std::vector<Vector3f> vertices(std::max(mesh.GetVertexCount(), 0));
     if (!vertices.empty()) mesh.GetVertices(0, static_cast<int>(vertices.size()), vertices.data());
+    // The rounding is that of the mesh where it stands among the guides.
+    if (meshToGuides != Xform3f::Identity())
+        for (Vector3f& vertex : vertices) vertex = meshToGuides * vertex;
     float farthest = 0;
     for (const Vector3f& vertex : vertices) farthest = std::max(farthest, GetFarthestCoordinate(vertex));
     constexpr float RoundingSteps = 4;
@@ -266,8 +269,9 @@ void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPo
         PushAwayFromSurface push;
         push.SetEditGuidesDefaults();
         push.distance_ = distance;
-        push.tolerance_ = GetPushAwayTolerance(distance, *mesh);
-        const PolygonMeshWithTransform target{mesh, Xform3f::Identity()};
+        const Xform3f meshToGuides = GetMeshToEditedSpace();
+        push.tolerance_ = GetPushAwayTolerance(distance, *mesh, meshToGuides);
+        const PolygonMeshWithTransform target{mesh, meshToGuides};
         push.SetTargetCollisionObjects({&target, 1}, -1);
         push.affectSelectedOnly_ = selectedOnly;
         push.smoothing_ = 1.0f;

@@ -616,8 +616,9 @@ TEST_F(GrownHairFollowTest, OperatorsShapeTheHairInTheUnitsOfTheFollowedObjectWh
                     << when << ": the second viewport";
                 if (!isEven) return;
                 EXPECT_LT(GetLargestMove(first.rendered, atSecond.rendered), Tolerance()) << when;
-                if (type == PluginId::GravityModifier)
+                if (type == PluginId::GravityModifier) {
                     EXPECT_LT(GetLargestMove(GetPlaced("reference").rendered, first.rendered), Tolerance()) << when;
+                }
             };
             expectOneGroom("placed");
 
@@ -651,6 +652,55 @@ TEST_F(GrownHairFollowTest, OperatorsShapeTheHairInTheUnitsOfTheFollowedObjectWh
             Doc().SetTime(BaseTime(0, 30));
             other_->SetMg(firstPlace * MatrixScale(scale));
             second->SetMg(secondPlace * MatrixScale(scale));
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Edit Guides pushes the guides off their mesh where it stands, by its button and after a stroke, whichever object the
+// hair object follows: the followed object stands moved and turned at the mesh's scale.
+TEST_F(GrownHairFollowTest, EditGuidesPushesTheGuidesOffTheirMeshWhereItStands) {
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(scale)));
+        for (const bool byStroke : {false, true}) {
+            SCOPED_TRACE(std::string(byStroke ? "after a stroke" : "by the button") + " at scale " +
+                         std::to_string(scale));
+            const auto push = [&](const char* name, bool follows) {
+                Testing::Groom groom =
+                    Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                groom.hair->SetName(name);
+                groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+                groom[1]->SetParameter(EditGuidesModifier::PushAwayDistance, 20.0);
+                Evaluate();
+                const float tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                if (follows) AddFollower(groom);
+                // The stroke bends the guides towards the mesh, where a push has work to do.
+                Testing::Edit(groom[1], EditGuidesModifier::AutoPushAway, byStroke);
+                const StrandsById stroked = Stroke(groom, placed_, tip);
+                if (!byStroke) {
+                    Doc().SetActiveObject(groom[1]);
+                    Testing::Press(groom[1], EditGuidesModifier::PushAwayButton);
+                }
+                const StrandsById pushed = edited(groom);
+                if (!byStroke) {
+                    EXPECT_GT(GetLargestMove(stroked, pushed), 0.1 * scale) << name << " was not pushed";
+                }
+                std::ignore = groom.hair->Remove();
+                return pushed;
+            };
+            const StrandsById expected = push("reference", false);
+            EXPECT_LT(GetLargestMove(expected, push("followed", true)), Tolerance() * scale);
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

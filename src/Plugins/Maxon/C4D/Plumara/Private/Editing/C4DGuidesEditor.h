@@ -50,6 +50,7 @@ public:
 protected:
     bool IsReplayedInAnotherSpace() const override;
     void CarryToReplaySpace(Quorvel::Plumara::IHair& guides) const override;
+    Geometry::Xform3f GetMeshToEditedSpace() const override;
 
 private:
     /// Prints that the owner is missing from a function, and gives true then.
