@@ -86,7 +86,10 @@ SUMMARIES = {
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
-    "the world. Mirror mirrors a stroke across a plane through the origin of the guides' mesh along its axes, which "
+    "the world; Preserve Length and Optimize Geometry keep lengths in the hair object's units, so that while the hair "
+    "object follows an object scaled unevenly a stroke keeps them as that object's axes stretch them. Mirror mirrors a "
+    "stroke "
+    "across a plane through the origin of the guides' mesh along its axes, which "
     "is the hair object's while it follows the mesh, or, with Mirror in World Space, through the world's origin. Push "
     "Away from Mesh and Automatic Push Away push the guides off their mesh where it stands, whichever object the hair "
     "object follows, by a Distance in the hair object's units.",
