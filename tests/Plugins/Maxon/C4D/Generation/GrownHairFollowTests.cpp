@@ -519,9 +519,9 @@ TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollo
                                       ->GetStrandPoints(0, IHair::Object)
                                       .back()
                                       .y();
-                const auto setMirror = [&](const Testing::Groom& groom) {
-                    Testing::Edit(groom[1], EditGuidesModifier::MirrorAxis, mirror.first);
-                    Testing::Edit(groom[1], EditGuidesModifier::MirrorPlane, mirror.second);
+                const auto setMirror = [axis = mirror.first, inWorld = mirror.second](const Testing::Groom& groom) {
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorAxis, axis);
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorPlane, inWorld);
                 };
                 setMirror(reference);
                 const StrandsById before = edited(reference);
