@@ -92,7 +92,8 @@ SUMMARIES = {
     "across a plane through the origin of the guides' mesh along its axes, which "
     "is the hair object's while it follows the mesh, or, with Mirror in World Space, through the world's origin. Push "
     "Away from Mesh and Automatic Push Away push the guides off their mesh where it stands, whichever object the hair "
-    "object follows, by a Distance in the hair object's units.",
+    "object follows, by a Distance in the hair object's units, and Move Roots on Surface slides the selected roots "
+    "over the mesh where it stands.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "

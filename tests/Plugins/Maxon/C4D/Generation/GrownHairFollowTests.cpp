@@ -708,3 +708,60 @@ TEST_F(GrownHairFollowTest, EditGuidesPushesTheGuidesOffTheirMeshWhereItStands) 
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The host's move tool slides the selected roots over their mesh where it stands, whichever object the hair object
+// follows: the followed object stands moved and turned at the mesh's scale and at another.
+TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
+    constexpr int MoveTool = 200000088;
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const auto slide = [&](const char* name, bool follows) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            Doc().SetActiveObject(groom[1]);
+            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+            for (int i = 0; i < 4; ++i) selection[i] = true;
+            edit.SetStrandSelection(selection);
+            Evaluate();
+            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+            Doc().SetAction(MoveTool);
+            Evaluate();
+            const StrandsById before = edited(groom);
+            const Matrix start = groom[1]->GetMg();
+            const Vector along = placed_->GetMg().TransformVector(Vector(0.04, 0.5, 0));
+            std::vector<Matrix> path;
+            for (int i = 1; i <= 5; ++i) path.push_back(MatrixMove(along * i) * start);
+            EXPECT_TRUE(Host::DragObject(*groom[1], path));
+            Evaluate();
+            Doc().SetAction(0);
+            Evaluate();
+            const StrandsById slid = edited(groom);
+            EXPECT_GT(GetLargestMove(before, slid), 0.05 * scale) << name << " did not slide";
+            std::ignore = groom.hair->Remove();
+            return slid;
+        };
+        const StrandsById expected = slide("reference", false);
+        for (const double followedScale : {scale, 2.0}) {
+            SCOPED_TRACE("the followed object at scale " + std::to_string(followedScale));
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                          MatrixScale(Vector(followedScale)));
+            EXPECT_LT(GetLargestMove(expected, slide("followed", true)), Tolerance() * scale);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
