@@ -86,7 +86,8 @@ SUMMARIES = {
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
-    "the world; Preserve Length and Optimize Geometry keep lengths in the hair object's units, so that while the hair "
+    "the world, and a brush on the surface lies on the guides' mesh where it stands; Preserve Length and Optimize "
+    "Geometry keep lengths in the hair object's units, so that while the hair "
     "object follows an object scaled unevenly a stroke keeps them as that object's axes stretch them. Mirror mirrors a "
     "stroke "
     "across a plane through the origin of the guides' mesh along its axes, which "

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
@@ -465,19 +467,24 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 /// The guides that a drag across the middle of the strip leaves, in the world, seen from its front whichever object
-/// the hair object follows; `tip` is how far the guides reach along the strip's normal.
-StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip) {
+/// the hair object follows, or with `onSurface` from above it onto the strip; `tip` is how far the guides reach along
+/// the strip's normal.
+StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip, bool onSurface = false) {
     BaseDocument& doc = *GetActiveDocument();
     doc.SetActiveObject(groom[1]);
     Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
     doc.SetAction(PluginId::EditGuidesBrushTool);
     BaseDraw& view = Host::GetViewport();
     view.SetSize(400, 300);
-    const Vector middle = mesh->GetMg() * Vector(10, 0.5 * tip, 0);
-    view.LookAt(middle + mesh->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+    const Vector middle = mesh->GetMg() * (onSurface ? Vector(10, 0, 3) : Vector(10, 0.5 * tip, 0));
+    view.LookAt(
+        middle + mesh->GetMg().TransformVector(onSurface ? Vector(0, 2 * tip, -2 * tip) : Vector(0, 0, -3 * tip)),
+        middle);
     const Vector start = view.WS(middle);
     Host::MouseGesture gesture;
     for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+    // Control puts the brush on the surface.
+    if (onSurface) gesture.qualifiers = QCTRL;
     EXPECT_TRUE(Host::DragMouse(gesture));
     doc.SetAction(0);
     Evaluate();
@@ -758,6 +765,50 @@ TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
             other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
                           MatrixScale(Vector(followedScale)));
             EXPECT_LT(GetLargestMove(expected, slide("followed", true)), Tolerance() * scale);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// A brush on the surface lies on the mesh where it stands under the cursor, whichever object the hair object follows,
+// and combs the guides there as it does while the hair object follows the mesh.
+TEST_F(GrownHairFollowTest, ABrushOnTheSurfaceLiesOnTheMeshWhereItStands) {
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        const auto stroke = [&](const char* name, std::optional<double> followedScale) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[1]->SetParameter(EditGuidesModifier::BrushSize, 40);
+            Evaluate();
+            const float tip =
+                Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+            if (followedScale) {
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                              MatrixScale(Vector(*followedScale)));
+                AddFollower(groom);
+            }
+            const StrandsById before =
+                GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+            const StrandsById stroked = Stroke(groom, placed_, tip, true);
+            EXPECT_GT(GetLargestMove(before, stroked), 0.1 * scale) << name << " was not combed";
+            std::ignore = groom.hair->Remove();
+            return stroked;
+        };
+        const StrandsById expected = stroke("reference", std::nullopt);
+        for (const double followedScale : {scale, 2.0}) {
+            SCOPED_TRACE("the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                         std::to_string(followedScale));
+            EXPECT_LT(GetLargestMove(expected, stroke("followed", followedScale)), Tolerance() * scale);
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

@@ -46,11 +46,11 @@ public:
     bool IsRootChannelSelected() const override { return isRootChannelSelected_; }
     int GetSelectedChannelIndex() const override { return selectedChannelIndex_; }
     bool IsPositionChannelDisplayMode() const override { return isPositionChannelDisplayMode_; }
+    Geometry::Xform3f GetMeshToEditedSpace() const override;
 
 protected:
     bool IsReplayedInAnotherSpace() const override;
     void CarryToReplaySpace(Quorvel::Plumara::IHair& guides) const override;
-    Geometry::Xform3f GetMeshToEditedSpace() const override;
 
 private:
     /// Prints that the owner is missing from a function, and gives true then.
