@@ -816,3 +816,71 @@ TEST_F(GrownHairFollowTest, ABrushOnTheSurfaceLiesOnTheMeshWhereItStands) {
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The host's tools that turn and scale the selected roots over their mesh turn and scale them about the same place as
+// while the hair object follows the mesh, whichever object it follows: the followed object stands moved and turned at
+// the mesh's scale, so that the box of the selected roots lies along other axes in the hair object's space.
+TEST_F(GrownHairFollowTest, TheRootToolsTurnAndScaleTheSelectedRootsAsWhileTheHairObjectFollowsItsMesh) {
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    constexpr double Scale = 7.3;
+    placed_->SetMg(Turned * MatrixScale(Vector(Scale)));
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(Scale)));
+    const auto grow = [&](const char* name, bool follows) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        Evaluate();
+        if (follows) AddFollower(groom);
+        return groom;
+    };
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+
+    const auto turn = [](const Matrix& start, int i) {
+        return MatrixMove(start.off) * MatrixRotY(0.1 * i) * MatrixRotX(0.05 * i) * MatrixMove(-start.off) * start;
+    };
+    const auto scale = [](const Matrix& start, int i) {
+        return MatrixMove(start.off) * MatrixScale(Vector(1 + 0.2 * i)) * MatrixMove(-start.off) * start;
+    };
+    const std::tuple<const char*, int, std::function<Matrix(const Matrix&, int)>> tools[] = {
+        {"the rotate tool", ID_MODELING_ROTATE, turn}, {"the scale tool", ID_MODELING_SCALE, scale}};
+    for (const auto& [toolName, tool, path] : tools) {
+        SCOPED_TRACE(toolName);
+        const auto transform = [&](const char* name, bool follows) {
+            Testing::Groom groom = grow(name, follows);
+            Doc().SetActiveObject(groom[1]);
+            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+            for (int i = 0; i < 6; ++i) selection[i] = true;
+            edit.SetStrandSelection(selection);
+            Evaluate();
+            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+            Doc().SetAction(tool);
+            Evaluate();
+            const StrandsById before = edited(groom);
+            const Matrix start = groom[1]->GetMg();
+            std::vector<Matrix> matrices;
+            for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
+            EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
+            Evaluate();
+            Doc().SetAction(0);
+            Evaluate();
+            const StrandsById moved = edited(groom);
+            EXPECT_GT(GetLargestMove(before, moved), 0.05 * Scale) << name << " did not move";
+            std::ignore = groom.hair->Remove();
+            return moved;
+        };
+        const StrandsById expected = transform("reference", false);
+        EXPECT_LT(GetLargestMove(expected, transform("followed", true)), Tolerance() * Scale);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
