@@ -850,7 +850,10 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
     // Grow and Shrink takes a drag up the screen, the others one across it.
     const std::pair<int, Vector> brushes[] = {
         {Brush::Rotate, Vector(6, 0, 0)}, {Brush::GrowShrink, Vector(0, -6, 0)}, {Brush::Cut, Vector(6, 0, 0)}};
-    for (const auto& [brush, step] : brushes) {
+    for (const auto& entry : brushes) {
+        // Named apart from the pair, for the lambda to take them.
+        const int brush = entry.first;
+        const Vector step = entry.second;
         SCOPED_TRACE("brush " + std::to_string(brush));
         const auto stroke = [&](const char* name, bool follows) {
             Testing::Groom groom = grow(name, false, brush);
@@ -879,8 +882,10 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
     };
     const std::tuple<const char*, int, std::function<Matrix(const Matrix&, int)>> tools[] = {
         {"the rotate tool", ID_MODELING_ROTATE, turn}, {"the scale tool", ID_MODELING_SCALE, scale}};
-    for (const auto& [toolName, tool, path] : tools) {
-        SCOPED_TRACE(toolName);
+    for (const auto& entry : tools) {
+        const int tool = std::get<1>(entry);
+        const std::function<Matrix(const Matrix&, int)>& path = std::get<2>(entry);
+        SCOPED_TRACE(std::get<0>(entry));
         const auto transform = [&](const char* name, bool follows) {
             Testing::Groom groom = grow(name, follows);
             Doc().SetActiveObject(groom[1]);
