@@ -104,6 +104,8 @@ public:
     std::shared_ptr<const Hair> GetRenderHair(bool* isPending = nullptr) const;
     /// Whether the output operator is to keep the render hair (`KeepRenderHair`) when it takes the viewport's share.
     bool IsRenderHairWanted() const { return renderHairWanted_; }
+    /// Whether the stack ends in a mesh, which other hair objects may grow on or meet.
+    bool MakesMesh() const { return stack_.GetMode() == OperatorStack::Mode::Mesh; }
     /// For the output operator: the whole of what it has grown for a render, and the stamp of the share that it
     /// hands on in its place.
     void KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp);

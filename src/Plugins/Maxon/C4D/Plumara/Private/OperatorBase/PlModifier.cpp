@@ -258,6 +258,19 @@ void PlModifier::TakeShare(BaseObject* cacheObject) {
     if (whole) hairObject->KeepRenderHair(std::move(whole), hair.GetDirty());
 }
 
+void PlModifier::AskForInputs() {
+    AtomArray objects;
+    bool hide = false;
+    GetDependencies(objects, hide);
+    if (BaseObject* input = GetInputObject()) objects.push_back(input);
+    // A mesh made of the viewport's share would grow or stop other strands than a render's.
+    const HairObject* own = GetHairObjectData(GetObject());
+    for (const BaseList2D* object : objects)
+        if (HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
+            hairObject && hairObject != own && hairObject->MakesMesh())
+            hairObject->WantRenderHair();
+}
+
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
     computeFailure_ = DescribeCurrentException();
     ReportComputeFailure(op);

@@ -49,8 +49,9 @@ public:
     /// Appends the nodes whose changes invalidate the operator. With `hide`, the hair object keeps them out of sight.
     virtual void GetDependencies(AtomArray& /*objects*/, bool& hide) { hide = false; }
     /// Called in the hair object's expression pass, before any stack of the document grows: asks the hair objects
-    /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation.
-    virtual void AskForInputs() {}
+    /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation. By default, those
+    /// among its input object and its dependencies that end in a mesh, for the mesh of the strands of a render.
+    virtual void AskForInputs();
     /// What the stack lacks when the strands that this operator makes are too few for an operator below it, as the
     /// remedy that ends its error: "no mesh is linked to Guides from Mesh to grow them on, so link one as its
     /// Distribution Mesh". Empty when the operator has nothing of its own to say.
