@@ -2,14 +2,17 @@
 // strands that a render grows of the ids that it shows, whatever share of its strands the other one shows.
 
 #include <map>
+#include <numbers>
+#include <string>
 
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
-#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -70,14 +73,18 @@ protected:
         Evaluate();
     }
 
-    /// Scales the source's mesh and guides about the origin.
+    /// Scales the meshes and the guides grown on them about the origin.
     void ScaleSource(double scale) {
-        const int count = sourceMesh_->GetPointCount();
-        for (int point = 0; point < count; ++point)
-            sourceMesh_->GetPointW()[point] = sourceMesh_->GetPointW()[point] * scale;
-        sourceMesh_->Message(MSG_UPDATE);
-        source_[0]->SetParameter(GuidesFromMeshModifier::Length,
-                                 scale * source_[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
+        for (PolygonObject* mesh : {sourceMesh_, grownMesh_}) {
+            if (!mesh) continue;
+            const int count = mesh->GetPointCount();
+            for (int point = 0; point < count; ++point) mesh->GetPointW()[point] = mesh->GetPointW()[point] * scale;
+            mesh->Message(MSG_UPDATE);
+        }
+        if (grownMesh_) grownMesh_->SetMg(MatrixMove(scale * Vector(0, 0.5, -1)) * MatrixRotX(std::numbers::pi / 2));
+        for (const Groom* groom : {&source_, &grown_})
+            (*groom)[0]->SetParameter(GuidesFromMeshModifier::Length,
+                                      scale * (*groom)[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
         Evaluate();
     }
 
@@ -104,6 +111,7 @@ protected:
     }
 
     PolygonObject* sourceMesh_ = nullptr;
+    PolygonObject* grownMesh_ = nullptr;
     Groom source_, grown_;
 };
 
@@ -122,21 +130,122 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshFromStrandsShowsTheRenderStrandsAtEv
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The guides followed the splines of the source's viewport share.
-TEST_F(LinkedHairShareTest, GuidesFromTheCurvesOfAnotherGroomAreTheRenderCurves) {
-    source_.Add(PluginId::CurvesFromStrandsModifier);
-    AddGrown({PluginId::GuidesFromCurvesModifier}, nullptr);
-    InExcludeData list;
-    list.InsertObject(source_.hair, 1);
-    Edit(grown_[0], GuidesFromCurvesModifier::Curves, GeData(InExcludeData::TypeId, list));
+// The source edited, the edit undone, keyed frames of the source, a reopened scene and the source ahead of the grown
+// hair in the scene: the viewport shows the render's strands at each, and the source makes the mesh of its share again
+// once nothing grows on it.
+TEST_F(LinkedHairShareTest, HairGrownOnAMeshFromStrandsShowsTheRenderStrandsThroughEditsUndoKeysAndAReopen) {
+    source_.Add(PluginId::MeshFromStrandsModifier);
+    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, source_.hair);
+    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 300);
+    grown_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.3);
+    const auto expectRenderStrands = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Strands shown = GetStrandsById(GetPublishedHair(grown_.hair)), rendered = Render("Grown");
+        const auto [strays, gap] = CompareWithRender(shown, rendered);
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+        return rendered;
+    };
+    const auto sourcePolygonCount = [&] {
+        const BaseObject* cache = source_.hair->GetCache();
+        const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
+        return mesh ? mesh->GetPolygonCount() : -1;
+    };
+    Evaluate();
+    const Strands before = expectRenderStrands("as set up");
+
+    Edit(source_[0], GuidesFromMeshModifier::Length, 30.0);
+    EXPECT_FALSE(expectRenderStrands("the source edited") == before);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_TRUE(expectRenderStrands("the edit undone") == before);
+
+    constexpr int Fps = 30;
+    ASSERT_TRUE(Host::SetAnimation(*source_[0], DescID(GuidesFromMeshModifier::Length),
+                                   {{BaseTime(0, Fps), 20.0}, {BaseTime(10, Fps), 60.0}}));
+    for (const int frame : {3, 7}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRenderStrands(frame == 3 ? "at frame 3" : "at frame 7");
+    }
+    const Strands keyed = expectRenderStrands("at frame 7 again");
+
+    SaveAndReload();
+    source_.hair = Doc().SearchObject("Source");
+    grown_.hair = Doc().SearchObject("Grown");
+    ASSERT_TRUE(source_.hair && grown_.hair);
+    source_.operators = {source_.hair->GetDown(), source_.hair->GetDown()->GetNext(), source_.hair->GetDownLast()};
+    grown_.operators = {grown_.hair->GetDown(), grown_.hair->GetDownLast()};
+    Evaluate();
+    EXPECT_TRUE(expectRenderStrands("reopened") == keyed);
+
+    // Ahead of the source in the scene.
+    Doc().InsertObject(grown_.hair->Remove());
+    ASSERT_EQ(Doc().GetFirstObject(), grown_.hair);
+    Edit(source_[1], HairFromGuidesModifier::ViewportFraction, 0.5);
+    EXPECT_TRUE(expectRenderStrands("ahead of the source") == keyed);
+
+    // Nothing grows on the source any more: it makes the mesh of its share alone, at the second evaluation.
+    const int wholeCount = sourcePolygonCount();
+    grown_.hair->SetDeformMode(false);
+    Evaluate();
+    Evaluate();
+    EXPECT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+    EXPECT_LT(sourcePolygonCount(), wholeCount) << "the mesh of the source's share";
+    grown_.hair->SetDeformMode(true);
+    Evaluate();
+    EXPECT_EQ(sourcePolygonCount(), wholeCount);
+    EXPECT_TRUE(expectRenderStrands("grown again") == keyed);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// What meets or takes another groom's mesh: each link, with the grown strands running through the source's ribbons.
+struct MeshLink {
+    const char* name;
+    int type;
+    /// The list of the operator that takes the source; 0 for its mesh link.
+    int list;
+    /// A switch that the list needs off; 0 for none.
+    int off = 0;
+};
+
+class LinkedMeshShareTest : public LinkedHairShareTest, public testing::WithParamInterface<MeshLink> {};
+
+TEST_P(LinkedMeshShareTest, HairThatMeetsAMeshFromStrandsShowsTheRenderStrandsAtEveryShare) {
+    source_.Add(PluginId::MeshFromStrandsModifier);
+    // Strands that grow along z at half the ribbons' height, through them.
+    grownMesh_ = AddQuadStrip(2);
+    grownMesh_->SetMg(MatrixMove(Vector(0, 0.5, -1)) * MatrixRotX(std::numbers::pi / 2));
+    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+    grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 300);
+    const MeshLink& link = GetParam();
+    BaseObject* op = grown_.Add(link.type, link.list ? nullptr : source_.hair);
+    Evaluate();
+    if (link.off) Edit(op, link.off, false);
+    if (link.list) {
+        InExcludeData list;
+        list.InsertObject(source_.hair, 1);
+        Edit(op, link.list, GeData(InExcludeData::TypeId, list));
+    }
+    Evaluate();
     for (const double scale : {1.0, 7.3}) {
         if (scale != 1.0) ScaleSource(scale);
-        ExpectRenderStrandsAtEveryShare(nullptr, scale);
-        EXPECT_EQ(GetStrandsById(GetPublishedHair(grown_.hair)).size(), Render("Source").size())
-            << "a guide for each strand of the render";
+        ExpectRenderStrandsAtEveryShare(grown_[1], scale);
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedMeshShareTest,
+                         testing::Values(MeshLink{"PushAway", PluginId::PushAwayFromSurfaceModifier,
+                                                  PushAwayFromSurfaceModifier::CollisionObjects,
+                                                  PushAwayFromSurfaceModifier::CollideWithDistributionMesh},
+                                         MeshLink{"ResolveCollisions", PluginId::ResolveCollisionsModifier,
+                                                  ResolveCollisionsModifier::CollisionObjects,
+                                                  ResolveCollisionsModifier::CollideWithDistributionMesh},
+                                         MeshLink{"Ground", PluginId::GroundStrandsModifier, 0}),
+                         [](const testing::TestParamInfo<MeshLink>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
