@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -126,6 +127,20 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshFromStrandsShowsTheRenderStrandsAtEv
     for (const double scale : {1.0, 7.3}) {
         if (scale != 1.0) ScaleSource(scale);
         ExpectRenderStrandsAtEveryShare(grown_[1], scale);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Hair grown between the ribbons of another groom, as strips: those of its viewport share gave other strands.
+TEST_F(LinkedHairShareTest, HairFromTheRibbonsOfAnotherGroomAsStripsIsTheRenderHair) {
+    source_.Add(PluginId::MeshFromStrandsModifier);
+    AddGrown({PluginId::HairFromMeshStripsModifier}, nullptr);
+    InExcludeData list;
+    list.InsertObject(source_.hair, IN_EXCLUDE_ENABLED);
+    Edit(grown_[0], HairFromMeshStripsModifier::Strips, GeData(InExcludeData::TypeId, list));
+    for (const double scale : {1.0, 7.3}) {
+        if (scale != 1.0) ScaleSource(scale);
+        ExpectRenderStrandsAtEveryShare(nullptr, scale);
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
