@@ -259,16 +259,22 @@ void PlModifier::TakeShare(BaseObject* cacheObject) {
 }
 
 void PlModifier::AskForInputs() {
+    AskForRenderMesh(GetInputObject());
+}
+
+void PlModifier::AskForMeshesOfDependencies() {
     AtomArray objects;
     bool hide = false;
     GetDependencies(objects, hide);
-    if (BaseObject* input = GetInputObject()) objects.push_back(input);
+    for (const BaseList2D* object : objects) AskForRenderMesh(object);
+    AskForRenderMesh(GetInputObject());
+}
+
+void PlModifier::AskForRenderMesh(const BaseList2D* object) const {
     // A mesh made of the viewport's share would grow or stop other strands than a render's.
-    const HairObject* own = GetHairObjectData(GetObject());
-    for (const BaseList2D* object : objects)
-        if (HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
-            hairObject && hairObject != own && hairObject->MakesMesh())
-            hairObject->WantRenderHair();
+    HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
+    if (hairObject && hairObject->MakesMesh() && hairObject != GetHairObjectData(GetObject()))
+        hairObject->WantRenderHair();
 }
 
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {

@@ -34,8 +34,6 @@ public:
 
     /// Drops the bindings as well, whatever the flags.
     void InvalidateOperator(int flags) override;
-    /// It takes the guides of the hair objects that it links, never the mesh that one of them makes.
-    void AskForInputs() override {}
     void InvalidateBinding();
 
 protected:
