@@ -259,10 +259,11 @@ void PlModifier::TakeShare(BaseObject* cacheObject) {
 }
 
 void PlModifier::AskForInputs() {
-    AskForRenderMesh(GetInputObject());
+    if (HairObject::IsAnyMakingMesh()) AskForRenderMesh(GetInputObject());
 }
 
 void PlModifier::AskForMeshesOfDependencies() {
+    if (!HairObject::IsAnyMakingMesh()) return;
     AtomArray objects;
     bool hide = false;
     GetDependencies(objects, hide);

@@ -195,7 +195,8 @@ void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
     if (UpdateLastNeedingEveryStrand() && !IsUsingRenderCount()) InvalidateStack(true);
 
     // A mesh needs another kind of placeholder.
-    if (hadMeshConverter != (stack_.GetMode() == OperatorStack::Mode::Mesh)) InvalidateStack(true);
+    makesMesh_.Set(stack_.GetMode() == OperatorStack::Mode::Mesh);
+    if (hadMeshConverter != makesMesh_.IsOn()) InvalidateStack(true);
 }
 
 bool HairObject::IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc) {
