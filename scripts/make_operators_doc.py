@@ -85,9 +85,9 @@ SUMMARIES = {
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
     "a bent copy of a proxy object on each strand, with UVs for each mapping channel. While another hair object "
-    "grows on the polygon object, or meets it as an obstacle, a grounding or a proxy, the viewport shows it made of "
-    "every strand that a render grows, so that the other's strands are those of a render; once nothing takes it, "
-    "it is made of the viewport's share again.",
+    "grows on the polygon object, or takes it as strips, an obstacle, a grounding, a proxy or an object to measure, "
+    "or scatters this hair object, the viewport shows it made of every strand that a render grows, so that the "
+    "other's strands are those of a render; once nothing takes it, it is made of the viewport's share again.",
     "OChangeWidthModifier": "Sets the width of every point of the hair, and passes it on to the materials and tags of "
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
