@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "Platform/Host/Application/AttributeManager.h"
+#include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -213,6 +215,60 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshFromStrandsShowsTheRenderStrandsThro
     EXPECT_EQ(sourcePolygonCount(), wholeCount);
     EXPECT_TRUE(expectRenderStrands("grown again") == keyed);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The first evaluation after the grown hair is linked to the source, or after the source comes to end in a mesh, with
+// the source behind and ahead of the grown hair in the scene: it grows on the render's mesh already.
+TEST_F(LinkedHairShareTest, TheEvaluationThatLinksTheSourceGrowsOnTheMeshOfTheRenderStrands) {
+    BaseObject* converter = source_.Add(PluginId::MeshFromStrandsModifier);
+    grownMesh_ = AddQuadStrip(2);
+    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 300);
+    Evaluate();
+    const auto expectRenderStrandsAtOnce = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EventAdd();
+        Host::PumpEventsOnce();
+        const Strands shown = GetStrandsById(GetPublishedHair(grown_.hair));
+        const auto [strays, gap] = CompareWithRender(shown, Render("Grown"));
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f);
+        Evaluate();
+    };
+    const auto link = [&](const BaseObject* mesh) {
+        String error;
+        EXPECT_TRUE(
+            Host::EditParameter(*grown_[0], GuidesFromMeshModifier::DistributionMesh, GeData(BaseLink(mesh)), &error))
+            << error;
+    };
+    for (const bool isSourceAhead : {false, true}) {
+        SCOPED_TRACE(isSourceAhead ? "the source ahead" : "the source behind");
+        if (isSourceAhead) Doc().InsertObject(source_.hair->Remove());
+        ASSERT_EQ(Doc().GetFirstObject(), isSourceAhead ? source_.hair : grown_.hair);
+        link(grownMesh_);
+        Evaluate();
+        Evaluate();
+        ASSERT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+        link(source_.hair);
+        expectRenderStrandsAtOnce("linked");
+
+        converter->SetDeformMode(false);
+        Evaluate();
+        converter->SetDeformMode(true);
+        expectRenderStrandsAtOnce("the converter switched on again");
+    }
+
+    // A source that no longer ends in a mesh is asked for nothing, and shows its share alone again.
+    const std::size_t wholeCount = Render("Source").size();
+    source_.operators.back()->Remove().reset();
+    source_.operators.pop_back();
+    Evaluate();
+    Evaluate();
+    EXPECT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+    EXPECT_LT(GetStrandsById(GetPublishedHair(source_.hair)).size(), wholeCount / 4);
+    // The grown hair says, while the source is no mesh, that it has nothing to grow on.
+    TakeConsole();
 }
 
 // What meets or takes another groom's mesh: each link, with the grown strands running through the source's ribbons.

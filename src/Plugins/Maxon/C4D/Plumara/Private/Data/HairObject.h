@@ -189,6 +189,8 @@ private:
     OperatorDependencies::Purpose GetPurpose() const;
 
     BaseTag* GetLockTag() const;
+    /// Lets each enabled operator ask the hair objects whose hair it takes for it (`PlModifier::AskForInputs`).
+    void AskForInputs(BaseObject& op);
 
     OperatorStack stack_;
     using MeshMaking = CountedSwitch<struct MeshMakingTag>;
