@@ -14,6 +14,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -269,6 +270,64 @@ TEST_F(LinkedHairShareTest, TheEvaluationThatLinksTheSourceGrowsOnTheMeshOfTheRe
     EXPECT_LT(GetStrandsById(GetPublishedHair(source_.hair)).size(), wholeCount / 4);
     // The grown hair says, while the source is no mesh, that it has nothing to grow on.
     TakeConsole();
+}
+
+// Two links: the source's mesh grows the middle groom, which ends in a mesh that grows the last one.
+TEST_F(LinkedHairShareTest, HairGrownOnAMeshOfHairGrownOnAMeshShowsTheRenderStrands) {
+    source_.Add(PluginId::MeshFromStrandsModifier);
+    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, source_.hair);
+    grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+    grown_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.2);
+    grown_.Add(PluginId::MeshFromStrandsModifier);
+    Groom last = AddGroom(grown_.hair, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    last.hair->SetName("Last");
+    last[1]->SetParameter(HairFromGuidesModifier::RenderCount, 400);
+    Evaluate();
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(source_[1], HairFromGuidesModifier::ViewportFraction, share);
+        Edit(last[1], HairFromGuidesModifier::ViewportFraction, share);
+        const Strands shown = GetStrandsById(GetPublishedHair(last.hair));
+        ASSERT_FALSE(shown.empty());
+        const auto [strays, gap] = CompareWithRender(shown, Render("Last"));
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap, 1e-5f);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Proxies of another groom's mesh: each copy is the render's mesh, bent along the strand.
+TEST_F(LinkedHairShareTest, AProxyThatIsAMeshFromStrandsIsTheRendersMesh) {
+    source_.Add(PluginId::MeshFromStrandsModifier);
+    grownMesh_ = AddQuadStrip(1);
+    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+    grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
+    grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+    BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
+    Evaluate();
+    Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
+    InExcludeData list;
+    list.InsertObject(source_.hair, 1);
+    Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    const auto pointCount = [](const BaseObject* hairObject) {
+        const BaseObject* cache = hairObject->GetCache();
+        const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
+        return mesh ? mesh->GetPointCount() : -1;
+    };
+    int rendered = -1;
+    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+        rendered = pointCount(clone.SearchObject("Grown"));
+        return true;
+    }));
+    ASSERT_GT(rendered, 0);
+    for (const double share : {1.0, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(source_[1], HairFromGuidesModifier::ViewportFraction, share);
+        EXPECT_EQ(pointCount(grown_.hair), rendered);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 // What meets or takes another groom's mesh: each link, with the grown strands running through the source's ribbons.
