@@ -98,7 +98,10 @@ SUMMARIES = {
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
-    "a bent copy of a proxy object on each strand, with UVs for each mapping channel.",
+    "a bent copy of a proxy object on each strand, with UVs for each mapping channel. While another hair object "
+    "grows on the polygon object, or takes it as strips, an obstacle, a grounding, a proxy or an object to measure, "
+    "or scatters this hair object, the viewport shows it made of every strand that a render grows, so that the "
+    "other's strands are those of a render; once nothing takes it, it is made of the viewport's share again.",
     "OChangeWidthModifier": "Sets the width of every point of the hair, and passes it on to the materials and tags of "
     "renderers that draw the hair as splines.",
     "OCurlModifier": "Bends strands into waves or helices about an axis, with magnitude, phase and stretch that maps, "
@@ -211,9 +214,10 @@ SUMMARIES = {
     "hair objects in its list give a render. A reference that shows a share of its strands in the viewport grows "
     "every strand of a render there as well, for as long as a scatter takes it, and still shows its share: the "
     "viewport scatters the strands that a render scatters, which the reference grows again only when it changes; "
-    "only the viewport pays for it. Where a hair object of the list grows no strands, even in a render, Scatter "
-    "fails and says which, for its whole instances would be nothing; with Input, which takes root strands of any of "
-    "them, it fails where none grows any. An empty list, or one without a hair object that has an output, leaves the "
+    "only the viewport pays for it. A hair object of the list that grows no strands, even in a render, gives "
+    "instances of nothing with Reference, so that the strands given it are left out; Adopt Input Shape and Envelop "
+    "Average fail and say which, for such a reference has no centre line to fit; with Input, which takes root "
+    "strands of any of them, Scatter fails where none grows any. An empty list, or one without a hair object that has an output, leaves the "
     "strands as they are. Output in the strands' own space keeps each strand on the mesh where its input strand "
     "stands. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "
     "that of the longest strands of the whole input and references, so that a Reference instance that the viewport "

@@ -490,8 +490,9 @@ TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceWhoseOpe
 }
 
 // A reference of four strands showed none of them in the viewport at the default share, and the scattered hair was
-// then the input or nothing, without a word. It is scattered whole; a reference that grows no strands even in a render
-// fails the scatter, which says why.
+// then the input or nothing, without a word. It is scattered whole. A reference that grows no strands even in a render
+// gives instances of nothing; it fails the shapes adopted from the input, which say why, and Input where no reference
+// grows any.
 TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStrandsFailsAndSaysWhy) {
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
     ASSERT_TRUE(GetStrandsById(GetPublishedHair(reference_.hair)).empty()) << "the reference shows none";
@@ -510,15 +511,23 @@ TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStra
     const std::string why = "Scatter has no strands to place: Reference in its Reference Hair grows none";
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 0);
     EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
-    for (const int shape : {0, 1}) {
+    for (const int shape : {0, 1, 2}) {
         SCOPED_TRACE(shape);
         Edit(groom_[2], S::OutputShape, shape);
+        if (shape == 0) {
+            EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+            EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)).empty()) << "every strand is left out";
+            EXPECT_TRUE(Render().empty());
+            continue;
+        }
         EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
         EXPECT_EQ(GetPublishedHair(groom_.hair), nullptr);
     }
+    Edit(groom_[2], S::OutputShape, 1);
     // Beside a reference with strands, one without fails the whole instances, and Input takes the other's.
     const Groom other = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
     other.hair->SetName("Other");
+    other[1]->SetParameter(HairFromGuidesModifier::RenderCount, 8);
     InExcludeData list;
     list.InsertObject(reference_.hair);
     list.InsertObject(other.hair);
@@ -528,6 +537,14 @@ TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStra
     Edit(groom_[2], S::OutputShape, 2);
     EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
     EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
+    Edit(groom_[2], S::OutputShape, 0);
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair));
+    EXPECT_EQ(CompareWithRender(shown, Render()).first, 0);
+    const std::size_t otherCount = Render("Other").size();
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_EQ(shown.size() % otherCount, 0u) << "whole instances of the other reference only";
+    EXPECT_LT(shown.size(), inputCount * otherCount) << "the strands given the reference without strands are left out";
     Edit(groom_[2], S::OutputShape, 1);
 
     // With strands again, it scatters again.

@@ -12,6 +12,7 @@
 #include "Platform/Host/Plugins/ObjectData.h"
 #include "Plugins/Maxon/C4D/Nodes/PolygonDirtyChecker.h"
 #include "Plugins/Maxon/C4D/Plumara/IInterfaceProvider.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/CountedSwitch.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorDependencies.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject/OperatorStack.h"
 
@@ -104,6 +105,10 @@ public:
     std::shared_ptr<const Hair> GetRenderHair(bool* isPending = nullptr) const;
     /// Whether the output operator is to keep the render hair (`KeepRenderHair`) when it takes the viewport's share.
     bool IsRenderHairWanted() const { return renderHairWanted_; }
+    /// Whether the stack ends in a mesh, which other hair objects may grow on or meet, as the last evaluation found.
+    bool MakesMesh() const { return makesMesh_.IsOn(); }
+    /// Whether any hair object's does: else no operator has a mesh of one to ask for.
+    static bool IsAnyMakingMesh() { return MeshMaking::IsAnyOn(); }
     /// For the output operator: the whole of what it has grown for a render, and the stamp of the share that it
     /// hands on in its place.
     void KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp);
@@ -184,8 +189,12 @@ private:
     OperatorDependencies::Purpose GetPurpose() const;
 
     BaseTag* GetLockTag() const;
+    /// Lets each enabled operator ask the hair objects whose hair it takes for it (`PlModifier::AskForInputs`).
+    void AskForInputs(BaseObject& op);
 
     OperatorStack stack_;
+    using MeshMaking = CountedSwitch<struct MeshMakingTag>;
+    MeshMaking makesMesh_;
     /// `GetLastNeedingEveryStrand` as the last evaluation found it: the stack's own last operator that needs every
     /// strand, or its output while the render hair is wanted.
     BaseLink lastNeedingEveryStrand_;

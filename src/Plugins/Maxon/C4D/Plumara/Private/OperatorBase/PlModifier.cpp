@@ -258,6 +258,26 @@ void PlModifier::TakeShare(BaseObject* cacheObject) {
     if (whole) hairObject->KeepRenderHair(std::move(whole), hair.GetDirty());
 }
 
+void PlModifier::AskForInputs() {
+    if (HairObject::IsAnyMakingMesh()) AskForRenderMesh(GetInputObject());
+}
+
+void PlModifier::AskForMeshesOfDependencies() {
+    if (!HairObject::IsAnyMakingMesh()) return;
+    AtomArray objects;
+    bool hide = false;
+    GetDependencies(objects, hide);
+    for (const BaseList2D* object : objects) AskForRenderMesh(object);
+    AskForRenderMesh(GetInputObject());
+}
+
+void PlModifier::AskForRenderMesh(const BaseList2D* object) const {
+    // A mesh made of the viewport's share would grow or stop other strands than a render's.
+    HairObject* hairObject = object ? object->GetNodeData<HairObject>() : nullptr;
+    if (hairObject && hairObject->MakesMesh() && hairObject != GetHairObjectData(GetObject()))
+        hairObject->WantRenderHair();
+}
+
 void PlModifier::FailEvaluation(const BaseObject* op, const char*) {
     computeFailure_ = DescribeCurrentException();
     ReportComputeFailure(op);

@@ -49,8 +49,9 @@ public:
     /// Appends the nodes whose changes invalidate the operator. With `hide`, the hair object keeps them out of sight.
     virtual void GetDependencies(AtomArray& /*objects*/, bool& hide) { hide = false; }
     /// Called in the hair object's expression pass, before any stack of the document grows: asks the hair objects
-    /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation.
-    virtual void AskForInputs() {}
+    /// whose hair the operator takes for what it takes, so that they grow it in the same evaluation. By default, its
+    /// input object, where that is a hair object that ends in a mesh, for the mesh of the strands of a render.
+    virtual void AskForInputs();
     /// What the stack lacks when the strands that this operator makes are too few for an operator below it, as the
     /// remedy that ends its error: "no mesh is linked to Guides from Mesh to grow them on, so link one as its
     /// Distribution Mesh". Empty when the operator has nothing of its own to say.
@@ -119,6 +120,9 @@ protected:
     static void GetDependenciesFromIxExcludeList(const GeListNode* node, int listParameterId, int flagMask,
                                                  AtomArray& objects);
     static void GetDependenciesFromBaseLink(const GeListNode* node, int linkParameterId, AtomArray& objects);
+    /// `AskForInputs` for an operator that also takes the meshes of its dependencies: the hair objects among them
+    /// that end in a mesh are asked too.
+    void AskForMeshesOfDependencies();
 
     /// Whether the operator grows every strand only because an operator below needs them all while the viewport shows
     /// a share: a generator then names the strands that its share leaves out (`Hair::SetLeftOutOfShare`).
@@ -140,6 +144,8 @@ private:
     /// (`IsTakingShare`). As the output of a stack whose render hair another hair object wants, it leaves the whole
     /// with the hair object first.
     void TakeShare(BaseObject* cacheObject);
+    /// Asks `object`, where it is another hair object that ends in a mesh, for the mesh of a render's strands.
+    void AskForRenderMesh(const BaseList2D* object) const;
     /// Tells the user of a compute that threw, which is being handled: the status bar each time, the log and a message
     /// box, in the same words, only when the failure is not the one that they said last.
     void ReportComputeFailure(const BaseObject* op);

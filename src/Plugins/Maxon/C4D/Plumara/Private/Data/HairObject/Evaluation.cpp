@@ -26,6 +26,10 @@ namespace {
 /// For a request of an evaluation: every kind.
 constexpr int AllEventFlags = -1;
 
+/// The second turn of a hair object in the expression pass, after every hair object's first: its operators ask other
+/// hair objects for their hair only once each of those knows what its stack is, whichever comes first in the document.
+constexpr int AskingPriority = EXECUTIONPRIORITY_EXPRESSION + 1;
+
 /// What the strands grow on.
 struct Distribution {
     BaseObject* object = nullptr;
@@ -162,10 +166,15 @@ void HairObject::SetUsingRenderCount(const AtomArray& objects, bool on) {
 
 bool HairObject::AddToExecution(BaseObject* op, PriorityList* list) {
     list->Add(op, EXECUTIONPRIORITY_EXPRESSION, EXECUTIONFLAGS::EXPRESSION);
+    list->Add(op, AskingPriority, EXECUTIONFLAGS::EXPRESSION);
     return true;
 }
 
-EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThread*, int, EXECUTIONFLAGS) {
+EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThread*, int priority, EXECUTIONFLAGS) {
+    if (priority == AskingPriority) {
+        AskForInputs(*op);
+        return EXECUTIONRESULT::OK;
+    }
     executeFailure_.clear();
     CheckIfOperatorsChanged(*op);
 
@@ -174,14 +183,17 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
 
     // The host does not ask a hair object that is switched off for its placeholder.
     if (!op->GetDeformMode()) dependencies_.ShowAll(doc);
-    // Every expression pass comes before the first stack grows: a hair object that an operator asks for its render hair
-    // here grows it in this evaluation, whichever comes first in the document.
-    if (op->GetDeformMode())
-        for (BaseObject& child : op->Children())
-            if (PlModifier* modifier = PlModifier::FromObject(&child); modifier && PlOperator::IsEnabled(&child))
-                modifier->AskForInputs();
     ClearFailureStatus(std::exchange(shownExecuteFailure_, {}));
     return EXECUTIONRESULT::OK;
+}
+
+void HairObject::AskForInputs(BaseObject& op) {
+    // Every expression pass comes before the first stack grows: a hair object that an operator asks for its render hair
+    // here grows it in this evaluation, whichever comes first in the document.
+    if (!op.GetDeformMode()) return;
+    for (BaseObject& child : op.Children())
+        if (PlModifier* modifier = PlModifier::FromObject(&child); modifier && PlOperator::IsEnabled(&child))
+            modifier->AskForInputs();
 }
 
 void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
@@ -196,7 +208,8 @@ void HairObject::CheckIfOperatorsChanged(BaseObject& op) {
     if (UpdateLastNeedingEveryStrand() && !IsUsingRenderCount()) InvalidateStack(true);
 
     // A mesh needs another kind of placeholder.
-    if (hadMeshConverter != (stack_.GetMode() == OperatorStack::Mode::Mesh)) InvalidateStack(true);
+    makesMesh_.Set(stack_.GetMode() == OperatorStack::Mode::Mesh);
+    if (hadMeshConverter != makesMesh_.IsOn()) InvalidateStack(true);
 }
 
 bool HairObject::IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc) {

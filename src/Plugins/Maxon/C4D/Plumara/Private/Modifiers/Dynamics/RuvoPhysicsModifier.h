@@ -68,6 +68,8 @@ public:
     // The host's callbacks
 
     bool Init(GeListNode* node) override;
+    /// The hair objects among its obstacles that end in a mesh make it of a render's strands.
+    void AskForInputs() override { AskForMeshesOfDependencies(); }
     /// A duplicate gets a state name of its own; a copy for undo, a render or an evaluation keeps the node's.
     bool CopyTo(NodeData* destination, GeListNode* sourceNode, GeListNode* destinationNode, COPYFLAGS flags,
                 AliasTrans* trans) override;

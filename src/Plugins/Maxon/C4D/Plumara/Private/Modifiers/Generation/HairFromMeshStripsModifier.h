@@ -88,6 +88,8 @@ public:
     bool GetDParameter(GeListNode* node, const DescID& id, GeData& value, DESCFLAGS_GET& flags) override;
     bool SetDParameter(GeListNode* node, const DescID& id, const GeData& value, DESCFLAGS_SET& flags) override;
     void GetDependencies(AtomArray& objects, bool& followCaches) override;
+    /// The hair objects among its strips that end in a mesh make it of a render's strands.
+    void AskForInputs() override { AskForMeshesOfDependencies(); }
     DRAWRESULT Draw(BaseObject* op, DRAWPASS pass, BaseDraw* view, BaseDrawHelp* help) override;
     bool AddToExecution(BaseObject* op, PriorityList* list) override;
     /// Drops the list entries whose objects no longer exist.

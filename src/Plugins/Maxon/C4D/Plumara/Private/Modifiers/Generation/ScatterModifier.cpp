@@ -150,12 +150,16 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     // A reference asked only after its turn grows them in an evaluation of its own, after which the scatter computes
     // again.
     if (references.isPending) return false;
-    // A whole instance of a reference without strands is nothing; with Input such a reference gives no root strand
-    // to choose, and only all of them leave nothing.
-    const bool placesWhole = GetInt(OutputShape) != static_cast<int>(Scatter::OutputShape::Input);
+    // A reference that grows no strands is the artist's choice: with Reference its instances are nothing. A shape
+    // adopted from the input strand needs the reference's centre line, which one without strands has not; with Input
+    // such a reference gives no root strand to choose, and only all of them leave nothing.
+    const int shape = GetInt(OutputShape);
+    const bool adoptsShape = shape == static_cast<int>(Scatter::OutputShape::AdoptInputShape) ||
+                             shape == static_cast<int>(Scatter::OutputShape::EnvelopAverage);
+    const bool takesRoots = shape == static_cast<int>(Scatter::OutputShape::Input);
     const std::size_t emptyCount = references.empty.size();
     if (evaluation.input.GetStrandCount() > 0 && emptyCount > 0 &&
-        (placesWhole || emptyCount == references.hairs.size()))
+        (adoptsShape || (takesRoots && emptyCount == references.hairs.size())))
         return ReportNothingToPlace(references);
 
     std::vector<const IHair*> hairs;

@@ -2,6 +2,7 @@
 // then takes the hair object's tags and the materials.
 
 #include <algorithm>
+#include <memory>
 #include <numbers>
 
 #include "Platform/Host/Shaders/HairMaterial.h"
@@ -96,7 +97,12 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
         PlPrintf("MeshFromStrandsModifier:: Input strands is null");
         return false;
     }
-    const Hair& hair = input->GetHair();
+    // While another hair object grows on the mesh or meets it, the mesh is that of a render's strands: one of the
+    // viewport's share would give it other roots and other obstacles than in a render.
+    const HairObject* hairObject = GetHairObjectData(GetObject());
+    const std::shared_ptr<const Hair> renderHair =
+        hairObject && hairObject->IsRenderHairWanted() ? hairObject->GetRenderHair() : nullptr;
+    const Hair& hair = renderHair ? *renderHair : input->GetHair();
     PlPrintfNull("MeshFromStrandsModifier:: Input strand count [%d]", hair.GetStrandCount());
 
     Generator generator;

@@ -91,6 +91,8 @@ public:
     bool IsMesh() override { return IsEnabled(GetObject()); }
 
     bool Init(GeListNode* node) override;
+    /// The hair objects among its proxies that end in a mesh make it of a render's strands.
+    void AskForInputs() override { AskForMeshesOfDependencies(); }
     bool Read(GeListNode* node, HyperFile* file, int level) override;
     bool Message(GeListNode* node, int type, void* data) override;
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;

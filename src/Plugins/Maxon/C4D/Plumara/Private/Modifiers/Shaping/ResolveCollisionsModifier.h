@@ -45,6 +45,8 @@ public:
                 AliasTrans* trans) override;
     /// The listed obstacles, which stay visible.
     void GetDependencies(AtomArray& objects, bool& hide) override;
+    /// The hair objects among its obstacles that end in a mesh make it of a render's strands.
+    void AskForInputs() override { AskForMeshesOfDependencies(); }
     bool GetDDescription(GeListNode* node, Description* description, DESCFLAGS_DESC& flags) override;
 
 protected:
