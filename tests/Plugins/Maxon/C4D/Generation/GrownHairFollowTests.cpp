@@ -13,8 +13,10 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
@@ -23,7 +25,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -36,6 +40,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+using testing::AnyOf;
 using testing::Each;
 using Testing::Evaluate;
 using testing::HasSubstr;
@@ -95,6 +100,7 @@ protected:
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
         groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
         groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
+        if (shape_) shape_(groom);
         Evaluate();
         if (remembersRoots) {
             Testing::Edit(groom[0], GuidesFromMeshModifier::RememberRoots, true);
@@ -144,9 +150,32 @@ protected:
     /// 1.5e-4.
     static float Tolerance() { return 1e-3f; }
 
+    /// Adds operators after Hair from Guides in what `Grow` grows.
+    std::function<void(Testing::Groom&)> shape_;
     PolygonObject* placed_ = nullptr;
     PolygonObject* other_ = nullptr;
 };
+
+/// A hair object of a few strands on a square of its own, for a Scatter to place: it is named "references".
+void AddScatteredHair() {
+    PolygonObject* source = Testing::AddQuadStrip(1);
+    source->SetMg(MatrixMove(Vector(40, 60, -20)) * MatrixRotY(0.4));
+    Testing::Groom references =
+        Testing::AddGroom(source, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    references.hair->SetName("references");
+    references[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+    references[1]->SetParameter(HairFromGuidesModifier::RenderCount, 4);
+    Evaluate();
+}
+
+/// Adds a Scatter of the hair object named "references", which fits it to the frames of the strands' roots.
+void AddScatter(Testing::Groom& groom) {
+    InExcludeData list;
+    list.InsertObject(GetActiveDocument()->SearchObject(String("references")));
+    BaseObject* scatter = groom.Add(PluginId::ScatterModifier);
+    scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+    scatter->SetParameter(ScatterModifier::OutputShape, 0);
+}
 
 const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
 const std::pair<const char*, Matrix> Placements[] = {
@@ -186,86 +215,92 @@ TEST_F(GrownHairFollowTest, GrownHairStaysOnItsMeshWhenALaterOperatorHasTheHairO
 // the mesh scaled by its matrix or by its points, moved by hand and back by undo, keyed across frames, the scene saved
 // and opened again, and the lock switched off.
 TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEveryOrderOfWork) {
+    AddScatteredHair();
     for (const auto& [scaling, placement] : Placements) {
         for (const bool byPoints : {false, true}) {
             for (const double share : {1.0, 0.5}) {
-                const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") + ", share " +
-                                         std::to_string(share);
-                SCOPED_TRACE(name);
-                if (byPoints) {
-                    for (Vector& point : placed_->GetPointW()) point = placement * point;
-                    placed_->Message(MSG_UPDATE);
-                } else {
-                    placed_->SetMg(placement);
-                }
-                // The one follows its mesh, the other follows another object; the lock is set before the mesh is
-                // linked.
-                Testing::Groom reference = Grow(share);
-                reference.hair->SetName("reference");
-                Testing::Groom groom = Grow(share);
-                groom.hair->SetName("followed");
-                LinkMesh(groom, nullptr);
-                BaseObject* follower = AddFollower(groom);
-                EXPECT_THAT(TakeConsole(), Each(HasSubstr("no mesh is linked to Guides from Mesh")));
-                LinkMesh(groom, placed_);
-                ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
-                const auto expectAsReference = [&](const std::string& when) {
-                    ExpectPlacedAs(GetPlaced("reference"), when, "followed");
-                };
-                expectAsReference("the lock set first");
+                for (const bool scatters : {false, true}) {
+                    shape_ = scatters ? AddScatter : std::function<void(Testing::Groom&)>();
+                    const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") +
+                                             ", share " + std::to_string(share) + (scatters ? ", scattered" : "");
+                    SCOPED_TRACE(name);
+                    if (byPoints) {
+                        for (Vector& point : placed_->GetPointW()) point = placement * point;
+                        placed_->Message(MSG_UPDATE);
+                    } else {
+                        placed_->SetMg(placement);
+                    }
+                    // The one follows its mesh, the other follows another object; the lock is set before the mesh is
+                    // linked.
+                    Testing::Groom reference = Grow(share);
+                    reference.hair->SetName("reference");
+                    Testing::Groom groom = Grow(share);
+                    groom.hair->SetName("followed");
+                    LinkMesh(groom, nullptr);
+                    BaseObject* follower = AddFollower(groom);
+                    // A Scatter without strands to replace says so.
+                    EXPECT_THAT(TakeConsole(), Each(AnyOf(HasSubstr("no mesh is linked to Guides from Mesh"),
+                                                          HasSubstr("Empty reference object"))));
+                    LinkMesh(groom, placed_);
+                    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                    const auto expectAsReference = [&](const std::string& when) {
+                        ExpectPlacedAs(GetPlaced("reference"), when, "followed");
+                    };
+                    expectAsReference("the lock set first");
 
-                // By hand, as the artist drags it, and back by undo.
-                const Matrix rest = placed_->GetMg();
-                Doc().StartUndo();
-                Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
-                placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
-                Doc().EndUndo();
-                Evaluate();
-                expectAsReference("the mesh moved");
-                ASSERT_TRUE(Doc().DoUndo());
-                Evaluate();
-                ASSERT_EQ(placed_->GetMg(), rest);
-                expectAsReference("the move undone");
-
-                // The followed object moved, and the mesh keyed frame by frame.
-                other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
-                Evaluate();
-                expectAsReference("the followed object moved");
-                const Vector position = placed_->GetRelPos();
-                ASSERT_TRUE(Host::SetAnimation(
-                    *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
-                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
-                for (const int frame : {0, 3, 10, 4}) {
-                    Doc().SetTime(BaseTime(frame, 30));
+                    // By hand, as the artist drags it, and back by undo.
+                    const Matrix rest = placed_->GetMg();
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
+                    placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
+                    Doc().EndUndo();
                     Evaluate();
-                    expectAsReference("frame " + std::to_string(frame));
+                    expectAsReference("the mesh moved");
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ASSERT_EQ(placed_->GetMg(), rest);
+                    expectAsReference("the move undone");
+
+                    // The followed object moved, and the mesh keyed frame by frame.
+                    other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
+                    Evaluate();
+                    expectAsReference("the followed object moved");
+                    const Vector position = placed_->GetRelPos();
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+                    for (const int frame : {0, 3, 10, 4}) {
+                        Doc().SetTime(BaseTime(frame, 30));
+                        Evaluate();
+                        expectAsReference("frame " + std::to_string(frame));
+                    }
+
+                    const Filename scene = folder_.File(name + ".c4d");
+                    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                    ASSERT_TRUE(Host::OpenDocument(scene));
+                    Evaluate();
+                    expectAsReference("reopened");
+
+                    // Switched off, the follower leaves the hair object to follow the mesh again.
+                    placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                    other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                    ASSERT_TRUE(placed_ && other_);
+                    BaseObject* hairObject = Doc().SearchObject(String("followed"));
+                    follower = hairObject->GetDownLast();
+                    Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+                    ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
+                    expectAsReference("the lock switched off");
+
+                    for (const char* groomName : {"reference", "followed"})
+                        std::ignore = Doc().SearchObject(String(groomName))->Remove();
+                    ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                    Doc().SetTime(BaseTime(0, 30));
+                    if (byPoints) {
+                        for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
+                        placed_->Message(MSG_UPDATE);
+                    }
+                    placed_->SetMg({});
                 }
-
-                const Filename scene = folder_.File(name + ".c4d");
-                ASSERT_TRUE(SaveDocument(&Doc(), scene));
-                ASSERT_TRUE(Host::OpenDocument(scene));
-                Evaluate();
-                expectAsReference("reopened");
-
-                // Switched off, the follower leaves the hair object to follow the mesh again.
-                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
-                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
-                ASSERT_TRUE(placed_ && other_);
-                BaseObject* hairObject = Doc().SearchObject(String("followed"));
-                follower = hairObject->GetDownLast();
-                Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
-                ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
-                expectAsReference("the lock switched off");
-
-                for (const char* groomName : {"reference", "followed"})
-                    std::ignore = Doc().SearchObject(String(groomName))->Remove();
-                ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
-                Doc().SetTime(BaseTime(0, 30));
-                if (byPoints) {
-                    for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
-                    placed_->Message(MSG_UPDATE);
-                }
-                placed_->SetMg({});
             }
         }
     }
@@ -450,6 +485,107 @@ TEST_F(GrownHairFollowTest, LaterOperatorsShapeGrownHairAsWhileTheHairObjectFoll
             EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), tolerance) << "the render";
             EXPECT_LT(GetLargestMove(expected.shown, placed.shown), tolerance) << "the viewport";
             EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-3f) << "the viewport against the render";
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The points of the curves of the Curves from Strands that ends a hair object's stack, in the world.
+std::vector<Geometry::Vector3f> GetCurvesInWorld(BaseObject* hairObject) {
+    std::vector<Geometry::Vector3f> world;
+    const SplineObject* curves = hairObject ? CurvesFromStrandsModifier::GetInternalSplineObject(
+                                                  hairObject->GetDownLast(), hairObject->GetDocument(), false)
+                                            : nullptr;
+    if (!curves) return world;
+    for (const Vector& point : curves->GetPointR()) world.push_back(GetCommonValue(curves->GetMg() * point));
+    return world;
+}
+
+/// How far the farthest of `some` lies from the point of the same index in `all`; 1e30 where the counts differ or
+/// there is none.
+float GetLargestMove(const std::vector<Geometry::Vector3f>& some, const std::vector<Geometry::Vector3f>& all) {
+    if (some.empty() || some.size() != all.size()) return 1e30f;
+    float largest = 0;
+    for (std::size_t point = 0; point < some.size(); ++point)
+        largest = std::max(largest, Distance(some[point], all[point]));
+    return largest;
+}
+
+// Scatter fits its references to the frames that the mesh gives the strands' roots, and bends them along the strands,
+// as while the hair object follows its mesh, whichever object it follows; the curves of a Curves from Strands after
+// the lock stand where the strands do. The other object stands turned, moved and unevenly scaled, the mesh at each
+// scale.
+TEST_F(GrownHairFollowTest, ScatteredAndConvertedGrownHairStandsAsWhileTheHairObjectFollowsItsMesh) {
+    AddScatteredHair();
+    using Setting = std::pair<int, GeData>;
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<Setting> settings;
+        bool converts;
+    };
+    InExcludeData referenceList;
+    referenceList.InsertObject(Doc().SearchObject(String("references")));
+    const GeData scattered(InExcludeData::TypeId, referenceList);
+    const Case cases[] = {
+        {"Scatter, Reference",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 0}},
+         false},
+        {"Scatter, Input",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 1}},
+         false},
+        {"Scatter, Adopt Input Shape",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 2}},
+         false},
+        {"Curves from Strands", PluginId::CurvesFromStrandsModifier, {}, true},
+    };
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + ", " + scaling);
+            // A converter ends the stack's strands: the follower goes before it.
+            const auto grow = [&](const char* name, bool follows) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                if (follows && test.converts) groom.AddFollower(other_);
+                BaseObject* op = groom.Add(test.type, placed_);
+                for (const auto& [id, value] : test.settings) op->SetParameter(DescID(id), value);
+                Evaluate();
+                if (follows && !test.converts) groom.AddFollower(other_);
+                return groom;
+            };
+            Testing::Groom reference = grow("reference", false);
+            Testing::Groom groom = grow("followed", true);
+            ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+            if (test.converts) {
+                const std::vector<Geometry::Vector3f> expected = GetCurvesInWorld(reference.hair);
+                ASSERT_GT(expected.size(), 100u);
+                EXPECT_LT(GetLargestMove(expected, GetCurvesInWorld(groom.hair)), Tolerance()) << "the viewport";
+                EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    EXPECT_LT(GetLargestMove(GetCurvesInWorld(clone.SearchObject(String("reference"))),
+                                             GetCurvesInWorld(clone.SearchObject(String("followed")))),
+                              Tolerance())
+                        << "the render";
+                    return true;
+                }));
+            } else {
+                const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+                ASSERT_GT(expected.rendered.size(), std::size_t(RenderCount / 2));
+                EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << "the render";
+                EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << "the viewport";
+                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), Tolerance()) << "the viewport, rendered";
+            }
             std::ignore = reference.hair->Remove();
             std::ignore = groom.hair->Remove();
         }
