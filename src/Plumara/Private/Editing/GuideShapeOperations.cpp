@@ -167,7 +167,29 @@ float GetAngleTowards(const Xform3f& frame, const Vector3f& oldY) {
 bool GuidesEditor::PlantGuide(unsigned triangleIndex, const Vector3f& barycentric,
                               const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length,
                               int pointCount) {
-    HairBaseSA& guides = AsHairBase(GetEditableGuides());
+    if (!IsReplayedInAnotherSpace()) {
+        HairBaseSA& guides = AsHairBase(GetEditableGuides());
+        if (!PlantGuideAmong(guides, triangleIndex, barycentric, distributionMesh, useClosestGuide, length, pointCount))
+            return false;
+        CommitChanges();
+        return true;
+    }
+    // The mesh places the root, and measures the closest guide, where the edits are replayed: the guide is planted
+    // among the guides carried there, and the edit recorded there, so that the others keep their places to the bit.
+    const HairBaseSA& edited = AsHairBase(GetEditableGuides());
+    const std::unique_ptr<IHair> replayed(edited.Instantiate());
+    replayed->CopyFrom(edited, true, true, true, true, true);
+    CarryToReplaySpace(*replayed);
+    if (!PlantGuideAmong(AsHairBase(*replayed), triangleIndex, barycentric, distributionMesh, useClosestGuide, length,
+                         pointCount))
+        return false;
+    CommitReplayedChanges(*replayed);
+    return true;
+}
+
+bool GuidesEditor::PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
+                                   const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length,
+                                   int pointCount) {
     ValidateTransforms(guides, distributionMesh);
     TrackUnless(trackedComponents_.shape || trackedComponents_.roots, ChangedHairComponents::All);
     // A root must lie on a triangle of the mesh, when there is one to check it against.
@@ -207,7 +229,6 @@ bool GuidesEditor::PlantGuide(unsigned triangleIndex, const Vector3f& barycentri
 
     const StrandId selected = GetSelectionId(guides, strand);
     guides.SetSelectedStrandIds(&selected, 1);
-    CommitChanges();
     return true;
 }
 

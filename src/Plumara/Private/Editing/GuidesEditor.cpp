@@ -48,6 +48,16 @@ void GuidesEditor::CommitChanges() {
     CommitChanges(delta);
 }
 
+void GuidesEditor::CommitReplayedChanges(const IHair& replayed) {
+    if (trackedComponents_ == ChangedHairComponents::None) return;
+    RevertChanges();
+    const std::unique_ptr<IHair> before(dynamic_cast<const HairBaseSA&>(GetGuides()).Instantiate());
+    before->CopyFrom(GetGuides(), true, true, true, true, true);
+    CarryToReplaySpace(*before);
+    const GuidesDelta delta(*before, replayed, trackedComponents_, IsMultiResolution());
+    CommitChanges(delta);
+}
+
 bool GuidesEditor::PrepareVertexWeights() {
     vertexWeights_.resize(std::max(GetGuides().GetVertexCount(), 0), 0.0f);
     return true;

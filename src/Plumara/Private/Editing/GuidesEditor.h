@@ -12,6 +12,7 @@
 
 namespace Quorvel::Plumara {
 
+class HairBaseSA;
 class ICurves;
 template <class Result, class Argument>
 class IFunction;
@@ -148,6 +149,13 @@ protected:
     virtual void CarryToReplaySpace(IHair& /*guides*/) const {}
 
 private:
+    /// Plants a guide among `guides`, as `PlantGuide` says, without committing.
+    bool PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
+                         const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length, int pointCount);
+    /// Commits the tracked edit as `replayed` holds it, guides that stand in the space that the edits are replayed in,
+    /// against the guides before it carried there alike; the editable guides are left as they were.
+    void CommitReplayedChanges(const IHair& replayed);
+
     /// Begins tracking `components` unless the edit is tracked already.
     void TrackUnless(bool tracked, const ChangedHairComponents& components) {
         if (!tracked) BeginTrackingChanges(components);

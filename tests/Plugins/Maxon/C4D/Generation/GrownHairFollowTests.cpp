@@ -595,3 +595,65 @@ TEST_F(GrownHairFollowTest, ScatteredAndConvertedGrownHairStandsAsWhileTheHairOb
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// A click of the Plant Guide tool plants the guide that it plants while the hair object follows its mesh, on the
+// point of the mesh under the cursor, whichever object the hair object follows: a straight guide along the mesh's
+// normal, or one shaped as the closest guide, with the lock set before the click or after it, at every scale.
+TEST_F(GrownHairFollowTest, AGuidePlantedOnTheMeshStandsAsWhileTheHairObjectFollowsItsMesh) {
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const bool closest : {false, true}) {
+            for (const bool lockFirst : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + (closest ? ", shaped as the closest" : ", straight") +
+                             (lockFirst ? ", the lock first" : ", the lock after"));
+                // From above the strip, a click on its second square.
+                BaseDraw& view = Host::GetViewport();
+                view.SetSize(400, 300);
+                const Vector target = placement * Vector(1.37, 0, 0.61);
+                view.LookAt(target + placement.TransformVector(Vector(0, 1, 0)).GetNormalized() * 40, target);
+                const Vector pixel = view.WS(target);
+                const auto plant = [&](const char* name, bool follows) {
+                    Testing::Groom groom =
+                        Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                    groom.hair->SetName(name);
+                    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+                    groom[1]->SetParameter(EditGuidesModifier::PlantUseClosestGuide, closest);
+                    Evaluate();
+                    if (follows && lockFirst) AddFollower(groom);
+                    const auto edited = [&] {
+                        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+                    };
+                    const StrandsById before = edited();
+                    Doc().SetActiveObject(groom[1]);
+                    Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+                    Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
+                    EXPECT_TRUE(Host::MoveCursor(pixel.x, pixel.y));
+                    EXPECT_TRUE(Host::DragMouse({.path = {{pixel.x, pixel.y}}}));
+                    Evaluate();
+                    if (follows && !lockFirst) AddFollower(groom);
+                    const StrandsById planted = edited();
+                    StrandsById added = planted;
+                    std::erase_if(added, [&](const auto& strand) { return before.contains(strand.first); });
+                    EXPECT_EQ(added.size(), 1u);
+                    Doc().SetAction(0);
+                    return std::pair(planted, added);
+                };
+                const auto [expected, added] = plant("reference", false);
+                // The cursor stands on whole pixels, some 0.05 across there.
+                ASSERT_EQ(added.size(), 1u);
+                ASSERT_LT(Distance(added.begin()->second.front(), GetCommonValue(target)), 0.1f);
+                const StrandsById planted = plant("followed", true).first;
+                EXPECT_LT(GetLargestMove(planted, expected), Tolerance());
+                for (const char* name : {"reference", "followed"})
+                    std::ignore = Doc().SearchObject(String(name))->Remove();
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
