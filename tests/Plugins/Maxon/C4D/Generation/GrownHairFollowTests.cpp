@@ -1,5 +1,6 @@
 // Hair grown on a mesh while a later operator has the hair object follow another object.
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -653,6 +655,59 @@ TEST_F(GrownHairFollowTest, AGuidePlantedOnTheMeshStandsAsWhileTheHairObjectFoll
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// Moves every point but the roots by a step in the world that grows frame by frame, as a wind would.
+constexpr char WorldStepScript[] = R"(
+RuvoDefaultParameters = (("step", "float", 0.5, 0.0, 10.0),)
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    step = parameters["step"] * (1 + 30 * time)
+    for strand in range(simulator.GetStrandCount()):
+        count = simulator.GetStrandPointCount(strand)
+        points = simulator.GetStrandPointsInWorldCoordinates(strand)
+        moved = [(p[0] + step, p[1] - 0.5 * step, p[2]) for p in points[1:]]
+        simulator.SetStrandPointsInWorldCoordinates(strand, 1, count, moved)
+    return True
+)";
+
+// The dynamics move grown hair in the world as they do while the hair object follows its mesh, whichever object it
+// follows: the simulator places the strands in the world by their mesh, frame by frame, at every scale.
+TEST_F(GrownHairFollowTest, TheDynamicsMoveGrownHairInTheWorldAsWhileTheHairObjectFollowsItsMesh) {
+    const std::string script = folder_.File("step.py");
+    std::ofstream(script) << WorldStepScript;
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        SCOPED_TRACE(scaling);
+        shape_ = [&](Testing::Groom& groom) {
+            groom.Add(PluginId::RuvoPhysicsModifier)->SetParameter(RuvoPhysicsModifier::ScriptFile, Filename(script));
+        };
+        Testing::Groom reference = Grow(0.5);
+        reference.hair->SetName("reference");
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("followed");
+        AddFollower(groom);
+        ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        for (const int frame : {0, 1, 2, 3}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+            ASSERT_GT(expected.shown.size(), std::size_t(RenderCount / 4));
+            EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << "frame " << frame;
+            EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << "frame " << frame;
+        }
+        std::ignore = reference.hair->Remove();
+        std::ignore = groom.hair->Remove();
+        Doc().SetTime(BaseTime());
+    }
+    // The solver says which device it runs on.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("OpenCL: ")));
 }
 
 }  // namespace
