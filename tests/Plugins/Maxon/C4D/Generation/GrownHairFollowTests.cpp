@@ -25,6 +25,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
@@ -708,6 +709,86 @@ TEST_F(GrownHairFollowTest, TheDynamicsMoveGrownHairInTheWorldAsWhileTheHairObje
     }
     // The solver says which device it runs on.
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("OpenCL: ")));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// Every per-strand channel value of each strand of a hair by id, in channel order.
+std::map<unsigned, std::vector<float>> GetStrandChannelsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<float>> values;
+    if (!hair) return values;
+    const int channels = hair->GetStrandChannelCount(IHair::PerStrand);
+    for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+        std::vector<float>& own = values[hair->GetStrandIds()[strand]];
+        for (int channel = 0; channel < channels; ++channel) {
+            float value = 0;
+            hair->GetStrandChannelData(IHair::PerStrand, channel, strand, 1, &value);
+            own.push_back(value);
+        }
+    }
+    return values;
+}
+
+// Generate Strand Data measures grown hair as it does while the hair object follows its mesh, whichever object it
+// follows: lengths and curviness along the strands, distances to and insides of other objects, and positions, in the
+// object's space and the world's alike.
+TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairObjectFollowsItsMesh) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetParameter(PRIM_SPHERE_RAD, 40.0);
+    ball->SetMg(Turned * MatrixMove(Vector(1, 20, 0)));
+    InExcludeData objects;
+    objects.InsertObject(ball);
+    const std::pair<const char*, Method> methods[] = {
+        {"length", Method::StrandLength},
+        {"curviness", Method::StrandCurviness},
+        {"distance", Method::StrandDistanceToObject},
+        {"inside", Method::IsInsideObject},
+        {"world position", Method::WorldSpacePosition},
+        {"object position", Method::ObjectSpacePosition},
+    };
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const auto& [name, method] : methods) {
+            SCOPED_TRACE(std::string(name) + ", " + scaling);
+            shape_ = [&](Testing::Groom& groom) {
+                BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+                generator->SetParameter(
+                    G::Target,
+                    static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+                generator->SetParameter(G::SampleValueCount, 3);
+                generator->SetParameter(G::Method, static_cast<int>(method));
+                generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                // The values as measured: a range that the roots' rounding alone spans would magnify it.
+                generator->SetParameter(G::UseTargetRange, false);
+            };
+            Testing::Groom reference = Grow(1.0);
+            reference.hair->SetName("reference");
+            Testing::Groom groom = Grow(1.0);
+            groom.hair->SetName("followed");
+            AddFollower(groom);
+            const auto expected = GetStrandChannelsById(Testing::GetPublishedHair(reference.hair));
+            const auto measured = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
+            ASSERT_EQ(measured.size(), expected.size());
+            float largest = 0, magnitude = 0;
+            for (const auto& [id, values] : expected) {
+                ASSERT_EQ(measured.at(id).size(), values.size());
+                for (std::size_t k = 0; k < values.size(); ++k) {
+                    largest = std::max(largest, std::abs(measured.at(id)[k] - values[k]));
+                    magnitude = std::max(magnitude, std::abs(values[k]));
+                }
+            }
+            EXPECT_LE(largest, 1e-4f * std::max(magnitude, 1.0f));
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 }  // namespace
