@@ -167,24 +167,10 @@ float GetAngleTowards(const Xform3f& frame, const Vector3f& oldY) {
 bool GuidesEditor::PlantGuide(unsigned triangleIndex, const Vector3f& barycentric,
                               const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length,
                               int pointCount) {
-    if (!IsReplayedInAnotherSpace()) {
-        HairBaseSA& guides = AsHairBase(GetEditableGuides());
-        if (!PlantGuideAmong(guides, triangleIndex, barycentric, distributionMesh, useClosestGuide, length, pointCount))
-            return false;
-        CommitChanges();
-        return true;
-    }
-    // The mesh places the root, and measures the closest guide, where the edits are replayed: the guide is planted
-    // among the guides carried there, and the edit recorded there, so that the others keep their places to the bit.
-    const HairBaseSA& edited = AsHairBase(GetEditableGuides());
-    const std::unique_ptr<IHair> replayed(edited.Instantiate());
-    replayed->CopyFrom(edited, true, true, true, true, true);
-    CarryToReplaySpace(*replayed);
-    if (!PlantGuideAmong(AsHairBase(*replayed), triangleIndex, barycentric, distributionMesh, useClosestGuide, length,
-                         pointCount))
-        return false;
-    CommitReplayedChanges(*replayed);
-    return true;
+    return CommitEditOnMesh([&](HairBaseSA& guides) {
+        return PlantGuideAmong(guides, triangleIndex, barycentric, distributionMesh, useClosestGuide, length,
+                               pointCount);
+    });
 }
 
 bool GuidesEditor::PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
@@ -281,9 +267,9 @@ void GuidesEditor::AdoptFromShape(const IHair& shape) {
 }
 
 void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPolygonMeshSA* mesh) {
-    IHair& guides = AsHairBase(GetEditableGuides());
     TrackUnless(trackedComponents_.shape, {.shape = true});
-    if (mesh) {
+    CommitEditOnMesh([&](HairBaseSA& guides) {
+        if (!mesh) return true;
         PushAwayFromSurface push;
         push.SetEditGuidesDefaults();
         push.distance_ = distance;
@@ -293,8 +279,8 @@ void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPo
         push.affectSelectedOnly_ = selectedOnly;
         push.smoothing_ = 1.0f;
         push.Apply(guides, mesh);
-    }
-    CommitChanges();
+        return true;
+    });
 }
 
 void GuidesEditor::MoveStrandRoot(int strandIndex, const MeshSurfacePosition& position, const IPolygonMeshSA* mesh) {

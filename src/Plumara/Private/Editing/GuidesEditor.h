@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -149,6 +150,10 @@ protected:
     virtual void CarryToReplaySpace(IHair& /*guides*/) const {}
 
 private:
+    /// Makes an edit that works against the mesh, in the mesh's space, and commits it; false, with nothing committed,
+    /// when `edit` gives false. While the edits are replayed in another space than the one the guides are edited in,
+    /// `edit` is given the guides carried there.
+    bool CommitEditOnMesh(const std::function<bool(HairBaseSA&)>& edit);
     /// Plants a guide among `guides`, as `PlantGuide` says, without committing.
     bool PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
                          const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length, int pointCount);

@@ -793,3 +793,46 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Edit Guides' Push Away pushes guides that a strong gravity folds into their mesh off it where it stands, as while the
+// hair object follows the mesh, whichever object the hair object follows. The other object stands turned and moved,
+// at the mesh's scale, so that the gravity folds the guides alike.
+TEST_F(GrownHairFollowTest, EditGuidesPushesGuidesOffTheirMeshAsWhileTheHairObjectFollowsIt) {
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetParameter(PRIM_SPHERE_RAD, 10.0);
+    for (const double scale : {1.0, 7.3}) {
+        ball->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const auto push = [&](const char* name, bool follows) {
+            Testing::Groom groom = Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Length, 15.0);
+            groom.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+            BaseObject* editor = groom.Add(PluginId::EditGuidesModifier);
+            editor->SetParameter(EditGuidesModifier::PushAwayDistance, 1.0);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            const auto edited = [&] {
+                return GetInWorld(Testing::GetPlugHair(editor, PlugId::OutputStrands), groom.hair->GetMg());
+            };
+            const StrandsById before = edited();
+            Testing::Press(editor, EditGuidesModifier::PushAwayButton);
+            Evaluate();
+            const StrandsById pushed = edited();
+            EXPECT_GT(GetLargestMove(before, pushed), 1.0f) << name << ": nothing was pushed";
+            return pushed;
+        };
+        const StrandsById expected = push("reference", false);
+        EXPECT_LT(GetLargestMove(push("followed", true), expected), Tolerance());
+        for (const char* name : {"reference", "followed"}) std::ignore = Doc().SearchObject(String(name))->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
