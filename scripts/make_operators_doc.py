@@ -80,7 +80,10 @@ SUMMARIES = {
     "render alike, as they take the longest guide behind hair from guides, and also where an operator between "
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
-    "whatever guides arrive, so that the edits survive changes above it in the stack.",
+    "whatever guides arrive, so that the edits survive changes above it in the stack. While a later operator has the "
+    "hair object follow another object, the edits are made and replayed where the mesh stands: a planted guide, and "
+    "guides pushed away from the mesh, stand as while the hair object follows the mesh, and the other guides stay "
+    "where they are.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
@@ -178,7 +181,8 @@ SUMMARIES = {
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
-    "or a render, starts the script afresh at that frame.",
+    "or a render, starts the script afresh at that frame. The script sees grown strands in the world where they "
+    "stand on their mesh, also while a later operator has the hair object follow another object.",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. A strand turns away from the face it meets about the axis across its "
     "segment and the face's normal; a segment that meets the face head on, within rounding of its points, turns about "
@@ -201,7 +205,8 @@ SUMMARIES = {
     "fails and says which, for its whole instances would be nothing; with Input, which takes root strands of any of "
     "them, it fails where none grows any. An empty list, or one without a hair object that has an output, leaves the "
     "strands as they are. Output in the strands' own space keeps each strand on the mesh where its input strand "
-    "stands. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "
+    "stands; the instances are fitted to the strands on their mesh, in its space, also while a later operator has "
+    "the hair object follow another object. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "
     "that of the longest strands of the whole input and references, so that a Reference instance that the viewport "
     "shows is shaped as in a render. A share of the input's strands draws its Random choices in its own order, so "
     "some results depend on which strands grow: with several references, a strand may take another one than in a "
@@ -220,7 +225,8 @@ SUMMARIES = {
     "Normalize or the Oscillator comes after it. Distance "
     "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
     "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
-    "measured anew. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
+    "measured anew. Grown strands are measured in their mesh's space, lengths and positions in its units and axes, "
+    "also while a later operator has the hair object follow another object. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
     "for the others, and an id that a strand outside the groups holds, or that an earlier strand takes, becomes "
     "another; strands that ask for the same id get different ones, which depend on the strands that grow with them. "
     "Hair without ids knows its strands by their indices, which those outside the groups keep as their ids.",
