@@ -756,13 +756,14 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
         placed_->SetMg(placement);
         for (const auto& [name, method] : methods) {
             SCOPED_TRACE(std::string(name) + ", " + scaling);
+            const Method measure = method;
             shape_ = [&](Testing::Groom& groom) {
                 BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
                 generator->SetParameter(
                     G::Target,
                     static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
                 generator->SetParameter(G::SampleValueCount, 3);
-                generator->SetParameter(G::Method, static_cast<int>(method));
+                generator->SetParameter(G::Method, static_cast<int>(measure));
                 generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
                 // The values as measured: a range that the roots' rounding alone spans would magnify it.
                 generator->SetParameter(G::UseTargetRange, false);
