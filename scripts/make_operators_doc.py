@@ -33,7 +33,12 @@ SUMMARIES = {
     "node. Planting new roots on a Selection that holds no faces, or on the mesh cut down to one, grows no guides, "
     "and Guides from Mesh fails and says why; roots kept in the node stand whatever the selection. The guides grow in "
     "the mesh's space: while a later operator has the hair object follow another object, they stand on the mesh "
-    "where they would if the hair object followed it, and so does the hair that Hair from Guides grows from them.",
+    "where they would if the hair object followed it, and so does the hair that Hair from Guides grows from them. "
+    "The operators after them shape the strands in the hair object's space, which is that object's: Curl, Frizz, "
+    "Propagation, a Multiplier and the others that take a length take it in that object's units, so one of another "
+    "scale than the mesh curls, frizzes and spreads the hair by its scale, and one scaled unevenly stretches the "
+    "shapes along its axes. Gravity weighs its force against each segment's direction and droops the hair alike at "
+    "any even scale. Where that object stands changes no strand, nor does how it turns while it is evenly scaled.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to.",
@@ -80,10 +85,15 @@ SUMMARIES = {
     "render alike, as they take the longest guide behind hair from guides, and also where an operator between "
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
-    "whatever guides arrive, so that the edits survive changes above it in the stack. While a later operator has the "
-    "hair object follow another object, the edits are made and replayed where the mesh stands: a planted guide, and "
-    "guides pushed away from the mesh, stand as while the hair object follows the mesh, and the other guides stay "
-    "where they are.",
+    "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
+    "the world, and a brush on the surface lies on the guides' mesh where it stands; Preserve Length and Optimize "
+    "Geometry keep lengths in the hair object's units, so that while the hair object follows an object scaled "
+    "unevenly a stroke keeps them as that object's axes stretch them. Mirror mirrors a stroke across a plane through "
+    "the origin of the guides' mesh along its axes, which is the hair object's while it follows the mesh, or, with "
+    "Mirror in World Space, through the world's origin. While a later operator has the hair object follow another "
+    "object, a planted guide and guides pushed away from the mesh, by Push Away from Mesh or Automatic Push Away, are "
+    "made and replayed where the mesh stands, in its units, and stand as while the hair object follows the mesh; the "
+    "other guides stay where they are. Move Roots on Surface slides the selected roots over the mesh where it stands.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "

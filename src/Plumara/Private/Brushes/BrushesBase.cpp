@@ -178,6 +178,9 @@ void Base::CursorMoved(const Vector2f&, const Vector2f& current, ModifierButtons
 
 bool Base::ComputeBrushToWorldTransformFromSurface(const Vector2f& cursor) {
     const Xform3f objectToWorld = GetObjectToWorld();
+    // The mesh's points are in its own space, which is the guides' unless it stands elsewhere among them.
+    const Xform3f& meshToObject = parameters_.SurfaceMeshToObject;
+    const Xform3f meshToWorld = meshToObject == Xform3f::Identity() ? objectToWorld : objectToWorld * meshToObject;
     const IPolygonMeshSA* mesh = parameters_.SurfaceMesh;
     if (!mesh) {
         brushToWorld_ = Xform3f::Identity();
@@ -188,7 +191,7 @@ bool Base::ComputeBrushToWorldTransformFromSurface(const Vector2f& cursor) {
     unsigned triangle = 0;
     Vector3f barycentric;
     const int triangleCount = mesh->GetTriangleCount();
-    if (!view.HitTest(*mesh, objectToWorld, cursor, triangle, barycentric) ||
+    if (!view.HitTest(*mesh, meshToWorld, cursor, triangle, barycentric) ||
         triangle >= static_cast<unsigned>(triangleCount)) {
         brushDepth_ = Distance(objectToWorld.translation(), eye);
         return false;
@@ -196,9 +199,8 @@ bool Base::ComputeBrushToWorldTransformFromSurface(const Vector2f& cursor) {
 
     const int face = static_cast<int>(triangle);
     const MeshSurfacePosition hit{face, barycentric};
-    const Vector3f point = objectToWorld * hit.Interpolate(mesh->GetTriangleVertices(face).data());
-    const Vector3f normal =
-        TransformVector(objectToWorld, mesh->GetVertexNormal(face, barycentric, false)).normalized();
+    const Vector3f point = meshToWorld * hit.Interpolate(mesh->GetTriangleVertices(face).data());
+    const Vector3f normal = TransformVector(meshToWorld, mesh->GetVertexNormal(face, barycentric, false)).normalized();
     for (int axis = 0; axis < 3; ++axis)
         if (!(std::abs(point[axis]) <= FarthestHit)) return true;
     brushToWorld_ = Xform3f::LookAt(point, normal, {0, 1, 0});

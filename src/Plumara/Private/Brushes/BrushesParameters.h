@@ -95,6 +95,8 @@ public:
     Xform3f MirrorPlaneTransform = Xform3f::Identity();
     /// The distribution mesh that a surface brush lies on. Borrowed, and may be null.
     const IPolygonMeshSA* SurfaceMesh = nullptr;
+    /// Where `SurfaceMesh` stands in the guides' object space: the identity where it stands in it.
+    Xform3f SurfaceMeshToObject = Xform3f::Identity();
     /// Asked by the brushes for their cursor. Borrowed, and may be null.
     const std::function<CursorHandle(int)>* CursorProvider = nullptr;
 

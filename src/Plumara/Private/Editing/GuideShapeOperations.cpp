@@ -9,6 +9,7 @@
 #include "NativeTools/Log.h"
 #include "Plumara/Private/Editing/GuidesEditor.h"
 #include "Plumara/Private/Editing/SelectedStrands.h"
+#include "Plumara/Private/Exchange/PackedStrands.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
 #include "Plumara/Private/Operators/Collision/PushAwayFromSurface.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
@@ -51,6 +52,20 @@ Xform3f GetFrame(const IHair& guides, int strand) {
     if (strand < 0 || strand >= guides.GetStrandCount() || !guides.GetStrandToObjectTransforms(strand, 1, &frame))
         return Xform3f::Identity();
     return frame;
+}
+
+/// Gives a strand the frame that its mesh made it where the mesh stands among the guides, kept rigid as the frames of
+/// carried hair are; the strand keeps its shape in the frame. The identity leaves it as it is.
+void CarryFrameFromMesh(IHair& guides, int strand, const Xform3f& meshToGuides) {
+    if (meshToGuides == Xform3f::Identity()) return;
+    const std::vector<Vector3f> shape = guides.GetStrandPoints(strand, IHair::Strand);
+    const Xform3f frame = GetFrame(guides, strand);
+    const auto turn = [&](int axis) { return TransformVector(meshToGuides, frame.column(axis)); };
+    const Matrix3f rotation = GetRootRotation(Matrix3f::FromColumns(turn(0), turn(1), turn(2)));
+    const Xform3f carried = Xform3f::FromColumns(rotation.column(0), rotation.column(1), rotation.column(2),
+                                                 meshToGuides * frame.translation());
+    guides.SetStrandToObjectTransforms(strand, 1, &carried);
+    guides.SetStrandPoints(strand, 0, static_cast<int>(shape.size()), shape.data(), IHair::Strand);
 }
 
 /// Where point k of n lies along a strand: 0 at the root, 1 at the tip, and 0 for a strand of one point.
@@ -291,14 +306,18 @@ void GuidesEditor::MoveStrandRoot(int strandIndex, const MeshSurfacePosition& po
                               ? GetFrame(before, strandIndex).column(1)
                               : Vector3f(0, 1, 0);
 
+    // The mesh makes the frame in its own space, which is the guides' unless they are edited elsewhere.
+    const Xform3f meshToGuides = GetMeshToEditedSpace();
     guides.SetSurfaceDependencies(strandIndex, 1, &position);
     if (guides.HasStrandRotations()) SetStrandRotation(guides, strandIndex, 0);
     guides.UpdateStrandTransformationsFromDistributionMesh(mesh, strandIndex, 1, true, true);
+    CarryFrameFromMesh(guides, strandIndex, meshToGuides);
 
     const float angle = GetAngleTowards(GetFrame(guides, strandIndex), oldY);
     UseStrandRotations(guides);
     SetStrandRotation(guides, strandIndex, angle);
     guides.UpdateStrandTransformationsFromDistributionMesh(mesh, strandIndex, 1, true, true);
+    CarryFrameFromMesh(guides, strandIndex, meshToGuides);
 }
 
 void GuidesEditor::TransformStrand(int strandIndex, const Xform3f& transform, bool) {

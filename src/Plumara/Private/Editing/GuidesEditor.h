@@ -91,7 +91,8 @@ public:
     /// none selected makes the guides a copy of `shape`; commits. Drops the edit when the strand counts differ.
     void AdoptFromShape(const IHair& shape);
 
-    /// Pushes the guides, or the selected ones, out of the mesh to a distance, smoothing them; commits.
+    /// Pushes the guides, or the selected ones, out of the mesh to a distance, smoothing them; commits. While the edits
+    /// are replayed in another space, the guides are pushed there, where the mesh stands.
     void PushAwayFromMesh(bool selectedOnly, float distance, const IPolygonMeshSA* mesh);
 
     /// Moves a guide's root, and turns its frame so that it keeps facing the way it did before the edit.
@@ -148,6 +149,9 @@ protected:
     virtual bool IsReplayedInAnotherSpace() const { return false; }
     /// Carries guides, as they are edited, into the space that the edits are replayed in.
     virtual void CarryToReplaySpace(IHair& /*guides*/) const {}
+    /// What takes the guides' distribution mesh into the space that the guides are edited in; the identity where the
+    /// mesh stands in it.
+    virtual Xform3f GetMeshToEditedSpace() const { return Xform3f::Identity(); }
 
 private:
     /// Makes an edit that works against the mesh, in the mesh's space, and commits it; false, with nothing committed,

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
@@ -36,6 +38,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Brushes/BrushesParameters.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -831,6 +834,360 @@ TEST_F(GrownHairFollowTest, EditGuidesPushesGuidesOffTheirMeshAsWhileTheHairObje
         const StrandsById expected = push("reference", false);
         EXPECT_LT(GetLargestMove(push("followed", true), expected), Tolerance());
         for (const char* name : {"reference", "followed"}) std::ignore = Doc().SearchObject(String(name))->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The guides that a drag across the middle of the strip leaves, in the world, seen from its front whichever object
+/// the hair object follows, or with `onSurface` from above it onto the strip; `tip` is how far the guides reach along
+/// the strip's normal.
+StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip, bool onSurface = false) {
+    BaseDocument& doc = *GetActiveDocument();
+    doc.SetActiveObject(groom[1]);
+    Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
+    doc.SetAction(PluginId::EditGuidesBrushTool);
+    BaseDraw& view = Host::GetViewport();
+    view.SetSize(400, 300);
+    const Vector middle = mesh->GetMg() * (onSurface ? Vector(10, 0, 3) : Vector(10, 0.5 * tip, 0));
+    view.LookAt(
+        middle + mesh->GetMg().TransformVector(onSurface ? Vector(0, 2 * tip, -2 * tip) : Vector(0, 0, -3 * tip)),
+        middle);
+    const Vector start = view.WS(middle);
+    Host::MouseGesture gesture;
+    for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+    // Control puts the brush on the surface.
+    if (onSurface) gesture.qualifiers = QCTRL;
+    EXPECT_TRUE(Host::DragMouse(gesture));
+    doc.SetAction(0);
+    Evaluate();
+    return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+}
+
+// The same drag combs the guides as far and mirrors them through the same plane whichever object the hair object
+// follows: the drag is measured in the world, and a mirror in the hair object's space is one through the origin of
+// the mesh that the edits are replayed on, along its axes, as Symmetry's is. The followed object stands moved and
+// turned at the mesh's scale and at another; the strip is centred on its origin, so that the mirror meets guides. The
+// stroke is undone and drawn again, and the last one is saved and opened again.
+TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollowsItsMesh) {
+    using Brush = Quorvel::Plumara::Brushes::Parameters;
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    const auto grow = [&](const char* name, int brush) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(EditGuidesModifier::BrushType, brush);
+        groom[1]->SetParameter(EditGuidesModifier::BrushSize, 20);
+        Evaluate();
+        return groom;
+    };
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    const std::pair<const char*, Vector> followedScales[] = {{"the mesh's scale", Vector(0)}, {"scale 2", Vector(2)}};
+    const std::pair<const char*, std::pair<int, bool>> mirrors[] = {
+        {"no mirror", {3, false}}, {"mirrored in the world", {0, true}}, {"mirrored in the object", {0, false}}};
+    StrandsById lastStroke;
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const int brush : {Brush::Move, Brush::Grab}) {
+            for (const auto& [mirrorName, mirror] : mirrors) {
+                Testing::Groom reference = grow("reference", brush);
+                const float tip = Testing::GetPlugHair(reference[0], PlugId::OutputGuides)
+                                      ->GetStrandPoints(0, IHair::Object)
+                                      .back()
+                                      .y();
+                const auto setMirror = [axis = mirror.first, inWorld = mirror.second](const Testing::Groom& groom) {
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorAxis, axis);
+                    Testing::Edit(groom[1], EditGuidesModifier::MirrorPlane, inWorld);
+                };
+                setMirror(reference);
+                const StrandsById before = edited(reference);
+                const StrandsById expected = Stroke(reference, placed_, tip);
+                ASSERT_GT(GetLargestMove(before, expected), 0.5 * scale);
+                std::ignore = reference.hair->Remove();
+                for (const auto& [scaleName, followedScale] : followedScales) {
+                    const std::string name = std::string(mirrorName) + ", brush " + std::to_string(brush) +
+                                             ", the mesh at scale " + std::to_string(scale) +
+                                             ", the followed object at " + scaleName;
+                    SCOPED_TRACE(name);
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(followedScale == Vector(0) ? Vector(scale) : followedScale));
+                    Testing::Groom groom = grow("followed", brush);
+                    setMirror(groom);
+                    AddFollower(groom);
+                    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                    const StrandsById stroked = Stroke(groom, placed_, tip);
+                    EXPECT_LT(GetLargestMove(expected, stroked), Tolerance() * scale) << "the stroke";
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    EXPECT_LT(GetLargestMove(before, edited(groom)), Tolerance() * scale) << "undone";
+                    lastStroke = Stroke(groom, placed_, tip);
+                    EXPECT_LT(GetLargestMove(expected, lastStroke), Tolerance() * scale) << "drawn again";
+                    // The last groom stays for the scene to be saved.
+                    const bool isLast = scale == 7.3 && brush == Brush::Grab && mirror == std::pair(0, false) &&
+                                        followedScale == Vector(2);
+                    if (!isLast) std::ignore = groom.hair->Remove();
+                }
+            }
+        }
+    }
+
+    const Filename scene = folder_.File("mirrored stroke.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    BaseObject* hairObject = Doc().SearchObject(String("followed"));
+    ASSERT_TRUE(hairObject);
+    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
+                                                                         PlugId::OutputStrands),
+                                                    hairObject->GetMg())),
+              Tolerance() * 7.3)
+        << "reopened";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Operators that take lengths take them in the hair object's units, which are those of the object that it follows:
+// one of another scale than the mesh shapes the hair by its scale. Where that object stands and how it turns change
+// nothing: two grooms that follow it at two places, keyed across frames and saved and opened again, are one groom, and
+// each shows in the viewport the strands of its render. Gravity weighs its force against each segment's direction, so
+// it droops the hair as the groom that follows its mesh at any scale of the followed object. Unevenly scaled, the
+// followed object stretches the shapes along its own axes; the viewport still shows the render's strands.
+TEST_F(GrownHairFollowTest, OperatorsShapeTheHairInTheUnitsOfTheFollowedObjectWhereverItStands) {
+    const int types[] = {PluginId::CurlModifier, PluginId::FrizzModifier, PluginId::GravityModifier,
+                         PluginId::PropagationModifier, PluginId::MultiplierModifier};
+    const Matrix firstPlace = MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9);
+    const Matrix secondPlace = MatrixMove(Vector(40, -25, 13)) * MatrixRotX(-0.7) * MatrixRotY(2.1);
+    placed_->SetMg(Turned);
+    BaseObject* second = Testing::AddQuadStrip(2);
+    second->SetName("another");
+    for (const Vector scale : {Vector(7.3), Vector(7.3, 3, 5)}) {
+        const bool isEven = scale.x == scale.z;
+        other_->SetMg(firstPlace * MatrixScale(scale));
+        second->SetMg(secondPlace * MatrixScale(scale));
+        for (const int type : types) {
+            SCOPED_TRACE(GetObjectName(type).Utf8() + (isEven ? " at scale 7.3" : " scaled unevenly"));
+            const auto grow = [&](const char* name, const BaseObject* followed) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                groom.Add(type, placed_);
+                Evaluate();
+                groom.AddFollower(followed);
+                return groom;
+            };
+            Testing::Groom reference = Grow(0.5);
+            reference.hair->SetName("reference");
+            reference.Add(type, placed_);
+            grow("first", other_);
+            grow("second", second);
+            const auto expectOneGroom = [&](const std::string& when) {
+                const Placed first = GetPlaced("first"), atSecond = GetPlaced("second");
+                ASSERT_GT(first.rendered.size(), std::size_t(RenderCount / 2)) << when;
+                EXPECT_LT(GetLargestMove(first.shown, first.rendered), Tolerance()) << when << ": the first viewport";
+                EXPECT_LT(GetLargestMove(atSecond.shown, atSecond.rendered), Tolerance())
+                    << when << ": the second viewport";
+                if (!isEven) return;
+                EXPECT_LT(GetLargestMove(first.rendered, atSecond.rendered), Tolerance()) << when;
+                if (type == PluginId::GravityModifier) {
+                    EXPECT_LT(GetLargestMove(GetPlaced("reference").rendered, first.rendered), Tolerance()) << when;
+                }
+            };
+            expectOneGroom("placed");
+
+            // Both followed objects move on keys by the same offsets.
+            for (BaseObject* followed : {static_cast<BaseObject*>(other_), second}) {
+                const Vector position = followed->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *followed, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+            }
+            for (const int frame : {0, 4, 10}) {
+                Doc().SetTime(BaseTime(frame, 30));
+                Evaluate();
+                expectOneGroom("frame " + std::to_string(frame));
+            }
+            const Filename scene = folder_.File(GetObjectName(type).Utf8() + std::to_string(scale.z) + ".c4d");
+            ASSERT_TRUE(SaveDocument(&Doc(), scene));
+            ASSERT_TRUE(Host::OpenDocument(scene));
+            Doc().SetTime(BaseTime(4, 30));
+            Evaluate();
+            expectOneGroom("reopened at frame 4");
+
+            placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+            other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+            second = Doc().SearchObject(String("another"));
+            ASSERT_TRUE(placed_ && other_ && second);
+            while (BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject))
+                std::ignore = hairObject->Remove();
+            for (BaseObject* followed : {static_cast<BaseObject*>(other_), second})
+                ASSERT_TRUE(Host::SetAnimation(*followed, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+            Doc().SetTime(BaseTime(0, 30));
+            other_->SetMg(firstPlace * MatrixScale(scale));
+            second->SetMg(secondPlace * MatrixScale(scale));
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Edit Guides pushes the guides off their mesh where it stands, by its button and after a stroke, whichever object the
+// hair object follows: the followed object stands moved and turned at the mesh's scale.
+TEST_F(GrownHairFollowTest, EditGuidesPushesTheGuidesOffTheirMeshWhereItStands) {
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(scale)));
+        for (const bool byStroke : {false, true}) {
+            SCOPED_TRACE(std::string(byStroke ? "after a stroke" : "by the button") + " at scale " +
+                         std::to_string(scale));
+            const auto push = [&](const char* name, bool follows) {
+                Testing::Groom groom =
+                    Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                groom.hair->SetName(name);
+                groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+                groom[1]->SetParameter(EditGuidesModifier::PushAwayDistance, 20.0);
+                Evaluate();
+                const float tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                if (follows) AddFollower(groom);
+                // The stroke bends the guides towards the mesh, where a push has work to do.
+                Testing::Edit(groom[1], EditGuidesModifier::AutoPushAway, byStroke);
+                const StrandsById stroked = Stroke(groom, placed_, tip);
+                if (!byStroke) {
+                    Doc().SetActiveObject(groom[1]);
+                    Testing::Press(groom[1], EditGuidesModifier::PushAwayButton);
+                }
+                const StrandsById pushed = edited(groom);
+                if (!byStroke) {
+                    EXPECT_GT(GetLargestMove(stroked, pushed), 0.1 * scale) << name << " was not pushed";
+                }
+                std::ignore = groom.hair->Remove();
+                return pushed;
+            };
+            const StrandsById expected = push("reference", false);
+            EXPECT_LT(GetLargestMove(expected, push("followed", true)), Tolerance() * scale);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The host's move tool slides the selected roots over their mesh where it stands, whichever object the hair object
+// follows: the followed object stands moved and turned at the mesh's scale and at another.
+TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
+    constexpr int MoveTool = 200000088;
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const auto slide = [&](const char* name, bool follows) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            Doc().SetActiveObject(groom[1]);
+            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+            for (int i = 0; i < 4; ++i) selection[i] = true;
+            edit.SetStrandSelection(selection);
+            Evaluate();
+            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+            Doc().SetAction(MoveTool);
+            Evaluate();
+            const StrandsById before = edited(groom);
+            const Matrix start = groom[1]->GetMg();
+            const Vector along = placed_->GetMg().TransformVector(Vector(0.04, 0.5, 0));
+            std::vector<Matrix> path;
+            for (int i = 1; i <= 5; ++i) path.push_back(MatrixMove(along * i) * start);
+            EXPECT_TRUE(Host::DragObject(*groom[1], path));
+            Evaluate();
+            Doc().SetAction(0);
+            Evaluate();
+            const StrandsById slid = edited(groom);
+            EXPECT_GT(GetLargestMove(before, slid), 0.05 * scale) << name << " did not slide";
+            std::ignore = groom.hair->Remove();
+            return slid;
+        };
+        const StrandsById expected = slide("reference", false);
+        for (const double followedScale : {scale, 2.0}) {
+            SCOPED_TRACE("the followed object at scale " + std::to_string(followedScale));
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                          MatrixScale(Vector(followedScale)));
+            EXPECT_LT(GetLargestMove(expected, slide("followed", true)), Tolerance() * scale);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// A brush on the surface lies on the mesh where it stands under the cursor, whichever object the hair object follows,
+// and combs the guides there as it does while the hair object follows the mesh.
+TEST_F(GrownHairFollowTest, ABrushOnTheSurfaceLiesOnTheMeshWhereItStands) {
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        const auto stroke = [&](const char* name, std::optional<double> followedScale) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[1]->SetParameter(EditGuidesModifier::BrushSize, 40);
+            Evaluate();
+            const float tip =
+                Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+            if (followedScale) {
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                              MatrixScale(Vector(*followedScale)));
+                AddFollower(groom);
+            }
+            const StrandsById before =
+                GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+            const StrandsById stroked = Stroke(groom, placed_, tip, true);
+            EXPECT_GT(GetLargestMove(before, stroked), 0.1 * scale) << name << " was not combed";
+            std::ignore = groom.hair->Remove();
+            return stroked;
+        };
+        const StrandsById expected = stroke("reference", std::nullopt);
+        for (const double followedScale : {scale, 2.0}) {
+            SCOPED_TRACE("the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                         std::to_string(followedScale));
+            EXPECT_LT(GetLargestMove(expected, stroke("followed", followedScale)), Tolerance() * scale);
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

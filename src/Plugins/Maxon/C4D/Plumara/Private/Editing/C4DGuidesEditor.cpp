@@ -50,6 +50,13 @@ void C4DGuidesEditor::CarryToReplaySpace(Quorvel::Plumara::IHair& guides) const 
     if (owner_) CarryHairToMesh(dynamic_cast<Hair&>(guides), owner_->GetMeshToObjectTransform());
 }
 
+Geometry::Xform3f C4DGuidesEditor::GetMeshToEditedSpace() const {
+    // The guides stand in the hair object's space, and their mesh in its own: so they do while the hair object
+    // follows it.
+    const Matrix meshToObject = owner_ ? owner_->GetMeshToObjectTransform() : Matrix();
+    return meshToObject == Matrix() ? Geometry::Xform3f::Identity() : GetCommonValue(meshToObject);
+}
+
 bool C4DGuidesEditor::IsOwnerMissing(const char* function) const {
     if (!owner_) PlPrintf("C4DGuidesEditor::%s() Missing owner", function);
     return !owner_;

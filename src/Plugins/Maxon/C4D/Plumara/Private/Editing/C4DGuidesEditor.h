@@ -46,6 +46,7 @@ public:
     bool IsRootChannelSelected() const override { return isRootChannelSelected_; }
     int GetSelectedChannelIndex() const override { return selectedChannelIndex_; }
     bool IsPositionChannelDisplayMode() const override { return isPositionChannelDisplayMode_; }
+    Geometry::Xform3f GetMeshToEditedSpace() const override;
 
 protected:
     bool IsReplayedInAnotherSpace() const override;

@@ -89,9 +89,13 @@ void EditGuidesBrushTool::UpdateBrushParametersSurfaceMesh() {
     Brushes& parameters = GetBrushParameters();
     std::shared_ptr<Geometry::IPolygonMeshSA>& mesh = GetSurfaceMesh();
     mesh.reset();
+    parameters.SurfaceMeshToObject = Geometry::Xform3f::Identity();
     if (parameters.GuidesEditor) {
         const auto* guides = dynamic_cast<const Hair*>(&parameters.GuidesEditor->GetGuides());
         if (guides && guides->HasDistributionMesh()) mesh = guides->GetDistributionMeshSA();
+        // The guides stand in the hair object's space, and their mesh in its own.
+        if (const auto* editor = dynamic_cast<const C4DGuidesEditor*>(parameters.GuidesEditor))
+            parameters.SurfaceMeshToObject = editor->GetMeshToEditedSpace();
     }
     parameters.SurfaceMesh = mesh.get();
 }

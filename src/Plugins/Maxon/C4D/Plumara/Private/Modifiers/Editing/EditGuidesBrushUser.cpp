@@ -5,6 +5,7 @@
 
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Editing/ListDirectoryC4D.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
@@ -27,6 +28,24 @@ EditGuidesModifier::~EditGuidesModifier() {
     if (parameters.GetUserBrush() && parameters.GetUserBrush() == brushManager_.GetCurrentContext())
         parameters.SetUserBrush(nullptr);
 }
+
+namespace {
+
+/// A mirror in the guides' own space passes through the origin of the mesh that the edits are replayed on, along its
+/// axes, as Symmetry's does. That is the hair object's origin while it follows the mesh; while it follows another
+/// object, the reflection through the mesh's is handed to the brushes in the world, so that where the followed object
+/// stands or turns does not move the mirrored stroke. `meshToObject` is the identity in the first case.
+void PlaceMirrorOnMesh(Quorvel::Plumara::Brushes::Parameters& parameters, const Matrix& objectToWorld,
+                       const Matrix& meshToObject) {
+    if (parameters.MirrorTransformInWorldSpace || meshToObject == Matrix()) return;
+    const Matrix meshToWorld = objectToWorld * meshToObject;
+    const Matrix mirrorOnMesh = GetHostValue(parameters.MirrorPlaneTransform);
+    parameters.SetBrushMirrorPlaneObjectTransform(
+        GetCommonValue(meshToWorld * mirrorOnMesh * meshToWorld.GetInverse()));
+    parameters.MirrorTransformInWorldSpace = true;
+}
+
+}  // namespace
 
 std::shared_ptr<Quorvel::Plumara::IBrushScriptContext> EditGuidesModifier::MakeBrushContext() {
     return std::make_shared<Quorvel::Plumara::BrushPythonContext>();
@@ -67,6 +86,7 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
             editor->UpdateObjectToWorldTransform();
             editor->UpdateGuides();
         }
+        PlaceMirrorOnMesh(parameters, GetObjectToWorldTransform(), GetMeshToObjectTransform());
     }
     parameters.SetPreserveStrandLength(GetBool(BrushPreserveLength));
     parameters.SetOptimizeStrandGeometry(GetBool(OptimizeGeometry));

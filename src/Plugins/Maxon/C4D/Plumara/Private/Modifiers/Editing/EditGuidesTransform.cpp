@@ -301,12 +301,14 @@ void EditGuidesModifier::TransformSelectedRoots(C4DGuidesEditor& editor, Hair& g
         PlPrintf("EditGuidesModifier::TransformUsing() distibutionMeshHandle is null");
         return;
     }
-    // Each root goes where the surface is closest to its transformed place.
+    // Each root goes where the surface is closest to its transformed place, which the mesh finds in its own space.
     const Matrix hair = GetHairObjectMatrix();
+    const Matrix meshToObject = GetMeshToObjectTransform();
     const PolygonMeshC4D mesh(handle);
     for (const int i : selected) {
         const Vector3f root = guides.GetStrandPoints(i, IHair::Object).front();
-        const Vector target = TransformPoint(Vector(root.x(), root.y(), root.z()), delta, hair);
+        Vector target = TransformPoint(Vector(root.x(), root.y(), root.z()), delta, hair);
+        if (meshToObject != Matrix()) target = meshToObject.GetInverse() * target;
         Vector weights;
         int triangle = 0;
         if (!handle->GetClosestPoint(target, weights, triangle)) continue;
