@@ -802,15 +802,17 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 // Edit Guides' Push Away pushes guides that a strong gravity folds into their mesh off it where it stands, as while the
-// hair object follows the mesh, whichever object the hair object follows. The other object stands turned and moved,
-// at the mesh's scale, so that the gravity folds the guides alike.
+// hair object follows the mesh, whichever object the hair object follows: the push is made where the edit is replayed,
+// by a Distance in the mesh's units. The other object stands turned and moved, evenly scaled, at the mesh's scale and
+// at another, so that the gravity folds the guides alike.
 TEST_F(GrownHairFollowTest, EditGuidesPushesGuidesOffTheirMeshAsWhileTheHairObjectFollowsIt) {
     BaseObject* ball = AddObject(Osphere);
     ball->SetParameter(PRIM_SPHERE_RAD, 10.0);
-    for (const double scale : {1.0, 7.3}) {
+    for (const auto& [scale, followedScale] : {std::pair(1.0, 1.0), {7.3, 7.3}, {1.0, 2.0}, {7.3, 0.5}}) {
         ball->SetMg(Turned * MatrixScale(Vector(scale)));
-        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
-        SCOPED_TRACE("scale " + std::to_string(scale));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(followedScale)));
+        SCOPED_TRACE("the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                     std::to_string(followedScale));
         const auto push = [&](const char* name, bool follows) {
             Testing::Groom groom = Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier});
             groom.hair->SetName(name);
