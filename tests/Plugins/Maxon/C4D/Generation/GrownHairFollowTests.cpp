@@ -795,6 +795,86 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+/// How far apart the values of the strands of the same ids lie, against the largest of `expected` or 1; 1e30 where
+/// the strands or their counts of values differ.
+float GetRelativeChannelGap(const std::map<unsigned, std::vector<float>>& expected,
+                            const std::map<unsigned, std::vector<float>>& measured) {
+    if (expected.empty() || measured.size() != expected.size()) return 1e30f;
+    float largest = 0, magnitude = 1;
+    for (const auto& [id, values] : expected) {
+        const auto found = measured.find(id);
+        if (found == measured.end() || found->second.size() != values.size()) return 1e30f;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            largest = std::max(largest, std::abs(found->second[k] - values[k]));
+            magnitude = std::max(magnitude, std::abs(values[k]));
+        }
+    }
+    return largest / magnitude;
+}
+
+// Values that Generate Strand Data stores while the hair object follows another object are those that it stores while
+// the hair object follows the mesh: they stay so as both objects move over keyed frames, in the viewport's share and
+// the render, after the scene is saved and opened again, and once the lock is switched off.
+TEST_F(GrownHairFollowTest, StoredStrandDataIsAsWhileTheHairObjectFollowsItsMesh) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    placed_->SetMg(Placements[2].second);
+    // Where the strands stand in the world, which the keys move, and on their mesh, which they do not.
+    shape_ = [](Testing::Groom& groom) {
+        for (const Method method : {Method::WorldSpacePosition, Method::ObjectSpacePosition}) {
+            BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+            generator->SetParameter(
+                G::Target, static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+            generator->SetParameter(G::NewChannelName, String(method == Method::WorldSpacePosition ? "world" : "own"));
+            generator->SetParameter(G::SampleValueCount, 3);
+            generator->SetParameter(G::Method, static_cast<int>(method));
+            generator->SetParameter(G::UseTargetRange, false);
+        }
+    };
+    Testing::Groom reference = Grow(0.5);
+    reference.hair->SetName("reference");
+    Testing::Groom groom = Grow(0.5);
+    groom.hair->SetName("followed");
+    AddFollower(groom);
+    // The lock is set before the values are stored.
+    for (const Testing::Groom* stored : {&reference, &groom})
+        for (const int generator : {2, 3}) Testing::Edit((*stored)[generator], G::StoreValues, true);
+    const auto expectAsReference = [&](const std::string& when) {
+        const auto published = [](const char* name) {
+            return GetStrandChannelsById(Testing::GetPublishedHair(Doc().SearchObject(String(name))));
+        };
+        EXPECT_LE(GetRelativeChannelGap(published("reference"), published("followed")), 1e-5f) << when;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const auto rendered = [&](const char* name) {
+                return GetStrandChannelsById(Testing::GetPublishedHair(clone.SearchObject(String(name))));
+            };
+            EXPECT_LE(GetRelativeChannelGap(rendered("reference"), rendered("followed")), 1e-5f) << when;
+            return true;
+        }));
+    };
+    expectAsReference("stored");
+
+    for (BaseObject* moved : {static_cast<BaseObject*>(placed_), static_cast<BaseObject*>(other_)}) {
+        const Vector position = moved->GetMg().off;
+        ASSERT_TRUE(Host::SetAnimation(*moved, DescID(ID_BASEOBJECT_REL_POSITION),
+                                       {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(9, -4, 6)}}));
+    }
+    for (const int frame : {0, 6, 10}) {
+        Doc().SetTime(BaseTime(frame, 30));
+        Evaluate();
+        expectAsReference("frame " + std::to_string(frame));
+    }
+
+    const Filename scene = folder_.File("stored values.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    expectAsReference("reopened");
+    Testing::Edit(Doc().SearchObject(String("followed"))->GetDownLast(), GroundStrandsBase::Ungrounded, true);
+    expectAsReference("the lock switched off");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
 
