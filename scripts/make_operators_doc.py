@@ -86,14 +86,16 @@ SUMMARIES = {
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
-    "the world, and a brush on the surface lies on the guides' mesh where it stands; Preserve Length and Optimize "
-    "Geometry keep lengths in the hair object's units, so that while the hair object follows an object scaled "
-    "unevenly a stroke keeps them as that object's axes stretch them. Mirror mirrors a stroke across a plane through "
-    "the origin of the guides' mesh along its axes, which is the hair object's while it follows the mesh, or, with "
-    "Mirror in World Space, through the world's origin. While a later operator has the hair object follow another "
-    "object, a planted guide and guides pushed away from the mesh, by Push Away from Mesh or Automatic Push Away, are "
-    "made and replayed where the mesh stands, in its units, and stand as while the hair object follows the mesh; the "
-    "other guides stay where they are. Move Roots on Surface slides the selected roots over the mesh where it stands.",
+    "the world, and a brush on the surface lies on the guides' mesh where it stands. The lengths that a stroke keeps "
+    "or limits, with Preserve Length, Optimize Geometry, Maximum Length and Minimum Length, are in the hair object's "
+    "units: while it follows an object of another scale than the mesh they scale with that object, and one scaled "
+    "unevenly stretches them along its axes. Mirror mirrors a stroke across a plane through the origin of the guides' "
+    "mesh along its axes, which is the hair object's while it follows the mesh, or, with Mirror in World Space, "
+    "through the world's origin. While a later operator has the hair object follow another object, a planted guide "
+    "and guides pushed away from the mesh, by Push Away from Mesh or Automatic Push Away, are made and replayed where "
+    "the mesh stands, in its units, and stand as while the hair object follows the mesh; the other guides stay where "
+    "they are. With Move Roots on Surface, the move, rotate and scale tools slide, turn and scale the selected roots "
+    "over the mesh where it stands, about the middle of their box along the mesh's axes.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "

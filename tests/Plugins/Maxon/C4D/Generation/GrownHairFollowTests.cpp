@@ -928,8 +928,9 @@ namespace {
 
 /// The guides that a drag across the middle of the strip leaves, in the world, seen from its front whichever object
 /// the hair object follows, or with `onSurface` from above it onto the strip; `tip` is how far the guides reach along
-/// the strip's normal.
-StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip, bool onSurface = false) {
+/// the strip's normal, and `step` how far the cursor goes on each of the drag's ten steps, in pixels.
+StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float tip, bool onSurface = false,
+                   const Vector& step = Vector(6, 0, 0)) {
     BaseDocument& doc = *GetActiveDocument();
     doc.SetActiveObject(groom[1]);
     Testing::Press(groom[1], EditGuidesModifier::BrushModeButton);
@@ -942,7 +943,7 @@ StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float ti
         middle);
     const Vector start = view.WS(middle);
     Host::MouseGesture gesture;
-    for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x + 6 * step, start.y});
+    for (int i = 0; i <= 10; ++i) gesture.path.push_back({start.x + step.x * i, start.y + step.y * i});
     // Control puts the brush on the surface.
     if (onSurface) gesture.qualifiers = QCTRL;
     EXPECT_TRUE(Host::DragMouse(gesture));
@@ -1270,6 +1271,107 @@ TEST_F(GrownHairFollowTest, ABrushOnTheSurfaceLiesOnTheMeshWhereItStands) {
                          std::to_string(followedScale));
             EXPECT_LT(GetLargestMove(expected, stroke("followed", followedScale)), Tolerance() * scale);
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Rotate, Grow and Shrink under a Max Length, and Cut, mirrored in the object, and the host's tools that turn and scale
+// the selected roots over their mesh, edit the guides as while the hair object follows the mesh: the followed object
+// stands moved and turned at the mesh's scale, so that the box of the selected roots lies along other axes in the hair
+// object's space.
+TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectFollowsItsMesh) {
+    using Brush = Quorvel::Plumara::Brushes::Parameters;
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    constexpr double Scale = 7.3;
+    placed_->SetMg(Turned * MatrixScale(Vector(Scale)));
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(Scale)));
+    const auto grow = [&](const char* name, bool follows, int brush = Brush::Move) {
+        Testing::Groom groom =
+            Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+        groom.hair->SetName(name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(EditGuidesModifier::BrushType, brush);
+        groom[1]->SetParameter(EditGuidesModifier::BrushSize, 20);
+        Evaluate();
+        if (follows) AddFollower(groom);
+        return groom;
+    };
+    const auto edited = [](const Testing::Groom& groom) {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+
+    // Grow and Shrink takes a drag up the screen, the others one across it.
+    const std::pair<int, Vector> brushes[] = {
+        {Brush::Rotate, Vector(6, 0, 0)}, {Brush::GrowShrink, Vector(0, -6, 0)}, {Brush::Cut, Vector(6, 0, 0)}};
+    for (const auto& entry : brushes) {
+        // Named apart from the pair, for the lambda to take them.
+        const int brush = entry.first;
+        const Vector step = entry.second;
+        SCOPED_TRACE("brush " + std::to_string(brush));
+        const auto stroke = [&](const char* name, bool follows) {
+            Testing::Groom groom = grow(name, false, brush);
+            // The guides' length along the strip's normal, read before the hair object follows another object.
+            const float tip =
+                Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+            if (follows) AddFollower(groom);
+            if (brush == Brush::GrowShrink) Testing::Edit(groom[1], EditGuidesModifier::LengthUpperLimit, 1.05 * tip);
+            Testing::Edit(groom[1], EditGuidesModifier::MirrorAxis, 0);
+            Testing::Edit(groom[1], EditGuidesModifier::MirrorPlane, false);
+            const StrandsById before = edited(groom);
+            const StrandsById stroked = Stroke(groom, placed_, tip, false, step);
+            EXPECT_GT(GetLargestMove(before, stroked), 0.1 * Scale) << name << " was not edited";
+            std::ignore = groom.hair->Remove();
+            return stroked;
+        };
+        const StrandsById expected = stroke("reference", false);
+        EXPECT_LT(GetLargestMove(expected, stroke("followed", true)), Tolerance() * Scale);
+    }
+
+    const auto turn = [](const Matrix& start, int i) {
+        return MatrixMove(start.off) * MatrixRotY(0.1 * i) * MatrixRotX(0.05 * i) * MatrixMove(-start.off) * start;
+    };
+    const auto scale = [](const Matrix& start, int i) {
+        return MatrixMove(start.off) * MatrixScale(Vector(1 + 0.2 * i)) * MatrixMove(-start.off) * start;
+    };
+    const std::tuple<const char*, int, std::function<Matrix(const Matrix&, int)>> tools[] = {
+        {"the rotate tool", ID_MODELING_ROTATE, turn}, {"the scale tool", ID_MODELING_SCALE, scale}};
+    for (const auto& entry : tools) {
+        const int tool = std::get<1>(entry);
+        const std::function<Matrix(const Matrix&, int)>& path = std::get<2>(entry);
+        SCOPED_TRACE(std::get<0>(entry));
+        const auto transform = [&](const char* name, bool follows) {
+            Testing::Groom groom = grow(name, follows);
+            Doc().SetActiveObject(groom[1]);
+            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+            for (int i = 0; i < 6; ++i) selection[i] = true;
+            edit.SetStrandSelection(selection);
+            Evaluate();
+            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+            Doc().SetAction(tool);
+            Evaluate();
+            const StrandsById before = edited(groom);
+            const Matrix start = groom[1]->GetMg();
+            std::vector<Matrix> matrices;
+            for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
+            EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
+            Evaluate();
+            Doc().SetAction(0);
+            Evaluate();
+            const StrandsById moved = edited(groom);
+            EXPECT_GT(GetLargestMove(before, moved), 0.05 * Scale) << name << " did not move";
+            std::ignore = groom.hair->Remove();
+            return moved;
+        };
+        const StrandsById expected = transform("reference", false);
+        EXPECT_LT(GetLargestMove(expected, transform("followed", true)), Tolerance() * Scale);
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -154,6 +154,10 @@ void EditGuidesModifier::SetupStrandTransform() {
         minimum = Vector(std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z));
         maximum = Vector(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
     };
+    // The roots' box is taken along the axes of their mesh, so that the roots turn and scale about the same place
+    // whichever object the hair object follows.
+    const Matrix meshToObject = mode == 1 ? GetMeshToObjectTransform() : Matrix();
+    const Matrix objectToMesh = meshToObject.GetInverse();
     const auto& controlPoints = std::as_const(controlPoints_).GetControlPointPositions();
     for (int i = 0; i < static_cast<int>(ids.size()); ++i) {
         if (!selectionStatus_.GetSelectedStrandIds().contains(ids[i])) continue;
@@ -161,10 +165,11 @@ void EditGuidesModifier::SetupStrandTransform() {
             const Vector3f& c = controlPoints[i];
             widen(Vector(c.x(), c.y(), c.z()));
         } else if (Vector pivot; mode == 1 && GetStrandBuilder().GetStrandPivot(i, pivot)) {
-            widen(pivot);
+            widen(meshToObject == Matrix() ? pivot : objectToMesh * pivot);
         }
     }
-    const Vector centre = hasPoint ? (minimum + maximum) / 2 : Vector();
+    Vector centre = hasPoint ? (minimum + maximum) / 2 : Vector();
+    if (mode == 1 && meshToObject != Matrix()) centre = meshToObject * centre;
     transformPivot_ = GetHairObjectMatrix() * centre;
     op->SetMg(MatrixMove(transformPivot_));
 }
