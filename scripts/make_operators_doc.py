@@ -91,10 +91,11 @@ SUMMARIES = {
     "units: while it follows an object of another scale than the mesh they scale with that object, and one scaled "
     "unevenly stretches them along its axes. Mirror mirrors a stroke across a plane through the origin of the guides' "
     "mesh along its axes, which is the hair object's while it follows the mesh, or, with Mirror in World Space, "
-    "through the world's origin. Push Away from Mesh and Automatic Push Away push the guides off their mesh where it "
-    "stands, whichever object the hair object follows, by a Distance in the hair object's units. With Move Roots on "
-    "Surface, the move, rotate and scale tools slide, turn and scale the selected roots over the mesh where it "
-    "stands, about the middle of their box along the mesh's axes.",
+    "through the world's origin. While a later operator has the hair object follow another object, a planted guide "
+    "and guides pushed away from the mesh, by Push Away from Mesh or Automatic Push Away, are made and replayed where "
+    "the mesh stands, in its units, and stand as while the hair object follows the mesh; the other guides stay where "
+    "they are. With Move Roots on Surface, the move, rotate and scale tools slide, turn and scale the selected roots "
+    "over the mesh where it stands, about the middle of their box along the mesh's axes.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
     "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
@@ -195,7 +196,8 @@ SUMMARIES = {
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
-    "or a render, starts the script afresh at that frame.",
+    "or a render, starts the script afresh at that frame. The script sees grown strands in the world where they "
+    "stand on their mesh, also while a later operator has the hair object follow another object.",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. A strand turns away from the face it meets about the axis across its "
     "segment and the face's normal; a segment that meets the face head on, within rounding of its points, turns about "
@@ -219,7 +221,8 @@ SUMMARIES = {
     "Average fail and say which, for such a reference has no centre line to fit; with Input, which takes root "
     "strands of any of them, Scatter fails where none grows any. An empty list, or one without a hair object that has an output, leaves the "
     "strands as they are. Output in the strands' own space keeps each strand on the mesh where its input strand "
-    "stands. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "
+    "stands; the instances are fitted to the strands on their mesh, in its space, also while a later operator has "
+    "the hair object follow another object. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "
     "that of the longest strands of the whole input and references, so that a Reference instance that the viewport "
     "shows is shaped as in a render. A share of the input's strands draws its Random choices in its own order, so "
     "some results depend on which strands grow: with several references, a strand may take another one than in a "
@@ -238,7 +241,8 @@ SUMMARIES = {
     "Normalize or the Oscillator comes after it. Distance "
     "to Object (from the first point of the first object) and Inside Object measure the objects where they stand "
     "from the hair, so a hair and its objects moved or turned together keep their values, and a hair moved alone is "
-    "measured anew. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
+    "measured anew. Grown strands are measured in their mesh's space, lengths and positions in its units and axes, "
+    "also while a later operator has the hair object follow another object. Ids stay unique: the strands take their new ids together, so one that a strand gives up is free "
     "for the others, and an id that a strand outside the groups holds, or that an earlier strand takes, becomes "
     "another; strands that ask for the same id get different ones, which depend on the strands that grow with them. "
     "Hair without ids knows its strands by their indices, which those outside the groups keep as their ids.",

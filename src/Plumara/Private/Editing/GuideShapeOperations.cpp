@@ -38,12 +38,9 @@ void ValidateTransforms(const HairBaseSA& guides, const IPolygonMeshSA* mesh) {
 /// How much nearer than the distance a guide point may be and be left where it is: a share of the distance, so that
 /// guides are pushed alike in a scene of any size, but never so little that the rounding of points where the mesh lies
 /// decides it, as it would at a distance of 0 or one small beside the mesh's place.
-float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh, const Xform3f& meshToGuides) {
+float GetPushAwayTolerance(float distance, const IPolygonMeshSA& mesh) {
     std::vector<Vector3f> vertices(std::max(mesh.GetVertexCount(), 0));
     if (!vertices.empty()) mesh.GetVertices(0, static_cast<int>(vertices.size()), vertices.data());
-    // The rounding is that of the mesh where it stands among the guides.
-    if (meshToGuides != Xform3f::Identity())
-        for (Vector3f& vertex : vertices) vertex = meshToGuides * vertex;
     float farthest = 0;
     for (const Vector3f& vertex : vertices) farthest = std::max(farthest, GetFarthestCoordinate(vertex));
     constexpr float RoundingSteps = 4;
@@ -185,7 +182,15 @@ float GetAngleTowards(const Xform3f& frame, const Vector3f& oldY) {
 bool GuidesEditor::PlantGuide(unsigned triangleIndex, const Vector3f& barycentric,
                               const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length,
                               int pointCount) {
-    HairBaseSA& guides = AsHairBase(GetEditableGuides());
+    return CommitEditOnMesh([&](HairBaseSA& guides) {
+        return PlantGuideAmong(guides, triangleIndex, barycentric, distributionMesh, useClosestGuide, length,
+                               pointCount);
+    });
+}
+
+bool GuidesEditor::PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
+                                   const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length,
+                                   int pointCount) {
     ValidateTransforms(guides, distributionMesh);
     TrackUnless(trackedComponents_.shape || trackedComponents_.roots, ChangedHairComponents::All);
     // A root must lie on a triangle of the mesh, when there is one to check it against.
@@ -225,7 +230,6 @@ bool GuidesEditor::PlantGuide(unsigned triangleIndex, const Vector3f& barycentri
 
     const StrandId selected = GetSelectionId(guides, strand);
     guides.SetSelectedStrandIds(&selected, 1);
-    CommitChanges();
     return true;
 }
 
@@ -278,21 +282,20 @@ void GuidesEditor::AdoptFromShape(const IHair& shape) {
 }
 
 void GuidesEditor::PushAwayFromMesh(bool selectedOnly, float distance, const IPolygonMeshSA* mesh) {
-    IHair& guides = AsHairBase(GetEditableGuides());
     TrackUnless(trackedComponents_.shape, {.shape = true});
-    if (mesh) {
+    CommitEditOnMesh([&](HairBaseSA& guides) {
+        if (!mesh) return true;
         PushAwayFromSurface push;
         push.SetEditGuidesDefaults();
         push.distance_ = distance;
-        const Xform3f meshToGuides = GetMeshToEditedSpace();
-        push.tolerance_ = GetPushAwayTolerance(distance, *mesh, meshToGuides);
-        const PolygonMeshWithTransform target{mesh, meshToGuides};
+        push.tolerance_ = GetPushAwayTolerance(distance, *mesh);
+        const PolygonMeshWithTransform target{mesh, Xform3f::Identity()};
         push.SetTargetCollisionObjects({&target, 1}, -1);
         push.affectSelectedOnly_ = selectedOnly;
         push.smoothing_ = 1.0f;
         push.Apply(guides, mesh);
-    }
-    CommitChanges();
+        return true;
+    });
 }
 
 void GuidesEditor::MoveStrandRoot(int strandIndex, const MeshSurfacePosition& position, const IPolygonMeshSA* mesh) {

@@ -1,5 +1,6 @@
 #include "Plumara/Private/Editing/GuidesEditor.h"
 
+#include <functional>
 #include <memory>
 
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
@@ -45,6 +46,33 @@ void GuidesEditor::CommitChanges() {
     CarryToReplaySpace(*before);
     CarryToReplaySpace(*copy);
     const GuidesDelta delta(*before, *copy, trackedComponents_, IsMultiResolution());
+    CommitChanges(delta);
+}
+
+bool GuidesEditor::CommitEditOnMesh(const std::function<bool(HairBaseSA&)>& edit) {
+    if (!IsReplayedInAnotherSpace()) {
+        if (!edit(dynamic_cast<HairBaseSA&>(GetEditableGuides()))) return false;
+        CommitChanges();
+        return true;
+    }
+    // The mesh stands where the edits are replayed: the edit is made on the guides carried there, and recorded
+    // there, so that what it leaves keeps its place to the bit.
+    const auto& edited = dynamic_cast<const HairBaseSA&>(GetEditableGuides());
+    const std::unique_ptr<IHair> replayed(edited.Instantiate());
+    replayed->CopyFrom(edited, true, true, true, true, true);
+    CarryToReplaySpace(*replayed);
+    if (!edit(dynamic_cast<HairBaseSA&>(*replayed))) return false;
+    CommitReplayedChanges(*replayed);
+    return true;
+}
+
+void GuidesEditor::CommitReplayedChanges(const IHair& replayed) {
+    if (trackedComponents_ == ChangedHairComponents::None) return;
+    RevertChanges();
+    const std::unique_ptr<IHair> before(dynamic_cast<const HairBaseSA&>(GetGuides()).Instantiate());
+    before->CopyFrom(GetGuides(), true, true, true, true, true);
+    CarryToReplaySpace(*before);
+    const GuidesDelta delta(*before, replayed, trackedComponents_, IsMultiResolution());
     CommitChanges(delta);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 namespace Quorvel::Plumara {
 
+class HairBaseSA;
 class ICurves;
 template <class Result, class Argument>
 class IFunction;
@@ -89,8 +91,8 @@ public:
     /// none selected makes the guides a copy of `shape`; commits. Drops the edit when the strand counts differ.
     void AdoptFromShape(const IHair& shape);
 
-    /// Pushes the guides, or the selected ones, out of the mesh to a distance, smoothing them; commits. The mesh stands
-    /// where `GetMeshToEditedSpace` places it among the guides.
+    /// Pushes the guides, or the selected ones, out of the mesh to a distance, smoothing them; commits. While the edits
+    /// are replayed in another space, the guides are pushed there, where the mesh stands.
     void PushAwayFromMesh(bool selectedOnly, float distance, const IPolygonMeshSA* mesh);
 
     /// Moves a guide's root, and turns its frame so that it keeps facing the way it did before the edit.
@@ -152,6 +154,17 @@ protected:
     virtual Xform3f GetMeshToEditedSpace() const { return Xform3f::Identity(); }
 
 private:
+    /// Makes an edit that works against the mesh, in the mesh's space, and commits it; false, with nothing committed,
+    /// when `edit` gives false. While the edits are replayed in another space than the one the guides are edited in,
+    /// `edit` is given the guides carried there.
+    bool CommitEditOnMesh(const std::function<bool(HairBaseSA&)>& edit);
+    /// Plants a guide among `guides`, as `PlantGuide` says, without committing.
+    bool PlantGuideAmong(HairBaseSA& guides, unsigned triangleIndex, const Vector3f& barycentric,
+                         const IPolygonMeshSA* distributionMesh, bool useClosestGuide, float length, int pointCount);
+    /// Commits the tracked edit as `replayed` holds it, guides that stand in the space that the edits are replayed in,
+    /// against the guides before it carried there alike; the editable guides are left as they were.
+    void CommitReplayedChanges(const IHair& replayed);
+
     /// Begins tracking `components` unless the edit is tracked already.
     void TrackUnless(bool tracked, const ChangedHairComponents& components) {
         if (!tracked) BeginTrackingChanges(components);

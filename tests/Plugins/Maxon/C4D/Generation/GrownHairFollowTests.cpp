@@ -1,5 +1,6 @@
 // Hair grown on a mesh while a later operator has the hair object follow another object.
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,18 +15,24 @@
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Dynamics/RuvoPhysicsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -39,6 +46,7 @@
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
+using testing::AnyOf;
 using testing::Each;
 using Testing::Evaluate;
 using testing::HasSubstr;
@@ -98,6 +106,7 @@ protected:
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
         groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
         groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
+        if (shape_) shape_(groom);
         Evaluate();
         if (remembersRoots) {
             Testing::Edit(groom[0], GuidesFromMeshModifier::RememberRoots, true);
@@ -147,9 +156,32 @@ protected:
     /// 1.5e-4.
     static float Tolerance() { return 1e-3f; }
 
+    /// Adds operators after Hair from Guides in what `Grow` grows.
+    std::function<void(Testing::Groom&)> shape_;
     PolygonObject* placed_ = nullptr;
     PolygonObject* other_ = nullptr;
 };
+
+/// A hair object of a few strands on a square of its own, for a Scatter to place: it is named "references".
+void AddScatteredHair() {
+    PolygonObject* source = Testing::AddQuadStrip(1);
+    source->SetMg(MatrixMove(Vector(40, 60, -20)) * MatrixRotY(0.4));
+    Testing::Groom references =
+        Testing::AddGroom(source, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    references.hair->SetName("references");
+    references[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+    references[1]->SetParameter(HairFromGuidesModifier::RenderCount, 4);
+    Evaluate();
+}
+
+/// Adds a Scatter of the hair object named "references", which fits it to the frames of the strands' roots.
+void AddScatter(Testing::Groom& groom) {
+    InExcludeData list;
+    list.InsertObject(GetActiveDocument()->SearchObject(String("references")));
+    BaseObject* scatter = groom.Add(PluginId::ScatterModifier);
+    scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+    scatter->SetParameter(ScatterModifier::OutputShape, 0);
+}
 
 const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
 const std::pair<const char*, Matrix> Placements[] = {
@@ -189,86 +221,92 @@ TEST_F(GrownHairFollowTest, GrownHairStaysOnItsMeshWhenALaterOperatorHasTheHairO
 // the mesh scaled by its matrix or by its points, moved by hand and back by undo, keyed across frames, the scene saved
 // and opened again, and the lock switched off.
 TEST_F(GrownHairFollowTest, GrownHairStandsAsWhenTheHairObjectFollowsItsMeshInEveryOrderOfWork) {
+    AddScatteredHair();
     for (const auto& [scaling, placement] : Placements) {
         for (const bool byPoints : {false, true}) {
             for (const double share : {1.0, 0.5}) {
-                const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") + ", share " +
-                                         std::to_string(share);
-                SCOPED_TRACE(name);
-                if (byPoints) {
-                    for (Vector& point : placed_->GetPointW()) point = placement * point;
-                    placed_->Message(MSG_UPDATE);
-                } else {
-                    placed_->SetMg(placement);
-                }
-                // The one follows its mesh, the other follows another object; the lock is set before the mesh is
-                // linked.
-                Testing::Groom reference = Grow(share);
-                reference.hair->SetName("reference");
-                Testing::Groom groom = Grow(share);
-                groom.hair->SetName("followed");
-                LinkMesh(groom, nullptr);
-                BaseObject* follower = AddFollower(groom);
-                EXPECT_THAT(TakeConsole(), Each(HasSubstr("no mesh is linked to Guides from Mesh")));
-                LinkMesh(groom, placed_);
-                ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
-                const auto expectAsReference = [&](const std::string& when) {
-                    ExpectPlacedAs(GetPlaced("reference"), when, "followed");
-                };
-                expectAsReference("the lock set first");
+                for (const bool scatters : {false, true}) {
+                    shape_ = scatters ? AddScatter : std::function<void(Testing::Groom&)>();
+                    const std::string name = std::string(scaling) + (byPoints ? " by points" : " by matrix") +
+                                             ", share " + std::to_string(share) + (scatters ? ", scattered" : "");
+                    SCOPED_TRACE(name);
+                    if (byPoints) {
+                        for (Vector& point : placed_->GetPointW()) point = placement * point;
+                        placed_->Message(MSG_UPDATE);
+                    } else {
+                        placed_->SetMg(placement);
+                    }
+                    // The one follows its mesh, the other follows another object; the lock is set before the mesh is
+                    // linked.
+                    Testing::Groom reference = Grow(share);
+                    reference.hair->SetName("reference");
+                    Testing::Groom groom = Grow(share);
+                    groom.hair->SetName("followed");
+                    LinkMesh(groom, nullptr);
+                    BaseObject* follower = AddFollower(groom);
+                    // A Scatter without strands to replace says so.
+                    EXPECT_THAT(TakeConsole(), Each(AnyOf(HasSubstr("no mesh is linked to Guides from Mesh"),
+                                                          HasSubstr("Empty reference object"))));
+                    LinkMesh(groom, placed_);
+                    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+                    const auto expectAsReference = [&](const std::string& when) {
+                        ExpectPlacedAs(GetPlaced("reference"), when, "followed");
+                    };
+                    expectAsReference("the lock set first");
 
-                // By hand, as the artist drags it, and back by undo.
-                const Matrix rest = placed_->GetMg();
-                Doc().StartUndo();
-                Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
-                placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
-                Doc().EndUndo();
-                Evaluate();
-                expectAsReference("the mesh moved");
-                ASSERT_TRUE(Doc().DoUndo());
-                Evaluate();
-                ASSERT_EQ(placed_->GetMg(), rest);
-                expectAsReference("the move undone");
-
-                // The followed object moved, and the mesh keyed frame by frame.
-                other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
-                Evaluate();
-                expectAsReference("the followed object moved");
-                const Vector position = placed_->GetRelPos();
-                ASSERT_TRUE(Host::SetAnimation(
-                    *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
-                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
-                for (const int frame : {0, 3, 10, 4}) {
-                    Doc().SetTime(BaseTime(frame, 30));
+                    // By hand, as the artist drags it, and back by undo.
+                    const Matrix rest = placed_->GetMg();
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::CHANGE, placed_);
+                    placed_->SetMg(MatrixMove(Vector(-20, 5, 40)) * MatrixRotZ(0.7) * rest);
+                    Doc().EndUndo();
                     Evaluate();
-                    expectAsReference("frame " + std::to_string(frame));
+                    expectAsReference("the mesh moved");
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ASSERT_EQ(placed_->GetMg(), rest);
+                    expectAsReference("the move undone");
+
+                    // The followed object moved, and the mesh keyed frame by frame.
+                    other_->SetRelPos(other_->GetRelPos() + Vector(3, -7, 2));
+                    Evaluate();
+                    expectAsReference("the followed object moved");
+                    const Vector position = placed_->GetRelPos();
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+                    for (const int frame : {0, 3, 10, 4}) {
+                        Doc().SetTime(BaseTime(frame, 30));
+                        Evaluate();
+                        expectAsReference("frame " + std::to_string(frame));
+                    }
+
+                    const Filename scene = folder_.File(name + ".c4d");
+                    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                    ASSERT_TRUE(Host::OpenDocument(scene));
+                    Evaluate();
+                    expectAsReference("reopened");
+
+                    // Switched off, the follower leaves the hair object to follow the mesh again.
+                    placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                    other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                    ASSERT_TRUE(placed_ && other_);
+                    BaseObject* hairObject = Doc().SearchObject(String("followed"));
+                    follower = hairObject->GetDownLast();
+                    Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+                    ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
+                    expectAsReference("the lock switched off");
+
+                    for (const char* groomName : {"reference", "followed"})
+                        std::ignore = Doc().SearchObject(String(groomName))->Remove();
+                    ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                    Doc().SetTime(BaseTime(0, 30));
+                    if (byPoints) {
+                        for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
+                        placed_->Message(MSG_UPDATE);
+                    }
+                    placed_->SetMg({});
                 }
-
-                const Filename scene = folder_.File(name + ".c4d");
-                ASSERT_TRUE(SaveDocument(&Doc(), scene));
-                ASSERT_TRUE(Host::OpenDocument(scene));
-                Evaluate();
-                expectAsReference("reopened");
-
-                // Switched off, the follower leaves the hair object to follow the mesh again.
-                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
-                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
-                ASSERT_TRUE(placed_ && other_);
-                BaseObject* hairObject = Doc().SearchObject(String("followed"));
-                follower = hairObject->GetDownLast();
-                Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
-                ASSERT_EQ(hairObject->GetMg(), placed_->GetMg());
-                expectAsReference("the lock switched off");
-
-                for (const char* groomName : {"reference", "followed"})
-                    std::ignore = Doc().SearchObject(String(groomName))->Remove();
-                ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
-                Doc().SetTime(BaseTime(0, 30));
-                if (byPoints) {
-                    for (Vector& point : placed_->GetPointW()) point = placement.GetInverse() * point;
-                    placed_->Message(MSG_UPDATE);
-                }
-                placed_->SetMg({});
             }
         }
     }
@@ -456,6 +494,428 @@ TEST_F(GrownHairFollowTest, LaterOperatorsShapeGrownHairAsWhileTheHairObjectFoll
             std::ignore = reference.hair->Remove();
             std::ignore = groom.hair->Remove();
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The points of the curves of the Curves from Strands that ends a hair object's stack, in the world.
+std::vector<Geometry::Vector3f> GetCurvesInWorld(BaseObject* hairObject) {
+    std::vector<Geometry::Vector3f> world;
+    const SplineObject* curves = hairObject ? CurvesFromStrandsModifier::GetInternalSplineObject(
+                                                  hairObject->GetDownLast(), hairObject->GetDocument(), false)
+                                            : nullptr;
+    if (!curves) return world;
+    for (const Vector& point : curves->GetPointR()) world.push_back(GetCommonValue(curves->GetMg() * point));
+    return world;
+}
+
+/// How far the farthest of `some` lies from the point of the same index in `all`; 1e30 where the counts differ or
+/// there is none.
+float GetLargestMove(const std::vector<Geometry::Vector3f>& some, const std::vector<Geometry::Vector3f>& all) {
+    if (some.empty() || some.size() != all.size()) return 1e30f;
+    float largest = 0;
+    for (std::size_t point = 0; point < some.size(); ++point)
+        largest = std::max(largest, Distance(some[point], all[point]));
+    return largest;
+}
+
+// Scatter fits its references to the frames that the mesh gives the strands' roots, and bends them along the strands,
+// as while the hair object follows its mesh, whichever object it follows; the curves of a Curves from Strands after
+// the lock stand where the strands do. The other object stands turned, moved and unevenly scaled, the mesh at each
+// scale.
+TEST_F(GrownHairFollowTest, ScatteredAndConvertedGrownHairStandsAsWhileTheHairObjectFollowsItsMesh) {
+    AddScatteredHair();
+    using Setting = std::pair<int, GeData>;
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<Setting> settings;
+        bool converts;
+    };
+    InExcludeData referenceList;
+    referenceList.InsertObject(Doc().SearchObject(String("references")));
+    const GeData scattered(InExcludeData::TypeId, referenceList);
+    const Case cases[] = {
+        {"Scatter, Reference",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 0}},
+         false},
+        {"Scatter, Input",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 1}},
+         false},
+        {"Scatter, Adopt Input Shape",
+         PluginId::ScatterModifier,
+         {{ScatterModifier::References, scattered}, {ScatterModifier::OutputShape, 2}},
+         false},
+        {"Curves from Strands", PluginId::CurvesFromStrandsModifier, {}, true},
+    };
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + ", " + scaling);
+            // A converter ends the stack's strands: the follower goes before it.
+            const auto grow = [&](const char* name, bool follows) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                if (follows && test.converts) groom.AddFollower(other_);
+                BaseObject* op = groom.Add(test.type, placed_);
+                for (const auto& [id, value] : test.settings) op->SetParameter(DescID(id), value);
+                Evaluate();
+                if (follows && !test.converts) groom.AddFollower(other_);
+                return groom;
+            };
+            Testing::Groom reference = grow("reference", false);
+            Testing::Groom groom = grow("followed", true);
+            ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+            if (test.converts) {
+                const std::vector<Geometry::Vector3f> expected = GetCurvesInWorld(reference.hair);
+                ASSERT_GT(expected.size(), 100u);
+                EXPECT_LT(GetLargestMove(expected, GetCurvesInWorld(groom.hair)), Tolerance()) << "the viewport";
+                EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    EXPECT_LT(GetLargestMove(GetCurvesInWorld(clone.SearchObject(String("reference"))),
+                                             GetCurvesInWorld(clone.SearchObject(String("followed")))),
+                              Tolerance())
+                        << "the render";
+                    return true;
+                }));
+            } else {
+                const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+                ASSERT_GT(expected.rendered.size(), std::size_t(RenderCount / 2));
+                EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << "the render";
+                EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << "the viewport";
+                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), Tolerance()) << "the viewport, rendered";
+            }
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// A click of the Plant Guide tool plants the guide that it plants while the hair object follows its mesh, on the
+// point of the mesh under the cursor, whichever object the hair object follows: a straight guide along the mesh's
+// normal, or one shaped as the closest guide, with the lock set before the click or after it, at every scale.
+TEST_F(GrownHairFollowTest, AGuidePlantedOnTheMeshStandsAsWhileTheHairObjectFollowsItsMesh) {
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const bool closest : {false, true}) {
+            for (const bool lockFirst : {true, false}) {
+                SCOPED_TRACE(std::string(scaling) + (closest ? ", shaped as the closest" : ", straight") +
+                             (lockFirst ? ", the lock first" : ", the lock after"));
+                // From above the strip, a click on its second square.
+                BaseDraw& view = Host::GetViewport();
+                view.SetSize(400, 300);
+                const Vector target = placement * Vector(1.37, 0, 0.61);
+                view.LookAt(target + placement.TransformVector(Vector(0, 1, 0)).GetNormalized() * 40, target);
+                const Vector pixel = view.WS(target);
+                const auto plant = [&](const char* name, bool follows) {
+                    Testing::Groom groom =
+                        Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                    groom.hair->SetName(name);
+                    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+                    groom[1]->SetParameter(EditGuidesModifier::PlantUseClosestGuide, closest);
+                    Evaluate();
+                    if (follows && lockFirst) AddFollower(groom);
+                    const auto edited = [&] {
+                        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+                    };
+                    const StrandsById before = edited();
+                    Doc().SetActiveObject(groom[1]);
+                    Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+                    Doc().SetAction(PluginId::EditGuidesPlantGuideTool);
+                    EXPECT_TRUE(Host::MoveCursor(pixel.x, pixel.y));
+                    EXPECT_TRUE(Host::DragMouse({.path = {{pixel.x, pixel.y}}}));
+                    Evaluate();
+                    if (follows && !lockFirst) AddFollower(groom);
+                    const StrandsById planted = edited();
+                    StrandsById added = planted;
+                    std::erase_if(added, [&](const auto& strand) { return before.contains(strand.first); });
+                    EXPECT_EQ(added.size(), 1u);
+                    Doc().SetAction(0);
+                    return std::pair(planted, added);
+                };
+                const auto [expected, added] = plant("reference", false);
+                // The cursor stands on whole pixels, some 0.05 across there.
+                ASSERT_EQ(added.size(), 1u);
+                ASSERT_LT(Distance(added.begin()->second.front(), GetCommonValue(target)), 0.1f);
+                const StrandsById planted = plant("followed", true).first;
+                EXPECT_LT(GetLargestMove(planted, expected), Tolerance());
+                for (const char* name : {"reference", "followed"})
+                    std::ignore = Doc().SearchObject(String(name))->Remove();
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// Moves every point but the roots by a step in the world that grows frame by frame, as a wind would.
+constexpr char WorldStepScript[] = R"(
+RuvoDefaultParameters = (("step", "float", 0.5, 0.0, 10.0),)
+
+def Evaluate(simulator, time, restart, reset, parameters, initialState):
+    step = parameters["step"] * (1 + 30 * time)
+    for strand in range(simulator.GetStrandCount()):
+        count = simulator.GetStrandPointCount(strand)
+        points = simulator.GetStrandPointsInWorldCoordinates(strand)
+        moved = [(p[0] + step, p[1] - 0.5 * step, p[2]) for p in points[1:]]
+        simulator.SetStrandPointsInWorldCoordinates(strand, 1, count, moved)
+    return True
+)";
+
+// The dynamics move grown hair in the world as they do while the hair object follows its mesh, whichever object it
+// follows: the simulator places the strands in the world by their mesh, frame by frame, at every scale.
+TEST_F(GrownHairFollowTest, TheDynamicsMoveGrownHairInTheWorldAsWhileTheHairObjectFollowsItsMesh) {
+    const std::string script = folder_.File("step.py");
+    std::ofstream(script) << WorldStepScript;
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        SCOPED_TRACE(scaling);
+        shape_ = [&](Testing::Groom& groom) {
+            groom.Add(PluginId::RuvoPhysicsModifier)->SetParameter(RuvoPhysicsModifier::ScriptFile, Filename(script));
+        };
+        Testing::Groom reference = Grow(0.5);
+        reference.hair->SetName("reference");
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("followed");
+        AddFollower(groom);
+        ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        for (const int frame : {0, 1, 2, 3}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+            ASSERT_GT(expected.shown.size(), std::size_t(RenderCount / 4));
+            EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << "frame " << frame;
+            EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << "frame " << frame;
+        }
+        std::ignore = reference.hair->Remove();
+        std::ignore = groom.hair->Remove();
+        Doc().SetTime(BaseTime());
+    }
+    // The solver says which device it runs on.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("OpenCL: ")));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// Every per-strand channel value of each strand of a hair by id, in channel order.
+std::map<unsigned, std::vector<float>> GetStrandChannelsById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    std::map<unsigned, std::vector<float>> values;
+    if (!hair) return values;
+    const int channels = hair->GetStrandChannelCount(IHair::PerStrand);
+    for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+        std::vector<float>& own = values[hair->GetStrandIds()[strand]];
+        for (int channel = 0; channel < channels; ++channel) {
+            float value = 0;
+            hair->GetStrandChannelData(IHair::PerStrand, channel, strand, 1, &value);
+            own.push_back(value);
+        }
+    }
+    return values;
+}
+
+// Generate Strand Data measures grown hair as it does while the hair object follows its mesh, whichever object it
+// follows: lengths and curviness along the strands, distances to and insides of other objects, and positions, in the
+// object's space and the world's alike.
+TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairObjectFollowsItsMesh) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetParameter(PRIM_SPHERE_RAD, 40.0);
+    ball->SetMg(Turned * MatrixMove(Vector(1, 20, 0)));
+    InExcludeData objects;
+    objects.InsertObject(ball);
+    const std::pair<const char*, Method> methods[] = {
+        {"length", Method::StrandLength},
+        {"curviness", Method::StrandCurviness},
+        {"distance", Method::StrandDistanceToObject},
+        {"inside", Method::IsInsideObject},
+        {"world position", Method::WorldSpacePosition},
+        {"object position", Method::ObjectSpacePosition},
+    };
+    for (const auto& [scaling, placement] : Placements) {
+        placed_->SetMg(placement);
+        for (const auto& [name, method] : methods) {
+            SCOPED_TRACE(std::string(name) + ", " + scaling);
+            const Method measure = method;
+            shape_ = [&](Testing::Groom& groom) {
+                BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+                generator->SetParameter(
+                    G::Target,
+                    static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+                generator->SetParameter(G::SampleValueCount, 3);
+                generator->SetParameter(G::Method, static_cast<int>(measure));
+                generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                // The values as measured: a range that the roots' rounding alone spans would magnify it.
+                generator->SetParameter(G::UseTargetRange, false);
+            };
+            Testing::Groom reference = Grow(1.0);
+            reference.hair->SetName("reference");
+            Testing::Groom groom = Grow(1.0);
+            groom.hair->SetName("followed");
+            AddFollower(groom);
+            const auto expected = GetStrandChannelsById(Testing::GetPublishedHair(reference.hair));
+            const auto measured = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
+            ASSERT_EQ(measured.size(), expected.size());
+            float largest = 0, magnitude = 0;
+            for (const auto& [id, values] : expected) {
+                ASSERT_EQ(measured.at(id).size(), values.size());
+                for (std::size_t k = 0; k < values.size(); ++k) {
+                    largest = std::max(largest, std::abs(measured.at(id)[k] - values[k]));
+                    magnitude = std::max(magnitude, std::abs(values[k]));
+                }
+            }
+            EXPECT_LE(largest, 1e-4f * std::max(magnitude, 1.0f));
+            std::ignore = reference.hair->Remove();
+            std::ignore = groom.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// How far apart the values of the strands of the same ids lie, against the largest of `expected` or 1; 1e30 where
+/// the strands or their counts of values differ.
+float GetRelativeChannelGap(const std::map<unsigned, std::vector<float>>& expected,
+                            const std::map<unsigned, std::vector<float>>& measured) {
+    if (expected.empty() || measured.size() != expected.size()) return 1e30f;
+    float largest = 0, magnitude = 1;
+    for (const auto& [id, values] : expected) {
+        const auto found = measured.find(id);
+        if (found == measured.end() || found->second.size() != values.size()) return 1e30f;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            largest = std::max(largest, std::abs(found->second[k] - values[k]));
+            magnitude = std::max(magnitude, std::abs(values[k]));
+        }
+    }
+    return largest / magnitude;
+}
+
+// Values that Generate Strand Data stores while the hair object follows another object are those that it stores while
+// the hair object follows the mesh: they stay so as both objects move over keyed frames, in the viewport's share and
+// the render, after the scene is saved and opened again, and once the lock is switched off.
+TEST_F(GrownHairFollowTest, StoredStrandDataIsAsWhileTheHairObjectFollowsItsMesh) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    placed_->SetMg(Placements[2].second);
+    // Where the strands stand in the world, which the keys move, and on their mesh, which they do not.
+    shape_ = [](Testing::Groom& groom) {
+        for (const Method method : {Method::WorldSpacePosition, Method::ObjectSpacePosition}) {
+            BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+            generator->SetParameter(
+                G::Target, static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+            generator->SetParameter(G::NewChannelName, String(method == Method::WorldSpacePosition ? "world" : "own"));
+            generator->SetParameter(G::SampleValueCount, 3);
+            generator->SetParameter(G::Method, static_cast<int>(method));
+            generator->SetParameter(G::UseTargetRange, false);
+        }
+    };
+    Testing::Groom reference = Grow(0.5);
+    reference.hair->SetName("reference");
+    Testing::Groom groom = Grow(0.5);
+    groom.hair->SetName("followed");
+    AddFollower(groom);
+    // The lock is set before the values are stored.
+    for (const Testing::Groom* stored : {&reference, &groom})
+        for (const int generator : {2, 3}) Testing::Edit((*stored)[generator], G::StoreValues, true);
+    const auto expectAsReference = [&](const std::string& when) {
+        const auto published = [](const char* name) {
+            return GetStrandChannelsById(Testing::GetPublishedHair(Doc().SearchObject(String(name))));
+        };
+        EXPECT_LE(GetRelativeChannelGap(published("reference"), published("followed")), 1e-5f) << when;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const auto rendered = [&](const char* name) {
+                return GetStrandChannelsById(Testing::GetPublishedHair(clone.SearchObject(String(name))));
+            };
+            EXPECT_LE(GetRelativeChannelGap(rendered("reference"), rendered("followed")), 1e-5f) << when;
+            return true;
+        }));
+    };
+    expectAsReference("stored");
+
+    for (BaseObject* moved : {static_cast<BaseObject*>(placed_), static_cast<BaseObject*>(other_)}) {
+        const Vector position = moved->GetMg().off;
+        ASSERT_TRUE(Host::SetAnimation(*moved, DescID(ID_BASEOBJECT_REL_POSITION),
+                                       {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(9, -4, 6)}}));
+    }
+    for (const int frame : {0, 6, 10}) {
+        Doc().SetTime(BaseTime(frame, 30));
+        Evaluate();
+        expectAsReference("frame " + std::to_string(frame));
+    }
+
+    const Filename scene = folder_.File("stored values.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    expectAsReference("reopened");
+    Testing::Edit(Doc().SearchObject(String("followed"))->GetDownLast(), GroundStrandsBase::Ungrounded, true);
+    expectAsReference("the lock switched off");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Edit Guides' Push Away pushes guides that a strong gravity folds into their mesh off it where it stands, as while the
+// hair object follows the mesh, whichever object the hair object follows: the push is made where the edit is replayed,
+// by a Distance in the mesh's units. The other object stands turned and moved, evenly scaled, at the mesh's scale and
+// at another, so that the gravity folds the guides alike.
+TEST_F(GrownHairFollowTest, EditGuidesPushesGuidesOffTheirMeshAsWhileTheHairObjectFollowsIt) {
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetParameter(PRIM_SPHERE_RAD, 10.0);
+    for (const auto& [scale, followedScale] : {std::pair(1.0, 1.0), {7.3, 7.3}, {1.0, 2.0}, {7.3, 0.5}}) {
+        ball->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(followedScale)));
+        SCOPED_TRACE("the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                     std::to_string(followedScale));
+        const auto push = [&](const char* name, bool follows) {
+            Testing::Groom groom = Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Length, 15.0);
+            groom.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+            BaseObject* editor = groom.Add(PluginId::EditGuidesModifier);
+            editor->SetParameter(EditGuidesModifier::PushAwayDistance, 1.0);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            const auto edited = [&] {
+                return GetInWorld(Testing::GetPlugHair(editor, PlugId::OutputStrands), groom.hair->GetMg());
+            };
+            const StrandsById before = edited();
+            Testing::Press(editor, EditGuidesModifier::PushAwayButton);
+            Evaluate();
+            const StrandsById pushed = edited();
+            EXPECT_GT(GetLargestMove(before, pushed), 1.0f) << name << ": nothing was pushed";
+            return pushed;
+        };
+        const StrandsById expected = push("reference", false);
+        EXPECT_LT(GetLargestMove(push("followed", true), expected), Tolerance());
+        for (const char* name : {"reference", "followed"}) std::ignore = Doc().SearchObject(String(name))->Remove();
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -29,6 +29,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMeshAccess.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Cache/AnimationProgressDialogCommand.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -422,6 +423,9 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     else
         wrapper_.Reset();
     meshAccess_ = mesh;
+    // The simulator takes the strands for standing in their mesh's space, which it places in the world: they are
+    // carried there for it, as they stand while the hair object follows the mesh, and back.
+    const CarriedToMesh onMesh(evaluation.hair, GetMeshToHairSpace(GetObject(), mesh));
 
     const BaseTime documentTime = doc_ ? doc_->GetTime() : BaseTime();
     if (std::string failure; !SelectScript(failure)) {

@@ -14,6 +14,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Meshes/TriangleMesh.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 
@@ -174,22 +175,27 @@ bool GenerateStrandDataModifier::IsParameterEnabled(int id) const {
 // Evaluation
 
 bool GenerateStrandDataModifier::Apply(const Evaluation& evaluation) {
-    PrepareGenerator(evaluation);
     const BaseObject* hairObject = GetHairObject(GetObject());
     if (!hairObject) return false;
+    // The strands are measured in their mesh's space, as while the hair object follows the mesh, and the objects and
+    // the world placed about them there.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+    const CarriedToMesh onMesh(evaluation.hair, meshToHair);
+    const Matrix strandsToWorld = meshToHair == Matrix() ? hairObject->GetMg() : hairObject->GetMg() * meshToHair;
+    PrepareGenerator(evaluation, strandsToWorld);
 
     bool storedValuesChanged = false;
     const BaseDocument& doc = *evaluation.doc;
     const auto frame = static_cast<float>(doc.GetTime().GetFrame(doc.GetFps()));
     // New ids would no longer name the strands that the share leaves out.
     const std::vector<int> leftOut = FindLeftOutOfShare(evaluation.hair);
-    generator_.Evaluate(evaluation.hair, storedValuesChanged, GetCommonValue(hairObject->GetMg()), frame);
+    generator_.Evaluate(evaluation.hair, storedValuesChanged, GetCommonValue(strandsToWorld), frame);
     NameLeftOutOfShare(evaluation.hair, leftOut);
     if (storedValuesChanged) WriteStoredValues();
     return true;
 }
 
-void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation) {
+void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation, const Matrix& strandsToWorld) {
     CopyParametersTo(generator_, nullptr, &StoredParameters);
     // A loaded scene or a copy has its frozen values only in the node.
     if (GetBool(StoreValues) && generator_.GetArray<float>(Generator::StoredValues).empty())
@@ -199,7 +205,7 @@ void GenerateStrandDataModifier::PrepareGenerator(const Evaluation& evaluation) 
     if (meshes_.empty() &&
         (method == GenerationMethod::StrandDistanceToObject || method == GenerationMethod::IsInsideObject))
         BuildMeshes(evaluation.doc);
-    PlaceMeshes(GetHairObjectMatrix());
+    PlaceMeshes(strandsToWorld);
     generator_.meshes_ = meshes_;
     generator_.targetChannel_ = GetChannel(ExistingChannel);
     generator_.textureMap_ = GetMap(Map);
@@ -223,10 +229,10 @@ void GenerateStrandDataModifier::BuildMeshes(BaseDocument* doc) {
     meshesToWorld_ = std::move(meshesToWorld);
 }
 
-void GenerateStrandDataModifier::PlaceMeshes(const Matrix& hairToWorld) {
-    const Matrix worldToHair = hairToWorld.GetInverse();
+void GenerateStrandDataModifier::PlaceMeshes(const Matrix& strandsToWorld) {
+    const Matrix worldToStrands = strandsToWorld.GetInverse();
     for (std::size_t mesh = 0; mesh < meshes_.size(); ++mesh) {
-        meshes_[mesh].transform = GetCommonValue(worldToHair * meshesToWorld_[mesh]);
+        meshes_[mesh].transform = GetCommonValue(worldToStrands * meshesToWorld_[mesh]);
         meshes_[mesh].inverseTransform = Geometry::Inverse(meshes_[mesh].transform);
     }
 }

@@ -74,12 +74,14 @@ private:
 
     static const ModifierTable& Table();
 
-    /// Gives the generator the settings of the node, and the stored values of the node when it has none of its own.
-    void PrepareGenerator(const Evaluation& evaluation);
+    /// Gives the generator the settings of the node, and the stored values of the node when it has none of its own;
+    /// the meshes are placed among strands that `strandsToWorld` places in the world.
+    void PrepareGenerator(const Evaluation& evaluation, const Matrix& strandsToWorld);
     void BuildMeshes(BaseDocument* doc);
-    /// Places the meshes among the strands, in the hair object's space. The hair's and each object's world matrices
-    /// are multiplied in double, so that a distance from the origin that both share is not rounded into the place.
-    void PlaceMeshes(const Matrix& hairToWorld);
+    /// Places the meshes among the strands, in the space that they are measured in. The strands' and each object's
+    /// world matrices are multiplied in double, so that a distance from the origin that both share is not rounded
+    /// into the place.
+    void PlaceMeshes(const Matrix& strandsToWorld);
     void WriteStoredValues();
 
     Generator generator_;

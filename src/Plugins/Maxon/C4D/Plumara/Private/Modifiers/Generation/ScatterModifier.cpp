@@ -7,6 +7,7 @@
 
 #include "NativeTools/Log.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
 #include "Plumara/Private/Hair/StrandId.h"
@@ -168,13 +169,21 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     scatter_.SetDistributionChannel(GetChannel(DistributionChannel));
     scatter_.SetTextureAtlasChannel(GetChannel(TextureAtlasChannel));
     scatter_.SetDistributionMap(Quorvel::Plumara::TextureMapParameter(GetMap(DistributionMap)));
-    // A failure has been reported, and leaves the copy of the input.
+    // The references are fitted to the strands' frames on their mesh, in its space, as while the hair object follows
+    // the mesh, and the instances carried into the hair object's.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
+    Hair carried;
+    const Hair& input = CarryGuidesToMesh(evaluation.input, meshToHair, carried);
+    // A failure has been reported, and leaves the copy of the input, which stands in the hair object's space.
     const bool takesShare = !evaluation.input.GetLeftOutOfShare().empty();
     std::vector<int> firstOutputStrands;
-    if (scatter_.Apply(evaluation.input, hairs, evaluation.hair, evaluation.mesh,
-                       takesShare ? &firstOutputStrands : nullptr) &&
-        takesShare)
-        LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
+    if (scatter_.Apply(input, hairs, evaluation.hair, evaluation.mesh, takesShare ? &firstOutputStrands : nullptr)) {
+        if (meshToHair != Matrix()) {
+            CarryHair(evaluation.hair, meshToHair);
+            evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
+        }
+        if (takesShare) LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
+    }
     // The scattered strands grow on the input's mesh from its guides, which the new output left behind.
     evaluation.hair.SetDistributionMesh(evaluation.input.GetDistributionMesh());
     evaluation.hair.SetGuides(evaluation.input.GetGuides());
