@@ -1,4 +1,5 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/Roots/RootIds.h"
 #include "Plumara/Private/Generators/Roots/SampleElimination.h"
 #include "Plumara/Private/Hair/StrandIdMap.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
@@ -253,6 +254,41 @@ TEST(Roots, PastTwoToTheThirtyTwoIdsOfAShareAreThoseOfTheRenderAndUnique) {
         EXPECT_THAT(strays, IsEmpty()) << "of " << share.size() << " share roots past 2^32";
     }
     EXPECT_TRUE(WithThreads(1, [&] { return getIds(plant(1)); }) == render) << "on one thread";
+}
+
+// A triangle's candidates past its first 10,000 take the blocks of triangle t + r x (the triangle count), which pass
+// 2^32 on fewer triangles than 429,497 where one takes many blocks: 50,000 triangles, one of 100,000 candidates, whose
+// blocks from the ninth on wrap onto the ids of the first triangles. Every candidate gets an id of its own, and those
+// below 2^32 keep theirs, on any other number of candidates of the wrapping ones.
+TEST(Roots, IdsOfManyBlocksPastTwoToTheThirtyTwoAreUniqueAndKeepThoseBelow) {
+    constexpr int TriangleCount = 50'000;
+    const auto getIds = [](int wrappingCount) {
+        std::vector<int> offered(TriangleCount, 3);
+        offered[1] = wrappingCount;
+        const RootIds ids(offered);
+        std::vector<StrandId> all;
+        for (int triangle = 0; triangle < TriangleCount; ++triangle)
+            for (int candidate = 0; candidate < offered[triangle]; ++candidate)
+                all.push_back(ids.Get(triangle, static_cast<StrandId>(triangle) * 10000 + candidate));
+        return all;
+    };
+    for (const int wrappingCount : {100'000, 90'004}) {
+        SCOPED_TRACE(wrappingCount);
+        const std::vector<StrandId> ids = getIds(wrappingCount);
+        std::vector<StrandId> sorted = ids;
+        std::ranges::sort(sorted);
+        EXPECT_EQ(std::ranges::adjacent_find(sorted), sorted.end()) << "ids that two candidates share";
+        int kept = 0, below = 0;
+        for (int triangle = 0, k = 0; triangle < TriangleCount; ++triangle)
+            for (int candidate = 0; candidate < (triangle == 1 ? wrappingCount : 3); ++candidate, ++k) {
+                const std::uint64_t number = RootIds::GetNumber(triangle, candidate, TriangleCount);
+                if (number >= std::uint64_t{1} << 32) continue;
+                ++below;
+                kept += ids[k] == number;
+            }
+        EXPECT_EQ(kept, below);
+        EXPECT_EQ(below, 3 * (TriangleCount - 1) + 90'000);
+    }
 }
 
 // A face's whole candidates come from its running share of the area, and on a mesh of any size nearly all faces get
