@@ -1,5 +1,7 @@
 #include "Plumara/Private/Generators/GuidesFromMeshGenerator.h"
+#include "Plumara/Private/Generators/Roots/RootIds.h"
 #include "Plumara/Private/Generators/Roots/SampleElimination.h"
+#include "Plumara/Private/Hair/StrandIdMap.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/LogCapture.h"
 #include "Support/Foundation/TestPaths.h"
@@ -9,6 +11,7 @@
 #include "Support/Hair/TestHair.h"
 
 #include <gmock/gmock.h>
+#include <array>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -150,6 +153,142 @@ TEST(Roots, PastTenThousandCandidatesOnATriangleTakeBlocksBeyondTheMeshsTriangle
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(ids.size(), roots.size());
     EXPECT_GT(*ids.rbegin(), 40000u);
+}
+
+/// Plants each candidate with a probability of `fraction`, as a viewport's share of a render's roots.
+struct SharePlanter : RootGenerator {
+    SharePlanter() : RootGenerator(OperatorType::GuidesFromMesh, GuidesFromMeshGenerator::GetOperatorDefinition()) {
+        uniqueRootIds_ = true;
+        rootGenerationMethod_ = RandomArea;
+    }
+    bool CanPlantRoot(const Vector3f&, const MeshSurfacePosition&, float& value, float random) const override {
+        value = 1;
+        return random < fraction;
+    }
+    float fraction = 1;
+};
+
+// Ids of t x 10000 and past passed 2^32 on a mesh of more than 429,496 triangles and wrapped onto the ids of the first
+// triangles' candidates: triangle 429,497 + t numbers its first from t x 10000 + 2,704 on. Two render roots shared an
+// id and the strand store hashed the later, which a share without the earlier did not. Here the first 200 triangles
+// take over 2,714 candidates each, the next 200 from 429,497 on ten each, whose ids wrap onto theirs, and the rest
+// one: a share's root carries the render's id of its root at each share, and every root of the render an id of its
+// own.
+TEST(Roots, PastTwoToTheThirtyTwoIdsOfAShareAreThoseOfTheRenderAndUnique) {
+    constexpr int Large = 200, Wrapping = 429'497, Small = Wrapping + 2 * Large;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int>> triangles;
+    for (int triangle = 0; triangle < Large + Small; ++triangle) {
+        // Rows of a thousand, near the origin, so that the small ones keep their area in floats.
+        const float x = 3.0f * static_cast<float>(triangle % 1000), y = 3.0f * static_cast<float>(triangle / 1000);
+        // 3,000 units of area, 10 and 1.
+        const bool isLarge = triangle < Large, isMeeting = triangle >= Wrapping && triangle < Wrapping + Large;
+        const float side = isLarge ? 60 : isMeeting ? 5 : 1, height = isLarge ? 100 : isMeeting ? 4 : 2;
+        const int first = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {{x, y, 0}, {x + side, y, 0}, {x, y + height, 0}});
+        triangles.push_back({first, first + 1, first + 2});
+    }
+    const TestMesh mesh(std::move(vertices), triangles);
+    const auto plant = [&](float fraction) {
+        SharePlanter planter;
+        planter.rootCount_ = Large * 3000 + Large * 10 + Small - 2 * Large;
+        planter.fraction = fraction;
+        planter.SetDistributionMesh(&mesh);
+        RootGenerator::Roots roots;
+        EXPECT_TRUE(planter.GenRootsRandom(roots, nullptr));
+        return roots;
+    };
+    // A root is where it is: its triangle, and its weights, which its candidate draws.
+    using Place = std::pair<int, std::array<float, 3>>;
+    const auto getPlace = [](const RootGenerator::Root& root) {
+        const Vector3f& weights = root.position.barycentricCoordinate;
+        return Place{root.position.faceIndex, {weights.x(), weights.y(), weights.z()}};
+    };
+    // The ids that the strands of a hair take, of the roots whose ids pass 2^32, by where they stand.
+    const auto getIds = [&](const RootGenerator::Roots& roots) {
+        std::vector<StrandId> wanted;
+        for (const RootGenerator::Root& root : roots) wanted.push_back(root.id);
+        const Core::Array<StrandId> ids = MakeStrandIdsUnique(wanted);
+        std::map<Place, StrandId> byPlace;
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            if (roots[i].position.faceIndex >= Wrapping) byPlace.emplace(getPlace(roots[i]), ids[i]);
+        return byPlace;
+    };
+
+    const RootGenerator::Roots rendered = plant(1);
+    std::map<int, int> perTriangle;
+    for (const RootGenerator::Root& root : rendered) ++perTriangle[root.position.faceIndex];
+    ASSERT_GT(perTriangle[0], 2714);
+    ASSERT_GT(perTriangle[Large - 1], 2714);
+    int meeting = 0;
+    for (int triangle = Wrapping; triangle < Wrapping + Large; ++triangle) meeting += perTriangle[triangle];
+    ASSERT_GT(meeting, 9 * Large) << "roots on triangles whose ids wrap onto those of the large ones";
+    std::vector<StrandId> ids;
+    int kept = 0, keptWrapped = 0, wrapped = 0;
+    for (const RootGenerator::Root& root : rendered) {
+        ids.push_back(root.id);
+        const int triangle = root.position.faceIndex;
+        const std::uint64_t number = std::uint64_t{10000} * static_cast<std::uint64_t>(triangle);
+        // Below 2^32 as ever, and past it, on triangles whose wrapped ids meet no other candidate's.
+        if (triangle < Wrapping) kept += root.id >= number && root.id < number + 10000;
+        if (triangle >= Wrapping + Large) {
+            ++wrapped;
+            keptWrapped += root.id / 10000 == static_cast<StrandId>(number % (std::uint64_t{1} << 32) / 10000);
+        }
+    }
+    const Core::Array<StrandId> unique = MakeStrandIdsUnique(ids);
+    EXPECT_EQ(std::ranges::mismatch(unique, ids).in1 - unique.begin(), std::ssize(ids)) << "render roots of shared ids";
+    EXPECT_EQ(kept, std::ranges::count_if(rendered, [](auto& root) { return root.position.faceIndex < Wrapping; }));
+    EXPECT_EQ(keptWrapped, wrapped);
+
+    const std::map<Place, StrandId> render = getIds(rendered);
+    for (const float fraction : {1.0f, 0.5f, 0.1f}) {
+        SCOPED_TRACE(fraction);
+        const std::map<Place, StrandId> share = getIds(plant(fraction));
+        EXPECT_NEAR(double(share.size()), fraction * double(render.size()), 0.1 * double(render.size()));
+        std::vector<StrandId> strays;
+        for (const auto& [place, id] : share) {
+            const auto found = render.find(place);
+            if (found == render.end() || found->second != id) strays.push_back(id);
+        }
+        EXPECT_THAT(strays, IsEmpty()) << "of " << share.size() << " share roots past 2^32";
+    }
+    EXPECT_TRUE(WithThreads(1, [&] { return getIds(plant(1)); }) == render) << "on one thread";
+}
+
+// A triangle's candidates past its first 10,000 take the blocks of triangle t + r x (the triangle count), which pass
+// 2^32 on fewer triangles than 429,497 where one takes many blocks: 50,000 triangles, one of 100,000 candidates, whose
+// blocks from the ninth on wrap onto the ids of the first triangles. Every candidate gets an id of its own, and those
+// below 2^32 keep theirs, on any other number of candidates of the wrapping ones.
+TEST(Roots, IdsOfManyBlocksPastTwoToTheThirtyTwoAreUniqueAndKeepThoseBelow) {
+    constexpr int TriangleCount = 50'000;
+    const auto getIds = [](int wrappingCount) {
+        std::vector<int> offered(TriangleCount, 3);
+        offered[1] = wrappingCount;
+        const RootIds ids(offered);
+        std::vector<StrandId> all;
+        for (int triangle = 0; triangle < TriangleCount; ++triangle)
+            for (int candidate = 0; candidate < offered[triangle]; ++candidate)
+                all.push_back(ids.Get(triangle, static_cast<StrandId>(triangle) * 10000 + candidate));
+        return all;
+    };
+    for (const int wrappingCount : {100'000, 90'004}) {
+        SCOPED_TRACE(wrappingCount);
+        const std::vector<StrandId> ids = getIds(wrappingCount);
+        std::vector<StrandId> sorted = ids;
+        std::ranges::sort(sorted);
+        EXPECT_EQ(std::ranges::adjacent_find(sorted), sorted.end()) << "ids that two candidates share";
+        int kept = 0, below = 0;
+        for (int triangle = 0, k = 0; triangle < TriangleCount; ++triangle)
+            for (int candidate = 0; candidate < (triangle == 1 ? wrappingCount : 3); ++candidate, ++k) {
+                const std::uint64_t number = RootIds::GetNumber(triangle, candidate, TriangleCount);
+                if (number >= std::uint64_t{1} << 32) continue;
+                ++below;
+                kept += ids[k] == number;
+            }
+        EXPECT_EQ(kept, below);
+        EXPECT_EQ(below, 3 * (TriangleCount - 1) + 90'000);
+    }
 }
 
 // A face's whole candidates come from its running share of the area, and on a mesh of any size nearly all faces get

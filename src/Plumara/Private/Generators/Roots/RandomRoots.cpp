@@ -415,18 +415,21 @@ bool RootGenerator::GenRootsRandom(Roots& roots, GenRandomStats* stats) const {
     if (!QV_VERIFY(distributionMesh_ != nullptr)) return false;
     GenRandomStats unwantedStats;
     const size_t first = roots.size();
-    if (!PlantRandomCandidates(roots, stats ? *stats : unwantedStats)) return false;
-    NameRoots(roots, first);
+    std::vector<int> offered;
+    if (!PlantRandomCandidates(roots, stats ? *stats : unwantedStats, offered)) return false;
+    NameRoots(roots, first, offered);
     return true;
 }
 
-bool RootGenerator::PlantRandomCandidates(Roots& roots, GenRandomStats& stats) const {
+bool RootGenerator::PlantRandomCandidates(Roots& roots, GenRandomStats& stats, std::vector<int>& offered) const {
+    offered.clear();
     std::vector<int> counts;
     if (!GetRandomCounts(counts, stats)) return false;
     if (counts.empty()) return true;
     const bool hasCoordinates = distributionMesh_->HasTextureChannel(mappingChannel_);
-    PlantOnFaces(roots, CandidateStream,
-                 [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); });
+    PlantOnFaces(
+        roots, CandidateStream,
+        [&](FacePlanter& face) { RandomRootsFromUV(face, counts[face.triangle], hasCoordinates); }, &offered);
     return true;
 }
 
@@ -449,8 +452,9 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
     rootCount_ = std::clamp(rootCount_, 0, INT_MAX / CandidatesPerEvenRoot) * CandidatesPerEvenRoot;
     Roots candidates;
     GenRandomStats stats;
+    std::vector<int> offered;
     rootGenerationMethod_ = RandomArea;
-    PlantRandomCandidates(candidates, stats);
+    PlantRandomCandidates(candidates, stats, offered);
     rootGenerationMethod_ = Even;
     if (candidates.empty()) return;
 
@@ -485,7 +489,7 @@ void RootGenerator::GenRootsEven(Roots& roots, int maxCount) {
         roots[first + i] = candidates[kept[i]];
         if (sequentialRootIds_) roots[first + i].id = static_cast<StrandId>(first + i);
     });
-    NameRoots(roots, first);
+    NameRoots(roots, first, offered);
 }
 
 }  // namespace Quorvel::Plumara

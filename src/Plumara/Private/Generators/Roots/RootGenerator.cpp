@@ -144,8 +144,8 @@ bool RootGenerator::PlantRoots(RootGenerationMethod method, Roots& roots, int ev
     return true;
 }
 
-void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
-                                 const std::function<void(FacePlanter&)>& plant) const {
+void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant,
+                                 std::vector<int>* offered) const {
     constexpr int BlockCount = 256;
     const RandomGeneratorContext context = GetRandomContext(subId);
     const Core::Array<bool> passesFilters = FilterTriangles();
@@ -153,10 +153,12 @@ void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
     const bool parallel =
         !densityMap_.HasMap() || densityMap_.IsSampledOnce() || densityMap_.GetMap()->IsTextureMappingThreadSafe();
 
+    if (offered) offered->assign(triangleCount, 0);
     const auto plantTriangle = [&](int triangle, std::vector<Root>& out) {
         if (!passesFilters[triangle] || !IsInFaceSubset(triangle)) return;
         FacePlanter face(*this, context, triangle, out);
         plant(face);
+        if (offered) (*offered)[triangle] = face.GetOfferedCount();
     };
     Roots planted =
         ListArray<Root>::Build(triangleCount, triangleCount / BlockCount + 1, plantTriangle, parallel).entries;
@@ -170,12 +172,11 @@ void RootGenerator::PlantOnFaces(Roots& roots, std::uint16_t subId,
     }
 }
 
-void RootGenerator::NameRoots(Roots& roots, size_t first) const {
+void RootGenerator::NameRoots(Roots& roots, size_t first, const std::vector<int>& offered) const {
     if (sequentialRootIds_ || !uniqueRootIds_ || roots.size() <= first) return;
-    const int triangleCount = distributionMesh_->GetTriangleCount();
-    ParallelForEach(static_cast<int>(first), static_cast<int>(roots.size()), [&](int i) {
-        roots[i].id = FacePlanter::GetRootId(roots[i].position.faceIndex, roots[i].id, triangleCount);
-    });
+    const RootIds ids(offered);
+    ParallelForEach(static_cast<int>(first), static_cast<int>(roots.size()),
+                    [&](int i) { roots[i].id = ids.Get(roots[i].position.faceIndex, roots[i].id); });
 }
 
 void RootGenerator::GenRootsVertex(Roots& roots) const {

@@ -142,13 +142,16 @@ private:
     bool IsInFaceSubset(int triangle) const;
 
     /// Calls `plant` for every eligible triangle, with the stream restarted for it. The roots carry the ids of their
-    /// candidates, or their numbers with `sequentialRootIds_`.
-    void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant) const;
+    /// candidates, or their numbers with `sequentialRootIds_`. `offered`, where given, takes how many candidates each
+    /// triangle offered.
+    void PlantOnFaces(Roots& roots, std::uint16_t subId, const std::function<void(FacePlanter&)>& plant,
+                      std::vector<int>* offered = nullptr) const;
     /// Gives the roots from `first` on, which carry the ids of their candidates, ids of their own with
-    /// `uniqueRootIds_`.
-    void NameRoots(Roots& roots, size_t first) const;
-    /// `GenRootsRandom`, but the roots carry the ids of their candidates.
-    bool PlantRandomCandidates(Roots& roots, GenRandomStats& stats) const;
+    /// `uniqueRootIds_`, from the candidates that each triangle offered.
+    void NameRoots(Roots& roots, size_t first, const std::vector<int>& offered) const;
+    /// `GenRootsRandom`, but the roots carry the ids of their candidates; `offered` takes how many each triangle
+    /// offered.
+    bool PlantRandomCandidates(Roots& roots, GenRandomStats& stats, std::vector<int>& offered) const;
     void GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const;
     void RandomRootsFromUV(FacePlanter& face, int count, bool hasTextureCoordinates) const;
     /// What each triangle is due of the roots: its weight over the total; false when the method cannot share them out.

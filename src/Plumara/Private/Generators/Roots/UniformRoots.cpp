@@ -72,9 +72,11 @@ void RootGenerator::GenRootsUniform(Roots& roots) const {
     if (rootCount_ <= 0 || !distributionMesh_->HasTextureChannel(mappingChannel_)) return;
     const float step = 1 / std::sqrt(static_cast<float>(rootCount_));
     const size_t first = roots.size();
-    PlantOnFaces(roots, UniformStream,
-                 [&](FacePlanter& face) { GenerateUniformRootsFromTextureCoordinates(face, step); });
-    NameRoots(roots, first);
+    std::vector<int> offered;
+    PlantOnFaces(
+        roots, UniformStream, [&](FacePlanter& face) { GenerateUniformRootsFromTextureCoordinates(face, step); },
+        &offered);
+    NameRoots(roots, first, offered);
 }
 
 void RootGenerator::GenerateUniformRootsFromTextureCoordinates(FacePlanter& face, float step) const {
