@@ -26,6 +26,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -912,6 +913,75 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
         };
         const StrandsById expected = transform("reference", false);
         EXPECT_LT(GetLargestMove(expected, transform("followed", true)), Tolerance() * Scale);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Create Clumps makes the clumps that it makes while the hair object follows the mesh whichever object the hair object
+// follows: random clumps, clumps from guides and clumps of the strands selected in the clump-hairs mode, with the lock
+// set before the clumps are made and after, the followed object moved and turned at the mesh's scale, and again after
+// a save and a reopen.
+TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhileItFollowsItsMesh) {
+    enum class Made { AtRandom, FromGuides, OfSelected };
+    const std::pair<Made, const char*> ways[] = {
+        {Made::AtRandom, "random clumps"}, {Made::FromGuides, "clumps from guides"}, {Made::OfSelected, "selected"}};
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [made, label] : ways) {
+            for (const bool isLockedFirst : {true, false}) {
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                const std::string when = std::string(label) + (isLockedFirst ? ", locked first" : ", locked after") +
+                                         " at scale " + std::to_string(scale);
+                SCOPED_TRACE(when);
+                const auto clump = [&](const char* name, bool follows) {
+                    Testing::Groom groom = Grow(0.5);
+                    groom.hair->SetName(name);
+                    BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
+                    clumps->SetParameter(ClumpModifier::CreateMethod, made == Made::FromGuides
+                                                                          ? Quorvel::Plumara::Clumper::FromGuides
+                                                                          : Quorvel::Plumara::Clumper::AtRandom);
+                    clumps->SetParameter(ClumpModifier::RandomClumpCount, 4);
+                    Evaluate();
+                    if (follows && isLockedFirst) AddFollower(groom);
+                    if (made == Made::OfSelected) {
+                        Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+                        std::vector<Quorvel::Plumara::StrandId> ids =
+                            Testing::GetPlugHair(clumps, PlugId::InputStrands)->GetStrandIds();
+                        ids.resize(ids.size() / 2);
+                        static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->SetSelectorStrandIds(ids, true);
+                    }
+                    Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                    if (follows && !isLockedFirst) AddFollower(groom);
+                };
+                clump("reference", false);
+                clump("followed", true);
+                const auto expectAsReference = [&](const std::string& at) {
+                    const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+                    ASSERT_GT(placed.rendered.size(), std::size_t(RenderCount / 2)) << at;
+                    EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << at << ": the render";
+                    EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << at << ": the viewport";
+                };
+                expectAsReference("made");
+
+                const Filename scene = folder_.File("clumps.c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                expectAsReference("reopened");
+
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                while (BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject))
+                    std::ignore = hairObject->Remove();
+            }
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
