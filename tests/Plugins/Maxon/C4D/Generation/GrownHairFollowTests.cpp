@@ -924,13 +924,15 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 // Create Clumps makes the clumps that it makes while the hair object follows the mesh whichever object the hair object
-// follows: random clumps, clumps from guides and clumps of the strands selected in the clump-hairs mode, with the lock
-// set before the clumps are made and after, the followed object moved and turned at the mesh's scale, and again after
-// a save and a reopen.
+// follows: random clumps, clumps from guides and clumps of the strands selected in the clump-hairs mode, some of which
+// are deleted again, with the lock set before the clumps are made and after, the followed object moved and turned at
+// the mesh's scale, and again after a save and a reopen.
 TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhileItFollowsItsMesh) {
-    enum class Made { AtRandom, FromGuides, OfSelected };
-    const std::pair<Made, const char*> ways[] = {
-        {Made::AtRandom, "random clumps"}, {Made::FromGuides, "clumps from guides"}, {Made::OfSelected, "selected"}};
+    enum class Made { AtRandom, FromGuides, OfSelected, OfSelectedMultiplied };
+    const std::pair<Made, const char*> ways[] = {{Made::AtRandom, "random clumps"},
+                                                 {Made::FromGuides, "clumps from guides"},
+                                                 {Made::OfSelected, "selected"},
+                                                 {Made::OfSelectedMultiplied, "selected of multiplied strands"}};
     for (const double scale : {1.0, 7.3}) {
         for (const auto& [made, label] : ways) {
             for (const bool isLockedFirst : {true, false}) {
@@ -942,22 +944,33 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
                 const auto clump = [&](const char* name, bool follows) {
                     Testing::Groom groom = Grow(0.5);
                     groom.hair->SetName(name);
+                    // Strands grown from other strands are recorded by their points rather than on the mesh.
+                    if (made == Made::OfSelectedMultiplied) groom.Add(PluginId::MultiplierModifier);
                     BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
                     clumps->SetParameter(ClumpModifier::CreateMethod, made == Made::FromGuides
                                                                           ? Quorvel::Plumara::Clumper::FromGuides
                                                                           : Quorvel::Plumara::Clumper::AtRandom);
                     clumps->SetParameter(ClumpModifier::RandomClumpCount, 4);
                     Evaluate();
-                    if (follows && isLockedFirst) AddFollower(groom);
-                    if (made == Made::OfSelected) {
+                    // Selects the first of the strands, by their share, in the clump-hairs mode.
+                    const auto select = [&](std::size_t share) {
                         Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
                         std::vector<Quorvel::Plumara::StrandId> ids =
                             Testing::GetPlugHair(clumps, PlugId::InputStrands)->GetStrandIds();
-                        ids.resize(ids.size() / 2);
+                        ids.resize(ids.size() / share);
                         static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->SetSelectorStrandIds(ids, true);
-                    }
+                    };
+                    if (follows && isLockedFirst) AddFollower(groom);
+                    if (made >= Made::OfSelected) select(2);
                     Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
                     if (follows && !isLockedFirst) AddFollower(groom);
+                    // The tools then take the clumps off a quarter of the strands again.
+                    if (made >= Made::OfSelected) {
+                        select(4);
+                        ASSERT_TRUE(
+                            static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->DeleteClumpsCommand(&Doc()));
+                        Evaluate();
+                    }
                 };
                 clump("reference", false);
                 clump("followed", true);
