@@ -934,7 +934,10 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
                                                  {Made::OfSelected, "selected"},
                                                  {Made::OfSelectedMultiplied, "selected of multiplied strands"}};
     for (const double scale : {1.0, 7.3}) {
-        for (const auto& [made, label] : ways) {
+        for (const auto& way : ways) {
+            // Named apart from the pair, for clang to capture them.
+            const Made made = way.first;
+            const char* const label = way.second;
             for (const bool isLockedFirst : {true, false}) {
                 placed_->SetMg(Turned * MatrixScale(Vector(scale)));
                 other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
