@@ -928,9 +928,10 @@ namespace {
 // are deleted again, with the lock set before the clumps are made and after, the followed object moved and turned at
 // the mesh's scale, and again after a save and a reopen.
 TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhileItFollowsItsMesh) {
-    enum class Made { AtRandom, FromGuides, OfSelected, OfSelectedMultiplied };
+    enum class Made { AtRandom, FromGuides, FromExternal, OfSelected, OfSelectedMultiplied };
     const std::pair<Made, const char*> ways[] = {{Made::AtRandom, "random clumps"},
                                                  {Made::FromGuides, "clumps from guides"},
+                                                 {Made::FromExternal, "clumps from the strands of another hair object"},
                                                  {Made::OfSelected, "selected"},
                                                  {Made::OfSelectedMultiplied, "selected of multiplied strands"}};
     for (const double scale : {1.0, 7.3}) {
@@ -944,15 +945,24 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
                 const std::string when = std::string(label) + (isLockedFirst ? ", locked first" : ", locked after") +
                                          " at scale " + std::to_string(scale);
                 SCOPED_TRACE(when);
+                // Strands of a hair object of their own that follows the mesh, for clumps made from them.
+                Testing::Groom leaders = Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier});
+                leaders.hair->SetName("leaders");
+                leaders[0]->SetParameter(GuidesFromMeshModifier::Count, 6);
+                leaders[0]->SetParameter(GuidesFromMeshModifier::Seed, 7);
+                Evaluate();
                 const auto clump = [&](const char* name, bool follows) {
                     Testing::Groom groom = Grow(0.5);
                     groom.hair->SetName(name);
                     // Strands grown from other strands are recorded by their points rather than on the mesh.
                     if (made == Made::OfSelectedMultiplied) groom.Add(PluginId::MultiplierModifier);
                     BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
-                    clumps->SetParameter(ClumpModifier::CreateMethod, made == Made::FromGuides
-                                                                          ? Quorvel::Plumara::Clumper::FromGuides
-                                                                          : Quorvel::Plumara::Clumper::AtRandom);
+                    clumps->SetParameter(ClumpModifier::CreateMethod,
+                                         made == Made::FromGuides     ? Quorvel::Plumara::Clumper::FromGuides
+                                         : made == Made::FromExternal ? Quorvel::Plumara::Clumper::FromExternalStrands
+                                                                      : Quorvel::Plumara::Clumper::AtRandom);
+                    if (made == Made::FromExternal)
+                        clumps->SetParameter(ClumpModifier::ExternalStrands, BaseLink(leaders.hair));
                     clumps->SetParameter(ClumpModifier::RandomClumpCount, 4);
                     Evaluate();
                     // Selects the first of the strands, by their share, in the clump-hairs mode.
@@ -984,11 +994,14 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
                     EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << at << ": the viewport";
                 };
                 expectAsReference("made");
+                EXPECT_THAT(TakeConsole(), IsEmpty()) << "made";
 
                 const Filename scene = folder_.File("clumps.c4d");
                 ASSERT_TRUE(SaveDocument(&Doc(), scene));
                 ASSERT_TRUE(Host::OpenDocument(scene));
                 Evaluate();
+                // The reopened clumps may be evaluated before the hair object that they are made from, which warns.
+                if (made == Made::FromExternal) TakeConsole();
                 expectAsReference("reopened");
 
                 placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));

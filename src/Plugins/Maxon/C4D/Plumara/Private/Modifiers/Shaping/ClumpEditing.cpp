@@ -220,10 +220,11 @@ bool ClumpModifier::GenerateClumps(const Hair& input, const IHair* guides, const
                                    const Geometry::IPolygonMeshSA* mesh, const Matrix& meshToHair) {
     // The clumps are made where the strands stand on their mesh, as while the hair object follows it, and the guides
     // that stand with the strands go along, so that the clumps stay with the mesh whichever object the hair object
-    // follows.
+    // follows. Strands of another hair object are taken as they stand, as while the hair object follows the mesh.
     Hair carriedHair, carriedGuides;
     const Hair& hair = CarryGuidesToMesh(input, meshToHair, carriedHair);
-    if (const auto* guideHair = dynamic_cast<const Hair*>(guides))
+    const auto* guideHair = dynamic_cast<const Hair*>(guides);
+    if (guideHair && GetInt(CreateMethod) != Clumper::FromExternalStrands)
         guides = &CarryGuidesToMesh(*guideHair, meshToHair, carriedGuides);
     switch (GetInt(CreateMethod)) {
         case Clumper::AtRandom:

@@ -376,8 +376,10 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
         }
     }
     const CarriedToMesh onMesh(evaluation.hair, meshToHair);
-    // The guides stand in the hair object's space.
+    // The guides stand in the hair object's space; strands of another hair object are taken as they stand, as while
+    // the hair object follows the mesh.
     const Geometry::Xform3f guidesToMesh = GetCommonValue(meshToHair.GetInverse());
+    const bool carriesGuides = !external && meshToHair != Matrix();
     // The selected clumps are known by their centre strands.
     if (evaluation.hair.GetStrandCount() > 0) {
         const std::vector<int> centers = context_.clumpHairIndices_;
@@ -388,8 +390,7 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
 
     if (evaluation.hair.GetStrandCount() > 0) {
         PlPrintfNull("%s:: Applying Clump...", GetTable().name);
-        clumper_.Apply(evaluation.hair, guides, meshToHair == Matrix() ? nullptr : &guidesToMesh, context_,
-                       evaluation.mesh);
+        clumper_.Apply(evaluation.hair, guides, carriesGuides ? &guidesToMesh : nullptr, context_, evaluation.mesh);
     }
     if (!UpdateOverrideGuiFromSelection()) return false;
     if (isSavePending_) SaveClumperDataToAttributes();
