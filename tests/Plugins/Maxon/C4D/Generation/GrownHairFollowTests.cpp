@@ -33,6 +33,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -1372,6 +1373,104 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
         };
         const StrandsById expected = transform("reference", false);
         EXPECT_LT(GetLargestMove(expected, transform("followed", true)), Tolerance() * Scale);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Create Clumps makes the clumps that it makes while the hair object follows the mesh whichever object the hair object
+// follows: random clumps, clumps from guides and clumps of the strands selected in the clump-hairs mode, some of which
+// are deleted again, with the lock set before the clumps are made and after, the followed object moved and turned at
+// the mesh's scale, and again after a save and a reopen.
+TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhileItFollowsItsMesh) {
+    enum class Made { AtRandom, FromGuides, FromExternal, OfSelected, OfSelectedMultiplied };
+    const std::pair<Made, const char*> ways[] = {{Made::AtRandom, "random clumps"},
+                                                 {Made::FromGuides, "clumps from guides"},
+                                                 {Made::FromExternal, "clumps from the strands of another hair object"},
+                                                 {Made::OfSelected, "selected"},
+                                                 {Made::OfSelectedMultiplied, "selected of multiplied strands"}};
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& way : ways) {
+            // Named apart from the pair, for clang to capture them.
+            const Made made = way.first;
+            const char* const label = way.second;
+            for (const bool isLockedFirst : {true, false}) {
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                const std::string when = std::string(label) + (isLockedFirst ? ", locked first" : ", locked after") +
+                                         " at scale " + std::to_string(scale);
+                SCOPED_TRACE(when);
+                // Strands of a hair object of their own that follows the mesh, for clumps made from them.
+                Testing::Groom leaders = Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier});
+                leaders.hair->SetName("leaders");
+                leaders[0]->SetParameter(GuidesFromMeshModifier::Count, 6);
+                leaders[0]->SetParameter(GuidesFromMeshModifier::Seed, 7);
+                Evaluate();
+                const auto clump = [&](const char* name, bool follows) {
+                    Testing::Groom groom = Grow(0.5);
+                    groom.hair->SetName(name);
+                    // Strands grown from other strands are recorded by their points rather than on the mesh.
+                    if (made == Made::OfSelectedMultiplied) groom.Add(PluginId::MultiplierModifier);
+                    BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
+                    clumps->SetParameter(ClumpModifier::CreateMethod,
+                                         made == Made::FromGuides     ? Quorvel::Plumara::Clumper::FromGuides
+                                         : made == Made::FromExternal ? Quorvel::Plumara::Clumper::FromExternalStrands
+                                                                      : Quorvel::Plumara::Clumper::AtRandom);
+                    if (made == Made::FromExternal)
+                        clumps->SetParameter(ClumpModifier::ExternalStrands, BaseLink(leaders.hair));
+                    clumps->SetParameter(ClumpModifier::RandomClumpCount, 4);
+                    Evaluate();
+                    // Selects the first of the strands, by their share, in the clump-hairs mode.
+                    const auto select = [&](std::size_t share) {
+                        Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+                        std::vector<Quorvel::Plumara::StrandId> ids =
+                            Testing::GetPlugHair(clumps, PlugId::InputStrands)->GetStrandIds();
+                        ids.resize(ids.size() / share);
+                        static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->SetSelectorStrandIds(ids, true);
+                    };
+                    if (follows && isLockedFirst) AddFollower(groom);
+                    if (made >= Made::OfSelected) select(2);
+                    Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                    if (follows && !isLockedFirst) AddFollower(groom);
+                    // The tools then take the clumps off a quarter of the strands again.
+                    if (made >= Made::OfSelected) {
+                        select(4);
+                        ASSERT_TRUE(
+                            static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->DeleteClumpsCommand(&Doc()));
+                        Evaluate();
+                    }
+                };
+                clump("reference", false);
+                clump("followed", true);
+                const auto expectAsReference = [&](const std::string& at) {
+                    const Placed expected = GetPlaced("reference"), placed = GetPlaced("followed");
+                    ASSERT_GT(placed.rendered.size(), std::size_t(RenderCount / 2)) << at;
+                    EXPECT_LT(GetLargestMove(expected.rendered, placed.rendered), Tolerance()) << at << ": the render";
+                    EXPECT_LT(GetLargestMove(expected.shown, placed.shown), Tolerance()) << at << ": the viewport";
+                };
+                expectAsReference("made");
+                EXPECT_THAT(TakeConsole(), IsEmpty()) << "made";
+
+                const Filename scene = folder_.File("clumps.c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                // The reopened clumps may be evaluated before the hair object that they are made from, which warns.
+                if (made == Made::FromExternal) TakeConsole();
+                expectAsReference("reopened");
+
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                while (BaseObject* hairObject = FindFirstObjectByType(&Doc(), PluginId::HairObject))
+                    std::ignore = hairObject->Remove();
+            }
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -11,6 +11,7 @@
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Display/ScopedStrandDrawer.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
@@ -66,7 +67,9 @@ public:
     const HairData& GetInput() const { return *input_; }
     const Hair& GetHair() const { return input_->GetHair(); }
     /// The modifier's node in the document that grew the strands.
-    const BaseObject* GetNode() const { return node_; }
+    BaseObject* GetNode() const { return node_; }
+    /// What takes the strands from their mesh's space into that of their hair object.
+    Matrix GetMeshToHairSpace() const { return Plumara::GetMeshToHairSpace(node_, GetHair().GetDistributionMesh()); }
 
     /// The strands that have the ids of the given strands of `viewport`. A hair without ids names its strands by
     /// index.
@@ -93,7 +96,7 @@ public:
 
 private:
     const HairData* input_;
-    const BaseObject* node_;
+    BaseObject* node_;
     std::unique_ptr<RenderEvaluation> evaluation_;
     GeData holder_;
 };
@@ -136,7 +139,9 @@ bool ClumpModifier::MakeClumps(BaseDocument* doc, bool isRestricted) {
         GetInt(CreateMethod) == Clumper::FromExternalStrands
             ? GetExternalGuides(rendered.GetNode(), rendered.GetNode()->GetDocument(), ExternalStrands, guidesHolder)
             : GetInternalGuides(&rendered.GetInput());
-    if (!GenerateClumps(hair, guides, selected.empty() ? nullptr : &selected, mesh.get())) return false;
+    if (!GenerateClumps(hair, guides, selected.empty() ? nullptr : &selected, mesh.get(),
+                        rendered.GetMeshToHairSpace()))
+        return false;
     context_ = {};
     return true;
 }
@@ -178,7 +183,9 @@ bool ClumpModifier::DeleteClumpsCommand(BaseDocument* doc) {
                          GetTable().name);
                 return false;
             }
-            const Hair& hair = rendered.GetHair();
+            // The clumps are found where the strands stand on their mesh, as the clumper records them.
+            Hair carried;
+            const Hair& hair = CarryGuidesToMesh(rendered.GetHair(), rendered.GetMeshToHairSpace(), carried);
             const auto mesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
             const std::vector<int> selected = rendered.FindStrands(input->GetHair(), GetSetIndices(hairSelection_));
             clumper_.DeleteClumpsOnHair(hair, selected.empty() ? nullptr : &selected, mesh.get(), true);
@@ -209,8 +216,16 @@ bool ClumpModifier::ResetClumpsCommand(BaseDocument* doc) {
     return true;
 }
 
-bool ClumpModifier::GenerateClumps(const IHair& hair, const IHair* guides, const std::vector<int>* strands,
-                                   const Geometry::IPolygonMeshSA* mesh) {
+bool ClumpModifier::GenerateClumps(const Hair& input, const IHair* guides, const std::vector<int>* strands,
+                                   const Geometry::IPolygonMeshSA* mesh, const Matrix& meshToHair) {
+    // The clumps are made where the strands stand on their mesh, as while the hair object follows it, and the guides
+    // that stand with the strands go along, so that the clumps stay with the mesh whichever object the hair object
+    // follows. Strands of another hair object are taken as they stand, as while the hair object follows the mesh.
+    Hair carriedHair, carriedGuides;
+    const Hair& hair = CarryGuidesToMesh(input, meshToHair, carriedHair);
+    const auto* guideHair = dynamic_cast<const Hair*>(guides);
+    if (guideHair && GetInt(CreateMethod) != Clumper::FromExternalStrands)
+        guides = &CarryGuidesToMesh(*guideHair, meshToHair, carriedGuides);
     switch (GetInt(CreateMethod)) {
         case Clumper::AtRandom:
             clumper_.GenerateRandomClumps(hair, GetInt(RandomClumpCount), GetInt(RandomSeed), strands, mesh);

@@ -8,11 +8,13 @@
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Values/HyperFile.h"
 #include "Plugins/Maxon/C4D/Console.h"
+#include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/AutoIcon.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
@@ -346,6 +348,8 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
     // The stored clumps come first, so that the overrides are made to them and not lost when they are read.
     if (isLoadPending_) LoadClumperDataFromAttributes();
 
+    // The clumps stand on the strands' mesh and are matched to the strands there, as while the hair object follows it.
+    const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
     GeData externalHolder;
     const bool isFromExternal = GetInt(CreateMethod) == Clumper::FromExternalStrands;
     const Quorvel::Plumara::IHair* external =
@@ -359,7 +363,7 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
     if (isCreationPending_ && evaluation.input.GetStrandCount() > 0) {
         if (IsUsingRenderCount()) {
             const Quorvel::Plumara::IHair* source = isFromExternal ? external : guides;
-            if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh)) {
+            if (clumper_.IsEmpty() && GenerateClumps(evaluation.input, source, nullptr, evaluation.mesh, meshToHair)) {
                 context_ = {};
                 isSavePending_ = true;
             }
@@ -371,6 +375,11 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
             PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::CreatePendingClumps, Get());
         }
     }
+    const CarriedToMesh onMesh(evaluation.hair, meshToHair);
+    // The guides stand in the hair object's space; strands of another hair object are taken as they stand, as while
+    // the hair object follows the mesh.
+    const Geometry::Xform3f guidesToMesh = GetCommonValue(meshToHair.GetInverse());
+    const bool carriesGuides = !external && meshToHair != Matrix();
     // The selected clumps are known by their centre strands.
     if (evaluation.hair.GetStrandCount() > 0) {
         const std::vector<int> centers = context_.clumpHairIndices_;
@@ -381,7 +390,7 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
 
     if (evaluation.hair.GetStrandCount() > 0) {
         PlPrintfNull("%s:: Applying Clump...", GetTable().name);
-        clumper_.Apply(evaluation.hair, guides, nullptr, context_, evaluation.mesh);
+        clumper_.Apply(evaluation.hair, guides, carriesGuides ? &guidesToMesh : nullptr, context_, evaluation.mesh);
     }
     if (!UpdateOverrideGuiFromSelection()) return false;
     if (isSavePending_) SaveClumperDataToAttributes();

@@ -233,8 +233,10 @@ private:
     /// `isRestricted`, of the selected strands only. False when the input, the render's strands or the guides are
     /// missing.
     bool MakeClumps(BaseDocument* doc, bool isRestricted);
-    bool GenerateClumps(const Quorvel::Plumara::IHair& hair, const Quorvel::Plumara::IHair* guides,
-                        const std::vector<int>* strands, const Geometry::IPolygonMeshSA* mesh);
+    /// `meshToHair` takes the strands from their mesh's space into the hair object's: the clumps are made in the
+    /// mesh's.
+    bool GenerateClumps(const Hair& hair, const Quorvel::Plumara::IHair* guides, const std::vector<int>* strands,
+                        const Geometry::IPolygonMeshSA* mesh, const Matrix& meshToHair);
     bool ValidateStems();
 
     Quorvel::Plumara::Clumper clumper_;
