@@ -126,7 +126,8 @@ SUMMARIES = {
     "strand that a render grows, even while the viewport shows only a share of them, so the render is the same at any "
     "Viewport Share; a groom's clump that brings no clumps makes them so after its first evaluation. Clumps are made, "
     "matched and deleted where the strands stand on their mesh, so while the hair object follows another object they "
-    "are those made and kept while it follows the mesh.",
+    "are those made and kept while it follows the mesh; clumps made of another hair object's strands take them where "
+    "they stand.",
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
     "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",
