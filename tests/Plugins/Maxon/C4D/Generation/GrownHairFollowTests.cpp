@@ -1,9 +1,11 @@
 // Hair grown on a mesh while a later operator has the hair object follow another object.
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,7 +16,9 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Nodes/NodeTypes.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
@@ -738,8 +742,8 @@ std::map<unsigned, std::vector<float>> GetStrandChannelsById(const std::shared_p
 }
 
 // Generate Strand Data measures grown hair as it does while the hair object follows its mesh, whichever object it
-// follows: lengths and curviness along the strands, distances to and insides of other objects, and positions, in the
-// object's space and the world's alike.
+// follows: lengths and curviness along the strands, distances to and insides of other objects, positions in the
+// object's space and the world's alike, an expression of the points and a map read at the roots.
 TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairObjectFollowsItsMesh) {
     using G = GenerateStrandDataModifier;
     using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
@@ -755,6 +759,8 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
         {"inside", Method::IsInsideObject},
         {"world position", Method::WorldSpacePosition},
         {"object position", Method::ObjectSpacePosition},
+        {"expression", Method::SeExpr},
+        {"texture map", Method::TextureMap},
     };
     for (const auto& [scaling, placement] : Placements) {
         placed_->SetMg(placement);
@@ -769,6 +775,9 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
                 generator->SetParameter(G::SampleValueCount, 3);
                 generator->SetParameter(G::Method, static_cast<int>(measure));
                 generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                // Each point's place on the mesh, and a gradient across the strip's coordinates.
+                generator->SetParameter(G::Expression, String("P[0] + 2 * P[1] - 3 * P[2] + 5 * u"));
+                SetNodeLinkShader(generator, G::Map, generator->InsertShader(BaseShader::Alloc(Xgradient)));
                 // The values as measured: a range that the roots' rounding alone spans would magnify it.
                 generator->SetParameter(G::UseTargetRange, false);
             };
@@ -781,14 +790,21 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
             const auto measured = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
             ASSERT_EQ(measured.size(), expected.size());
             float largest = 0, magnitude = 0;
+            std::set<float> lastValues;
             for (const auto& [id, values] : expected) {
                 ASSERT_EQ(measured.at(id).size(), values.size());
                 for (std::size_t k = 0; k < values.size(); ++k) {
                     largest = std::max(largest, std::abs(measured.at(id)[k] - values[k]));
                     magnitude = std::max(magnitude, std::abs(values[k]));
                 }
+                if (!values.empty()) lastValues.insert(values.back());
             }
             EXPECT_LE(largest, 1e-4f * std::max(magnitude, 1.0f));
+            // The strands stand apart, and so do their values, but that the straight strands are all as curved and
+            // all on one side of the ball.
+            if (measure != Method::StrandCurviness && measure != Method::IsInsideObject) {
+                EXPECT_GT(lastValues.size(), 1u);
+            }
             std::ignore = reference.hair->Remove();
             std::ignore = groom.hair->Remove();
         }
@@ -951,6 +967,34 @@ StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float ti
     doc.SetAction(0);
     Evaluate();
     return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+}
+
+/// The guides of the groom's Edit Guides, in the world, before and after the host's `tool` drags the first `count` of
+/// them by their roots through the matrices that `path` makes of the modifier's matrix for steps 1 to 5.
+std::pair<StrandsById, StrandsById> DragSelectedRoots(const Testing::Groom& groom, int count, int tool,
+                                                      const std::function<Matrix(const Matrix&, int)>& path) {
+    BaseDocument& doc = *GetActiveDocument();
+    const auto edited = [&] {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    doc.SetActiveObject(groom[1]);
+    auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+    std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+    for (int i = 0; i < count; ++i) selection[i] = true;
+    edit.SetStrandSelection(selection);
+    Evaluate();
+    Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+    doc.SetAction(tool);
+    Evaluate();
+    const StrandsById before = edited();
+    const Matrix start = groom[1]->GetMg();
+    std::vector<Matrix> matrices;
+    for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
+    EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
+    Evaluate();
+    doc.SetAction(0);
+    Evaluate();
+    return {before, edited()};
 }
 
 // The same drag combs the guides as far and mirrors them through the same plane whichever object the hair object
@@ -1185,9 +1229,6 @@ namespace {
 // follows: the followed object stands moved and turned at the mesh's scale and at another.
 TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
     constexpr int MoveTool = 200000088;
-    const auto edited = [](const Testing::Groom& groom) {
-        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
-    };
     for (const double scale : {1.0, 7.3}) {
         placed_->SetMg(Turned * MatrixScale(Vector(scale)));
         SCOPED_TRACE("scale " + std::to_string(scale));
@@ -1198,25 +1239,9 @@ TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
             groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
             Evaluate();
             if (follows) AddFollower(groom);
-            Doc().SetActiveObject(groom[1]);
-            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
-            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
-            for (int i = 0; i < 4; ++i) selection[i] = true;
-            edit.SetStrandSelection(selection);
-            Evaluate();
-            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
-            Doc().SetAction(MoveTool);
-            Evaluate();
-            const StrandsById before = edited(groom);
-            const Matrix start = groom[1]->GetMg();
             const Vector along = placed_->GetMg().TransformVector(Vector(0.04, 0.5, 0));
-            std::vector<Matrix> path;
-            for (int i = 1; i <= 5; ++i) path.push_back(MatrixMove(along * i) * start);
-            EXPECT_TRUE(Host::DragObject(*groom[1], path));
-            Evaluate();
-            Doc().SetAction(0);
-            Evaluate();
-            const StrandsById slid = edited(groom);
+            const auto [before, slid] = DragSelectedRoots(
+                groom, 4, MoveTool, [&](const Matrix& start, int i) { return MatrixMove(along * i) * start; });
             EXPECT_GT(GetLargestMove(before, slid), 0.05 * scale) << name << " did not slide";
             std::ignore = groom.hair->Remove();
             return slid;
@@ -1349,24 +1374,7 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
         SCOPED_TRACE(std::get<0>(entry));
         const auto transform = [&](const char* name, bool follows) {
             Testing::Groom groom = grow(name, follows);
-            Doc().SetActiveObject(groom[1]);
-            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
-            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
-            for (int i = 0; i < 6; ++i) selection[i] = true;
-            edit.SetStrandSelection(selection);
-            Evaluate();
-            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
-            Doc().SetAction(tool);
-            Evaluate();
-            const StrandsById before = edited(groom);
-            const Matrix start = groom[1]->GetMg();
-            std::vector<Matrix> matrices;
-            for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
-            EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
-            Evaluate();
-            Doc().SetAction(0);
-            Evaluate();
-            const StrandsById moved = edited(groom);
+            const auto [before, moved] = DragSelectedRoots(groom, 6, tool, path);
             EXPECT_GT(GetLargestMove(before, moved), 0.05 * Scale) << name << " did not move";
             std::ignore = groom.hair->Remove();
             return moved;
@@ -1472,6 +1480,110 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
             }
         }
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The lengths along their points of the strands of `after` that stand elsewhere than in `before`.
+std::vector<float> GetLengthsOfMoved(const StrandsById& before, const StrandsById& after) {
+    std::vector<float> lengths;
+    for (const auto& [id, points] : after) {
+        if (GetLargestMove({{id, points}}, before) < 1e-3f) continue;
+        float length = 0;
+        for (std::size_t point = 1; point < points.size(); ++point)
+            length += Distance(points[point - 1], points[point]);
+        lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// Grow and Shrink stops at the Maximum Length as it grows the guides and at the Minimum Length as it shrinks them, in
+// the hair object's units, whichever object the hair object follows: one at the mesh's scale takes the limits as they
+// are, one at another scale takes them in its own units, and a save and a reopen keep the edit. The mesh stands at
+// scale 1 and 7.3, turned and moved, and the followed object turned and moved elsewhere.
+TEST_F(GrownHairFollowTest, GrowAndShrinkStopsAtTheLengthLimitsInTheHairObjectsUnits) {
+    using Brush = Quorvel::Plumara::Brushes::Parameters;
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    // Drags down the screen, from the strip's front, grow the guides; drags up shrink them.
+    const std::tuple<const char*, int, double, Vector> limits[] = {
+        {"Maximum Length", EditGuidesModifier::LengthUpperLimit, 1.05, Vector(0, 6, 0)},
+        {"Minimum Length", EditGuidesModifier::LengthLowerLimit, 0.9, Vector(0, -6, 0)}};
+    StrandsById lastStroke, before;
+    float tip = 0;
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const auto& entry : limits) {
+            const int limit = std::get<1>(entry);
+            const double share = std::get<2>(entry);
+            const Vector step = std::get<3>(entry);
+            // `followedScale` 0 for the groom that follows its mesh.
+            const auto stroke = [&](const char* name, double followedScale) {
+                Testing::Groom groom =
+                    Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                groom.hair->SetName(name);
+                groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+                groom[1]->SetParameter(EditGuidesModifier::BrushType, Brush::GrowShrink);
+                groom[1]->SetParameter(EditGuidesModifier::BrushSize, 20);
+                Evaluate();
+                tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                // The limit in the hair object's units: the mesh's, or the followed object's.
+                double units = 1;
+                if (followedScale > 0) {
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(Vector(followedScale)));
+                    AddFollower(groom);
+                    units = scale / followedScale;
+                }
+                Testing::Edit(groom[1], limit, share * tip * units);
+                before = GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+                const StrandsById stroked = Stroke(groom, placed_, tip, false, step);
+                EXPECT_GT(GetLargestMove(before, stroked), 0.05 * scale * tip) << name << " was not edited";
+                return stroked;
+            };
+            const StrandsById expected = stroke("reference", 0);
+            // The limit holds every guide that the stroke reached, and the stroke stops some within a step of it.
+            const std::vector<float> lengths = GetLengthsOfMoved(before, expected);
+            ASSERT_FALSE(lengths.empty());
+            const auto [shortest, longest] = std::ranges::minmax(lengths);
+            const float limited = static_cast<float>(share * scale) * tip;
+            if (share > 1) {
+                EXPECT_LT(longest, limited * 1.001f);
+                EXPECT_GT(longest, limited * 0.95f);
+            } else {
+                EXPECT_GT(shortest, limited * 0.999f);
+                EXPECT_LT(shortest, limited * 1.05f);
+            }
+            std::ignore = Doc().SearchObject(String("reference"))->Remove();
+            for (const double followedScale : {scale, 2.0}) {
+                SCOPED_TRACE(std::string(std::get<0>(entry)) + ", the mesh at scale " + std::to_string(scale) +
+                             ", the followed object at " + std::to_string(followedScale));
+                lastStroke = stroke("followed", followedScale);
+                EXPECT_LT(GetLargestMove(expected, lastStroke), Tolerance() * scale);
+                const bool isLast =
+                    scale == 7.3 && limit == EditGuidesModifier::LengthLowerLimit && followedScale == 2.0;
+                if (!isLast) std::ignore = Doc().SearchObject(String("followed"))->Remove();
+            }
+        }
+    }
+
+    const Filename scene = folder_.File("limited stroke.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    ASSERT_TRUE(Host::OpenDocument(scene));
+    Evaluate();
+    BaseObject* hairObject = Doc().SearchObject(String("followed"));
+    ASSERT_TRUE(hairObject);
+    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
+                                                                         PlugId::OutputStrands),
+                                                    hairObject->GetMg())),
+              Tolerance() * 7.3)
+        << "reopened";
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
