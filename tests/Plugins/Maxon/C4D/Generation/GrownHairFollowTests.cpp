@@ -1589,3 +1589,87 @@ TEST_F(GrownHairFollowTest, GrowAndShrinkStopsAtTheLengthLimitsInTheHairObjectsU
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The Select Strands brush of Create Clumps picks the strands and the clumps under the cursor where they stand, in the
+// clump-hairs mode and the clumps mode, whichever object the hair object follows; clumps made of the picked strands
+// stand as while the hair object follows the mesh. The mesh stands turned and moved at scale 1 and 7.3, the followed
+// object elsewhere at the mesh's scale and at another; the selection stays after a save and a reopen.
+TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhicheverObjectTheHairObjectFollows) {
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const auto mode : {ClumpModifier::ClumpHairs, ClumpModifier::Clumps}) {
+            // `followedScale` 0 for the groom that follows its mesh.
+            const auto pick = [&](const char* name, double followedScale) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
+                clumps->SetParameter(ClumpModifier::RandomClumpCount, 12);
+                Evaluate();
+                // The guides' length along the strip's normal, read before the hair object follows another object.
+                const float tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                if (followedScale > 0) {
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(Vector(followedScale)));
+                    AddFollower(groom);
+                }
+                if (mode == ClumpModifier::Clumps) Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                Doc().SetActiveObject(clumps);
+                Testing::Edit(clumps, ClumpModifier::Mode, int(mode));
+                Doc().SetAction(PluginId::EditGuidesSelectStrandsTool);
+                // From the front of the strip, a drag across the middle of its strands.
+                BaseDraw& view = Host::GetViewport();
+                view.SetSize(400, 300);
+                const Vector middle = placed_->GetMg() * Vector(1, 0.5 * tip, 0.5);
+                view.LookAt(middle + placed_->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+                const Vector start = view.WS(middle);
+                Host::MouseGesture gesture;
+                for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x - 30 + 6 * step, start.y});
+                EXPECT_TRUE(Host::DragMouse(gesture));
+                Doc().SetAction(0);
+                Evaluate();
+                auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+                const std::vector<bool> picked = modifier.GetSubSelection();
+                // Clumps of the picked strands.
+                if (mode == ClumpModifier::ClumpHairs) Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                return picked;
+            };
+            const std::vector<bool> expected = pick("reference", 0);
+            const auto count = std::ranges::count(expected, true);
+            ASSERT_GT(count, 0);
+            ASSERT_LT(count, std::ssize(expected));
+            for (const double followedScale : {scale, 2.0}) {
+                const std::string when = std::string(mode == ClumpModifier::Clumps ? "clumps" : "clump hairs") +
+                                         ", the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                                         std::to_string(followedScale);
+                SCOPED_TRACE(when);
+                EXPECT_EQ(pick("followed", followedScale), expected);
+                const Placed expectedPlace = GetPlaced("reference"), placed = GetPlaced("followed");
+                EXPECT_LT(GetLargestMove(expectedPlace.rendered, placed.rendered), Tolerance()) << "the render";
+                EXPECT_LT(GetLargestMove(expectedPlace.shown, placed.shown), Tolerance()) << "the viewport";
+
+                const Filename scene = folder_.File("picked.c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                // The follower ends the stack, after the clumps.
+                BaseObject* reopened = Doc().SearchObject(String("followed"))->GetDownLast()->GetPred();
+                ASSERT_EQ(reopened->GetType(), PluginId::ClumpModifier);
+                EXPECT_EQ(static_cast<ClumpModifier&>(*PlModifier::FromObject(reopened)).GetSubSelection(), expected)
+                    << "reopened";
+                std::ignore = Doc().SearchObject(String("followed"))->Remove();
+            }
+            std::ignore = Doc().SearchObject(String("reference"))->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
