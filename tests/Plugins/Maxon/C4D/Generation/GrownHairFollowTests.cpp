@@ -37,6 +37,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
@@ -1666,6 +1667,71 @@ TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhichever
                 std::ignore = Doc().SearchObject(String("followed"))->Remove();
             }
             std::ignore = Doc().SearchObject(String("reference"))->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Generate Strand Data measures distances to another hair object's mesh where that mesh stands, whichever object the
+// measuring hair object follows, and whether the hair object that makes the mesh of its strands follows its own mesh
+// or another object. The meshes stand turned and moved at scale 1 and 7.3, and the followed object elsewhere at theirs.
+TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresAnotherHairObjectsMeshWhereItStands) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 20.0);
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        ball->SetMg(Turned * MatrixScale(Vector(scale)) * MatrixMove(Vector(1, 15, 0.5)));
+        // At the meshes' scale, so that the ribbons are as wide in the hair object's units.
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(scale)));
+        // `sourceFollows` has the hair object of the mesh follow another object, `follows` the measuring one.
+        const auto measure = [&](bool sourceFollows, bool follows) {
+            Testing::Groom source =
+                Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+            source.hair->SetName("source");
+            source[0]->SetParameter(GuidesFromMeshModifier::Count, 12);
+            source[0]->SetParameter(GuidesFromMeshModifier::Length, 12.0);
+            source[1]->SetParameter(HairFromGuidesModifier::RenderCount, 40);
+            Evaluate();
+            if (sourceFollows) source.AddFollower(other_);
+            source.Add(PluginId::MeshFromStrandsModifier);
+            Evaluate();
+            InExcludeData objects;
+            objects.InsertObject(source.hair);
+            shape_ = [&](Testing::Groom& groom) {
+                BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+                generator->SetParameter(
+                    G::Target,
+                    static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+                generator->SetParameter(G::SampleValueCount, 1);
+                generator->SetParameter(G::Method, static_cast<int>(Method::StrandDistanceToObject));
+                generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                generator->SetParameter(G::UseTargetRange, false);
+            };
+            Testing::Groom groom = Grow(1.0);
+            groom.hair->SetName("measuring");
+            if (follows) AddFollower(groom);
+            const auto values = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
+            std::ignore = groom.hair->Remove();
+            std::ignore = source.hair->Remove();
+            return values;
+        };
+        for (const bool sourceFollows : {false, true}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) +
+                         (sourceFollows ? ", the mesh's hair object follows another" : ""));
+            const auto expected = measure(sourceFollows, false);
+            std::set<float> spread;
+            for (const auto& [id, values] : expected) spread.insert(values.back());
+            ASSERT_GT(spread.size(), 1u) << "the values tell nothing apart";
+            EXPECT_LE(GetRelativeChannelGap(expected, measure(sourceFollows, true)), 1e-4f);
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
