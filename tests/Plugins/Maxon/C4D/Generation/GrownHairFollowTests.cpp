@@ -45,6 +45,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Brushes/BrushesParameters.h"
+#include "Plumara/Python/Dynamics/RuvoHairSimulator.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -1735,6 +1736,78 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresAnotherHairObjectsMeshWhe
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The points of the dynamics' collision meshes in the world, one list a mesh.
+std::vector<std::vector<Geometry::Vector3f>> GetCollisionMeshesInWorld(BaseObject* dynamics) {
+    std::vector<std::vector<Geometry::Vector3f>> meshes;
+    auto* modifier = dynamic_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(dynamics));
+    const Quorvel::Plumara::RuvoHairSimulator* simulator = modifier ? modifier->GetSimulator() : nullptr;
+    if (!simulator) return meshes;
+    for (const auto& mesh : simulator->collisionMeshes) {
+        std::vector<Geometry::Vector3f>& world = meshes.emplace_back();
+        for (unsigned vertex = 0; vertex < mesh->GetVertexCount(); ++vertex)
+            world.push_back(mesh->transform * mesh->GetVertex(vertex));
+    }
+    return meshes;
+}
+
+// The dynamics collide with another hair object's mesh where it stands, whichever object the simulated hair object
+// follows: the simulator is handed the mesh in the world as while the hair object follows its own mesh, frame by
+// frame, at scale 1 and 7.3.
+TEST_F(GrownHairFollowTest, TheDynamicsCollideWithAnotherHairObjectsMeshWhereItStands) {
+    const std::string script = folder_.File("step.py");
+    std::ofstream(script) << WorldStepScript;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 20.0);
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        ball->SetMg(Turned * MatrixScale(Vector(scale)) * MatrixMove(Vector(1, 15, 0.5)));
+        Testing::Groom source =
+            Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        source.hair->SetName("source");
+        source[0]->SetParameter(GuidesFromMeshModifier::Count, 12);
+        source[0]->SetParameter(GuidesFromMeshModifier::Length, 12.0);
+        source[1]->SetParameter(HairFromGuidesModifier::RenderCount, 40);
+        source.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        InExcludeData objects;
+        objects.InsertObject(source.hair);
+        shape_ = [&](Testing::Groom& groom) {
+            BaseObject* dynamics = groom.Add(PluginId::RuvoPhysicsModifier);
+            dynamics->SetParameter(RuvoPhysicsModifier::ScriptFile, Filename(script));
+            dynamics->SetParameter(RuvoPhysicsModifier::CollisionObjects, GeData(InExcludeData::TypeId, objects));
+        };
+        Testing::Groom reference = Grow(0.5);
+        reference.hair->SetName("reference");
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("followed");
+        AddFollower(groom);
+        ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        for (const int frame : {0, 1, 2}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            const auto expected = GetCollisionMeshesInWorld(reference[2]), met = GetCollisionMeshesInWorld(groom[2]);
+            ASSERT_EQ(expected.size(), 1u) << "frame " << frame;
+            ASSERT_EQ(met.size(), 1u) << "frame " << frame;
+            EXPECT_GT(expected[0].size(), 10u);
+            EXPECT_LT(GetLargestMove(expected[0], met[0]), Tolerance() * scale) << "frame " << frame;
+            const Placed reached = GetPlaced("reference"), placed = GetPlaced("followed");
+            EXPECT_LT(GetLargestMove(reached.rendered, placed.rendered), Tolerance() * scale) << "frame " << frame;
+        }
+        for (const Testing::Groom* removed : {&reference, &groom, &source}) std::ignore = removed->hair->Remove();
+        Doc().SetTime(BaseTime());
+    }
+    // The solver says which device it runs on.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("OpenCL: ")));
 }
 
 }  // namespace
