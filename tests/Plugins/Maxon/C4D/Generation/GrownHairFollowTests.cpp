@@ -1812,3 +1812,76 @@ TEST_F(GrownHairFollowTest, TheDynamicsCollideWithAnotherHairObjectsMeshWhereItS
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Roots slid over their mesh while the hair object follows another object stay where the same slide leaves them while
+// it follows the mesh: with the mesh scaled by its points or by its matrix, as the mesh moves on keys, and after a save
+// and a reopen.
+TEST_F(GrownHairFollowTest, RootsSlidOverTheirMeshStayAsWhileTheHairObjectFollowsItOverKeysAndAReopen) {
+    constexpr int MoveTool = 200000088;
+    constexpr double Scale = 7.3;
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(2)));
+    for (const bool byPoints : {false, true}) {
+        SCOPED_TRACE(byPoints ? "scaled by points" : "scaled by matrix");
+        if (byPoints) {
+            for (Vector& point : placed_->GetPointW()) point *= Scale;
+            placed_->Message(MSG_UPDATE);
+            placed_->SetMg(Turned);
+        } else {
+            placed_->SetMg(Turned * MatrixScale(Vector(Scale)));
+        }
+        const Vector along = Turned.TransformVector(Vector(0.04, 0.5, 0)) * Scale;
+        const auto slide = [&](const char* name, bool follows) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            const auto [before, slid] = DragSelectedRoots(
+                groom, 4, MoveTool, [&](const Matrix& start, int i) { return MatrixMove(along * i) * start; });
+            EXPECT_GT(GetLargestMove(before, slid), 0.05 * Scale) << name << " did not slide";
+        };
+        slide("reference", false);
+        slide("followed", true);
+        const auto expectAsReference = [&](const std::string& when) {
+            const auto edited = [](const char* name) {
+                BaseObject* hairObject = Doc().SearchObject(String(name));
+                BaseObject* editor = hairObject->GetDown()->GetNext();
+                return GetInWorld(Testing::GetPlugHair(editor, PlugId::OutputStrands), hairObject->GetMg());
+            };
+            EXPECT_LT(GetLargestMove(edited("reference"), edited("followed")), Tolerance() * Scale) << when;
+        };
+        expectAsReference("slid");
+
+        const Vector position = placed_->GetRelPos();
+        ASSERT_TRUE(
+            Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12, -3, 4)}}));
+        for (const int frame : {0, 4, 10}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            expectAsReference("frame " + std::to_string(frame));
+        }
+        const Filename scene = folder_.File(std::string("slid roots ") + (byPoints ? "points" : "matrix") + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Doc().SetTime(BaseTime(4, 30));
+        Evaluate();
+        expectAsReference("reopened at frame 4");
+
+        placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+        other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(placed_ && other_);
+        for (const char* name : {"reference", "followed"}) std::ignore = Doc().SearchObject(String(name))->Remove();
+        ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+        Doc().SetTime(BaseTime());
+        placed_->SetMg(Matrix());
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
