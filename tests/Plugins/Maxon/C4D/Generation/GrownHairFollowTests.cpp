@@ -163,6 +163,19 @@ protected:
     /// 1.5e-4.
     static float Tolerance() { return 1e-3f; }
 
+    /// Saves the scene as `scene` and opens it again, and fails unless the guides of the Edit Guides before the
+    /// follower of the hair object named "followed" stand there as `stroked`, on the strip at scale 7.3.
+    static void ExpectReopenedAs(const StrandsById& stroked, const Filename& scene) {
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        BaseObject* hairObject = Doc().SearchObject(String("followed"));
+        ASSERT_TRUE(hairObject);
+        const StrandsById reopened = GetInWorld(
+            Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(), PlugId::OutputStrands), hairObject->GetMg());
+        EXPECT_LT(GetLargestMove(stroked, reopened), Tolerance() * 7.3) << "reopened";
+    }
+
     /// Adds operators after Hair from Guides in what `Grow` grows.
     std::function<void(Testing::Groom&)> shape_;
     PolygonObject* placed_ = nullptr;
@@ -1070,17 +1083,7 @@ TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollo
         }
     }
 
-    const Filename scene = folder_.File("mirrored stroke.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-    ASSERT_TRUE(Host::OpenDocument(scene));
-    Evaluate();
-    BaseObject* hairObject = Doc().SearchObject(String("followed"));
-    ASSERT_TRUE(hairObject);
-    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
-                                                                         PlugId::OutputStrands),
-                                                    hairObject->GetMg())),
-              Tolerance() * 7.3)
-        << "reopened";
+    ExpectReopenedAs(lastStroke, folder_.File("mirrored stroke.c4d"));
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
@@ -1575,17 +1578,7 @@ TEST_F(GrownHairFollowTest, GrowAndShrinkStopsAtTheLengthLimitsInTheHairObjectsU
         }
     }
 
-    const Filename scene = folder_.File("limited stroke.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-    ASSERT_TRUE(Host::OpenDocument(scene));
-    Evaluate();
-    BaseObject* hairObject = Doc().SearchObject(String("followed"));
-    ASSERT_TRUE(hairObject);
-    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
-                                                                         PlugId::OutputStrands),
-                                                    hairObject->GetMg())),
-              Tolerance() * 7.3)
-        << "reopened";
+    ExpectReopenedAs(lastStroke, folder_.File("limited stroke.c4d"));
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
