@@ -1,9 +1,11 @@
 // Hair grown on a mesh while a later operator has the hair object follow another object.
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,7 +16,9 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
+#include "Platform/Host/Nodes/BaseShader.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Nodes/NodeTypes.h"
 #include "Platform/Host/Objects/SplineObject.h"
 #include "Platform/Host/Plugins/Registry.h"
 #include "Platform/Host/Tools/Hand.h"
@@ -33,6 +37,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
@@ -40,6 +45,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Brushes/BrushesParameters.h"
+#include "Plumara/Python/Dynamics/RuvoHairSimulator.h"
 #include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -156,6 +162,19 @@ protected:
     /// The strip is some 15 across at most, 100 out, and its strands up to 365 long: they move by rounding only, some
     /// 1.5e-4.
     static float Tolerance() { return 1e-3f; }
+
+    /// Saves the scene as `scene` and opens it again, and fails unless the guides of the Edit Guides before the
+    /// follower of the hair object named "followed" stand there as `stroked`, on the strip at scale 7.3.
+    static void ExpectReopenedAs(const StrandsById& stroked, const Filename& scene) {
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        BaseObject* hairObject = Doc().SearchObject(String("followed"));
+        ASSERT_TRUE(hairObject);
+        const StrandsById reopened = GetInWorld(
+            Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(), PlugId::OutputStrands), hairObject->GetMg());
+        EXPECT_LT(GetLargestMove(stroked, reopened), Tolerance() * 7.3) << "reopened";
+    }
 
     /// Adds operators after Hair from Guides in what `Grow` grows.
     std::function<void(Testing::Groom&)> shape_;
@@ -738,8 +757,8 @@ std::map<unsigned, std::vector<float>> GetStrandChannelsById(const std::shared_p
 }
 
 // Generate Strand Data measures grown hair as it does while the hair object follows its mesh, whichever object it
-// follows: lengths and curviness along the strands, distances to and insides of other objects, and positions, in the
-// object's space and the world's alike.
+// follows: lengths and curviness along the strands, distances to and insides of other objects, positions in the
+// object's space and the world's alike, an expression of the points and a map read at the roots.
 TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairObjectFollowsItsMesh) {
     using G = GenerateStrandDataModifier;
     using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
@@ -755,6 +774,8 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
         {"inside", Method::IsInsideObject},
         {"world position", Method::WorldSpacePosition},
         {"object position", Method::ObjectSpacePosition},
+        {"expression", Method::SeExpr},
+        {"texture map", Method::TextureMap},
     };
     for (const auto& [scaling, placement] : Placements) {
         placed_->SetMg(placement);
@@ -769,6 +790,9 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
                 generator->SetParameter(G::SampleValueCount, 3);
                 generator->SetParameter(G::Method, static_cast<int>(measure));
                 generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                // Each point's place on the mesh, and a gradient across the strip's coordinates.
+                generator->SetParameter(G::Expression, String("P[0] + 2 * P[1] - 3 * P[2] + 5 * u"));
+                SetNodeLinkShader(generator, G::Map, generator->InsertShader(BaseShader::Alloc(Xgradient)));
                 // The values as measured: a range that the roots' rounding alone spans would magnify it.
                 generator->SetParameter(G::UseTargetRange, false);
             };
@@ -781,14 +805,21 @@ TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresGrownHairAsWhileTheHairOb
             const auto measured = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
             ASSERT_EQ(measured.size(), expected.size());
             float largest = 0, magnitude = 0;
+            std::set<float> lastValues;
             for (const auto& [id, values] : expected) {
                 ASSERT_EQ(measured.at(id).size(), values.size());
                 for (std::size_t k = 0; k < values.size(); ++k) {
                     largest = std::max(largest, std::abs(measured.at(id)[k] - values[k]));
                     magnitude = std::max(magnitude, std::abs(values[k]));
                 }
+                if (!values.empty()) lastValues.insert(values.back());
             }
             EXPECT_LE(largest, 1e-4f * std::max(magnitude, 1.0f));
+            // The strands stand apart, and so do their values, but that the straight strands are all as curved and
+            // all on one side of the ball.
+            if (measure != Method::StrandCurviness && measure != Method::IsInsideObject) {
+                EXPECT_GT(lastValues.size(), 1u);
+            }
             std::ignore = reference.hair->Remove();
             std::ignore = groom.hair->Remove();
         }
@@ -953,6 +984,34 @@ StrandsById Stroke(const Testing::Groom& groom, const BaseObject* mesh, float ti
     return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
 }
 
+/// The guides of the groom's Edit Guides, in the world, before and after the host's `tool` drags the first `count` of
+/// them by their roots through the matrices that `path` makes of the modifier's matrix for steps 1 to 5.
+std::pair<StrandsById, StrandsById> DragSelectedRoots(const Testing::Groom& groom, int count, int tool,
+                                                      const std::function<Matrix(const Matrix&, int)>& path) {
+    BaseDocument& doc = *GetActiveDocument();
+    const auto edited = [&] {
+        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+    };
+    doc.SetActiveObject(groom[1]);
+    auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
+    std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
+    for (int i = 0; i < count; ++i) selection[i] = true;
+    edit.SetStrandSelection(selection);
+    Evaluate();
+    Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
+    doc.SetAction(tool);
+    Evaluate();
+    const StrandsById before = edited();
+    const Matrix start = groom[1]->GetMg();
+    std::vector<Matrix> matrices;
+    for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
+    EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
+    Evaluate();
+    doc.SetAction(0);
+    Evaluate();
+    return {before, edited()};
+}
+
 // The same drag combs the guides as far and mirrors them through the same plane whichever object the hair object
 // follows: the drag is measured in the world, and a mirror in the hair object's space is one through the origin of
 // the mesh that the edits are replayed on, along its axes, as Symmetry's is. The followed object stands moved and
@@ -1024,17 +1083,7 @@ TEST_F(GrownHairFollowTest, ABrushStrokeCombsAndMirrorsAsWhileTheHairObjectFollo
         }
     }
 
-    const Filename scene = folder_.File("mirrored stroke.c4d");
-    ASSERT_TRUE(SaveDocument(&Doc(), scene));
-    ASSERT_TRUE(Host::OpenDocument(scene));
-    Evaluate();
-    BaseObject* hairObject = Doc().SearchObject(String("followed"));
-    ASSERT_TRUE(hairObject);
-    EXPECT_LT(GetLargestMove(lastStroke, GetInWorld(Testing::GetPlugHair(hairObject->GetDownLast()->GetPred(),
-                                                                         PlugId::OutputStrands),
-                                                    hairObject->GetMg())),
-              Tolerance() * 7.3)
-        << "reopened";
+    ExpectReopenedAs(lastStroke, folder_.File("mirrored stroke.c4d"));
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
@@ -1185,9 +1234,6 @@ namespace {
 // follows: the followed object stands moved and turned at the mesh's scale and at another.
 TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
     constexpr int MoveTool = 200000088;
-    const auto edited = [](const Testing::Groom& groom) {
-        return GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
-    };
     for (const double scale : {1.0, 7.3}) {
         placed_->SetMg(Turned * MatrixScale(Vector(scale)));
         SCOPED_TRACE("scale " + std::to_string(scale));
@@ -1198,25 +1244,9 @@ TEST_F(GrownHairFollowTest, SelectedRootsSlideOverTheirMeshWhereItStands) {
             groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
             Evaluate();
             if (follows) AddFollower(groom);
-            Doc().SetActiveObject(groom[1]);
-            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
-            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
-            for (int i = 0; i < 4; ++i) selection[i] = true;
-            edit.SetStrandSelection(selection);
-            Evaluate();
-            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
-            Doc().SetAction(MoveTool);
-            Evaluate();
-            const StrandsById before = edited(groom);
-            const Matrix start = groom[1]->GetMg();
             const Vector along = placed_->GetMg().TransformVector(Vector(0.04, 0.5, 0));
-            std::vector<Matrix> path;
-            for (int i = 1; i <= 5; ++i) path.push_back(MatrixMove(along * i) * start);
-            EXPECT_TRUE(Host::DragObject(*groom[1], path));
-            Evaluate();
-            Doc().SetAction(0);
-            Evaluate();
-            const StrandsById slid = edited(groom);
+            const auto [before, slid] = DragSelectedRoots(
+                groom, 4, MoveTool, [&](const Matrix& start, int i) { return MatrixMove(along * i) * start; });
             EXPECT_GT(GetLargestMove(before, slid), 0.05 * scale) << name << " did not slide";
             std::ignore = groom.hair->Remove();
             return slid;
@@ -1349,24 +1379,7 @@ TEST_F(GrownHairFollowTest, OtherBrushesAndTheRootToolsEditAsWhileTheHairObjectF
         SCOPED_TRACE(std::get<0>(entry));
         const auto transform = [&](const char* name, bool follows) {
             Testing::Groom groom = grow(name, follows);
-            Doc().SetActiveObject(groom[1]);
-            auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom[1]));
-            std::vector<bool> selection(Testing::GetPlugHair(groom[1], PlugId::OutputStrands)->GetStrandCount(), false);
-            for (int i = 0; i < 6; ++i) selection[i] = true;
-            edit.SetStrandSelection(selection);
-            Evaluate();
-            Testing::Edit(groom[1], EditGuidesModifier::EditingMode, 1);
-            Doc().SetAction(tool);
-            Evaluate();
-            const StrandsById before = edited(groom);
-            const Matrix start = groom[1]->GetMg();
-            std::vector<Matrix> matrices;
-            for (int i = 1; i <= 5; ++i) matrices.push_back(path(start, i));
-            EXPECT_TRUE(Host::DragObject(*groom[1], matrices));
-            Evaluate();
-            Doc().SetAction(0);
-            Evaluate();
-            const StrandsById moved = edited(groom);
+            const auto [before, moved] = DragSelectedRoots(groom, 6, tool, path);
             EXPECT_GT(GetLargestMove(before, moved), 0.05 * Scale) << name << " did not move";
             std::ignore = groom.hair->Remove();
             return moved;
@@ -1471,6 +1484,394 @@ TEST_F(GrownHairFollowTest, ClumpsMadeWhileTheHairObjectFollowsAnotherStandAsWhi
                     std::ignore = hairObject->Remove();
             }
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The lengths along their points of the strands of `after` that stand elsewhere than in `before`.
+std::vector<float> GetLengthsOfMoved(const StrandsById& before, const StrandsById& after) {
+    std::vector<float> lengths;
+    for (const auto& [id, points] : after) {
+        if (GetLargestMove({{id, points}}, before) < 1e-3f) continue;
+        float length = 0;
+        for (std::size_t point = 1; point < points.size(); ++point)
+            length += Distance(points[point - 1], points[point]);
+        lengths.push_back(length);
+    }
+    return lengths;
+}
+
+// Grow and Shrink stops at the Maximum Length as it grows the guides and at the Minimum Length as it shrinks them, in
+// the hair object's units, whichever object the hair object follows: one at the mesh's scale takes the limits as they
+// are, one at another scale takes them in its own units, and a save and a reopen keep the edit. The mesh stands at
+// scale 1 and 7.3, turned and moved, and the followed object turned and moved elsewhere.
+TEST_F(GrownHairFollowTest, GrowAndShrinkStopsAtTheLengthLimitsInTheHairObjectsUnits) {
+    using Brush = Quorvel::Plumara::Brushes::Parameters;
+    for (Vector& point : placed_->GetPointW()) point = (point - Vector(1, 0, 0.5)) * 20;
+    placed_->Message(MSG_UPDATE);
+    // Drags down the screen, from the strip's front, grow the guides; drags up shrink them.
+    const std::tuple<const char*, int, double, Vector> limits[] = {
+        {"Maximum Length", EditGuidesModifier::LengthUpperLimit, 1.05, Vector(0, 6, 0)},
+        {"Minimum Length", EditGuidesModifier::LengthLowerLimit, 0.9, Vector(0, -6, 0)}};
+    StrandsById lastStroke, before;
+    float tip = 0;
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const auto& entry : limits) {
+            const int limit = std::get<1>(entry);
+            const double share = std::get<2>(entry);
+            const Vector step = std::get<3>(entry);
+            // `followedScale` 0 for the groom that follows its mesh.
+            const auto stroke = [&](const char* name, double followedScale) {
+                Testing::Groom groom =
+                    Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+                groom.hair->SetName(name);
+                groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+                groom[1]->SetParameter(EditGuidesModifier::BrushType, Brush::GrowShrink);
+                groom[1]->SetParameter(EditGuidesModifier::BrushSize, 20);
+                Evaluate();
+                tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                // The limit in the hair object's units: the mesh's, or the followed object's.
+                double units = 1;
+                if (followedScale > 0) {
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(Vector(followedScale)));
+                    AddFollower(groom);
+                    units = scale / followedScale;
+                }
+                Testing::Edit(groom[1], limit, share * tip * units);
+                before = GetInWorld(Testing::GetPlugHair(groom[1], PlugId::OutputStrands), groom.hair->GetMg());
+                const StrandsById stroked = Stroke(groom, placed_, tip, false, step);
+                EXPECT_GT(GetLargestMove(before, stroked), 0.05 * scale * tip) << name << " was not edited";
+                return stroked;
+            };
+            const StrandsById expected = stroke("reference", 0);
+            // The limit holds every guide that the stroke reached, and the stroke stops some within a step of it.
+            const std::vector<float> lengths = GetLengthsOfMoved(before, expected);
+            ASSERT_FALSE(lengths.empty());
+            const auto [shortest, longest] = std::ranges::minmax(lengths);
+            const float limited = static_cast<float>(share * scale) * tip;
+            if (share > 1) {
+                EXPECT_LT(longest, limited * 1.001f);
+                EXPECT_GT(longest, limited * 0.95f);
+            } else {
+                EXPECT_GT(shortest, limited * 0.999f);
+                EXPECT_LT(shortest, limited * 1.05f);
+            }
+            std::ignore = Doc().SearchObject(String("reference"))->Remove();
+            for (const double followedScale : {scale, 2.0}) {
+                SCOPED_TRACE(std::string(std::get<0>(entry)) + ", the mesh at scale " + std::to_string(scale) +
+                             ", the followed object at " + std::to_string(followedScale));
+                lastStroke = stroke("followed", followedScale);
+                EXPECT_LT(GetLargestMove(expected, lastStroke), Tolerance() * scale);
+                const bool isLast =
+                    scale == 7.3 && limit == EditGuidesModifier::LengthLowerLimit && followedScale == 2.0;
+                if (!isLast) std::ignore = Doc().SearchObject(String("followed"))->Remove();
+            }
+        }
+    }
+
+    ExpectReopenedAs(lastStroke, folder_.File("limited stroke.c4d"));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// The Select Strands brush of Create Clumps picks the strands and the clumps under the cursor where they stand, in the
+// clump-hairs mode and the clumps mode, whichever object the hair object follows; clumps made of the picked strands
+// stand as while the hair object follows the mesh. The mesh stands turned and moved at scale 1 and 7.3, the followed
+// object elsewhere at the mesh's scale and at another; the selection stays after a save and a reopen.
+TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhicheverObjectTheHairObjectFollows) {
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const auto mode : {ClumpModifier::ClumpHairs, ClumpModifier::Clumps}) {
+            // `followedScale` 0 for the groom that follows its mesh.
+            const auto pick = [&](const char* name, double followedScale) {
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName(name);
+                BaseObject* clumps = groom.Add(PluginId::ClumpModifier, placed_);
+                clumps->SetParameter(ClumpModifier::RandomClumpCount, 12);
+                Evaluate();
+                // The guides' length along the strip's normal, read before the hair object follows another object.
+                const float tip =
+                    Testing::GetPlugHair(groom[0], PlugId::OutputGuides)->GetStrandPoints(0, IHair::Object).back().y();
+                if (followedScale > 0) {
+                    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) *
+                                  MatrixScale(Vector(followedScale)));
+                    AddFollower(groom);
+                }
+                if (mode == ClumpModifier::Clumps) Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                Doc().SetActiveObject(clumps);
+                Testing::Edit(clumps, ClumpModifier::Mode, int(mode));
+                Doc().SetAction(PluginId::EditGuidesSelectStrandsTool);
+                // From the front of the strip, a drag across the middle of its strands.
+                BaseDraw& view = Host::GetViewport();
+                view.SetSize(400, 300);
+                const Vector middle = placed_->GetMg() * Vector(1, 0.5 * tip, 0.5);
+                view.LookAt(middle + placed_->GetMg().TransformVector(Vector(0, 0, -3 * tip)), middle);
+                const Vector start = view.WS(middle);
+                Host::MouseGesture gesture;
+                for (int step = 0; step <= 10; ++step) gesture.path.push_back({start.x - 30 + 6 * step, start.y});
+                EXPECT_TRUE(Host::DragMouse(gesture));
+                Doc().SetAction(0);
+                Evaluate();
+                auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+                const std::vector<bool> picked = modifier.GetSubSelection();
+                // Clumps of the picked strands.
+                if (mode == ClumpModifier::ClumpHairs) Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+                return picked;
+            };
+            const std::vector<bool> expected = pick("reference", 0);
+            const auto count = std::ranges::count(expected, true);
+            ASSERT_GT(count, 0);
+            ASSERT_LT(count, std::ssize(expected));
+            for (const double followedScale : {scale, 2.0}) {
+                const std::string when = std::string(mode == ClumpModifier::Clumps ? "clumps" : "clump hairs") +
+                                         ", the mesh at scale " + std::to_string(scale) + ", the followed object at " +
+                                         std::to_string(followedScale);
+                SCOPED_TRACE(when);
+                EXPECT_EQ(pick("followed", followedScale), expected);
+                const Placed expectedPlace = GetPlaced("reference"), placed = GetPlaced("followed");
+                EXPECT_LT(GetLargestMove(expectedPlace.rendered, placed.rendered), Tolerance()) << "the render";
+                EXPECT_LT(GetLargestMove(expectedPlace.shown, placed.shown), Tolerance()) << "the viewport";
+
+                const Filename scene = folder_.File("picked.c4d");
+                ASSERT_TRUE(SaveDocument(&Doc(), scene));
+                ASSERT_TRUE(Host::OpenDocument(scene));
+                Evaluate();
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+                ASSERT_TRUE(placed_ && other_);
+                // The follower ends the stack, after the clumps.
+                BaseObject* reopened = Doc().SearchObject(String("followed"))->GetDownLast()->GetPred();
+                ASSERT_EQ(reopened->GetType(), PluginId::ClumpModifier);
+                EXPECT_EQ(static_cast<ClumpModifier&>(*PlModifier::FromObject(reopened)).GetSubSelection(), expected)
+                    << "reopened";
+                std::ignore = Doc().SearchObject(String("followed"))->Remove();
+            }
+            std::ignore = Doc().SearchObject(String("reference"))->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Generate Strand Data measures distances to another hair object's mesh where that mesh stands, whichever object the
+// measuring hair object follows, and whether the hair object that makes the mesh of its strands follows its own mesh
+// or another object. The meshes stand turned and moved at scale 1 and 7.3, and the followed object elsewhere at theirs.
+TEST_F(GrownHairFollowTest, GeneratedStrandDataMeasuresAnotherHairObjectsMeshWhereItStands) {
+    using G = GenerateStrandDataModifier;
+    using Method = Quorvel::Plumara::GuideDataGenerator::GenerationMethod;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 20.0);
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        ball->SetMg(Turned * MatrixScale(Vector(scale)) * MatrixMove(Vector(1, 15, 0.5)));
+        // At the meshes' scale, so that the ribbons are as wide in the hair object's units.
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(scale)));
+        // `sourceFollows` has the hair object of the mesh follow another object, `follows` the measuring one.
+        const auto measure = [&](bool sourceFollows, bool follows) {
+            Testing::Groom source =
+                Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+            source.hair->SetName("source");
+            source[0]->SetParameter(GuidesFromMeshModifier::Count, 12);
+            source[0]->SetParameter(GuidesFromMeshModifier::Length, 12.0);
+            source[1]->SetParameter(HairFromGuidesModifier::RenderCount, 40);
+            Evaluate();
+            if (sourceFollows) source.AddFollower(other_);
+            source.Add(PluginId::MeshFromStrandsModifier);
+            Evaluate();
+            InExcludeData objects;
+            objects.InsertObject(source.hair);
+            shape_ = [&](Testing::Groom& groom) {
+                BaseObject* generator = groom.Add(PluginId::GenerateStrandDataModifier);
+                generator->SetParameter(
+                    G::Target,
+                    static_cast<int>(Quorvel::Plumara::GuideDataGenerator::TargetData::NewStrandDataChannel));
+                generator->SetParameter(G::SampleValueCount, 1);
+                generator->SetParameter(G::Method, static_cast<int>(Method::StrandDistanceToObject));
+                generator->SetParameter(G::Objects, GeData(InExcludeData::TypeId, objects));
+                generator->SetParameter(G::UseTargetRange, false);
+            };
+            Testing::Groom groom = Grow(1.0);
+            groom.hair->SetName("measuring");
+            if (follows) AddFollower(groom);
+            const auto values = GetStrandChannelsById(Testing::GetPublishedHair(groom.hair));
+            std::ignore = groom.hair->Remove();
+            std::ignore = source.hair->Remove();
+            return values;
+        };
+        for (const bool sourceFollows : {false, true}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) +
+                         (sourceFollows ? ", the mesh's hair object follows another" : ""));
+            const auto expected = measure(sourceFollows, false);
+            std::set<float> spread;
+            for (const auto& [id, values] : expected) spread.insert(values.back());
+            ASSERT_GT(spread.size(), 1u) << "the values tell nothing apart";
+            EXPECT_LE(GetRelativeChannelGap(expected, measure(sourceFollows, true)), 1e-4f);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The points of the dynamics' collision meshes in the world, one list a mesh.
+std::vector<std::vector<Geometry::Vector3f>> GetCollisionMeshesInWorld(BaseObject* dynamics) {
+    std::vector<std::vector<Geometry::Vector3f>> meshes;
+    auto* modifier = dynamic_cast<RuvoPhysicsModifier*>(PlModifier::FromObject(dynamics));
+    const Quorvel::Plumara::RuvoHairSimulator* simulator = modifier ? modifier->GetSimulator() : nullptr;
+    if (!simulator) return meshes;
+    for (const auto& mesh : simulator->collisionMeshes) {
+        std::vector<Geometry::Vector3f>& world = meshes.emplace_back();
+        for (unsigned vertex = 0; vertex < mesh->GetVertexCount(); ++vertex)
+            world.push_back(mesh->transform * mesh->GetVertex(vertex));
+    }
+    return meshes;
+}
+
+// The dynamics collide with another hair object's mesh where it stands, whichever object the simulated hair object
+// follows: the simulator is handed the mesh in the world as while the hair object follows its own mesh, frame by
+// frame, at scale 1 and 7.3.
+TEST_F(GrownHairFollowTest, TheDynamicsCollideWithAnotherHairObjectsMeshWhereItStands) {
+    const std::string script = folder_.File("step.py");
+    std::ofstream(script) << WorldStepScript;
+    BaseObject* ball = AddObject(Osphere);
+    ball->SetName("ball");
+    ball->SetParameter(PRIM_SPHERE_RAD, 20.0);
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        ball->SetMg(Turned * MatrixScale(Vector(scale)) * MatrixMove(Vector(1, 15, 0.5)));
+        Testing::Groom source =
+            Testing::AddGroom(ball, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        source.hair->SetName("source");
+        source[0]->SetParameter(GuidesFromMeshModifier::Count, 12);
+        source[0]->SetParameter(GuidesFromMeshModifier::Length, 12.0);
+        source[1]->SetParameter(HairFromGuidesModifier::RenderCount, 40);
+        source.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        InExcludeData objects;
+        objects.InsertObject(source.hair);
+        shape_ = [&](Testing::Groom& groom) {
+            BaseObject* dynamics = groom.Add(PluginId::RuvoPhysicsModifier);
+            dynamics->SetParameter(RuvoPhysicsModifier::ScriptFile, Filename(script));
+            dynamics->SetParameter(RuvoPhysicsModifier::CollisionObjects, GeData(InExcludeData::TypeId, objects));
+        };
+        Testing::Groom reference = Grow(0.5);
+        reference.hair->SetName("reference");
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("followed");
+        AddFollower(groom);
+        ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+        for (const int frame : {0, 1, 2}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            const auto expected = GetCollisionMeshesInWorld(reference[2]), met = GetCollisionMeshesInWorld(groom[2]);
+            ASSERT_EQ(expected.size(), 1u) << "frame " << frame;
+            ASSERT_EQ(met.size(), 1u) << "frame " << frame;
+            EXPECT_GT(expected[0].size(), 10u);
+            EXPECT_LT(GetLargestMove(expected[0], met[0]), Tolerance() * scale) << "frame " << frame;
+            const Placed reached = GetPlaced("reference"), placed = GetPlaced("followed");
+            EXPECT_LT(GetLargestMove(reached.rendered, placed.rendered), Tolerance() * scale) << "frame " << frame;
+        }
+        for (const Testing::Groom* removed : {&reference, &groom, &source}) std::ignore = removed->hair->Remove();
+        Doc().SetTime(BaseTime());
+    }
+    // The solver says which device it runs on.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("OpenCL: ")));
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+// Roots slid over their mesh while the hair object follows another object stay where the same slide leaves them while
+// it follows the mesh: with the mesh scaled by its points or by its matrix, as the mesh moves on keys, and after a save
+// and a reopen.
+TEST_F(GrownHairFollowTest, RootsSlidOverTheirMeshStayAsWhileTheHairObjectFollowsItOverKeysAndAReopen) {
+    constexpr int MoveTool = 200000088;
+    constexpr double Scale = 7.3;
+    other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixRotX(-0.4) * MatrixScale(Vector(2)));
+    for (const bool byPoints : {false, true}) {
+        SCOPED_TRACE(byPoints ? "scaled by points" : "scaled by matrix");
+        if (byPoints) {
+            for (Vector& point : placed_->GetPointW()) point *= Scale;
+            placed_->Message(MSG_UPDATE);
+            placed_->SetMg(Turned);
+        } else {
+            placed_->SetMg(Turned * MatrixScale(Vector(Scale)));
+        }
+        const Vector along = Turned.TransformVector(Vector(0.04, 0.5, 0)) * Scale;
+        const auto slide = [&](const char* name, bool follows) {
+            Testing::Groom groom =
+                Testing::AddGroom(placed_, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier});
+            groom.hair->SetName(name);
+            groom[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+            Evaluate();
+            if (follows) AddFollower(groom);
+            const auto [before, slid] = DragSelectedRoots(
+                groom, 4, MoveTool, [&](const Matrix& start, int i) { return MatrixMove(along * i) * start; });
+            EXPECT_GT(GetLargestMove(before, slid), 0.05 * Scale) << name << " did not slide";
+        };
+        slide("reference", false);
+        slide("followed", true);
+        const auto expectAsReference = [&](const std::string& when) {
+            const auto edited = [](const char* name) {
+                BaseObject* hairObject = Doc().SearchObject(String(name));
+                BaseObject* editor = hairObject->GetDown()->GetNext();
+                return GetInWorld(Testing::GetPlugHair(editor, PlugId::OutputStrands), hairObject->GetMg());
+            };
+            EXPECT_LT(GetLargestMove(edited("reference"), edited("followed")), Tolerance() * Scale) << when;
+        };
+        expectAsReference("slid");
+
+        const Vector position = placed_->GetRelPos();
+        ASSERT_TRUE(
+            Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12, -3, 4)}}));
+        for (const int frame : {0, 4, 10}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            expectAsReference("frame " + std::to_string(frame));
+        }
+        const Filename scene = folder_.File(std::string("slid roots ") + (byPoints ? "points" : "matrix") + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Doc().SetTime(BaseTime(4, 30));
+        Evaluate();
+        expectAsReference("reopened at frame 4");
+
+        placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+        other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(placed_ && other_);
+        for (const char* name : {"reference", "followed"}) std::ignore = Doc().SearchObject(String(name))->Remove();
+        ASSERT_TRUE(Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+        Doc().SetTime(BaseTime());
+        placed_->SetMg(Matrix());
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
