@@ -3,7 +3,6 @@
 
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
-#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -171,32 +170,8 @@ protected:
 
     using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 
-    /// The strands of a hair object in a render of the document.
-    static Strands Render(const char* name = "Scattered") {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
-            return true;
-        }));
-        return strands;
-    }
-
-    /// How many of the strands that the viewport shows have no strand of their id and point count in a render, and
-    /// how far the others lie from theirs at most.
-    static std::pair<int, float> CompareWithRender(const Strands& shown, const Strands& rendered) {
-        int strays = 0;
-        float largest = 0;
-        for (const auto& [id, points] : shown) {
-            const auto found = rendered.find(id);
-            if (found == rendered.end() || found->second.size() != points.size()) {
-                ++strays;
-                continue;
-            }
-            for (std::size_t point = 0; point < points.size(); ++point)
-                largest = std::max(largest, Distance(points[point], found->second[point]));
-        }
-        return {strays, largest};
-    }
+    /// The strands of a hair object in a render of the document, the scattered one unless named.
+    static Strands Render(const char* name = "Scattered") { return Testing::Render(name); }
 
     /// Scales both meshes and the guides grown on them about the origin.
     void ScaleMeshes(double scale) {
@@ -260,35 +235,18 @@ TEST_F(ScatterShareTest, ReferenceInstancesAreShapedAfterwardsAsInARender) {
     Evaluate();
     Edit(length, LengthModifier::Value, 1.3);
     Edit(frizz, FrizzModifier::Amount, 2.0);
-    std::map<unsigned, std::vector<Geometry::Vector3f>> render;
-    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        render = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
-        return true;
-    }));
+    const Strands render = Render();
     const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
     ASSERT_GT(render.size(), 40000u);
     ASSERT_GT(shown.size(), 200u);
-    float largest = 0;
-    for (const auto& [id, points] : shown) {
-        const std::vector<Geometry::Vector3f>& there = render.at(id);
-        ASSERT_EQ(points.size(), there.size());
-        for (std::size_t point = 0; point < points.size(); ++point)
-            largest = std::max(largest, Distance(points[point], there[point]));
-    }
+    const auto [strays, largest] = CompareWithRender(shown, render);
+    EXPECT_EQ(strays, 0);
     EXPECT_LT(largest, 1e-5f);
 }
 
 // An instance's id is hashed from its input strand's: behind an operator that needs every strand, the viewport showed
 // the instances of every input strand beside those of its share (3,904 strands for 368).
 TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAlone) {
-    const auto render = [] {
-        std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
-            return true;
-        }));
-        return strands;
-    };
     const auto ids = [](const auto& strands) {
         std::vector<unsigned> ids;
         for (const auto& entry : strands) ids.push_back(entry.first);
@@ -299,17 +257,12 @@ TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAl
         SCOPED_TRACE(shape);
         Edit(groom_[2], S::OutputShape, shape);
         const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
-        const auto rendered = render();
+        const Strands rendered = Render();
         ASSERT_GT(rendered.size(), shape == 1 ? 400u : 40000u);
         // Reference instances stand as in a render; the other shapes fit what the reference shows.
         if (shape == 0) {
-            float largest = 0;
-            for (const auto& [id, points] : shown) {
-                const std::vector<Geometry::Vector3f>& there = rendered.at(id);
-                ASSERT_EQ(points.size(), there.size());
-                for (std::size_t point = 0; point < points.size(); ++point)
-                    largest = std::max(largest, Distance(points[point], there[point]));
-            }
+            const auto [strays, largest] = CompareWithRender(shown, rendered);
+            EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
             EXPECT_LT(largest, 1e-5f) << "a viewport strand is the render's strand";
         }
         normalize->SetDeformMode(false);
