@@ -181,6 +181,11 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         }
         const ScatterReference& reference = measured[g];
         const IHair& hair = *reference.hair;
+        // An instance of a reference without strands is nothing, and has no centre line to be bent about.
+        if (reference.strandCount == 0) {
+            data.inputToOutputStrandIndices_[strand] = ScatterData::NoInstance;
+            continue;
+        }
 
         if (adoptInputShape) {
             if (!centreLines[g]) centreLines[g] = GetCentreLine(reference, envelopAverage);
