@@ -195,7 +195,9 @@ SUMMARIES = {
     "each evaluation. It starts the stack.",
     "OBakedHairModifier": "Holds the frozen result of a stack: render hair that a bake captured, hair read from "
     "Alembic files, or both. It starts the stack, grounds the hair on a mesh, shows a share of it in the viewport and "
-    "can displace it with a map.",
+    "can displace it with a map. A bake sets its Viewport Share to the share of the strands that the viewport showed "
+    "of the stack at that frame: all of them, the very strands, where the stack showed every strand; below that, as "
+    "many of its own choice.",
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
