@@ -520,8 +520,23 @@ TEST_F(ScatterShareTest, AReferenceWithoutStrandsGivesWholeInstancesOfNothing) {
         }
     }
 
+    // Reopened, Envelop Average beside the other still gives the other's instances alone.
+    const Strands kept = GetStrandsById(GetPublishedHair(groom_.hair));
+    SaveAndReload();
+    groom_.hair = Doc().SearchObject("Scattered");
+    ASSERT_TRUE(groom_.hair);
+    Evaluate();
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == kept) << "reopened";
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext(), groom_.hair->GetDownLast()};
+    reference_ = {Doc().SearchObject("Reference"), {}};
+    reference_.operators = {reference_.hair->GetDown(), reference_.hair->GetDownLast()};
+
     // With strands again, it scatters again.
-    Edit(groom_[2], S::References, alone);
+    InExcludeData reopened;
+    reopened.InsertObject(reference_.hair);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, reopened));
     Edit(groom_[2], S::OutputShape, 1);
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
