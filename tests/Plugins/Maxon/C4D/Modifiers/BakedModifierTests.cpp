@@ -336,6 +336,18 @@ TEST_F(BakedModifierTest, ABakeShowsTheShareOfTheStrandsThatTheViewportShowed) {
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// A Baked Hair from a scene saved before it noted the strands shown at a bake holds no such count: one that captures
+// the stack then keeps its own share, where a missing count read as none shown and left the viewport empty.
+TEST_F(BakedModifierTest, ACaptureWithoutANotedCountKeepsItsOwnShare) {
+    BaseObject* baked = Doc().InsertObject(BaseObject::Alloc(PluginId::BakedHairModifier), groom_.hair, groom_[1]);
+    ASSERT_TRUE(baked);
+    ASSERT_TRUE(baked->GetDataInstance()->RemoveData(BakedHairModifier::ShownAtBake));
+    Evaluate();
+    ASSERT_TRUE(GetNodeBool(baked, BakedHairModifier::KeepBakedHair)) << "captured";
+    EXPECT_EQ(GetNodeFloat(baked, BakedHairModifier::ViewportFraction), 0.1);
+    EXPECT_GT(Testing::GetPublishedHair(groom_.hair)->GetStrandCount(), 0);
+}
+
 // Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales, mirrored
 // too: the hair object follows the mesh, so the captured strands lie in the hair object's space, which is the mesh's,
 // and grounding them there must not take them through the mesh's matrix once more. Moved after the bake, the mesh takes

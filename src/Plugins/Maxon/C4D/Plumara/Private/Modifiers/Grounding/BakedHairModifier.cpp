@@ -180,8 +180,9 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
         SetNodeBool(op, KeepBakedHair, true);
         SetNodeFloat(op, ReferenceLength, baked.GetHair().GetReferenceLength());
         SetNodeBool(op, UnlockedSpace, true);
-        // The viewport keeps showing the share of the strands that it showed of the stack.
-        if (const int shown = GetInt(ShownAtBake); shown >= 0) {
+        // The viewport keeps showing the share of the strands that it showed of the stack. A scene from before the
+        // count was noted holds none, which is not a count of none shown.
+        if (const int shown = op->GetDataInstance()->GetInt32(ShownAtBake, -1); shown >= 0) {
             SetNodeFloat(op, ViewportFraction, std::min(1.0, shown / static_cast<double>(source.GetStrandCount())));
             SetNodeInt32(op, ShownAtBake, -1);
         }
