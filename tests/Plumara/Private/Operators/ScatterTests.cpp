@@ -144,11 +144,27 @@ TEST(ScatterAdoptedShape, InstancesBendAlongTheInputStrand) {
         }
     }
 
-    // A reference without two points to draw a centre line through is refused.
+    // A reference without two points to draw a centre line through is refused, and says which; the output keeps what
+    // it held. A strand of one point beside one of two is fitted along the other's line.
     const TestHair dot = TestHair::FromStrands({{{0, 0, 0}}});
-    TestHair output;
-    Scatter scatter = MakeScatter(Scatter::OutputShape::AdoptInputShape);
-    EXPECT_THROW(scatter.Apply(input, {&dot}, output, nullptr), std::logic_error);
+    const TestHair dots = TestHair::FromStrands({{{0, 0, 0}}, {{1, 0, 0}}});
+    const TestHair dotAndLine = TestHair::FromStrands({{{0, 0, 0}}, {{0, 0, 0}, {0, 0, 1}}});
+    for (const auto shape : {Scatter::OutputShape::AdoptInputShape, Scatter::OutputShape::EnvelopAverage}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        Scatter scatter = MakeScatter(shape);
+        for (const TestHair* reference : {&dot, &dots}) {
+            const LogCapture log;
+            TestHair output = TestHair::Uniform(1, 3);
+            EXPECT_FALSE(scatter.Apply(input, {reference}, output, nullptr));
+            EXPECT_THAT(log.Errors(), ElementsAre(testing::HasSubstr("reference 1 along the input strands")));
+            EXPECT_EQ(output.GetStrandCount(), 1);
+        }
+        const LogCapture log;
+        TestHair output;
+        ASSERT_TRUE(scatter.Apply(input, {&dotAndLine}, output, nullptr));
+        EXPECT_EQ(output.GetStrandCount(), 2);
+        EXPECT_THAT(log.Errors(), testing::IsEmpty());
+    }
 }
 
 // A reference without strands gives each input strand that it is chosen for an instance of nothing, whatever the shape:
