@@ -115,8 +115,11 @@ Box3f Base::GetObjectBounds(const IHair& guides) {
 
 void Base::UpdateBrushSize(bool force) {
     const float radius = parameters_.GetBrushRadius();
-    if (!force && cachedRadius_ == radius) return;
-    if (surfaceMode_ && brushDepth_ > 0 && brushDepth_ < LargestBrushDepth) {
+    // On the surface the width follows the depth at which the brush lies, wherever it is placed.
+    const bool atDepth = surfaceMode_ && brushDepth_ > 0 && brushDepth_ < LargestBrushDepth;
+    if (!force && cachedRadius_ == radius && (!atDepth || cachedDepth_ == brushDepth_)) return;
+    cachedDepth_ = atDepth ? brushDepth_ : -1;
+    if (atDepth) {
         // The pixel radius at the depth of the brush, in world units.
         const IView3d& view = View();
         radius_ =
@@ -214,8 +217,15 @@ void Base::PickAndAnchor(const Vector2f& from, const Vector2f& to) {
     mirrorAffectedFlags_.clear();
     if (changedComponents_.Any()) BeginMoveChange();
     UpdateAffectList(from, to, false);
-    anchorPoint_ =
+    const Vector3f nearest =
         parameters_.GetRespectVertexWeights() ? GetStrandPointClosestToBrushCenterInWorldSpace() : AssignWeights(false);
+    if (surfaceMode_ && parameters_.SurfaceMesh) {
+        // The weights on the surface track no point: the brush is anchored where it lies, and keeps the depth of
+        // its place, which its width was measured at.
+        anchorPoint_ = brushToWorld_.translation();
+        return;
+    }
+    anchorPoint_ = nearest;
     brushDepth_ = GetDistanceFromEye(anchorPoint_);
 }
 

@@ -208,6 +208,8 @@ protected:
     std::vector<bool> affectedFlags_;
     std::vector<bool> mirrorAffectedFlags_;
     float cachedRadius_ = 0;
+    /// The depth that the surface brush's width was measured at; -1 for a width in pixels.
+    float cachedDepth_ = -1;
     float radius_ = 0;
     float height_ = 0;
     Vector2f mirrorCursor_;
