@@ -86,7 +86,11 @@ SUMMARIES = {
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
-    "the world, and a brush on the surface lies on the guides' mesh where it stands. The lengths that a stroke keeps "
+    "the world, and a brush on the surface lies on the guides' mesh where it stands, as wide as Brush Size's pixels "
+    "at the depth where it lies under the cursor, whether Control or Invert Surface Placement puts it there. Rotate "
+    "and Scale turn each segment towards a direction that they take from where it starts, and turn less, down to "
+    "not at all, a segment that starts at the press point or that Scale spreads or gathers right back, so that a "
+    "stroke turns the guides alike at any size. The lengths that a stroke keeps "
     "or limits, with Preserve Length, Optimize Geometry, Maximum Length and Minimum Length, are in the hair object's "
     "units: while it follows an object of another scale than the mesh they scale with that object, and one scaled "
     "unevenly stretches them along its axes. Mirror mirrors a stroke across a plane through the origin of the guides' "
