@@ -45,8 +45,11 @@ float SmoothShare(float share) {
 /// of the guides or where they stand. So the share goes over smoothly to none within `OffAxisHandOver` of the axis
 /// and within `HandOver` of a half turn, and a segment there stays as it is or turns alike at any size.
 float GetTurnShare(float delta, const Vector3f& wanted, float length) {
-    return SmoothShare(Planar(wanted).length() / (OffAxisHandOver * length)) *
-           SmoothShare((Pi - std::abs(delta)) / HandOver);
+    const float shortOfHalfTurn = Pi - std::abs(delta), reach = OffAxisHandOver * length;
+    const float offAxisSquared = Planar(wanted).lengthSquared();
+    // Most segments lie well away from both, and need no root.
+    if (shortOfHalfTurn >= HandOver && offAxisSquared >= reach * reach) return 1;
+    return SmoothShare(std::sqrt(offAxisSquared) / reach) * SmoothShare(shortOfHalfTurn / HandOver);
 }
 
 /// The azimuth of a segment smoothed with the turned azimuth of the one before it by `factor`: where the two lie less
