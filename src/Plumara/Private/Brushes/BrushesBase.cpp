@@ -366,7 +366,10 @@ Vector3f Base::GetBrushDirectionVector(const Vector2f& previous, const Vector2f&
     const Vector3f normal = brushToWorld_.column(2).normalized();
     const float d = Dot(normal, brushToWorld_.translation());
     const bool absolute = parameters_.AbsoluteBrushPlaneOffset;
-    const float offset = absolute ? (d > 0 ? d : -d) : -d;
+    // The plane through the brush's origin. Its offset is the same whichever way the normal faces, and taking its
+    // size alone would lay the plane through the reflection of the brush's origin in the world's where the offset is
+    // negative: the drag would follow where the world's origin lies, and turn round behind the eye.
+    const float offset = absolute ? d : -d;
 
     const float fromCosine = Dot(normal, from.direction), toCosine = Dot(normal, to.direction);
     if (!(std::abs(fromCosine) > ParallelRay)) {
