@@ -86,7 +86,9 @@ SUMMARIES = {
     "changes the lengths; so a strip's random and Vertex hairs curl and frizz as the same hairs of the render.",
     "OEditGuidesModifier": "Holds the hand edits of guides made with the guide tools and brushes, and replays them on "
     "whatever guides arrive, so that the edits survive changes above it in the stack. A brush's drag is measured in "
-    "the world, and a brush on the surface lies on the guides' mesh where it stands, as wide as Brush Size's pixels "
+    "the world, on the plane facing the eye through the guides' point nearest the cursor, or through the reflection "
+    "of the mirrored guides' nearest point where the brush covers those alone, and a brush on the surface lies on "
+    "the guides' mesh where it stands, as wide as Brush Size's pixels "
     "at the depth where it lies under the cursor, whether Control or Invert Surface Placement puts it there. Rotate "
     "and Scale turn each segment towards a direction that they take from where it starts, and turn less, down to "
     "not at all, a segment that starts at the press point or that Scale spreads or gathers right back, so that a "
