@@ -117,7 +117,7 @@ TEST_F(SurfaceBrushTest, ABrushOnTheSurfaceIsAsWideAsItsPixelsWhereItLies) {
 
 // A press on the surface leaves the brush at the depth of its hit, not at that of the world's origin: a click, a key
 // that steps the size and a stroke pressed without a hover between them take the brush's width where it lies, and the
-// stroke edits as one drawn after a hover.
+// stroke edits as one drawn after a hover, which an undo takes back and a save and a reopen keep.
 TEST_F(SurfaceBrushTest, APressLeavesTheBrushAtTheDepthOfItsHit) {
     Testing::Edit(groom_[1], Modifier::InvertSurfacePlacement, true);
     Host::MouseGesture click;
@@ -139,6 +139,15 @@ TEST_F(SurfaceBrushTest, APressLeavesTheBrushAtTheDepthOfItsHit) {
     Evaluate();
     EXPECT_EQ(GetLargestMove(Output(), before), 0);
     ASSERT_TRUE(Host::DragMouse(stroke));
+    Evaluate();
+    EXPECT_EQ(GetLargestMove(Output(), pressed), 0);
+
+    // The stroke is kept as it was drawn over a save and a reopen.
+    Doc().SetAction(0);
+    SaveAndReload();
+    groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    ASSERT_TRUE(groom_.hair);
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
     Evaluate();
     EXPECT_EQ(GetLargestMove(Output(), pressed), 0);
     EXPECT_THAT(TakeConsole(), IsEmpty());
