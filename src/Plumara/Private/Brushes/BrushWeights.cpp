@@ -138,18 +138,28 @@ Vector3f Base::GetStrandPointClosestToBrushCenterInWorldSpace() {
 
     float best = std::numeric_limits<float>::max();
     Vector3f nearest;
-    for (const int strand : affected_) {
-        if (strand < 0 || strand >= layout.GetStrandCount()) continue;
-        const Span<const Vector3f> points = layout.Slice(vertices, strand);
-        for (int i = start; i < points.size(); ++i) {
-            const Vector3f world = objectToWorld * points[i];
-            const float distance = Distance(view.GetScreenCoordinate(world), parameters_.CursorPosition);
-            if (distance < best) {
-                best = distance;
-                nearest = world;
+    bool found = false;
+    // The points of a list placed in the world by `toWorld`, as the view sees them.
+    const auto search = [&](const std::vector<int>& strands, const Xform3f& toWorld) {
+        for (const int strand : strands) {
+            if (strand < 0 || strand >= layout.GetStrandCount()) continue;
+            const Span<const Vector3f> points = layout.Slice(vertices, strand);
+            for (int i = start; i < points.size(); ++i) {
+                const Vector3f world = toWorld * points[i];
+                const float distance = Distance(view.GetScreenCoordinate(world), parameters_.CursorPosition);
+                if (distance < best) {
+                    best = distance;
+                    nearest = world;
+                    found = true;
+                }
             }
         }
-    }
+    };
+    search(affected_, objectToWorld);
+    // Where the brush covers mirrored guides alone, their reflections are the points under it, as the weights take
+    // them.
+    if (!found && parameters_.IsMirroringBrushChanges())
+        search(mirrorAffected_, parameters_.GetBrushMirrorPlaneObjectTransform() * objectToWorld);
     return nearest;
 }
 

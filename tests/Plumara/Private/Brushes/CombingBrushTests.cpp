@@ -268,6 +268,19 @@ TEST_F(CombingBrushes, AStrokeThatOnlyItsMirrorPicksMovesTheMirroredGuidesAsASym
     EXPECT_LT(symmetric[4].x(), -2.05f);
     const std::vector<Vector3f> alone = stroke({-2, -1});
     for (int i = 0; i < 5; ++i) EXPECT_THAT(alone[i], IsNear(symmetric[i], 1e-5)) << i;
+
+    // A brush that keeps the weights it finds is anchored alike.
+    parameters.SetRespectVertexWeights(true);
+    const auto anchor = [&](std::vector<float> xs) {
+        editor = Testing::TestGuidesEditor(Row(xs));
+        editor.SetObjectToWorldTransform(objectToWorld);
+        Use(Parameters::Move);
+        PressAndDrag({At({2, 1, 0})});
+        const Vector3f at = parameters.GetBrush()->GetBrushToWorldTransform().translation();
+        Release();
+        return at;
+    };
+    EXPECT_THAT(anchor({-2, -1}), IsNear(anchor({-2, -1, 2}), 1e-5));
 }
 
 TEST_F(CombingBrushes, ASurfaceBrushCombsTheGuidesWithinItsWorldRadius) {
