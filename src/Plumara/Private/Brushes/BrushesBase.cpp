@@ -115,9 +115,11 @@ Box3f Base::GetObjectBounds(const IHair& guides) {
 
 void Base::UpdateBrushSize(bool force) {
     const float radius = parameters_.GetBrushRadius();
-    // On the surface the width follows the depth at which the brush lies, wherever it is placed.
+    // A brush that lies on the surface by default follows the depth at which it lies, wherever it is placed; one that
+    // Control puts there keeps the width that it took when Control was first held, until the size changes.
     const bool atDepth = surfaceMode_ && brushDepth_ > 0 && brushDepth_ < LargestBrushDepth;
-    if (!force && cachedRadius_ == radius && (!atDepth || cachedDepth_ == brushDepth_)) return;
+    const bool followsDepth = atDepth && parameters_.SurfaceBrushByDefault;
+    if (!force && cachedRadius_ == radius && (!followsDepth || cachedDepth_ == brushDepth_)) return;
     cachedDepth_ = atDepth ? brushDepth_ : -1;
     if (atDepth) {
         // The pixel radius at the depth of the brush, in world units.

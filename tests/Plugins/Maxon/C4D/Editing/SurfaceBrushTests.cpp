@@ -93,9 +93,9 @@ protected:
     Vector near_, far_;
 };
 
-// A brush on the surface is as wide as its pixels where it lies under the cursor, as it moves from a near part of the
-// mesh to a far one, with Control or with the placement inverted; so a stroke depends on where it is drawn, not on the
-// clock.
+// A brush placed on the surface by default is as wide as its pixels where it lies under the cursor, as it moves from
+// a near part of the mesh to a far one, so a stroke depends on where it is drawn, not on the clock; one that Control
+// puts there keeps the width that it took where Control was first held.
 TEST_F(SurfaceBrushTest, ABrushOnTheSurfaceIsAsWideAsItsPixelsWhereItLies) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "with Control");
@@ -107,10 +107,11 @@ TEST_F(SurfaceBrushTest, ABrushOnTheSurfaceIsAsWideAsItsPixelsWhereItLies) {
         EXPECT_FLOAT_EQ(nearRadius, GetRadiusAtDepth());
         for (const Vector& cursor : {far_, far_, near_, far_}) {
             ASSERT_TRUE(Host::MoveCursor(cursor.x, cursor.y, qualifiers));
-            EXPECT_FLOAT_EQ(Brush().GetRadius(), GetRadiusAtDepth());
+            // Control keeps the width it took at the near part.
+            EXPECT_FLOAT_EQ(Brush().GetRadius(), inverted ? GetRadiusAtDepth() : nearRadius);
             EXPECT_FLOAT_EQ(Brush().GetBrushDepth(), GetCentreDepth());
         }
-        EXPECT_GT(Brush().GetRadius(), 1.2 * nearRadius) << "the far part of the mesh is not farther";
+        EXPECT_GT(GetRadiusAtDepth(), 1.2 * nearRadius) << "the far part of the mesh is not farther";
         Host::RemoveCursor();
     }
 }
