@@ -62,15 +62,23 @@ Vector3f Base::AssignWeights(bool crossing) {
     if (!Editor()) return {};
     IHair& hair = Editor()->GetEditableGuides();
     const Xform3f viewToWorld = View().GetViewToWorldTransform();
-    const Vector3f anchor = AssignWeights(crossing, Inverse(viewToWorld), hair, affected_);
+    bool found = false;
+    Vector3f anchor = AssignWeights(crossing, Inverse(viewToWorld), hair, affected_, &found);
     if (parameters_.IsMirroringBrushChanges()) {
         const Xform3f mirror = parameters_.GetBrushMirrorPlaneObjectTransform();
-        AssignWeights(crossing, Inverse(mirror * viewToWorld), hair, mirrorAffected_);
+        bool mirrorFound = false;
+        const Vector3f mirrored =
+            AssignWeights(crossing, Inverse(mirror * viewToWorld), hair, mirrorAffected_, &mirrorFound);
+        // Where the brush covers mirrored guides alone, it is anchored at the reflection of their nearest point, as a
+        // guide standing there would anchor it, rather than at the world's origin.
+        if (!found && mirrorFound) anchor = mirror * mirrored;
     }
     return anchor;
 }
 
-Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& hair, Span<const int> strands) const {
+Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& hair, Span<const int> strands,
+                             bool* found) const {
+    if (found) *found = false;
     if (hair.GetVertexCount() == 0 || strands.empty()) return {};
     const Xform3f objectToView = worldToView * GetObjectToWorld();
     const Xform3f objectToWorld = GetObjectToWorld();
@@ -112,6 +120,7 @@ Vector3f Base::AssignWeights(bool crossing, const Xform3f& worldToView, IHair& h
         if (nearest[k].vertex >= 0 && nearest[k].distance < best) {
             best = nearest[k].distance;
             anchor = objectToWorld * layout.Slice(vertices, strands[k])[nearest[k].vertex];
+            if (found) *found = true;
         }
     }
     return anchor;
@@ -129,18 +138,28 @@ Vector3f Base::GetStrandPointClosestToBrushCenterInWorldSpace() {
 
     float best = std::numeric_limits<float>::max();
     Vector3f nearest;
-    for (const int strand : affected_) {
-        if (strand < 0 || strand >= layout.GetStrandCount()) continue;
-        const Span<const Vector3f> points = layout.Slice(vertices, strand);
-        for (int i = start; i < points.size(); ++i) {
-            const Vector3f world = objectToWorld * points[i];
-            const float distance = Distance(view.GetScreenCoordinate(world), parameters_.CursorPosition);
-            if (distance < best) {
-                best = distance;
-                nearest = world;
+    bool found = false;
+    // The points of a list placed in the world by `toWorld`, as the view sees them.
+    const auto search = [&](const std::vector<int>& strands, const Xform3f& toWorld) {
+        for (const int strand : strands) {
+            if (strand < 0 || strand >= layout.GetStrandCount()) continue;
+            const Span<const Vector3f> points = layout.Slice(vertices, strand);
+            for (int i = start; i < points.size(); ++i) {
+                const Vector3f world = toWorld * points[i];
+                const float distance = Distance(view.GetScreenCoordinate(world), parameters_.CursorPosition);
+                if (distance < best) {
+                    best = distance;
+                    nearest = world;
+                    found = true;
+                }
             }
         }
-    }
+    };
+    search(affected_, objectToWorld);
+    // Where the brush covers mirrored guides alone, their reflections are the points under it, as the weights take
+    // them.
+    if (!found && parameters_.IsMirroringBrushChanges())
+        search(mirrorAffected_, parameters_.GetBrushMirrorPlaneObjectTransform() * objectToWorld);
     return nearest;
 }
 

@@ -115,8 +115,13 @@ Box3f Base::GetObjectBounds(const IHair& guides) {
 
 void Base::UpdateBrushSize(bool force) {
     const float radius = parameters_.GetBrushRadius();
-    if (!force && cachedRadius_ == radius) return;
-    if (surfaceMode_ && brushDepth_ > 0 && brushDepth_ < LargestBrushDepth) {
+    // A brush that lies on the surface by default follows the depth at which it lies, wherever it is placed; one that
+    // Control puts there keeps the width that it took when Control was first held, until the size changes.
+    const bool atDepth = surfaceMode_ && brushDepth_ > 0 && brushDepth_ < LargestBrushDepth;
+    const bool followsDepth = atDepth && parameters_.SurfaceBrushByDefault;
+    if (!force && cachedRadius_ == radius && (!followsDepth || cachedDepth_ == brushDepth_)) return;
+    cachedDepth_ = atDepth ? brushDepth_ : -1;
+    if (atDepth) {
         // The pixel radius at the depth of the brush, in world units.
         const IView3d& view = View();
         radius_ =
@@ -214,8 +219,15 @@ void Base::PickAndAnchor(const Vector2f& from, const Vector2f& to) {
     mirrorAffectedFlags_.clear();
     if (changedComponents_.Any()) BeginMoveChange();
     UpdateAffectList(from, to, false);
-    anchorPoint_ =
+    const Vector3f nearest =
         parameters_.GetRespectVertexWeights() ? GetStrandPointClosestToBrushCenterInWorldSpace() : AssignWeights(false);
+    if (surfaceMode_ && parameters_.SurfaceMesh) {
+        // The weights on the surface track no point: the brush is anchored where it lies, and keeps the depth of
+        // its place, which its width was measured at.
+        anchorPoint_ = brushToWorld_.translation();
+        return;
+    }
+    anchorPoint_ = nearest;
     brushDepth_ = GetDistanceFromEye(anchorPoint_);
 }
 
@@ -356,7 +368,10 @@ Vector3f Base::GetBrushDirectionVector(const Vector2f& previous, const Vector2f&
     const Vector3f normal = brushToWorld_.column(2).normalized();
     const float d = Dot(normal, brushToWorld_.translation());
     const bool absolute = parameters_.AbsoluteBrushPlaneOffset;
-    const float offset = absolute ? (d > 0 ? d : -d) : -d;
+    // The plane through the brush's origin. Its offset is the same whichever way the normal faces, and taking its
+    // size alone would lay the plane through the reflection of the brush's origin in the world's where the offset is
+    // negative: the drag would follow where the world's origin lies, and turn round behind the eye.
+    const float offset = absolute ? d : -d;
 
     const float fromCosine = Dot(normal, from.direction), toCosine = Dot(normal, to.direction);
     if (!(std::abs(fromCosine) > ParallelRay)) {

@@ -99,8 +99,10 @@ public:
     /// Every visible, unfrozen strand, or every such selected one, into both lists.
     bool UpdateAffectListAllOrSelected(bool selectedOnly);
 
-    /// One weight pass over a list into the editor; the world position of the vertex nearest the brush centre.
-    Vector3f AssignWeights(bool crossing, const Xform3f& worldToView, IHair& hair, Span<const int> strands) const;
+    /// One weight pass over a list into the editor; the world position of the vertex nearest the brush centre, and
+    /// in `found` whether there was one.
+    Vector3f AssignWeights(bool crossing, const Xform3f& worldToView, IHair& hair, Span<const int> strands,
+                           bool* found = nullptr) const;
 
     /// Bends the strands along a world-space drag, point by point as their weights say.
     void MoveGuides(const Vector3f& direction, float factor, const Xform3f& frame, Span<const int> strands) const;
@@ -208,6 +210,8 @@ protected:
     std::vector<bool> affectedFlags_;
     std::vector<bool> mirrorAffectedFlags_;
     float cachedRadius_ = 0;
+    /// The depth that the surface brush's width was measured at; -1 for a width in pixels.
+    float cachedDepth_ = -1;
     float radius_ = 0;
     float height_ = 0;
     Vector2f mirrorCursor_;

@@ -23,7 +23,9 @@ struct Smoothing {
 };
 
 /// Turns each segment about the frame's z axis by its weight times `amount` of the way to the azimuth that `target`
-/// gives, the short way round. Segments keep their lengths and polar angles.
+/// gives, the short way round. Segments keep their lengths and polar angles. A segment that starts on the frame's axis,
+/// where the target shrinks to nothing, or whose target runs right against it turns less, down to none, so that
+/// rounding never tells which way it turns.
 void TurnAzimuths(Span<Vector3f> points, Span<const float> weights, float amount, float sign, TargetFunction target,
                   const Smoothing& smoothing);
 

@@ -245,6 +245,44 @@ TEST_F(CombingBrushes, MirroringMovesTheMirroredGuidesTheMirroredWay) {
     }
 }
 
+TEST_F(CombingBrushes, AStrokeThatOnlyItsMirrorPicksMovesTheMirroredGuidesAsASymmetricOneDoes) {
+    // The guides stand 20 units beyond the world's origin in a perspective view, the mirror through their own origin.
+    // A drag moves the guides on the plane through the brush's anchor, not through its reflection in the world's
+    // origin, which lies behind the eye; and a stroke over the empty side moves the guide that only the mirror picks
+    // as it moves when a guide stands under the stroke too: by the drag at that guide's depth, not at the origin's.
+    const Xform3f objectToWorld =
+        Xform3f::FromColumns(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -20));
+    view = Testing::TestView3d::Perspective(400, 400, Testing::TestView3d::LookAt({0, 1, 10}, {0, 1, -20}), 0.8f);
+    parameters.SetMirroringBrushChanges(true);
+    parameters.SetBrushMirrorAxis(Parameters::X);
+    const auto stroke = [&](std::vector<float> xs) {
+        editor = Testing::TestGuidesEditor(Row(xs));
+        editor.SetObjectToWorldTransform(objectToWorld);
+        Use(Parameters::Move);
+        Stroke({At({2, 1, 0}), At({2.25f, 1.1f, 0}), At({2.5f, 1.2f, 0})});
+        return Output()[0];
+    };
+    const std::vector<Vector3f> symmetric = stroke({-2, -1, 2});
+    // The guide under the stroke follows the cursor to the right, the mirrored one goes left.
+    EXPECT_GT(Output()[2][4].x(), 2.05f);
+    EXPECT_LT(symmetric[4].x(), -2.05f);
+    const std::vector<Vector3f> alone = stroke({-2, -1});
+    for (int i = 0; i < 5; ++i) EXPECT_THAT(alone[i], IsNear(symmetric[i], 1e-5)) << i;
+
+    // A brush that keeps the weights it finds is anchored alike.
+    parameters.SetRespectVertexWeights(true);
+    const auto anchor = [&](std::vector<float> xs) {
+        editor = Testing::TestGuidesEditor(Row(xs));
+        editor.SetObjectToWorldTransform(objectToWorld);
+        Use(Parameters::Move);
+        PressAndDrag({At({2, 1, 0})});
+        const Vector3f at = parameters.GetBrush()->GetBrushToWorldTransform().translation();
+        Release();
+        return at;
+    };
+    EXPECT_THAT(anchor({-2, -1}), IsNear(anchor({-2, -1, 2}), 1e-5));
+}
+
 TEST_F(CombingBrushes, ASurfaceBrushCombsTheGuidesWithinItsWorldRadius) {
     // The guides lie on a plane that faces the viewer; the disc of half a unit covers the middle guide's tip alone.
     const Testing::TestMesh mesh = Testing::TestMesh::Plane(10, 10);

@@ -5,6 +5,7 @@
 
 #include "BrushFixture.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 
 namespace Quorvel::Plumara::Brushes {
@@ -121,6 +122,25 @@ TEST_F(GuideBrushes, PaintBlendsTheSelectedVertexChannelTowardsTheValue) {
     // The tip was never under the brush after the press; the points below it were.
     EXPECT_GT(values[12], 0.5f);
     EXPECT_LE(values[12], 1);
+}
+
+TEST_F(GuideBrushes, PaintOnTheSurfacePaintsTheGuidesWhereItIsPressed) {
+    // The guides stand on a plane that faces the viewer; the press lies on the last guide's tip, two units from the
+    // world's origin at the middle guide's root, and a disc of half a unit covers that tip alone.
+    const Testing::TestMesh mesh = Testing::TestMesh::Plane(10, 10);
+    parameters.SurfaceMesh = &mesh;
+    TestHair guides = Row();
+    guides.AddChannel(IHair::PerStrand, L"paint", std::vector<float>(5, 0.0f));
+    editor.SetOutputGuides(guides);
+    editor.SetChannelSettings(true, 0, false);
+    Use(Parameters::Paint);
+    Stroke({At({2, 1, 0}), At({2, 0.9f, 0}), At({2, 0.8f, 0})}, Control);
+    ASSERT_TRUE(parameters.GetBrush()->IsSurfaceMode());
+    EXPECT_THAT(parameters.GetBrush()->GetAffectedStrands(), ElementsAre(4));
+    std::vector<float> values(5);
+    editor.GetOutputGuides().GetStrandChannelData(IHair::PerStrand, 0, 0, 5, values.data());
+    EXPECT_GT(values[4], 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(values[i], 0) << i;
 }
 
 TEST_F(GuideBrushes, PaintingAddsOnTheSameGuidesAsBlending) {

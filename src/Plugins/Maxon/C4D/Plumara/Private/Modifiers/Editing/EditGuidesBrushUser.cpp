@@ -1,7 +1,6 @@
 // The edit-guides modifier as the brush tools' user: the brush settings it hands them, and the user's brush scripts.
 
 #include <algorithm>
-#include <chrono>
 
 #include "Platform/Host/Application/Files.h"
 #include "Platform/Host/Plugins/Module.h"
@@ -56,13 +55,9 @@ void EditGuidesModifier::UpdateBrushParameters(Quorvel::Plumara::Brushes::Parame
     parameters.SetType(static_cast<Brushes::PlumaraEditGuidesBrushType>(GetInt(BrushType)));
     parameters.SetShape(static_cast<Brushes::PlumaraEditGuidesBrushShape>(GetBrushValue(BrushShape).GetInt32()));
     parameters.SurfaceBrushByDefault = GetBrushValue(InvertSurfacePlacement).GetBool();
-    float size = static_cast<float>(GetBrushValue(BrushSize).GetInt32());
-    if (parameters.SurfaceBrushByDefault) {
-        // A size that differs slightly on every update has the surface brush place itself again.
-        const auto now =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-        size += static_cast<float>(now.count() % 100) / 10000.0f;
-    }
+    // A brush on the surface takes its width at the depth where it lies whenever it is placed, so the size is the
+    // setting's alone.
+    const auto size = static_cast<float>(GetBrushValue(BrushSize).GetInt32());
     parameters.SetSize(size, size);
     parameters.SetMaxLimiter(GetFloat(LengthUpperLimit));
     parameters.SetMinLimiter(GetFloat(LengthLowerLimit));
