@@ -93,7 +93,8 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
     const bool isShareApart = renderHair && renderHair->GetStrandCount() != hair.GetStrandCount();
     if (isShareApart) Build(renderOutput_, *renderHair, doc, thread, false);
     if (hairObject) hairObject->KeepRenderMesh(isShareApart ? renderOutput_.GetPolygon() : nullptr);
-    if (!isShareApart) renderOutput_.Reset();
+    // Nothing takes it any more: its memory goes.
+    if (!isShareApart && renderOutput_.GetPolygon()) renderOutput_.Reset();
     return true;
 }
 
