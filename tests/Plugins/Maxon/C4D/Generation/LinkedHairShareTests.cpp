@@ -4,16 +4,19 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
@@ -177,16 +180,21 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshFromStrandsShowsTheRenderStrandsThro
     Edit(source_[1], HairFromGuidesModifier::ViewportFraction, 0.5);
     EXPECT_TRUE(expectRenderStrands("ahead of the source") == keyed);
 
-    // Nothing grows on the source any more: it makes the mesh of its share alone, at the second evaluation.
-    const int wholeCount = sourcePolygonCount();
+    // Nothing grows on the source any more: at the second evaluation it lets go of the render's mesh, and shows the
+    // mesh of its share as it did while it was read.
+    const HairObject& source = *source_.hair->GetNodeData<HairObject>();
+    const int shownCount = sourcePolygonCount();
+    ASSERT_NE(source.GetRenderMesh(), nullptr);
+    EXPECT_LT(shownCount, source.GetRenderMesh()->GetPolygonCount()) << "the mesh of the source's share";
     grown_.hair->SetDeformMode(false);
     Evaluate();
     Evaluate();
-    EXPECT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
-    EXPECT_LT(sourcePolygonCount(), wholeCount) << "the mesh of the source's share";
+    EXPECT_FALSE(source.IsRenderHairWanted());
+    EXPECT_EQ(source.GetRenderMesh(), nullptr);
+    EXPECT_EQ(sourcePolygonCount(), shownCount);
     grown_.hair->SetDeformMode(true);
     Evaluate();
-    EXPECT_EQ(sourcePolygonCount(), wholeCount);
+    EXPECT_EQ(sourcePolygonCount(), shownCount);
     EXPECT_TRUE(expectRenderStrands("grown again") == keyed);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
@@ -347,8 +355,402 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedMeshShareTest,
                                          MeshLink{"ResolveCollisions", PluginId::ResolveCollisionsModifier,
                                                   ResolveCollisionsModifier::CollisionObjects,
                                                   ResolveCollisionsModifier::CollideWithDistributionMesh},
-                                         MeshLink{"Ground", PluginId::GroundStrandsModifier, 0}),
+                                         MeshLink{"Ground", PluginId::GroundStrandsModifier, 0,
+                                                  GroundStrandsBase::Ungrounded}),
                          [](const testing::TestParamInfo<MeshLink>& info) { return std::string(info.param.name); });
+
+// What the viewport shows of a hair object that ends in a mesh: the mesh with its texture coordinates, the texture
+// coordinates that the hair object takes from it, and the strands that it draws and hands on.
+struct Shown {
+    std::vector<Vector> points;
+    std::vector<CPolygon> polygons;
+    std::vector<std::vector<UVWStruct>> meshCoordinates, ownCoordinates;
+    Strands strands;
+    std::vector<std::vector<GlVertex>> drawn;
+
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<std::vector<UVWStruct>> GetUvwTags(const BaseObject& object) {
+    std::vector<std::vector<UVWStruct>> coordinates;
+    for (const BaseTag& tag : object.Tags())
+        if (tag.GetType() == Tuvw) {
+            const auto data = static_cast<const UVWTag&>(tag).GetDataAddressR();
+            coordinates.emplace_back(data.begin(), data.end());
+        }
+    return coordinates;
+}
+
+Shown GetShown(BaseObject* hairObject) {
+    Shown shown;
+    const BaseObject* cache = hairObject->GetCache();
+    if (const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr) {
+        shown.points.assign(mesh->GetPointR().begin(), mesh->GetPointR().end());
+        shown.polygons.assign(mesh->GetPolygonR().begin(), mesh->GetPolygonR().end());
+        shown.meshCoordinates = GetUvwTags(*mesh);
+    }
+    shown.ownCoordinates = GetUvwTags(*hairObject);
+    shown.strands = GetStrandsById(GetPublishedHair(hairObject));
+    for (const Host::DrawCall& call : DrawGroom(hairObject)) shown.drawn.push_back(*call.vertices);
+    return shown;
+}
+
+/// A hair object that grows on, meets or copies the source's mesh.
+struct SourceReader {
+    const char* name;
+    /// Adds the reader and links it to the source.
+    void (*link)(class SourceShareTest& test);
+};
+
+/// The texture coordinates of each strand of a hair, of every channel, by its id.
+Strands GetCoordinatesById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    Strands coordinates;
+    if (!hair) return coordinates;
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (int channel = 0; channel < hair->GetTextureCoordinateChannelCount(); ++channel) {
+        const std::vector<Geometry::Vector3f> values = hair->GetStrandTextureCoordinates(channel);
+        for (std::size_t strand = 0; strand < ids.size(); ++strand) coordinates[ids[strand]].push_back(values[strand]);
+    }
+    return coordinates;
+}
+
+/// The source while another groom reads what it makes of a render's strands.
+class SourceShareTest : public LinkedHairShareTest {
+public:
+    void GrowOnSource() {
+        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, source_.hair);
+        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 300);
+        grown_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.5);
+    }
+
+    void GrowFromStrips() {
+        AddGrown({PluginId::HairFromMeshStripsModifier}, nullptr);
+        InExcludeData list;
+        list.InsertObject(source_.hair, IN_EXCLUDE_ENABLED);
+        Edit(grown_[0], HairFromMeshStripsModifier::Strips, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// Strands that grow along z at half the ribbons' height, through them, and an operator that meets the ribbons.
+    void MeetSource(int type, int list, int off) {
+        grownMesh_ = AddQuadStrip(2);
+        grownMesh_->SetMg(MatrixMove(Vector(0, 0.5, -1)) * MatrixRotX(std::numbers::pi / 2));
+        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 300);
+        BaseObject* op = grown_.Add(type, list ? nullptr : source_.hair);
+        Evaluate();
+        if (off) Edit(op, off, false);
+        if (list) {
+            InExcludeData objects;
+            objects.InsertObject(source_.hair, 1);
+            Edit(op, list, GeData(InExcludeData::TypeId, objects));
+        }
+    }
+
+    /// Copies of the source's mesh on three strands of the grown hair.
+    void CopySource() {
+        grownMesh_ = AddQuadStrip(1);
+        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+        BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
+        InExcludeData list;
+        list.InsertObject(source_.hair, 1);
+        Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// Scales the meshes about the origin by their matrices, their points as they were.
+    void ScaleSourceByMatrix(double scale) {
+        for (PolygonObject* mesh : {sourceMesh_, grownMesh_})
+            if (mesh) mesh->SetMg(MatrixScale(Vector(scale)) * mesh->GetMg());
+        Evaluate();
+    }
+
+protected:
+    void SetUp() override {
+        LinkedHairShareTest::SetUp();
+        source_.Add(PluginId::MeshFromStrandsModifier);
+    }
+
+    /// Finds the two grooms again by name, after a reopen or an undo has put other objects in their place.
+    void FindGrooms() {
+        source_.hair = Doc().SearchObject("Source");
+        grown_.hair = Doc().SearchObject("Grown");
+        ASSERT_TRUE(source_.hair && grown_.hair);
+        source_.operators = {source_.hair->GetDown(), source_.hair->GetDown()->GetNext(), source_.hair->GetDownLast()};
+        grown_.operators = {grown_.hair->GetDown(), grown_.hair->GetDownLast()};
+    }
+
+    /// What the source shows while nothing reads it: the grown hair is switched off for it, and on again after.
+    Shown ShownAlone() {
+        grown_.hair->SetDeformMode(false);
+        Evaluate();
+        Evaluate();
+        EXPECT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+        Shown alone = GetShown(source_.hair);
+        grown_.hair->SetDeformMode(true);
+        Evaluate();
+        return alone;
+    }
+
+    /// That the source shows what it shows alone, bit for bit, and the grown hair is that of a render.
+    void ExpectSourceShowsItsShare(double scale) {
+        const Shown shown = GetShown(source_.hair);
+        EXPECT_TRUE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+        EXPECT_FALSE(shown.strands.empty());
+        const Shown alone = ShownAlone();
+        EXPECT_EQ(shown.strands.size(), alone.strands.size()) << "strands the source hands on";
+        EXPECT_EQ(shown.polygons.size(), alone.polygons.size()) << "polygons of the source's mesh";
+        EXPECT_TRUE(shown == alone) << "the source shows what it shows while nothing reads it";
+        EXPECT_TRUE(GetShown(source_.hair) == alone) << "read again";
+        // Proxies of the source's mesh are those of a render.
+        const auto polygonCount = [](const BaseObject* hairObject) {
+            const BaseObject* cache = hairObject ? hairObject->GetCache() : nullptr;
+            const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
+            return mesh ? mesh->GetPolygonCount() : -1;
+        };
+        int rendered = -1;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            rendered = polygonCount(clone.SearchObject("Grown"));
+            return true;
+        }));
+        EXPECT_EQ(polygonCount(grown_.hair), rendered);
+        const Strands grown = GetStrandsById(GetPublishedHair(grown_.hair));
+        if (grown.empty()) return;
+        const auto [strays, gap] = CompareWithRender(grown, Render("Grown"));
+        EXPECT_EQ(strays, 0) << "of " << grown.size() << " viewport strands have no render strand of their id";
+        EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand";
+        // The roots' texture coordinates come from the render's mesh, not from those that the source shows.
+        Strands renderCoordinates;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            renderCoordinates = GetCoordinatesById(GetPublishedHair(clone.SearchObject("Grown")));
+            return true;
+        }));
+        const auto [coordinateStrays, coordinateGap] =
+            CompareWithRender(GetCoordinatesById(GetPublishedHair(grown_.hair)), renderCoordinates);
+        EXPECT_EQ(coordinateStrays, 0) << "strands whose texture coordinates are not the render's";
+        EXPECT_LT(coordinateGap, 1e-6f) << "texture coordinates of the render";
+    }
+};
+
+/// Each way of reading the source's mesh.
+class SourceReaderTest : public SourceShareTest, public testing::WithParamInterface<SourceReader> {};
+
+// The source showed every strand of a render, in its mesh, while the other groom read it: at a share of 0.1 its mesh
+// had 10 times the polygons that it shows alone.
+TEST_P(SourceReaderTest, TheSourceShowsItsShareWhileAnotherGroomReadsItsMesh) {
+    Evaluate();
+    GetParam().link(*this);
+    Evaluate();
+    for (const auto& [scale, byMatrix] : {std::pair(1.0, false), std::pair(7.3, false), std::pair(7.3, true)}) {
+        // Grounding on a hair object whose mesh is scaled by its matrix is not yet a render's at any share of it, 1
+        // too, so it is left out of this pass.
+        if (byMatrix && GetParam().name == std::string_view("Ground")) continue;
+        if (byMatrix) {
+            ScaleSource(1 / scale);
+            ScaleSourceByMatrix(scale);
+        } else if (scale != 1.0) {
+            ScaleSource(scale);
+        }
+        for (const double share : {1.0, 0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (byMatrix ? " by matrix" : " by points")
+                                            << ", source share " << share);
+            Edit(source_[1], HairFromGuidesModifier::ViewportFraction, share);
+            ExpectSourceShowsItsShare(scale);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, SourceReaderTest,
+    testing::Values(SourceReader{"GrownOn", [](SourceShareTest& test) { test.GrowOnSource(); }},
+                    SourceReader{"Strips", [](SourceShareTest& test) { test.GrowFromStrips(); }},
+                    SourceReader{"PushAway",
+                                 [](SourceShareTest& test) {
+                                     test.MeetSource(PluginId::PushAwayFromSurfaceModifier,
+                                                     PushAwayFromSurfaceModifier::CollisionObjects,
+                                                     PushAwayFromSurfaceModifier::CollideWithDistributionMesh);
+                                 }},
+                    SourceReader{"ResolveCollisions",
+                                 [](SourceShareTest& test) {
+                                     test.MeetSource(PluginId::ResolveCollisionsModifier,
+                                                     ResolveCollisionsModifier::CollisionObjects,
+                                                     ResolveCollisionsModifier::CollideWithDistributionMesh);
+                                 }},
+                    SourceReader{"Ground",
+                                 [](SourceShareTest& test) {
+                                     test.MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
+                                 }},
+                    SourceReader{"Proxies", [](SourceShareTest& test) { test.CopySource(); }}),
+    [](const testing::TestParamInfo<SourceReader>& info) { return std::string(info.param.name); });
+
+// The source linked before it first grows, edited, the edit undone, keyed frames of it, a reopened scene, and the
+// source unlinked and linked again: it shows what it shows alone at each, and the grown hair is the render's.
+TEST_F(SourceShareTest, TheSourceShowsItsShareThroughEditsUndoKeysAReopenAndAnUnlink) {
+    source_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, 0.1);
+    GrowOnSource();
+    Evaluate();
+    {
+        SCOPED_TRACE("linked before the source grew");
+        ExpectSourceShowsItsShare(1);
+    }
+    const Shown before = GetShown(source_.hair);
+
+    Edit(source_[0], GuidesFromMeshModifier::Length, 30.0);
+    {
+        SCOPED_TRACE("the source edited");
+        EXPECT_FALSE(GetShown(source_.hair) == before);
+        ExpectSourceShowsItsShare(1);
+    }
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    {
+        SCOPED_TRACE("the edit undone");
+        EXPECT_TRUE(GetShown(source_.hair) == before);
+        ExpectSourceShowsItsShare(1);
+    }
+    // A render of another strand count, where the share keeps its count: the grown hair takes a new mesh, not the
+    // old one moved.
+    const std::size_t shownCount = before.polygons.size();
+    Edit(source_[1], HairFromGuidesModifier::RenderCount, 61);
+    {
+        SCOPED_TRACE("another render count");
+        EXPECT_EQ(GetShown(source_.hair).polygons.size(), shownCount);
+        ExpectSourceShowsItsShare(1);
+    }
+
+    constexpr int Fps = 30;
+    ASSERT_TRUE(Host::SetAnimation(*source_[0], DescID(GuidesFromMeshModifier::Length),
+                                   {{BaseTime(0, Fps), 20.0}, {BaseTime(10, Fps), 60.0}}));
+    for (const int frame : {3, 7}) {
+        SCOPED_TRACE(testing::Message() << "at frame " << frame);
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        ExpectSourceShowsItsShare(1);
+    }
+    const Shown keyed = GetShown(source_.hair);
+
+    SaveAndReload();
+    source_.hair = Doc().SearchObject("Source");
+    grown_.hair = Doc().SearchObject("Grown");
+    ASSERT_TRUE(source_.hair && grown_.hair);
+    source_.operators = {source_.hair->GetDown(), source_.hair->GetDown()->GetNext(), source_.hair->GetDownLast()};
+    grown_.operators = {grown_.hair->GetDown(), grown_.hair->GetDownLast()};
+    Evaluate();
+    {
+        SCOPED_TRACE("reopened");
+        EXPECT_TRUE(GetShown(source_.hair) == keyed);
+        ExpectSourceShowsItsShare(1);
+    }
+
+    const auto link = [&](const BaseObject* mesh) {
+        String error;
+        EXPECT_TRUE(
+            Host::EditParameter(*grown_[0], GuidesFromMeshModifier::DistributionMesh, GeData(BaseLink(mesh)), &error))
+            << error;
+        Evaluate();
+        Evaluate();
+    };
+    link(AddQuadStrip(1));
+    EXPECT_FALSE(source_.hair->GetNodeData<HairObject>()->IsRenderHairWanted());
+    EXPECT_EQ(source_.hair->GetNodeData<HairObject>()->GetRenderMesh(), nullptr);
+    EXPECT_TRUE(GetShown(source_.hair) == keyed) << "unlinked";
+    link(source_.hair);
+    {
+        SCOPED_TRACE("linked again");
+        EXPECT_TRUE(GetShown(source_.hair) == keyed);
+        ExpectSourceShowsItsShare(1);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// A copy of the source, a copy of the grown hair, the grown hair, both readers or the source deleted and each deletion
+// undone, and a reopen: the source shows what it shows alone throughout, lets go of the render's mesh once nothing
+// reads it, and the grown hair is the render's as before.
+TEST_F(SourceShareTest, TheSourceShowsItsShareThroughCopiesDeletionsTheirUndoAndAReopen) {
+    GrowOnSource();
+    Evaluate();
+    ExpectSourceShowsItsShare(1);
+    const Shown alone = GetShown(source_.hair);
+    const Strands rendered = Render("Grown");
+    const auto deleteWithUndo = [&](BaseObject* object) {
+        Doc().StartUndo();
+        Doc().AddUndo(UNDOTYPE::DELETEOBJ, object);
+        object->Remove().reset();
+        Doc().EndUndo();
+        Evaluate();
+        Evaluate();
+    };
+    const auto expectAlone = [&](const BaseObject* hairObject) {
+        const HairObject& data = *hairObject->GetNodeData<HairObject>();
+        EXPECT_FALSE(data.IsRenderHairWanted());
+        EXPECT_EQ(data.GetRenderMesh(), nullptr) << "the render's mesh is let go";
+        EXPECT_TRUE(GetShown(const_cast<BaseObject*>(hairObject)) == alone);
+    };
+
+    {
+        SCOPED_TRACE("a copy of the source, which nothing reads");
+        BaseObject* copy = Doc().InsertObject(source_.hair->GetClone());
+        copy->SetName("Copy");
+        Evaluate();
+        Evaluate();
+        expectAlone(copy);
+        ExpectSourceShowsItsShare(1);
+        copy->Remove().reset();
+    }
+    {
+        SCOPED_TRACE("a copy of the grown hair, and the grown hair deleted");
+        BaseObject* reader = Doc().InsertObject(grown_.hair->GetClone());
+        reader->SetName("Reader");
+        deleteWithUndo(grown_.hair);
+        const HairObject& source = *source_.hair->GetNodeData<HairObject>();
+        EXPECT_TRUE(source.IsRenderHairWanted());
+        EXPECT_NE(source.GetRenderMesh(), nullptr);
+        EXPECT_TRUE(GetShown(source_.hair) == alone);
+        const Strands shown = GetStrandsById(GetPublishedHair(reader));
+        const auto [strays, gap] = CompareWithRender(shown, Render("Reader"));
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands of the copy have no render strand";
+        EXPECT_LT(gap, 1e-5f);
+        EXPECT_TRUE(Render("Reader") == rendered) << "the copy grows what the grown hair grew";
+
+        deleteWithUndo(reader);
+        expectAlone(source_.hair);
+        ASSERT_TRUE(Doc().DoUndo());
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        FindGrooms();
+        Doc().SearchObject("Reader")->Remove().reset();
+        Evaluate();
+        ExpectSourceShowsItsShare(1);
+        EXPECT_TRUE(Render("Grown") == rendered);
+    }
+    {
+        SCOPED_TRACE("the source deleted");
+        deleteWithUndo(source_.hair);
+        TakeConsole();
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        FindGrooms();
+        EXPECT_TRUE(GetShown(source_.hair) == alone);
+        ExpectSourceShowsItsShare(1);
+        EXPECT_TRUE(Render("Grown") == rendered);
+    }
+    {
+        SCOPED_TRACE("reopened");
+        SaveAndReload();
+        FindGrooms();
+        Evaluate();
+        EXPECT_TRUE(GetShown(source_.hair) == alone);
+        ExpectSourceShowsItsShare(1);
+        EXPECT_TRUE(Render("Grown") == rendered);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -112,6 +112,13 @@ public:
     /// For the output operator: the whole of what it has grown for a render, and the stamp of the share that it
     /// hands on in its place.
     void KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp);
+    /// For the mesh converter: what it has made of the render hair beside the mesh of the viewport's share that the
+    /// host shows; null when it made none, as where the share holds every strand.
+    void KeepRenderMesh(const PolygonObject* mesh);
+    /// The mesh that a render of the stack ends in, while the host shows a mesh of the viewport's share and the render
+    /// hair is wanted: what the converter made of that hair, for the hair objects that grow on, meet or copy the mesh.
+    /// Null otherwise: the mesh that the host shows is then the render's, or the render hair has not grown yet.
+    const PolygonObject* GetRenderMesh() const;
 
     /// Whether the settings of the renderer that takes the placeholder's curves differ from those of the last call.
     bool IsRedshiftDirty(const BaseObject* op, const BaseDocument* doc);
@@ -206,6 +213,8 @@ private:
     /// it is the render hair for as long as the output has that stamp.
     std::shared_ptr<const Hair> renderHair_;
     std::uint32_t renderHairShareStamp_ = 0;
+    /// What the converter made of `renderHair_`; it lives in the converter, and goes with it.
+    BaseLink renderMesh_;
     OperatorDependencies dependencies_;
     PolygonDirtyChecker distributionMeshChecker_;
     /// The operators' input objects, as the last evaluation listed them; kept only to reuse its memory.

@@ -20,6 +20,15 @@ bool MakePolygon(BaseDocument* doc, BaseObject* object, PolygonObject* polygon, 
 /// Gives a freshly joined polygon object the UVW tags of its source, after those that came with a cache.
 void MakeUvwTags(const BaseObject* source, PolygonObject* polygon, bool fromCache);
 
+/// Gives an object the UVW tags of a mesh: one of the same name takes the data, and a missing one comes first. The mesh
+/// keeps its own.
+void ShareUvwTags(const BaseObject& mesh, BaseObject& object);
+
+/// What another hair object's operators grow on, meet or copy of an object: its evaluated state, but for a hair object
+/// that shows a mesh of its viewport's share, the mesh of a render's strands that it keeps beside that one. The two are
+/// made in one compute, so that the evaluated state's dirty counts tell the changes of both.
+const BaseObject& GetLinkedState(const BaseObject& object);
+
 /// Open meshes of several objects, with one entry each in every list. The last list points into the others.
 struct LinkedMeshes {
     std::vector<std::unique_ptr<PolygonObjectWrapper>> wrappers;

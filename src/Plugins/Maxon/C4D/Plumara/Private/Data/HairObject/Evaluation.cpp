@@ -10,6 +10,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/ParameterTypes.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Meshes/MeshesFromObjects.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/FailureStatus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardCallback.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
@@ -35,6 +36,8 @@ struct Distribution {
     BaseObject* object = nullptr;
     /// The object as its generator and its deformers leave it.
     const BaseObject* mesh = nullptr;
+    /// What the strands grow on of it: for a hair object that shows a share of its strands, the mesh of a render's.
+    const BaseObject* surface = nullptr;
 };
 
 /// Lists for the host what the whole stack is built from, and in `inputs` the input objects of the operators. The last
@@ -50,7 +53,7 @@ Distribution ListDependences(BaseObject& hairObject, std::vector<const BaseObjec
         BaseObject* input = op && PlOperator::IsEnabled(&child) ? op->GetInputObject() : nullptr;
         // An input in the hair object's own stack would change with each evaluation of it, and never let it rest.
         if (!input || PlOperator::GetHairObject(input) == &hairObject) continue;
-        distribution = {input, &GetEvaluatedState(*input)};
+        distribution = {input, &GetEvaluatedState(*input), &GetLinkedState(*input)};
         inputs.push_back(input);
         hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE | DIRTYFLAGS::CHILDREN);
         if (distribution.mesh != input)
@@ -121,7 +124,10 @@ bool HairObject::UpdateLastNeedingEveryStrand() {
     // Told by the node rather than by what the link finds: one that was deleted finds nothing, as no operator does.
     const bool isNew = needing != lastNeedingEveryStrand_;
     lastNeedingEveryStrand_ = needing;
-    if (!renderHairWanted_) renderHair_.reset();
+    if (!renderHairWanted_) {
+        renderHair_.reset();
+        renderMesh_ = {};
+    }
     return isNew;
 }
 
@@ -151,6 +157,19 @@ std::shared_ptr<const Hair> HairObject::GetRenderHair(bool* isPending) const {
 void HairObject::KeepRenderHair(std::shared_ptr<const Hair> whole, std::uint32_t shareStamp) {
     renderHair_ = std::move(whole);
     renderHairShareStamp_ = shareStamp;
+    // Until the converter has made the mesh of this hair.
+    renderMesh_ = {};
+}
+
+void HairObject::KeepRenderMesh(const PolygonObject* mesh) {
+    renderMesh_.SetLink(mesh);
+}
+
+const PolygonObject* HairObject::GetRenderMesh() const {
+    if (!renderHairWanted_ || !makesMesh_.IsOn() || IsUsingRenderCount() || !GetObject()->GetDeformMode())
+        return nullptr;
+    const BaseList2D* mesh = renderMesh_.ForceGetLink();
+    return mesh ? mesh->As<PolygonObject>() : nullptr;
 }
 
 void HairObject::SetUsingRenderCount(bool on) {
@@ -253,7 +272,7 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
         return VirtualObjects::Unchanged();
     }
 
-    InvalidateOperators(*op, distribution.mesh);
+    InvalidateOperators(*op, distribution.surface);
     ClearFailureStatus(std::exchange(shownCacheFailure_, {}));
     return stack_.GetMode() == OperatorStack::Mode::Mesh ? MakePolygonPlaceholder() : nullptr;
 }

@@ -68,6 +68,7 @@ void HairObject::Free(GeListNode* node) {
     dependencies_.ShowAll(node->GetDocument());
     interfaceHairData_ = {};
     renderHair_.reset();
+    renderMesh_ = {};
 }
 
 bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLAGS flags, AliasTrans* trans) {
@@ -80,6 +81,7 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     copy.renderHairWanted_ = renderHairWanted_;
     copy.renderHair_ = renderHair_;
     copy.renderHairShareStamp_ = renderHairShareStamp_;
+    copy.renderMesh_ = renderMesh_;
     copy.dependencies_.CopyHiddenFrom(dependencies_, trans);
     return true;
 }

@@ -50,24 +50,6 @@ void AddProxy(BaseDocument* doc, BaseObject* object, const Matrix& transform, Li
     proxies.wrappers.push_back(std::move(wrapper));
 }
 
-/// Gives the hair object the mesh's UVW tags: one of the same name takes the data, and a missing one comes first.
-/// The mesh keeps its own.
-void ShareUvwTags(const BaseObject& mesh, BaseObject& hairObject) {
-    std::vector<const BaseTag*> tags;
-    for (const BaseTag& tag : mesh.Tags())
-        if (tag.GetType() == Tuvw) tags.push_back(&tag);
-    for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) {
-        BaseTag* namesake = nullptr;
-        for (BaseTag& own : hairObject.Tags())
-            if (own.GetType() == Tuvw && own.GetName() == (*tag)->GetName()) namesake = &own;
-        if (namesake) {
-            (*tag)->CopyTo(namesake);
-        } else {
-            hairObject.InsertTag((*tag)->GetClone());
-        }
-    }
-}
-
 /// Whether the mesh has a tag of the type and the name.
 bool HasNamesake(const BaseObject& mesh, const BaseTag& tag) {
     for (const BaseTag& own : mesh.Tags())
@@ -97,14 +79,27 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
         PlPrintf("MeshFromStrandsModifier:: Input strands is null");
         return false;
     }
-    // While another hair object grows on the mesh or meets it, the mesh is that of a render's strands: one of the
-    // viewport's share would give it other roots and other obstacles than in a render.
-    const HairObject* hairObject = GetHairObjectData(GetObject());
+    // The host shows the mesh of the strands that reach the converter, the viewport's share. While another hair object
+    // grows on the mesh, meets it or copies it, that one takes the mesh of a render's strands, made beside it: one of
+    // the share would give it other roots and other obstacles than in a render.
+    HairObject* hairObject = GetHairObjectData(GetObject());
     const std::shared_ptr<const Hair> renderHair =
         hairObject && hairObject->IsRenderHairWanted() ? hairObject->GetRenderHair() : nullptr;
-    const Hair& hair = renderHair ? *renderHair : input->GetHair();
+    const Hair& hair = input->GetHair();
     PlPrintfNull("MeshFromStrandsModifier:: Input strand count [%d]", hair.GetStrandCount());
 
+    Build(output_, hair, doc, thread, true);
+    // A share of every strand is the render's hair, and its mesh the render's.
+    const bool isShareApart = renderHair && renderHair->GetStrandCount() != hair.GetStrandCount();
+    if (isShareApart) Build(renderOutput_, *renderHair, doc, thread, false);
+    if (hairObject) hairObject->KeepRenderMesh(isShareApart ? renderOutput_.GetPolygon() : nullptr);
+    // Nothing takes it any more: its memory goes.
+    if (!isShareApart && renderOutput_.GetPolygon()) renderOutput_.Reset();
+    return true;
+}
+
+void MeshFromStrandsModifier::Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc,
+                                    BaseThread* thread, bool isShown) {
     Generator generator;
     generator.ResultGeometryType(ToMeshType(GetInt(MeshType)));
     generator.setStrandTangentNormals_ = GetBool(StrandDirectionNormals);
@@ -120,9 +115,8 @@ bool MeshFromStrandsModifier::Compute(BaseObject*, BaseDocument* doc, BaseObject
     SetUpProxies(generator, proxies, doc);
 
     PlPrintfNull("MeshFromStrandsModifier:: Generating mesh...");
-    const std::vector<int> materialIds = Generate(generator, hair);
-    DressOutput(doc, hasMaterials, materialIds);
-    return true;
+    const std::vector<int> materialIds = Generate(generator, hair, output);
+    DressOutput(*output.GetPolygon(), doc, hasMaterials, materialIds, isShown);
 }
 
 void MeshFromStrandsModifier::SetUpCrossSection(Generator& generator) {
@@ -215,16 +209,17 @@ void MeshFromStrandsModifier::SetUpProxies(Generator& generator, LinkedMeshes& p
     }
 }
 
-std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const Hair& hair) {
+std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const Hair& hair,
+                                                   PolygonObjectWrapper& output) {
     generator.Set(hair);
     // A generator that cannot start, as with a seed of 0, makes an empty mesh.
     generator.Initialize();
     const auto distributionMesh = hair.HasDistributionMesh() ? hair.GetDistributionMeshSA() : nullptr;
 
-    output_.Empty();
+    output.Empty();
     std::vector<int> materialIds;
     {
-        const HostTriangleMeshAccess access(output_, TriangleMeshComponents::All);
+        const HostTriangleMeshAccess access(output, TriangleMeshComponents::All);
         PolygonMeshC4D mesh(*access.GetAccessHandle());
         // Committing writes the mesh, its UVW tags and its material selections into the output.
         if (generator.ResultGeometryType() == Generator::ProxyMesh) {
@@ -236,27 +231,28 @@ std::vector<int> MeshFromStrandsModifier::Generate(Generator& generator, const H
         materialIds = GetDistinctIds(built.GetFaceMaterialIds());
         built.Commit();
         // Nothing built leaves an empty object, also without the UVW tags that it kept for reuse.
-        if (PolygonObject* polygon = output_.GetPolygon(); polygon && !built.IsCommitted())
+        if (PolygonObject* polygon = output.GetPolygon(); polygon && !built.IsCommitted())
             while (polygon->GetTag(Tuvw)) polygon->KillTag(Tuvw);
     }
     return materialIds;
 }
 
-void MeshFromStrandsModifier::DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds) {
+void MeshFromStrandsModifier::DressOutput(PolygonObject& mesh, BaseDocument* doc, bool hasMaterials,
+                                          const std::vector<int>& materialIds, bool isShown) {
     BaseObject* hairObject = GetHairObject(GetObject());
-    if (hairObject) {
+    // The hair object takes the coordinates of the mesh that the viewport shows; a render's mesh has its own.
+    if (hairObject && isShown) {
         // The generated coordinates are what the hair object's materials are to follow.
         for (BaseTag& tag : hairObject->Tags())
             if (tag.GetType() == Ttexture) tag.SetParameter(TEXTURETAG_PROJECTION, TEXTURETAG_PROJECTION_UVW);
-        ShareUvwTags(*output_.GetPolygon(), *hairObject);
+        ShareUvwTags(mesh, *hairObject);
     }
     GeData holder;
     if (const InExcludeData* list = GetObjectList(Materials, holder); hasMaterials && list)
-        AssignMaterialsToFaces(*output_.GetPolygon(), doc, *list, materialIds);
+        AssignMaterialsToFaces(mesh, doc, *list, materialIds);
     // The mesh takes the hair object's tags, but for its hair materials and the UVW tags that it has given it.
-    const PolygonObject& mesh = *output_.GetPolygon();
     if (const HairObject* data = GetHairObjectData(GetObject()))
-        data->CopyTagsTo(output_.GetPolygon(), [&](const BaseTag& tag) {
+        data->CopyTagsTo(&mesh, [&](const BaseTag& tag) {
             return tag.GetType() == Thairmaterial || (tag.GetType() == Tuvw && HasNamesake(mesh, tag));
         });
 }

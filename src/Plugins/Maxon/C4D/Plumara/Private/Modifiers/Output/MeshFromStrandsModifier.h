@@ -126,14 +126,21 @@ private:
     /// False when there are no materials to assign.
     bool SetUpMaterials(Generator& generator, BaseDocument* doc, BaseThread* thread);
     void SetUpProxies(Generator& generator, LinkedMeshes& proxies, BaseDocument* doc);
-    /// Generates into the output, and gives the material ids that its faces have.
-    std::vector<int> Generate(Generator& generator, const Hair& hair);
-    /// Hands the UVW tags to the hair object, and takes its tags and the materials.
-    void DressOutput(BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds);
+    /// Builds the mesh of the strands into `output`; that of the mesh that the host shows (`isShown`) hands its UVW
+    /// tags to the hair object.
+    void Build(PolygonObjectWrapper& output, const Hair& hair, BaseDocument* doc, BaseThread* thread, bool isShown);
+    /// Generates into `output`, and gives the material ids that its faces have.
+    std::vector<int> Generate(Generator& generator, const Hair& hair, PolygonObjectWrapper& output);
+    /// Hands the UVW tags of the shown mesh to the hair object, and has the mesh take its tags and the materials.
+    void DressOutput(PolygonObject& mesh, BaseDocument* doc, bool hasMaterials, const std::vector<int>& materialIds,
+                     bool isShown);
 
     /// The object that the last compute built, which nothing else holds, and the mesh that it was written from. The
     /// next compute builds into both again, for it to find their memory in place: they may hold hundreds of megabytes.
     Plugins::PolygonObjectWrapper output_;
+    /// The same for the mesh of a render's strands, while the viewport shows a share of them and another hair object
+    /// takes the mesh (`HairObject::GetRenderMesh`); empty otherwise.
+    Plugins::PolygonObjectWrapper renderOutput_;
     ParameterArrayGroup mappingChannels_;
 };
 
