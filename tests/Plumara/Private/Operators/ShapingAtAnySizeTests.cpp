@@ -449,6 +449,116 @@ TEST(Shaping, ShapesAHairpinAtAnySizeAsItsCopyAtTheOwnSize) {
     }
 }
 
+/// A strand that Gravity and Clump fold back over a thin finger, in its own space, at its own size and at a hundred
+/// times it: it turns back by 164 degrees over segments of a seven-hundredth and a fifteen-hundredth of its length, and
+/// the shorter one's direction rounds otherwise at the two sizes by some 3.6e-4 radians.
+const std::vector<Vector3f> ShortFoldAtSize[2] = {{{0, 0, 0},
+                                                   {-0.314859003f, -0.380135894f, 0.0612219982f},
+                                                   {-0.613474011f, -0.739541173f, 0.119423002f},
+                                                   {-0.892929971f, -1.07473636f, 0.174011007f},
+                                                   {-1.15060306f, -1.38262379f, 0.224453002f},
+                                                   {-1.38413203f, -1.66052592f, 0.27026701f},
+                                                   {-1.59143031f, -1.90615273f, 0.311031014f},
+                                                   {-1.77068436f, -2.1176312f, 0.346352011f},
+                                                   {-1.92033303f, -2.29350066f, 0.375919014f},
+                                                   {-2.03909945f, -2.43270493f, 0.399441004f},
+                                                   {-2.12593699f, -2.53462815f, 0.416694999f},
+                                                   {-2.18008065f, -2.59907198f, 0.427482992f},
+                                                   {-2.20100188f, -2.62628078f, 0.43167901f},
+                                                   {-2.18842673f, -2.61694884f, 0.429185003f},
+                                                   {-2.14232373f, -2.57224488f, 0.419941008f},
+                                                   {-2.06291008f, -2.49380898f, 0.403961003f},
+                                                   {-1.95065475f, -2.38378382f, 0.381278992f},
+                                                   {-1.80628026f, -2.24483395f, 0.351994991f},
+                                                   {-1.63079131f, -2.08015609f, 0.31624499f},
+                                                   {-1.42550337f, -1.89348578f, 0.274273008f},
+                                                   {-1.18773139f, -1.68528795f, 0.225609004f},
+                                                   {-0.891791999f, -1.43709445f, 0.165851995f},
+                                                   {-0.531982005f, -1.1496284f, 0.0939600021f},
+                                                   {-0.107483f, -0.829142928f, 0.0097500002f},
+                                                   {0.381590009f, -0.484070361f, -0.0867649987f},
+                                                   {0.933656991f, -0.125347093f, -0.195244998f},
+                                                   {1.54488206f, 0.233582377f, -0.314808011f},
+                                                   {2.20816493f, 0.577394128f, -0.443809986f},
+                                                   {2.912503f, 0.890536666f, -0.57970798f},
+                                                   {3.64348102f, 1.15959525f, -0.719231009f},
+                                                   {4.38512802f, 1.37516379f, -0.858871996f},
+                                                   {5.1221242f, 1.53210163f, -0.995499015f},
+                                                   {5.84109688f, 1.62853432f, -1.12660205f},
+                                                   {6.53078699f, 1.66455913f, -1.25034702f},
+                                                   {7.18159103f, 1.64142323f, -1.36533701f},
+                                                   {7.78508186f, 1.5611856f, -1.47051203f},
+                                                   {8.33360291f, 1.42659473f, -1.56500304f},
+                                                   {8.8200779f, 1.24109459f, -1.64805198f},
+                                                   {9.23781967f, 1.00887108f, -1.719015f},
+                                                   {9.58049774f, 0.734872341f, -1.77729797f}},
+                                                  {{0, 0, 0},
+                                                   {-31.4860592f, -38.0135498f, 6.12220001f},
+                                                   {-61.3474083f, -73.9541779f, 11.9424f},
+                                                   {-89.2933578f, -107.473358f, 17.4008999f},
+                                                   {-115.060463f, -138.262405f, 22.4452f},
+                                                   {-138.413208f, -166.052505f, 27.0263996f},
+                                                   {-159.143066f, -190.615265f, 31.1026001f},
+                                                   {-177.068253f, -211.76326f, 34.6357994f},
+                                                   {-192.033508f, -229.34996f, 37.5920982f},
+                                                   {-203.909958f, -243.270477f, 39.9444008f},
+                                                   {-212.593964f, -253.462769f, 41.6694984f},
+                                                   {-218.008255f, -259.907043f, 42.7486f},
+                                                   {-220.100525f, -262.627747f, 43.1679993f},
+                                                   {-218.842758f, -261.694885f, 42.9182014f},
+                                                   {-214.232452f, -257.22464f, 41.9939003f},
+                                                   {-206.291367f, -249.380798f, 40.3959999f},
+                                                   {-195.065353f, -238.378448f, 38.1279984f},
+                                                   {-180.627853f, -224.483505f, 35.1990013f},
+                                                   {-163.079254f, -208.01564f, 31.6245003f},
+                                                   {-142.550568f, -189.348495f, 27.427f},
+                                                   {-118.773499f, -168.528763f, 22.5608006f},
+                                                   {-89.1790085f, -143.709473f, 16.5849991f},
+                                                   {-53.1985588f, -114.962868f, 9.39579964f},
+                                                   {-10.74856f, -82.9141464f, 0.975199997f},
+                                                   {38.1588402f, -48.4071198f, -8.67720032f},
+                                                   {93.3657379f, -12.5348816f, -19.5245991f},
+                                                   {154.487946f, 23.358345f, -31.4811993f},
+                                                   {220.816345f, 57.7394867f, -44.3810997f},
+                                                   {291.249847f, 89.0536499f, -57.971199f},
+                                                   {364.347443f, 115.95961f, -71.9231033f},
+                                                   {438.512726f, 137.516251f, -85.8877029f},
+                                                   {512.212463f, 153.210449f, -99.5497971f},
+                                                   {584.109619f, 162.853806f, -112.660599f},
+                                                   {653.078125f, 166.455963f, -125.034599f},
+                                                   {718.159058f, 164.142456f, -136.533707f},
+                                                   {778.507812f, 156.118713f, -147.051804f},
+                                                   {833.360413f, 142.659485f, -156.500504f},
+                                                   {882.007446f, 124.109497f, -164.805603f},
+                                                   {923.78186f, 100.886932f, -171.901596f},
+                                                   {958.049622f, 73.4871521f, -177.729996f}}};
+constexpr float ShortFoldSizes[2] = {1, 100};
+/// The size of the mesh that the strand grows on; a groom holds at another size within a ten-thousandth of it.
+constexpr float ShortFoldMeshSize = 64.46f;
+
+// A fold through very short segments is curled as its copy at another size, scaled, within a ten-thousandth of the
+// mesh's size, as the rest of its groom is.
+// Disabled: the fold turns the frames by six times the short segment's rounding; Curl moves 8.1e-3 apart.
+TEST(Shaping, DISABLED_CurlsAFoldOfShortSegmentsAtAnySizeAsItsCopyAtTheOwnSize) {
+    StrandPoints curled[2];
+    for (const int size : {0, 1}) {
+        TestHair hair = TestHair::FromStrands({ShortFoldAtSize[size]});
+        Curler curler;
+        curler.Get<CurlParameters::Magnitude>().SetValue(2 * ShortFoldSizes[size]);
+        curler.Get<CurlParameters::Phase>().SetValue(3.5f);
+        curler.Compute(hair);
+        curled[size] = GetAllStrands(hair);
+    }
+    ASSERT_EQ(curled[1][0].size(), curled[0][0].size());
+    float largest = 0;
+    int worst = 0;
+    for (std::size_t point = 0; point < curled[0][0].size(); ++point) {
+        const float gap = Distance(curled[1][0][point] / ShortFoldSizes[1], curled[0][0][point]);
+        if (gap > largest) largest = gap, worst = static_cast<int>(point);
+    }
+    EXPECT_LE(largest, 1e-4f * ShortFoldMeshSize) << "at point " << worst;
+}
+
 // Noise samples its field at offsets of its own in the scene's units, so that it does not scale with the hair. An
 // amount below 1e-5 leaves the hair as it is, and so does one that is no number; one just above it moves the strands.
 TEST(Shaping, NoiseMovesTheStrandsFromTheSmallestAmountOn) {
