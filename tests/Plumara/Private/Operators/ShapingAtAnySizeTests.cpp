@@ -450,8 +450,8 @@ TEST(Shaping, ShapesAHairpinAtAnySizeAsItsCopyAtTheOwnSize) {
 }
 
 /// A strand that Gravity and Clump fold back over a thin finger, in its own space, at its own size and at a hundred
-/// times it: it turns back by 164 degrees over segments of a seven-hundredth and a fifteen-hundredth of its length, and
-/// the shorter one's direction rounds otherwise at the two sizes by some 3.6e-4 radians.
+/// times it: it turns back by 164 degrees, past the hand-over to a half turn, over segments of a seven-hundredth and
+/// a fifteen-hundredth of its length, and the shorter one's direction rounds otherwise at the two sizes by 3.6e-4.
 const std::vector<Vector3f> ShortFoldAtSize[2] = {{{0, 0, 0},
                                                    {-0.314859003f, -0.380135894f, 0.0612219982f},
                                                    {-0.613474011f, -0.739541173f, 0.119423002f},
@@ -532,31 +532,124 @@ const std::vector<Vector3f> ShortFoldAtSize[2] = {{{0, 0, 0},
                                                    {882.007446f, 124.109497f, -164.805603f},
                                                    {923.78186f, 100.886932f, -171.901596f},
                                                    {958.049622f, 73.4871521f, -177.729996f}}};
-constexpr float ShortFoldSizes[2] = {1, 100};
-/// The size of the mesh that the strand grows on; a groom holds at another size within a ten-thousandth of it.
-constexpr float ShortFoldMeshSize = 64.46f;
+
+/// Another, at its own size and at 0.37 of it, that folds back to 10.3 degrees short of a half turn, within the
+/// hand-over, past a segment of a sixteen-hundredth of its length that rounds otherwise at the two sizes by 3e-4.
+const std::vector<Vector3f> ShorterFoldAtSize[2] = {{{0, 0, 0},
+                                                     {-0.410887003f, 0.0588876195f, -0.189751998f},
+                                                     {-0.801685989f, 0.116188437f, -0.370301992f},
+                                                     {-1.16899002f, 0.171506613f, -0.540036976f},
+                                                     {-1.50976598f, 0.224426478f, -0.697511017f},
+                                                     {-1.821334f, 0.274504274f, -0.841458976f},
+                                                     {-2.10138011f, 0.321264327f, -0.970761001f},
+                                                     {-2.34793997f, 0.364194214f, -1.08450103f},
+                                                     {-2.55943203f, 0.402741879f, -1.18189096f},
+                                                     {-2.73462391f, 0.436309308f, -1.26235795f},
+                                                     {-2.87265611f, 0.464250922f, -1.32546604f},
+                                                     {-2.97303796f, 0.485870451f, -1.37097001f},
+                                                     {-3.03565001f, 0.500423491f, -1.39878595f},
+                                                     {-3.0607419f, 0.50711745f, -1.40902495f},
+                                                     {-3.04896212f, 0.505120695f, -1.40195799f},
+                                                     {-3.00131011f, 0.493576378f, -1.37804401f},
+                                                     {-2.91921091f, 0.471622556f, -1.33792698f},
+                                                     {-2.80445004f, 0.438425153f, -1.28244603f},
+                                                     {-2.65922189f, 0.39322111f, -1.21259701f},
+                                                     {-2.48611689f, 0.335378081f, -1.129601f},
+                                                     {-2.28374696f, 0.263646871f, -1.03287899f},
+                                                     {-2.02813411f, 0.172328264f, -0.91168803f},
+                                                     {-1.71594298f, 0.0586550497f, -0.764563024f},
+                                                     {-1.34890604f, -0.0794509202f, -0.592302024f},
+                                                     {-0.929603994f, -0.243989661f, -0.396140993f},
+                                                     {-0.461562008f, -0.436751008f, -0.177731007f},
+                                                     {0.0507179983f, -0.659139931f, 0.0607890002f},
+                                                     {0.60157299f, -0.911971748f, 0.316763014f},
+                                                     {1.18411195f, -1.195292f, 0.586944997f},
+                                                     {1.79011703f, -1.508286f, 0.867465973f},
+                                                     {2.41009688f, -1.84931469f, 1.15390801f},
+                                                     {3.0335741f, -2.21604252f, 1.441383f},
+                                                     {3.64958501f, -2.60558152f, 1.72482705f},
+                                                     {4.24722195f, -3.01456594f, 1.99921f},
+                                                     {4.81613111f, -3.43918753f, 2.25982904f},
+                                                     {5.34686518f, -3.87520695f, 2.50243211f},
+                                                     {5.83101606f, -4.31798458f, 2.72331595f},
+                                                     {6.26129723f, -4.76252556f, 2.91931891f},
+                                                     {6.63144922f, -5.20353174f, 3.0878129f},
+                                                     {6.93615007f, -5.63543892f, 3.22661805f}},
+                                                    {{0, 0, 0},
+                                                     {-0.152027398f, 0.0217884295f, -0.0702100024f},
+                                                     {-0.296623409f, 0.0429896116f, -0.137015f},
+                                                     {-0.432527393f, 0.0634575412f, -0.199815005f},
+                                                     {-0.558614373f, 0.0830377266f, -0.258080989f},
+                                                     {-0.673894405f, 0.101566561f, -0.311338007f},
+                                                     {-0.777509391f, 0.118867643f, -0.359182f},
+                                                     {-0.8687374f, 0.134751976f, -0.401264995f},
+                                                     {-0.946990371f, 0.149014726f, -0.437301993f},
+                                                     {-1.01181042f, 0.161434665f, -0.467072994f},
+                                                     {-1.06288338f, 0.171772912f, -0.490424007f},
+                                                     {-1.10002339f, 0.179772034f, -0.507259011f},
+                                                     {-1.12318993f, 0.185156703f, -0.517552018f},
+                                                     {-1.13247538f, 0.18763344f, -0.521338999f},
+                                                     {-1.12811339f, 0.186894611f, -0.518725991f},
+                                                     {-1.11048734f, 0.182623461f, -0.509878516f},
+                                                     {-1.08010638f, 0.17450048f, -0.495034993f},
+                                                     {-1.03764641f, 0.162217513f, -0.474503011f},
+                                                     {-0.983912408f, 0.145492092f, -0.448661f},
+                                                     {-0.919861376f, 0.124089949f, -0.417953014f},
+                                                     {-0.844986379f, 0.0975495502f, -0.382165015f},
+                                                     {-0.750407398f, 0.0637616515f, -0.337325007f},
+                                                     {-0.634898424f, 0.0217025094f, -0.282885998f},
+                                                     {-0.499094397f, -0.0293968804f, -0.219151005f},
+                                                     {-0.343954414f, -0.0902759433f, -0.146570995f},
+                                                     {-0.170777395f, -0.161597654f, -0.0657609999f},
+                                                     {0.0187640004f, -0.243881419f, 0.0224920008f},
+                                                     {0.222581595f, -0.337429196f, 0.117201999f},
+                                                     {0.438122302f, -0.442257643f, 0.217168003f},
+                                                     {0.662343025f, -0.558065474f, 0.320963502f},
+                                                     {0.891736627f, -0.684246123f, 0.426945001f},
+                                                     {1.12242258f, -0.819935739f, 0.533312976f},
+                                                     {1.35034657f, -0.964064956f, 0.638184011f},
+                                                     {1.57147312f, -1.11538911f, 0.739706993f},
+                                                     {1.78196764f, -1.2724992f, 0.836136997f},
+                                                     {1.97833955f, -1.43382633f, 0.925900996f},
+                                                     {2.15747666f, -1.5976541f, 1.00762701f},
+                                                     {2.31668091f, -1.76213455f, 1.08014798f},
+                                                     {2.45363617f, -1.92530668f, 1.14248896f},
+                                                     {2.56637549f, -2.08511257f, 1.19384897f}}};
+
+/// The size of the mesh that both strands grow on; their groom holds at another size within a ten-thousandth of it.
+constexpr float FingersSize = 64.46f;
 
 // A fold through very short segments is curled as its copy at another size, scaled, within a ten-thousandth of the
 // mesh's size, as the rest of its groom is.
-// Disabled: the fold turns the frames by six times the short segment's rounding; Curl moves 8.1e-3 apart.
+// Disabled: a fold turns the frames by 6 to 13 times its short segment's rounding; Curl moves 8.1e-3 to 5.1e-2 apart.
 TEST(Shaping, DISABLED_CurlsAFoldOfShortSegmentsAtAnySizeAsItsCopyAtTheOwnSize) {
-    StrandPoints curled[2];
-    for (const int size : {0, 1}) {
-        TestHair hair = TestHair::FromStrands({ShortFoldAtSize[size]});
-        Curler curler;
-        curler.Get<CurlParameters::Magnitude>().SetValue(2 * ShortFoldSizes[size]);
-        curler.Get<CurlParameters::Phase>().SetValue(3.5f);
-        curler.Compute(hair);
-        curled[size] = GetAllStrands(hair);
+    struct Fold {
+        const char* name;
+        const std::vector<Vector3f>* atSize;
+        float otherSize;
+    };
+    const Fold folds[] = {{"fold past the hand-over", ShortFoldAtSize, 100},
+                          {"fold within it", ShorterFoldAtSize, 0.37f}};
+    for (const Fold& fold : folds) {
+        StrandPoints curled[2];
+        for (const int size : {0, 1}) {
+            const float scale = size == 0 ? 1 : fold.otherSize;
+            TestHair hair = TestHair::FromStrands({fold.atSize[size]});
+            Curler curler;
+            curler.Get<CurlParameters::Magnitude>().SetValue(2 * scale);
+            curler.Get<CurlParameters::Phase>().SetValue(3.5f);
+            curler.Compute(hair);
+            curled[size] = GetAllStrands(hair);
+        }
+        ASSERT_EQ(curled[1][0].size(), curled[0][0].size());
+        float largest = 0;
+        int worst = 0;
+        for (std::size_t point = 0; point < curled[0][0].size(); ++point) {
+            const float gap = Distance(curled[1][0][point] / fold.otherSize, curled[0][0][point]);
+            if (gap > largest) largest = gap, worst = static_cast<int>(point);
+        }
+        EXPECT_LE(largest, 1e-4f * FingersSize) << "the " << fold.name << ", at point " << worst;
     }
-    ASSERT_EQ(curled[1][0].size(), curled[0][0].size());
-    float largest = 0;
-    int worst = 0;
-    for (std::size_t point = 0; point < curled[0][0].size(); ++point) {
-        const float gap = Distance(curled[1][0][point] / ShortFoldSizes[1], curled[0][0][point]);
-        if (gap > largest) largest = gap, worst = static_cast<int>(point);
-    }
-    EXPECT_LE(largest, 1e-4f * ShortFoldMeshSize) << "at point " << worst;
 }
 
 // Noise samples its field at offsets of its own in the scene's units, so that it does not scale with the hair. An
