@@ -646,7 +646,10 @@ TEST(Shaping, DISABLED_CurlsAFoldOfShortSegmentsAtAnySizeAsItsCopyAtTheOwnSize) 
         int worst = 0;
         for (std::size_t point = 0; point < curled[0][0].size(); ++point) {
             const float gap = Distance(curled[1][0][point] / fold.otherSize, curled[0][0][point]);
-            if (gap > largest) largest = gap, worst = static_cast<int>(point);
+            if (gap > largest) {
+                largest = gap;
+                worst = static_cast<int>(point);
+            }
         }
         EXPECT_LE(largest, 1e-4f * FingersSize) << "the " << fold.name << ", at point " << worst;
     }
