@@ -450,8 +450,8 @@ TEST(Shaping, ShapesAHairpinAtAnySizeAsItsCopyAtTheOwnSize) {
 }
 
 /// A strand that Gravity and Clump fold back over a thin finger, in its own space, at its own size and at a hundred
-/// times it: it turns back by 164 degrees, past the hand-over to a half turn, over segments of a seven-hundredth and
-/// a fifteen-hundredth of its length, and the shorter one's direction rounds otherwise at the two sizes by 3.6e-4.
+/// times it: it turns back by 164 degrees, past the hand-over to a half turn, over segments of a five-hundredth and
+/// a thousandth of its length, and the shorter one's direction rounds otherwise at the two sizes by 3.6e-4.
 const std::vector<Vector3f> ShortFoldAtSize[2] = {{{0, 0, 0},
                                                    {-0.314859003f, -0.380135894f, 0.0612219982f},
                                                    {-0.613474011f, -0.739541173f, 0.119423002f},
@@ -534,7 +534,8 @@ const std::vector<Vector3f> ShortFoldAtSize[2] = {{{0, 0, 0},
                                                    {958.049622f, 73.4871521f, -177.729996f}}};
 
 /// Another, at its own size and at 0.37 of it, that folds back to 10.3 degrees short of a half turn, within the
-/// hand-over, past a segment of a sixteen-hundredth of its length that rounds otherwise at the two sizes by 3e-4.
+/// hand-over, past a segment of a twelve-hundredth of its length whose direction rounds otherwise at the two sizes
+/// by 6.4e-4.
 const std::vector<Vector3f> ShorterFoldAtSize[2] = {{{0, 0, 0},
                                                      {-0.410887003f, 0.0588876195f, -0.189751998f},
                                                      {-0.801685989f, 0.116188437f, -0.370301992f},
