@@ -1,0 +1,161 @@
+// Clumped hair in a viewport that shows a share of the strands: each strand shown is the render's strand of its id.
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using Quorvel::Plumara::Clumper;
+using Testing::Evaluate;
+using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
+
+/// How far the points of strands lie at most from those of the strands of their ids in `among`; the largest float
+/// where `among` lacks an id or has another number of points there.
+float LargestGap(const Strands& strands, const Strands& among) {
+    float largest = 0;
+    for (const auto& [id, points] : strands) {
+        const auto found = among.find(id);
+        if (found == among.end() || found->second.size() != points.size()) return std::numeric_limits<float>::max();
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], found->second[point]));
+    }
+    return largest;
+}
+
+/// How a test makes its clumps.
+enum class Made { AtRandom, AtRandomMany, FromGuides, FromExternal, OfSelected };
+
+struct Way {
+    Made made;
+    const char* name;
+};
+
+constexpr Way Ways[] = {{Made::AtRandom, "4 random clumps"},
+                        {Made::AtRandomMany, "12 random clumps"},
+                        {Made::FromGuides, "clumps from guides"},
+                        {Made::FromExternal, "clumps from another hair object's strands"},
+                        {Made::OfSelected, "random clumps of selected strands"}};
+
+/// 20 guides and 300 render strands on two squares, some 44 long, clumped by a Clump modifier.
+class ClumpShareTest : public Testing::PluginTest {
+protected:
+    static constexpr int RenderCount = 300;
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        mesh_ = Testing::AddQuadStrip(2);
+        mesh_->SetName("mesh");
+        leaders_ = Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier});
+        leaders_.hair->SetName("leaders");
+        leaders_[0]->SetParameter(GuidesFromMeshModifier::Count, 6);
+        leaders_[0]->SetParameter(GuidesFromMeshModifier::Seed, 7);
+    }
+
+    /// The groom at that share, with its clumps made as `way` says, and `options` on the Clump modifier.
+    Testing::Groom Grow(double share, const Way& way, const std::vector<std::pair<int, GeData>>& options = {}) const {
+        Testing::Groom groom =
+            Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        groom.hair->SetName("clumped");
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
+        BaseObject* clumps = groom.Add(PluginId::ClumpModifier, mesh_);
+        clumps->SetParameter(ClumpModifier::CreateMethod, way.made == Made::FromGuides ? Clumper::FromGuides
+                                                          : way.made == Made::FromExternal
+                                                              ? Clumper::FromExternalStrands
+                                                              : Clumper::AtRandom);
+        if (way.made == Made::FromExternal)
+            clumps->SetParameter(ClumpModifier::ExternalStrands, BaseLink(leaders_.hair));
+        clumps->SetParameter(ClumpModifier::RandomClumpCount, way.made == Made::AtRandomMany ? 12 : 4);
+        for (const auto& [id, value] : options) clumps->SetParameter(id, value);
+        Evaluate();
+        if (way.made == Made::OfSelected) {
+            // The first half of the strands shown, in the clump-hairs mode.
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+            std::vector<Quorvel::Plumara::StrandId> ids =
+                Testing::GetPlugHair(clumps, PlugId::InputStrands)->GetStrandIds();
+            ids.resize(ids.size() / 2);
+            static_cast<ClumpModifier*>(PlModifier::FromObject(clumps))->SetSelectorStrandIds(ids, true);
+        }
+        Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
+        if (way.made == Made::OfSelected) Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Off));
+        return groom;
+    }
+
+    static Strands Shown() { return Testing::GetStrandsById(Testing::GetPublishedHair(Doc().SearchObject("clumped"))); }
+    static Strands Rendered() {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = Testing::GetStrandsById(Testing::GetPublishedHair(clone.SearchObject("clumped")));
+            return true;
+        }));
+        return strands;
+    }
+
+    /// Fails unless every strand that the viewport shows is the render's strand of its id, and the render's strands
+    /// are `rendered`, where given.
+    static void ExpectShownAsRendered(const std::string& when, double share, float tolerance,
+                                      const Strands* rendered = nullptr) {
+        const Strands shown = Shown(), render = Rendered();
+        ASSERT_GT(render.size(), std::size_t(RenderCount * 9 / 10)) << when;
+        EXPECT_LE(shown.size(), render.size() * share + 40) << when << ": the viewport shows its share";
+        EXPECT_GT(shown.size(), render.size() * share / 2) << when << ": the viewport shows its share";
+        EXPECT_LT(LargestGap(shown, render), tolerance) << when << ": the viewport against the render";
+        if (rendered) {
+            EXPECT_LT(LargestGap(render, *rendered), tolerance) << when << ": the render";
+        }
+    }
+
+    PolygonObject* mesh_ = nullptr;
+    Testing::Groom leaders_;
+};
+
+// Every way of making clumps, at every share and scale of the mesh, shows in the viewport the render's strand of each
+// id, and the render is the same at every share; with Preserve Strand Lengths and a clump size too. Random clumps are
+// drawn among the render's strands, and the viewport's share of them lacked some of the centres, whose nearest strand
+// that it shows stood in for them: 0.1467 apart at scale 1 and 1.071 at 7.3.
+TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsAtEveryShare) {
+    const std::vector<std::pair<int, GeData>> optionSets[] = {
+        {},
+        {{ClumpModifier::PreserveStrandLengths, GeData(true)}},
+        {{ClumpModifier::SetClumpSize, GeData(true)}, {ClumpModifier::ClumpSize, GeData(0.5)}},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        mesh_->SetMg(MatrixScale(Vector(scale)));
+        Evaluate();
+        for (const Way& way : Ways) {
+            for (std::size_t options = 0; options < std::size(optionSets); ++options) {
+                if (options > 0 && way.made != Made::AtRandom) continue;
+                Strands atFullShare;
+                for (const double share : {1.0, 0.5, 0.1}) {
+                    const std::string when = std::string(way.name) + ", options " + std::to_string(options) +
+                                             ", share " + std::to_string(share) + ", scale " + std::to_string(scale);
+                    SCOPED_TRACE(when);
+                    Testing::Groom groom = Grow(share, way, optionSets[options]);
+                    if (share == 1.0) atFullShare = Rendered();
+                    // Strands selected in the viewport are other strands at another share.
+                    const bool isSameAtEveryShare = way.made != Made::OfSelected;
+                    ExpectShownAsRendered(when, share, 1e-5f * static_cast<float>(scale),
+                                          isSameAtEveryShare ? &atFullShare : nullptr);
+                    std::ignore = groom.hair->Remove();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
