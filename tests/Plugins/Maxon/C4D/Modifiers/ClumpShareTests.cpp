@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/Documents/Animation.h"
+#include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -154,6 +157,68 @@ TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsAtEveryShare) {
                 }
             }
         }
+    }
+}
+
+// As the artist works with the clumps of a groom that shows half its strands, on its mesh scaled by its points: the
+// clump amount keyed over frames, the scene saved and opened again, the clumps deleted and the deletion undone, and the
+// clumps' creation undone. Each step shows the render's strand of each id, and without clumps the viewport grows its
+// share alone again.
+TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsThroughKeysAReopenAndUndo) {
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        for (Vector& point : mesh_->GetPointW()) point *= scale;
+        mesh_->Message(MSG_UPDATE);
+        Evaluate();
+        const float tolerance = 1e-5f * static_cast<float>(scale);
+        Testing::Groom groom = Grow(0.5, Ways[0]);
+        BaseObject* clumps = groom[2];
+        ExpectShownAsRendered("made", 0.5, tolerance);
+        const Strands made = Rendered();
+
+        // Without clumps the viewport grows its share alone, of the strands as they grew.
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        EXPECT_EQ(static_cast<ClumpModifier&>(*PlModifier::FromObject(groom[2])).GetClumpCount(), 0);
+        const Strands shown = Shown(), unclumped = Rendered();
+        EXPECT_LT(shown.size(), unclumped.size() * 3 / 4) << "creation undone: the viewport shows its share alone";
+        EXPECT_LT(LargestGap(shown, unclumped), tolerance) << "creation undone";
+        EXPECT_GT(LargestGap(made, unclumped), 100 * tolerance) << "creation undone: the clumps are gone";
+        Testing::Press(groom[2], ClumpModifier::CreateClumpsButton);
+        ExpectShownAsRendered("made again", 0.5, tolerance, &made);
+
+        constexpr int Fps = 30;
+        Host::SetAnimation(*clumps, DescID(ClumpModifier::Amount), {{BaseTime(0, Fps), 0.2}, {BaseTime(30, Fps), 1.0}});
+        for (const int frame : {0, 15, 30, 7}) {
+            Doc().SetTime(BaseTime(frame, Fps));
+            Evaluate();
+            ExpectShownAsRendered("at frame " + std::to_string(frame), 0.5, tolerance);
+        }
+        const Strands keyed = Rendered();
+
+        const Filename scene = folder_.File("clumped.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Evaluate();
+        ExpectShownAsRendered("reopened", 0.5, tolerance, &keyed);
+        mesh_ = static_cast<PolygonObject*>(Doc().SearchObject(String("mesh")));
+        clumps = Doc().SearchObject(String("clumped"))->GetDownLast();
+        ASSERT_EQ(clumps->GetType(), PluginId::ClumpModifier);
+
+        auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+        ASSERT_TRUE(modifier.DeleteClumpsCommand(&Doc()));
+        Evaluate();
+        EXPECT_EQ(modifier.GetClumpCount(), 0);
+        ExpectShownAsRendered("deleted", 0.5, tolerance);
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        ExpectShownAsRendered("deletion undone", 0.5, tolerance, &keyed);
+
+        Doc().SetTime(BaseTime(0, Fps));
+        std::ignore = Doc().SearchObject(String("clumped"))->Remove();
+        for (Vector& point : mesh_->GetPointW()) point /= scale;
+        mesh_->Message(MSG_UPDATE);
+        Evaluate();
     }
 }
 
