@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
@@ -68,13 +70,15 @@ protected:
     }
 
     /// The groom at that share, with its clumps made as `way` says, and `options` on the Clump modifier.
-    Testing::Groom Grow(double share, const Way& way, const std::vector<std::pair<int, GeData>>& options = {}) const {
+    Testing::Groom Grow(double share, const Way& way, const std::vector<std::pair<int, GeData>>& options = {},
+                        int before = 0) const {
         Testing::Groom groom =
             Testing::AddGroom(mesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
         groom.hair->SetName("clumped");
         groom[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
         groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, RenderCount);
         groom[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
+        if (before != 0) groom.Add(before);
         BaseObject* clumps = groom.Add(PluginId::ClumpModifier, mesh_);
         clumps->SetParameter(ClumpModifier::CreateMethod, way.made == Made::FromGuides ? Clumper::FromGuides
                                                           : way.made == Made::FromExternal
@@ -220,6 +224,55 @@ TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsThroughKeysAReope
         mesh_->Message(MSG_UPDATE);
         Evaluate();
     }
+}
+
+// With clumps, the modifier's input holds every strand of a render and its output the viewport's share. The select
+// tools see and pick the strands shown, and the modifier keeps them by their ids among its input's.
+TEST_F(ClumpShareTest, TheSelectToolsPickAmongTheStrandsThatTheViewportShows) {
+    // Copies of the strands, of which the viewport shows a share.
+    Testing::Groom groom = Grow(0.5, Ways[0], {}, PluginId::MultiplierModifier);
+    BaseObject* clumps = groom[3];
+    auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+    const std::shared_ptr<Hair> input = Testing::GetPlugHair(clumps, PlugId::InputStrands);
+    const std::shared_ptr<Hair> output = Testing::GetPlugHair(clumps, PlugId::OutputStrands);
+    ASSERT_GT(input->GetStrandCount(), output->GetStrandCount() * 3 / 2);
+    Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::ClumpHairs));
+
+    // Strands shown, every `step`th of them, as a stroke leaves them.
+    const auto getStroke = [&](int step) {
+        std::pair<std::vector<bool>, std::set<Quorvel::Plumara::StrandId>> stroke;
+        stroke.first.resize(output->GetStrandCount());
+        for (int strand = 0; strand < output->GetStrandCount(); strand += step) {
+            stroke.first[strand] = true;
+            stroke.second.insert(output->GetStrandIds()[strand]);
+        }
+        return stroke;
+    };
+    const auto getSelectedInput = [&] {
+        std::set<Quorvel::Plumara::StrandId> ids;
+        const std::vector<bool> selection = modifier.GetSubSelection();
+        EXPECT_EQ(std::ssize(selection), input->GetStrandCount());
+        for (int strand = 0; strand < std::min<int>(std::ssize(selection), input->GetStrandCount()); ++strand)
+            if (selection[strand]) ids.insert(input->GetStrandIds()[strand]);
+        return ids;
+    };
+
+    const auto committed = getStroke(3).second;
+    modifier.SetSelectorStrandIds({committed.begin(), committed.end()}, true);
+    Evaluate();
+    EXPECT_EQ(getSelectedInput(), committed) << "a stroke committed";
+    GeData holder;
+    const HairData* shown = modifier.GetEditorOutputStrandsData(holder);
+    ASSERT_TRUE(shown);
+    std::vector<Quorvel::Plumara::StrandId> selected;
+    shown->GetHair().GetSelectedStrandIdSet(selected);
+    EXPECT_EQ(std::set<Quorvel::Plumara::StrandId>(selected.begin(), selected.end()), committed)
+        << "the strands that the tools show selected";
+
+    // The next stroke, as it is drawn.
+    const auto [drawn, drawnIds] = getStroke(5);
+    modifier.SetSelectorSelection(drawn);
+    EXPECT_EQ(getSelectedInput(), drawnIds) << "a stroke as it is drawn";
 }
 
 }  // namespace
