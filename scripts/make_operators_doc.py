@@ -200,7 +200,9 @@ SUMMARIES = {
     "each evaluation. It starts the stack.",
     "OBakedHairModifier": "Holds the frozen result of a stack: render hair that a bake captured, hair read from "
     "Alembic files, or both. It starts the stack, grounds the hair on a mesh, shows a share of it in the viewport and "
-    "can displace it with a map.",
+    "can displace it with a map. A bake sets its Viewport Share to the share of the strands that the viewport showed "
+    "of the stack at that frame: all of them, the very strands, where the stack showed every strand; below that, as "
+    "many of its own choice.",
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
@@ -225,9 +227,11 @@ SUMMARIES = {
     "every strand of a render there as well, for as long as a scatter takes it, and still shows its share: the "
     "viewport scatters the strands that a render scatters, which the reference grows again only when it changes; "
     "only the viewport pays for it. A hair object of the list that grows no strands, even in a render, gives "
-    "instances of nothing with Reference, so that the strands given it are left out; Adopt Input Shape and Envelop "
-    "Average fail and say which, for such a reference has no centre line to fit; with Input, which takes root "
-    "strands of any of them, Scatter fails where none grows any. An empty list, or one without a hair object that has an output, leaves the "
+    "instances of nothing with Reference, Adopt Input Shape and Envelop Average, so that the strands given it are "
+    "left out, and strands that hung from those hang from nothing where they stand; Adopt Input Shape and Envelop "
+    "Average fail and say which where a reference's root strands have one point each, with no line to fit along; "
+    "with Input, which takes root "
+    "strands of any of them, Scatter fails and says which where none grows any. An empty list, or one without a hair object that has an output, leaves the "
     "strands as they are. Output in the strands' own space keeps each strand on the mesh where its input strand "
     "stands; the instances are fitted to the strands on their mesh, in its space, also while a later operator has "
     "the hair object follow another object. Operators after it that act by a strand's share of the longest strand, such as Curl and Frizz, take "

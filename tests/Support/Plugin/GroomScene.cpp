@@ -1,11 +1,14 @@
 #include "Support/Plugin/GroomScene.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
+#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/View/BaseDraw.h"
 #include "Platform/Host/View/Viewport.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
@@ -94,6 +97,31 @@ std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::sh
     const std::vector<Plumara::StrandId> ids = hair->GetStrandIds();
     for (std::size_t strand = 0; strand < points.size(); ++strand) strands[ids[strand]] = points[strand];
     return strands;
+}
+
+std::map<unsigned, std::vector<Geometry::Vector3f>> Render(const char* name) {
+    std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
+    EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {
+        strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
+        return true;
+    }));
+    return strands;
+}
+
+std::pair<int, float> CompareWithRender(const std::map<unsigned, std::vector<Geometry::Vector3f>>& shown,
+                                        const std::map<unsigned, std::vector<Geometry::Vector3f>>& rendered) {
+    int strays = 0;
+    float largest = 0;
+    for (const auto& [id, points] : shown) {
+        const auto found = rendered.find(id);
+        if (found == rendered.end() || found->second.size() != points.size()) {
+            ++strays;
+            continue;
+        }
+        for (std::size_t point = 0; point < points.size(); ++point)
+            largest = std::max(largest, Distance(points[point], found->second[point]));
+    }
+    return {strays, largest};
 }
 
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug) {

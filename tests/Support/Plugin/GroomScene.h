@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Platform/Host/Objects/PolygonObject.h"
@@ -47,6 +48,14 @@ std::shared_ptr<Plumara::IHair> GetPublishedHair(BaseObject* hairObject);
 
 /// The points of each strand of a hair by its id; none without hair.
 std::map<unsigned, std::vector<Geometry::Vector3f>> GetStrandsById(const std::shared_ptr<Plumara::IHair>& hair);
+
+/// The strands of the hair object of this name in a render of the active document, by their ids.
+std::map<unsigned, std::vector<Geometry::Vector3f>> Render(const char* name);
+
+/// How many of the strands that the viewport shows have no strand of their id and point count in a render, and how far
+/// the others lie from theirs at most.
+std::pair<int, float> CompareWithRender(const std::map<unsigned, std::vector<Geometry::Vector3f>>& shown,
+                                        const std::map<unsigned, std::vector<Geometry::Vector3f>>& rendered);
 
 /// A copy of what an operator's plug holds; null when it has no such plug.
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug);

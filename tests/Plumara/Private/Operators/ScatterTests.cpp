@@ -144,11 +144,85 @@ TEST(ScatterAdoptedShape, InstancesBendAlongTheInputStrand) {
         }
     }
 
-    // A reference without two points to draw a centre line through is refused.
+    // A reference without two points to draw a centre line through is refused, and says which; the output keeps what
+    // it held. A strand of one point beside one of two is fitted along the other's line.
     const TestHair dot = TestHair::FromStrands({{{0, 0, 0}}});
-    TestHair output;
-    Scatter scatter = MakeScatter(Scatter::OutputShape::AdoptInputShape);
-    EXPECT_THROW(scatter.Apply(input, {&dot}, output, nullptr), std::logic_error);
+    const TestHair dots = TestHair::FromStrands({{{0, 0, 0}}, {{1, 0, 0}}});
+    const TestHair dotAndLine = TestHair::FromStrands({{{0, 0, 0}}, {{0, 0, 0}, {0, 0, 1}}});
+    for (const auto shape : {Scatter::OutputShape::AdoptInputShape, Scatter::OutputShape::EnvelopAverage}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        Scatter scatter = MakeScatter(shape);
+        for (const TestHair* reference : {&dot, &dots}) {
+            const LogCapture log;
+            TestHair output = TestHair::Uniform(1, 3);
+            EXPECT_FALSE(scatter.Apply(input, {reference}, output, nullptr));
+            EXPECT_THAT(log.Errors(), ElementsAre(testing::HasSubstr("reference 1 along the input strands")));
+            EXPECT_EQ(output.GetStrandCount(), 1);
+        }
+        const LogCapture log;
+        TestHair output;
+        ASSERT_TRUE(scatter.Apply(input, {&dotAndLine}, output, nullptr));
+        EXPECT_EQ(output.GetStrandCount(), 2);
+        EXPECT_THAT(log.Errors(), testing::IsEmpty());
+    }
+}
+
+// A reference without strands gives each input strand that it is chosen for an instance of nothing, whatever the shape:
+// the shapes adopted from the input strand refused it for want of a centre line.
+TEST(ScatterWholeHairs, AReferenceWithoutStrandsGivesInstancesOfNothing) {
+    TestHair input = TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{2, 0, 0}, {2, 0, 1}, {3, 0, 1}}});
+    input.AddChannel(IHair::PerStrand, L"choice", std::vector<float>{0, 0.9f});
+    const TestHair full = TestHair::FromStrands({{{-0.2f, 0, 0}, {-0.2f, 0, 1}}, {{0.2f, 0, 0}, {0.2f, 0, 1}}});
+    const TestHair empty;
+    for (const auto shape : {Scatter::OutputShape::Reference, Scatter::OutputShape::AdoptInputShape,
+                             Scatter::OutputShape::EnvelopAverage}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        Scatter scatter = MakeScatter(shape);
+        scatter.SetParameterValue(Scatter::DistributionMethod, static_cast<int>(Scatter::Distribution::Channel));
+        scatter.SetDistributionChannel({StrandChannelType::PerStrand, 0});
+        const LogCapture log;
+        // The first input strand takes the full reference, the second the empty one.
+        TestHair alone;
+        ASSERT_TRUE(scatter.Apply(input, {&full}, alone, nullptr));
+        TestHair output = TestHair::Uniform(1, 3);
+        ASSERT_TRUE(scatter.Apply(input, {&full, &empty}, output, nullptr));
+        ASSERT_EQ(output.GetStrandCount(), 2);
+        const StrandPoints instances = GetAllStrands(output), firstOfAlone = GetAllStrands(alone);
+        EXPECT_EQ(instances, StrandPoints(firstOfAlone.begin(), firstOfAlone.begin() + 2));
+        EXPECT_EQ(output.GetVertexCount(), 4);
+
+        // With every reference empty, every scattered strand is left out.
+        ASSERT_TRUE(scatter.Apply(input, {&empty, &empty}, output, nullptr));
+        EXPECT_EQ(output.GetStrandCount(), 0);
+        EXPECT_EQ(output.GetVertexCount(), 0);
+        EXPECT_THAT(log.Errors(), testing::IsEmpty());
+        EXPECT_THAT(log.Warnings(), testing::IsEmpty());
+    }
+
+    // Strands that hung from one that became nothing, passing through or scattered, hang from nothing where they
+    // stand: they hung from whichever output strand came next, the first of them from itself.
+    TestHair tree =
+        TestHair::FromStrands({{{0, 0, 0}, {0, 0, 1}}, {{0, 0, 0.5f}, {1, 0, 0.5f}}, {{0, 0, 1}, {0, 1, 1}}})
+            .WithGroups(std::vector<int>{1, 2, 1});
+    WithRoots(tree, {{0, {1, 0, 0}}, MakeRootOnStrand(0, 0.5f), MakeRootOnStrand(0, 1)});
+    tree.AddChannel(IHair::PerStrand, L"choice", std::vector<float>{0.9f, 0, 0});
+    for (const auto shape : {Scatter::OutputShape::Reference, Scatter::OutputShape::AdoptInputShape,
+                             Scatter::OutputShape::EnvelopAverage}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        Scatter scatter = MakeScatter(shape);
+        scatter.SetParameterValue(Scatter::StrandGroupPattern, L"1");
+        scatter.SetParameterValue(Scatter::DistributionMethod, static_cast<int>(Scatter::Distribution::Channel));
+        scatter.SetDistributionChannel({StrandChannelType::PerStrand, 0});
+        const LogCapture log;
+        TestHair output;
+        std::vector<int> firstOutputStrands;
+        ASSERT_TRUE(scatter.Apply(tree, {&full, &empty}, output, nullptr, &firstOutputStrands));
+        ASSERT_EQ(output.GetStrandCount(), 3);
+        EXPECT_EQ(GetAllStrands(output)[0], GetAllStrands(tree)[1]) << "the child passes through where it stood";
+        for (const MeshSurfacePosition& root : GetRoots(output)) EXPECT_EQ(root.faceIndex, NoRootFace);
+        EXPECT_THAT(firstOutputStrands, ElementsAre(0, 0, 1)) << "the instance of nothing runs up to the child";
+        EXPECT_THAT(log.Errors(), testing::IsEmpty());
+    }
 }
 
 // A reference that stands along Z, or leans off it by no more than rounding might, is bent about its centre line with

@@ -168,7 +168,17 @@ bool Scatter::Apply(const IHair& input, const std::vector<const IHair*>& referen
         return false;
     };
     if (!scatter()) return false;
-    if (firstOutputStrands) *firstOutputStrands = std::move(data.inputToOutputStrandIndices_);
+    if (firstOutputStrands) {
+        // An instance of nothing begins, and ends, where the next input strand's strands begin.
+        std::vector<int>& first = data.inputToOutputStrandIndices_;
+        for (int strand = std::ssize(first) - 1, next = output.GetStrandCount(); strand >= 0; --strand) {
+            if (first[strand] == ScatterData::NoInstance)
+                first[strand] = next;
+            else if (first[strand] >= 0)
+                next = first[strand];
+        }
+        *firstOutputStrands = std::move(first);
+    }
     return true;
 }
 

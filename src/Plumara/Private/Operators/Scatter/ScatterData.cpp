@@ -121,6 +121,11 @@ bool ScatterData::GetInputRoot(const IHair& input, int strand, int inputStrandCo
     if (input.HasSurfaceDependency()) input.GetSurfaceDependencies(strand, 1, &root);
     if (!IsRootedOnStrand(root)) return true;
     const int parent = root.faceIndex;
+    // A strand that hung from one that became nothing hangs from nothing, where it stands.
+    if (parent >= 0 && parent < inputStrandCount && inputToOutputStrandIndices_[parent] == NoInstance) {
+        root = {NoRootFace, {}};
+        return true;
+    }
     if (parent < 0 || parent >= inputStrandCount || inputToOutputStrandIndices_[parent] < 0) {
         QV_LOG_ERROR("{}", error);
         return false;

@@ -110,8 +110,11 @@ public:
     Span<float> widths_;
     Span<int> strandGroups_;
     Span<float> strandRotations_;
-    /// The output strand of each input strand, or -1. A scattered strand's is its instance's first.
+    /// The output strand of each input strand: -1 until it is written, and `NoInstance` for one scattered as a
+    /// reference without strands. A scattered strand's is its instance's first.
     std::vector<int> inputToOutputStrandIndices_;
+    /// What an input strand whose instance is nothing maps to.
+    static constexpr int NoInstance = -2;
     /// The frames of output strands without a root, in the order of the output strands, where the output keeps no
     /// frames of its own.
     std::vector<std::pair<int, Xform3f>> strandToObjectTransforms_;

@@ -35,8 +35,8 @@ Vector3f GetCentreLineUp(const Vector3f& direction) {
 }
 
 /// Through the means of the roots and of the tips of the root strands, or with `envelopAverage` through the means of
-/// their k-th points. Throws `std::logic_error` for fewer than two points.
-CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage) {
+/// their k-th points. None where no root strand has two points to draw a line through.
+std::optional<CentreLine> GetCentreLine(const ScatterReference& reference, bool envelopAverage) {
     std::vector<Vector3f> sums;
     std::vector<int> counts;
     const auto accumulate = [&](std::size_t k, const Vector3f& point) {
@@ -58,7 +58,7 @@ CentreLine GetCentreLine(const ScatterReference& reference, bool envelopAverage)
             accumulate(1, points.back());
         }
     }
-    if (sums.size() < 2) QV_THROW(Logic, "accumulatedPoints.size() > 1");
+    if (sums.size() < 2) return std::nullopt;
 
     CentreLine line;
     for (std::size_t k = 0; k < sums.size(); ++k)
@@ -181,9 +181,21 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         }
         const ScatterReference& reference = measured[g];
         const IHair& hair = *reference.hair;
+        // An instance of a reference without strands is nothing, and has no centre line to be bent about.
+        if (reference.strandCount == 0) {
+            data.inputToOutputStrandIndices_[strand] = ScatterData::NoInstance;
+            continue;
+        }
 
         if (adoptInputShape) {
             if (!centreLines[g]) centreLines[g] = GetCentreLine(reference, envelopAverage);
+            if (!centreLines[g]) {
+                QV_LOG_ERROR(
+                    "Scatter cannot fit reference {} along the input strands: none of its root strands has "
+                    "two points",
+                    g + 1);
+                return false;
+            }
             ReadInputFrames(input, inputBase, strand, distributionMesh, inputPoints, inputFrames);
         }
         Xform3f toObject = Xform3f::Identity();

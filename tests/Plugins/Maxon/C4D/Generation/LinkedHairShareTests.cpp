@@ -33,33 +33,6 @@ using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 /// groom that takes what the converter makes.
 class LinkedHairShareTest : public PluginTest {
 protected:
-    /// The strands of a hair object in a render of the document.
-    static Strands Render(const char* name) {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
-            return true;
-        }));
-        return strands;
-    }
-
-    /// How many of the strands that the viewport shows have no strand of their id and point count in a render, and how
-    /// far the others lie from theirs at most.
-    static std::pair<int, float> CompareWithRender(const Strands& shown, const Strands& rendered) {
-        int strays = 0;
-        float largest = 0;
-        for (const auto& [id, points] : shown) {
-            const auto found = rendered.find(id);
-            if (found == rendered.end() || found->second.size() != points.size()) {
-                ++strays;
-                continue;
-            }
-            for (std::size_t point = 0; point < points.size(); ++point)
-                largest = std::max(largest, Distance(points[point], found->second[point]));
-        }
-        return {strays, largest};
-    }
-
     void SetUp() override {
         PluginTest::SetUp();
         sourceMesh_ = AddQuadStrip(2);

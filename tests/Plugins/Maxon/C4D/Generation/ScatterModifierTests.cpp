@@ -3,7 +3,6 @@
 
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
-#include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -171,32 +170,8 @@ protected:
 
     using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 
-    /// The strands of a hair object in a render of the document.
-    static Strands Render(const char* name = "Scattered") {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
-            return true;
-        }));
-        return strands;
-    }
-
-    /// How many of the strands that the viewport shows have no strand of their id and point count in a render, and
-    /// how far the others lie from theirs at most.
-    static std::pair<int, float> CompareWithRender(const Strands& shown, const Strands& rendered) {
-        int strays = 0;
-        float largest = 0;
-        for (const auto& [id, points] : shown) {
-            const auto found = rendered.find(id);
-            if (found == rendered.end() || found->second.size() != points.size()) {
-                ++strays;
-                continue;
-            }
-            for (std::size_t point = 0; point < points.size(); ++point)
-                largest = std::max(largest, Distance(points[point], found->second[point]));
-        }
-        return {strays, largest};
-    }
+    /// The strands of a hair object in a render of the document, the scattered one unless named.
+    static Strands Render(const char* name = "Scattered") { return Testing::Render(name); }
 
     /// Scales both meshes and the guides grown on them about the origin.
     void ScaleMeshes(double scale) {
@@ -260,35 +235,18 @@ TEST_F(ScatterShareTest, ReferenceInstancesAreShapedAfterwardsAsInARender) {
     Evaluate();
     Edit(length, LengthModifier::Value, 1.3);
     Edit(frizz, FrizzModifier::Amount, 2.0);
-    std::map<unsigned, std::vector<Geometry::Vector3f>> render;
-    ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-        render = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
-        return true;
-    }));
+    const Strands render = Render();
     const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
     ASSERT_GT(render.size(), 40000u);
     ASSERT_GT(shown.size(), 200u);
-    float largest = 0;
-    for (const auto& [id, points] : shown) {
-        const std::vector<Geometry::Vector3f>& there = render.at(id);
-        ASSERT_EQ(points.size(), there.size());
-        for (std::size_t point = 0; point < points.size(); ++point)
-            largest = std::max(largest, Distance(points[point], there[point]));
-    }
+    const auto [strays, largest] = CompareWithRender(shown, render);
+    EXPECT_EQ(strays, 0);
     EXPECT_LT(largest, 1e-5f);
 }
 
 // An instance's id is hashed from its input strand's: behind an operator that needs every strand, the viewport showed
 // the instances of every input strand beside those of its share (3,904 strands for 368).
 TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAlone) {
-    const auto render = [] {
-        std::map<unsigned, std::vector<Geometry::Vector3f>> strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Scattered")));
-            return true;
-        }));
-        return strands;
-    };
     const auto ids = [](const auto& strands) {
         std::vector<unsigned> ids;
         for (const auto& entry : strands) ids.push_back(entry.first);
@@ -299,17 +257,12 @@ TEST_F(ScatterShareTest, BehindNormalizeTheViewportShowsTheInstancesOfItsShareAl
         SCOPED_TRACE(shape);
         Edit(groom_[2], S::OutputShape, shape);
         const auto shown = GetStrandsById(GetPublishedHair(groom_.hair));
-        const auto rendered = render();
+        const Strands rendered = Render();
         ASSERT_GT(rendered.size(), shape == 1 ? 400u : 40000u);
         // Reference instances stand as in a render; the other shapes fit what the reference shows.
         if (shape == 0) {
-            float largest = 0;
-            for (const auto& [id, points] : shown) {
-                const std::vector<Geometry::Vector3f>& there = rendered.at(id);
-                ASSERT_EQ(points.size(), there.size());
-                for (std::size_t point = 0; point < points.size(); ++point)
-                    largest = std::max(largest, Distance(points[point], there[point]));
-            }
+            const auto [strays, largest] = CompareWithRender(shown, rendered);
+            EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
             EXPECT_LT(largest, 1e-5f) << "a viewport strand is the render's strand";
         }
         normalize->SetDeformMode(false);
@@ -490,10 +443,8 @@ TEST_F(ScatterShareTest, TheViewportScattersTheRenderStrandsOfAReferenceWhoseOpe
 }
 
 // A reference of four strands showed none of them in the viewport at the default share, and the scattered hair was
-// then the input or nothing, without a word. It is scattered whole. A reference that grows no strands even in a render
-// gives instances of nothing; it fails the shapes adopted from the input, which say why, and Input where no reference
-// grows any.
-TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStrandsFailsAndSaysWhy) {
+// then the input or nothing, without a word. It is scattered whole.
+TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWhole) {
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
     ASSERT_TRUE(GetStrandsById(GetPublishedHair(reference_.hair)).empty()) << "the reference shows none";
     const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
@@ -507,50 +458,90 @@ TEST_F(ScatterShareTest, AReferenceOfFewStrandsIsScatteredWholeAndOneWithoutStra
         EXPECT_EQ(shown.size(), shape == 1 ? inputCount : 4 * inputCount);
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
 
+// A reference that grows no strands even in a render gives whole instances of nothing, in the viewport as in a render
+// and at any share of the input, alone or beside a reference with strands: Adopt Input Shape and Envelop Average
+// failed, saying that it grows none. Input, which takes root strands of any reference, fails and says so only where
+// none grows any.
+TEST_F(ScatterShareTest, AReferenceWithoutStrandsGivesWholeInstancesOfNothing) {
     const std::string why = "Scatter has no strands to place: Reference in its Reference Hair grows none";
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 0);
-    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
-    for (const int shape : {0, 1, 2}) {
-        SCOPED_TRACE(shape);
-        Edit(groom_[2], S::OutputShape, shape);
-        if (shape == 0) {
-            EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
-            EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)).empty()) << "every strand is left out";
-            EXPECT_TRUE(Render().empty());
-            continue;
-        }
-        EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
-        EXPECT_EQ(GetPublishedHair(groom_.hair), nullptr);
-    }
-    Edit(groom_[2], S::OutputShape, 1);
-    // Beside a reference with strands, one without fails the whole instances, and Input takes the other's.
     const Groom other = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
     other.hair->SetName("Other");
     other[1]->SetParameter(HairFromGuidesModifier::RenderCount, 8);
-    InExcludeData list;
-    list.InsertObject(reference_.hair);
-    list.InsertObject(other.hair);
-    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, list));
-    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
-    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(), inputCount);
-    Edit(groom_[2], S::OutputShape, 2);
-    EXPECT_THAT(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), testing::HasSubstr(why));
-    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
-    Edit(groom_[2], S::OutputShape, 0);
-    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
-    const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair));
-    EXPECT_EQ(CompareWithRender(shown, Render()).first, 0);
+    Evaluate();
     const std::size_t otherCount = Render("Other").size();
-    EXPECT_GT(shown.size(), 0u);
-    EXPECT_EQ(shown.size() % otherCount, 0u) << "whole instances of the other reference only";
-    EXPECT_LT(shown.size(), inputCount * otherCount) << "the strands given the reference without strands are left out";
-    Edit(groom_[2], S::OutputShape, 1);
+    ASSERT_GT(otherCount, 0u);
+    const GeData alone = groom_[2]->GetParameter(S::References);
+    InExcludeData both;
+    both.InsertObject(reference_.hair);
+    both.InsertObject(other.hair);
+    TakeConsole();
+    for (const bool besideOther : {false, true}) {
+        Edit(groom_[2], S::References, besideOther ? GeData(InExcludeData::TypeId, both) : alone);
+        for (const int shape : {0, 1, 2, 3}) {
+            Edit(groom_[2], S::OutputShape, shape);
+            for (const double share : {1.0, 0.1}) {
+                SCOPED_TRACE(testing::Message()
+                             << "beside another " << besideOther << ", shape " << shape << ", share " << share);
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+                const std::string failure = groom_.hair->GetNodeData<HairObject>()->GetComputeFailure();
+                const std::vector<std::string> console = TakeConsole();
+                if (shape == 1 && !besideOther) {
+                    EXPECT_THAT(failure, testing::HasSubstr(why));
+                    // Said once, as it begins.
+                    if (share == 1.0) {
+                        EXPECT_THAT(console, testing::Contains(testing::HasSubstr(why)));
+                    }
+                    EXPECT_EQ(GetPublishedHair(groom_.hair), nullptr);
+                    continue;
+                }
+                EXPECT_EQ(failure, "");
+                EXPECT_THAT(console, testing::IsEmpty());
+                const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render();
+                const auto [strays, gap] = CompareWithRender(shown, rendered);
+                EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+                EXPECT_LT(gap, 1e-5f) << "a viewport strand is the render's strand";
+                const std::size_t inputCount = GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount();
+                ASSERT_GT(inputCount, 20u);
+                if (!besideOther) {
+                    EXPECT_TRUE(shown.empty()) << "every strand is left out";
+                    EXPECT_TRUE(rendered.empty());
+                } else if (shape == 1) {
+                    EXPECT_EQ(shown.size(), inputCount) << "each strand takes a root strand of the other";
+                } else {
+                    EXPECT_GT(shown.size(), 0u);
+                    EXPECT_EQ(shown.size() % otherCount, 0u) << "whole instances of the other reference only";
+                    EXPECT_LT(shown.size(), inputCount * otherCount)
+                        << "the strands given the reference without strands are left out";
+                }
+            }
+        }
+    }
+
+    // Reopened, Envelop Average beside the other still gives the other's instances alone.
+    const Strands kept = GetStrandsById(GetPublishedHair(groom_.hair));
+    SaveAndReload();
+    groom_.hair = Doc().SearchObject("Scattered");
+    ASSERT_TRUE(groom_.hair);
+    Evaluate();
+    EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(groom_.hair)) == kept) << "reopened";
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDown()->GetNext(), groom_.hair->GetDownLast()};
+    reference_ = {Doc().SearchObject("Reference"), {}};
+    reference_.operators = {reference_.hair->GetDown(), reference_.hair->GetDownLast()};
 
     // With strands again, it scatters again.
+    InExcludeData reopened;
+    reopened.InsertObject(reference_.hair);
+    Edit(groom_[2], S::References, GeData(InExcludeData::TypeId, reopened));
+    Edit(groom_[2], S::OutputShape, 1);
     Edit(reference_[1], HairFromGuidesModifier::RenderCount, 4);
     EXPECT_EQ(groom_.hair->GetNodeData<HairObject>()->GetComputeFailure(), "");
-    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(), inputCount);
+    EXPECT_EQ(GetStrandsById(GetPublishedHair(groom_.hair)).size(),
+              GetPlugHair(groom_[1], PlugId::OutputHair)->GetStrandCount());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Baking a stack into one modifier, and what the baked hair and guides modifiers do with it afterwards.
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -269,6 +270,82 @@ TEST_F(BakedModifierTest, ABakeCapturesRenderCountsAndEndsWhenTheQueueIsPumpedIn
     EXPECT_THAT(GetChildTypes(), ElementsAre(PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier));
     EXPECT_EQ(Plug(groom_.hair->GetDownLast(), PlugId::OutputHair)->GetStrandCount(), viewCount_);
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Baked Hair showed its own default share of a tenth, whatever share of the stack's strands the viewport showed: a
+// stack that showed all 300 strands showed 30 once baked. The bake takes the share that the viewport showed, at the
+// frame of the bake where the share is keyed, and keeps it through a save and a reopen; the bake undone shows the
+// stack's strands again. At a share of 1 the viewport shows the very strands that it showed, below it Baked Hair's own
+// choice of about as many.
+TEST_F(BakedModifierTest, ABakeShowsTheShareOfTheStrandsThatTheViewportShowed) {
+    const auto shown = [&] { return GetStrandsById(Testing::GetPublishedHair(groom_.hair)); };
+    const auto expectShareKept = [&](BaseObject* baked, const StrandsById& before, double share) {
+        EXPECT_EQ(GetNodeFloat(baked, BakedHairModifier::ViewportFraction),
+                  static_cast<double>(before.size()) / renderCount_);
+        EXPECT_EQ(GetNodeInt32(baked, BakedHairModifier::ShownAtBake), -1) << "taken by the capture";
+        const StrandsById after = shown();
+        const double spread = 3 * std::sqrt(renderCount_ * share * (1 - share)) + 1;
+        EXPECT_NEAR(static_cast<double>(after.size()), static_cast<double>(before.size()), spread);
+        if (share == 1.0) {
+            // Grounded again on the mesh, within rounding.
+            EXPECT_LT(GetLargestMove(before, after), 1e-5f) << "the very strands";
+        }
+        return after;
+    };
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Testing::Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+        const StrandsById before = shown();
+        ASSERT_NEAR(static_cast<double>(before.size()), share * renderCount_, 2);
+        BaseObject* baked = Bake();
+        ASSERT_TRUE(baked);
+        Evaluate();
+        ASSERT_THAT(GetChildTypes(), ElementsAre(PluginId::BakedHairModifier));
+        expectShareKept(baked, before, share);
+
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        ASSERT_THAT(GetChildTypes(), ElementsAre(PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier));
+        groom_.operators = {groom_.hair->GetDown(), groom_.hair->GetDownLast()};
+        EXPECT_TRUE(shown() == before) << "the bake undone";
+    }
+
+    // Keyed from every strand to a fifth: baked at frame 10, it keeps the fifth at every frame.
+    constexpr int Fps = 30;
+    ASSERT_TRUE(Host::SetAnimation(*groom_[1], DescID(HairFromGuidesModifier::ViewportFraction),
+                                   {{BaseTime(0, Fps), 1.0}, {BaseTime(10, Fps), 0.2}}));
+    Doc().SetTime(BaseTime(10, Fps));
+    Evaluate();
+    const StrandsById keyed = shown();
+    ASSERT_NEAR(static_cast<double>(keyed.size()), 0.2 * renderCount_, 2);
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    Evaluate();
+    const StrandsById after = expectShareKept(baked, keyed, 0.2);
+    Doc().SetTime(BaseTime(0, Fps));
+    Evaluate();
+    EXPECT_TRUE(shown() == after) << "at frame 0";
+
+    SaveAndReload();
+    groom_.hair = FindFirstObjectByType(&Doc(), PluginId::HairObject);
+    ASSERT_TRUE(groom_.hair);
+    Evaluate();
+    EXPECT_EQ(GetNodeFloat(groom_.hair->GetDown(), BakedHairModifier::ViewportFraction),
+              static_cast<double>(keyed.size()) / renderCount_);
+    EXPECT_TRUE(shown() == after) << "reopened";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// A Baked Hair from a scene saved before it noted the strands shown at a bake holds no such count: one that captures
+// the stack then keeps its own share, where a missing count read as none shown and left the viewport empty.
+TEST_F(BakedModifierTest, ACaptureWithoutANotedCountKeepsItsOwnShare) {
+    BaseObject* baked = Doc().InsertObject(BaseObject::Alloc(PluginId::BakedHairModifier), groom_.hair, groom_[1]);
+    ASSERT_TRUE(baked);
+    ASSERT_TRUE(baked->GetDataInstance()->RemoveData(BakedHairModifier::ShownAtBake));
+    Evaluate();
+    ASSERT_TRUE(GetNodeBool(baked, BakedHairModifier::KeepBakedHair)) << "captured";
+    EXPECT_EQ(GetNodeFloat(baked, BakedHairModifier::ViewportFraction), 0.1);
+    EXPECT_GT(Testing::GetPublishedHair(groom_.hair)->GetStrandCount(), 0);
 }
 
 // Baking leaves every strand of a render where it was, on a mesh that its matrix moves, turns and scales, mirrored

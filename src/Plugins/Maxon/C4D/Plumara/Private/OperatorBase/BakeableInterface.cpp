@@ -4,6 +4,7 @@
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlOperator.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 
@@ -40,6 +41,8 @@ bool BakeableInterface::StartBake(BaseObject* op, BaseDocument* doc) {
     if (!baked) return false;
 
     doc->SetActiveObject(baked);
+    // Noted before the operators are invalidated, while their output is what the viewport shows.
+    if (baked->GetType() == PluginId::BakedHairModifier) BakedHairModifier::NoteShownStrands(baked, *source);
     InvalidateBakedOperators(baked);
     if (HairObject* hairObject = PlOperator::GetHairObjectData(baked)) hairObject->SetUsingRenderCount(true);
     return true;

@@ -151,16 +151,11 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     // A reference asked only after its turn grows them in an evaluation of its own, after which the scatter computes
     // again.
     if (references.isPending) return false;
-    // A reference that grows no strands is the artist's choice: with Reference its instances are nothing. A shape
-    // adopted from the input strand needs the reference's centre line, which one without strands has not; with Input
-    // such a reference gives no root strand to choose, and only all of them leave nothing.
-    const int shape = GetInt(OutputShape);
-    const bool adoptsShape = shape == static_cast<int>(Scatter::OutputShape::AdoptInputShape) ||
-                             shape == static_cast<int>(Scatter::OutputShape::EnvelopAverage);
-    const bool takesRoots = shape == static_cast<int>(Scatter::OutputShape::Input);
-    const std::size_t emptyCount = references.empty.size();
-    if (evaluation.input.GetStrandCount() > 0 && emptyCount > 0 &&
-        (adoptsShape || (takesRoots && emptyCount == references.hairs.size())))
+    // A reference that grows no strands is the artist's choice: its whole instances are nothing, whatever their shape.
+    // With Input such a reference gives no root strand to choose, and only all of them leave nothing to place.
+    const bool takesRoots = GetInt(OutputShape) == static_cast<int>(Scatter::OutputShape::Input);
+    if (evaluation.input.GetStrandCount() > 0 && takesRoots && !references.empty.empty() &&
+        references.empty.size() == references.hairs.size())
         return ReportNothingToPlace(references);
 
     std::vector<const IHair*> hairs;

@@ -1,5 +1,6 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -57,6 +58,7 @@ const ModifierTable& BakedHairModifier::Table() {
         rows.push_back(Row::Value(FilesLoaded, false));
         rows.push_back(Row::Value(ReferenceLength, 0.0));
         rows.push_back(Row::Value(UnlockedSpace, true));
+        rows.push_back(Row::Value(ShownAtBake, -1).Invalidates(Row::Nothing));
         rows.push_back(Row::GreyMap(DisplacementMap, 0.0));
         rows.push_back(Row::Value(KeepBakedHair, false).Invalidates(Strands));
         return ModifierTable::Contents{
@@ -178,6 +180,12 @@ bool BakedHairModifier::Capture(BaseObject* cacheObject, HairData& baked) {
         SetNodeBool(op, KeepBakedHair, true);
         SetNodeFloat(op, ReferenceLength, baked.GetHair().GetReferenceLength());
         SetNodeBool(op, UnlockedSpace, true);
+        // The viewport keeps showing the share of the strands that it showed of the stack. A scene from before the
+        // count was noted holds none, which is not a count of none shown.
+        if (const int shown = op->GetDataInstance()->GetInt32(ShownAtBake, -1); shown >= 0) {
+            SetNodeFloat(op, ViewportFraction, std::min(1.0, shown / static_cast<double>(source.GetStrandCount())));
+            SetNodeInt32(op, ShownAtBake, -1);
+        }
     });
     PlumaraCoreMessage::SendMessageWithBaseLink(PlumaraCoreMessage::EndHairBake, op);
     EventAdd();
@@ -255,6 +263,17 @@ void BakedHairModifier::LoadFromFile(BaseObject* op) {
 }
 
 // Baking
+
+void BakedHairModifier::NoteShownStrands(BaseObject* op, const PlOperator& baked) {
+    const PlugId plug = baked.HasPlug(PlugId::OutputStrands) ? PlugId::OutputStrands : PlugId::OutputHair;
+    GeData holder;
+    const HairData* shown = baked.HasPlug(plug) ? baked.GetStrandsData(plug, holder) : nullptr;
+    if (!op || !shown) return;
+    // Behind an operator that needs every strand, the output holds those that the viewport leaves out as well.
+    const Hair& hair = shown->GetHair();
+    const int count = hair.GetStrandCount() - static_cast<int>(hair.GetLeftOutOfShare().size());
+    op->GetDataInstance()->SetInt32(ShownAtBake, std::max(count, 0));
+}
 
 void BakedHairModifier::EndBake(BaseObject* op, BaseDocument* doc) {
     if (!op || !doc) return;

@@ -32,6 +32,9 @@ public:
         /// do, and both are carried to where it stands. Off in scenes from before, whose baked strands stand in the
         /// hair object's space at the bake and are grounded with the files' through the matrix without the lock.
         UnlockedSpace = 2016,
+        /// How many strands the viewport showed of the stack when its bake began, which the capture turns into the
+        /// Viewport Share; -1 once taken, and for hair that no bake made.
+        ShownAtBake = 2017,
         ReloadFiles = 3000,
     };
 
@@ -44,6 +47,9 @@ public:
     /// read throws, with the number of its slot.
     void LoadFromFile(BaseObject* op);
 
+    /// Notes, as a bake into the new `op` begins, how many strands the viewport shows of what `baked` makes, so that
+    /// the baked hair shows as large a share of them.
+    static void NoteShownStrands(BaseObject* op, const PlOperator& baked);
     /// Ends a bake started for `op`, on the main thread: the operators before it go, in one undo step.
     static void EndBake(BaseObject* op, BaseDocument* doc);
 
