@@ -226,6 +226,38 @@ TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsThroughKeysAReope
     }
 }
 
+// In the clumps edit mode a clump shows as its centre strand, which a share mostly lacks: the viewport shows the
+// centres as well, each the render's strand of its id, so that a stroke reaches every clump; without the mode it shows
+// its share alone again. At a share of 0.1 the brushes reached 1 of 12 clumps.
+TEST_F(ClumpShareTest, TheClumpsEditModeShowsEveryClumpAtEveryShare) {
+    for (const double share : {0.5, 0.1}) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        Testing::Groom groom = Grow(share, Ways[1]);
+        BaseObject* clumps = groom[2];
+        auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+        const std::size_t shareCount = Shown().size();
+        Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Clumps));
+        Evaluate();
+        ExpectShownAsRendered("in the clumps mode", share, 1e-5f);
+        // After a render too.
+        Evaluate();
+
+        // A stroke over every strand shown.
+        GeData holder;
+        const HairData* shown = modifier.GetEditorOutputStrandsData(holder);
+        ASSERT_TRUE(shown);
+        modifier.SetSelectorSelection(std::vector<bool>(shown->GetHair().GetStrandCount(), true));
+        EXPECT_EQ(std::ranges::count(modifier.GetSubSelection(), true), modifier.GetClumpCount());
+        EXPECT_EQ(modifier.GetClumpCount(), 12);
+        EXPECT_LE(Shown().size(), shareCount + 12);
+
+        Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Off));
+        Evaluate();
+        EXPECT_EQ(Shown().size(), shareCount) << "out of the clumps mode";
+        std::ignore = groom.hair->Remove();
+    }
+}
+
 // With clumps, the modifier's input holds every strand of a render and its output the viewport's share. The select
 // tools see and pick the strands shown, and the modifier keeps them by their ids among its input's.
 TEST_F(ClumpShareTest, TheSelectToolsPickAmongTheStrandsThatTheViewportShows) {
