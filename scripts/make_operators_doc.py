@@ -128,7 +128,8 @@ SUMMARIES = {
     "pulled towards the strand at its clump's centre, which a share may lack, so while there are clumps the operators "
     "above it grow every strand of a render for it, behind a viewport that shows a share of the strands, and the "
     "viewport shows the strands of its share after it: each is the render's strand of its id, and the select tools "
-    "pick among those shown; only the viewport pays for it. Clumps are made, "
+    "pick among those shown; in the Clumps edit mode it shows the clumps' centre strands as well, so that every clump "
+    "can be picked and its stem is drawn. Only the viewport pays for it. Clumps are made, "
     "matched and deleted where the strands stand on their mesh, so while the hair object follows another object they "
     "are those made and kept while it follows the mesh; clumps made of another hair object's strands take them where "
     "they stand.",
