@@ -1596,6 +1596,18 @@ TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhichever
     for (const double scale : {1.0, 7.3}) {
         placed_->SetMg(Turned * MatrixScale(Vector(scale)));
         for (const auto mode : {ClumpModifier::ClumpHairs, ClumpModifier::Clumps}) {
+            // What is selected: the ids of the strands in the clump-hairs mode, of whose input a share shows until
+            // there are clumps, and the clumps in the clumps mode.
+            const auto getPicked = [&](BaseObject* clumps) {
+                const std::vector<bool> bits =
+                    static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps)).GetSubSelection();
+                const std::vector<Quorvel::Plumara::StrandId> ids =
+                    Testing::GetPlugHair(clumps, PlugId::InputStrands)->GetStrandIds();
+                std::vector<unsigned> picked;
+                for (std::size_t i = 0; i < bits.size(); ++i)
+                    if (bits[i]) picked.push_back(mode == ClumpModifier::ClumpHairs ? ids.at(i) : unsigned(i));
+                return picked;
+            };
             // `followedScale` 0 for the groom that follows its mesh.
             const auto pick = [&](const char* name, double followedScale) {
                 Testing::Groom groom = Grow(0.5);
@@ -1626,16 +1638,14 @@ TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhichever
                 EXPECT_TRUE(Host::DragMouse(gesture));
                 Doc().SetAction(0);
                 Evaluate();
-                auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
-                const std::vector<bool> picked = modifier.GetSubSelection();
+                const std::vector<unsigned> picked = getPicked(clumps);
                 // Clumps of the picked strands.
                 if (mode == ClumpModifier::ClumpHairs) Testing::Press(clumps, ClumpModifier::CreateClumpsButton);
                 return picked;
             };
-            const std::vector<bool> expected = pick("reference", 0);
-            const auto count = std::ranges::count(expected, true);
-            ASSERT_GT(count, 0);
-            ASSERT_LT(count, std::ssize(expected));
+            const std::vector<unsigned> expected = pick("reference", 0);
+            ASSERT_GT(expected.size(), 0u);
+            ASSERT_LT(expected.size(), mode == ClumpModifier::ClumpHairs ? std::size_t(RenderCount / 2) : 12u);
             for (const double followedScale : {scale, 2.0}) {
                 const std::string when = std::string(mode == ClumpModifier::Clumps ? "clumps" : "clump hairs") +
                                          ", the mesh at scale " + std::to_string(scale) + ", the followed object at " +
@@ -1656,8 +1666,7 @@ TEST_F(GrownHairFollowTest, TheClumpBrushesPickTheStrandsWhereTheyStandWhichever
                 // The follower ends the stack, after the clumps.
                 BaseObject* reopened = Doc().SearchObject(String("followed"))->GetDownLast()->GetPred();
                 ASSERT_EQ(reopened->GetType(), PluginId::ClumpModifier);
-                EXPECT_EQ(static_cast<ClumpModifier&>(*PlModifier::FromObject(reopened)).GetSubSelection(), expected)
-                    << "reopened";
+                EXPECT_EQ(getPicked(reopened), expected) << "reopened";
                 std::ignore = Doc().SearchObject(String("followed"))->Remove();
             }
             std::ignore = Doc().SearchObject(String("reference"))->Remove();

@@ -1,5 +1,6 @@
 // The clump modifier's commands, selections, override controls and display.
 
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ExternalGuides.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/RenderEvaluation.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -35,6 +37,33 @@ std::vector<int> GetSetIndices(const std::vector<bool>& bits) {
 
 int CountSet(const std::vector<bool>& bits) {
     return static_cast<int>(std::ranges::count(bits, true));
+}
+
+/// The strand of `to` that has the id of each strand of `from`, or -1. While the clumps need every strand of a render,
+/// the modifier's input holds them all and its output only those of the viewport's share.
+std::vector<int> MatchStrands(const IHair& from, const IHair& to) {
+    const Quorvel::Plumara::StrandKeys fromKeys(from), toKeys(to);
+    std::vector<int> matched(from.GetStrandCount(), -1);
+    bool isSame = from.GetStrandCount() == to.GetStrandCount();
+    for (int strand = 0; strand < std::ssize(matched) && isSame; ++strand) isSame = fromKeys[strand] == toKeys[strand];
+    if (isSame) {
+        for (int strand = 0; strand < std::ssize(matched); ++strand) matched[strand] = strand;
+        return matched;
+    }
+    std::unordered_map<StrandId, int> byKey;
+    for (int strand = 0; strand < to.GetStrandCount(); ++strand) byKey.try_emplace(toKeys[strand], strand);
+    for (int strand = 0; strand < std::ssize(matched); ++strand)
+        if (const auto found = byKey.find(fromKeys[strand]); found != byKey.end()) matched[strand] = found->second;
+    return matched;
+}
+
+/// A selection of the strands of `from` as one of the strands of `to`, by their ids.
+std::vector<bool> CarrySelection(const std::vector<bool>& selection, const IHair& from, const IHair& to) {
+    const std::vector<int> matched = MatchStrands(from, to);
+    std::vector<bool> carried(to.GetStrandCount(), false);
+    for (int strand = 0; strand < std::min(std::ssize(selection), std::ssize(matched)); ++strand)
+        if (selection[strand] && matched[strand] >= 0) carried[matched[strand]] = true;
+    return carried;
 }
 
 /// Raised for an edit mode that no control offers, which only a script can set.
@@ -317,7 +346,15 @@ std::vector<bool> ClumpModifier::GetSubSelection() {
     }
 }
 
-void ClumpModifier::SetSubSelection(const std::vector<bool>& strandSelection) {
+void ClumpModifier::SetSubSelection(const std::vector<bool>& outputSelection) {
+    // The brushes select among the strands that the modifier shows, which may be a share of its input's.
+    GeData inputHolder, outputHolder;
+    const HairData* input = GetStrandsData(PlugId::InputStrands, inputHolder);
+    const HairData* output = GetStrandsData(PlugId::OutputStrands, outputHolder);
+    const std::vector<bool> strandSelection =
+        input && output && std::ssize(outputSelection) == output->GetHair().GetStrandCount()
+            ? CarrySelection(outputSelection, output->GetHair(), input->GetHair())
+            : outputSelection;
     const std::vector<bool>* selection = nullptr;
     switch (GetEditMode()) {
         case Off: break;
@@ -380,12 +417,15 @@ HairData* ClumpModifier::GetEditorOutputStrandsData(GeData& holder) const {
     if (!output) return nullptr;
     auto& self = const_cast<ClumpModifier&>(*this);
     self.ValidateSelectionFromAttributes();
+    // The selections are of the input's strands, of which the output may show a share.
+    GeData inputHolder;
+    const HairData* input = GetStrandsData(PlugId::InputStrands, inputHolder);
     std::vector<bool> selection;
     switch (GetEditMode()) {
         case ClumpHairs: selection = hairSelection_; break;
         case Clumps: {
             // The brushes select strands: a clump shows as its centre strand.
-            selection.assign(output->GetHair().GetStrandCount(), false);
+            selection.assign(input ? input->GetHair().GetStrandCount() : 0, false);
             for (int clump = 0; clump < std::ssize(clumpSelection_); ++clump) {
                 const int center =
                     clump < std::ssize(context_.clumpHairIndices_) ? context_.clumpHairIndices_[clump] : -1;
@@ -395,6 +435,7 @@ HairData* ClumpModifier::GetEditorOutputStrandsData(GeData& holder) const {
         }
         default: break;
     }
+    if (input) selection = CarrySelection(selection, input->GetHair(), output->GetHair());
     selection.resize(output->GetHair().GetStrandCount(), false);
     output->GetHair().SetStrandSelection(selection);
     return output;
@@ -456,9 +497,14 @@ bool ClumpModifier::ValidateStems() {
     const HairData* output = GetStrandsData(PlugId::OutputStrands, holder);
     if (!output) return false;
     const IHair& hair = output->GetHair();
+    // The centres are strands of the input, of which the output may show a share.
+    GeData inputHolder;
+    const HairData* input = GetStrandsData(PlugId::InputStrands, inputHolder);
+    const std::vector<int> shown = input ? MatchStrands(input->GetHair(), hair) : std::vector<int>();
     stems_.clear();
-    for (const int strand : context_.clumpHairIndices_) {
+    for (const int center : context_.clumpHairIndices_) {
         std::vector<Vector>& stem = stems_.emplace_back();
+        const int strand = input ? (center >= 0 && center < std::ssize(shown) ? shown[center] : -1) : center;
         if (strand < 0 || strand >= hair.GetStrandCount()) continue;
         for (const Geometry::Vector3f& point : hair.GetStrandPoints(strand, IHair::Object))
             stem.push_back(GetHostValue(point));

@@ -2,6 +2,9 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "NativeTools/Log.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/BaseDocument.h"
@@ -20,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlumaraCoreMessage.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plumara/Private/Strands/StrandLoop.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -27,6 +31,22 @@ using Quorvel::Plumara::Clumper;
 using Modifier = ClumpModifier;
 
 namespace {
+
+/// Has the viewport's share show the clumps' centre strands as well: in the clumps edit mode a clump shows as its
+/// centre strand, which the brushes pick and whose stem is drawn.
+void ShowCenters(Hair& hair, const std::vector<int>& centers) {
+    std::vector<Quorvel::Plumara::StrandId> leftOut = hair.GetLeftOutOfShare();
+    if (leftOut.empty()) return;
+    const Quorvel::Plumara::StrandKeys keys(hair);
+    std::vector<Quorvel::Plumara::StrandId> shown;
+    for (const int center : centers)
+        if (center >= 0 && center < hair.GetStrandCount()) shown.push_back(keys[center]);
+    std::ranges::sort(shown);
+    const auto isShown = [&](Quorvel::Plumara::StrandId id) {
+        return std::binary_search(shown.begin(), shown.end(), id);
+    };
+    if (std::erase_if(leftOut, isShown) > 0) hair.SetLeftOutOfShare(std::move(leftOut));
+}
 
 // Invalidation levels beyond `Row::Output`.
 /// Changes which clump each strand belongs to.
@@ -252,7 +272,8 @@ bool ClumpModifier::Message(GeListNode* node, int type, void* data) {
                 notification && notification->start) {
                 isLoadPending_ = true;
                 context_ = {};
-                InvalidateSelection();
+                // The clumps' centres and the selection of clumps made of them come again with the next compute.
+                InvalidateOutput();
             }
             break;
         default: break;
@@ -306,6 +327,8 @@ void ClumpModifier::OnModeSet() {
         PlumaraCoreMessage::SendMessage(PlumaraCoreMessage::LeaveTool, -1);
     }
     InvalidateSelection();
+    // The share shows the clumps' centre strands only in the clumps edit mode.
+    if (IsTakingShare()) InvalidateOutput();
     ++commandCount_;
 }
 
@@ -392,6 +415,7 @@ bool ClumpModifier::Apply(const Evaluation& evaluation) {
         PlPrintfNull("%s:: Applying Clump...", GetTable().name);
         clumper_.Apply(evaluation.hair, guides, carriesGuides ? &guidesToMesh : nullptr, context_, evaluation.mesh);
     }
+    if (GetEditMode() == Clumps && IsTakingShare()) ShowCenters(evaluation.hair, context_.clumpHairIndices_);
     if (!UpdateOverrideGuiFromSelection()) return false;
     if (isSavePending_) SaveClumperDataToAttributes();
 

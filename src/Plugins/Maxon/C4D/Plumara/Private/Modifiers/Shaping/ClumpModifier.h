@@ -133,6 +133,9 @@ public:
     /// Whether it has no clumps and is to make none, so that it leaves the strands as they come: a groom of it brings
     /// no clumps either, and makes them when it grows.
     bool HasNoClumps() const;
+    /// A strand is pulled towards the strand at its clump's centre, which the viewport's share may lack, and a clump's
+    /// cross-section spans all its strands: with clumps, the viewport grows every strand of a render for it.
+    bool NeedsEveryStrand() const override { return !HasNoClumps(); }
     /// The override controls only show and edit the selected clumps, whose settings the clump lists keep.
     bool IsShaping(int id) const override;
 
