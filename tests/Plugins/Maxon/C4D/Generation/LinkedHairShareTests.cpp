@@ -594,6 +594,28 @@ Strands InWorld(const Strands& strands, const Matrix& toWorld) {
     return placed;
 }
 
+/// That a hair object stands where the object that it follows does, and shows, in the world, the strands and
+/// texture coordinates of a render.
+void ExpectFollowsAndShowsTheRender(BaseObject& hair, const BaseObject& followed, double scale) {
+    EXPECT_TRUE(hair.GetMg() == followed.GetMg()) << "the grounded hair stands where what it follows does";
+    Strands rendered, renderCoordinates;
+    EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {
+        BaseObject* hairObject = clone.SearchObject(hair.GetName());
+        rendered = InWorld(GetStrandsById(GetPublishedHair(hairObject)), hairObject->GetMg());
+        renderCoordinates = GetCoordinatesById(GetPublishedHair(hairObject));
+        return true;
+    }));
+    const Strands shown = InWorld(GetStrandsById(GetPublishedHair(&hair)), hair.GetMg());
+    ASSERT_FALSE(shown.empty());
+    const auto [strays, gap] = CompareWithRender(shown, rendered);
+    EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+    EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand, in the world";
+    const auto [coordinateStrays, coordinateGap] =
+        CompareWithRender(GetCoordinatesById(GetPublishedHair(&hair)), renderCoordinates);
+    EXPECT_EQ(coordinateStrays, 0);
+    EXPECT_LT(coordinateGap, 1e-6f) << "texture coordinates of the render";
+}
+
 /// Whether the grounded hair comes before the source in the document, and so follows it before the source follows its
 /// mesh in each pass.
 class GroundedOnSourceTest : public SourceShareTest, public testing::WithParamInterface<bool> {};
@@ -608,23 +630,7 @@ TEST_P(GroundedOnSourceTest, FollowsTheSourcesMatrixAtOnceThroughEditsUndoKeysAn
     Evaluate();
     const auto expectRender = [&](const char* when, double scale) {
         SCOPED_TRACE(when);
-        EXPECT_TRUE(grown_.hair->GetMg() == source_.hair->GetMg()) << "the grounded hair stands where the source does";
-        Strands rendered, renderCoordinates;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            BaseObject* hairObject = clone.SearchObject("Grown");
-            rendered = InWorld(GetStrandsById(GetPublishedHair(hairObject)), hairObject->GetMg());
-            renderCoordinates = GetCoordinatesById(GetPublishedHair(hairObject));
-            return true;
-        }));
-        const Strands shown = InWorld(GetStrandsById(GetPublishedHair(grown_.hair)), grown_.hair->GetMg());
-        ASSERT_FALSE(shown.empty());
-        const auto [strays, gap] = CompareWithRender(shown, rendered);
-        EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
-        EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand, in the world";
-        const auto [coordinateStrays, coordinateGap] =
-            CompareWithRender(GetCoordinatesById(GetPublishedHair(grown_.hair)), renderCoordinates);
-        EXPECT_EQ(coordinateStrays, 0);
-        EXPECT_LT(coordinateGap, 1e-6f) << "texture coordinates of the render";
+        ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, scale);
     };
     expectRender("as grounded", 1);
 
@@ -663,6 +669,31 @@ TEST_P(GroundedOnSourceTest, FollowsTheSourcesMatrixAtOnceThroughEditsUndoKeysAn
 INSTANTIATE_TEST_SUITE_P(Orders, GroundedOnSourceTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "ReaderFirst" : "ReaderLast";
 });
+
+// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
+// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: the last of the
+// chain is not yet the render's even before any move, 0.82 units from it and its texture coordinates 0.98 off.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+    Evaluate();
+    MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
+    grown_.Add(PluginId::MeshFromStrandsModifier);
+    PolygonObject* thirdMesh = AddQuadStrip(2);
+    thirdMesh->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
+    Groom third = AddGroom(thirdMesh, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    third.hair->SetName("Third");
+    third[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    BaseObject* ground = third.Add(PluginId::GroundStrandsModifier, grown_.hair);
+    Evaluate();
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+
+    const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(7.3));
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh}) mesh->SetMg(placed * mesh->GetMg());
+    Evaluate();
+    ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
 
 // The source linked before it first grows, edited, the edit undone, keyed frames of it, a reopened scene, and the
 // source unlinked and linked again: it shows what it shows alone at each, and the grown hair is the render's.
