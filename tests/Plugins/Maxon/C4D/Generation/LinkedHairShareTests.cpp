@@ -546,9 +546,6 @@ TEST_P(SourceReaderTest, TheSourceShowsItsShareWhileAnotherGroomReadsItsMesh) {
     GetParam().link(*this);
     Evaluate();
     for (const auto& [scale, byMatrix] : {std::pair(1.0, false), std::pair(7.3, false), std::pair(7.3, true)}) {
-        // Grounding on a hair object whose mesh is scaled by its matrix is not yet a render's at any share of it, 1
-        // too, so it is left out of this pass.
-        if (byMatrix && GetParam().name == std::string_view("Ground")) continue;
         if (byMatrix) {
             ScaleSource(1 / scale);
             ScaleSourceByMatrix(scale);
@@ -587,6 +584,116 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                     SourceReader{"Proxies", [](SourceShareTest& test) { test.CopySource(); }}),
     [](const testing::TestParamInfo<SourceReader>& info) { return std::string(info.param.name); });
+
+/// Strands placed in the world by a matrix.
+Strands InWorld(const Strands& strands, const Matrix& toWorld) {
+    Strands placed;
+    for (const auto& [id, points] : strands)
+        for (const Geometry::Vector3f& point : points)
+            placed[id].push_back(GetCommonValue(toWorld * GetHostValue(point)));
+    return placed;
+}
+
+/// That a hair object stands where the object that it follows does, and shows, in the world, the strands and
+/// texture coordinates of a render.
+void ExpectFollowsAndShowsTheRender(BaseObject& hair, const BaseObject& followed, double scale) {
+    EXPECT_TRUE(hair.GetMg() == followed.GetMg()) << "the grounded hair stands where what it follows does";
+    Strands rendered, renderCoordinates;
+    EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {
+        BaseObject* hairObject = clone.SearchObject(hair.GetName());
+        rendered = InWorld(GetStrandsById(GetPublishedHair(hairObject)), hairObject->GetMg());
+        renderCoordinates = GetCoordinatesById(GetPublishedHair(hairObject));
+        return true;
+    }));
+    const Strands shown = InWorld(GetStrandsById(GetPublishedHair(&hair)), hair.GetMg());
+    ASSERT_FALSE(shown.empty());
+    const auto [strays, gap] = CompareWithRender(shown, rendered);
+    EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+    EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand, in the world";
+    const auto [coordinateStrays, coordinateGap] =
+        CompareWithRender(GetCoordinatesById(GetPublishedHair(&hair)), renderCoordinates);
+    EXPECT_EQ(coordinateStrays, 0);
+    EXPECT_LT(coordinateGap, 1e-6f) << "texture coordinates of the render";
+}
+
+/// Whether the grounded hair comes before the source in the document, and so follows it before the source follows its
+/// mesh in each pass.
+class GroundedOnSourceTest : public SourceShareTest, public testing::WithParamInterface<bool> {};
+
+// Hair grounded on the source's mesh while the source's mesh is moved, turned and scaled by its matrix: the grounded
+// hair took the source's matrix of before the move, when it came first in the document, and grounded its strands off
+// it, 0.0377 of the scale from the render's, their texture coordinates 0.8156 off.
+TEST_P(GroundedOnSourceTest, FollowsTheSourcesMatrixAtOnceThroughEditsUndoKeysAndAReopen) {
+    Evaluate();
+    MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
+    if (!GetParam()) Doc().InsertObject(grown_.hair->Remove(), nullptr, source_.hair);
+    Evaluate();
+    const auto expectRender = [&](const char* when, double scale) {
+        SCOPED_TRACE(when);
+        ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, scale);
+    };
+    expectRender("as grounded", 1);
+
+    const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(7.3));
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_}) mesh->SetMg(placed * mesh->GetMg());
+    Evaluate();
+    expectRender("right after the move", 7.3);
+    Edit(grown_[1], HairFromGuidesModifier::ViewportFraction, 0.5);
+    expectRender("the grounded hair edited", 7.3);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the edit undone", 7.3);
+
+    constexpr int Fps = 30;
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_}) {
+        const Vector position = mesh->GetMg().off;
+        ASSERT_TRUE(
+            Host::SetAnimation(*mesh, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(5, 0, -3)}}));
+    }
+    for (const int frame : {3, 7, 0}) {
+        SCOPED_TRACE(testing::Message() << "at frame " << frame);
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRender("keyed", 7.3);
+    }
+    Doc().SetTime(BaseTime(7, Fps));
+    Evaluate();
+    SaveAndReload();
+    FindGrooms();
+    Evaluate();
+    expectRender("reopened", 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, GroundedOnSourceTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ReaderFirst" : "ReaderLast";
+});
+
+// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
+// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: the last of the
+// chain is not yet the render's even before any move, 0.82 units from it and its texture coordinates 0.98 off.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+    Evaluate();
+    MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
+    grown_.Add(PluginId::MeshFromStrandsModifier);
+    PolygonObject* thirdMesh = AddQuadStrip(2);
+    thirdMesh->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
+    Groom third = AddGroom(thirdMesh, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    third.hair->SetName("Third");
+    third[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
+    BaseObject* ground = third.Add(PluginId::GroundStrandsModifier, grown_.hair);
+    Evaluate();
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+
+    const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(7.3));
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh}) mesh->SetMg(placed * mesh->GetMg());
+    Evaluate();
+    ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
 
 // The source linked before it first grows, edited, the edit undone, keyed frames of it, a reopened scene, and the
 // source unlinked and linked again: it shows what it shows alone at each, and the grown hair is the render's.

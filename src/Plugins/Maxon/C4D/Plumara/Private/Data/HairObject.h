@@ -136,6 +136,10 @@ public:
     void LockTransform(BaseObject* target);
     /// Takes back any move that would set the hair object off from its target.
     void ResetTransform(BaseObject* op) const;
+    /// Puts the hair object where its target stands now, once every lock of the pass has followed its own: a lock
+    /// follows in the order of the document, so one that follows another hair object may have taken that object's
+    /// matrix before its own lock moved it. A chain of hair objects catches up from its end.
+    void CatchUpWithLockTarget(BaseObject& op, int depth = 0) const;
 
     /// Puts copies of the tags, but for the lock's and those of the given types, before those of `target`.
     void CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const;

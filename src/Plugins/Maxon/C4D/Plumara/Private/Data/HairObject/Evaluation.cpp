@@ -191,6 +191,7 @@ bool HairObject::AddToExecution(BaseObject* op, PriorityList* list) {
 
 EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThread*, int priority, EXECUTIONFLAGS) {
     if (priority == AskingPriority) {
+        CatchUpWithLockTarget(*op);
         AskForInputs(*op);
         return EXECUTIONRESULT::OK;
     }

@@ -23,6 +23,12 @@ void Follow(BaseTag& constraint, const BaseObject& target) {
     constraint.ChangeNBit(NBIT::NO_DELETE, NBITCONTROL::SET);
 }
 
+/// Whether `object` is `ancestor` or lies below it, which a lock does not follow: it would never come to rest.
+bool IsAtOrBelow(const BaseObject* object, const BaseObject& ancestor) {
+    while (object && object != &ancestor) object = object->GetUp();
+    return object != nullptr;
+}
+
 }  // namespace
 
 BaseTag* HairObject::GetLockTag() const {
@@ -76,6 +82,18 @@ void HairObject::ResetTransform(BaseObject* op) const {
         SetNodeSubVector(tag, ID_CA_CONSTRAINT_TAG_OFFSET, ID_CA_CONSTRAINT_OFFSET_S, Vector(1));
         SetNodeSubVector(tag, ID_CA_CONSTRAINT_TAG_OFFSET, ID_CA_CONSTRAINT_OFFSET_R, {});
     }
+}
+
+void HairObject::CatchUpWithLockTarget(BaseObject& op, int depth) const {
+    BaseObject* target = GetLockTarget();
+    // A chain of locks that comes back to itself has no end to start from.
+    constexpr int MaximumChain = 64;
+    if (!target || !GetLockTag() || depth > MaximumChain || IsAtOrBelow(target, op)) return;
+    if (const HairObject* followed = target->GetNodeData<HairObject>(); followed && followed != this)
+        followed->CatchUpWithLockTarget(*target, depth + 1);
+    // What the lock sets, with the offset that a move of either object resets.
+    const Matrix ml = op.GetUpMg().GetInverse() * target->GetMg();
+    if (ml != op.GetMl()) op.SetMl(ml);
 }
 
 void HairObject::CopyTagsTo(BaseObject* target, std::initializer_list<int> excludedTypes) const {
