@@ -370,6 +370,50 @@ TEST(PushAwayAtAnyScale, LeavesAPointUnderAFinOfBackToBackSliversOutside) {
         }
 }
 
+// A block with a narrow notch cut into its top, one of whose walls holds a thin but real triangle along the notch's
+// bottom. The walls' normals nearly cancel at that bottom, yet what is left of them is far more than rounding: a point
+// in the block below the notch is inside, at any size.
+TEST(SignedDistance, APointBelowANarrowNotchWithAThinTriangleAlongItsBottomIsInside) {
+    for (const float degrees : {1.0f, 3.0f})
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            const float w = std::tan(degrees / 2 * Pi / 180);
+            // The block's section, anticlockwise, drawn along z from 0 to 4; the notch bottom is corner 4.
+            const std::vector<std::pair<float, float>> section = {{-2, -2}, {2, -2}, {2, 0}, {w, 0},
+                                                                  {0, -1},  {-w, 0}, {-2, 0}};
+            std::vector<Vector3f> vertices;
+            for (const float z : {0.0f, 4.0f})
+                for (const auto& [x, y] : section) vertices.push_back(Vector3f(x, y, z) * scale);
+            const int n = static_cast<int>(section.size());
+            // A corner on the notch wall from corner 3 down to 4, 1e-4 of the wall above its bottom.
+            vertices.push_back(Vector3f(1e-4f * w, -1 + 1e-4f, 2) * scale);
+            const int e = 2 * n;
+            std::vector<std::vector<int>> faces;
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                if (i == 3)
+                    for (const auto& [from, to] :
+                         {std::pair(i, j), std::pair(j, j + n), std::pair(j + n, i + n), std::pair(i + n, i)})
+                        faces.push_back({e, from, to});
+                else
+                    faces.push_back({i, j, j + n, i + n});
+            }
+            for (const std::vector<int>& cap : {std::vector{0, 1, 4}, {1, 2, 3}, {1, 3, 4}, {0, 4, 5}, {0, 5, 6}}) {
+                faces.push_back({cap[0] + n, cap[1] + n, cap[2] + n});
+                faces.push_back({cap[0], cap[2], cap[1]});
+            }
+            const TestMesh block(vertices, faces);
+            const SignedDistanceField field({{&block}});
+            for (const float depth : {0.1f, 0.3f, 0.6f})
+                for (const float z : {0.5f, 1.3f, 2.0f, 3.1f}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << degrees << " degrees, scale " << scale << ", depth " << depth << ", z " << z);
+                    EXPECT_LT(field.GetSample(Vector3f(0, -1 - depth, z) * scale)->distance, 0);
+                    EXPECT_GT(field.GetSample(Vector3f(0, -1 + depth, z) * scale)->distance, 0);
+                    EXPECT_LT(field.GetSample(Vector3f(1, -1, z) * scale)->distance, 0);
+                }
+        }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

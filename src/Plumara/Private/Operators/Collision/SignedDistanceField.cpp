@@ -171,7 +171,9 @@ SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> me
         const double roundingArea = GetRoundingArea(corners);
         const bool hasNormal = area.length() > roundingArea;
         const Vector3d& normal = faceNormals_.emplace_back(hasNormal ? area.normalized() : Vector3d());
-        normalRounding_.push_back(hasNormal ? roundingArea / area.length() : 0);
+        // Rounding of the corners turns a normal by about a float step over the triangle's height; the eight steps that
+        // tell a flat triangle would cancel the sides of a real, if narrow, notch where a thin triangle lines it.
+        normalRounding_.push_back(hasNormal ? roundingArea / FlatSteps / area.length() : 0);
         Bound& bound = bounds_.emplace_back(Bound{(corners[0] + corners[1] + corners[2]) / 3.0, normal, 0});
         for (const Vector3d& corner : corners) bound.radius = std::max(bound.radius, Distance(corner, bound.centre));
         for (int corner = 0; corner < 3; ++corner) {
