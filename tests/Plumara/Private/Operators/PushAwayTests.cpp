@@ -311,6 +311,109 @@ TEST(PushAwayAtAnyScale, LeavesAPointInThePlaneOfAnUprightSliverOutside) {
     }
 }
 
+/// A point of the sheet below at `scale`: its frame turned about the vertical by `turn`, and moved away from the
+/// origin.
+Vector3f PlaceOnSheetWithFin(const Vector3f& local, float turn, float scale) {
+    const float c = std::cos(turn), s = std::sin(turn);
+    return (Vector3f(c * local.x() + s * local.z(), local.y(), c * local.z() - s * local.x()) +
+            Vector3f(4.1666665f, -1.65f, 17.1f)) *
+           scale;
+}
+
+/// Two up-facing faces either side of a bumpy edge that dips between its ends, which both faces cut off: each keeps
+/// the dip's points as upright slivers, back to back, a fin of no thickness under the sheet whose inner corners and
+/// sides belong to nothing else. The slivers are cut from other corners on each side, as two faces' cuts are.
+TestMesh MakeSheetWithFin(float turn, float scale) {
+    // The fin's inner corners are those that the test below hangs points under.
+    std::vector<Vector3f> vertices = {
+        {0, 0, 0}, {0, -0.3317f, 1.4291f}, {0, -0.40913f, 2.7133f}, {0, 0.0213f, 4.1667f}};
+    for (const float x : {-4.2f, 4.2f})
+        for (const float z : {0.0f, 4.17f}) vertices.emplace_back(x, 0.13f * x, z);
+    for (Vector3f& vertex : vertices) vertex = PlaceOnSheetWithFin(vertex, turn, scale);
+    return TestMesh(vertices, {{0, 4, 5, 3}, {0, 3, 7, 6}, {0, 1, 2}, {0, 2, 3}, {3, 2, 1}, {3, 1, 0}});
+}
+
+// Under a fin of two upright slivers back to back, the pseudonormals of its inner corners and sides cancel out to
+// rounding, whose way would give a point under them a side, another one at each size. The fin has no inside: a point
+// closest to it is outside, as it is beside a single sliver's border, and a strand hanging there is left alone.
+TEST(PushAwayAtAnyScale, LeavesAPointUnderAFinOfBackToBackSliversOutside) {
+    // Under the fin's two inner corners, leaning away from its sides there, and under its lower side, a little to
+    // either side of its plane.
+    const Vector3f first(0, -0.3317f, 1.4291f), second(0, -0.40913f, 2.7133f);
+    std::vector<Vector3f> hanging;
+    for (int i = 0; i < 36; ++i) {
+        const float lean = 0.05f + 0.01f * static_cast<float>(i % 7), depth = 2.1f + 0.07f * static_cast<float>(i % 13);
+        const float aside = 0.03f * std::sin(1.7f * static_cast<float>(i));
+        if (i % 3 == 0) hanging.push_back(first + depth * Vector3f(aside, -1, -lean));
+        if (i % 3 == 1) hanging.push_back(second + depth * Vector3f(aside, -1, lean));
+        if (i % 3 == 2)
+            hanging.push_back(Lerp(first, second, static_cast<float>(i) / 36) + depth * Vector3f(aside, -1, 0));
+    }
+    for (int turns = 0; turns < 12; ++turns)
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            const float turn = 0.5236f * static_cast<float>(turns);
+            const TestMesh sheet = MakeSheetWithFin(turn, scale);
+            const SignedDistanceField field({{&sheet}});
+            PushAwayFromSurface pusher;
+            pusher.distance_ = 1.5f * scale;
+            pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+            pusher.SetTargetCollisionObjects({{&sheet}}, -1);
+            for (const Vector3f& offset : hanging) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", turned " << turn << ", at " << offset);
+                const Vector3f point = PlaceOnSheetWithFin(offset, turn, scale);
+                EXPECT_GT(field.GetSample(point)->distance, 2 * scale);
+                const Points strand = {PlaceOnSheetWithFin(Vector3f(0, 5, offset.z()), turn, scale), point};
+                TestHair hair = TestHair::FromStrands({strand});
+                ASSERT_TRUE(pusher.Apply(hair, nullptr));
+                EXPECT_EQ(GetAllVertices(hair), strand);
+            }
+        }
+}
+
+// A block with a narrow notch cut into its top, one of whose walls holds a thin but real triangle along the notch's
+// bottom. The walls' normals nearly cancel at that bottom, yet what is left of them is far more than rounding: a point
+// in the block below the notch is inside, at any size.
+TEST(SignedDistance, APointBelowANarrowNotchWithAThinTriangleAlongItsBottomIsInside) {
+    for (const float degrees : {1.0f, 3.0f})
+        for (const float scale : {0.01f, 0.37f, 1.0f, 7.3f, 100.0f}) {
+            const float w = std::tan(degrees / 2 * Pi / 180);
+            // The block's section, anticlockwise, drawn along z from 0 to 4; the notch bottom is corner 4.
+            const std::vector<std::pair<float, float>> section = {{-2, -2}, {2, -2}, {2, 0}, {w, 0},
+                                                                  {0, -1},  {-w, 0}, {-2, 0}};
+            std::vector<Vector3f> vertices;
+            for (const float z : {0.0f, 4.0f})
+                for (const auto& [x, y] : section) vertices.push_back(Vector3f(x, y, z) * scale);
+            const int n = static_cast<int>(section.size());
+            // A corner on the notch wall from corner 3 down to 4, 1e-4 of the wall above its bottom.
+            vertices.push_back(Vector3f(1e-4f * w, -1 + 1e-4f, 2) * scale);
+            const int e = 2 * n;
+            std::vector<std::vector<int>> faces;
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n;
+                if (i == 3)
+                    for (const auto& [from, to] :
+                         {std::pair(i, j), std::pair(j, j + n), std::pair(j + n, i + n), std::pair(i + n, i)})
+                        faces.push_back({e, from, to});
+                else
+                    faces.push_back({i, j, j + n, i + n});
+            }
+            for (const std::vector<int>& cap : {std::vector{0, 1, 4}, {1, 2, 3}, {1, 3, 4}, {0, 4, 5}, {0, 5, 6}}) {
+                faces.push_back({cap[0] + n, cap[1] + n, cap[2] + n});
+                faces.push_back({cap[0], cap[2], cap[1]});
+            }
+            const TestMesh block(vertices, faces);
+            const SignedDistanceField field({{&block}});
+            for (const float depth : {0.1f, 0.3f, 0.6f})
+                for (const float z : {0.5f, 1.3f, 2.0f, 3.1f}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << degrees << " degrees, scale " << scale << ", depth " << depth << ", z " << z);
+                    EXPECT_LT(field.GetSample(Vector3f(0, -1 - depth, z) * scale)->distance, 0);
+                    EXPECT_GT(field.GetSample(Vector3f(0, -1 + depth, z) * scale)->distance, 0);
+                    EXPECT_LT(field.GetSample(Vector3f(1, -1, z) * scale)->distance, 0);
+                }
+        }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

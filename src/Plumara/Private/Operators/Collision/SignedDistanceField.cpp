@@ -33,6 +33,15 @@ double GetRoundingArea(const std::array<Vector3d, 3>& corners) {
            (Distance(corners[1], corners[0]) + Distance(corners[2], corners[0]));
 }
 
+/// Whether a pseudonormal, a sum of face normals of which rounding of their corners may turn each by as much as its
+/// part of `rounding`, is no longer than that. So cancel the faces of a fin of no thickness, such as two upright
+/// slivers back to back where two faces cut off the dip of a bumpy edge between them: what is left of their sum is
+/// rounding, whose way would give a point beside the fin a side, another one at each size. The fin has no inside, and
+/// such a pseudonormal counts as none, which leaves the point outside, as one in the plane across it is.
+bool IsRoundingAlone(const Vector3d& pseudonormal, double rounding) {
+    return pseudonormal.length() <= rounding;
+}
+
 /// Whether a point off the surface lies in the plane through its closest point across `pseudonormal`, within rounding
 /// of its coordinates and the closest triangle's `corners`. So lies a point beside an open border in the plane of the
 /// face there, such as one hanging under an upright sliver along a sheet's edge: it is behind no face, and only
@@ -154,20 +163,30 @@ struct SignedDistanceField::Closest {
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
     : scene_(meshes, CollisionScene::RayTree::Skip), vertexNormals_(scene_.GetVertices().size()) {
+    std::vector<double> vertexRounding(vertexNormals_.size());
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));
         distanceTerms_.emplace_back(corners[0], corners[1], corners[2]);
         const Vector3d area = Cross(corners[1] - corners[0], corners[2] - corners[0]);
-        const Vector3d& normal =
-            faceNormals_.emplace_back(area.length() > GetRoundingArea(corners) ? area.normalized() : Vector3d());
+        const double roundingArea = GetRoundingArea(corners);
+        const bool hasNormal = area.length() > roundingArea;
+        const Vector3d& normal = faceNormals_.emplace_back(hasNormal ? area.normalized() : Vector3d());
+        // Rounding of the corners turns a normal by about a float step over the triangle's height; the eight steps that
+        // tell a flat triangle would cancel the sides of a real, if narrow, notch where a thin triangle lines it.
+        normalRounding_.push_back(hasNormal ? roundingArea / FlatSteps / area.length() : 0);
         Bound& bound = bounds_.emplace_back(Bound{(corners[0] + corners[1] + corners[2]) / 3.0, normal, 0});
         for (const Vector3d& corner : corners) bound.radius = std::max(bound.radius, Distance(corner, bound.centre));
         for (int corner = 0; corner < 3; ++corner) {
             const Vector3d u = corners[(corner + 1) % 3] - corners[corner],
                            v = corners[(corner + 2) % 3] - corners[corner];
-            vertexNormals_[scene_.GetTriangles()[triangle][corner]] += std::atan2(area.length(), Dot(u, v)) * normal;
+            const double angle = std::atan2(area.length(), Dot(u, v));
+            const int vertex = scene_.GetTriangles()[triangle][corner];
+            vertexNormals_[vertex] += angle * normal;
+            vertexRounding[vertex] += angle * normalRounding_.back();
         }
     }
+    for (std::size_t vertex = 0; vertex < vertexNormals_.size(); ++vertex)
+        if (IsRoundingAlone(vertexNormals_[vertex], vertexRounding[vertex])) vertexNormals_[vertex] = {};
     ComputeEdgeNormals();
     BuildClusters();
 }
@@ -278,8 +297,12 @@ void SignedDistanceField::ComputeEdgeNormals() {
     edgeNormals_.resize(faceNormals_.size());
     for (size_t first = 0, end = 0; first < sides.size(); first = end) {
         Vector3d sum;
-        for (; end < sides.size() && sides[end].edge == sides[first].edge; ++end)
+        double rounding = 0;
+        for (; end < sides.size() && sides[end].edge == sides[first].edge; ++end) {
             sum += faceNormals_[sides[end].triangle];
+            rounding += normalRounding_[sides[end].triangle];
+        }
+        if (IsRoundingAlone(sum, rounding)) sum = {};
         for (size_t i = first; i < end; ++i) edgeNormals_[sides[i].triangle][sides[i].corner] = sum;
     }
 }

@@ -72,6 +72,9 @@ private:
     std::vector<Geometry::TriangleDistanceTerms<double>> distanceTerms_;
     std::vector<Bound> bounds_;
     std::vector<Vector3d> faceNormals_;
+    /// For each face normal, how far rounding of its triangle's corners may turn it: a float step of its corners along
+    /// its two sides from the first corner, over its area; 0 for one without.
+    std::vector<double> normalRounding_;
     std::vector<Vector3d> vertexNormals_;
     /// For each triangle, at the edge opposite each corner.
     std::vector<std::array<Vector3d, 3>> edgeNormals_;
