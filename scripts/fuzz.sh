@@ -7,11 +7,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build.sh
 
+all=(groom parameters chunks saved_hair delta stored_guides stored_delta alembic scene obj capture)
 seconds=${1:-5}
 shift || true
 harnesses=("$@")
-((${#harnesses[@]})) ||
-    harnesses=(groom parameters chunks saved_hair delta stored_guides stored_delta alembic scene obj capture)
+((${#harnesses[@]})) || harnesses=("${all[@]}")
+# Checked before the build, so that a slip in the arguments is said at once.
+if [[ ! $seconds =~ ^[0-9]+$ ]]; then
+    echo "scripts/fuzz.sh: the seconds for each harness must come first, as a whole number, not \"$seconds\"" >&2
+    echo "Usage: scripts/fuzz.sh [SECONDS] [HARNESS...], HARNESS among: ${all[*]}" >&2
+    exit 2
+fi
+for harness in "${harnesses[@]}"; do
+    if [[ " ${all[*]} " != *" $harness "* ]]; then
+        echo "scripts/fuzz.sh: there is no harness \"$harness\"; there are: ${all[*]}" >&2
+        exit 2
+    fi
+done
 
 build fuzz
 # The leak checker takes no roots from the thread-local blocks that it would follow through __tls_get_addr: with

@@ -73,8 +73,10 @@ void FuzzSession::WarmUp(const std::string& fileName, Loader load) {
 
 void FuzzSession::Report(bool isLoaded) {
     const std::vector<std::string> console = Host::TakeConsoleLines();
+    const std::string refusal = TakeRefusal();
     if (isVerbose_) {
         std::fprintf(stderr, "%s\n", isLoaded ? "Loaded" : "Refused");
+        if (!refusal.empty()) std::fprintf(stderr, "  host: %s\n", refusal.c_str());
         for (const std::string& message : log_->Messages()) std::fprintf(stderr, "  log: %s\n", message.c_str());
         for (const std::string& line : console) std::fprintf(stderr, "  console: %s\n", line.c_str());
         if (assertions_->Count() > 0) std::fprintf(stderr, "  failed checks: %d\n", assertions_->Count());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "NativeTools/StringTools.h"
 #include "Platform/Host/Application/Application.h"
@@ -235,10 +236,21 @@ bool LoadGroom(const std::string& path) {
     return isBuilt;
 }
 
+namespace {
+std::string refusal;
+}
+
+std::string TakeRefusal() {
+    return std::exchange(refusal, {});
+}
+
 bool LoadScene(const std::string& path) {
     String error;
     std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
-    if (!doc) return false;
+    if (!doc) {
+        refusal = error.Utf8();
+        return false;
+    }
     // What the plug-in's data types read is used as a node would use it.
     for (BaseObject* object = doc->GetFirstObject(); object; object = object->GetNext()) {
         GeData holder;
@@ -254,6 +266,7 @@ bool LoadScene(const std::string& path) {
 bool LoadObj(const std::string& path) {
     String error;
     const std::unique_ptr<BaseDocument> doc = LoadDocument(Filename(path), SCENEFILTER_ALL, &error);
+    if (!doc) refusal = error.Utf8();
     return doc && doc->GetFirstObject();
 }
 

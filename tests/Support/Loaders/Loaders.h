@@ -25,6 +25,9 @@ std::string FindMisfit(const Plumara::IHair& hair);
 /// All that the host does with a delta that it has loaded.
 void UseDelta(const Plumara::GuidesDelta& delta);
 
+/// Why the host did not open the last scene or mesh that LoadScene or LoadObj refused, as it said; empty once taken.
+std::string TakeRefusal();
+
 bool LoadGroom(const std::string& path);
 bool LoadScene(const std::string& path);
 bool LoadObj(const std::string& path);
