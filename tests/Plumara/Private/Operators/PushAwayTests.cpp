@@ -414,6 +414,54 @@ TEST(SignedDistance, APointBelowANarrowNotchWithAThinTriangleAlongItsBottomIsIns
         }
 }
 
+// Two closed boxes with a slot 0.3 wide between them, narrower than the distance. A point pushed out of one wall to
+// the distance would go through the slot into the box across, and the next pass would throw it back: wherever it
+// stopped, it was inside. It goes only halfway across instead, out of both, as far as the slot lets it stand.
+TEST(PushAwayAtAnyScale, LeavesAPointInASlotNarrowerThanTheDistanceBetweenItsWalls) {
+    constexpr float HalfGap = 0.15f;
+    const Vector3f size(2.85f, 4, 4), centre(HalfGap + size.x() / 2, 0.3f, -0.2f);
+    std::vector<Points> strands;
+    for (const float lean : {-0.3f, -0.1f, 0.0f, 0.12f, 0.3f}) {
+        const Vector3f step = 0.4f * Vector3f(lean, 0.05f, -1).normalized();
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 8; ++point) points.push_back(Vector3f(0, 0.1f, 1.5f) + step * point);
+    }
+    for (const float scale : {1.0f, 7.3f})
+        for (const bool keepSegments : {true, false})
+            for (const int passes : {1, 2, 3}) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", passes " << passes
+                                                << (keepSegments ? ", keeping segments" : ""));
+                const TestMesh box = TestMesh::Box(size * scale);
+                const Vector3f at = centre * scale;
+                const std::vector<PolygonMeshWithTransform> boxes = {
+                    {&box, {1, 0, 0, 0, 1, 0, 0, 0, 1, -at.x(), at.y(), at.z()}},
+                    {&box, {1, 0, 0, 0, 1, 0, 0, 0, 1, at.x(), at.y(), at.z()}}};
+                PushAwayFromSurface pusher;
+                pusher.distance_ = 0.5f * scale;
+                pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+                pusher.iterationCount_ = passes;
+                pusher.preserveSegmentsLength_ = keepSegments;
+                pusher.SetTargetCollisionObjects(boxes, -1);
+                const SignedDistanceField field(boxes);
+                std::vector<Points> scaled = strands;
+                for (Points& points : scaled)
+                    for (Vector3f& point : points) point *= scale;
+                TestHair hair = TestHair::FromStrands(scaled);
+                ASSERT_TRUE(pusher.Apply(hair, nullptr));
+                // The nearest and the farthest that a point stands from the boxes, and the farthest from the middle.
+                float nearest = INFINITY, farthest = -INFINITY, aside = 0;
+                for (const Points& points : GetAllStrands(hair))
+                    for (const Vector3f& point : Span(points).subspan(1)) {
+                        const float distance = field.GetSample(point)->distance / scale;
+                        nearest = std::min(nearest, distance), farthest = std::max(farthest, distance);
+                        aside = std::max(aside, std::abs(point.x()) / scale);
+                    }
+                EXPECT_NEAR(nearest, HalfGap, 2e-4f);
+                EXPECT_NEAR(farthest, HalfGap, 2e-4f);
+                EXPECT_LT(aside, 2e-4f);
+            }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }
