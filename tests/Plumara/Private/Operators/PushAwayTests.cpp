@@ -426,40 +426,48 @@ TEST(PushAwayAtAnyScale, LeavesAPointInASlotNarrowerThanTheDistanceBetweenItsWal
         Points& points = strands.emplace_back();
         for (int point = 0; point < 8; ++point) points.push_back(Vector3f(0, 0.1f, 1.5f) + step * point);
     }
-    for (const float scale : {1.0f, 7.3f})
-        for (const bool keepSegments : {true, false})
-            for (const int passes : {1, 2, 3}) {
-                SCOPED_TRACE(testing::Message() << "scale " << scale << ", passes " << passes
-                                                << (keepSegments ? ", keeping segments" : ""));
-                const TestMesh box = TestMesh::Box(size * scale);
-                const Vector3f at = centre * scale;
-                const std::vector<PolygonMeshWithTransform> boxes = {
-                    {&box, {1, 0, 0, 0, 1, 0, 0, 0, 1, -at.x(), at.y(), at.z()}},
-                    {&box, {1, 0, 0, 0, 1, 0, 0, 0, 1, at.x(), at.y(), at.z()}}};
-                PushAwayFromSurface pusher;
-                pusher.distance_ = 0.5f * scale;
-                pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
-                pusher.iterationCount_ = passes;
-                pusher.preserveSegmentsLength_ = keepSegments;
-                pusher.SetTargetCollisionObjects(boxes, -1);
-                const SignedDistanceField field(boxes);
-                std::vector<Points> scaled = strands;
-                for (Points& points : scaled)
-                    for (Vector3f& point : points) point *= scale;
-                TestHair hair = TestHair::FromStrands(scaled);
-                ASSERT_TRUE(pusher.Apply(hair, nullptr));
-                // The nearest and the farthest that a point stands from the boxes, and the farthest from the middle.
-                float nearest = INFINITY, farthest = -INFINITY, aside = 0;
-                for (const Points& points : GetAllStrands(hair))
-                    for (const Vector3f& point : Span(points).subspan(1)) {
-                        const float distance = field.GetSample(point)->distance / scale;
-                        nearest = std::min(nearest, distance), farthest = std::max(farthest, distance);
-                        aside = std::max(aside, std::abs(point.x()) / scale);
-                    }
-                EXPECT_NEAR(nearest, HalfGap, 2e-4f);
-                EXPECT_NEAR(farthest, HalfGap, 2e-4f);
-                EXPECT_LT(aside, 2e-4f);
-            }
+    // Passes, whether segments keep their lengths, and whether the guide editor pushes, as it does with one pass
+    // and whole smoothing.
+    const std::vector<std::tuple<int, bool, bool>> settings = {{1, true, false},  {2, true, false},  {3, true, false},
+                                                               {1, false, false}, {2, false, false}, {3, false, false},
+                                                               {1, true, true}};
+    // The boxes scaled by their points or by their matrices.
+    for (const auto& [scale, byMatrix] : {std::pair(1.0f, false), std::pair(7.3f, false), std::pair(7.3f, true)})
+        for (const auto& [passes, keepSegments, isGuideEditor] : settings) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << (byMatrix ? " by matrix" : "") << ", passes " << passes
+                         << (keepSegments ? ", keeping segments" : "") << (isGuideEditor ? ", guide editor" : ""));
+            const TestMesh box = TestMesh::Box(byMatrix ? size : size * scale);
+            const float k = byMatrix ? scale : 1;
+            const Vector3f at = centre * scale;
+            const std::vector<PolygonMeshWithTransform> boxes = {
+                {&box, {k, 0, 0, 0, k, 0, 0, 0, k, -at.x(), at.y(), at.z()}},
+                {&box, {k, 0, 0, 0, k, 0, 0, 0, k, at.x(), at.y(), at.z()}}};
+            PushAwayFromSurface pusher;
+            pusher.distance_ = 0.5f * scale;
+            pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+            if (isGuideEditor) pusher.SetEditGuidesDefaults(), pusher.smoothing_ = 1;
+            pusher.iterationCount_ = passes;
+            pusher.preserveSegmentsLength_ = keepSegments;
+            pusher.SetTargetCollisionObjects(boxes, -1);
+            const SignedDistanceField field(boxes);
+            std::vector<Points> scaled = strands;
+            for (Points& points : scaled)
+                for (Vector3f& point : points) point *= scale;
+            TestHair hair = TestHair::FromStrands(scaled);
+            ASSERT_TRUE(pusher.Apply(hair, nullptr));
+            // The nearest and the farthest that a point stands from the boxes, and the farthest from the middle.
+            float nearest = INFINITY, farthest = -INFINITY, aside = 0;
+            for (const Points& points : GetAllStrands(hair))
+                for (const Vector3f& point : Span(points).subspan(1)) {
+                    const float distance = field.GetSample(point)->distance / scale;
+                    nearest = std::min(nearest, distance), farthest = std::max(farthest, distance);
+                    aside = std::max(aside, std::abs(point.x()) / scale);
+                }
+            EXPECT_NEAR(nearest, HalfGap, 2e-4f);
+            EXPECT_NEAR(farthest, HalfGap, 2e-4f);
+            EXPECT_LT(aside, 2e-4f);
+        }
 }
 
 class PushAway : public testing::Test {
