@@ -446,7 +446,10 @@ TEST(PushAwayAtAnyScale, LeavesAPointInASlotNarrowerThanTheDistanceBetweenItsWal
             PushAwayFromSurface pusher;
             pusher.distance_ = 0.5f * scale;
             pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
-            if (isGuideEditor) pusher.SetEditGuidesDefaults(), pusher.smoothing_ = 1;
+            if (isGuideEditor) {
+                pusher.SetEditGuidesDefaults();
+                pusher.smoothing_ = 1;
+            }
             pusher.iterationCount_ = passes;
             pusher.preserveSegmentsLength_ = keepSegments;
             pusher.SetTargetCollisionObjects(boxes, -1);
