@@ -473,6 +473,39 @@ TEST(PushAwayAtAnyScale, LeavesAPointInASlotNarrowerThanTheDistanceBetweenItsWal
         }
 }
 
+// A floor with a part standing in it, or an open sheet over it that faces up: a point just under the floor, whose way
+// out leaves through that part or the sheet from its back, is inside it until it is past it. That part is no wall
+// across a gap: the point goes out of both, as it would without the part, not halfway to it.
+TEST(PushAwayAtAnyScale, PushesAPointOutThroughAPartThatItsWayOutLeaves) {
+    const TestMesh floor = TestMesh::Box({6, 6, 2}), block = TestMesh::Box({2, 2, 1.3f}), sheet = TestMesh::Plane(2, 2);
+    const Xform3f belowFloor = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -1};
+    struct Case {
+        const char* name;
+        const TestMesh& part;
+        Xform3f place;
+    };
+    // Each reaches 0.3 over the floor, which is less than the distance.
+    const Case cases[] = {{"a block standing in the floor", block, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -0.35f}},
+                          {"a sheet facing up", sheet, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0.3f}}};
+    for (const Case& test : cases)
+        for (const int passes : {1, 3})
+            for (const bool keepSegments : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << test.name << ", passes " << passes << (keepSegments ? ", keeping segments" : ""));
+                const std::vector<PolygonMeshWithTransform> meshes = {{&floor, belowFloor}, {&test.part, test.place}};
+                PushAwayFromSurface pusher;
+                pusher.distance_ = 0.5f;
+                pusher.iterationCount_ = passes;
+                pusher.preserveSegmentsLength_ = keepSegments;
+                pusher.SetTargetCollisionObjects(meshes, -1);
+                TestHair hair = TestHair::FromStrands({{{0.1f, 0.05f, 0.6f}, {0.12f, 0.05f, -0.05f}}});
+                ASSERT_TRUE(pusher.Apply(hair, nullptr));
+                const Vector3f tip = GetAllVertices(hair).back();
+                for (const PolygonMeshWithTransform& mesh : meshes)
+                    EXPECT_GT(SignedDistanceField({&mesh, 1}).GetSample(tip)->distance, 0.1f) << "tip at " << tip;
+            }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

@@ -149,10 +149,11 @@ std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, con
     float tNear = 0;
     while (const std::optional<RTCRayHit> rayHit = FindFirstTriangle(start, direction, true, tNear, reach)) {
         // A ray that skims the surface that it starts from meets the triangles in its plane only as rounding lets it.
+        // A triangle that the ray leaves through, met from behind, has the ray inside it until then: no surface across.
         const float t = rayHit->ray.tfar, rounding = GetHitRounding(*rayHit, start);
         const Vector3f normal(rayHit->hit.Ng_x, rayHit->hit.Ng_y, rayHit->hit.Ng_z);
         const Vector3f& corner = vertices_[triangles_[rayHit->hit.primID][0]];
-        if (std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
+        if (Dot(normal, direction) < 0 && std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
         tNear = GetDistancePast(t, rounding);
     }
     return std::nullopt;
