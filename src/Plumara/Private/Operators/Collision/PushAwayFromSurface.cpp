@@ -30,7 +30,7 @@ Vector3f LayOnPlane(const Vector3f& start, const Vector3f& segment, const Vector
 }
 
 /// How far out of the surface at `exit` a point goes along the unit `normal` to stand `wanted` from it: so far, unless
-/// another surface lies within twice that along the way, when it goes halfway to that one. Farther, it would stand
+/// another surface faces it within twice that along the way, when it goes halfway to that one. Farther, it would stand
 /// nearer to that surface than to the one that it leaves, or beyond it: in a gap or a thin part narrower than the
 /// distance, each pass would throw the point through to the other side, and rounding would choose the side.
 float GetReachOut(const CollisionRays& rays, const Vector3f& exit, const Vector3f& normal, float wanted) {
