@@ -414,6 +414,98 @@ TEST(SignedDistance, APointBelowANarrowNotchWithAThinTriangleAlongItsBottomIsIns
         }
 }
 
+// Two closed boxes with a slot 0.3 wide between them, narrower than the distance. A point pushed out of one wall to
+// the distance would go through the slot into the box across, and the next pass would throw it back: wherever it
+// stopped, it was inside. It goes only halfway across instead, out of both, as far as the slot lets it stand.
+TEST(PushAwayAtAnyScale, LeavesAPointInASlotNarrowerThanTheDistanceBetweenItsWalls) {
+    constexpr float HalfGap = 0.15f;
+    const Vector3f size(2.85f, 4, 4), centre(HalfGap + size.x() / 2, 0.3f, -0.2f);
+    std::vector<Points> strands;
+    for (const float lean : {-0.3f, -0.1f, 0.0f, 0.12f, 0.3f}) {
+        const Vector3f step = 0.4f * Vector3f(lean, 0.05f, -1).normalized();
+        Points& points = strands.emplace_back();
+        for (int point = 0; point < 8; ++point) points.push_back(Vector3f(0, 0.1f, 1.5f) + step * point);
+    }
+    // Passes, whether segments keep their lengths, and whether the guide editor pushes, as it does with one pass
+    // and whole smoothing.
+    const std::vector<std::tuple<int, bool, bool>> settings = {{1, true, false},  {2, true, false},  {3, true, false},
+                                                               {1, false, false}, {2, false, false}, {3, false, false},
+                                                               {1, true, true}};
+    // The boxes scaled by their points or by their matrices.
+    for (const auto& [scale, byMatrix] : {std::pair(1.0f, false), std::pair(7.3f, false), std::pair(7.3f, true)})
+        for (const auto& [passes, keepSegments, isGuideEditor] : settings) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << (byMatrix ? " by matrix" : "") << ", passes " << passes
+                         << (keepSegments ? ", keeping segments" : "") << (isGuideEditor ? ", guide editor" : ""));
+            const TestMesh box = TestMesh::Box(byMatrix ? size : size * scale);
+            const float k = byMatrix ? scale : 1;
+            const Vector3f at = centre * scale;
+            const std::vector<PolygonMeshWithTransform> boxes = {
+                {&box, {k, 0, 0, 0, k, 0, 0, 0, k, -at.x(), at.y(), at.z()}},
+                {&box, {k, 0, 0, 0, k, 0, 0, 0, k, at.x(), at.y(), at.z()}}};
+            PushAwayFromSurface pusher;
+            pusher.distance_ = 0.5f * scale;
+            pusher.tolerance_ = PushAwayFromSurface::ToleranceDefaultValue * scale;
+            if (isGuideEditor) {
+                pusher.SetEditGuidesDefaults();
+                pusher.smoothing_ = 1;
+            }
+            pusher.iterationCount_ = passes;
+            pusher.preserveSegmentsLength_ = keepSegments;
+            pusher.SetTargetCollisionObjects(boxes, -1);
+            const SignedDistanceField field(boxes);
+            std::vector<Points> scaled = strands;
+            for (Points& points : scaled)
+                for (Vector3f& point : points) point *= scale;
+            TestHair hair = TestHair::FromStrands(scaled);
+            ASSERT_TRUE(pusher.Apply(hair, nullptr));
+            // The nearest and the farthest that a point stands from the boxes, and the farthest from the middle.
+            float nearest = INFINITY, farthest = -INFINITY, aside = 0;
+            for (const Points& points : GetAllStrands(hair))
+                for (const Vector3f& point : Span(points).subspan(1)) {
+                    const float distance = field.GetSample(point)->distance / scale;
+                    nearest = std::min(nearest, distance), farthest = std::max(farthest, distance);
+                    aside = std::max(aside, std::abs(point.x()) / scale);
+                }
+            EXPECT_NEAR(nearest, HalfGap, 2e-4f);
+            EXPECT_NEAR(farthest, HalfGap, 2e-4f);
+            EXPECT_LT(aside, 2e-4f);
+        }
+}
+
+// A floor with a part standing in it, or an open sheet over it that faces up: a point just under the floor, whose way
+// out leaves through that part or the sheet from its back, is inside it until it is past it. That part is no wall
+// across a gap: the point goes out of both, as it would without the part, not halfway to it.
+TEST(PushAwayAtAnyScale, PushesAPointOutThroughAPartThatItsWayOutLeaves) {
+    const TestMesh floor = TestMesh::Box({6, 6, 2}), block = TestMesh::Box({2, 2, 1.3f}), sheet = TestMesh::Plane(2, 2);
+    const Xform3f belowFloor = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -1};
+    struct Case {
+        const char* name;
+        const TestMesh& part;
+        Xform3f place;
+    };
+    // Each reaches 0.3 over the floor, which is less than the distance.
+    const Case cases[] = {{"a block standing in the floor", block, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -0.35f}},
+                          {"a sheet facing up", sheet, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0.3f}}};
+    for (const Case& test : cases)
+        for (const int passes : {1, 3})
+            for (const bool keepSegments : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << test.name << ", passes " << passes << (keepSegments ? ", keeping segments" : ""));
+                const std::vector<PolygonMeshWithTransform> meshes = {{&floor, belowFloor}, {&test.part, test.place}};
+                PushAwayFromSurface pusher;
+                pusher.distance_ = 0.5f;
+                pusher.iterationCount_ = passes;
+                pusher.preserveSegmentsLength_ = keepSegments;
+                pusher.SetTargetCollisionObjects(meshes, -1);
+                TestHair hair = TestHair::FromStrands({{{0.1f, 0.05f, 0.6f}, {0.12f, 0.05f, -0.05f}}});
+                ASSERT_TRUE(pusher.Apply(hair, nullptr));
+                const Vector3f tip = GetAllVertices(hair).back();
+                for (const PolygonMeshWithTransform& mesh : meshes)
+                    EXPECT_GT(SignedDistanceField({&mesh, 1}).GetSample(tip)->distance, 0.1f) << "tip at " << tip;
+            }
+}
+
 class PushAway : public testing::Test {
 protected:
     PushAway() { PlaceFloor(0); }

@@ -144,6 +144,21 @@ std::optional<Vector3f> CollisionRays::FindInwardNormal(const Vector3f& start, c
     return GetInwardNormal(*rayHit);
 }
 
+std::optional<float> CollisionRays::FindClearDistance(const Vector3f& start, const Vector3f& direction,
+                                                      float reach) const {
+    float tNear = 0;
+    while (const std::optional<RTCRayHit> rayHit = FindFirstTriangle(start, direction, true, tNear, reach)) {
+        // A ray that skims the surface that it starts from meets the triangles in its plane only as rounding lets it.
+        // A triangle that the ray leaves through, met from behind, has the ray inside it until then: no surface across.
+        const float t = rayHit->ray.tfar, rounding = GetHitRounding(*rayHit, start);
+        const Vector3f normal(rayHit->hit.Ng_x, rayHit->hit.Ng_y, rayHit->hit.Ng_z);
+        const Vector3f& corner = vertices_[triangles_[rayHit->hit.primID][0]];
+        if (Dot(normal, direction) < 0 && std::abs(Dot(start - corner, normal)) > rounding * normal.length()) return t;
+        tNear = GetDistancePast(t, rounding);
+    }
+    return std::nullopt;
+}
+
 int CollisionRays::CountCrossings(const Vector3f& point, const Vector3f& direction, float clearance) const {
     constexpr float Infinity = std::numeric_limits<float>::infinity();
     const float share = std::isfinite(clearance) && clearance > 0 ? clearance : 0.0f;

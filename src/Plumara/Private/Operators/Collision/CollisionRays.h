@@ -28,6 +28,12 @@ public:
     /// `IsBlocked` does.
     std::optional<Vector3f> FindInwardNormal(const Vector3f& start, const Vector3f& end, float tNear) const;
 
+    /// How far from `start` the ray in `direction`, of unit length, first meets the front of a triangle within `reach`,
+    /// passing over one met within the rounding of `start` and of its corners, the surface that the start lies on, one
+    /// in whose plane `start` lies within that rounding, which the ray only skims, and one met from behind, which the
+    /// ray leaves through.
+    std::optional<float> FindClearDistance(const Vector3f& start, const Vector3f& direction, float reach) const;
+
     /// Triangles entered less those left along the ray from `point` in `direction`, of unit length, from `clearance`
     /// past `point` and as far past each triangle met: a length, so that a strand and its copy at another size count
     /// alike, but never less than the rounding of the coordinates. A triangle met within the rounding of the point and

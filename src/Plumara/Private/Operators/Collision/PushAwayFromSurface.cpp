@@ -29,6 +29,15 @@ Vector3f LayOnPlane(const Vector3f& start, const Vector3f& segment, const Vector
     return start - std::copysign(segment.length(), height) * normal;
 }
 
+/// How far out of the surface at `exit` a point goes along the unit `normal` to stand `wanted` from it: so far, unless
+/// another surface faces it within twice that along the way, when it goes halfway to that one. Farther, it would stand
+/// nearer to that surface than to the one that it leaves, or beyond it: in a gap or a thin part narrower than the
+/// distance, each pass would throw the point through to the other side, and rounding would choose the side.
+float GetReachOut(const CollisionRays& rays, const Vector3f& exit, const Vector3f& normal, float wanted) {
+    const std::optional<float> gap = wanted > 0 ? rays.FindClearDistance(exit, normal, 2 * wanted) : std::nullopt;
+    return gap ? std::min(wanted, *gap / 2) : wanted;
+}
+
 float EaseInOut(float t) {
     return t <= 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
 }
@@ -80,6 +89,7 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     const HairSelectionStatus status(hair, true, true, true);
     const Span<const Xform3f> transforms = hair.ReadStrandToObjectTransforms();
     const SampledRamp ramp(distanceRamp_);
+    const CollisionRays rays(data_->GetScene());
     // Strands that follow one another are mostly neighbours: each starts its search where the one before did.
     const auto push = [&, scratch = StrandState(), strip = Geometry::LineStrip3(), nearbyTriangle = -1](
                           int strand, Span<Vector3f> points) mutable {
@@ -91,7 +101,7 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
 
         for (int pass = 0; pass < iterationCount_ && points.size() > 1; ++pass) {
             if (!state.isPushed) state.Recover(recoveryRate_ / static_cast<float>(iterationCount_));
-            const float pushedPast = Push(state.points, ramp, nearbyTriangle);
+            const float pushedPast = Push(state.points, ramp, rays, nearbyTriangle);
             state.isPushed = pushedPast > 0;
             SmoothAndLimitLength(state, pushedPast, strip);
             if (state.isPushed) state.PlanRecovery(points, plasticity_);
@@ -104,7 +114,8 @@ bool PushAwayFromSurface::Apply(IHair& hair, const IPolygonMeshSA* distributionM
     return true;
 }
 
-float PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const {
+float PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, const CollisionRays& rays,
+                                int& firstTriangle) const {
     float pushedPast = 0;
     Vector3f oldStart = points[0];
     // The triangle closest to a point is seldom far from the one closest to the point before.
@@ -122,8 +133,13 @@ float PushAwayFromSurface::Push(Span<Vector3f> points, const SampledRamp& ramp, 
         const float wanted = forceZeroDistanceToDistMesh_ && isOwnSurface ? 0 : distance_ * ramp(point, points.size());
         if (!(wanted > sample->distance + tolerance_)) continue;
 
-        pushedPast = std::max(pushedPast, wanted - sample->distance - tolerance_);
-        points[point] += sample->normal * (wanted - sample->distance);
+        // Where the way out meets another surface, a point goes no farther than halfway to it.
+        const float reach =
+            GetReachOut(rays, points[point] - sample->normal * sample->distance, sample->normal, wanted);
+        if (!(reach > sample->distance + tolerance_)) continue;
+
+        pushedPast = std::max(pushedPast, reach - sample->distance - tolerance_);
+        points[point] += sample->normal * (reach - sample->distance);
         if (preserveSegmentsLength_)
             points[point] = LayOnPlane(points[point - 1], segment, points[point], sample->normal);
     }

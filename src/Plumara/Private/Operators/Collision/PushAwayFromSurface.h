@@ -5,6 +5,7 @@
 #include "Core/OperatorDefinition.h"
 #include "Geometry/Native/LineStrip.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Operators/Collision/CollisionRays.h"
 #include "Plumara/Private/Operators/Collision/SignedDistanceField.h"
 #include "Plumara/Private/Strands/CarriedStrandStates.h"
 #include "Plumara/Private/Strands/Ramps/SampledRamp.h"
@@ -92,7 +93,7 @@ private:
 
     /// Tells how far past the tolerance the deepest pushed point was, 0 when none was pushed. The search for the first
     /// point starts from `firstTriangle`, which becomes the triangle that it found. That only speeds the search.
-    float Push(Span<Vector3f> points, const SampledRamp& ramp, int& firstTriangle) const;
+    float Push(Span<Vector3f> points, const SampledRamp& ramp, const CollisionRays& rays, int& firstTriangle) const;
     /// Smooths a pushed strand by the share of the smoothing that its push past the tolerance, `pushedPast`, earns.
     void SmoothAndLimitLength(StrandState& state, float pushedPast, Geometry::LineStrip3& strip) const;
     /// The kept shapes of strands known by id, and for the others their input moved as their neighbours' are.

@@ -162,7 +162,7 @@ struct SignedDistanceField::Closest {
 };
 
 SignedDistanceField::SignedDistanceField(Span<const PolygonMeshWithTransform> meshes)
-    : scene_(meshes, CollisionScene::RayTree::Skip), vertexNormals_(scene_.GetVertices().size()) {
+    : scene_(meshes, CollisionScene::RayTree::Build), vertexNormals_(scene_.GetVertices().size()) {
     std::vector<double> vertexRounding(vertexNormals_.size());
     for (int triangle = 0; triangle < scene_.GetTriangles().size(); ++triangle) {
         const std::array<Vector3d, 3>& corners = corners_.emplace_back(GetCorners(scene_, triangle));

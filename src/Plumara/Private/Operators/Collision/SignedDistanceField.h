@@ -25,6 +25,7 @@ public:
 
     explicit SignedDistanceField(Span<const PolygonMeshWithTransform> meshes);
 
+    /// The triangles, with Embree's tree of them for rays along the way out.
     const CollisionScene& GetScene() const { return scene_; }
 
     /// Nothing when there is no triangle with an area, or the point is not finite. Any number of threads may ask.
