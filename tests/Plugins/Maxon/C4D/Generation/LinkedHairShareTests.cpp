@@ -35,6 +35,22 @@ using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 /// A source groom on a strip that shows a tenth of its strands in the viewport and ends in a converter, and a second
 /// groom that takes what the converter makes.
 class LinkedHairShareTest : public PluginTest {
+public:
+    /// Copies of the source's mesh, as proxies, on the three strands of a groom grown on a strip of its own.
+    void CopySource() {
+        grownMesh_ = AddQuadStrip(1);
+        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+        BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
+        InExcludeData list;
+        list.InsertObject(source_.hair, 1);
+        Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    }
+
 protected:
     void SetUp() override {
         PluginTest::SetUp();
@@ -281,17 +297,7 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshOfHairGrownOnAMeshShowsTheRenderStra
 // Proxies of another groom's mesh: each copy is the render's mesh, bent along the strand.
 TEST_F(LinkedHairShareTest, AProxyThatIsAMeshFromStrandsIsTheRendersMesh) {
     source_.Add(PluginId::MeshFromStrandsModifier);
-    grownMesh_ = AddQuadStrip(1);
-    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
-    grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
-    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
-    grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
-    BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
-    Evaluate();
-    Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
-    InExcludeData list;
-    list.InsertObject(source_.hair, 1);
-    Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    CopySource();
     const auto pointCount = [](const BaseObject* hairObject) {
         const BaseObject* cache = hairObject->GetCache();
         const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
@@ -447,20 +453,7 @@ public:
         }
     }
 
-    /// Copies of the source's mesh on three strands of the grown hair.
-    void CopySource() {
-        grownMesh_ = AddQuadStrip(1);
-        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
-        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
-        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
-        grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
-        BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
-        Evaluate();
-        Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
-        InExcludeData list;
-        list.InsertObject(source_.hair, 1);
-        Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
-    }
+    Groom GroundAChainOnTheSource();
 
     /// Scales the meshes about the origin by their matrices, their points as they were.
     void ScaleSourceByMatrix(double scale) {
@@ -474,6 +467,8 @@ protected:
         LinkedHairShareTest::SetUp();
         source_.Add(PluginId::MeshFromStrandsModifier);
     }
+
+    PolygonObject* thirdMesh_ = nullptr;
 
     /// Finds the two grooms again by name, after a reopen or an undo has put other objects in their place.
     void FindGrooms() {
@@ -670,27 +665,61 @@ INSTANTIATE_TEST_SUITE_P(Orders, GroundedOnSourceTest, testing::Bool(), [](const
     return info.param ? "ReaderFirst" : "ReaderLast";
 });
 
-// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
-// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: the last of the
-// chain is not yet the render's even before any move, 0.82 units from it and its texture coordinates 0.98 off.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
-    Evaluate();
+/// A third groom, named "Third", on a strip of its own, grounded on the mesh of the grown hair, which is grounded on
+/// the source's mesh; each comes before the one that it follows in the document.
+Groom SourceShareTest::GroundAChainOnTheSource() {
     MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
     grown_.Add(PluginId::MeshFromStrandsModifier);
-    PolygonObject* thirdMesh = AddQuadStrip(2);
-    thirdMesh->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
-    Groom third = AddGroom(thirdMesh, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    thirdMesh_ = AddQuadStrip(2);
+    thirdMesh_->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
+    Groom third = AddGroom(thirdMesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
     third.hair->SetName("Third");
     third[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
     BaseObject* ground = third.Add(PluginId::GroundStrandsModifier, grown_.hair);
     Evaluate();
     Edit(ground, GroundStrandsBase::Ungrounded, false);
+    return third;
+}
+
+// The strands that the grown hair's viewport share leaves out came into its grounding only once the third groom asked
+// for the mesh of its render's strands, and were handed on ungrounded: 268 of its 297 render strands lay up to 0.87
+// units from the render's, and the third groom, grounded on their mesh, 0.82 units, its texture coordinates 0.98 off.
+TEST_F(SourceShareTest, TheMeshOfAGroundedShareThatAnotherGroomTakesIsMadeOfGroundedRenderStrands) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    const std::shared_ptr<const Hair> kept = grown_.hair->GetNodeData<HairObject>()->GetRenderHair();
+    ASSERT_TRUE(kept);
+    const Strands whole = GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+    const Strands rendered = Render("Grown");
+    ASSERT_EQ(whole.size(), rendered.size());
+    const auto [strays, gap] = CompareWithRender(whole, rendered);
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-5f) << "a strand of the mesh that the third groom takes is the render's strand";
     ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
+// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: after the move
+// the last of the chain lies 1.4e-4 of the scale from the render (it grounds only the strands of its viewport share,
+// and the render grounds every strand anew).
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    {
+        SCOPED_TRACE("as grounded");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    }
 
     const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(7.3));
-    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh}) mesh->SetMg(placed * mesh->GetMg());
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_}) mesh->SetMg(placed * mesh->GetMg());
     Evaluate();
-    ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    {
+        SCOPED_TRACE("moved, the middle groom");
+        ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    }
+    SCOPED_TRACE("moved, the last groom");
     ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 7.3);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
