@@ -700,6 +700,81 @@ TEST_F(SourceShareTest, TheMeshOfAGroundedShareThatAnotherGroomTakesIsMadeOfGrou
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
+/// That the mesh that the third groom takes is made of the render strands of the grown hair, named "Grown", and that it
+/// and the third groom show their renders.
+void ExpectTheChainRendered(BaseObject& source, BaseObject& grown, BaseObject& third) {
+    const std::shared_ptr<const Hair> kept = grown.GetNodeData<HairObject>()->GetRenderHair();
+    ASSERT_TRUE(kept);
+    const auto [strays, gap] = CompareWithRender(GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                                                     std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept))),
+                                                 Render("Grown"));
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-5f) << "a strand of the mesh that the third groom takes is the render's strand";
+    {
+        SCOPED_TRACE("the grown hair");
+        ExpectFollowsAndShowsTheRender(grown, source, 1);
+    }
+    SCOPED_TRACE("the third groom");
+    ExpectFollowsAndShowsTheRender(third, grown, 1);
+}
+
+// The grounding of the grown hair, grown by the strands that the third groom's read brings in, through the edits an
+// artist makes after it: its share raised, lowered again and the lowering undone, its render count changed, and a
+// save and reopen at its share, after which the viewport grounds as before.
+TEST_F(SourceShareTest, AGroundingGrownByAnotherGroomsReadKeepsTheRenderThroughShareEditsAndAReopen) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    };
+    expectRender("as grounded");
+    const double share = grown_[1]->GetParameter(HairFromGuidesModifier::ViewportFraction).GetFloat();
+    ASSERT_LT(share, 1);
+    Edit(grown_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    expectRender("the share raised");
+    Edit(grown_[1], HairFromGuidesModifier::ViewportFraction, share);
+    expectRender("the share lowered again");
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the lowering undone");
+    Edit(grown_[1], HairFromGuidesModifier::RenderCount, 240);
+    expectRender("fewer render strands");
+    Edit(grown_[1], HairFromGuidesModifier::RenderCount, 360);
+    expectRender("more render strands");
+
+    const Strands shown = GetStrandsById(GetPublishedHair(grown_.hair));
+    SaveAndReload();
+    FindGrooms();
+    third.hair = Doc().SearchObject("Third");
+    ASSERT_TRUE(third.hair);
+    Evaluate();
+    const auto [strays, gap] = CompareWithRender(GetStrandsById(GetPublishedHair(grown_.hair)), shown);
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-6f) << "the reopened viewport grounds as before";
+    expectRender("reopened");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: the
+// third groom's viewport strands lie 69.2 units from its render's while the grown hair is ungrounded, their texture
+// coordinates 0.99 off, and 69.6 units once it is grounded again.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    BaseObject* ground = grown_[2];
+    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    {
+        SCOPED_TRACE("the grown hair ungrounded");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    }
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    SCOPED_TRACE("grounded again");
+    ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 // Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
 // document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: after the move
 // the last of the chain lies 1.4e-4 of the scale from the render (it grounds only the strands of its viewport share,
