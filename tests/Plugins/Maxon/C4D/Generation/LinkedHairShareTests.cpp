@@ -756,9 +756,10 @@ TEST_F(SourceShareTest, AGroundingGrownByAnotherGroomsReadKeepsTheRenderThroughS
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: the
-// third groom's viewport strands lie 69.2 units from its render's while the grown hair is ungrounded, their texture
-// coordinates 0.99 off, and 69.6 units once it is grounded again.
+// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: while
+// the grown hair is ungrounded its mesh moves 0.90 units, the third groom's render 0.82, but its viewport strands
+// 69.2, their texture coordinates 0.99 off the render's; grounded again, the render comes back and the viewport
+// stays 69.6 units from it.
 TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
@@ -772,6 +773,45 @@ TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRen
     Edit(ground, GroundStrandsBase::Ungrounded, false);
     SCOPED_TRACE("grounded again");
     ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed. Off for now: the
+// third groom's viewport strands, grounded once, lie 124.5 units from the scaled strands of before and 123.9 from the
+// render's, which grounds them afresh; at each keyed frame 17 of the scale from the render, their texture
+// coordinates 0.41 off. Unscaled, the keyed move alone leaves them 0.52 units from the render.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    constexpr double Scale = 7.3;
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_}) {
+        const int count = mesh->GetPointCount();
+        for (int point = 0; point < count; ++point) mesh->GetPointW()[point] = mesh->GetPointW()[point] * Scale;
+        mesh->Message(MSG_UPDATE);
+    }
+    for (const Groom* groom : {&source_, &grown_, &third})
+        (*groom)[0]->SetParameter(GuidesFromMeshModifier::Length,
+                                  Scale * (*groom)[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
+    Evaluate();
+    {
+        SCOPED_TRACE("scaled by points");
+        ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    }
+    constexpr int Fps = 30;
+    const Vector position = sourceMesh_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*sourceMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+    for (const int frame : {3, 7, 0}) {
+        SCOPED_TRACE(testing::Message() << "at frame " << frame);
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        {
+            SCOPED_TRACE("the grown hair");
+            ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, Scale);
+        }
+        SCOPED_TRACE("the third groom");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, Scale);
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
