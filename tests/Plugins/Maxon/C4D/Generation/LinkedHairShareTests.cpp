@@ -35,6 +35,22 @@ using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 /// A source groom on a strip that shows a tenth of its strands in the viewport and ends in a converter, and a second
 /// groom that takes what the converter makes.
 class LinkedHairShareTest : public PluginTest {
+public:
+    /// Copies of the source's mesh, as proxies, on the three strands of a groom grown on a strip of its own.
+    void CopySource() {
+        grownMesh_ = AddQuadStrip(1);
+        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
+        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
+        grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+        BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
+        Evaluate();
+        Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
+        InExcludeData list;
+        list.InsertObject(source_.hair, 1);
+        Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    }
+
 protected:
     void SetUp() override {
         PluginTest::SetUp();
@@ -281,17 +297,7 @@ TEST_F(LinkedHairShareTest, HairGrownOnAMeshOfHairGrownOnAMeshShowsTheRenderStra
 // Proxies of another groom's mesh: each copy is the render's mesh, bent along the strand.
 TEST_F(LinkedHairShareTest, AProxyThatIsAMeshFromStrandsIsTheRendersMesh) {
     source_.Add(PluginId::MeshFromStrandsModifier);
-    grownMesh_ = AddQuadStrip(1);
-    AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
-    grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
-    grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
-    grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
-    BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
-    Evaluate();
-    Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
-    InExcludeData list;
-    list.InsertObject(source_.hair, 1);
-    Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
+    CopySource();
     const auto pointCount = [](const BaseObject* hairObject) {
         const BaseObject* cache = hairObject->GetCache();
         const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
@@ -447,20 +453,7 @@ public:
         }
     }
 
-    /// Copies of the source's mesh on three strands of the grown hair.
-    void CopySource() {
-        grownMesh_ = AddQuadStrip(1);
-        AddGrown({PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier}, grownMesh_);
-        grown_[0]->SetParameter(GuidesFromMeshModifier::Count, 3);
-        grown_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 3);
-        grown_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
-        BaseObject* proxy = grown_.Add(PluginId::MeshFromStrandsModifier);
-        Evaluate();
-        Edit(proxy, MeshFromStrandsModifier::MeshType, 2);
-        InExcludeData list;
-        list.InsertObject(source_.hair, 1);
-        Edit(proxy, MeshFromStrandsModifier::Proxies, GeData(InExcludeData::TypeId, list));
-    }
+    Groom GroundAChainOnTheSource();
 
     /// Scales the meshes about the origin by their matrices, their points as they were.
     void ScaleSourceByMatrix(double scale) {
@@ -474,6 +467,8 @@ protected:
         LinkedHairShareTest::SetUp();
         source_.Add(PluginId::MeshFromStrandsModifier);
     }
+
+    PolygonObject* thirdMesh_ = nullptr;
 
     /// Finds the two grooms again by name, after a reopen or an undo has put other objects in their place.
     void FindGrooms() {
@@ -670,27 +665,176 @@ INSTANTIATE_TEST_SUITE_P(Orders, GroundedOnSourceTest, testing::Bool(), [](const
     return info.param ? "ReaderFirst" : "ReaderLast";
 });
 
-// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
-// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: the last of the
-// chain is not yet the render's even before any move, 0.82 units from it and its texture coordinates 0.98 off.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
-    Evaluate();
+/// A third groom, named "Third", on a strip of its own, grounded on the mesh of the grown hair, which is grounded on
+/// the source's mesh; each comes before the one that it follows in the document.
+Groom SourceShareTest::GroundAChainOnTheSource() {
     MeetSource(PluginId::GroundStrandsModifier, 0, GroundStrandsBase::Ungrounded);
     grown_.Add(PluginId::MeshFromStrandsModifier);
-    PolygonObject* thirdMesh = AddQuadStrip(2);
-    thirdMesh->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
-    Groom third = AddGroom(thirdMesh, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    thirdMesh_ = AddQuadStrip(2);
+    thirdMesh_->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
+    Groom third = AddGroom(thirdMesh_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
     third.hair->SetName("Third");
     third[0]->SetParameter(GuidesFromMeshModifier::Count, 30);
     BaseObject* ground = third.Add(PluginId::GroundStrandsModifier, grown_.hair);
     Evaluate();
     Edit(ground, GroundStrandsBase::Ungrounded, false);
+    return third;
+}
+
+// The strands that the grown hair's viewport share leaves out came into its grounding only once the third groom asked
+// for the mesh of its render's strands, and were handed on ungrounded: 268 of its 297 render strands lay up to 0.87
+// units from the render's, and the third groom, grounded on their mesh, 0.82 units, its texture coordinates 0.98 off.
+TEST_F(SourceShareTest, TheMeshOfAGroundedShareThatAnotherGroomTakesIsMadeOfGroundedRenderStrands) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    const std::shared_ptr<const Hair> kept = grown_.hair->GetNodeData<HairObject>()->GetRenderHair();
+    ASSERT_TRUE(kept);
+    const Strands whole = GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+    const Strands rendered = Render("Grown");
+    ASSERT_EQ(whole.size(), rendered.size());
+    const auto [strays, gap] = CompareWithRender(whole, rendered);
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-5f) << "a strand of the mesh that the third groom takes is the render's strand";
     ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+/// That the mesh that the third groom takes is made of the render strands of the grown hair, named "Grown", and that it
+/// and the third groom show their renders.
+void ExpectTheChainRendered(BaseObject& source, BaseObject& grown, BaseObject& third) {
+    const std::shared_ptr<const Hair> kept = grown.GetNodeData<HairObject>()->GetRenderHair();
+    ASSERT_TRUE(kept);
+    const auto [strays, gap] = CompareWithRender(GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                                                     std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept))),
+                                                 Render("Grown"));
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-5f) << "a strand of the mesh that the third groom takes is the render's strand";
+    {
+        SCOPED_TRACE("the grown hair");
+        ExpectFollowsAndShowsTheRender(grown, source, 1);
+    }
+    SCOPED_TRACE("the third groom");
+    ExpectFollowsAndShowsTheRender(third, grown, 1);
+}
+
+// The grounding of the grown hair, grown by the strands that the third groom's read brings in, through the edits an
+// artist makes after it: its share raised, lowered again and the lowering undone, its render count changed, and a
+// save and reopen at its share, after which the viewport grounds as before.
+TEST_F(SourceShareTest, AGroundingGrownByAnotherGroomsReadKeepsTheRenderThroughShareEditsAndAReopen) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    };
+    expectRender("as grounded");
+    const double share = grown_[1]->GetParameter(HairFromGuidesModifier::ViewportFraction).GetFloat();
+    ASSERT_LT(share, 1);
+    Edit(grown_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    expectRender("the share raised");
+    Edit(grown_[1], HairFromGuidesModifier::ViewportFraction, share);
+    expectRender("the share lowered again");
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the lowering undone");
+    Edit(grown_[1], HairFromGuidesModifier::RenderCount, 240);
+    expectRender("fewer render strands");
+    Edit(grown_[1], HairFromGuidesModifier::RenderCount, 360);
+    expectRender("more render strands");
+
+    const Strands shown = GetStrandsById(GetPublishedHair(grown_.hair));
+    SaveAndReload();
+    FindGrooms();
+    third.hair = Doc().SearchObject("Third");
+    ASSERT_TRUE(third.hair);
+    Evaluate();
+    const auto [strays, gap] = CompareWithRender(GetStrandsById(GetPublishedHair(grown_.hair)), shown);
+    EXPECT_EQ(strays, 0);
+    EXPECT_LT(gap, 1e-6f) << "the reopened viewport grounds as before";
+    expectRender("reopened");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: while
+// the grown hair is ungrounded its mesh moves 0.90 units, the third groom's render 0.82, but its viewport strands
+// 69.2, their texture coordinates 0.99 off the render's; grounded again, the render comes back and the viewport
+// stays 69.6 units from it.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    BaseObject* ground = grown_[2];
+    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    {
+        SCOPED_TRACE("the grown hair ungrounded");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    }
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    SCOPED_TRACE("grounded again");
+    ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed. Off for now: the
+// third groom's viewport strands, grounded once, lie 124.5 units from the scaled strands of before and 123.9 from the
+// render's, which grounds them afresh; at each keyed frame 17 of the scale from the render, their texture
+// coordinates 0.41 off. Unscaled, the keyed move alone leaves them 0.52 units from the render.
+TEST_F(SourceShareTest, DISABLED_AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    constexpr double Scale = 7.3;
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_}) {
+        const int count = mesh->GetPointCount();
+        for (int point = 0; point < count; ++point) mesh->GetPointW()[point] = mesh->GetPointW()[point] * Scale;
+        mesh->Message(MSG_UPDATE);
+    }
+    for (const Groom* groom : {&source_, &grown_, &third})
+        (*groom)[0]->SetParameter(GuidesFromMeshModifier::Length,
+                                  Scale * (*groom)[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
+    Evaluate();
+    {
+        SCOPED_TRACE("scaled by points");
+        ExpectTheChainRendered(*source_.hair, *grown_.hair, *third.hair);
+    }
+    constexpr int Fps = 30;
+    const Vector position = sourceMesh_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*sourceMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+    for (const int frame : {3, 7, 0}) {
+        SCOPED_TRACE(testing::Message() << "at frame " << frame);
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        {
+            SCOPED_TRACE("the grown hair");
+            ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, Scale);
+        }
+        SCOPED_TRACE("the third groom");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, Scale);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
+// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: after the move
+// the last of the chain lies 1.4e-4 of the scale from the render (it grounds only the strands of its viewport share,
+// and the render grounds every strand anew).
+TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    {
+        SCOPED_TRACE("as grounded");
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 1);
+    }
 
     const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(7.3));
-    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh}) mesh->SetMg(placed * mesh->GetMg());
+    for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_}) mesh->SetMg(placed * mesh->GetMg());
     Evaluate();
-    ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    {
+        SCOPED_TRACE("moved, the middle groom");
+        ExpectFollowsAndShowsTheRender(*grown_.hair, *source_.hair, 7.3);
+    }
+    SCOPED_TRACE("moved, the last groom");
     ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 7.3);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }

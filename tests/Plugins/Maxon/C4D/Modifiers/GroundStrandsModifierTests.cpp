@@ -1,6 +1,9 @@
 // Strands tied to a surface: grounding, following a deformed mesh, and keeping the grounding with the scene.
 
+#include <map>
+
 #include "Platform/Host/Application/Application.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Modeling/SphereObject.h"
@@ -16,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Geometry/VectorMatchers.h"
+#include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -282,9 +286,10 @@ protected:
     enum class Surface { WithUvs, WithoutUvs, Smoothed };
 
     /// Builds the groom anew in an empty document; with `isBaked`, hair grows from the guides and is baked with its
-    /// grounding. Both spheres stand at `placement`, the ground one moved further by `groundPlacement`.
+    /// grounding. Both spheres stand at `placement`, the ground one moved further by `groundPlacement`. With a
+    /// `share`, hair grows from the guides and is grounded live, the viewport showing that share of its strands.
     void MakeGroom(Surface surface, bool isBaked, const Matrix& placement = Matrix(),
-                   const Matrix& groundPlacement = Matrix()) {
+                   const Matrix& groundPlacement = Matrix(), double share = 0) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
         rest->SetMl(placement);
@@ -300,13 +305,15 @@ protected:
         ground_->SetMl(placement * groundPlacement);
 
         std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::GroundStrandsModifier};
-        if (isBaked) types.insert(types.begin() + 1, PluginId::HairFromGuidesModifier);
+        if (isBaked || share > 0) types.insert(types.begin() + 1, PluginId::HairFromGuidesModifier);
         groom_ = Testing::AddGroom(rest, types);
+        groom_.hair->SetName("Grounded");
         groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
         groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
-        if (isBaked) {
+        if (isBaked || share > 0) {
             groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
-            groom_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, true);
+            groom_[1]->SetParameter(HairFromGuidesModifier::UseRenderCount, isBaked);
+            if (share > 0) groom_[1]->SetParameter(HairFromGuidesModifier::ViewportFraction, share);
         }
         BaseObject* grounding = groom_.operators.back();
         PlOperator::FromObject(grounding)->SetInputMesh(ground_);
@@ -434,6 +441,81 @@ TEST_F(GroundedGroomTest, StrandsOnAMovedGroundMeshStayThroughASaveAndACopyAndFo
                 Move({motion.name, motion.change.GetInverse(), motion.isByPoints});
                 ExpectNear(GetWorldStrands(reopened), before);
             }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// Strands by id in world space.
+using WorldStrands = std::map<unsigned, std::vector<Vector3f>>;
+
+WorldStrands InWorld(const WorldStrands& strands, const Matrix& toWorld) {
+    WorldStrands placed;
+    for (const auto& [id, points] : strands)
+        for (const Vector3f& point : points) placed[id].push_back(GetCommonValue(toWorld * GetHostValue(point)));
+    return placed;
+}
+
+/// That every strand the viewport shows is, in the world, the render's strand of its id.
+void ExpectViewportIsTheRender(BaseObject* hairObject, float size) {
+    WorldStrands rendered;
+    ASSERT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {
+        BaseObject* copy = clone.SearchObject(hairObject->GetName());
+        rendered = InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(copy)), copy->GetMg());
+        return true;
+    }));
+    const WorldStrands shown =
+        InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(hairObject)), hairObject->GetMg());
+    ASSERT_FALSE(shown.empty());
+    const auto [strays, gap] = Testing::CompareWithRender(shown, rendered);
+    EXPECT_EQ(strays, 0) << "of " << shown.size() << " viewport strands have no render strand of their id";
+    EXPECT_LT(gap / size, 1e-6f) << "a viewport strand lies " << gap << " from the render's";
+}
+
+// A ground mesh moved apart from the mesh that the strands grow on, by its matrix, its points or its keys: at a share
+// of 0.1 the viewport keeps the stored grounding of the strands that it shows, while a render, whose strands the
+// record names only in part, grounds every strand afresh where it stands, 0.387 of the size (15.5 units) apart after
+// the move. Off for now: a render that keeps the record of the strands that it names, and grounds only the others,
+// agrees here but not where an edit elsewhere has the viewport ground afresh.
+TEST_F(GroundedGroomTest, DISABLED_AViewportShareOnAGroundMovedApartIsTheRenderThroughKeysUndoAndAReopen) {
+    const Motion motions[] = {
+        {"moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), false},
+        {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true},
+    };
+    constexpr float Size = 40;
+    for (const double share : {1.0, 0.1}) {
+        for (const Motion& motion : motions) {
+            SCOPED_TRACE(testing::Message() << "share " << share << ", " << motion.name);
+            MakeGroom(Surface::WithUvs, false, Matrix(), Matrix(), share);
+            if (HasFatalFailure()) return;
+            ExpectViewportIsTheRender(groom_.hair, Size);
+            Move(motion);
+            ExpectViewportIsTheRender(groom_.hair, Size);
+
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share == 1 ? 0.5 : 1.0);
+            ExpectViewportIsTheRender(groom_.hair, Size);
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectViewportIsTheRender(groom_.hair, Size);
+
+            constexpr int Fps = 30;
+            const Vector position = ground_->GetRelPos();
+            ASSERT_TRUE(
+                Host::SetAnimation(*ground_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(5, 0, -3)}}));
+            for (const int frame : {3, 7}) {
+                SCOPED_TRACE(testing::Message() << "at frame " << frame);
+                Doc().SetTime(BaseTime(frame, Fps));
+                Evaluate();
+                ExpectViewportIsTheRender(groom_.hair, Size);
+            }
+
+            SaveAndReload();
+            Evaluate();
+            groom_.hair = Doc().SearchObject("Grounded");
+            ASSERT_TRUE(groom_.hair);
+            ExpectViewportIsTheRender(groom_.hair, Size);
+            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

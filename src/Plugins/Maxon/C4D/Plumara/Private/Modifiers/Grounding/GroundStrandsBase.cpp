@@ -212,7 +212,15 @@ void GroundStrandsBase::Invalidate(int level) {
 // Grounding
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
-    if (groundingComputed_) return true;
+    if (groundingComputed_) {
+        // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
+        // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
+        // grounded as the record was made, rather than handed on ungrounded into that mesh.
+        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+        if (IsGrounded() && recorded > 0 && static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
+            GroundNewStrands(op, hair);
+        return true;
+    }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
     groundingComputed_ = true;
