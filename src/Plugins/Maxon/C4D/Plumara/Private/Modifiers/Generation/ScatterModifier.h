@@ -39,6 +39,9 @@ public:
 
     ScatterModifier() : ShapingModifier(Table()) {}
 
+    /// The scattered strands follow every strand of the input.
+    bool PlacesShareApartFromRender() const override { return true; }
+
     /// Also asks the hair objects of the list for the strands of a render.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     /// Asks the hair objects of the list for the strands of a render.

@@ -1,0 +1,239 @@
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/BaseObject.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/SplineData.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Propagation/Propagator.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Vector3f;
+using Testing::Evaluate;
+using Strands = std::map<unsigned, std::vector<Vector3f>>;
+using Method = Quorvel::Plumara::Propagator::GenerationMethod;
+
+/// The viewport's strands that lie away from the render's strand of their id, and the farthest.
+struct Strays {
+    int count = 0;
+    float largest = 0;
+};
+
+Strays FindStrays(const Strands& viewport, const Strands& rendered, float tolerance) {
+    Strays strays;
+    for (const auto& [id, points] : viewport) {
+        const auto found = rendered.find(id);
+        float gap = std::numeric_limits<float>::max();
+        if (found != rendered.end() && found->second.size() == points.size()) {
+            gap = 0;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                gap = std::max(gap, Distance(points[point], found->second[point]));
+        }
+        if (!(gap <= tolerance)) {
+            ++strays.count;
+            strays.largest = std::max(strays.largest, gap);
+        }
+    }
+    return strays;
+}
+
+/// Two Propagations in a row on hair of which the viewport shows a share. The second one's base strands are the
+/// first one's output, whose side strands follow all base strands: in a share they stand at other places than in
+/// the render.
+class SharedPlace : public PluginTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        strip_ = AddQuadStrip(16);
+        groom_ = AddGroom(strip_, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                   PluginId::PropagationModifier, PluginId::PropagationModifier});
+        groom_.hair->SetName("Sides");
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[1]->SetParameter(HairFromGuidesModifier::RenderCount, 1010);
+        for (int op = 2; op < 4; ++op) groom_[op]->SetParameter(PropagationModifier::Length, 0.4);
+        points_.assign(strip_->GetPointR().begin(), strip_->GetPointR().end());
+        Evaluate();
+    }
+
+    static Strands Rendered() {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Sides")));
+            return true;
+        }));
+        return strands;
+    }
+
+    /// How many viewport strands lie off the render's strand of their id.
+    Strays Compare(double scale) const {
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        EXPECT_FALSE(viewport.empty());
+        return FindStrays(viewport, Rendered(), 1e-5f * static_cast<float>(scale));
+    }
+
+    void Scale(double scale) {
+        for (std::size_t point = 0; point < points_.size(); ++point)
+            strip_->GetPointW()[point] = points_[point] * scale;
+        strip_->Message(MSG_UPDATE);
+        Edit(groom_[0], GuidesFromMeshModifier::Length, 2 * scale);
+    }
+
+    PolygonObject* strip_ = nullptr;
+    Groom groom_;
+    std::vector<Vector> points_;
+};
+
+void SetFallingRamp(BaseObject* op, int id) {
+    const double xs[] = {0, 1}, ys[] = {0.9, 0.3};
+    GeData data;
+    ASSERT_TRUE(InitializeSplineData(data, 2, xs, ys));
+    Edit(op, id, data);
+}
+
+// Propagation gives a candidate its side by a count that runs on over the base strands, and starts its acceptance
+// draws and the jitter of even spacing by the base strand's place. Behind an operator that adds strands, the share's
+// side strands stand right after the share's own strands, so that these differed from the render's.
+TEST_P(SharedPlace, TwoPropagationsOfAShareGrowEachSideStrandAsTheRenderDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(BaseObject* first, BaseObject* second)> set;
+    };
+    const auto set = [](BaseObject* op, int id, const GeData& value) { Edit(op, id, value); };
+    const Case cases[] = {
+        {"odd count per strand",
+         [&](BaseObject* first, BaseObject* second) {
+             set(first, PropagationModifier::Count, 3);
+             set(second, PropagationModifier::Count, 3);
+         }},
+        {"at every vertex",
+         [&](BaseObject* first, BaseObject* second) {
+             set(first, PropagationModifier::Count, 2);
+             set(second, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex));
+             set(second, PropagationModifier::SideCount, 3);
+         }},
+        {"by a distribution ramp",
+         [&](BaseObject* first, BaseObject* second) {
+             set(first, PropagationModifier::Count, 4);
+             set(second, PropagationModifier::Count, 4);
+             SetFallingRamp(first, PropagationModifier::DistributionRamp);
+             SetFallingRamp(second, PropagationModifier::DistributionRamp);
+         }},
+        {"spread, then per strand",
+         [&](BaseObject* first, BaseObject* second) {
+             set(first, PropagationModifier::CountPerStrand, false);
+             set(first, PropagationModifier::Count, 3030);
+             set(second, PropagationModifier::Count, 3);
+         }},
+        {"evenly with jitter",
+         [&](BaseObject* first, BaseObject* second) {
+             set(first, PropagationModifier::Count, 2);
+             set(second, PropagationModifier::Count, 2);
+             set(second, PropagationModifier::GenerationMethod, static_cast<int>(Method::Uniform));
+             set(second, PropagationModifier::UniformRandomness, 0.05);
+         }},
+    };
+    {
+        const Case& c = cases[GetParam()];
+        SCOPED_TRACE(c.name);
+        c.set(groom_[2], groom_[3]);
+        for (const double scale : {1.0, 7.3}) {
+            Scale(scale);
+            for (const double share : {1.0, 0.5, 0.1}) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", share " << share);
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+                const Strays strays = Compare(scale);
+                EXPECT_EQ(strays.count, 0)
+                    << "of " << GetStrandsById(GetPublishedHair(groom_.hair)).size() << ", up to " << strays.largest;
+            }
+        }
+
+        // The mesh moves along keys, with the share at 0.1 on the larger mesh.
+        for (int frame = 0; frame <= 2; ++frame) {
+            Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+            strip_->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+            Evaluate();
+        }
+        EXPECT_EQ(Compare(7.3).count, 0) << "at a keyed frame";
+        Doc().SetTime(BaseTime());
+        strip_->SetMg(Matrix());
+        Evaluate();
+
+        // The first Propagation deleted and the deletion undone; then the scene reopened.
+        Doc().SetActiveObject(groom_[2]);
+        ASSERT_TRUE(Host::PressKey(KEY_DELETE));
+        Evaluate();
+        EXPECT_EQ(Compare(7.3).count, 0) << "one Propagation";
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        EXPECT_EQ(Compare(7.3).count, 0) << "the deletion undone";
+        SaveAndReload();
+        Evaluate();
+        groom_.hair = Doc().SearchObject("Sides");
+        EXPECT_EQ(Compare(7.3).count, 0) << "reopened";
+        EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    }
+}
+
+// Growing every strand costs the viewport what a render costs: only a Propagation whose result reads a strand's place,
+// behind one that places the share's strands otherwise, asks for it, and it stops asking when the setting goes back.
+TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsPlace) {
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
+    struct Case {
+        const char* name;
+        int op, id;
+        GeData value;
+        bool needs;
+    };
+    const Case cases[] = {
+        {"even counts, two sides", 3, PropagationModifier::Count, 160, false},
+        {"an odd count of the first alone", 2, PropagationModifier::Count, 3, false},
+        {"an odd count behind another Propagation", 3, PropagationModifier::Count, 3, true},
+        {"three sides of three", 3, PropagationModifier::SideCount, 3, false},
+        {"one side", 3, PropagationModifier::SideCount, 1, false},
+        {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex),
+         false},
+        {"at every vertex, three sides", 3, PropagationModifier::SideCount, 3, true},
+        {"back to even counts at random", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Random),
+         false},
+        {"jitter at random", 3, PropagationModifier::UniformRandomness, 0.1, false},
+        {"jitter of even spacing", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Uniform), true},
+    };
+    Edit(groom_[3], PropagationModifier::Count, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(groom_[c.op], c.id, c.value);
+        EXPECT_EQ(growsEveryStrand(), c.needs);
+    }
+    Edit(groom_[3], PropagationModifier::UniformRandomness, 0.0);
+    ASSERT_FALSE(growsEveryStrand());
+    SetFallingRamp(groom_[3], PropagationModifier::DistributionRamp);
+    EXPECT_TRUE(growsEveryStrand()) << "a distribution ramp";
+    // Switching the first Propagation off leaves the second right behind the share of the hair's own strands.
+    groom_[2]->SetDeformMode(false);
+    Evaluate();
+    EXPECT_FALSE(growsEveryStrand()) << "behind the hair's own strands";
+    EXPECT_EQ(Compare(1).count, 0);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedPlace, testing::Range(0, 5));
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
