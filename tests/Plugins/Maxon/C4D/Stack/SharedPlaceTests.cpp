@@ -11,11 +11,13 @@
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -230,6 +232,57 @@ TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsP
     Evaluate();
     EXPECT_FALSE(growsEveryStrand()) << "behind the hair's own strands";
     EXPECT_EQ(Compare(1).count, 0);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Generate Strand Data draws its random values and counts its indices by a strand's place, as an expression's index
+// does; behind Propagation the share's strands took other values than the render's strands of their ids.
+TEST_F(SharedPlace, StrandDataByPlaceBehindPropagationIsTheRendersData) {
+    using Generator = Quorvel::Plumara::GuideDataGenerator;
+    for (int op = 2; op < 4; ++op) Edit(groom_[op], PropagationModifier::Count, 2);
+    BaseObject* data = groom_.Add(PluginId::GenerateStrandDataModifier);
+    data->SetParameter(GenerateStrandDataModifier::Target, int(Generator::TargetData::Widths));
+    Evaluate();
+    struct Case {
+        const char* name;
+        Generator::GenerationMethod method;
+        const char* expression;
+    };
+    const Case cases[] = {
+        {"index", Generator::GenerationMethod::Index, ""},
+        {"by an expression of the index", Generator::GenerationMethod::SeExpr, "$index * 0.001"},
+    };
+    // The widths widen the strands that the viewport shows; they are compared by the strands' ids.
+    const auto widths = [](const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+        std::map<unsigned, float> byId;
+        const Span<const Quorvel::Plumara::StrandId> ids = hair->ReadStrandIds();
+        const auto layout = hair->GetStrandLayout();
+        for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+            float width = 0;
+            EXPECT_TRUE(hair->GetWidths(layout[strand].startingVertexIndex, 1, &width));
+            byId[ids[strand]] = width;
+        }
+        return byId;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(data, GenerateStrandDataModifier::Method, int(c.method));
+        if (c.method == Generator::GenerationMethod::SeExpr)
+            Edit(data, GenerateStrandDataModifier::Expression, String(c.expression));
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+            std::map<unsigned, float> rendered;
+            EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                rendered = widths(GetPublishedHair(clone.SearchObject("Sides")));
+                return true;
+            }));
+            int off = 0;
+            const std::map<unsigned, float> shown = widths(GetPublishedHair(groom_.hair));
+            for (const auto& [id, width] : shown) off += !rendered.contains(id) || rendered.at(id) != width;
+            EXPECT_EQ(off, 0) << "of " << shown.size();
+        }
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
