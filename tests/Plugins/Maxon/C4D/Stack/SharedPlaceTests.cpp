@@ -9,11 +9,13 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -282,6 +284,30 @@ TEST_F(SharedPlace, StrandDataByPlaceBehindPropagationIsTheRendersData) {
             for (const auto& [id, width] : shown) off += !rendered.contains(id) || rendered.at(id) != width;
             EXPECT_EQ(off, 0) << "of " << shown.size();
         }
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Scatter at random draws a choice for each strand that reaches it in turn: behind Propagation the share's side
+// strands took the choices of other strands of the render.
+TEST_F(SharedPlace, ScatterAtRandomBehindPropagationScattersAsTheRenderDoes) {
+    Groom reference = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, 30);
+    Evaluate();
+    for (int op = 2; op < 4; ++op) Edit(groom_[op], PropagationModifier::Count, 2);
+    groom_[3]->Remove().reset();
+    groom_.operators.pop_back();
+    BaseObject* scatter = groom_.Add(PluginId::ScatterModifier);
+    InExcludeData list;
+    list.InsertObject(reference.hair);
+    scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+    Evaluate();
+    for (const double share : {0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+        const Strays strays = Compare(1);
+        EXPECT_EQ(strays.count, 0) << "up to " << strays.largest;
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
