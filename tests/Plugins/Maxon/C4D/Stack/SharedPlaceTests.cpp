@@ -19,6 +19,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Plumara/Private/Operators/Data/GuideDataGenerator.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Support/Plugin/GroomScene.h"
@@ -251,6 +252,7 @@ TEST_F(SharedPlace, StrandDataByPlaceBehindPropagationIsTheRendersData) {
         const char* expression;
     };
     const Case cases[] = {
+        {"random", Generator::GenerationMethod::Random, ""},
         {"index", Generator::GenerationMethod::Index, ""},
         {"by an expression of the index", Generator::GenerationMethod::SeExpr, "$index * 0.001"},
     };
@@ -309,6 +311,72 @@ TEST_F(SharedPlace, ScatterAtRandomBehindPropagationScattersAsTheRenderDoes) {
         const Strays strays = Compare(1);
         EXPECT_EQ(strays.count, 0) << "up to " << strays.largest;
     }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Only a fresh even planting gives the viewport the first strands of a render's, in their order. The other counted
+// distributions, and roots kept in the node, show a share spread over the render's strands: a Propagation right behind
+// them whose sides run on gave the share's strands other sides than the render's.
+TEST_F(SharedPlace, AShareSpreadOverHairFromGuidesRootsGrowsEverySideStrandAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
+    groom_[3]->SetDeformMode(false);
+    Edit(groom_[2], PropagationModifier::Count, 3);
+    struct Case {
+        const char* name;
+        Roots::RootGenerationMethod distribution;
+        bool remembersRoots;
+    };
+    const Case cases[] = {
+        {"evenly", Roots::Even, false},
+        {"on a grid", Roots::Uniform, false},
+        {"at random by UV", Roots::RandomUV, false},
+        {"at random by area", Roots::RandomArea, false},
+        {"at random by face", Roots::RandomFace, false},
+        {"evenly, remembered", Roots::Even, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+        Edit(groom_[1], HairFromGuidesModifier::Distribution, int(c.distribution));
+        Edit(groom_[1], HairFromGuidesModifier::CacheRootsSwitch, c.remembersRoots);
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(share);
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+            const Strays strays = Compare(1);
+            EXPECT_EQ(strays.count, 0) << "of " << GetStrandsById(GetPublishedHair(groom_.hair)).size() << ", up to "
+                                       << strays.largest;
+            EXPECT_EQ(growsEveryStrand(), c.distribution != Roots::Even || c.remembersRoots);
+        }
+        // A render count edited while the roots are remembered.
+        Edit(groom_[1], HairFromGuidesModifier::RenderCount, 1300);
+        EXPECT_EQ(Compare(1).count, 0) << "1300 roots";
+        Edit(groom_[1], HairFromGuidesModifier::RenderCount, 1010);
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// The order in which an artist works: the draws that make a strand's place matter set after the stack has grown its
+// share, the operator that adds strands switched off and on, and the reader moved before it and back.
+TEST_F(SharedPlace, ASideStrandStaysTheRendersWhateverTheOrderOfTheEdits) {
+    Edit(groom_[2], PropagationModifier::Count, 2);
+    Edit(groom_[3], PropagationModifier::Count, 4);
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    EXPECT_EQ(Compare(1).count, 0) << "every candidate taken";
+    SetFallingRamp(groom_[3], PropagationModifier::DistributionRamp);
+    EXPECT_EQ(Compare(1).count, 0) << "a ramp set on the evaluated stack";
+    groom_[2]->SetDeformMode(false);
+    Evaluate();
+    EXPECT_EQ(Compare(1).count, 0) << "the first Propagation off";
+    groom_[2]->SetDeformMode(true);
+    Evaluate();
+    EXPECT_EQ(Compare(1).count, 0) << "the first Propagation on again";
+    groom_.hair->InsertChild(groom_[3]->Remove(), groom_[1]);
+    Evaluate();
+    EXPECT_EQ(Compare(1).count, 0) << "the ramp's Propagation first";
+    groom_.hair->InsertChild(groom_[3]->Remove(), groom_[2]);
+    Evaluate();
+    EXPECT_EQ(Compare(1).count, 0) << "the ramp's Propagation last again";
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
