@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -377,6 +378,27 @@ TEST_F(SharedPlace, ASideStrandStaysTheRendersWhateverTheOrderOfTheEdits) {
     groom_.hair->InsertChild(groom_[3]->Remove(), groom_[2]);
     Evaluate();
     EXPECT_EQ(Compare(1).count, 0) << "the ramp's Propagation last again";
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// While its clumps are edited, a Clump's share shows the strands at the clumps' centres as well, wherever they stand
+// among a render's: a Propagation behind it whose sides run on grows every strand of a render for itself.
+TEST_F(SharedPlace, APropagationBehindClumpsBeingEditedGrowsEachSideStrandAsTheRenderDoes) {
+    groom_[2]->SetDeformMode(false);
+    Edit(groom_[3], PropagationModifier::Count, 3);
+    BaseObject* clumps = groom_.Add(PluginId::ClumpModifier);
+    groom_.hair->InsertChild(clumps->Remove(), groom_[1]);
+    clumps->SetParameter(ClumpModifier::RandomClumpCount, 12);
+    Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+    Press(clumps, ClumpModifier::CreateClumpsButton);
+    ASSERT_GT(dynamic_cast<ClumpModifier&>(*PlModifier::FromObject(clumps)).GetClumpCount(), 0);
+    for (const auto mode : {ClumpModifier::Off, ClumpModifier::Clumps, ClumpModifier::Off}) {
+        SCOPED_TRACE(mode);
+        Edit(clumps, ClumpModifier::Mode, int(mode));
+        const Strays strays = Compare(1);
+        EXPECT_EQ(strays.count, 0) << "of " << GetStrandsById(GetPublishedHair(groom_.hair)).size() << ", up to "
+                                   << strays.largest;
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
