@@ -7,11 +7,13 @@
 #include "Platform/Host/Nodes/Messages.h"
 #include "Platform/Host/Objects/BaseObject.h"
 #include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Platform/Host/Values/SplineData.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GenerateStrandDataModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
@@ -378,6 +380,20 @@ TEST_F(SharedPlace, ASideStrandStaysTheRendersWhateverTheOrderOfTheEdits) {
     groom_.hair->InsertChild(groom_[3]->Remove(), groom_[2]);
     Evaluate();
     EXPECT_EQ(Compare(1).count, 0) << "the ramp's Propagation last again";
+
+    // A white map takes every candidate; the shader made grey on the evaluated stack turns some away.
+    const double xs[] = {0, 1}, ys[] = {1, 1};
+    GeData flat;
+    ASSERT_TRUE(InitializeSplineData(flat, 2, xs, ys));
+    Edit(groom_[3], PropagationModifier::DistributionRamp, flat);
+    BaseShader* map = MakeColorShader(groom_[3], 1.0);
+    SetNodeLinkShader(groom_[3], PropagationModifier::DistributionMap, map);
+    Evaluate();
+    EXPECT_FALSE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount()) << "a white map";
+    EXPECT_EQ(Compare(1).count, 0) << "a white map";
+    Edit(map, COLORSHADER_COLOR, Vector(0.5));
+    EXPECT_TRUE(PlModifier::FromObject(groom_[1])->IsUsingRenderCount()) << "a grey map";
+    EXPECT_EQ(Compare(1).count, 0) << "the map made grey";
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
