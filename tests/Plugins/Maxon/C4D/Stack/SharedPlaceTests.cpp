@@ -18,8 +18,10 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
@@ -411,6 +413,24 @@ TEST_F(SharedPlace, APropagationBehindClumpsBeingEditedGrowsEachSideStrandAsTheR
     for (const auto mode : {ClumpModifier::Off, ClumpModifier::Clumps, ClumpModifier::Off}) {
         SCOPED_TRACE(mode);
         Edit(clumps, ClumpModifier::Mode, int(mode));
+        const Strays strays = Compare(1);
+        EXPECT_EQ(strays.count, 0) << "of " << GetStrandsById(GetPublishedHair(groom_.hair)).size() << ", up to "
+                                   << strays.largest;
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Baked Hair shows a share of its own choice among the baked strands: a Propagation right behind it whose sides run on
+// grows every strand of a render for itself.
+TEST_F(SharedPlace, APropagationBehindBakedHairGrowsEachSideStrandAsTheRenderDoes) {
+    groom_[2]->SetDeformMode(false);
+    Edit(groom_[3], PropagationModifier::Count, 3);
+    Press(groom_[1], BakeableInterface::BakeButton);
+    BaseObject* baked = groom_.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(baked, BakedHairModifier::ViewportFraction, share);
         const Strays strays = Compare(1);
         EXPECT_EQ(strays.count, 0) << "of " << GetStrandsById(GetPublishedHair(groom_.hair)).size() << ", up to "
                                    << strays.largest;
