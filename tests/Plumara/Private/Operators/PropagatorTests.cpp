@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Geometry/Native/Interpolation.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
 #include "Support/Foundation/LogCapture.h"
@@ -230,6 +231,37 @@ TEST(PropagatorRoots, RandomPlacesAreReproducibleAndOnlyUncertainCandidatesDraw)
                                                                       {1, 0, 1, Interpolation::Linear}};
     propagator.GenerateRoots(hair, nullptr);
     EXPECT_THAT(propagator.rootSides_, testing::Each(0));
+}
+
+// A draw of the acceptance stream can round up to 1: with this seed the 580th candidate of the first strand draws it.
+// A ramp or channel of 1 accepts every candidate all the same, so that its result never depends on the draws.
+TEST(PropagatorRoots, AChanceOfOneAcceptsEveryCandidateWhateverItDraws) {
+    constexpr int Count = 600;
+    const TestHair hair = TestHair::Uniform(1, 5);
+    const std::vector<ControlPoint> flat = {
+        {0, 1, 0, Interpolation::Cubic}, {0.4f, 1, 1, Interpolation::Linear}, {1, 1, 2, Interpolation::Cubic}};
+    for (int k = 0; k <= 10000; ++k) ASSERT_EQ(Geometry::EvaluateAsProfileCurve(flat, k / 10000.0f), 1.0f) << k;
+    const FunctionRamp one(1);
+    for (const bool byChannel : {false, true}) {
+        SCOPED_TRACE(byChannel ? "a channel of 1" : "a ramp of 1");
+        Propagator propagator = MakePlain(Count);
+        propagator.SetParameterValue(Propagator::RandomSeed, 28286);
+        TestHair chances = hair;
+        if (byChannel) {
+            chances.AddChannel(IHair::PerStrand, L"chance", std::vector<float>{1});
+            propagator.distributionChannel_ = {StrandChannelType::PerStrand, 0};
+        } else {
+            propagator.distributionCurve_ = &one;
+        }
+        propagator.GenerateRoots(chances, nullptr);
+        EXPECT_EQ(propagator.sideStrandCount_, Count);
+    }
+    // Each side's own ramp of 1, as the host gives it.
+    Propagator propagator = MakePlain(Count);
+    propagator.SetParameterValue(Propagator::RandomSeed, 28286);
+    for (int side = 1; side <= 2; ++side) propagator.GetStrandSideParameters(side, true)->distributionKnots = flat;
+    propagator.GenerateRoots(hair, nullptr);
+    EXPECT_EQ(propagator.sideStrandCount_, Count);
 }
 
 TEST(PropagatorRoots, AChannelOfZeroOrLessRejectsWhateverTheRamp) {

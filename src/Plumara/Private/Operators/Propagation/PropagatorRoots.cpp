@@ -127,7 +127,9 @@ private:
             chance *= curve->Evaluate(t);
         }
         if (chance > 0 && map_.HasMap() && ReadRootCoordinate(strand)) chance *= map_.GetValue(coordinate_);
-        return chance > acceptance_.GetNextFloatValue();
+        // A draw may round up to 1, which a chance of 1 takes all the same; every candidate draws its word.
+        const float draw = acceptance_.GetNextFloatValue();
+        return chance > draw || chance >= 1;
     }
 
     /// The base strand's first texture coordinate, read once for all its candidates.

@@ -22,6 +22,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Support/Host/HostShapes.h"
@@ -253,6 +254,37 @@ TEST_F(HairFromMeshStripsModifierTest, TheViewportsRandomHairsAreTheRendersHairs
             EXPECT_EQ(points, render.at(id)) << share << " " << id;
         }
     }
+}
+
+// A strip's share is spread over its hairs, so that a Propagation whose sides run on from hair to hair gave the
+// viewport's hairs other sides than the render gives them; it grows every hair of the strips for it.
+TEST_F(HairFromMeshStripsModifierTest, BehindTheStripsAPropagationOfAnOddCountGrowsTheRendersSideStrands) {
+    SetStrips({{AddStrip(0)}, {AddStrip(10)}, {AddTwoStrips(20)}});
+    groom_.hair->SetName("Strips");
+    BaseObject* propagation = groom_.Add(PluginId::PropagationModifier);
+    propagation->SetParameter(PropagationModifier::Count, 3);
+    propagation->SetParameter(PropagationModifier::Length, 0.4);
+    Edit(modifier_, M::HairsPerStrip, 41);
+    for (const double share : {0.5, 0.1}) {
+        Edit(modifier_, M::ViewportFraction, share);
+        std::map<unsigned, std::vector<Geometry::Vector3f>> rendered;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            rendered = GetStrandsById(GetPublishedHair(clone.SearchObject("Strips")));
+            return true;
+        }));
+        const auto viewport = GetStrandsById(GetPublishedHair(groom_.hair));
+        ASSERT_LT(viewport.size(), rendered.size()) << share;
+        int off = 0;
+        for (const auto& [id, points] : viewport) {
+            const auto found = rendered.find(id);
+            bool isSame = found != rendered.end() && found->second.size() == points.size();
+            for (std::size_t k = 0; isSame && k < points.size(); ++k)
+                isSame = Distance(points[k], found->second[k]) <= 1e-5f;
+            off += !isSame;
+        }
+        EXPECT_EQ(off, 0) << "of " << viewport.size() << " at " << share;
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 // Normalize evens a strand among those that grow with it. Behind it the viewport grows every hair of the strips and

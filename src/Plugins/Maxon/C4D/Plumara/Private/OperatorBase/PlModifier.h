@@ -41,6 +41,13 @@ public:
     /// Whether the operator shapes a strand by the other strands that grow with it. A viewport that shows a share of
     /// the strands then grows every strand of a render up to it, and shows those of its share only after it.
     virtual bool NeedsEveryStrand() const { return false; }
+    /// Whether the operator's result for a strand depends on its place among the strands: its index, or a count run
+    /// over the strands before it. Behind an operator that places a share's strands otherwise than a render's, it then
+    /// needs every strand.
+    virtual bool ReadsStrandPlaces() const { return false; }
+    /// Whether the viewport's share of the operator's output may hold its strands at other places than a render holds
+    /// them: it adds strands after those of its input, or its share is not the first strands of a render's.
+    virtual bool PlacesShareApartFromRender() const { return false; }
     /// Whether the operator's own axis is a handle for its tools. Otherwise the object is protected from moves.
     virtual bool UsesModelingAxis() const { return false; }
     /// Passes the operator's settings on to a renderer's material or tag.

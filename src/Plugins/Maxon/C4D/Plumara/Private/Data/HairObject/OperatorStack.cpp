@@ -25,6 +25,9 @@ struct Election {
     Mode mode = Mode::Strands;
     bool hasGuides = false;
     bool hasHair = false;
+    /// Whether an enabled operator so far places the share's strands otherwise than a render's: those after it that
+    /// read a strand's place then need every strand.
+    bool isShareApart = false;
 
     void Add(PlModifier& modifier) {
         const BaseObject* op = modifier.GetObject();
@@ -42,7 +45,9 @@ struct Election {
             roles.currentStrands = mode == Mode::Mesh ? BaseLink() : link;
             if (isEdited) roles.editingHair = link;
             if (modifier.HasPlug(PlugId::OutputHair) || modifier.HasPlug(PlugId::OutputStrands)) roles.output = link;
-            if (modifier.NeedsEveryStrand()) roles.lastNeedingEveryStrand = link;
+            if (modifier.NeedsEveryStrand() || (isShareApart && modifier.ReadsStrandPlaces()))
+                roles.lastNeedingEveryStrand = link;
+            isShareApart = isShareApart || modifier.PlacesShareApartFromRender();
         } else if (hasGuides) {
             roles.currentGuides = link;
             if (isEdited) roles.editingGuides = link;

@@ -117,6 +117,14 @@ const ModifierTable& GenerateStrandDataModifier::Table() {
 
 // Invalidation
 
+bool GenerateStrandDataModifier::ReadsStrandPlaces() const {
+    using Way = Generator::GenerationMethod;
+    const auto method = static_cast<Way>(GetInt(Method));
+    if (method == Way::Random || method == Way::Index) return true;
+    // `$index` and `$strandIndex` count the strands before the one computed.
+    return method == Way::SeExpr && GetText(Expression).find("ndex") != std::string::npos;
+}
+
 void GenerateStrandDataModifier::InvalidateOperator(int) {
     InvalidateMeshes();
 }

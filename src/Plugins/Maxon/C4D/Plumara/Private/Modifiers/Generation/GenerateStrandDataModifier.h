@@ -55,6 +55,8 @@ public:
 
     /// Drops the meshes as well, whatever the flags: the hair object calls it when one of the objects changes.
     void InvalidateOperator(int flags) override;
+    /// Random values, indices and an expression's index are drawn and counted by a strand's place among the strands.
+    bool ReadsStrandPlaces() const override;
     /// The hair objects among its objects that end in a mesh make it of a render's strands.
     void AskForInputs() override { AskForMeshesOfDependencies(); }
     void InvalidateMeshes();

@@ -303,6 +303,12 @@ bool HairFromGuidesModifier::IsUsingRenderCount() const {
     return PlModifier::IsUsingRenderCount() || GetNodeBool(Get(), UseRenderCount);
 }
 
+bool HairFromGuidesModifier::PlacesShareApartFromRender() const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    const int method = data.GetInt32(Distribution);
+    return UsesRootCount(method) && (method != Generator::Even || data.GetBool(CacheRootsSwitch));
+}
+
 bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
                                      BaseObject* cacheObject) {
     if (rootsValid_ && guideDependenciesValid_) return false;

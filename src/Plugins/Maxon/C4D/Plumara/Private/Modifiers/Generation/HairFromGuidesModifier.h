@@ -111,6 +111,9 @@ public:
     void InvalidateGuideDependencies();
 
     bool IsUsingRenderCount() const override;
+    /// Only a fresh even planting shows the first strands of a render's; the other counted distributions, and roots
+    /// kept in the node, show a share spread over them.
+    bool PlacesShareApartFromRender() const override;
     const ParameterIds& GetParameters() const override;
     const std::map<int, int>& GetParamPlugs() const override;
     std::vector<int> GetChannelChoiceIds() const override {

@@ -75,6 +75,9 @@ public:
 
     HairFromMeshStripsModifier();
 
+    /// The share of each strip is spread over its strands, and its strips follow one another.
+    bool PlacesShareApartFromRender() const override { return true; }
+
     /// Bits 4 and 16 (data or cache of a strip object) reconvert the strips; anything else plants new roots.
     void InvalidateOperator(int flags) override;
     void InvalidateMeshStrips();

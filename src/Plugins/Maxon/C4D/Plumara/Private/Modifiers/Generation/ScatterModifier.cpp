@@ -109,6 +109,10 @@ const ModifierTable& ScatterModifier::Table() {
     return table;
 }
 
+bool ScatterModifier::ReadsStrandPlaces() const {
+    return GetInt(DistributionMethod) == static_cast<int>(Scatter::Distribution::Random);
+}
+
 bool ScatterModifier::IsParameterEnabled(int id) const {
     constexpr int Random = 0, Channel = 1, Map = 2, Atlas = 3, AtlasByChannel = 2;
     const bool isAtlas = GetInt(TextureCoordinateGeneration) == Atlas;

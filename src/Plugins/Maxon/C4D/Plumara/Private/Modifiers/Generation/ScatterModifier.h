@@ -39,6 +39,11 @@ public:
 
     ScatterModifier() : ShapingModifier(Table()) {}
 
+    /// The scattered strands follow every strand of the input.
+    bool PlacesShareApartFromRender() const override { return true; }
+    /// At random, the choices are drawn in turn over the strands that reach it.
+    bool ReadsStrandPlaces() const override;
+
     /// Also asks the hair objects of the list for the strands of a render.
     void GetDependencies(AtomArray& objects, bool& hide) override;
     /// Asks the hair objects of the list for the strands of a render.

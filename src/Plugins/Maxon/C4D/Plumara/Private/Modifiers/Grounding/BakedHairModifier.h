@@ -43,6 +43,9 @@ public:
 
     BakedHairModifier();
 
+    /// The share is a subset spread over the baked strands.
+    bool PlacesShareApartFromRender() const override { return true; }
+
     /// Reads the enabled files into the file hair, unless it is current. A file that is not an archive or cannot be
     /// read throws, with the number of its slot.
     void LoadFromFile(BaseObject* op);

@@ -136,6 +136,8 @@ public:
     /// A strand is pulled towards the strand at its clump's centre, which the viewport's share may lack, and a clump's
     /// cross-section spans all its strands: with clumps, the viewport grows every strand of a render for it.
     bool NeedsEveryStrand() const override { return !HasNoClumps(); }
+    /// While the clumps are edited, the share shows the clumps' centre strands too, wherever they stand.
+    bool PlacesShareApartFromRender() const override { return GetEditMode() == Clumps; }
     /// The override controls only show and edit the selected clumps, whose settings the clump lists keep.
     bool IsShaping(int id) const override;
 

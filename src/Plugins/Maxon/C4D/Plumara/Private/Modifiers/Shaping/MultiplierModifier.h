@@ -53,6 +53,9 @@ public:
 
     MultiplierModifier() : ShapingModifier(Table()) {}
 
+    /// The copies follow every strand of the input.
+    bool PlacesShareApartFromRender() const override { return true; }
+
     /// How many copies a strand gets: the value of `Copies`, or in the viewport its share of at least one.
     static int GetCopyCount(int copies, int viewPercent, bool isUsingRenderCount);
 

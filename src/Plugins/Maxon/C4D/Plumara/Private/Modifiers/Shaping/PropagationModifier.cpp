@@ -9,10 +9,13 @@
 #include "NativeTools/Assert.h"
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Shaders/ColorShader.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Nodes/Values.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/ArrayData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
@@ -226,6 +229,42 @@ bool PropagationModifier::IsShaping(int id) const {
 bool PropagationModifier::NeedsEveryStrand() const {
     return !GetNodeBool(Get(), CountPerStrand) &&
            GetNodeInt32(Get(), GenerationMethod) != static_cast<int>(Propagator::GenerationMethod::Vertex);
+}
+
+bool PropagationModifier::ReadsStrandPlaces() const {
+    using Method = Propagator::GenerationMethod;
+    const auto method = static_cast<Method>(GetNodeInt32(Get(), GenerationMethod));
+    const int sideCount = std::max(GetNodeInt32(Get(), SideCount), 1);
+    // The sides run on from one base strand to the next, so that a strand's first side is the count of candidates
+    // before it; a whole number of rounds of sides on each strand starts every strand at the first side.
+    const bool runsSidesOn = sideCount > 1 && (method == Method::Vertex || GetNodeInt32(Get(), Count) % sideCount != 0);
+    // The jitter of even or vertex spacing runs on likewise; at random it starts again with each base strand's id.
+    const bool runsJitterOn = method != Method::Random && GetNodeFloat(Get(), UniformRandomness) != 0;
+    return NeedsEveryStrand() || runsSidesOn || runsJitterOn || MayRefuseCandidates();
+}
+
+bool PropagationModifier::MayRefuseCandidates() const {
+    // A ramp whose knots all stand at one value of at least 1 accepts every candidate, whatever it draws.
+    const auto isCertain = [](const std::vector<float>& values) {
+        return std::ranges::all_of(values, [&](float value) { return value >= 1 && value == values.front(); });
+    };
+    std::vector<float> values;
+    GetRampValues(Get()->GetDataInstance()->GetData(DistributionRamp), values);
+    std::vector<float> heights;
+    for (std::size_t k = 1; k < values.size(); k += 2) heights.push_back(values[k]);
+    if (!isCertain(heights)) return true;
+    GeData holder;
+    if (const FloatArrayData* sides = GetNodeFloatArray(Get(), SideDistributionKnotValues, holder)) {
+        sides->GetVectorOfFloat(heights);
+        if (!isCertain(heights)) return true;
+    }
+    if (GetChannel(DistributionChannel).IsSet()) return true;
+    // The map starts as white; any other shader may refuse.
+    const BaseList2D* map = Get()->GetDataInstance()->GetLink(DistributionMap, Get()->GetDocument());
+    if (!map) return false;
+    if (map->GetType() != Xcolor) return true;
+    const Vector color = GetNodeVector(map, COLORSHADER_COLOR) * GetNodeFloat(map, COLORSHADER_BRIGHTNESS);
+    return !(color.x >= 1 && color.y >= 1 && color.z >= 1);
 }
 
 void PropagationModifier::InvalidateOperator(int flags) {

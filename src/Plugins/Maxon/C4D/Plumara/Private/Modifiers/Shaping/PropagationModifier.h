@@ -102,6 +102,10 @@ public:
     /// A count spread over the strands that reach it, not given to each, gives each a share that depends on how many
     /// of them grow.
     bool NeedsEveryStrand() const override;
+    /// The side that a candidate takes and the draws that accept it and jitter its place run on over the base strands.
+    bool ReadsStrandPlaces() const override;
+    /// The side strands follow every base strand.
+    bool PlacesShareApartFromRender() const override { return true; }
 
     // The host's callbacks
 
@@ -117,6 +121,8 @@ protected:
     void Invalidate(int level) override;
 
 private:
+    /// Whether a distribution ramp, channel or map may refuse a candidate, which the acceptance draws then decide.
+    bool MayRefuseCandidates() const;
     static const ModifierTable& Table();
 
     void OnParameterSet(int id);

@@ -21,6 +21,9 @@ public:
 
     SymmetryModifier() : ShapingModifier(Table()) {}
 
+    /// The mirrored strands follow every strand of the input.
+    bool PlacesShareApartFromRender() const override { return true; }
+
 protected:
     bool Apply(const Evaluation& evaluation) override;
 
