@@ -31,11 +31,13 @@ def run(command, input="", **options):
 
 
 class Refusals(unittest.TestCase):
-    def test_a_word_that_is_no_preset_stops_the_tests_before_they_build(self):
-        done = run([str(ROOT / "test"), "relase"])
-        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
-        self.assertIn('no preset "relase"', done.stderr)
-        self.assertEqual(done.stdout, "")
+    def test_a_word_that_is_neither_preset_nor_option_stops_the_tests_before_they_build(self):
+        for words in (["relase"], ["ImportedGrooms"], ["sanitize", "ImportedGrooms"]):
+            with self.subTest(words=words):
+                done = run([str(ROOT / "test")] + words)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn(f'"{words[-1]}" is neither a preset', done.stderr)
+                self.assertEqual(done.stdout, "")
 
     def test_no_benchmark_names_give_no_filter(self):
         done = run([sys.executable, str(ROOT / "scripts/smallest_benchmarks.py")])
