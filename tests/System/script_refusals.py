@@ -105,7 +105,7 @@ class NamedTargets(unittest.TestCase):
     def test_each_tree(self):
         configure = "cmake --preset release --log-level=WARNING"
         build = "cmake --build --preset release --parallel {} --target {}".format
-        cpus = len(os.sched_getaffinity(0))
+        cpus = run(["nproc"]).stdout.strip()
         cases = [
             # A new tree takes the tests in where their packages are there, as CMake finds them.
             (["application"], None, ["install ", configure, build(cpus, "application")]),
