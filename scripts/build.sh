@@ -35,10 +35,20 @@ install_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -qq -y --no-install-recommends "${missing[@]}"
 }
 
+# has_targets PRESET TARGET...: whether the tree of the preset makes every target named.
+has_targets() {
+    local preset=$1 target
+    shift
+    for target in "$@"; do
+        ninja -C "build/$preset" -t query "$target" >/dev/null 2>&1 || return 1
+    done
+}
+
 # build PRESET [TARGET...]: builds the targets, or everything, into build/PRESET. Everything takes the tests and the
-# benchmarks, and their packages; the fuzz preset takes its compiler too.
+# benchmarks, and their packages; the fuzz preset takes its compiler too. Targets named keep the tests as the tree has
+# them, and a new tree has them where their packages are there, but a target that only the tests make takes them in.
 build() {
-    local preset=$1 steps=() tests=OFF
+    local preset=$1 steps=() tests=
     shift
     if (($# == 0)) || [[ $preset == fuzz ]]; then
         steps=(test)
@@ -46,10 +56,12 @@ build() {
     fi
     [[ $preset == fuzz ]] && steps+=(fuzz)
     install_packages "${steps[@]}"
-    # A tree configured by ./run alone has no tests: take them in once their packages are there.
-    if [[ ! -f build/$preset/build.ninja ]] ||
-        { [[ $tests == ON ]] && grep -qs '^PLUMARA_TESTS:BOOL=OFF' "build/$preset/CMakeCache.txt"; }; then
-        cmake --preset "$preset" --log-level=WARNING -DPLUMARA_TESTS=$tests
+    [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" --log-level=WARNING ${tests:+-DPLUMARA_TESTS=ON}
+    # A tree configured by ./run alone may have no tests: take them in once their packages are there.
+    if grep -qs '^PLUMARA_TESTS:BOOL=OFF' "build/$preset/CMakeCache.txt" &&
+        { [[ $tests == ON ]] || ! has_targets "$preset" "$@"; }; then
+        [[ $tests == ON ]] || install_packages test
+        cmake --preset "$preset" --log-level=WARNING -DPLUMARA_TESTS=ON
     fi
     [[ -e compile_commands.json ]] || ln -sf "build/$preset/compile_commands.json" .
     cmake --build --preset "$preset" --parallel "$(nproc)" ${1:+--target "$@"}

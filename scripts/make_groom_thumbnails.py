@@ -1,9 +1,10 @@
 """Draws each groom on its own sphere and stores the picture as the groom file's thumbnail, which the groom picker shows.
 
-    build/release/bin/plumara-host scripts/make_groom_thumbnails.py [GROOM.plgroom ...]
+    build/release/bin/plumara-host scripts/make_groom_thumbnails.py [--check] [GROOM.plgroom ...]
 
-Without arguments it redraws every groom in res/grooms, and the README's picture of the groom that ./run grows by
-default. Run it after changing a groom.
+Without grooms it redraws every groom in res/grooms, and the README's picture of the groom that ./run grows by
+default. Run it after changing a groom, or anything that changes how one grows or is drawn. With --check it writes
+nothing, and fails, naming them, when pictures differ from what it draws now.
 """
 
 import base64
@@ -45,6 +46,12 @@ def draw_groom(groom, picture, size):
     host.draw(str(picture))
 
 
+def stored_thumbnail(groom):
+    """The picture in the groom's Thumbnail element, none when it has none."""
+    found = re.search(r"<Thumbnail>([^<]*)</Thumbnail>", groom.read_text())
+    return base64.b64decode(found.group(1)) if found else None
+
+
 def store_thumbnail(groom, png):
     """Puts the picture, as base64 text, in the groom's Thumbnail element, which comes before its Stack."""
     text = re.sub(r"\n\t<Thumbnail>[^<]*</Thumbnail>", "", groom.read_text())
@@ -56,16 +63,36 @@ def store_thumbnail(groom, png):
 
 
 def main():
-    grooms = [Path(argument).resolve() for argument in sys.argv[1:]] or sorted(GROOMS.glob("*.plgroom"))
+    arguments = sys.argv[1:]
+    check = "--check" in arguments
+    grooms = [Path(argument).resolve() for argument in arguments if argument != "--check"]
+    redraws_readme = not grooms
+    grooms = grooms or sorted(GROOMS.glob("*.plgroom"))
+    stale = []
     with tempfile.TemporaryDirectory() as folder:
+        picture = Path(folder) / "picture.png"
         for groom in grooms:
-            picture = Path(folder) / "thumbnail.png"
             draw_groom(groom, picture, (THUMBNAIL_SIZE, THUMBNAIL_SIZE))
-            store_thumbnail(groom, picture.read_bytes())
-            print(f"{groom.name}: {THUMBNAIL_SIZE} x {THUMBNAIL_SIZE}, {picture.stat().st_size} bytes")
-    if len(sys.argv) == 1:
-        draw_groom(README_GROOM, README_PICTURE, README_PICTURE_SIZE)
-        print(f"{README_PICTURE.relative_to(ROOT)}: {README_PICTURE.stat().st_size} bytes")
+            png = picture.read_bytes()
+            if check:
+                if stored_thumbnail(groom) != png:
+                    stale.append(groom)
+                continue
+            store_thumbnail(groom, png)
+            print(f"{groom.name}: {THUMBNAIL_SIZE} x {THUMBNAIL_SIZE}, {len(png)} bytes")
+        if redraws_readme:
+            draw_groom(README_GROOM, picture, README_PICTURE_SIZE)
+            png = picture.read_bytes()
+            if check:
+                if not README_PICTURE.is_file() or README_PICTURE.read_bytes() != png:
+                    stale.append(README_PICTURE)
+            else:
+                README_PICTURE.write_bytes(png)
+                print(f"{README_PICTURE.relative_to(ROOT)}: {len(png)} bytes")
+    if stale:
+        names = [str(path.relative_to(ROOT) if path.is_relative_to(ROOT) else path) for path in stale]
+        sys.exit("These pictures are not what their grooms draw now: " + ", ".join(names)
+                 + ". Run scripts/make_groom_thumbnails.py and commit them.")
 
 
 main()

@@ -3,7 +3,7 @@
 
     scripts/make_operators_doc.py                     rewrites docs/operators.md
     scripts/make_operators_doc.py --output FILE       writes the page elsewhere
-    scripts/make_operators_doc.py --check FILE        also fails if FILE differs from the page
+    scripts/make_operators_doc.py --check FILE        fails if FILE differs from the page, and writes nothing
     scripts/make_operators_doc.py --host FILE         takes the defaults from that plumara-host
 
 A modifier is what the plug-in registers with `RegisterModifier`; its menu name comes from res/strings.txt through
@@ -709,7 +709,7 @@ def make_page(host):
 
 def main():
     arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    arguments.add_argument("--output", type=Path, default=ROOT / "docs/operators.md")
+    arguments.add_argument("--output", type=Path, help="where the page goes (docs/operators.md, but with --check)")
     arguments.add_argument("--check", type=Path, help="the committed page, which must equal the one made")
     arguments.add_argument("--host", type=Path, default=ROOT / "build/release/bin/plumara-host",
                            help="the plumara-host whose plug-in gives the defaults")
@@ -718,13 +718,15 @@ def main():
         page = make_page(options.host)
     except DescriptionError as error:
         sys.exit(f"make_operators_doc.py: {error}")
-    options.output.parent.mkdir(parents=True, exist_ok=True)
-    options.output.write_text(page)
-    if options.check and (not options.check.is_file() or options.check.read_text() != page):
-        sys.exit(
-            f"{options.check} is out of date: run scripts/make_operators_doc.py and commit the page "
-            f"(the page as it should be is in {options.output})"
-        )
+    # The page checked is read before anything is written, so that a check never passes by writing what it reads.
+    checked = options.check.read_text() if options.check and options.check.is_file() else None
+    output = options.output or (None if options.check else ROOT / "docs/operators.md")
+    if output:
+        output.parent.mkdir(parents=True, exist_ok=True)
+        output.write_text(page)
+    if options.check and checked != page:
+        where = f" (the page as it should be is in {output})" if output else ""
+        sys.exit(f"{options.check} is out of date: run scripts/make_operators_doc.py and commit the page{where}")
 
 
 if __name__ == "__main__":
