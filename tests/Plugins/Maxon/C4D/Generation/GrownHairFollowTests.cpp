@@ -2101,7 +2101,10 @@ TEST_F(GrownHairFollowTest, TubesStayThroughKeyedMovesOfTheFollowedObjectAndAReo
 // every strand afresh where it stands, on other faces of the followed mesh, whose frames turn the strands' tubes and
 // the curls of a later Curl. The render's curled strands lie 1.9, 24 and 14 units from the viewport's (the strip is 15
 // across), and the viewport's tubes up to 1.7, 15 and 12 from any of the render's. Off for now: the grounding
-// holds only the strands of the share, and a render cannot know where the others stood when it was made.
+// holds only the strands of the share, and a render cannot know where the others stood when it was made. A render that
+// keeps the grounding of the strands that it names and grounds only the others agrees here, but not behind strands
+// grounded on another hair object's ribbons that were scaled 7.3 by their points, where the render then lies 8.2 from
+// the viewport at a share of 1.
 TEST_F(GrownHairFollowTest, DISABLED_AFollowedObjectTurnedAfterwardsKeepsTheRenderTheViewportAtAShare) {
     const std::pair<const char*, Matrix> changes[] = {
         {"moved and turned", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8)},
