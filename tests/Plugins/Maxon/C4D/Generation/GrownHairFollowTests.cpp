@@ -2103,8 +2103,8 @@ TEST_F(GrownHairFollowTest, TubesStayThroughKeyedMovesOfTheFollowedObjectAndAReo
 // across), and the viewport's tubes up to 1.7, 15 and 12 from any of the render's. Off for now: the grounding
 // holds only the strands of the share, and a render cannot know where the others stood when it was made. A render that
 // keeps the grounding of the strands that it names and grounds only the others agrees here, but not behind strands
-// grounded on another hair object's ribbons that were scaled 7.3 by their points, where the render then lies 8.2 from
-// the viewport at a share of 1.
+// grounded on another hair object's ribbons that were scaled 7.3 by their points, where the render then lies 60 units
+// (8.2 times the scale) from the viewport at a share of 1.
 TEST_F(GrownHairFollowTest, DISABLED_AFollowedObjectTurnedAfterwardsKeepsTheRenderTheViewportAtAShare) {
     const std::pair<const char*, Matrix> changes[] = {
         {"moved and turned", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8)},
