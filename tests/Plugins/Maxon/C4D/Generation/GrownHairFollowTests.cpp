@@ -1933,6 +1933,12 @@ float GetLargestStray(const std::vector<Geometry::Vector3f>& shown, const std::v
     return largest;
 }
 
+/// The vertices carried by a host matrix.
+std::vector<Geometry::Vector3f> Carried(std::vector<Geometry::Vector3f> vertices, const Matrix& carry) {
+    for (Geometry::Vector3f& vertex : vertices) vertex = GetCommonValue(carry * GetHostValue(vertex));
+    return vertices;
+}
+
 /// Tubes of five sides after the operators that the groom has.
 void AddTubes(Testing::Groom& groom) {
     BaseObject* tubes = groom.Add(PluginId::MeshFromStrandsModifier);
@@ -2037,14 +2043,11 @@ TEST_F(GrownHairFollowTest, TubesBehindAHairObjectThatFollowsAnotherAreCarriedWi
             for (const auto& [carryLabel, carry] : carries) {
                 SCOPED_TRACE(testing::Message()
                              << "share " << share << ", the followed object " << label << ", the scene " << carryLabel);
-                const auto carried = [&](std::vector<Geometry::Vector3f> vertices) {
-                    for (Geometry::Vector3f& vertex : vertices) vertex = GetCommonValue(carry * GetHostValue(vertex));
-                    return vertices;
-                };
                 const auto [carriedShown, carriedRendered] = build(carry, place, share);
                 const float size = 15 * static_cast<float>(carry.v1.GetLength());
-                EXPECT_LT(GetLargestVertexMove(carriedShown, carried(shown)) / size, 1e-5f) << "the viewport";
-                EXPECT_LT(GetLargestVertexMove(carriedRendered, carried(rendered)) / size, 1e-5f) << "the render";
+                EXPECT_LT(GetLargestVertexMove(carriedShown, Carried(shown, carry)) / size, 1e-5f) << "the viewport";
+                EXPECT_LT(GetLargestVertexMove(carriedRendered, Carried(rendered, carry)) / size, 1e-5f)
+                    << "the render";
                 EXPECT_LT(GetLargestStray(carriedShown, carriedRendered) / size, 1e-5f) << "the viewport's tubes";
             }
         }
