@@ -1924,10 +1924,20 @@ float GetLargestVertexMove(const std::vector<Geometry::Vector3f>& actual,
 /// shows tubes of the render; 1e30 where either is empty.
 float GetLargestStray(const std::vector<Geometry::Vector3f>& shown, const std::vector<Geometry::Vector3f>& rendered) {
     if (shown.empty() || rendered.empty()) return 1e30f;
+    // The render's vertices in order along x: a vertex's nearest lies no farther along x than the nearest found yet.
+    std::vector<Geometry::Vector3f> sorted = rendered;
+    const auto alongX = [](const Geometry::Vector3f& vertex) { return vertex.x(); };
+    std::ranges::sort(sorted, {}, alongX);
     float largest = 0;
     for (const Geometry::Vector3f& vertex : shown) {
+        const auto start = std::ranges::lower_bound(sorted, vertex.x(), {}, alongX);
         float nearest = 1e30f;
-        for (const Geometry::Vector3f& other : rendered) nearest = std::min(nearest, Distance(vertex, other));
+        for (auto other = start; other != sorted.end() && other->x() - vertex.x() < nearest; ++other)
+            nearest = std::min(nearest, Distance(vertex, *other));
+        for (auto other = start; other != sorted.begin() && vertex.x() - std::prev(other)->x() < nearest;) {
+            --other;
+            nearest = std::min(nearest, Distance(vertex, *other));
+        }
         largest = std::max(largest, nearest);
     }
     return largest;
