@@ -1887,3 +1887,263 @@ TEST_F(GrownHairFollowTest, RootsSlidOverTheirMeshStayAsWhileTheHairObjectFollow
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The vertices of the mesh that the hair object of that name shows, or that its render makes, in the world.
+std::vector<Geometry::Vector3f> GetMeshInWorld(const char* name, bool isRendered) {
+    std::vector<Geometry::Vector3f> world;
+    const auto read = [&](BaseDocument& doc) {
+        const BaseObject* hairObject = doc.SearchObject(String(name));
+        const BaseObject* cache = hairObject ? hairObject->GetCache() : nullptr;
+        const auto* mesh = cache ? dynamic_cast<const PolygonObject*>(cache->GetDeformCache()) : nullptr;
+        if (!mesh) return false;
+        for (const Vector& point : mesh->GetPointR()) world.push_back(GetCommonValue(hairObject->GetMg() * point));
+        return true;
+    };
+    if (!isRendered) {
+        read(*GetActiveDocument());
+    } else {
+        EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), read));
+    }
+    return world;
+}
+
+/// How far the farthest vertex of `actual` lies from its place in `expected`; 1e30 where the counts differ.
+float GetLargestVertexMove(const std::vector<Geometry::Vector3f>& actual,
+                           const std::vector<Geometry::Vector3f>& expected) {
+    if (actual.empty() || actual.size() != expected.size()) return 1e30f;
+    float largest = 0;
+    for (std::size_t vertex = 0; vertex < actual.size(); ++vertex)
+        largest = std::max(largest, Distance(actual[vertex], expected[vertex]));
+    return largest;
+}
+
+/// How far the viewport's vertex farthest from every vertex of the render's mesh lies from it: 0 where the viewport
+/// shows tubes of the render; 1e30 where either is empty.
+float GetLargestStray(const std::vector<Geometry::Vector3f>& shown, const std::vector<Geometry::Vector3f>& rendered) {
+    if (shown.empty() || rendered.empty()) return 1e30f;
+    // The render's vertices in order along x: a vertex's nearest lies no farther along x than the nearest found yet.
+    std::vector<Geometry::Vector3f> sorted = rendered;
+    const auto alongX = [](const Geometry::Vector3f& vertex) { return vertex.x(); };
+    std::ranges::sort(sorted, {}, alongX);
+    float largest = 0;
+    for (const Geometry::Vector3f& vertex : shown) {
+        const auto start = std::ranges::lower_bound(sorted, vertex.x(), {}, alongX);
+        float nearest = 1e30f;
+        for (auto other = start; other != sorted.end() && other->x() - vertex.x() < nearest; ++other)
+            nearest = std::min(nearest, Distance(vertex, *other));
+        for (auto other = start; other != sorted.begin() && vertex.x() - std::prev(other)->x() < nearest;) {
+            --other;
+            nearest = std::min(nearest, Distance(vertex, *other));
+        }
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+/// The vertices carried by a host matrix.
+std::vector<Geometry::Vector3f> Carried(std::vector<Geometry::Vector3f> vertices, const Matrix& carry) {
+    for (Geometry::Vector3f& vertex : vertices) vertex = GetCommonValue(carry * GetHostValue(vertex));
+    return vertices;
+}
+
+/// Tubes of five sides after the operators that the groom has.
+void AddTubes(Testing::Groom& groom) {
+    BaseObject* tubes = groom.Add(PluginId::MeshFromStrandsModifier);
+    tubes->SetParameter(MeshFromStrandsModifier::MeshType, Quorvel::Plumara::MeshFromHairGenerator::Cylindrical);
+    tubes->SetParameter(MeshFromStrandsModifier::CrossSectionSize, 5);
+    Evaluate();
+}
+
+/// The tubes' rings: the centre and the radius of every ring of `ringSize` vertices, which stand evenly about it.
+std::vector<std::pair<Geometry::Vector3f, float>> GetRings(const std::vector<Geometry::Vector3f>& vertices,
+                                                           int ringSize) {
+    std::vector<std::pair<Geometry::Vector3f, float>> rings;
+    for (std::size_t first = 0; first + ringSize <= vertices.size(); first += ringSize) {
+        Geometry::Vector3f centre;
+        for (int k = 0; k < ringSize; ++k) centre += vertices[first + k];
+        centre *= 1.0f / static_cast<float>(ringSize);
+        rings.emplace_back(centre, Distance(vertices[first], centre));
+    }
+    return rings;
+}
+
+// Tubes behind a hair object that follows another object stand on the strands, which the object that it follows leaves
+// where they are, but are made in that object's space: a strand without widths is one of its units wide, and its rings
+// turn with the frames that the strands take from the faces of its mesh. Where it stands with the strands' mesh, the
+// tubes are those of a hair object that follows that mesh, at the mesh's scale 1 and 7.3, in the viewport and the
+// render, at a share of 1 and 0.1.
+TEST_F(GrownHairFollowTest, TubesBehindAHairObjectThatFollowsAnotherAreMadeInThatObjectsUnits) {
+    // The five vertices of a ring stand evenly about the strand.
+    constexpr int RingSize = 5;
+    for (const double scale : {1.0, 7.3}) {
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        for (const double share : {1.0, 0.1}) {
+            Testing::Groom reference = Grow(share);
+            reference.hair->SetName("reference");
+            AddTubes(reference);
+            const auto expectedShown = GetMeshInWorld("reference", false);
+            const auto expectedRendered = GetMeshInWorld("reference", true);
+            ASSERT_FALSE(expectedShown.empty());
+            for (const double followedScale : {1.0, 7.3}) {
+                SCOPED_TRACE(testing::Message() << "the mesh at scale " << scale << ", share " << share
+                                                << ", the followed object at its place at scale " << followedScale);
+                other_->SetMg(placed_->GetMg() * MatrixScale(Vector(followedScale)));
+                Testing::Groom groom = Grow(share);
+                groom.hair->SetName("follower");
+                AddFollower(groom);
+                AddTubes(groom);
+                const float size = 15 * static_cast<float>(scale);
+                const auto shown = GetMeshInWorld("follower", false), rendered = GetMeshInWorld("follower", true);
+                if (followedScale == 1) {
+                    EXPECT_LT(GetLargestVertexMove(shown, expectedShown) / size, 1e-5f) << "the viewport";
+                    EXPECT_LT(GetLargestVertexMove(rendered, expectedRendered) / size, 1e-5f) << "the render";
+                } else {
+                    const auto rings = GetRings(rendered, RingSize),
+                               expectedRings = GetRings(expectedRendered, RingSize);
+                    ASSERT_EQ(rings.size(), expectedRings.size());
+                    const auto radius = static_cast<float>(0.5 * scale * followedScale);
+                    float largestMove = 0, largestRadiusGap = 0;
+                    for (std::size_t ring = 0; ring < rings.size(); ++ring) {
+                        largestMove = std::max(largestMove, Distance(rings[ring].first, expectedRings[ring].first));
+                        largestRadiusGap = std::max(largestRadiusGap, std::abs(rings[ring].second - radius));
+                    }
+                    EXPECT_LT(largestMove / size, 1e-5f) << "the strands";
+                    EXPECT_LT(largestRadiusGap / radius, 1e-5f) << "the width";
+                    EXPECT_LT(GetLargestStray(shown, rendered) / size, 1e-5f) << "the viewport's tubes";
+                }
+                std::ignore = groom.hair->Remove();
+            }
+            std::ignore = reference.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Tubes built behind a hair object that follows another object are those of its strands in the space of that object:
+// carried with the mesh and the followed object, moved, turned or scaled 7.3 by their matrices, they are the tubes
+// carried so, as wide in that object's units, in the viewport and the render, and the viewport shows tubes of the
+// render at a share of 0.1.
+TEST_F(GrownHairFollowTest, TubesBehindAHairObjectThatFollowsAnotherAreCarriedWithTheScene) {
+    const std::pair<const char*, Matrix> followedPlaces[] = {
+        {"moved and turned", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8) * MatrixRotZ(1.1)},
+        {"at scale 7.3", MatrixScale(Vector(7.3))},
+    };
+    const std::pair<const char*, Matrix> carries[] = {
+        {"moved and turned", Turned},
+        {"moved, turned and scaled 7.3", Turned * MatrixScale(Vector(7.3))},
+    };
+    const auto build = [&](const Matrix& carry, const Matrix& place, double share) {
+        placed_->SetMg(carry);
+        other_->SetMg(carry * place);
+        Testing::Groom groom = Grow(share);
+        groom.hair->SetName("follower");
+        AddFollower(groom);
+        AddTubes(groom);
+        std::pair meshes(GetMeshInWorld("follower", false), GetMeshInWorld("follower", true));
+        std::ignore = groom.hair->Remove();
+        return meshes;
+    };
+    for (const double share : {1.0, 0.1}) {
+        for (const auto& [label, place] : followedPlaces) {
+            const auto [shown, rendered] = build(Matrix(), place, share);
+            ASSERT_FALSE(shown.empty());
+            for (const auto& [carryLabel, carry] : carries) {
+                SCOPED_TRACE(testing::Message()
+                             << "share " << share << ", the followed object " << label << ", the scene " << carryLabel);
+                const auto [carriedShown, carriedRendered] = build(carry, place, share);
+                const float size = 15 * static_cast<float>(carry.v1.GetLength());
+                EXPECT_LT(GetLargestVertexMove(carriedShown, Carried(shown, carry)) / size, 1e-5f) << "the viewport";
+                EXPECT_LT(GetLargestVertexMove(carriedRendered, Carried(rendered, carry)) / size, 1e-5f)
+                    << "the render";
+                EXPECT_LT(GetLargestStray(carriedShown, carriedRendered) / size, 1e-5f) << "the viewport's tubes";
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The followed object moved on keys after the hair object began to follow it leaves the tubes where they are, in the
+// viewport, which shows tubes of the render at a share of 0.1, and after a reopen, at its scale 1 and 7.3.
+TEST_F(GrownHairFollowTest, TubesStayThroughKeyedMovesOfTheFollowedObjectAndAReopen) {
+    for (const double followedScale : {1.0, 7.3}) {
+        SCOPED_TRACE(testing::Message() << "the followed object at scale " << followedScale);
+        // The scene may have been opened again.
+        placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+        other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(placed_ && other_);
+        placed_->SetMg(Turned);
+        other_->SetMg(Turned * MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8) * MatrixScale(Vector(followedScale)));
+        Testing::Groom groom = Grow(0.1);
+        groom.hair->SetName("follower");
+        AddFollower(groom);
+        AddTubes(groom);
+        const auto shown = GetMeshInWorld("follower", false), rendered = GetMeshInWorld("follower", true);
+        const float size = 15;
+        const auto expectStay = [&](const std::string& when) {
+            const auto nowShown = GetMeshInWorld("follower", false), nowRendered = GetMeshInWorld("follower", true);
+            EXPECT_LT(GetLargestVertexMove(nowShown, shown) / size, 1e-5f) << when << ": the viewport";
+            EXPECT_LT(GetLargestVertexMove(nowRendered, rendered) / size, 1e-5f) << when << ": the render";
+            EXPECT_LT(GetLargestStray(nowShown, nowRendered) / size, 1e-5f) << when << ": the viewport's tubes";
+        };
+        const Vector position = other_->GetRelPos();
+        ASSERT_TRUE(
+            Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(12.1, -3, 4)}}));
+        for (const int frame : {4, 10}) {
+            Doc().SetTime(BaseTime(frame, 30));
+            Evaluate();
+            expectStay("frame " + std::to_string(frame));
+        }
+        const Filename scene = folder_.File("keyed" + std::to_string(followedScale) + ".c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), scene));
+        ASSERT_TRUE(Host::OpenDocument(scene));
+        Doc().SetTime(BaseTime(4, 30));
+        Evaluate();
+        expectStay("reopened at frame 4");
+        std::ignore = Doc().SearchObject(String("follower"))->Remove();
+        Doc().SetTime(BaseTime(0, 30));
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// A followed object turned or scaled after the hair object began to follow it, at a share of 0.1: the viewport keeps
+// the grounding that its strands were given, while a render, whose strands that grounding names only in part, grounds
+// every strand afresh where it stands, on other faces of the followed mesh, whose frames turn the strands' tubes and
+// the curls of a later Curl. The render's curled strands lie 1.9, 24 and 14 units from the viewport's (the strip is 15
+// across), and the viewport's tubes up to 1.7, 15 and 12 from any of the render's. Off for now: the grounding
+// holds only the strands of the share, and a render cannot know where the others stood when it was made. A render that
+// keeps the grounding of the strands that it names and grounds only the others agrees here, but not behind strands
+// grounded on another hair object's ribbons that were scaled 7.3 by their points, where the render then lies 60 units
+// (8.2 times the scale) from the viewport at a share of 1.
+TEST_F(GrownHairFollowTest, DISABLED_AFollowedObjectTurnedAfterwardsKeepsTheRenderTheViewportAtAShare) {
+    const std::pair<const char*, Matrix> changes[] = {
+        {"moved and turned", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8)},
+        {"scaled 7.3", MatrixScale(Vector(7.3))},
+        {"moved, turned and scaled 7.3", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8) * MatrixScale(Vector(7.3))},
+    };
+    placed_->SetMg(Turned);
+    for (const auto& [label, change] : changes) {
+        SCOPED_TRACE(label);
+        other_->SetMg(Turned);
+        Testing::Groom groom = Grow(0.1);
+        groom.hair->SetName("follower");
+        AddFollower(groom);
+        groom.Add(PluginId::CurlModifier);
+        AddTubes(groom);
+        const Matrix path[] = {Turned * change};
+        ASSERT_TRUE(Host::DragObject(*other_, path));
+        Evaluate();
+        const Placed placed = GetPlaced("follower");
+        EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), Tolerance()) << "the strands";
+        EXPECT_LT(GetLargestStray(GetMeshInWorld("follower", false), GetMeshInWorld("follower", true)) / 15, 1e-5f)
+            << "the viewport's tubes";
+        std::ignore = groom.hair->Remove();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
