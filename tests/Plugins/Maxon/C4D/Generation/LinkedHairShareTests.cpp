@@ -348,7 +348,16 @@ TEST_P(LinkedMeshShareTest, HairThatMeetsAMeshFromStrandsShowsTheRenderStrandsAt
     }
     Evaluate();
     for (const double scale : {1.0, 7.3}) {
-        if (scale != 1.0) ScaleSource(scale);
+        if (scale != 1.0) {
+            ScaleSource(scale);
+            // Before any share is edited: grounded strands lay 60.1 units from the render's, which grounded them all
+            // afresh on the scaled mesh, while the viewport kept their record.
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", just scaled");
+            const auto [strays, gap] =
+                CompareWithRender(GetStrandsById(GetPublishedHair(grown_.hair)), Render("Grown"));
+            EXPECT_EQ(strays, 0) << "viewport strands have no render strand of their id";
+            EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand";
+        }
         ExpectRenderStrandsAtEveryShare(grown_[1], scale);
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
@@ -776,11 +785,10 @@ TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRen
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed. Off for now: the
-// third groom's viewport strands, grounded once, lie 124.5 units from the scaled strands of before and 123.9 from the
-// render's, which grounds them afresh; at each keyed frame 17 of the scale from the render, their texture
-// coordinates 0.41 off. Unscaled, the keyed move alone leaves them 0.52 units from the render.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
+// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed: the third
+// groom's viewport strands, grounded once, lay 123.9 units from the render's, which grounded them afresh; at each keyed
+// frame 17 of the scale from the render, their texture coordinates 0.41 off.
+TEST_F(SourceShareTest, AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     constexpr double Scale = 7.3;

@@ -331,8 +331,12 @@ protected:
     /// Moves, turns or scales the ground mesh about its origin.
     void Move(const Motion& motion) {
         if (motion.isByPoints) {
+            // As a tool moves them: a step that can be undone.
+            Doc().StartUndo();
+            Doc().AddUndo(UNDOTYPE::CHANGE, ground_);
             for (Vector& point : ground_->GetPointW()) point = motion.change * point;
             ground_->Message(MSG_UPDATE);
+            Doc().EndUndo();
             Evaluate();
         } else {
             const Matrix path[] = {motion.change * ground_->GetMg()};
@@ -472,50 +476,85 @@ void ExpectViewportIsTheRender(BaseObject* hairObject, float size) {
     EXPECT_LT(gap / size, 1e-6f) << "a viewport strand lies " << gap << " from the render's";
 }
 
+/// That the strands that the viewport shows both before and after an edit are where they were.
+void ExpectShownStrandsStay(BaseObject* hairObject, const WorldStrands& before, float size) {
+    const WorldStrands after =
+        InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(hairObject)), hairObject->GetMg());
+    const bool isFewer = after.size() <= before.size();
+    const auto [strays, gap] = Testing::CompareWithRender(isFewer ? after : before, isFewer ? before : after);
+    EXPECT_EQ(strays, 0) << "of the strands shown both before and after";
+    EXPECT_LT(gap / size, 1e-6f) << "a strand that the viewport shows moved by " << gap;
+}
+
 // A ground mesh moved apart from the mesh that the strands grow on, by its matrix, its points or its keys: at a share
-// of 0.1 the viewport keeps the stored grounding of the strands that it shows, while a render, whose strands the
-// record names only in part, grounds every strand afresh where it stands, 0.387 of the size (15.5 units) apart after
-// the move. Off for now: a render that keeps the record of the strands that it names, and grounds only the others,
-// agrees here but not where an edit elsewhere has the viewport ground afresh.
-TEST_F(GroundedGroomTest, DISABLED_AViewportShareOnAGroundMovedApartIsTheRenderThroughKeysUndoAndAReopen) {
+// of 0.1 the viewport kept the stored grounding of the strands that it shows, while a render, whose strands the record
+// names only in part, grounded every strand afresh where it stood, 0.387 of the size (15.5 units) apart after the
+// move. An edit of the share had the viewport ground afresh as well, and its strands left their places on the moved
+// mesh.
+TEST_F(GroundedGroomTest, AViewportShareOnAGroundMovedApartIsTheRenderThroughKeysUndoAndAReopen) {
     const Motion motions[] = {
         {"moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), false},
         {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true},
     };
-    constexpr float Size = 40;
-    for (const double share : {1.0, 0.1}) {
-        for (const Motion& motion : motions) {
-            SCOPED_TRACE(testing::Message() << "share " << share << ", " << motion.name);
-            MakeGroom(Surface::WithUvs, false, Matrix(), Matrix(), share);
-            if (HasFatalFailure()) return;
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            Move(motion);
-            ExpectViewportIsTheRender(groom_.hair, Size);
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const double share : {1.0, 0.1}) {
+            for (const Motion& motion : motions) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", share " << share << ", " << motion.name);
+                MakeGroom(Surface::WithUvs, false, MatrixScale(Vector(scale)), Matrix(), share);
+                if (HasFatalFailure()) return;
+                const double otherShare = share == 1 ? 0.5 : 1.0;
+                ExpectViewportIsTheRender(groom_.hair, size);
+                // The share edited before the move.
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+                const WorldStrands unmoved =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
 
-            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share == 1 ? 0.5 : 1.0);
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            ExpectViewportIsTheRender(groom_.hair, Size);
-
-            constexpr int Fps = 30;
-            const Vector position = ground_->GetRelPos();
-            ASSERT_TRUE(
-                Host::SetAnimation(*ground_, DescID(ID_BASEOBJECT_REL_POSITION),
-                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(5, 0, -3)}}));
-            for (const int frame : {3, 7}) {
-                SCOPED_TRACE(testing::Message() << "at frame " << frame);
-                Doc().SetTime(BaseTime(frame, Fps));
+                Move(motion);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                // The share edited after it, and the edit undone: the shown strands stay on the moved mesh.
+                const WorldStrands moved =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
+                ASSERT_TRUE(Doc().DoUndo());
                 Evaluate();
-                ExpectViewportIsTheRender(groom_.hair, Size);
-            }
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
 
-            SaveAndReload();
-            Evaluate();
-            groom_.hair = Doc().SearchObject("Grounded");
-            ASSERT_TRUE(groom_.hair);
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                // The move undone, and made again.
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, unmoved, size);
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                ASSERT_TRUE(ground_);
+                Move(motion);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
+
+                constexpr int Fps = 30;
+                const Vector position = ground_->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *ground_, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + scale * Vector(5, 0, -3)}}));
+                for (const int frame : {3, 7}) {
+                    SCOPED_TRACE(testing::Message() << "at frame " << frame);
+                    Doc().SetTime(BaseTime(frame, Fps));
+                    Evaluate();
+                    ExpectViewportIsTheRender(groom_.hair, size);
+                }
+
+                SaveAndReload();
+                Evaluate();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ASSERT_TRUE(groom_.hair);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+            }
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

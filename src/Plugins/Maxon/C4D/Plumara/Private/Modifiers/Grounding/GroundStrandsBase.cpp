@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "NativeTools/HashCombine.h"
+#include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -132,6 +136,27 @@ private:
     GroundingSpace space_;
 };
 
+/// A digest of a strand's points, bit for bit: four lanes over the words of the points, folded at the end.
+std::uint64_t DigestPoints(Span<const Geometry::Vector3f> points) {
+    constexpr std::uint64_t Prime = 0x100000001b3;
+    std::uint64_t lanes[4] = {0xcbf29ce484222325, 0x84222325cbf29ce4, 0x9e3779b97f4a7c15, 0x7f4a7c159e3779b9};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(points.data());
+    const std::size_t size = points.size() * sizeof(Geometry::Vector3f);
+    const auto mix = [&](const unsigned char* words) {
+        std::uint64_t four[4];
+        std::memcpy(four, words, sizeof(four));
+        for (int lane = 0; lane < 4; ++lane) lanes[lane] = (lanes[lane] ^ four[lane]) * Prime;
+    };
+    std::size_t at = 0;
+    for (; at + 4 * sizeof(std::uint64_t) <= size; at += 4 * sizeof(std::uint64_t)) mix(bytes + at);
+    unsigned char tail[4 * sizeof(std::uint64_t)] = {};
+    if (at < size) std::memcpy(tail, bytes + at, size - at);
+    mix(tail);
+    std::uint64_t digest = points.size();
+    for (const std::uint64_t lane : lanes) HashFold(digest, lane);
+    return digest;
+}
+
 }  // namespace
 
 std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
@@ -161,6 +186,8 @@ std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
 
 void GroundStrandsBase::InvalidateOperator(int flags) {
     if (flags & Invalidation::Topology) {
+        // A grounding anew that is still to come for another reason stays one.
+        mayKeepRecordOfUnchangedStrands_ = groundingComputed_ || mayKeepRecordOfUnchangedStrands_;
         groundingComputed_ = false;
         groundsNewStrandsOnly_ = false;
         groundsForWhatItWritesOnly_ = false;
@@ -175,6 +202,7 @@ void GroundStrandsBase::InvalidateGrounding() {
     groundsWhereTheStrandsStand_ = true;
     groundsNewStrandsOnly_ = false;
     groundsForWhatItWritesOnly_ = false;
+    mayKeepRecordOfUnchangedStrands_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     InvalidateOutput();
@@ -183,6 +211,7 @@ void GroundStrandsBase::InvalidateGrounding() {
 void GroundStrandsBase::InvalidateWriting() {
     // A grounding anew that is still to come for another reason stays one.
     if (groundingComputed_) groundsForWhatItWritesOnly_ = true;
+    mayKeepRecordOfUnchangedStrands_ = false;
     groundingComputed_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -212,6 +241,12 @@ void GroundStrandsBase::Invalidate(int level) {
 // Grounding
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
+    UpdateGrounding(op, hair);
+    RememberStrands(op, hair);
+    return true;
+}
+
+void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     if (groundingComputed_) {
         // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
         // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
@@ -219,7 +254,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
         const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
         if (IsGrounded() && recorded > 0 && static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
             GroundNewStrands(op, hair);
-        return true;
+        return;
     }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
@@ -229,6 +264,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     // mesh's topology, as they stood when it was recorded.
     const bool groundsWhereTheStrandsStand = std::exchange(groundsWhereTheStrandsStand_, false);
     const bool groundsForWhatItWritesOnly = std::exchange(groundsForWhatItWritesOnly_, false);
+    const bool mayKeepRecordOfUnchangedStrands = std::exchange(mayKeepRecordOfUnchangedStrands_, false);
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
             grounder_.ClearGroundedData();
@@ -240,7 +276,8 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
             op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
         });
         mayRestoreStoredGrounding_ = false;
-        return true;
+        recordedMeshTopology_.reset();
+        return;
     }
 
     // A node that was loaded or copied holds the grounding of the strands as they were then, which the present ones,
@@ -252,29 +289,43 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     if (std::exchange(mayRestoreStoredGrounding_, false)) {
         const StoredGroundingFit fit = FitStoredGrounding(op, hair);
         isStoredGroundingOnMesh = fit != StoredGroundingFit::None;
-        const bool isUsable = fit == StoredGroundingFit::AllStrands ||
-                              (fit == StoredGroundingFit::SomeStrands && keepsGroundingOfKnownStrands_);
+        // A render's copy grows every strand where the viewport shows a share of them: those that the viewport
+        // grounded keep their record, so that they are the strands it shows, while the mesh is the one the record
+        // lies on. A loaded scene whose record names only some of its strands grounds them all anew.
+        const bool keepsKnownStrands = keepsGroundingOfKnownStrands_ || (isRendering_ && IsRecordOnTheMesh());
+        const bool isUsable =
+            fit == StoredGroundingFit::AllStrands || (fit == StoredGroundingFit::SomeStrands && keepsKnownStrands);
         if (isUsable && CopyNodeAttributesToGrounderData(op)) {
             PlPrintfNull("GroundStrandsBase:: Restoring...");
             surfaceDependenciesGenerated_ = false;
+            recordedMeshTopology_ = GetMeshTopology();
             if (fit == StoredGroundingFit::SomeStrands) GroundNewStrands(op, hair);
-            return true;
+            return;
         }
+    }
+    // The same strands as before on the same triangles, more or fewer of them: the record holds, and what it lacks is
+    // grounded as it was made. Grounded anew, the strands would leave the places on the mesh where the record has
+    // taken them since, and stand elsewhere than those of a render, which keeps the record of the strands it names.
+    if (mayKeepRecordOfUnchangedStrands && IsRecordOnTheMesh() && AreKnownStrandsUnchanged(op, hair)) {
+        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+        if (FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
+            static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
+            GroundNewStrands(op, hair);
+        return;
     }
     // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
     // now, off their place on the mesh by as much as that object or the mesh's matrix has moved since the record.
     const bool keepsRecord = groundsForWhatItWritesOnly && IsCarriedToSurface(op);
     if (groundsNewStrandsOnly && (keepsRecord || !groundsForWhatItWritesOnly)) {
         GroundNewStrands(op, hair);
-        return true;
+        return;
     }
-    if (keepsRecord) return true;
+    if (keepsRecord) return;
     grounder_.ClearGroundedData();
     // While the hair object follows another object, the strands that come in move with it; an edit above them that
     // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
     const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
     Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
-    return true;
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
@@ -304,6 +355,7 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();
     }
+    recordedMeshTopology_ = GetMeshTopology();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
     // the identity too, which tells it from hair that follows its mesh once the followed object moves.
     WriteQuietly([&] {
@@ -408,6 +460,73 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
                                                                                                        : SomeStrands;
 }
 
+std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (!access || !access->GetPolygon()) return std::nullopt;
+    const PolygonMeshC4D mesh(access);
+    std::vector<Geometry::Vector3i> triangles(mesh.GetTriangleCount());
+    if (!triangles.empty()) mesh.GetTriangleVerticesIndices(0, static_cast<int>(triangles.size()), triangles.data());
+    std::uint64_t topology = 0;
+    HashCombine(topology, mesh.GetVertexCount());
+    HashCombine(topology, triangles.size());
+    for (const Geometry::Vector3i& triangle : triangles) HashCombine(topology, triangle);
+    return topology;
+}
+
+bool GroundStrandsBase::IsRecordOnTheMesh() const {
+    return recordedMeshTopology_ && recordedMeshTopology_ == GetMeshTopology();
+}
+
+std::pair<Matrix, std::optional<Matrix>> GroundStrandsBase::GetPlacementOnMesh(BaseObject* op) const {
+    return {GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op),
+            GetHairToSurfaceToCarry(op)};
+}
+
+bool GroundStrandsBase::AreKnownStrandsUnchanged(BaseObject* op, const IHair& hair) const {
+    if (!hair.HasStrandIds() || lastStrandIds_.empty() || GetPlacementOnMesh(op) != lastPlacementOnMesh_) return false;
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> known;
+    known.reserve(lastStrandIds_.size());
+    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
+        known.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    bool isAnyKnown = false;
+    for (int strand = 0; strand < count; ++strand) {
+        const auto found = known.find(ids[strand]);
+        if (found == known.end()) continue;
+        if (found->second != DigestPoints(layout.Slice(vertices, strand))) return false;
+        isAnyKnown = true;
+    }
+    return isAnyKnown;
+}
+
+void GroundStrandsBase::RememberStrands(BaseObject* op, const IHair& hair) {
+    lastPlacementOnMesh_ = GetPlacementOnMesh(op);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = hair.HasStrandIds() && IsGrounded() ? hair.GetStrandCount() : 0;
+    if (count == 0 || static_cast<int>(ids.size()) < count) {
+        lastStrandIds_.clear();
+        lastStrandDigests_.clear();
+        lastStrandsStamp_ = 0;
+        return;
+    }
+    // Hair of the same stamp has the strands that were digested: while only the mesh moves, nothing is read again.
+    const auto* stamped = dynamic_cast<const Hair*>(&hair);
+    const std::uint32_t stamp = stamped ? stamped->GetDirty() : 0;
+    if (stamp != 0 && stamp == lastStrandsStamp_ && lastStrandIds_.size() == static_cast<std::size_t>(count)) return;
+    lastStrandsStamp_ = stamp;
+    lastStrandIds_.assign(ids.begin(), ids.begin() + count);
+    lastStrandDigests_.resize(count);
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    ParallelFor(0, count, [&](int first, int last) {
+        for (int strand = first; strand < last; ++strand)
+            lastStrandDigests_[strand] = DigestPoints(layout.Slice(vertices, strand));
+    });
+}
+
 // Transforms
 
 std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
@@ -486,6 +605,7 @@ bool GroundStrandsBase::CopyTo(NodeData* destination, GeListNode* sourceNode, Ge
     copy.dependencyHair_.SetHoldsGuides(dependencyHair_.HoldsGuides());
     copy.surfaceDependenciesGenerated_ = surfaceDependenciesGenerated_;
     copy.grounderDataLoaded_ = grounderDataLoaded_;
+    copy.recordedMeshTopology_ = recordedMeshTopology_;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -148,6 +149,21 @@ private:
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
     /// Whether the stored grounding is whole and lies on the cached mesh, and which strands of `hair` it names.
     StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// A digest of the cached mesh's points count and triangles; none without a mesh.
+    std::optional<std::uint64_t> GetMeshTopology() const;
+    /// Whether the cached mesh has the triangles of the one that the present record was made on, so that the
+    /// record's faces are still its faces.
+    bool IsRecordOnTheMesh() const;
+    /// Whether `hair` brings strands that the strands of the last evaluation had, each of them as it was then, and
+    /// stands where it stood then against the mesh, carried or not as it was.
+    bool AreKnownStrandsUnchanged(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Keeps the ids and the digests of the strands of `hair`, and where it stands against the mesh, for the next
+    /// grounding asked for by a change above.
+    void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Where the hair stands against the cached mesh, and what carries it there.
+    std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
+    /// Brings the grounding up to date with `hair`, as `ComputeGrounding` says.
+    void UpdateGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     void OnGroundMeshChanged();
 
     Quorvel::Plumara::HairGrounder grounder_;
@@ -158,6 +174,15 @@ private:
     bool surfaceDependenciesGenerated_ = false;
     bool grounderDataLoaded_ = false;
     const bool keepsGroundingOfKnownStrands_;
+    /// The topology of the mesh that the present record was made on (`GetMeshTopology`), which a copy carries with it.
+    std::optional<std::uint64_t> recordedMeshTopology_;
+    /// The ids of the strands of the last evaluation, and a digest of each one's points.
+    std::vector<Quorvel::Plumara::StrandId> lastStrandIds_;
+    std::vector<std::uint64_t> lastStrandDigests_;
+    /// The stamp of the hair whose strands those are; 0 for none.
+    std::uint32_t lastStrandsStamp_ = 0;
+    /// `GetPlacementOnMesh` at the last evaluation.
+    std::pair<Matrix, std::optional<Matrix>> lastPlacementOnMesh_;
     /// Until the first grounding, the node's stored one may be taken back.
     bool mayRestoreStoredGrounding_ = true;
     /// The next grounding keeps the record of the strands that it holds.
@@ -168,6 +193,10 @@ private:
     bool groundsWhereTheStrandsStand_ = false;
     /// The next grounding anew is asked for by nothing but a change of what the grounding writes.
     bool groundsForWhatItWritesOnly_ = false;
+    /// The next grounding anew is asked for by a change above the grounder or of its mesh: it keeps the record while
+    /// the mesh keeps its triangles and the strands that came in before come in unchanged, as when only the share of
+    /// strands that the viewport shows has changed, and grounds only the strands that the record lacks.
+    bool mayKeepRecordOfUnchangedStrands_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };
