@@ -548,12 +548,29 @@ TEST_F(GroundedGroomTest, AViewportShareOnAGroundMovedApartIsTheRenderThroughKey
                     ExpectViewportIsTheRender(groom_.hair, size);
                 }
 
+                // An edit above that changes the strands grounds them anew, on the mesh where it stands now.
+                const auto recordedPlaces = [&] {
+                    const auto* grounding = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(groom_[2]));
+                    return grounding->GetGrounder().GetArray<Vector3f>(
+                        Quorvel::Plumara::HairGrounder::StrandFaceBarycentricCoordinates);
+                };
+                const std::vector<Vector3f> placesBefore = recordedPlaces();
+                Edit(groom_[0], GuidesFromMeshModifier::Length, 9.0);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                EXPECT_NE(recordedPlaces(), placesBefore);
+
                 SaveAndReload();
                 Evaluate();
                 groom_.hair = Doc().SearchObject("Grounded");
                 ASSERT_TRUE(groom_.hair);
                 ExpectViewportIsTheRender(groom_.hair, size);
                 ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                // The share edited after the reopen.
+                const WorldStrands reopened =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+                Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, reopened, size);
             }
         }
     }
