@@ -212,6 +212,14 @@ void GroundStrandsBase::Invalidate(int level) {
 // Grounding
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
+    // A mesh that keeps its point and polygon counts may still have lost triangles that the record names, as where a
+    // quad is made a triangle: that is no deformation of the mesh that it was recorded on, and the strands are
+    // grounded anew on it, as after any other change of its topology.
+    if (groundingComputed_ && IsGrounded() && !IsRecordOnMesh(op)) {
+        groundingComputed_ = false;
+        groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
+    }
     if (groundingComputed_) {
         // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
         // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
@@ -406,6 +414,16 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
     const auto present = hair.ReadStrandIds();
     return std::ranges::all_of(present, [&](auto id) { return known.contains(static_cast<int>(id)); }) ? AllStrands
                                                                                                        : SomeStrands;
+}
+
+bool GroundStrandsBase::IsRecordOnMesh(BaseObject* op) {
+    ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    // Without a mesh there is nothing to lay the strands on, and the record waits for one.
+    if (!access) return true;
+    const std::vector<int>& faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
+    const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
+    return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });
 }
 
 // Transforms

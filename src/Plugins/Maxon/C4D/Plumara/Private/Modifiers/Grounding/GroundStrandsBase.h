@@ -148,6 +148,9 @@ private:
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
     /// Whether the stored grounding is whole and lies on the cached mesh, and which strands of `hair` it names.
     StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Whether every face that the grounding names is one of the mesh of the link, which it validates; true without
+    /// a mesh.
+    bool IsRecordOnMesh(BaseObject* op);
     void OnGroundMeshChanged();
 
     Quorvel::Plumara::HairGrounder grounder_;
