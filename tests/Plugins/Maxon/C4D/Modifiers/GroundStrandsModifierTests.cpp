@@ -272,6 +272,49 @@ TEST_F(GroundStrandsModifierTest, AStoredGroundingThatNoLongerFitsIsMadeAnew) {
     }
 }
 
+// A quad of the ground mesh made a triangle keeps the mesh's point and polygon counts, but not the face that some
+// strands were grounded on: the grounding was kept and failed, "Face 1 from surface dependency is bigger than 1 faces
+// in the mesh, cannot ground". It grounds them anew on the mesh as it is, as a render does, and keeps that record
+// while the mesh then deforms and more strands come in; undone, the quad grounds them anew again.
+TEST_F(GroundStrandsModifierTest, AMeshThatLosesAFaceUnderTheSameCountsGroundsAnew) {
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+        const auto rendered = Testing::Render(groom_.hair->GetName().Utf8().c_str());
+        ASSERT_EQ(shown.size(), rendered.size());
+        const auto [strays, gap] = Testing::CompareWithRender(shown, rendered);
+        EXPECT_EQ(strays, 0);
+        EXPECT_LT(gap, 1e-5f) << "the viewport's strands are the render's";
+    };
+    const CPolygon quad = mesh_->GetPolygonR()[0];
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+    mesh_->GetPolygonW()[0].d = quad.c;
+    mesh_->Message(MSG_UPDATE);
+    Doc().EndUndo();
+    EXPECT_TRUE(HasComputed());
+    GeData holder;
+    std::vector<int> faces;
+    GetNodeIntegerArray(modifier_, GroundStrandsBase::StoredFaceIndices, holder)->GetVectorOfInt(faces);
+    EXPECT_THAT(faces, testing::Each(0)) << "the one triangle left";
+    expectRender("a quad made a triangle");
+
+    // The mesh deforms while another strand comes in.
+    const Testing::TestHair more = MakeStrands(StrandCount + 1).WithIdsFrom(100);
+    Testing::TestOperator::Of(groom_[0]).shape = [more](Hair& hair) { Testing::Fill(hair, more); };
+    mesh_->GetPointW()[0] = mesh_->GetPointW()[0] + Vector(0, 0.1, 0);
+    mesh_->Message(MSG_UPDATE);
+    EXPECT_TRUE(HasComputed());
+    EXPECT_EQ(StoredCount(modifier_), unsigned(StrandCount + 1));
+    expectRender("deformed, a strand more");
+
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_EQ(mesh_->GetPolygonR()[0].d, quad.d);
+    expectRender("the triangle undone");
+}
+
 /// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
 class GroundedGroomTest : public Testing::PluginTest {
 protected:

@@ -247,6 +247,14 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
 }
 
 void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+    // A mesh that keeps its point and polygon counts may still have lost triangles that the record names, as where a
+    // quad is made a triangle: that is no deformation of the mesh that it was recorded on, and the strands are
+    // grounded anew on it, as after any other change of its topology.
+    if (groundingComputed_ && IsGrounded() && !AreRecordedFacesOnMesh(op)) {
+        groundingComputed_ = false;
+        groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
+    }
     if (groundingComputed_) {
         // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
         // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
@@ -527,6 +535,16 @@ void GroundStrandsBase::RememberStrands(BaseObject* op, const IHair& hair) {
     });
 }
 
+bool GroundStrandsBase::AreRecordedFacesOnMesh(BaseObject* op) {
+    ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    // Without a mesh there is nothing to lay the strands on, and the record waits for one.
+    if (!access) return true;
+    const std::vector<int>& faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
+    const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
+    return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });
+}
+
 // Transforms
 
 std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
@@ -569,8 +587,12 @@ Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
-    const BaseObject* hairObject = GetHairObject(op);
-    return hairObject ? hairObject->GetMg() : Matrix();
+    // A hair object that follows an object takes that object's matrix only later in the pass, and its strands stand in
+    // that object's space already: that matrix takes them into the world.
+    const HairObject* hairObject = GetHairObjectData(op);
+    if (!hairObject) return Matrix();
+    const BaseObject* followed = hairObject->GetLockTarget();
+    return followed ? followed->GetMg() : hairObject->GetObject()->GetMg();
 }
 
 Matrix GroundStrandsBase::GetGroundSurfaceToWorldTransform(BaseObject* op) const {
