@@ -315,6 +315,23 @@ TEST_F(GroundStrandsModifierTest, AMeshThatLosesAFaceUnderTheSameCountsGroundsAn
     expectRender("the triangle undone");
 }
 
+// The quad's corners turned by one keep the surface and every count, and every face that the grounding names, but
+// its triangles are others: the record laid the strands on the other half of the quad, and they ground anew where they
+// stand, on the surface as it is.
+TEST_F(GroundStrandsModifierTest, AQuadWhoseCornersAreTurnedGroundsAnewWhereTheStrandsStand) {
+    const CPolygon quad = mesh_->GetPolygonR()[0];
+    mesh_->GetPolygonW()[0] = CPolygon(quad.b, quad.c, quad.d, quad.a);
+    mesh_->Message(MSG_UPDATE);
+    EXPECT_TRUE(HasComputed());
+    ExpectNear(GetOutputStrands(), Testing::GetAllStrands(strands_));
+
+    // It keeps that record while the mesh then deforms.
+    TurnMesh(*mesh_);
+    EXPECT_TRUE(HasComputed());
+    ExpectNear(GetOutputStrands(), TurnedStrands());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 /// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
 class GroundedGroomTest : public Testing::PluginTest {
 protected:

@@ -247,10 +247,10 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
 }
 
 void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
-    // A mesh that keeps its point and polygon counts may still have lost triangles that the record names, as where a
-    // quad is made a triangle: that is no deformation of the mesh that it was recorded on, and the strands are
-    // grounded anew on it, as after any other change of its topology.
-    if (groundingComputed_ && IsGrounded() && !AreRecordedFacesOnMesh(op)) {
+    // A mesh that keeps its point and polygon counts may still have other triangles than the record was made on, as
+    // where a quad is made a triangle or its corners are turned: that is no deformation of that mesh, and the strands
+    // are grounded anew on it, as after any other change of its topology.
+    if (groundingComputed_ && IsGrounded() && !DoesRecordFitTheMesh(op)) {
         groundingComputed_ = false;
         groundsNewStrandsOnly_ = false;
         groundsForWhatItWritesOnly_ = false;
@@ -472,12 +472,18 @@ std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
     if (!access || !access->GetPolygon()) return std::nullopt;
     const PolygonMeshC4D mesh(access);
-    std::vector<Geometry::Vector3i> triangles(mesh.GetTriangleCount());
-    if (!triangles.empty()) mesh.GetTriangleVerticesIndices(0, static_cast<int>(triangles.size()), triangles.data());
+    const int triangleCount = std::max(mesh.GetTriangleCount(), 0);
     std::uint64_t topology = 0;
     HashCombine(topology, mesh.GetVertexCount());
-    HashCombine(topology, triangles.size());
-    for (const Geometry::Vector3i& triangle : triangles) HashCombine(topology, triangle);
+    HashCombine(topology, static_cast<std::size_t>(triangleCount));
+    // Read in blocks: this runs at every evaluation of a grounding, as the mesh deforms too.
+    constexpr int Block = 1024;
+    Geometry::Vector3i triangles[Block];
+    for (int first = 0; first < triangleCount; first += Block) {
+        const int count = std::min(Block, triangleCount - first);
+        mesh.GetTriangleVerticesIndices(first, count, triangles);
+        for (int triangle = 0; triangle < count; ++triangle) HashCombine(topology, triangles[triangle]);
+    }
     return topology;
 }
 
@@ -535,11 +541,13 @@ void GroundStrandsBase::RememberStrands(BaseObject* op, const IHair& hair) {
     });
 }
 
-bool GroundStrandsBase::AreRecordedFacesOnMesh(BaseObject* op) {
+bool GroundStrandsBase::DoesRecordFitTheMesh(BaseObject* op) {
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
     // Without a mesh there is nothing to lay the strands on, and the record waits for one.
     if (!access) return true;
+    if (recordedMeshTopology_) return IsRecordOnTheMesh();
+    // A record whose mesh is not known is held to the faces that it names.
     const std::vector<int>& faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
     const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
     return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });

@@ -164,9 +164,9 @@ private:
     std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
     /// Brings the grounding up to date with `hair`, as `ComputeGrounding` says.
     void UpdateGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
-    /// Whether every face that the grounding names is one of the mesh of the link, which it validates; true without
-    /// a mesh.
-    bool AreRecordedFacesOnMesh(BaseObject* op);
+    /// Whether the grounding still lies on the mesh of the link, which it validates: the mesh has the triangles that
+    /// the record was made on, or, for a record whose mesh is not known, every face that it names. True without a mesh.
+    bool DoesRecordFitTheMesh(BaseObject* op);
     void OnGroundMeshChanged();
 
     Quorvel::Plumara::HairGrounder grounder_;
