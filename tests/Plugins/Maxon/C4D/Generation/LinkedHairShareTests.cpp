@@ -767,11 +767,11 @@ TEST_F(SourceShareTest, AGroundingGrownByAnotherGroomsReadKeepsTheRenderThroughS
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: while
-// the grown hair is ungrounded its mesh moves 0.90 units and the third groom's viewport strands follow it on their
-// record, 0.99 units from the render's, their texture coordinates 0.99 off, for the render grounds its strands anew;
-// grounded again, the viewport is the render's.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
+// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while: the third groom
+// laid its strands on the grown hair's mesh by the grown hair's matrix of before the switch of what it follows, and
+// its viewport strands lay 69.2 units from the render's while the grown hair was ungrounded and 69.6 once it was
+// grounded again, their texture coordinates 0.99 off.
+TEST_F(SourceShareTest, AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     BaseObject* ground = grown_[2];
@@ -826,10 +826,10 @@ TEST_F(SourceShareTest, AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
 }
 
 // Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
-// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: after the move
-// the last of the chain lies 1.4e-4 of the scale from the render (it grounds only the strands of its viewport share,
-// and the render grounds every strand anew).
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+// document: the last of the chain follows the first mesh's move in the same evaluation. After the move the last of
+// the chain lay 1.4e-4 of the scale from the render, which grounded every strand anew where the viewport kept the
+// record of its share.
+TEST_F(SourceShareTest, AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     {
