@@ -136,25 +136,45 @@ private:
     GroundingSpace space_;
 };
 
-/// A digest of a strand's points, bit for bit: four lanes over the words of the points, folded at the end.
-std::uint64_t DigestPoints(Span<const Geometry::Vector3f> points) {
-    constexpr std::uint64_t Prime = 0x100000001b3;
-    std::uint64_t lanes[4] = {0xcbf29ce484222325, 0x84222325cbf29ce4, 0x9e3779b97f4a7c15, 0x7f4a7c159e3779b9};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(points.data());
-    const std::size_t size = points.size() * sizeof(Geometry::Vector3f);
-    const auto mix = [&](const unsigned char* words) {
+/// A digest of words, bit for bit: four lanes over 32 bytes at a time, folded at the end.
+class LaneDigest {
+public:
+    static constexpr std::size_t Step = 4 * sizeof(std::uint64_t);
+
+    /// Mixes `size` bytes in, the last ones padded with zeros to a whole step: a multiple of `Step` but for the last
+    /// call.
+    void Mix(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        std::size_t at = 0;
+        for (; at + Step <= size; at += Step) MixStep(bytes + at);
+        if (at == size) return;
+        unsigned char tail[Step] = {};
+        std::memcpy(tail, bytes + at, size - at);
+        MixStep(tail);
+    }
+
+    /// The lanes folded into `digest`, which tells apart what the padding does not, as a count of values.
+    std::uint64_t Fold(std::uint64_t digest) const {
+        for (const std::uint64_t lane : lanes_) HashFold(digest, lane);
+        return digest;
+    }
+
+private:
+    void MixStep(const unsigned char* words) {
+        constexpr std::uint64_t Prime = 0x100000001b3;
         std::uint64_t four[4];
         std::memcpy(four, words, sizeof(four));
-        for (int lane = 0; lane < 4; ++lane) lanes[lane] = (lanes[lane] ^ four[lane]) * Prime;
-    };
-    std::size_t at = 0;
-    for (; at + 4 * sizeof(std::uint64_t) <= size; at += 4 * sizeof(std::uint64_t)) mix(bytes + at);
-    unsigned char tail[4 * sizeof(std::uint64_t)] = {};
-    if (at < size) std::memcpy(tail, bytes + at, size - at);
-    mix(tail);
-    std::uint64_t digest = points.size();
-    for (const std::uint64_t lane : lanes) HashFold(digest, lane);
-    return digest;
+        for (int lane = 0; lane < 4; ++lane) lanes_[lane] = (lanes_[lane] ^ four[lane]) * Prime;
+    }
+
+    std::uint64_t lanes_[4] = {0xcbf29ce484222325, 0x84222325cbf29ce4, 0x9e3779b97f4a7c15, 0x7f4a7c159e3779b9};
+};
+
+/// A digest of a strand's points, bit for bit.
+std::uint64_t DigestPoints(Span<const Geometry::Vector3f> points) {
+    LaneDigest digest;
+    digest.Mix(points.data(), points.size() * sizeof(Geometry::Vector3f));
+    return digest.Fold(points.size());
 }
 
 }  // namespace
@@ -473,18 +493,20 @@ std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
     if (!access || !access->GetPolygon()) return std::nullopt;
     const PolygonMeshC4D mesh(access);
     const int triangleCount = std::max(mesh.GetTriangleCount(), 0);
-    std::uint64_t topology = 0;
-    HashCombine(topology, mesh.GetVertexCount());
-    HashCombine(topology, static_cast<std::size_t>(triangleCount));
-    // Read in blocks: this runs at every evaluation of a grounding, as the mesh deforms too.
+    // Read in blocks of whole words: this runs at every evaluation of a grounding, as the mesh deforms too.
     constexpr int Block = 1024;
+    static_assert(Block * sizeof(Geometry::Vector3i) % LaneDigest::Step == 0);
     Geometry::Vector3i triangles[Block];
+    LaneDigest digest;
     for (int first = 0; first < triangleCount; first += Block) {
         const int count = std::min(Block, triangleCount - first);
         mesh.GetTriangleVerticesIndices(first, count, triangles);
-        for (int triangle = 0; triangle < count; ++triangle) HashCombine(topology, triangles[triangle]);
+        digest.Mix(triangles, count * sizeof(Geometry::Vector3i));
     }
-    return topology;
+    std::uint64_t topology = 0;
+    HashCombine(topology, mesh.GetVertexCount());
+    HashCombine(topology, static_cast<std::size_t>(triangleCount));
+    return digest.Fold(topology);
 }
 
 bool GroundStrandsBase::IsRecordOnTheMesh() const {
