@@ -11,6 +11,7 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
@@ -633,6 +634,89 @@ TEST_F(GroundedGroomTest, AViewportShareOnAGroundMovedApartIsTheRenderThroughKey
                 ExpectShownStrandsStay(groom_.hair, reopened, size);
             }
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
+// shows no strand: the strands that it bends come in changed while the shown ones come in as they were. Those strands
+// are grounded anew where they stand, not turned back to the directions that the record had for them before the bend,
+// in a render and in the viewport at a share of 1 again; also where the scene was saved and reopened before the bend.
+TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrandsThatItHides) {
+    constexpr float Size = 40;
+    for (const bool isReopened : {false, true}) {
+        SCOPED_TRACE(isReopened ? "reopened" : "live");
+        bool isBentOutOfSight = false;
+        for (int guide = 0; guide < 40 && !isBentOutOfSight; ++guide) {
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+            coinciding->SetName("Ground");
+            ground_ = Doc().InsertObject(std::move(coinciding));
+            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+            groom_.hair->SetName("Grounded");
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
+            Evaluate();
+            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+            if (isReopened) {
+                SaveAndReload();
+                Evaluate();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ASSERT_TRUE(groom_.hair);
+                groom_.operators.clear();
+                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+                ASSERT_EQ(groom_.operators.size(), 4u);
+            }
+            const auto grown = [&] {
+                return Testing::GetAllStrands(*Testing::GetPlugHair(groom_[2], PlugId::OutputHair));
+            };
+            const StrandPoints shown = grown();
+
+            C4DGuidesEditor& editor =
+                dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+            editor.BeginTrackingChanges({.shape = true});
+            Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
+            std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
+            for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
+            guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
+                                   Quorvel::Plumara::IHair::Object);
+            editor.CommitChanges();
+            Evaluate();
+            if (grown() != shown) continue;
+            isBentOutOfSight = true;
+
+            SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
+            // The ground is the growth mesh's twin: grounded strands stand where they come in.
+            const auto expectWhereTheyComeIn = [](BaseObject* hairObject) {
+                BaseObject* grown = hairObject->GetDown()->GetNext()->GetNext();
+                const auto [strays, gap] = Testing::CompareWithRender(
+                    Testing::GetStrandsById(Testing::GetPublishedHair(hairObject)),
+                    Testing::GetStrandsById(Testing::GetPlugHair(grown, PlugId::OutputHair)));
+                EXPECT_EQ(strays, 0);
+                EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
+            };
+            {
+                SCOPED_TRACE("a render");
+                ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    expectWhereTheyComeIn(clone.SearchObject("Grounded"));
+                    return true;
+                }));
+            }
+            ExpectViewportIsTheRender(groom_.hair, Size);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+            {
+                SCOPED_TRACE("every strand shown");
+                expectWhereTheyComeIn(groom_.hair);
+            }
+            ExpectViewportIsTheRender(groom_.hair, Size);
+        }
+        ASSERT_TRUE(isBentOutOfSight) << "every guide bends a strand that the viewport shows";
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

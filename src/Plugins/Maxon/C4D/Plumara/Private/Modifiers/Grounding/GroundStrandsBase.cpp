@@ -305,6 +305,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         });
         mayRestoreStoredGrounding_ = false;
         recordedMeshTopology_.reset();
+        strandsOutOfSight_.clear();
         return;
     }
 
@@ -327,7 +328,8 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             PlPrintfNull("GroundStrandsBase:: Restoring...");
             surfaceDependenciesGenerated_ = false;
             recordedMeshTopology_ = GetMeshTopology();
-            if (fit == StoredGroundingFit::SomeStrands) GroundNewStrands(op, hair);
+            const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+            if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
             return;
         }
     }
@@ -335,10 +337,12 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     // grounded as it was made. Grounded anew, the strands would leave the places on the mesh where the record has
     // taken them since, and stand elsewhere than those of a render, which keeps the record of the strands it names.
     if (mayKeepRecordOfUnchangedStrands && IsRecordOnTheMesh() && AreKnownStrandsUnchanged(op, hair)) {
+        const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
         const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
+        if (isAnyChangedOutOfSight || FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
             static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
             GroundNewStrands(op, hair);
+        NoteStrandsOutOfSight(hair);
         return;
     }
     // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
@@ -384,6 +388,7 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
         grounder_.ClearGroundedData();
     }
     recordedMeshTopology_ = GetMeshTopology();
+    strandsOutOfSight_.clear();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
     // the identity too, which tells it from hair that follows its mesh once the followed object moves.
     WriteQuietly([&] {
@@ -575,6 +580,62 @@ bool GroundStrandsBase::DoesRecordFitTheMesh(BaseObject* op) {
     return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });
 }
 
+void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = hair.HasStrandIds() ? std::min(hair.GetStrandCount(), static_cast<int>(ids.size())) : 0;
+    // A record of the strands that come in, in their order, has none out of sight.
+    if (recordedIds.size() == static_cast<std::size_t>(count) &&
+        std::equal(recordedIds.begin(), recordedIds.end(), ids.begin(),
+                   [](int recorded, Quorvel::Plumara::StrandId id) { return recorded == static_cast<int>(id); })) {
+        strandsOutOfSight_.clear();
+        return;
+    }
+    const std::unordered_set<Quorvel::Plumara::StrandId> incoming(ids.begin(), ids.begin() + count);
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> lastSeen;
+    lastSeen.reserve(lastStrandIds_.size());
+    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
+        lastSeen.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    // What each recorded strand that does not come in was when it was last seen; a strand not seen since the record
+    // was taken back is not known, and is grounded anew when it comes back.
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> outOfSight;
+    for (const int recordedId : recordedIds) {
+        const auto id = static_cast<Quorvel::Plumara::StrandId>(recordedId);
+        if (incoming.contains(id)) continue;
+        if (const auto seen = lastSeen.find(id); seen != lastSeen.end()) {
+            outOfSight.insert_or_assign(id, seen->second);
+        } else if (const auto earlier = strandsOutOfSight_.find(id); earlier != strandsOutOfSight_.end()) {
+            outOfSight.try_emplace(id, earlier->second);
+        } else {
+            outOfSight.try_emplace(id, UnknownDigest);
+        }
+    }
+    strandsOutOfSight_ = std::move(outOfSight);
+}
+
+bool GroundStrandsBase::ForgetStrandsChangedOutOfSight(const IHair& hair) {
+    if (strandsOutOfSight_.empty() || !hair.HasStrandIds()) return false;
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    std::unordered_set<int> changed;
+    for (int strand = 0; strand < count; ++strand) {
+        const auto found = strandsOutOfSight_.find(ids[strand]);
+        if (found != strandsOutOfSight_.end() && found->second != DigestPoints(layout.Slice(vertices, strand)))
+            changed.insert(static_cast<int>(ids[strand]));
+    }
+    if (changed.empty()) return false;
+    // A recorded strand without a face is grounded again, where it stands, once it comes in.
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    std::vector<int> faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
+    for (std::size_t entry = 0; entry < std::min(recordedIds.size(), faces.size()); ++entry)
+        if (changed.contains(recordedIds[entry])) faces[entry] = -1;
+    grounder_.SetParameterValue(HairGrounder::StrandFaceIndices, Span<const int>(faces));
+    grounder_.InvalidateLookupTables();
+    return true;
+}
+
 // Transforms
 
 std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
@@ -658,6 +719,7 @@ bool GroundStrandsBase::CopyTo(NodeData* destination, GeListNode* sourceNode, Ge
     copy.surfaceDependenciesGenerated_ = surfaceDependenciesGenerated_;
     copy.grounderDataLoaded_ = grounderDataLoaded_;
     copy.recordedMeshTopology_ = recordedMeshTopology_;
+    copy.strandsOutOfSight_ = strandsOutOfSight_;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,12 @@ private:
     void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Where the hair stands against the cached mesh, and what carries it there.
     std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
+    /// Keeps, for the recorded strands that `hair` does not bring, what they were when last seen, so that one that
+    /// comes back changed is grounded anew.
+    void NoteStrandsOutOfSight(const Quorvel::Plumara::IHair& hair);
+    /// Takes out of the record the strands of `hair` that changed while out of sight, for them to be grounded anew;
+    /// whether there were any.
+    bool ForgetStrandsChangedOutOfSight(const Quorvel::Plumara::IHair& hair);
     /// Brings the grounding up to date with `hair`, as `ComputeGrounding` says.
     void UpdateGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Whether the grounding still lies on the mesh of the link, which it validates: the mesh has the triangles that
@@ -182,6 +189,10 @@ private:
     /// The ids of the strands of the last evaluation, and a digest of each one's points.
     std::vector<Quorvel::Plumara::StrandId> lastStrandIds_;
     std::vector<std::uint64_t> lastStrandDigests_;
+    /// The recorded strands that a grounding kept while they did not come in, and the digest of each one's points when
+    /// it last came in (`UnknownDigest` for one not seen since the record was taken back); a copy carries them.
+    static constexpr std::uint64_t UnknownDigest = 0;
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> strandsOutOfSight_;
     /// The stamp of the hair whose strands those are; 0 for none.
     std::uint32_t lastStrandsStamp_ = 0;
     /// `GetPlacementOnMesh` at the last evaluation.
