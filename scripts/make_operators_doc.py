@@ -208,7 +208,11 @@ SUMMARIES = {
     "it deforms. Switching Ungrounded off, linking another mesh, or changing the other switches or the ramp grounds "
     "the strands anew where they stand then. While the hair object follows another object, the switches and the ramp "
     "keep the grounding and change only what it writes, so that the strands stay where they were grounded on the "
-    "mesh.",
+    "mesh. A change above it that brings the same strands unchanged, only more or fewer of them, as an edit of a "
+    "Viewport Share does, keeps their grounding and grounds only the strands that it lacks, so that the viewport "
+    "shows the strands of a render. A mesh whose faces change, even under the same point and polygon counts, as when a "
+    "quad is made a triangle, is no deformation: the strands are grounded anew on it. A strand that changes while the viewport does not show it is grounded anew "
+    "where it stands, in a render and once the viewport shows it.",
     "ORotateModifier": "Turns each strand about its own axis.",
     "OBakedGuidesModifier": "Holds guides that a bake captured, and puts them back on the current distribution mesh at "
     "each evaluation. It starts the stack.",

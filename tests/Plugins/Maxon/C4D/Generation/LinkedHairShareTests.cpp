@@ -3,8 +3,10 @@
 
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Events.h"
@@ -348,7 +350,16 @@ TEST_P(LinkedMeshShareTest, HairThatMeetsAMeshFromStrandsShowsTheRenderStrandsAt
     }
     Evaluate();
     for (const double scale : {1.0, 7.3}) {
-        if (scale != 1.0) ScaleSource(scale);
+        if (scale != 1.0) {
+            ScaleSource(scale);
+            // Before any share is edited: grounded strands lay 60.1 units from the render's, which grounded them all
+            // afresh on the scaled mesh, while the viewport kept their record.
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", just scaled");
+            const auto [strays, gap] =
+                CompareWithRender(GetStrandsById(GetPublishedHair(grown_.hair)), Render("Grown"));
+            EXPECT_EQ(strays, 0) << "viewport strands have no render strand of their id";
+            EXPECT_LT(gap / scale, 1e-5f) << "a viewport strand is the render's strand";
+        }
         ExpectRenderStrandsAtEveryShare(grown_[1], scale);
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
@@ -756,11 +767,11 @@ TEST_F(SourceShareTest, AGroundingGrownByAnotherGroomsReadKeepsTheRenderThroughS
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while. Off for now: while
-// the grown hair is ungrounded its mesh moves 0.90 units, the third groom's render 0.82, but its viewport strands
-// 69.2, their texture coordinates 0.99 off the render's; grounded again, the render comes back and the viewport
-// stays 69.6 units from it.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
+// The grown hair ungrounded and grounded again, the third groom grounded on its mesh all the while: the third groom
+// laid its strands on the grown hair's mesh by the grown hair's matrix of before the switch of what it follows, and
+// its viewport strands lay 69.2 units from the render's while the grown hair was ungrounded and 69.6 once it was
+// grounded again, their texture coordinates 0.99 off.
+TEST_F(SourceShareTest, AChainOfHairGroundedAgainInTheMiddleShowsTheRender) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     BaseObject* ground = grown_[2];
@@ -776,11 +787,10 @@ TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedAgainInTheMiddleShowsTheRen
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
-// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed. Off for now: the
-// third groom's viewport strands, grounded once, lie 124.5 units from the scaled strands of before and 123.9 from the
-// render's, which grounds them afresh; at each keyed frame 17 of the scale from the render, their texture
-// coordinates 0.41 off. Unscaled, the keyed move alone leaves them 0.52 units from the render.
-TEST_F(SourceShareTest, DISABLED_AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
+// The chain scaled by 7.3 by its meshes' points and its guides' lengths, then the source's mesh keyed: the third
+// groom's viewport strands, grounded once, lay 123.9 units from the render's, which grounded them afresh; at each keyed
+// frame 17 of the scale from the render, their texture coordinates 0.41 off.
+TEST_F(SourceShareTest, AChainOfHairScaledByPointsAndKeyedShowsTheRender) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     constexpr double Scale = 7.3;
@@ -816,10 +826,10 @@ TEST_F(SourceShareTest, DISABLED_AChainOfHairScaledByPointsAndKeyedShowsTheRende
 }
 
 // Hair grounded on the mesh of hair grounded on the source's mesh, each before the one that it follows in the
-// document: the last of the chain follows the first mesh's move in the same evaluation. Off for now: after the move
-// the last of the chain lies 1.4e-4 of the scale from the render (it grounds only the strands of its viewport share,
-// and the render grounds every strand anew).
-TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
+// document: the last of the chain follows the first mesh's move in the same evaluation. After the move the last of
+// the chain lay 1.4e-4 of the scale from the render, which grounded every strand anew where the viewport kept the
+// record of its share.
+TEST_F(SourceShareTest, AChainOfHairGroundedOnHairFollowsTheFirstMeshAtOnce) {
     Evaluate();
     Groom third = GroundAChainOnTheSource();
     {
@@ -838,6 +848,91 @@ TEST_F(SourceShareTest, DISABLED_AChainOfHairGroundedOnHairFollowsTheFirstMeshAt
     ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, 7.3);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
+
+/// How the chain is scaled before the middle groom's grounding is switched.
+struct ChainScale {
+    const char* name;
+    double scale;
+    bool byMatrix;
+};
+
+void PrintTo(const ChainScale& chainScale, std::ostream* out) {
+    *out << chainScale.name;
+}
+
+/// With whether the third groom comes after the others in the document rather than before.
+class ChainScaleTest : public SourceShareTest, public testing::WithParamInterface<std::tuple<ChainScale, bool>> {};
+
+// The grown hair ungrounded, so that it follows its own strip in place of the source, and grounded again, under a
+// third groom that shows all its strands: the third groom took the grown hair's new matrix only after it had laid its
+// strands, which already stood in that matrix's space, on the grown hair's mesh by the matrix of before, and showed
+// them 69 units from the render.
+TEST_P(ChainScaleTest, AChainWhoseMiddleTakesAnotherObjectToFollowShowsTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    Edit(third[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    const double scale = std::get<0>(GetParam()).scale;
+    const bool byMatrix = std::get<0>(GetParam()).byMatrix;
+    if (std::get<1>(GetParam())) {
+        std::unique_ptr<BaseObject> moved = third.hair->Remove();
+        BaseObject* last = Doc().GetFirstObject();
+        while (last->GetNext()) last = last->GetNext();
+        Doc().InsertObject(std::move(moved), nullptr, last);
+        Evaluate();
+    }
+    if (byMatrix) {
+        ScaleSourceByMatrix(scale);
+    } else if (scale != 1) {
+        ScaleSource(scale);
+    }
+    BaseObject* ground = grown_[2];
+    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, scale);
+    };
+    expectRender("as grounded");
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    expectRender("the grown hair ungrounded");
+    // The grown hair follows its strip now, which moves by keys.
+    constexpr int Fps = 30;
+    const Vector position = grownMesh_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+    for (const int frame : {3, 7, 0}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRender(frame == 3 ? "keyed, at frame 3" : frame == 7 ? "keyed, at frame 7" : "keyed, at frame 0");
+    }
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender("grounded again");
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the grounding undone");
+
+    SaveAndReload();
+    FindGrooms();
+    third.hair = Doc().SearchObject("Third");
+    ASSERT_TRUE(third.hair);
+    Evaluate();
+    expectRender("reopened");
+    ground = grown_.hair->GetDown();
+    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
+    ASSERT_TRUE(ground);
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender("reopened and grounded again");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ChainScaleTest,
+                         testing::Combine(testing::Values(ChainScale{"One", 1, false},
+                                                          ChainScale{"ByPoints", 7.3, false},
+                                                          ChainScale{"ByMatrix", 7.3, true}),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<ChainScale, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "ThirdLast" : "ThirdFirst");
+                         });
 
 // The source linked before it first grows, edited, the edit undone, keyed frames of it, a reopened scene, and the
 // source unlinked and linked again: it shows what it shows alone at each, and the grown hair is the render's.

@@ -1084,6 +1084,26 @@ TEST_F(BakedModifierTest, BakedHairAndItsGroundingSurviveASceneRoundTrip) {
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// The strip's second quad made a triangle keeps the strip's point and polygon counts, but not the face that some baked
+// strands were grounded on: the baked hair failed, "Face 3 from surface dependency is bigger than 3 faces in the mesh",
+// and grounds them anew on the strip as it is.
+TEST_F(BakedModifierTest, AMeshThatLosesAFaceUnderTheSameCountsGroundsTheBakedHairAnew) {
+    BaseObject* baked = Bake();
+    ASSERT_TRUE(baked);
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    const int shownCount = Plug(baked, PlugId::OutputHair)->GetStrandCount();
+    mesh_->GetPolygonW()[1].d = mesh_->GetPolygonW()[1].c;
+    mesh_->Message(MSG_UPDATE);
+    Evaluate();
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    std::vector<int> faces;
+    GeData holder;
+    GetNodeIntegerArray(baked, GroundStrandsBase::StoredFaceIndices, holder)->GetVectorOfInt(faces);
+    ASSERT_EQ(faces.size(), std::size_t(renderCount_));
+    EXPECT_THAT(faces, testing::Each(testing::Lt(3))) << "the strip's three triangles";
+    EXPECT_EQ(Plug(baked, PlugId::OutputHair)->GetStrandCount(), shownCount);
+}
+
 // Curls grow with a strand's share of the longest strand that the hair stands for. The baked hair keeps that length, in
 // the scene too, so that its viewport share curls each strand as the stack did before the bake.
 TEST_F(BakedModifierTest, AShareOfTheBakedHairCurlsAsTheStackDidAlsoAfterAReload) {

@@ -11,6 +11,7 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
@@ -272,6 +273,66 @@ TEST_F(GroundStrandsModifierTest, AStoredGroundingThatNoLongerFitsIsMadeAnew) {
     }
 }
 
+// A quad of the ground mesh made a triangle keeps the mesh's point and polygon counts, but not the face that some
+// strands were grounded on: the grounding was kept and failed, "Face 1 from surface dependency is bigger than 1 faces
+// in the mesh, cannot ground". It grounds them anew on the mesh as it is, as a render does, and keeps that record
+// while the mesh then deforms and more strands come in; undone, the quad grounds them anew again.
+TEST_F(GroundStrandsModifierTest, AMeshThatLosesAFaceUnderTheSameCountsGroundsAnew) {
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_THAT(TakeConsole(), IsEmpty());
+        const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+        const auto rendered = Testing::Render(groom_.hair->GetName().Utf8().c_str());
+        ASSERT_EQ(shown.size(), rendered.size());
+        const auto [strays, gap] = Testing::CompareWithRender(shown, rendered);
+        EXPECT_EQ(strays, 0);
+        EXPECT_LT(gap, 1e-5f) << "the viewport's strands are the render's";
+    };
+    const CPolygon quad = mesh_->GetPolygonR()[0];
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::CHANGE, mesh_);
+    mesh_->GetPolygonW()[0].d = quad.c;
+    mesh_->Message(MSG_UPDATE);
+    Doc().EndUndo();
+    EXPECT_TRUE(HasComputed());
+    GeData holder;
+    std::vector<int> faces;
+    GetNodeIntegerArray(modifier_, GroundStrandsBase::StoredFaceIndices, holder)->GetVectorOfInt(faces);
+    EXPECT_THAT(faces, testing::Each(0)) << "the one triangle left";
+    expectRender("a quad made a triangle");
+
+    // The mesh deforms while another strand comes in.
+    const Testing::TestHair more = MakeStrands(StrandCount + 1).WithIdsFrom(100);
+    Testing::TestOperator::Of(groom_[0]).shape = [more](Hair& hair) { Testing::Fill(hair, more); };
+    mesh_->GetPointW()[0] = mesh_->GetPointW()[0] + Vector(0, 0.1, 0);
+    mesh_->Message(MSG_UPDATE);
+    EXPECT_TRUE(HasComputed());
+    EXPECT_EQ(StoredCount(modifier_), unsigned(StrandCount + 1));
+    expectRender("deformed, a strand more");
+
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_EQ(mesh_->GetPolygonR()[0].d, quad.d);
+    expectRender("the triangle undone");
+}
+
+// The quad's corners turned by one keep the surface and every count, and every face that the grounding names, but
+// its triangles are others: the record laid the strands on the other half of the quad, and they ground anew where they
+// stand, on the surface as it is.
+TEST_F(GroundStrandsModifierTest, AQuadWhoseCornersAreTurnedGroundsAnewWhereTheStrandsStand) {
+    const CPolygon quad = mesh_->GetPolygonR()[0];
+    mesh_->GetPolygonW()[0] = CPolygon(quad.b, quad.c, quad.d, quad.a);
+    mesh_->Message(MSG_UPDATE);
+    EXPECT_TRUE(HasComputed());
+    ExpectNear(GetOutputStrands(), Testing::GetAllStrands(strands_));
+
+    // It keeps that record while the mesh then deforms.
+    TurnMesh(*mesh_);
+    EXPECT_TRUE(HasComputed());
+    ExpectNear(GetOutputStrands(), TurnedStrands());
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 /// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
 class GroundedGroomTest : public Testing::PluginTest {
 protected:
@@ -331,8 +392,12 @@ protected:
     /// Moves, turns or scales the ground mesh about its origin.
     void Move(const Motion& motion) {
         if (motion.isByPoints) {
+            // As a tool moves them: a step that can be undone.
+            Doc().StartUndo();
+            Doc().AddUndo(UNDOTYPE::CHANGE, ground_);
             for (Vector& point : ground_->GetPointW()) point = motion.change * point;
             ground_->Message(MSG_UPDATE);
+            Doc().EndUndo();
             Evaluate();
         } else {
             const Matrix path[] = {motion.change * ground_->GetMg()};
@@ -472,51 +537,186 @@ void ExpectViewportIsTheRender(BaseObject* hairObject, float size) {
     EXPECT_LT(gap / size, 1e-6f) << "a viewport strand lies " << gap << " from the render's";
 }
 
+/// That the strands that the viewport shows both before and after an edit are where they were.
+void ExpectShownStrandsStay(BaseObject* hairObject, const WorldStrands& before, float size) {
+    const WorldStrands after =
+        InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(hairObject)), hairObject->GetMg());
+    const bool isFewer = after.size() <= before.size();
+    const auto [strays, gap] = Testing::CompareWithRender(isFewer ? after : before, isFewer ? before : after);
+    EXPECT_EQ(strays, 0) << "of the strands shown both before and after";
+    EXPECT_LT(gap / size, 1e-6f) << "a strand that the viewport shows moved by " << gap;
+}
+
 // A ground mesh moved apart from the mesh that the strands grow on, by its matrix, its points or its keys: at a share
-// of 0.1 the viewport keeps the stored grounding of the strands that it shows, while a render, whose strands the
-// record names only in part, grounds every strand afresh where it stands, 0.387 of the size (15.5 units) apart after
-// the move. Off for now: a render that keeps the record of the strands that it names, and grounds only the others,
-// agrees here but not where an edit elsewhere has the viewport ground afresh.
-TEST_F(GroundedGroomTest, DISABLED_AViewportShareOnAGroundMovedApartIsTheRenderThroughKeysUndoAndAReopen) {
+// of 0.1 the viewport kept the stored grounding of the strands that it shows, while a render, whose strands the record
+// names only in part, grounded every strand afresh where it stood, 0.387 of the size (15.5 units) apart after the
+// move. An edit of the share had the viewport ground afresh as well, and its strands left their places on the moved
+// mesh.
+TEST_F(GroundedGroomTest, AViewportShareOnAGroundMovedApartIsTheRenderThroughKeysUndoAndAReopen) {
     const Motion motions[] = {
         {"moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), false},
         {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true},
     };
-    constexpr float Size = 40;
-    for (const double share : {1.0, 0.1}) {
-        for (const Motion& motion : motions) {
-            SCOPED_TRACE(testing::Message() << "share " << share << ", " << motion.name);
-            MakeGroom(Surface::WithUvs, false, Matrix(), Matrix(), share);
-            if (HasFatalFailure()) return;
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            Move(motion);
-            ExpectViewportIsTheRender(groom_.hair, Size);
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const double share : {1.0, 0.1}) {
+            for (const Motion& motion : motions) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << ", share " << share << ", " << motion.name);
+                MakeGroom(Surface::WithUvs, false, MatrixScale(Vector(scale)), Matrix(), share);
+                if (HasFatalFailure()) return;
+                const double otherShare = share == 1 ? 0.5 : 1.0;
+                ExpectViewportIsTheRender(groom_.hair, size);
+                // The share edited before the move.
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share);
+                const WorldStrands unmoved =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
 
-            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, share == 1 ? 0.5 : 1.0);
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            ASSERT_TRUE(Doc().DoUndo());
-            Evaluate();
-            ExpectViewportIsTheRender(groom_.hair, Size);
-
-            constexpr int Fps = 30;
-            const Vector position = ground_->GetRelPos();
-            ASSERT_TRUE(
-                Host::SetAnimation(*ground_, DescID(ID_BASEOBJECT_REL_POSITION),
-                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(5, 0, -3)}}));
-            for (const int frame : {3, 7}) {
-                SCOPED_TRACE(testing::Message() << "at frame " << frame);
-                Doc().SetTime(BaseTime(frame, Fps));
+                Move(motion);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                // The share edited after it, and the edit undone: the shown strands stay on the moved mesh.
+                const WorldStrands moved =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+                Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
+                ASSERT_TRUE(Doc().DoUndo());
                 Evaluate();
-                ExpectViewportIsTheRender(groom_.hair, Size);
-            }
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
 
-            SaveAndReload();
-            Evaluate();
-            groom_.hair = Doc().SearchObject("Grounded");
-            ASSERT_TRUE(groom_.hair);
-            ExpectViewportIsTheRender(groom_.hair, Size);
-            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                // The move undone, and made again.
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, unmoved, size);
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                ASSERT_TRUE(ground_);
+                Move(motion);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, moved, size);
+
+                constexpr int Fps = 30;
+                const Vector position = ground_->GetRelPos();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *ground_, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + scale * Vector(5, 0, -3)}}));
+                for (const int frame : {3, 7}) {
+                    SCOPED_TRACE(testing::Message() << "at frame " << frame);
+                    Doc().SetTime(BaseTime(frame, Fps));
+                    Evaluate();
+                    ExpectViewportIsTheRender(groom_.hair, size);
+                }
+
+                // An edit above that changes the strands grounds them anew, on the mesh where it stands now.
+                const auto recordedPlaces = [&] {
+                    const auto* grounding = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(groom_[2]));
+                    return grounding->GetGrounder().GetArray<Vector3f>(
+                        Quorvel::Plumara::HairGrounder::StrandFaceBarycentricCoordinates);
+                };
+                const std::vector<Vector3f> placesBefore = recordedPlaces();
+                Edit(groom_[0], GuidesFromMeshModifier::Length, 9.0);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                EXPECT_NE(recordedPlaces(), placesBefore);
+
+                SaveAndReload();
+                Evaluate();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ASSERT_TRUE(groom_.hair);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                // The share edited after the reopen.
+                const WorldStrands reopened =
+                    InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+                Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, otherShare);
+                ExpectViewportIsTheRender(groom_.hair, size);
+                ExpectShownStrandsStay(groom_.hair, reopened, size);
+            }
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
+// shows no strand: the strands that it bends come in changed while the shown ones come in as they were. Those strands
+// are grounded anew where they stand, not turned back to the directions that the record had for them before the bend,
+// in a render and in the viewport at a share of 1 again; also where the scene was saved and reopened before the bend.
+TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrandsThatItHides) {
+    constexpr float Size = 40;
+    for (const bool isReopened : {false, true}) {
+        SCOPED_TRACE(isReopened ? "reopened" : "live");
+        bool isBentOutOfSight = false;
+        for (int guide = 0; guide < 40 && !isBentOutOfSight; ++guide) {
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+            coinciding->SetName("Ground");
+            ground_ = Doc().InsertObject(std::move(coinciding));
+            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+            groom_.hair->SetName("Grounded");
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
+            Evaluate();
+            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+            if (isReopened) {
+                SaveAndReload();
+                Evaluate();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ASSERT_TRUE(groom_.hair);
+                groom_.operators.clear();
+                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+                ASSERT_EQ(groom_.operators.size(), 4u);
+            }
+            const auto grown = [&] {
+                return Testing::GetAllStrands(*Testing::GetPlugHair(groom_[2], PlugId::OutputHair));
+            };
+            const StrandPoints shown = grown();
+
+            C4DGuidesEditor& editor =
+                dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+            editor.BeginTrackingChanges({.shape = true});
+            Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
+            std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
+            for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
+            guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
+                                   Quorvel::Plumara::IHair::Object);
+            editor.CommitChanges();
+            Evaluate();
+            if (grown() != shown) continue;
+            isBentOutOfSight = true;
+
+            SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
+            // The ground is the growth mesh's twin: grounded strands stand where they come in.
+            const auto expectWhereTheyComeIn = [](BaseObject* hairObject) {
+                BaseObject* grown = hairObject->GetDown()->GetNext()->GetNext();
+                const auto [strays, gap] = Testing::CompareWithRender(
+                    Testing::GetStrandsById(Testing::GetPublishedHair(hairObject)),
+                    Testing::GetStrandsById(Testing::GetPlugHair(grown, PlugId::OutputHair)));
+                EXPECT_EQ(strays, 0);
+                EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
+            };
+            {
+                SCOPED_TRACE("a render");
+                ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+                    expectWhereTheyComeIn(clone.SearchObject("Grounded"));
+                    return true;
+                }));
+            }
+            ExpectViewportIsTheRender(groom_.hair, Size);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+            {
+                SCOPED_TRACE("every strand shown");
+                expectWhereTheyComeIn(groom_.hair);
+            }
+            ExpectViewportIsTheRender(groom_.hair, Size);
+        }
+        ASSERT_TRUE(isBentOutOfSight) << "every guide bends a strand that the viewport shows";
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "NativeTools/HashCombine.h"
+#include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Descriptions/DescriptionLibrary.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -132,6 +136,47 @@ private:
     GroundingSpace space_;
 };
 
+/// A digest of words, bit for bit: four lanes over 32 bytes at a time, folded at the end.
+class LaneDigest {
+public:
+    static constexpr std::size_t Step = 4 * sizeof(std::uint64_t);
+
+    /// Mixes `size` bytes in, the last ones padded with zeros to a whole step: a multiple of `Step` but for the last
+    /// call.
+    void Mix(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        std::size_t at = 0;
+        for (; at + Step <= size; at += Step) MixStep(bytes + at);
+        if (at == size) return;
+        unsigned char tail[Step] = {};
+        std::memcpy(tail, bytes + at, size - at);
+        MixStep(tail);
+    }
+
+    /// The lanes folded into `digest`, which tells apart what the padding does not, as a count of values.
+    std::uint64_t Fold(std::uint64_t digest) const {
+        for (const std::uint64_t lane : lanes_) HashFold(digest, lane);
+        return digest;
+    }
+
+private:
+    void MixStep(const unsigned char* words) {
+        constexpr std::uint64_t Prime = 0x100000001b3;
+        std::uint64_t four[4];
+        std::memcpy(four, words, sizeof(four));
+        for (int lane = 0; lane < 4; ++lane) lanes_[lane] = (lanes_[lane] ^ four[lane]) * Prime;
+    }
+
+    std::uint64_t lanes_[4] = {0xcbf29ce484222325, 0x84222325cbf29ce4, 0x9e3779b97f4a7c15, 0x7f4a7c159e3779b9};
+};
+
+/// A digest of a strand's points, bit for bit.
+std::uint64_t DigestPoints(Span<const Geometry::Vector3f> points) {
+    LaneDigest digest;
+    digest.Mix(points.data(), points.size() * sizeof(Geometry::Vector3f));
+    return digest.Fold(points.size());
+}
+
 }  // namespace
 
 std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
@@ -161,6 +206,8 @@ std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
 
 void GroundStrandsBase::InvalidateOperator(int flags) {
     if (flags & Invalidation::Topology) {
+        // A grounding anew that is still to come for another reason stays one.
+        mayKeepRecordOfUnchangedStrands_ = groundingComputed_ || mayKeepRecordOfUnchangedStrands_;
         groundingComputed_ = false;
         groundsNewStrandsOnly_ = false;
         groundsForWhatItWritesOnly_ = false;
@@ -175,6 +222,7 @@ void GroundStrandsBase::InvalidateGrounding() {
     groundsWhereTheStrandsStand_ = true;
     groundsNewStrandsOnly_ = false;
     groundsForWhatItWritesOnly_ = false;
+    mayKeepRecordOfUnchangedStrands_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
     InvalidateOutput();
@@ -183,6 +231,7 @@ void GroundStrandsBase::InvalidateGrounding() {
 void GroundStrandsBase::InvalidateWriting() {
     // A grounding anew that is still to come for another reason stays one.
     if (groundingComputed_) groundsForWhatItWritesOnly_ = true;
+    mayKeepRecordOfUnchangedStrands_ = false;
     groundingComputed_ = false;
     groundingApplied_ = false;
     InvalidateDistributionMesh();
@@ -212,6 +261,20 @@ void GroundStrandsBase::Invalidate(int level) {
 // Grounding
 
 bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
+    UpdateGrounding(op, hair);
+    RememberStrands(op, hair);
+    return true;
+}
+
+void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+    // A mesh that keeps its point and polygon counts may still have other triangles than the record was made on, as
+    // where a quad is made a triangle or its corners are turned: that is no deformation of that mesh, and the strands
+    // are grounded anew on it, as after any other change of its topology.
+    if (groundingComputed_ && IsGrounded() && !DoesRecordFitTheMesh(op)) {
+        groundingComputed_ = false;
+        groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
+    }
     if (groundingComputed_) {
         // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
         // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
@@ -219,7 +282,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
         const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
         if (IsGrounded() && recorded > 0 && static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
             GroundNewStrands(op, hair);
-        return true;
+        return;
     }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
     ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
@@ -229,6 +292,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     // mesh's topology, as they stood when it was recorded.
     const bool groundsWhereTheStrandsStand = std::exchange(groundsWhereTheStrandsStand_, false);
     const bool groundsForWhatItWritesOnly = std::exchange(groundsForWhatItWritesOnly_, false);
+    const bool mayKeepRecordOfUnchangedStrands = std::exchange(mayKeepRecordOfUnchangedStrands_, false);
     if (GetBool(Ungrounded)) {
         if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
             grounder_.ClearGroundedData();
@@ -240,7 +304,9 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
             op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
         });
         mayRestoreStoredGrounding_ = false;
-        return true;
+        recordedMeshTopology_.reset();
+        strandsOutOfSight_.clear();
+        return;
     }
 
     // A node that was loaded or copied holds the grounding of the strands as they were then, which the present ones,
@@ -252,29 +318,46 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     if (std::exchange(mayRestoreStoredGrounding_, false)) {
         const StoredGroundingFit fit = FitStoredGrounding(op, hair);
         isStoredGroundingOnMesh = fit != StoredGroundingFit::None;
-        const bool isUsable = fit == StoredGroundingFit::AllStrands ||
-                              (fit == StoredGroundingFit::SomeStrands && keepsGroundingOfKnownStrands_);
+        // A render's copy grows every strand where the viewport shows a share of them: those that the viewport
+        // grounded keep their record, so that they are the strands it shows, while the mesh is the one the record
+        // lies on. A loaded scene whose record names only some of its strands grounds them all anew.
+        const bool keepsKnownStrands = keepsGroundingOfKnownStrands_ || (isRendering_ && IsRecordOnTheMesh());
+        const bool isUsable =
+            fit == StoredGroundingFit::AllStrands || (fit == StoredGroundingFit::SomeStrands && keepsKnownStrands);
         if (isUsable && CopyNodeAttributesToGrounderData(op)) {
             PlPrintfNull("GroundStrandsBase:: Restoring...");
             surfaceDependenciesGenerated_ = false;
-            if (fit == StoredGroundingFit::SomeStrands) GroundNewStrands(op, hair);
-            return true;
+            recordedMeshTopology_ = GetMeshTopology();
+            const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+            if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
+            return;
         }
+    }
+    // The same strands as before on the same triangles, more or fewer of them: the record holds, and what it lacks is
+    // grounded as it was made. Grounded anew, the strands would leave the places on the mesh where the record has
+    // taken them since, and stand elsewhere than those of a render, which keeps the record of the strands it names.
+    if (mayKeepRecordOfUnchangedStrands && IsRecordOnTheMesh() && AreKnownStrandsUnchanged(op, hair)) {
+        const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+        if (isAnyChangedOutOfSight || FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
+            static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
+            GroundNewStrands(op, hair);
+        NoteStrandsOutOfSight(hair);
+        return;
     }
     // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
     // now, off their place on the mesh by as much as that object or the mesh's matrix has moved since the record.
     const bool keepsRecord = groundsForWhatItWritesOnly && IsCarriedToSurface(op);
     if (groundsNewStrandsOnly && (keepsRecord || !groundsForWhatItWritesOnly)) {
         GroundNewStrands(op, hair);
-        return true;
+        return;
     }
-    if (keepsRecord) return true;
+    if (keepsRecord) return;
     grounder_.ClearGroundedData();
     // While the hair object follows another object, the strands that come in move with it; an edit above them that
     // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
     const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
     Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
-    return true;
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
@@ -304,6 +387,8 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
         PlPrintfNull("GroundStrandsBase:: Clearing ground...");
         grounder_.ClearGroundedData();
     }
+    recordedMeshTopology_ = GetMeshTopology();
+    strandsOutOfSight_.clear();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
     // the identity too, which tells it from hair that follows its mesh once the followed object moves.
     WriteQuietly([&] {
@@ -408,6 +493,149 @@ GroundStrandsBase::StoredGroundingFit GroundStrandsBase::FitStoredGrounding(Base
                                                                                                        : SomeStrands;
 }
 
+std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    if (!access || !access->GetPolygon()) return std::nullopt;
+    const PolygonMeshC4D mesh(access);
+    const int triangleCount = std::max(mesh.GetTriangleCount(), 0);
+    // Read in blocks of whole words: this runs at every evaluation of a grounding, as the mesh deforms too.
+    constexpr int Block = 1024;
+    static_assert(Block * sizeof(Geometry::Vector3i) % LaneDigest::Step == 0);
+    Geometry::Vector3i triangles[Block];
+    LaneDigest digest;
+    for (int first = 0; first < triangleCount; first += Block) {
+        const int count = std::min(Block, triangleCount - first);
+        mesh.GetTriangleVerticesIndices(first, count, triangles);
+        digest.Mix(triangles, count * sizeof(Geometry::Vector3i));
+    }
+    std::uint64_t topology = 0;
+    HashCombine(topology, mesh.GetVertexCount());
+    HashCombine(topology, static_cast<std::size_t>(triangleCount));
+    return digest.Fold(topology);
+}
+
+bool GroundStrandsBase::IsRecordOnTheMesh() const {
+    return recordedMeshTopology_ && recordedMeshTopology_ == GetMeshTopology();
+}
+
+std::pair<Matrix, std::optional<Matrix>> GroundStrandsBase::GetPlacementOnMesh(BaseObject* op) const {
+    return {GetGroundSurfaceToWorldTransform(op).GetInverse() * GetObjectToWorldTransform(op),
+            GetHairToSurfaceToCarry(op)};
+}
+
+bool GroundStrandsBase::AreKnownStrandsUnchanged(BaseObject* op, const IHair& hair) const {
+    if (!hair.HasStrandIds() || lastStrandIds_.empty() || GetPlacementOnMesh(op) != lastPlacementOnMesh_) return false;
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> known;
+    known.reserve(lastStrandIds_.size());
+    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
+        known.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    bool isAnyKnown = false;
+    for (int strand = 0; strand < count; ++strand) {
+        const auto found = known.find(ids[strand]);
+        if (found == known.end()) continue;
+        if (found->second != DigestPoints(layout.Slice(vertices, strand))) return false;
+        isAnyKnown = true;
+    }
+    return isAnyKnown;
+}
+
+void GroundStrandsBase::RememberStrands(BaseObject* op, const IHair& hair) {
+    lastPlacementOnMesh_ = GetPlacementOnMesh(op);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = hair.HasStrandIds() && IsGrounded() ? hair.GetStrandCount() : 0;
+    if (count == 0 || static_cast<int>(ids.size()) < count) {
+        lastStrandIds_.clear();
+        lastStrandDigests_.clear();
+        lastStrandsStamp_ = 0;
+        return;
+    }
+    // Hair of the same stamp has the strands that were digested: while only the mesh moves, nothing is read again.
+    const auto* stamped = dynamic_cast<const Hair*>(&hair);
+    const std::uint32_t stamp = stamped ? stamped->GetDirty() : 0;
+    if (stamp != 0 && stamp == lastStrandsStamp_ && lastStrandIds_.size() == static_cast<std::size_t>(count)) return;
+    lastStrandsStamp_ = stamp;
+    lastStrandIds_.assign(ids.begin(), ids.begin() + count);
+    lastStrandDigests_.resize(count);
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    ParallelFor(0, count, [&](int first, int last) {
+        for (int strand = first; strand < last; ++strand)
+            lastStrandDigests_[strand] = DigestPoints(layout.Slice(vertices, strand));
+    });
+}
+
+bool GroundStrandsBase::DoesRecordFitTheMesh(BaseObject* op) {
+    ValidateDistributionMesh(op, ToParameterId(PlugId::InputMesh));
+    const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
+    // Without a mesh there is nothing to lay the strands on, and the record waits for one.
+    if (!access) return true;
+    if (recordedMeshTopology_) return IsRecordOnTheMesh();
+    // A record whose mesh is not known is held to the faces that it names.
+    const std::vector<int>& faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
+    const int triangleCount = PolygonMeshC4D(access).GetTriangleCount();
+    return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });
+}
+
+void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = hair.HasStrandIds() ? std::min(hair.GetStrandCount(), static_cast<int>(ids.size())) : 0;
+    // A record of the strands that come in, in their order, has none out of sight.
+    if (recordedIds.size() == static_cast<std::size_t>(count) &&
+        std::equal(recordedIds.begin(), recordedIds.end(), ids.begin(),
+                   [](int recorded, Quorvel::Plumara::StrandId id) { return recorded == static_cast<int>(id); })) {
+        strandsOutOfSight_.clear();
+        return;
+    }
+    const std::unordered_set<Quorvel::Plumara::StrandId> incoming(ids.begin(), ids.begin() + count);
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> lastSeen;
+    lastSeen.reserve(lastStrandIds_.size());
+    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
+        lastSeen.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    // What each recorded strand that does not come in was when it was last seen; a strand not seen since the record
+    // was taken back is not known, and is grounded anew when it comes back.
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> outOfSight;
+    for (const int recordedId : recordedIds) {
+        const auto id = static_cast<Quorvel::Plumara::StrandId>(recordedId);
+        if (incoming.contains(id)) continue;
+        if (const auto seen = lastSeen.find(id); seen != lastSeen.end()) {
+            outOfSight.insert_or_assign(id, seen->second);
+        } else if (const auto earlier = strandsOutOfSight_.find(id); earlier != strandsOutOfSight_.end()) {
+            outOfSight.try_emplace(id, earlier->second);
+        } else {
+            outOfSight.try_emplace(id, UnknownDigest);
+        }
+    }
+    strandsOutOfSight_ = std::move(outOfSight);
+}
+
+bool GroundStrandsBase::ForgetStrandsChangedOutOfSight(const IHair& hair) {
+    if (strandsOutOfSight_.empty() || !hair.HasStrandIds()) return false;
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
+    const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    std::unordered_set<int> changed;
+    for (int strand = 0; strand < count; ++strand) {
+        const auto found = strandsOutOfSight_.find(ids[strand]);
+        if (found != strandsOutOfSight_.end() && found->second != DigestPoints(layout.Slice(vertices, strand)))
+            changed.insert(static_cast<int>(ids[strand]));
+    }
+    if (changed.empty()) return false;
+    // A recorded strand without a face is grounded again, where it stands, once it comes in.
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    std::vector<int> faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);
+    for (std::size_t entry = 0; entry < std::min(recordedIds.size(), faces.size()); ++entry)
+        if (changed.contains(recordedIds[entry])) faces[entry] = -1;
+    grounder_.SetParameterValue(HairGrounder::StrandFaceIndices, Span<const int>(faces));
+    grounder_.InvalidateLookupTables();
+    return true;
+}
+
 // Transforms
 
 std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op) const {
@@ -450,8 +678,12 @@ Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
-    const BaseObject* hairObject = GetHairObject(op);
-    return hairObject ? hairObject->GetMg() : Matrix();
+    // A hair object that follows an object takes that object's matrix only later in the pass, and its strands stand in
+    // that object's space already: that matrix takes them into the world.
+    const HairObject* hairObject = GetHairObjectData(op);
+    if (!hairObject) return Matrix();
+    const BaseObject* followed = hairObject->GetLockTarget();
+    return followed ? followed->GetMg() : hairObject->GetObject()->GetMg();
 }
 
 Matrix GroundStrandsBase::GetGroundSurfaceToWorldTransform(BaseObject* op) const {
@@ -486,6 +718,8 @@ bool GroundStrandsBase::CopyTo(NodeData* destination, GeListNode* sourceNode, Ge
     copy.dependencyHair_.SetHoldsGuides(dependencyHair_.HoldsGuides());
     copy.surfaceDependenciesGenerated_ = surfaceDependenciesGenerated_;
     copy.grounderDataLoaded_ = grounderDataLoaded_;
+    copy.recordedMeshTopology_ = recordedMeshTopology_;
+    copy.strandsOutOfSight_ = strandsOutOfSight_;
     return true;
 }
 

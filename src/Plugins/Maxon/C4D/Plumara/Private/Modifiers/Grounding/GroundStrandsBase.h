@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -148,6 +150,30 @@ private:
     void CopyGrounderDataToNodeAttributes(BaseObject* op);
     /// Whether the stored grounding is whole and lies on the cached mesh, and which strands of `hair` it names.
     StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// A digest of the cached mesh's points count and triangles; none without a mesh.
+    std::optional<std::uint64_t> GetMeshTopology() const;
+    /// Whether the cached mesh has the triangles of the one that the present record was made on, so that the
+    /// record's faces are still its faces.
+    bool IsRecordOnTheMesh() const;
+    /// Whether `hair` brings strands that the strands of the last evaluation had, each of them as it was then, and
+    /// stands where it stood then against the mesh, carried or not as it was.
+    bool AreKnownStrandsUnchanged(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Keeps the ids and the digests of the strands of `hair`, and where it stands against the mesh, for the next
+    /// grounding asked for by a change above.
+    void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Where the hair stands against the cached mesh, and what carries it there.
+    std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
+    /// Keeps, for the recorded strands that `hair` does not bring, what they were when last seen, so that one that
+    /// comes back changed is grounded anew.
+    void NoteStrandsOutOfSight(const Quorvel::Plumara::IHair& hair);
+    /// Takes out of the record the strands of `hair` that changed while out of sight, for them to be grounded anew;
+    /// whether there were any.
+    bool ForgetStrandsChangedOutOfSight(const Quorvel::Plumara::IHair& hair);
+    /// Brings the grounding up to date with `hair`, as `ComputeGrounding` says.
+    void UpdateGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Whether the grounding still lies on the mesh of the link, which it validates: the mesh has the triangles that
+    /// the record was made on, or, for a record whose mesh is not known, every face that it names. True without a mesh.
+    bool DoesRecordFitTheMesh(BaseObject* op);
     void OnGroundMeshChanged();
 
     Quorvel::Plumara::HairGrounder grounder_;
@@ -158,6 +184,19 @@ private:
     bool surfaceDependenciesGenerated_ = false;
     bool grounderDataLoaded_ = false;
     const bool keepsGroundingOfKnownStrands_;
+    /// The topology of the mesh that the present record was made on (`GetMeshTopology`), which a copy carries with it.
+    std::optional<std::uint64_t> recordedMeshTopology_;
+    /// The ids of the strands of the last evaluation, and a digest of each one's points.
+    std::vector<Quorvel::Plumara::StrandId> lastStrandIds_;
+    std::vector<std::uint64_t> lastStrandDigests_;
+    /// The recorded strands that a grounding kept while they did not come in, and the digest of each one's points when
+    /// it last came in (`UnknownDigest` for one not seen since the record was taken back); a copy carries them.
+    static constexpr std::uint64_t UnknownDigest = 0;
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> strandsOutOfSight_;
+    /// The stamp of the hair whose strands those are; 0 for none.
+    std::uint32_t lastStrandsStamp_ = 0;
+    /// `GetPlacementOnMesh` at the last evaluation.
+    std::pair<Matrix, std::optional<Matrix>> lastPlacementOnMesh_;
     /// Until the first grounding, the node's stored one may be taken back.
     bool mayRestoreStoredGrounding_ = true;
     /// The next grounding keeps the record of the strands that it holds.
@@ -168,6 +207,10 @@ private:
     bool groundsWhereTheStrandsStand_ = false;
     /// The next grounding anew is asked for by nothing but a change of what the grounding writes.
     bool groundsForWhatItWritesOnly_ = false;
+    /// The next grounding anew is asked for by a change above the grounder or of its mesh: it keeps the record while
+    /// the mesh keeps its triangles and the strands that came in before come in unchanged, as when only the share of
+    /// strands that the viewport shows has changed, and grounds only the strands that the record lacks.
+    bool mayKeepRecordOfUnchangedStrands_ = false;
     /// Set while the node writes its own record or state, which is no change to react to.
     bool isWritingOwnValues_ = false;
 };
