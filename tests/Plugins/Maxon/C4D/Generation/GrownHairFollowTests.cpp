@@ -2109,16 +2109,12 @@ TEST_F(GrownHairFollowTest, TubesStayThroughKeyedMovesOfTheFollowedObjectAndAReo
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// A followed object turned or scaled after the hair object began to follow it, at a share of 0.1: the viewport keeps
-// the grounding that its strands were given, while a render, whose strands that grounding names only in part, grounds
-// every strand afresh where it stands, on other faces of the followed mesh, whose frames turn the strands' tubes and
-// the curls of a later Curl. The render's curled strands lie 1.9, 24 and 14 units from the viewport's (the strip is 15
-// across), and the viewport's tubes up to 1.7, 15 and 12 from any of the render's. Off for now: the grounding
-// holds only the strands of the share, and a render cannot know where the others stood when it was made. A render that
-// keeps the grounding of the strands that it names and grounds only the others agrees here, but not behind strands
-// grounded on another hair object's ribbons that were scaled 7.3 by their points, where the render then lies 60 units
-// (8.2 times the scale) from the viewport at a share of 1.
-TEST_F(GrownHairFollowTest, DISABLED_AFollowedObjectTurnedAfterwardsKeepsTheRenderTheViewportAtAShare) {
+// A followed object turned or scaled after the hair object began to follow it, at a share of 0.1: the render keeps
+// the grounding that the viewport's strands were given and grounds only the others, so that the viewport's tubes and
+// the curls of a later Curl are the render's. When a render grounded every strand afresh where it stood, on other faces
+// of the followed mesh, its curled strands lay 1.9, 24 and 14 units from the viewport's (the strip is 15 across), and
+// the viewport's tubes up to 1.7, 15 and 12 from any of the render's.
+TEST_F(GrownHairFollowTest, AFollowedObjectTurnedAfterwardsKeepsTheRenderTheViewportAtAShare) {
     const std::pair<const char*, Matrix> changes[] = {
         {"moved and turned", MatrixMove(Vector(30, -12, 8)) * MatrixRotX(0.8)},
         {"scaled 7.3", MatrixScale(Vector(7.3))},
