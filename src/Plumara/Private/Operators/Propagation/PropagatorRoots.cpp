@@ -1,5 +1,6 @@
 // Where the side strands leave their base strands.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -230,6 +231,41 @@ bool Propagator::GenerateRoots(const IHair& hair, const IPolygonMeshSA* mesh) {
     strandCount_ = baseStrandCount_ + sideStrandCount_;
     vertexCount_ = baseVertexCount_ + sideVertexCount_;
     return true;
+}
+
+std::vector<AbsentStrand> Propagator::GetAbsentSideStrands(const IHair& hair) const {
+    std::vector<AbsentStrand> ids;
+    if (!absent || absent->empty()) return ids;
+    const auto method = Get<GenerationMethod>(RootGenerationMethod);
+    const std::uint32_t operatorId = static_cast<std::uint32_t>(Get<int>(OperatorId));
+    const auto add = [&](const AbsentStrand& base, std::uint32_t candidate) {
+        ids.push_back({base.slot, StrandIdHashFunction(base.id, candidate, static_cast<int>(operatorId))});
+    };
+    if (method == GenerationMethod::Vertex) {
+        // The strands that a share lacks have as many points as those that it holds, where these agree.
+        const StrandLayout layout = hair.GetStrandLayout();
+        const int pointCount = baseStrandCount_ > 0 ? layout[0].vertexCount : 0;
+        for (int strand = 1; strand < baseStrandCount_; ++strand)
+            if (layout[strand].vertexCount != pointCount) return ids;
+        const float high = std::clamp(Get<float>(HighRange), 0.0f, 1.0f);
+        const float low = std::min(std::clamp(Get<float>(LowRange), 0.0f, 1.0f), high);
+        for (const AbsentStrand& base : absent->inOrder)
+            for (int k = 0; k < pointCount; ++k) {
+                const float t = pointCount > 1 ? static_cast<float>(k) / static_cast<float>(pointCount - 1) : 0;
+                if (t >= low && t <= high) add(base, static_cast<std::uint32_t>(k));
+            }
+        return ids;
+    }
+    if (method != GenerationMethod::Uniform && method != GenerationMethod::Random) return ids;
+    const std::int64_t absentCount = std::ssize(absent->inOrder);
+    const std::int64_t wholeCount = std::int64_t{baseStrandCount_} + absentCount;
+    const int count = Get<int>(RootCount);
+    const std::int64_t perStrand = Get<bool>(CountPerStrand) ? count : count / wholeCount;
+    if (perStrand <= 0 || perStrand * absentCount > INT_MAX) return ids;
+    ids.reserve(perStrand * absentCount);
+    for (const AbsentStrand& base : absent->inOrder)
+        for (std::int64_t i = 0; i < perStrand; ++i) add(base, static_cast<std::uint32_t>(i));
+    return ids;
 }
 
 std::vector<int> Propagator::GetRootBaseStrandIndices(const IHair& hair) const {

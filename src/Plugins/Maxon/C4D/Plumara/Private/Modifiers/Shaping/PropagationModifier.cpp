@@ -366,7 +366,12 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     if (editedControls_.any()) TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
     if (isLoaded) UpdateOverrideControls();
 
+    // A share names its side strands as the render does, beside those of the strands that the render alone holds.
+    const std::shared_ptr<const Quorvel::Plumara::AbsentStrands> absent = evaluation.hair.ShareStrandsOfRenderAlone();
+    propagator_.absent = absent.get();
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
+    propagator_.absent = nullptr;
+    if (absent) evaluation.hair.SetStrandsOfRenderAlone(std::exchange(propagator_.absentAfter, {}));
     LeaveSideStrandsOutOfShare(propagator_, evaluation.hair);
     if (saveDataPending_) SaveDataToAttributes();
     return true;

@@ -75,6 +75,9 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.useIgnoreDistance = GetBool(UseIgnoreDistance);
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
+    // A share names its images as the render does, beside the images of the strands that the render alone holds.
+    const std::shared_ptr<const Quorvel::Plumara::AbsentStrands> absent = evaluation.input.ShareStrandsOfRenderAlone();
+    symmetry.absent = absent.get();
     // The strands are mirrored in their mesh's space, through its origin, and re-grounded on it there.
     const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
     Hair carried;
@@ -86,6 +89,7 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
         evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
     }
     LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
+    if (absent && !mirrored.empty()) evaluation.hair.SetStrandsOfRenderAlone(std::move(symmetry.absentAfter));
     return true;
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "NativeTools/Span.h"
+#include "Plumara/Private/Hair/StrandId.h"
+
+namespace Quorvel::Plumara {
+
+class IHair;
+
+/// A strand of a whole hair that a share of it lacks, or a new strand that an operator adds for one: its id, or the id
+/// that it wants, and its slot, the number of the share's strands that come before it, or before its source.
+struct AbsentStrand {
+    int slot = 0;
+    StrandId id = StrandIdInvalid;
+
+    friend bool operator==(const AbsentStrand&, const AbsentStrand&) = default;
+};
+
+/// The strands that a whole hair holds and a share of it lacks, in the whole hair's order, and their ids sorted. The
+/// share's strands stand in the whole hair in their own order.
+struct AbsentStrands {
+    std::vector<AbsentStrand> inOrder;
+    std::vector<StrandId> sortedIds;
+
+    /// Sorts the ids; the strands must be in the whole hair's order, their slots ascending.
+    static AbsentStrands FromOrder(std::vector<AbsentStrand> inOrder);
+    bool empty() const { return inOrder.empty(); }
+    bool Holds(StrandId id) const;
+};
+
+/// The strands of a whole hair, by their ids in its order, that a share of it, by the ids of its strands, lacks.
+AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId> share);
+
+/// Gives the strands of a hair from `first` on, which an operator has just added, the ids that they want, hashed from
+/// the ids of the strands that they come from, as the strand store does: each in turn takes the first id of its wanted
+/// one's chain of rehashes that no strand before it holds. `sources` holds the index of each new strand's source,
+/// ascending; the new strands of one source follow each other.
+///
+/// In a share of a hair, `absent` holds the strands that the whole hair holds and the share lacks, and `absentNew` the
+/// new strands that the operator adds for them in the whole hair, in its order. Each new strand is named as in the
+/// whole hair: those of an absent source before those of the share's sources that follow it. Returns the strands that
+/// the whole hair holds after the operator and the share lacks; with none absent, returns none and the ids are
+/// stored exactly as the store names them.
+AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, Span<const StrandId> wanted,
+                              const AbsentStrands* absent = nullptr, Span<const AbsentStrand> absentNew = {});
+
+}  // namespace Quorvel::Plumara
