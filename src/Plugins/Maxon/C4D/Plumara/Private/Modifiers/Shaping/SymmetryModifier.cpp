@@ -89,7 +89,7 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
         evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
     }
     LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
-    if (absent && !mirrored.empty()) evaluation.hair.SetStrandsOfRenderAlone(std::move(symmetry.absentAfter));
+    if (absent) evaluation.hair.SetStrandsOfRenderAlone(std::move(symmetry.absentAfter));
     return true;
 }
 
