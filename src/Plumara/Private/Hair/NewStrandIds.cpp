@@ -63,12 +63,12 @@ AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, S
     std::vector<StrandId> ids(count);
     std::vector<AbsentStrand> absentIds;
     absentIds.reserve(absentNew.size());
-    std::size_t nextAbsent = 0;
+    int nextAbsent = 0;
     // An absent new strand stands after the share's new strands of the sources before its own.
     const auto nameAbsentUpTo = [&](int slot, int sharePlaced) {
         for (; nextAbsent < absentNew.size() && absentNew[nextAbsent].slot <= slot; ++nextAbsent) {
             const StrandId id = FindFreeStrandId(absentNew[nextAbsent].id, isTaken);
-            named.Set(id, count + static_cast<int>(nextAbsent));
+            named.Set(id, count + nextAbsent);
             absentIds.push_back({first + sharePlaced, id});
         }
     };
