@@ -10,19 +10,6 @@
 
 namespace Quorvel::Plumara {
 
-AbsentStrands AbsentStrands::FromOrder(std::vector<AbsentStrand> inOrder) {
-    AbsentStrands strands;
-    strands.sortedIds.reserve(inOrder.size());
-    for (const AbsentStrand& strand : inOrder) strands.sortedIds.push_back(strand.id);
-    std::ranges::sort(strands.sortedIds);
-    strands.inOrder = std::move(inOrder);
-    return strands;
-}
-
-bool AbsentStrands::Holds(StrandId id) const {
-    return std::ranges::binary_search(sortedIds, id);
-}
-
 AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId> share) {
     std::vector<StrandId> shown(share.begin(), share.end());
     std::ranges::sort(shown);
@@ -50,14 +37,22 @@ AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, S
         return {};
     }
 
-    StrandIdMap named;
-    named.Reserve(count + absentNew.size());
-    const auto isTaken = [&](StrandId id) {
-        if (named.Find(id) != StrandIdMap::NotFound || absent->Holds(id)) return true;
-        int holder = StrandIdMap::NotFound;
-        hair.GetStrandIndices(&id, 1, &holder);
-        return holder != StrandIdMap::NotFound && holder < first;
-    };
+    // One flat map holds every id of the whole hair before the range and those named here, since nearly every id
+    // asked for is free and has to be missed by each place that could hold it.
+    constexpr int Held = -2, PrefetchDistance = 64;
+    const Span<const AbsentStrand> before = absent->inOrder;
+    const Span<const StrandId> shared = hair.ReadStrandIds().subspan(0, first);
+    StrandIdMap taken;
+    taken.Reserve(shared.size() + before.size() + count + absentNew.size());
+    for (int k = 0; k < shared.size(); ++k) {
+        if (k + PrefetchDistance < shared.size()) taken.Prefetch(shared[k + PrefetchDistance]);
+        taken.Set(shared[k], Held);
+    }
+    for (int k = 0; k < before.size(); ++k) {
+        if (k + PrefetchDistance < before.size()) taken.Prefetch(before[k + PrefetchDistance].id);
+        taken.Set(before[k].id, Held);
+    }
+    const auto isTaken = [&](StrandId id) { return taken.Find(id) != StrandIdMap::NotFound; };
     // The store asks for the first new strand's id where a strand wants none.
     const StrandId current = first < hair.GetStrandCount() ? hair.ReadStrandIds()[first] : StrandIdInvalid;
     std::vector<StrandId> ids(count);
@@ -67,26 +62,31 @@ AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, S
     // An absent new strand stands after the share's new strands of the sources before its own.
     const auto nameAbsentUpTo = [&](int slot, int sharePlaced) {
         for (; nextAbsent < absentNew.size() && absentNew[nextAbsent].slot <= slot; ++nextAbsent) {
+            if (nextAbsent + PrefetchDistance < absentNew.size())
+                taken.Prefetch(absentNew[nextAbsent + PrefetchDistance].id);
             const StrandId id = FindFreeStrandId(absentNew[nextAbsent].id, isTaken);
-            named.Set(id, count + nextAbsent);
+            taken.Set(id, count + nextAbsent);
             absentIds.push_back({first + sharePlaced, id});
         }
     };
     for (int strand = 0; strand < count; ++strand) {
         nameAbsentUpTo(sources[strand], strand);
+        if (strand + PrefetchDistance < count) taken.Prefetch(wanted[strand + PrefetchDistance]);
         StrandId id = wanted[strand];
         if (id == StrandIdInvalid) id = strand > 0 ? ids[0] : current;
         ids[strand] = FindFreeStrandId(id, isTaken);
-        named.Set(ids[strand], strand);
+        taken.Set(ids[strand], strand);
     }
     nameAbsentUpTo(INT_MAX, count);
     hair.SetStrandIds(first, count, ids.data());
 
     // The absent strands before the operator keep their slots among the share's strands before the range; their
     // new strands follow all of those.
-    std::vector<AbsentStrand> inOrder = absent->inOrder;
+    std::vector<AbsentStrand> inOrder;
+    inOrder.reserve(before.size() + absentIds.size());
+    inOrder.insert(inOrder.end(), before.begin(), before.end());
     inOrder.insert(inOrder.end(), absentIds.begin(), absentIds.end());
-    return AbsentStrands::FromOrder(std::move(inOrder));
+    return {std::move(inOrder)};
 }
 
 }  // namespace Quorvel::Plumara

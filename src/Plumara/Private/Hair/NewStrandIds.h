@@ -18,16 +18,14 @@ struct AbsentStrand {
     friend bool operator==(const AbsentStrand&, const AbsentStrand&) = default;
 };
 
-/// The strands that a whole hair holds and a share of it lacks, in the whole hair's order, and their ids sorted. The
-/// share's strands stand in the whole hair in their own order.
+/// The strands that a whole hair holds and a share of it lacks, in the whole hair's order. The share's strands stand in
+/// the whole hair in their own order.
 struct AbsentStrands {
     std::vector<AbsentStrand> inOrder;
-    std::vector<StrandId> sortedIds;
 
-    /// Sorts the ids; the strands must be in the whole hair's order, their slots ascending.
-    static AbsentStrands FromOrder(std::vector<AbsentStrand> inOrder);
+    /// The strands must be in the whole hair's order, their slots ascending.
+    static AbsentStrands FromOrder(std::vector<AbsentStrand> inOrder) { return {std::move(inOrder)}; }
     bool empty() const { return inOrder.empty(); }
-    bool Holds(StrandId id) const;
 };
 
 /// The strands of a whole hair, by their ids in its order, that a share of it, by the ids of its strands, lacks.
