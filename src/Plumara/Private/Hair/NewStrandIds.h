@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "NativeTools/Span.h"
@@ -43,5 +46,28 @@ AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId>
 /// stored exactly as the store names them.
 AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, Span<const StrandId> wanted,
                               const AbsentStrands* absent = nullptr, Span<const AbsentStrand> absentNew = {});
+
+/// Keeps the ids that `SetNewStrandIds` gave a share's new strands for as long as all that they come from stays: the
+/// share's strands before them, their sources and wanted ids, the absent strands, and `absentNewKey`, which holds
+/// all else that names the new strands of the absent ones. Naming them asks for every strand of the whole hair, which
+/// costs about as much as the share's own evaluation: an edit of shape alone then names nothing again.
+class NewStrandIdCache {
+public:
+    /// The new strands of the absent ones, made only where the ids are named again.
+    using AbsentNew = std::function<std::vector<AbsentStrand>()>;
+
+    /// `SetNewStrandIds`, or the ids that it gave last where nothing that they come from has changed. Returns the
+    /// strands that the whole hair holds after the operator and the share lacks; null where none is absent.
+    std::shared_ptr<const AbsentStrands> Set(IHair& hair, int first, Span<const int> sources,
+                                             Span<const StrandId> wanted,
+                                             const std::shared_ptr<const AbsentStrands>& absent,
+                                             std::vector<std::uint64_t> absentNewKey, const AbsentNew& absentNew);
+
+private:
+    std::shared_ptr<const AbsentStrands> absent_, after_;
+    std::vector<std::uint64_t> absentNewKey_;
+    std::vector<StrandId> before_, wanted_, ids_;
+    std::vector<int> sources_;
+};
 
 }  // namespace Quorvel::Plumara

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,13 @@ Lineages RunStack(const std::vector<StrandId>& roots, const std::vector<StrandId
     TestHair hair = MakeHair(shown);
     Lineages lineages;
     for (const StrandId root : shown) lineages[root] = std::to_string(root);
-    AbsentStrands absentStrands = knowsAbsent ? FindAbsentStrands(roots, shown) : AbsentStrands();
+    std::shared_ptr<const AbsentStrands> absentStrands =
+        knowsAbsent ? std::make_shared<const AbsentStrands>(FindAbsentStrands(roots, shown)) : nullptr;
     for (const int op : stack) {
         const std::vector<StrandId> inputIds = ToVector(hair.ReadStrandIds());
         if (op == Mirror) {
             Symmetry symmetry;
-            symmetry.absent = &absentStrands;
+            symmetry.absent = absentStrands;
             TestHair output;
             std::vector<int> mirrored;
             symmetry.Apply(hair, output, nullptr, true, &mirrored);
@@ -80,7 +82,7 @@ Lineages RunStack(const std::vector<StrandId>& roots, const std::vector<StrandId
         propagator.SetParameterValue(Propagator::CountPerStrand, true);
         propagator.SetParameterValue(Propagator::RootCount, 2);
         propagator.SetParameterValue(Propagator::OperatorId, op);
-        propagator.absent = &absentStrands;
+        propagator.absent = absentStrands;
         propagator.Apply(&hair, nullptr);
         std::map<StrandId, int> sides;
         for (std::size_t side = 0; side < propagator.rootBaseStrandIds_.size(); ++side) {
@@ -137,6 +139,75 @@ TEST(NewStrandIds, NameTheNewStrandsOfAShareAsTheWholeHairNamesThemThroughAStack
         EXPECT_THAT(FindStrays(RunStack(roots, absent, test.stack, false), whole), testing::Not(testing::IsEmpty()))
             << "without the ids that it lacks, the share names a strand otherwise";
     }
+}
+
+// Naming a share's new strands asks for every strand of the whole hair, so the ids are kept until anything that they
+// come from changes: the strands before the new ones, their sources or wanted ids, the strands that the share lacks
+// (even with the same ids: another list may stand for another whole hair), or what names the new strands of those.
+TEST(NewStrandIds, AreKeptUntilWhatTheyComeFromChanges) {
+    const std::vector<StrandId> old = {10, 20};
+    // The first absent new strand comes before the share's first new strand and takes the id that it wants.
+    const auto absent = std::make_shared<const AbsentStrands>(AbsentStrands::FromOrder({{0, 5}, {2, 6}}));
+    const std::vector<AbsentStrand> absentNew = {{0, 30}, {2, 31}};
+    const std::vector<int> sources = {0, 1};
+    const std::vector<StrandId> wanted = {30, 6};
+    const auto makeHair = [&](Span<const StrandId> before) {
+        TestHair hair = MakeHair(std::vector<StrandId>(before.size() + wanted.size(), StrandIdInvalid));
+        hair.SetStrandIds(0, before.size(), before.data());
+        return hair;
+    };
+    TestHair fresh = makeHair(old);
+    const AbsentStrands after = SetNewStrandIds(fresh, 2, sources, wanted, absent.get(), absentNew);
+    const std::vector<StrandId> named = ToVector(fresh.ReadStrandIds());
+    ASSERT_THAT(named, testing::ElementsAre(10, 20, RehashStrandId(30), RehashStrandId(6)));
+
+    NewStrandIdCache cache;
+    int namings = 0;
+    const auto name = [&](TestHair& hair, const std::shared_ptr<const AbsentStrands>& strands,
+                          Span<const StrandId> wants, std::vector<std::uint64_t> key) {
+        return cache.Set(hair, 2, sources, wants, strands, std::move(key), [&] {
+            ++namings;
+            return absentNew;
+        });
+    };
+    TestHair first = makeHair(old);
+    const std::shared_ptr<const AbsentStrands> kept = name(first, absent, wanted, {1});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->inOrder, after.inOrder);
+    EXPECT_EQ(ToVector(first.ReadStrandIds()), named);
+
+    struct Change {
+        const char* name;
+        std::vector<StrandId> before, wanted;
+        std::shared_ptr<const AbsentStrands> absent;
+        std::vector<std::uint64_t> key;
+        int namings;
+    };
+    const std::vector<StrandId> otherWanted = {30, 7};
+    const Change changes[] = {
+        {"nothing", old, wanted, absent, {1}, 0},
+        {"the strands before", {10, 21}, wanted, absent, {1}, 1},
+        {"the wanted ids", old, otherWanted, absent, {1}, 1},
+        {"the absent strands", old, wanted, std::make_shared<const AbsentStrands>(*absent), {1}, 1},
+        {"the key", old, wanted, absent, {2}, 1},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        name(first, absent, wanted, {1});
+        namings = 0;
+        TestHair hair = makeHair(change.before);
+        const std::shared_ptr<const AbsentStrands> result = name(hair, change.absent, change.wanted, change.key);
+        EXPECT_EQ(namings, change.namings);
+        TestHair expected = makeHair(change.before);
+        EXPECT_EQ(result->inOrder,
+                  SetNewStrandIds(expected, 2, sources, change.wanted, change.absent.get(), absentNew).inOrder);
+        EXPECT_EQ(ToVector(hair.ReadStrandIds()), ToVector(expected.ReadStrandIds()));
+    }
+
+    // With none absent, the store names them, and nothing is kept.
+    TestHair whole = makeHair(old);
+    EXPECT_FALSE(name(whole, nullptr, wanted, {1}));
+    EXPECT_THAT(ToVector(whole.ReadStrandIds()), testing::ElementsAre(10, 20, 30, 6));
 }
 
 }  // namespace

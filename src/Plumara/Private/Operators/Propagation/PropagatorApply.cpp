@@ -303,7 +303,7 @@ void Propagator::Apply(IHair* hairPointer, const IPolygonMeshSA* mesh) {
     QV_PROFILE_FUNCTION();
     if (!hairPointer) return;
     IHair& hair = *hairPointer;
-    absentAfter = absent ? *absent : AbsentStrands();
+    absentAfter = absent;
     const std::uint64_t hash = hair.GetTopologyHash();
     if (hash != topologyHash_ || hair.GetStrandCount() != baseStrandCount_ ||
         hair.GetVertexCount() != baseVertexCount_) {
@@ -325,8 +325,8 @@ void Propagator::Apply(IHair* hairPointer, const IPolygonMeshSA* mesh) {
     if (hair.GetStrandCount() == 0) return;
 
     if (hair.HasStrandIds()) {
-        const std::vector<AbsentStrand> absentSides = GetAbsentSideStrands(hair);
-        absentAfter = SetNewStrandIds(hair, baseStrandCount_, bases, rootStrandIds_, absent, absentSides);
+        absentAfter = sideIds_.Set(hair, baseStrandCount_, bases, rootStrandIds_, absent, GetAbsentSideStrandsKey(),
+                                   [&] { return GetAbsentSideStrands(); });
     }
     if (Get<bool>(AddRootPositionChannel)) {
         const int channel = hair.GetStrandChannelCount(IHair::PerStrand);

@@ -1,6 +1,7 @@
 // Where the side strands leave their base strands.
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -233,7 +234,7 @@ bool Propagator::GenerateRoots(const IHair& hair, const IPolygonMeshSA* mesh) {
     return true;
 }
 
-std::vector<AbsentStrand> Propagator::GetAbsentSideStrands(const IHair& hair) const {
+std::vector<AbsentStrand> Propagator::GetAbsentSideStrands() const {
     std::vector<AbsentStrand> ids;
     if (!absent || absent->empty()) return ids;
     const auto method = Get<GenerationMethod>(RootGenerationMethod);
@@ -241,21 +242,8 @@ std::vector<AbsentStrand> Propagator::GetAbsentSideStrands(const IHair& hair) co
     const auto add = [&](const AbsentStrand& base, std::uint32_t candidate) {
         ids.push_back({base.slot, StrandIdHashFunction(base.id, candidate, static_cast<int>(operatorId))});
     };
-    if (method == GenerationMethod::Vertex) {
-        // The strands that a share lacks have as many points as those that it holds, where these agree.
-        const StrandLayout layout = hair.GetStrandLayout();
-        const int pointCount = baseStrandCount_ > 0 ? layout[0].vertexCount : 0;
-        for (int strand = 1; strand < baseStrandCount_; ++strand)
-            if (layout[strand].vertexCount != pointCount) return ids;
-        const float high = std::clamp(Get<float>(HighRange), 0.0f, 1.0f);
-        const float low = std::min(std::clamp(Get<float>(LowRange), 0.0f, 1.0f), high);
-        for (const AbsentStrand& base : absent->inOrder)
-            for (int k = 0; k < pointCount; ++k) {
-                const float t = pointCount > 1 ? static_cast<float>(k) / static_cast<float>(pointCount - 1) : 0;
-                if (t >= low && t <= high) add(base, static_cast<std::uint32_t>(k));
-            }
-        return ids;
-    }
+    // At vertices a strand's side strands follow its points, which the share does not know of the strands it lacks:
+    // a share is then taken after the operator.
     if (method != GenerationMethod::Uniform && method != GenerationMethod::Random) return ids;
     const std::int64_t absentCount = std::ssize(absent->inOrder);
     const std::int64_t wholeCount = std::int64_t{baseStrandCount_} + absentCount;
@@ -266,6 +254,17 @@ std::vector<AbsentStrand> Propagator::GetAbsentSideStrands(const IHair& hair) co
     for (const AbsentStrand& base : absent->inOrder)
         for (std::int64_t i = 0; i < perStrand; ++i) add(base, static_cast<std::uint32_t>(i));
     return ids;
+}
+
+std::vector<std::uint64_t> Propagator::GetAbsentSideStrandsKey() const {
+    std::vector<std::uint64_t> key;
+    const auto mix = [&](std::uint64_t value) { key.push_back(value); };
+    mix(static_cast<std::uint64_t>(Get<GenerationMethod>(RootGenerationMethod)));
+    mix(static_cast<std::uint32_t>(Get<int>(OperatorId)));
+    mix(static_cast<std::uint32_t>(Get<int>(RootCount)));
+    mix(Get<bool>(CountPerStrand));
+    mix(static_cast<std::uint32_t>(baseStrandCount_));
+    return key;
 }
 
 std::vector<int> Propagator::GetRootBaseStrandIndices(const IHair& hair) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
 
     /// With `absent`, the strands that the whole hair holds after the images and the output lacks: those of
     /// `absent` and their images.
-    mutable AbsentStrands absentAfter;
+    mutable std::shared_ptr<const AbsentStrands> absentAfter;
 
     /// The mirror is this frame's XY plane.
     Xform3f planeTransform = Xform3f::Identity();
@@ -40,9 +41,11 @@ public:
     /// Attaches the images to the mesh.
     bool reGround = false;
     std::string strandGroupPattern;
-    /// The strands of the whole hair that the input, a share of it, lacks; null for none. Each of them is taken to
-    /// have an image, and the images of the input are named as in the whole hair.
-    const AbsentStrands* absent = nullptr;
+    /// The strands of the whole hair that the input, a share of it, lacks; null for none. Each of them has an image,
+    /// as where no group or distance leaves a strand out, and the images of the input are named as in the whole hair.
+    std::shared_ptr<const AbsentStrands> absent;
+    /// Where given, keeps the images' ids from one evaluation to the next.
+    NewStrandIdCache* imageIds = nullptr;
 
 private:
     std::vector<int> ChooseStrands(const IHair& input) const;

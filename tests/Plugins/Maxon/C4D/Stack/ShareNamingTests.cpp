@@ -63,9 +63,10 @@ protected:
 // Propagation names a side strand by the hash of its base strand's id and its candidate; where an earlier strand of
 // the render holds that id, the side strand takes the next free one of the id's chain of rehashes. A share that is
 // grown alone lacked the holder, a root or a side strand of a root that it did not plant, and kept the id, which in the
-// render is the holder's: at seed 7 two Propagations in a row left 2 of 47,920 viewport strands at 0.1 up to 13.2
-// units (96.3 at 7.3 times the size) from the render's strand of their id, and 7 of 239,728 at 0.5. At each share and
-// size, at a keyed frame, after a reopen, and when the second Propagation is deleted and the deletion undone.
+// render is the holder's: at seed 7 two Propagations of four side strands in a row left 3 of 74,875 viewport strands at
+// 0.1 up to 13.1 units (96.2 at 7.3 times the size) from the render's strand of their id, and 10 of 374,575 at 0.5.
+// At each share and size, at a keyed frame, after a reopen, and when the second Propagation is deleted and the
+// deletion undone: the ids that a share keeps between edits of shape are those of the render too.
 TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) {
     PolygonObject* strip = AddQuadStrip(16);
     Groom groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,

@@ -201,7 +201,8 @@ TEST_P(SharedPlace, TwoPropagationsOfAShareGrowEachSideStrandAsTheRenderDoes) {
 }
 
 // Growing every strand costs the viewport what a render costs: only a Propagation whose result reads a strand's place,
-// behind one that places the share's strands otherwise, asks for it, and it stops asking when the setting goes back.
+// or whose side strands of a strand that the share lacks the share cannot count, behind one that places the share's
+// strands otherwise, asks for it, and it stops asking when the setting goes back.
 TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsPlace) {
     Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
     const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
@@ -217,8 +218,9 @@ TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsP
         {"an odd count behind another Propagation", 3, PropagationModifier::Count, 3, true},
         {"three sides of three", 3, PropagationModifier::SideCount, 3, false},
         {"one side", 3, PropagationModifier::SideCount, 1, false},
-        {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex),
-         false},
+        // The side strands of a strand that the share lacks follow its points, which the share does not know, and
+        // the ids of the share's side strands are named beside theirs.
+        {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex), true},
         {"at every vertex, three sides", 3, PropagationModifier::SideCount, 3, true},
         {"back to even counts at random", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Random),
          false},

@@ -240,7 +240,10 @@ bool PropagationModifier::ReadsStrandPlaces() const {
     const bool runsSidesOn = sideCount > 1 && (method == Method::Vertex || GetNodeInt32(Get(), Count) % sideCount != 0);
     // The jitter of even or vertex spacing runs on likewise; at random it starts again with each base strand's id.
     const bool runsJitterOn = method != Method::Random && GetNodeFloat(Get(), UniformRandomness) != 0;
-    return NeedsEveryStrand() || runsSidesOn || runsJitterOn || MayRefuseCandidates();
+    // A share names its side strands beside those of the strands that it lacks, which it knows only where each strand
+    // has the same candidates: not at vertices, whose count is the strand's, nor where groups choose the strands.
+    const bool dependsOnStrand = method == Method::Vertex || !GetText(StrandGroupPattern).empty();
+    return NeedsEveryStrand() || runsSidesOn || runsJitterOn || dependsOnStrand || MayRefuseCandidates();
 }
 
 bool PropagationModifier::MayRefuseCandidates() const {
@@ -367,11 +370,11 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     if (isLoaded) UpdateOverrideControls();
 
     // A share names its side strands as the render does, beside those of the strands that the render alone holds.
-    const std::shared_ptr<const Quorvel::Plumara::AbsentStrands> absent = evaluation.hair.ShareStrandsOfRenderAlone();
-    propagator_.absent = absent.get();
+    propagator_.absent = evaluation.hair.ShareStrandsOfRenderAlone();
+    const bool isShare = propagator_.absent != nullptr;
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
     propagator_.absent = nullptr;
-    if (absent) evaluation.hair.SetStrandsOfRenderAlone(std::exchange(propagator_.absentAfter, {}));
+    if (isShare) evaluation.hair.SetStrandsOfRenderAlone(std::exchange(propagator_.absentAfter, nullptr));
     LeaveSideStrandsOutOfShare(propagator_, evaluation.hair);
     if (saveDataPending_) SaveDataToAttributes();
     return true;

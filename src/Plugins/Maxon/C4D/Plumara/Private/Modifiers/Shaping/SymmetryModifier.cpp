@@ -67,6 +67,10 @@ const ModifierTable& SymmetryModifier::Table() {
     return table;
 }
 
+bool SymmetryModifier::ReadsStrandPlaces() const {
+    return !GetText(StrandGroupPattern).empty() || (GetBool(UseIgnoreDistance) && GetFloat(IgnoreDistance) > 0);
+}
+
 bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     if (!evaluation.mesh || evaluation.mesh->GetTriangleCount() == 0) return true;
     Symmetry symmetry;
@@ -76,8 +80,8 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
     // A share names its images as the render does, beside the images of the strands that the render alone holds.
-    const std::shared_ptr<const Quorvel::Plumara::AbsentStrands> absent = evaluation.input.ShareStrandsOfRenderAlone();
-    symmetry.absent = absent.get();
+    symmetry.absent = evaluation.input.ShareStrandsOfRenderAlone();
+    symmetry.imageIds = &imageIds_;
     // The strands are mirrored in their mesh's space, through its origin, and re-grounded on it there.
     const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
     Hair carried;
@@ -89,7 +93,7 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
         evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
     }
     LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
-    if (absent) evaluation.hair.SetStrandsOfRenderAlone(std::move(symmetry.absentAfter));
+    if (symmetry.absent) evaluation.hair.SetStrandsOfRenderAlone(std::move(symmetry.absentAfter));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -23,12 +24,18 @@ public:
 
     /// The mirrored strands follow every strand of the input.
     bool PlacesShareApartFromRender() const override { return true; }
+    /// A share names its images beside those of the strands that it lacks, which it knows only where every strand
+    /// has one: where groups or the distance from the mirror leave none out.
+    bool ReadsStrandPlaces() const override;
 
 protected:
     bool Apply(const Evaluation& evaluation) override;
 
 private:
     static const ModifierTable& Table();
+
+    /// The ids of a share's images, kept while the strands that they come from stay.
+    Quorvel::Plumara::NewStrandIdCache imageIds_;
 };
 
 bool RegisterSymmetryModifier();
