@@ -243,7 +243,7 @@ std::vector<AbsentStrand> Propagator::GetAbsentSideStrands() const {
         ids.push_back({base.slot, StrandIdHashFunction(base.id, candidate, static_cast<int>(operatorId))});
     };
     // At vertices a strand's side strands follow its points, which the share does not know of the strands it lacks:
-    // a share is then taken after the operator.
+    // a share there names its side strands without them.
     if (method != GenerationMethod::Uniform && method != GenerationMethod::Random) return ids;
     const std::int64_t absentCount = std::ssize(absent->inOrder);
     const std::int64_t wholeCount = std::int64_t{baseStrandCount_} + absentCount;

@@ -201,8 +201,7 @@ TEST_P(SharedPlace, TwoPropagationsOfAShareGrowEachSideStrandAsTheRenderDoes) {
 }
 
 // Growing every strand costs the viewport what a render costs: only a Propagation whose result reads a strand's place,
-// or whose side strands of a strand that the share lacks the share cannot count, behind one that places the share's
-// strands otherwise, asks for it, and it stops asking when the setting goes back.
+// behind one that places the share's strands otherwise, asks for it, and it stops asking when the setting goes back.
 TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsPlace) {
     Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
     const auto growsEveryStrand = [&] { return PlModifier::FromObject(groom_[1])->IsUsingRenderCount(); };
@@ -218,9 +217,10 @@ TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsP
         {"an odd count behind another Propagation", 3, PropagationModifier::Count, 3, true},
         {"three sides of three", 3, PropagationModifier::SideCount, 3, false},
         {"one side", 3, PropagationModifier::SideCount, 1, false},
-        // The side strands of a strand that the share lacks follow its points, which the share does not know, and
-        // the ids of the share's side strands are named beside theirs.
-        {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex), true},
+        // The side strands of a strand that the share lacks follow its points, which the share does not know: the
+        // share's own are then named without them, as outside a share, rather than by growing every strand.
+        {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex),
+         false},
         {"at every vertex, three sides", 3, PropagationModifier::SideCount, 3, true},
         {"back to even counts at random", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Random),
          false},

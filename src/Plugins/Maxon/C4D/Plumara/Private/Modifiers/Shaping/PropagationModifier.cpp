@@ -240,10 +240,12 @@ bool PropagationModifier::ReadsStrandPlaces() const {
     const bool runsSidesOn = sideCount > 1 && (method == Method::Vertex || GetNodeInt32(Get(), Count) % sideCount != 0);
     // The jitter of even or vertex spacing runs on likewise; at random it starts again with each base strand's id.
     const bool runsJitterOn = method != Method::Random && GetNodeFloat(Get(), UniformRandomness) != 0;
-    // A share names its side strands beside those of the strands that it lacks, which it knows only where each strand
-    // has the same candidates: not at vertices, whose count is the strand's, nor where groups choose the strands.
-    const bool dependsOnStrand = method == Method::Vertex || !GetText(StrandGroupPattern).empty();
-    return NeedsEveryStrand() || runsSidesOn || runsJitterOn || dependsOnStrand || MayRefuseCandidates();
+    return NeedsEveryStrand() || runsSidesOn || runsJitterOn || MayRefuseCandidates();
+}
+
+bool PropagationModifier::CountsSideStrandsOfAbsentStrands() const {
+    return GetNodeInt32(Get(), GenerationMethod) != static_cast<int>(Propagator::GenerationMethod::Vertex) &&
+           GetText(StrandGroupPattern).empty() && !MayRefuseCandidates();
 }
 
 bool PropagationModifier::MayRefuseCandidates() const {
@@ -370,8 +372,9 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     if (isLoaded) UpdateOverrideControls();
 
     // A share names its side strands as the render does, beside those of the strands that the render alone holds.
-    propagator_.absent = evaluation.hair.ShareStrandsOfRenderAlone();
-    const bool isShare = propagator_.absent != nullptr;
+    // Where it cannot count theirs, it names its own as the store does, and the operators after it as well.
+    const bool isShare = evaluation.hair.ShareStrandsOfRenderAlone() != nullptr;
+    propagator_.absent = CountsSideStrandsOfAbsentStrands() ? evaluation.hair.ShareStrandsOfRenderAlone() : nullptr;
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
     propagator_.absent = nullptr;
     if (isShare) evaluation.hair.SetStrandsOfRenderAlone(std::exchange(propagator_.absentAfter, nullptr));

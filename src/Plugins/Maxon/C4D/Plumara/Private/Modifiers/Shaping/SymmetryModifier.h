@@ -24,15 +24,15 @@ public:
 
     /// The mirrored strands follow every strand of the input.
     bool PlacesShareApartFromRender() const override { return true; }
-    /// A share names its images beside those of the strands that it lacks, which it knows only where every strand
-    /// has one: where groups or the distance from the mirror leave none out.
-    bool ReadsStrandPlaces() const override;
 
 protected:
     bool Apply(const Evaluation& evaluation) override;
 
 private:
     static const ModifierTable& Table();
+    /// Whether every strand that a share lacks has an image, so that the share knows their ids: where neither groups
+    /// nor the distance from the mirror leave strands out.
+    bool CountsImagesOfAbsentStrands() const;
 
     /// The ids of a share's images, kept while the strands that they come from stay.
     Quorvel::Plumara::NewStrandIdCache imageIds_;
