@@ -12,13 +12,6 @@ namespace {
 /// How many ids ahead a loop asks for the slot that it will need.
 constexpr int PrefetchDistance = 16;
 
-StrandId Rehash(StrandId id) {
-    do {
-        id = HashMix32(id);
-    } while (id == StrandIdInvalid);
-    return id;
-}
-
 /// Finds ids for the strands of a range, in ascending order, by following each wanted id's chain of rehashes.
 class FreeIdFinder {
 public:
@@ -34,7 +27,7 @@ public:
         StrandId vacated = StrandIdInvalid;
         for (int holder; !IsAvailable(holder = map_.Find(id), strand);) {
             if (holder == strand) vacated = id;
-            id = Rehash(id);
+            id = RehashStrandId(id);
             // The hash is a permutation, and a few of its cycles are short enough to be used up.
             if (id == start) start = id = (id + 1) % StrandIdInvalid;
         }

@@ -60,6 +60,28 @@ private:
     int size_ = 0;
 };
 
+/// The next link of an id's chain of rehashes, along which a strand whose wanted id is held looks for a free one.
+inline StrandId RehashStrandId(StrandId id) {
+    do {
+        id = HashMix32(id);
+    } while (id == StrandIdInvalid);
+    return id;
+}
+
+/// The first id of the chain of rehashes of `wanted`, from `wanted` itself, that `isTaken` leaves free: the id that the
+/// store gives a new strand that wants `wanted` where `isTaken` tells the ids of the strands before it.
+template <class IsTaken>
+StrandId FindFreeStrandId(StrandId wanted, const IsTaken& isTaken) {
+    if (wanted == StrandIdInvalid) wanted = 0;
+    StrandId start = wanted, id = wanted;
+    while (isTaken(id)) {
+        id = RehashStrandId(id);
+        // The hash is a permutation, and a few of its cycles are short enough to be used up.
+        if (id == start) start = id = (id + 1) % StrandIdInvalid;
+    }
+    return id;
+}
+
 // These keep a list of ids and its map in step.
 
 /// New strands get `StrandIdInvalid`.

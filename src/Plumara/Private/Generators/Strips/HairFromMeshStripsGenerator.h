@@ -187,6 +187,8 @@ public:
     /// out: on a strip whose hairs stand at random, those past the share's count; where they stand evenly, all but as
     /// many, evenly picked. None where a render's hairs would run out of ids.
     std::vector<StrandId> GetIdsLeftOutOfShare(float fraction) const;
+    /// The ids of the hairs that a render grows on the strips found, in its order. None where they would run out.
+    std::vector<StrandId> GetRenderIds() const;
 
     // The walks over a strip mesh. A visited bit per vertex marks the strips found before.
 

@@ -372,6 +372,17 @@ std::vector<StrandId> HairFromMeshStripsGenerator::GetIdsLeftOutOfShare(float fr
     return leftOut;
 }
 
+std::vector<StrandId> HairFromMeshStripsGenerator::GetRenderIds() const {
+    std::vector<StrandId> ids;
+    if (stripData_.empty()) return ids;
+    const Layout whole = LayOutStrips(*this, 1);
+    if (whole.renderCount > std::int64_t(std::numeric_limits<StrandId>::max())) return ids;
+    ids.reserve(whole.renderCount);
+    for (const StripStrands& strip : whole.strips)
+        for (int j = 0; j < strip.renderCount; ++j) ids.push_back(StrandId(strip.firstId + j));
+    return ids;
+}
+
 void HairFromMeshStripsGenerator::GenerateHairBetweenBoundaries(IHair& hair, const Xform3f& hairToWorld) {
     if (stripData_.empty()) {
         if (hair.GetStrandCount() != 0 || hair.GetVertexCount() != 0) ClearHair(hair);

@@ -9,6 +9,7 @@
 #include "Core/ParameterContainer.h"
 #include "Geometry/Native/PointBlend.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Operators/Propagation/PerStrandSideParameters.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
@@ -236,6 +237,12 @@ public:
     /// From 0 at the base strand's root to 1 at its tip.
     std::vector<float> rootPositions_;
     std::vector<std::uint32_t> rootStrandIds_;
+    /// The strands of the whole hair that the hair, a share of it, lacks; null for none. Their side strands are taken
+    /// to be all that their candidates would give, and the share's side strands are named as in the whole hair.
+    std::shared_ptr<const AbsentStrands> absent;
+    /// With `absent`, the strands that the whole hair holds after the side strands and the share lacks: those of
+    /// `absent` and their side strands.
+    std::shared_ptr<const AbsentStrands> absentAfter;
     /// From 0 to the side count less one.
     std::vector<std::int32_t> rootSides_;
     std::uint64_t topologyHash_ = 0;
@@ -251,6 +258,12 @@ private:
     void ClearRoots();
     /// The base strand of each root, by index; empty, with a warning, when an id is not found.
     std::vector<int> GetRootBaseStrandIndices(const IHair& hair) const;
+    /// The side strands of the strands of `absent`, base after base, by the ids that they want.
+    std::vector<AbsentStrand> GetAbsentSideStrands() const;
+    /// What `GetAbsentSideStrands` gives them from, beside `absent`.
+    std::vector<std::uint64_t> GetAbsentSideStrandsKey() const;
+
+    NewStrandIdCache sideIds_;
 
     std::map<std::uint64_t, PerStrandSideParameters> strandSideParameters_;
 };

@@ -8,6 +8,7 @@
 #include "NativeTools/Profile/Scope.h"
 #include "NativeTools/Random.h"
 #include "Plumara/Private/Hair/HairBaseSA.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/OperatorType.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
@@ -302,6 +303,7 @@ void Propagator::Apply(IHair* hairPointer, const IPolygonMeshSA* mesh) {
     QV_PROFILE_FUNCTION();
     if (!hairPointer) return;
     IHair& hair = *hairPointer;
+    absentAfter = absent;
     const std::uint64_t hash = hair.GetTopologyHash();
     if (hash != topologyHash_ || hair.GetStrandCount() != baseStrandCount_ ||
         hair.GetVertexCount() != baseVertexCount_) {
@@ -322,7 +324,10 @@ void Propagator::Apply(IHair* hairPointer, const IPolygonMeshSA* mesh) {
     GrowHair(hair, strandCount_, vertexCount_);
     if (hair.GetStrandCount() == 0) return;
 
-    if (hair.HasStrandIds()) hair.SetStrandIds(baseStrandCount_, sideStrandCount_, rootStrandIds_.data());
+    if (hair.HasStrandIds()) {
+        absentAfter = sideIds_.Set(hair, baseStrandCount_, bases, rootStrandIds_, absent, GetAbsentSideStrandsKey(),
+                                   [&] { return GetAbsentSideStrands(); });
+    }
     if (Get<bool>(AddRootPositionChannel)) {
         const int channel = hair.GetStrandChannelCount(IHair::PerStrand);
         hair.SetStrandChannelCount(IHair::PerStrand, channel + 1);

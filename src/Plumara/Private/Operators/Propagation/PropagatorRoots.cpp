@@ -1,5 +1,7 @@
 // Where the side strands leave their base strands.
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -230,6 +232,39 @@ bool Propagator::GenerateRoots(const IHair& hair, const IPolygonMeshSA* mesh) {
     strandCount_ = baseStrandCount_ + sideStrandCount_;
     vertexCount_ = baseVertexCount_ + sideVertexCount_;
     return true;
+}
+
+std::vector<AbsentStrand> Propagator::GetAbsentSideStrands() const {
+    std::vector<AbsentStrand> ids;
+    if (!absent || absent->empty()) return ids;
+    const auto method = Get<GenerationMethod>(RootGenerationMethod);
+    const std::uint32_t operatorId = static_cast<std::uint32_t>(Get<int>(OperatorId));
+    const auto add = [&](const AbsentStrand& base, std::uint32_t candidate) {
+        ids.push_back({base.slot, StrandIdHashFunction(base.id, candidate, static_cast<int>(operatorId))});
+    };
+    // At vertices a strand's side strands follow its points, which the share does not know of the strands it lacks:
+    // a share there names its side strands without them.
+    if (method != GenerationMethod::Uniform && method != GenerationMethod::Random) return ids;
+    const std::int64_t absentCount = std::ssize(absent->inOrder);
+    const std::int64_t wholeCount = std::int64_t{baseStrandCount_} + absentCount;
+    const int count = Get<int>(RootCount);
+    const std::int64_t perStrand = Get<bool>(CountPerStrand) ? count : count / wholeCount;
+    if (perStrand <= 0 || perStrand * absentCount > INT_MAX) return ids;
+    ids.reserve(perStrand * absentCount);
+    for (const AbsentStrand& base : absent->inOrder)
+        for (std::int64_t i = 0; i < perStrand; ++i) add(base, static_cast<std::uint32_t>(i));
+    return ids;
+}
+
+std::vector<std::uint64_t> Propagator::GetAbsentSideStrandsKey() const {
+    std::vector<std::uint64_t> key;
+    const auto mix = [&](std::uint64_t value) { key.push_back(value); };
+    mix(static_cast<std::uint64_t>(Get<GenerationMethod>(RootGenerationMethod)));
+    mix(static_cast<std::uint32_t>(Get<int>(OperatorId)));
+    mix(static_cast<std::uint32_t>(Get<int>(RootCount)));
+    mix(Get<bool>(CountPerStrand));
+    mix(static_cast<std::uint32_t>(baseStrandCount_));
+    return key;
 }
 
 std::vector<int> Propagator::GetRootBaseStrandIndices(const IHair& hair) const {

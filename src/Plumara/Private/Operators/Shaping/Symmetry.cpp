@@ -78,6 +78,7 @@ void Symmetry::Apply(const IHair& input, IHair& output, const IPolygonMeshSA* me
     QV_PROFILE_FUNCTION();
     QV_REQUIRE(&input != &output);
     if (mirroredStrands) mirroredStrands->clear();
+    absentAfter = absent;
     input.ValidateStrandToObjectTransforms(mesh, true);
     const std::vector<int> mirrored = ChooseStrands(input);
     if (input.GetVertexCount() == 0 || (skipIfNone && mirrored.empty())) return;
@@ -93,7 +94,14 @@ void Symmetry::Apply(const IHair& input, IHair& output, const IPolygonMeshSA* me
     if (input.HasStrandIds()) {
         std::vector<StrandId> ids;
         for (const int strand : mirrored) ids.push_back(HashMix32(input.ReadStrandIds()[strand]));
-        output.SetStrandIds(firstImage, static_cast<int>(ids.size()), ids.data());
+        const auto absentImages = [&] {
+            std::vector<AbsentStrand> images;
+            images.reserve(absent->inOrder.size());
+            for (const AbsentStrand& strand : absent->inOrder) images.push_back({strand.slot, HashMix32(strand.id)});
+            return images;
+        };
+        NewStrandIdCache once;
+        absentAfter = (imageIds ? *imageIds : once).Set(output, firstImage, mirrored, ids, absent, {}, absentImages);
     }
     AttachToImages(output.WriteSurfaceDependencies(), mirrored);
     AttachToImages(output.WriteSurfaceDependencies2(), mirrored);

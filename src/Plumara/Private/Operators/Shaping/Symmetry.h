@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/OperatorDefinition.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 
 namespace Quorvel::Plumara {
 
@@ -25,6 +27,10 @@ public:
     void Apply(const IHair& input, IHair& output, const IPolygonMeshSA* mesh, bool skipIfNone = true,
                std::vector<int>* mirrored = nullptr) const;
 
+    /// With `absent`, the strands that the whole hair holds after the images and the output lacks: those of
+    /// `absent` and their images.
+    mutable std::shared_ptr<const AbsentStrands> absentAfter;
+
     /// The mirror is this frame's XY plane.
     Xform3f planeTransform = Xform3f::Identity();
 
@@ -35,6 +41,11 @@ public:
     /// Attaches the images to the mesh.
     bool reGround = false;
     std::string strandGroupPattern;
+    /// The strands of the whole hair that the input, a share of it, lacks; null for none. Each of them has an image,
+    /// as where no group or distance leaves a strand out, and the images of the input are named as in the whole hair.
+    std::shared_ptr<const AbsentStrands> absent;
+    /// Where given, keeps the images' ids from one evaluation to the next.
+    NewStrandIdCache* imageIds = nullptr;
 
 private:
     std::vector<int> ChooseStrands(const IHair& input) const;

@@ -1973,5 +1973,76 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsOnTrianglesOfMany
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Symmetry names an image by the hash of its source's id. Where a render strand held that id, the render's image took
+// another, and a share that lacked that strand did not: the viewport showed the image under the id of another render
+// strand. On 128 triangles of 170 candidates each, the image of triangle 127's candidate 167, of id 1,270,167, wants
+// 420,086, the id of triangle 42's candidate 86.
+// At seed 11 a share of 0.1 keeps the first, and one of 0.5 leaves out the second; each share, and the render.
+TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId) {
+    constexpr unsigned Source = 1'270'167, Met = 420'086;
+    PolygonObject* strip = AddQuadStrip(64);
+    Groom groom = AddGroom(
+        strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::SymmetryModifier});
+    groom.hair->SetName("Mirrored");
+    groom[0]->SetParameter(FromMesh::Count, 40);
+    groom[1]->SetParameter(FromGuides::GuideArea, 0);
+    groom[1]->SetParameter(FromGuides::Distribution, 3);
+    groom[1]->SetParameter(FromGuides::RenderCount, 128 * 170);
+    Evaluate();
+    const auto render = [] {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Mirrored")));
+            return true;
+        }));
+        return strands;
+    };
+    const auto findStrays = [](const Strands& viewport, const Strands& rendered, float tolerance) {
+        std::vector<unsigned> strays;
+        for (const auto& [id, points] : viewport) {
+            const auto found = rendered.find(id);
+            if (found == rendered.end() || found->second.size() != points.size() ||
+                !(Distance(points.back(), found->second.back()) <= tolerance))
+                strays.push_back(id);
+        }
+        return strays;
+    };
+    groom[1]->SetParameter(FromGuides::Seed, 11);
+    Evaluate();
+    const Strands rendered = render();
+    ASSERT_EQ(rendered.size(), 2u * 128 * 170);
+    ASSERT_TRUE(rendered.contains(Source) && rendered.contains(Met));
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(share);
+        Edit(groom[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
+        EXPECT_EQ(viewport.contains(Source), true);
+        EXPECT_EQ(viewport.contains(Met), share == 1);
+        EXPECT_THAT(findStrays(viewport, rendered, 1e-5f), SizeIs(0))
+            << "of " << viewport.size() << " viewport strands";
+        EXPECT_TRUE(render() == rendered) << "the render";
+    }
+
+    // Remembered roots, whose share is a part of those remembered, and a reopened scene show the render's strands too.
+    Edit(groom[1], FromGuides::CacheRootsSwitch, true);
+    for (const double share : {1.0, 0.5, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "remembered, " << share);
+        Edit(groom[1], FromGuides::ViewportFraction, share);
+        const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
+        EXPECT_NEAR(double(viewport.size()), share * double(rendered.size()), 0.02 * double(rendered.size()));
+        EXPECT_THAT(findStrays(viewport, rendered, 1e-5f), SizeIs(0))
+            << "of " << viewport.size() << " viewport strands";
+        EXPECT_TRUE(render() == rendered) << "the render";
+    }
+    const Strands shown = GetStrandsById(GetPublishedHair(groom.hair));
+    SaveAndReload();
+    BaseObject* reopened = Doc().SearchObject("Mirrored");
+    ASSERT_TRUE(reopened);
+    Evaluate();
+    EXPECT_TRUE(GetStrandsById(GetPublishedHair(reopened)) == shown) << "after a reopen";
+    EXPECT_TRUE(render() == rendered) << "a render after a reopen";
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

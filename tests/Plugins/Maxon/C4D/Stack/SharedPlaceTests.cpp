@@ -217,6 +217,8 @@ TEST_F(SharedPlace, TheViewportGrowsEveryStrandOnlyWhereASideStrandDependsOnItsP
         {"an odd count behind another Propagation", 3, PropagationModifier::Count, 3, true},
         {"three sides of three", 3, PropagationModifier::SideCount, 3, false},
         {"one side", 3, PropagationModifier::SideCount, 1, false},
+        // The side strands of a strand that the share lacks follow its points, which the share does not know: the
+        // share's own are then named without them, as outside a share, rather than by growing every strand.
         {"at every vertex, one side", 3, PropagationModifier::GenerationMethod, static_cast<int>(Method::Vertex),
          false},
         {"at every vertex, three sides", 3, PropagationModifier::SideCount, 3, true},

@@ -51,7 +51,10 @@ void Hair::CopyFrom__deprecated(const IHair__deprecated& source, bool copyGeomet
     SetDisplacementTextureChannel(other.GetDisplacementTextureChannel());
     SetInvertDisplacementMap(other.IsDisplacementMapInverted());
     dirty_ = other.dirty_;
-    if (copyTopology) leftOutOfShare_ = other.leftOutOfShare_;
+    if (copyTopology) {
+        leftOutOfShare_ = other.leftOutOfShare_;
+        strandsOfRenderAlone_ = other.strandsOfRenderAlone_;
+    }
 
     const bool usesGlobalPointCount = other.UsesGlobalPerStrandPointCount();
     CommonHair::CopyFrom__deprecated(source, copyGeometry, copyTopology, copySelection, copyChannels);
@@ -63,6 +66,7 @@ void Hair::Clear() {
     if (IsBeingEdited(GetDistributionMesh())) SetDistributionMesh(nullptr);
     dirty_ = 0;
     leftOutOfShare_.reset();
+    strandsOfRenderAlone_.reset();
 }
 
 const std::vector<StrandId>& Hair::GetLeftOutOfShare() const {
@@ -76,6 +80,20 @@ void Hair::SetLeftOutOfShare(std::vector<StrandId> ids) {
     leftOutOfShare_ = std::make_shared<const std::vector<StrandId>>(std::move(ids));
 }
 
+const Quorvel::Plumara::AbsentStrands& Hair::GetStrandsOfRenderAlone() const {
+    static const Quorvel::Plumara::AbsentStrands none;
+    return strandsOfRenderAlone_ ? *strandsOfRenderAlone_ : none;
+}
+
+void Hair::SetStrandsOfRenderAlone(std::shared_ptr<const Quorvel::Plumara::AbsentStrands> strands) {
+    if (strands && strands->empty()) strands.reset();
+    strandsOfRenderAlone_ = std::move(strands);
+}
+
+void Hair::SetStrandsOfRenderAlone(Quorvel::Plumara::AbsentStrands strands) {
+    SetStrandsOfRenderAlone(std::make_shared<const Quorvel::Plumara::AbsentStrands>(std::move(strands)));
+}
+
 void Hair::KeepShare() {
     const std::vector<StrandId>& leftOut = GetLeftOutOfShare();
     if (leftOut.empty()) return;
@@ -83,6 +101,19 @@ void Hair::KeepShare() {
     const Span<const StrandId> ids = ReadStrandIds();
     for (int strand = 0; strand < std::ssize(ids); ++strand)
         if (std::ranges::binary_search(leftOut, ids[strand])) deleted.push_back(strand);
+    // The strands left out stand among those kept as in the render; those that were absent before keep their places.
+    std::vector<Quorvel::Plumara::AbsentStrand> inOrder;
+    const std::vector<Quorvel::Plumara::AbsentStrand>& before = GetStrandsOfRenderAlone().inOrder;
+    auto old = before.begin();
+    for (int k = 0; k < std::ssize(deleted); ++k) {
+        for (; old != before.end() && old->slot <= deleted[k]; ++old)
+            inOrder.push_back(
+                {old->slot - static_cast<int>(std::ranges::lower_bound(deleted, old->slot) - deleted.begin()),
+                 old->id});
+        inOrder.push_back({deleted[k] - k, ids[deleted[k]]});
+    }
+    for (; old != before.end(); ++old) inOrder.push_back({old->slot - static_cast<int>(deleted.size()), old->id});
+    SetStrandsOfRenderAlone(Quorvel::Plumara::AbsentStrands::FromOrder(std::move(inOrder)));
     leftOutOfShare_.reset();
     if (!deleted.empty()) DeleteStrandsByIndices(deleted);
 }

@@ -7,6 +7,7 @@
 #include "Platform/Host/Forward.h"
 #include "Plugins/HostMaps.h"
 #include "Plugins/Plumara/Private/CommonHair.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -59,8 +60,20 @@ public:
     /// hair is all that the viewport shows. Whole copies keep them.
     const std::vector<StrandId>& GetLeftOutOfShare() const;
     void SetLeftOutOfShare(std::vector<StrandId> ids);
-    /// Deletes the strands that the share leaves out, and forgets their ids.
+    /// Deletes the strands that the share leaves out, and keeps their ids as those of the render alone.
     void KeepShare();
+    /// The strands that a render grows and that the viewport's share does not, by their ids, in the render's order.
+    /// New strands are named as though they were present, as in the render: otherwise a share's new strand could take
+    /// the id of another strand of the render. Empty outside a share. Whole copies keep them.
+    const Quorvel::Plumara::AbsentStrands& GetStrandsOfRenderAlone() const;
+    /// The same, shared; null for none.
+    std::shared_ptr<const Quorvel::Plumara::AbsentStrands> ShareStrandsOfRenderAlone() const {
+        return strandsOfRenderAlone_;
+    }
+    /// Takes strands shared rather than copied: a generator that computes again without planting again passes on
+    /// those that it planted with.
+    void SetStrandsOfRenderAlone(std::shared_ptr<const Quorvel::Plumara::AbsentStrands> strands);
+    void SetStrandsOfRenderAlone(Quorvel::Plumara::AbsentStrands strands);
 
     /// `HairBaseSA::LoadFromFile`.
     bool LoadFromFile(const wchar_t* path, const HairComponentSelection& components, bool assumeMirroredInZ = false);
@@ -83,6 +96,8 @@ private:
     std::uint32_t dirty_ = 0;
     /// Shared by copies; null for none.
     std::shared_ptr<const std::vector<StrandId>> leftOutOfShare_;
+    /// Shared by copies; null for none.
+    std::shared_ptr<const Quorvel::Plumara::AbsentStrands> strandsOfRenderAlone_;
     /// The references that `RetainDistributionMesh` took on the current handle and that are not given back.
     int retainedMeshReferences_ = 0;
 };

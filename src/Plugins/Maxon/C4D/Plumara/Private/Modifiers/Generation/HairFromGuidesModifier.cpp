@@ -384,6 +384,7 @@ bool HairFromGuidesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObj
     generator_.UpdateState();
     CarryHair(hair, meshToHair);
     hair.SetLeftOutOfShare(hasRoots ? leftOutOfShare_ : std::vector<Quorvel::Plumara::StrandId>());
+    hair.SetStrandsOfRenderAlone(hasRoots ? strandsOfRenderAlone_ : nullptr);
     rootsValid_ = guideDependenciesValid_ = hasRoots;
     hasComputed_ = true;
     return publish();
@@ -452,7 +453,15 @@ bool HairFromGuidesModifier::GenerateRoots(BaseDocument* doc, bool useRenderCoun
             if (!std::ranges::binary_search(shown, root.id)) leftOutOfShare_.push_back(root.id);
     }
     // The share that the viewport shows is planted on the same mesh, as a share of the same roots.
-    return generator_.plantFraction_ < 1 ? generator_.GenRoots(false) : generator_.GenRoots(*renderRoots_);
+    strandsOfRenderAlone_.reset();
+    if (generator_.plantFraction_ >= 1) return generator_.GenRoots(*renderRoots_);
+    const bool isPlanted = generator_.GenRoots(false);
+    std::vector<Quorvel::Plumara::StrandId> render;
+    render.reserve(renderRoots_->size());
+    for (const Generator::Root& root : *renderRoots_) render.push_back(root.id);
+    strandsOfRenderAlone_ = std::make_shared<const Quorvel::Plumara::AbsentStrands>(
+        Quorvel::Plumara::FindAbsentStrands(render, roots_.ReadStrandIds()));
+    return isPlanted;
 }
 
 float HairFromGuidesModifier::GetShareLeftToOthers() const {

@@ -211,6 +211,9 @@ private:
     /// The ids of the roots grown that the viewport's share leaves out (`Hair::SetLeftOutOfShare`), kept with the
     /// roots.
     std::vector<Quorvel::Plumara::StrandId> leftOutOfShare_;
+    /// The render's roots that the viewport's share does not plant (`Hair::SetStrandsOfRenderAlone`), kept with the
+    /// roots: found once as they are planted, and shared with every hair that this node computes until it plants again.
+    std::shared_ptr<const Quorvel::Plumara::AbsentStrands> strandsOfRenderAlone_;
     /// Whether this node has computed: what the first computation of a node (new, or a copy) finds is no change.
     bool hasComputed_ = false;
 

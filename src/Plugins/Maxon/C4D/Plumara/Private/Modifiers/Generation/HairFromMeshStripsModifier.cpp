@@ -670,6 +670,11 @@ bool HairFromMeshStripsModifier::Compute(BaseObject* mod, BaseDocument* doc, Bas
     // Behind an operator that needs every strand, the viewport's share is taken after it.
     hair.SetLeftOutOfShare(IsGrowingEveryStrandForShare() ? generator_.GetIdsLeftOutOfShare(GetFloat(ViewportFraction))
                                                           : std::vector<StrandId>());
+    // A share grown alone keeps the ids of the render's other hairs free for the strands that operators add.
+    hair.SetStrandsOfRenderAlone(
+        IsUsingRenderCount() || !(GetFloat(ViewportFraction) < 1)
+            ? Quorvel::Plumara::AbsentStrands()
+            : Quorvel::Plumara::FindAbsentStrands(generator_.GetRenderIds(), hair.ReadStrandIds()));
     UpdateStripDisplays();
     if (generator_.stripBoundaryIndicesChanged_) SaveGeneratedBoundaries();
     publish();

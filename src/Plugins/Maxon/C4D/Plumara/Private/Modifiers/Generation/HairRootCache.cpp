@@ -88,6 +88,15 @@ bool HairFromGuidesModifier::RestoreRoots(const Hair& guides) {
     if (share < 1)
         for (const Quorvel::Plumara::StrandId id : roots_.ReadStrandIds())
             if (!std::ranges::binary_search(shown, id)) leftOutOfShare_.push_back(id);
+    // The viewport's share of the roots keeps the ids of the others free, as a render that restores them all does.
+    strandsOfRenderAlone_.reset();
+    if (!IsUsingRenderCount() && fraction < 1) {
+        std::vector<Quorvel::Plumara::StrandId> cached;
+        for (const int id : ReadIntegers(Get(), CachedStrandIds))
+            cached.push_back(static_cast<Quorvel::Plumara::StrandId>(id));
+        strandsOfRenderAlone_ = std::make_shared<const Quorvel::Plumara::AbsentStrands>(
+            Quorvel::Plumara::FindAbsentStrands(cached, roots_.ReadStrandIds()));
+    }
     return true;
 }
 

@@ -220,6 +220,8 @@ void BakedHairModifier::MakeOutput(const Hair& baked, Hair& output) {
     shown.SetInvertDisplacementMap(baked.IsDisplacementMapInverted());
     baked.GetSubset(shown, GetFloat(ViewportFraction), nullptr);
     output.CopyFrom__deprecated(shown);
+    // The captured strands that the share leaves out keep their ids free for the strands that operators add.
+    output.SetStrandsOfRenderAlone(Quorvel::Plumara::FindAbsentStrands(baked.ReadStrandIds(), shown.ReadStrandIds()));
 }
 
 void BakedHairModifier::LoadFromFile(BaseObject* op) {

@@ -1,10 +1,26 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 
+#include <algorithm>
+
 #include "NativeTools/Format.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesData.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+/// The render's strands that a share lacks pass on through an operator that keeps the strands' ids, and one that names
+/// its new strands by them gives its own. After an operator that names strands otherwise, or removes them, they would
+/// no longer be the render's, and a new strand would avoid ids that are free: they are forgotten.
+void ForgetStaleStrandsOfRenderAlone(const Hair& input, Hair& output) {
+    const auto absent = output.ShareStrandsOfRenderAlone();
+    if (!absent || absent != input.ShareStrandsOfRenderAlone()) return;
+    const Span<const Quorvel::Plumara::StrandId> before = input.ReadStrandIds(), after = output.ReadStrandIds();
+    if (before.data() == after.data() && before.size() == after.size()) return;
+    if (!std::ranges::equal(before, after)) output.SetStrandsOfRenderAlone(nullptr);
+}
+
+}  // namespace
 
 bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread* thread,
                               BaseObject* cacheObject) {
@@ -33,6 +49,7 @@ bool ShapingModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, B
     // A map whose preparation was broken off samples white and stays dirty, so the next evaluation computes again.
     UpdateMaps(doc, thread);
     if (!Apply({output->GetHair(), source, mesh.get(), *output, doc, thread})) return false;
+    ForgetStaleStrandsOfRenderAlone(source, output->GetHair());
 
     Publish(mod, cacheObject, outputPlug, *output, false);
     return true;

@@ -243,6 +243,11 @@ bool PropagationModifier::ReadsStrandPlaces() const {
     return NeedsEveryStrand() || runsSidesOn || runsJitterOn || MayRefuseCandidates();
 }
 
+bool PropagationModifier::CountsSideStrandsOfAbsentStrands() const {
+    return GetNodeInt32(Get(), GenerationMethod) != static_cast<int>(Propagator::GenerationMethod::Vertex) &&
+           GetText(StrandGroupPattern).empty() && !MayRefuseCandidates();
+}
+
 bool PropagationModifier::MayRefuseCandidates() const {
     // A ramp whose knots all stand at one value of at least 1 accepts every candidate, whatever it draws.
     const auto isCertain = [](const std::vector<float>& values) {
@@ -366,7 +371,13 @@ bool PropagationModifier::Apply(const Evaluation& evaluation) {
     if (editedControls_.any()) TakeEditedControls(shownSide_ > 0 ? shownSide_ : GetInt(SelectedSide));
     if (isLoaded) UpdateOverrideControls();
 
+    // A share names its side strands as the render does, beside those of the strands that the render alone holds.
+    // Where it cannot count theirs, it names its own as the store does, and the operators after it as well.
+    const bool isShare = evaluation.hair.ShareStrandsOfRenderAlone() != nullptr;
+    propagator_.absent = CountsSideStrandsOfAbsentStrands() ? evaluation.hair.ShareStrandsOfRenderAlone() : nullptr;
     propagator_.Apply(&evaluation.hair, evaluation.mesh);
+    propagator_.absent = nullptr;
+    if (isShare) evaluation.hair.SetStrandsOfRenderAlone(std::exchange(propagator_.absentAfter, nullptr));
     LeaveSideStrandsOutOfShare(propagator_, evaluation.hair);
     if (saveDataPending_) SaveDataToAttributes();
     return true;

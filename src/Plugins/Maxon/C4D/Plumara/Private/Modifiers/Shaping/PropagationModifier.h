@@ -123,6 +123,9 @@ protected:
 private:
     /// Whether a distribution ramp, channel or map may refuse a candidate, which the acceptance draws then decide.
     bool MayRefuseCandidates() const;
+    /// Whether a share knows how many side strands each strand that it lacks gets: not at vertices, whose count is
+    /// the strand's, nor where groups choose the strands or a draw can turn a candidate away.
+    bool CountsSideStrandsOfAbsentStrands() const;
     static const ModifierTable& Table();
 
     void OnParameterSet(int id);

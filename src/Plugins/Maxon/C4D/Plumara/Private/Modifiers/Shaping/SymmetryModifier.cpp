@@ -67,6 +67,10 @@ const ModifierTable& SymmetryModifier::Table() {
     return table;
 }
 
+bool SymmetryModifier::CountsImagesOfAbsentStrands() const {
+    return GetText(StrandGroupPattern).empty() && !(GetBool(UseIgnoreDistance) && GetFloat(IgnoreDistance) > 0);
+}
+
 bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     if (!evaluation.mesh || evaluation.mesh->GetTriangleCount() == 0) return true;
     Symmetry symmetry;
@@ -75,6 +79,11 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
     symmetry.useIgnoreDistance = GetBool(UseIgnoreDistance);
     symmetry.ignoreDistance = GetFloat(IgnoreDistance);
     symmetry.planeTransform = GetPlaneTransform(Symmetry::GetSymmetryPlaneRotation(GetInt(Axis) - AxisX));
+    // A share names its images as the render does, beside the images of the strands that the render alone holds.
+    // Where it cannot tell which of those have one, it names its own as the store does, and the operators after it
+    // as well.
+    if (CountsImagesOfAbsentStrands()) symmetry.absent = evaluation.input.ShareStrandsOfRenderAlone();
+    symmetry.imageIds = &imageIds_;
     // The strands are mirrored in their mesh's space, through its origin, and re-grounded on it there.
     const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
     Hair carried;
@@ -86,6 +95,7 @@ bool SymmetryModifier::Apply(const Evaluation& evaluation) {
         evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
     }
     LeaveImagesOutOfShare(evaluation.input, mirrored, evaluation.hair);
+    evaluation.hair.SetStrandsOfRenderAlone(symmetry.absent ? std::move(symmetry.absentAfter) : nullptr);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -29,6 +30,12 @@ protected:
 
 private:
     static const ModifierTable& Table();
+    /// Whether every strand that a share lacks has an image, so that the share knows their ids: where neither groups
+    /// nor the distance from the mirror leave strands out.
+    bool CountsImagesOfAbsentStrands() const;
+
+    /// The ids of a share's images, kept while the strands that they come from stay.
+    Quorvel::Plumara::NewStrandIdCache imageIds_;
 };
 
 bool RegisterSymmetryModifier();

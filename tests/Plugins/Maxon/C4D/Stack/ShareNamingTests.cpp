@@ -1,0 +1,133 @@
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/SceneFile.h"
+#include "Platform/Host/Nodes/Messages.h"
+#include "Platform/Host/Objects/BaseObject.h"
+#include "Platform/Host/Objects/PolygonObject.h"
+#include "Platform/Host/Tools/Hand.h"
+#include "Platform/Host/Tools/Input.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Support/Plugin/GroomScene.h"
+#include "Support/Plugin/PluginTest.h"
+
+namespace Quorvel::Plugins::Maxon::C4D::Plumara {
+namespace {
+
+using namespace Testing;
+using Geometry::Vector3f;
+using Testing::Evaluate;
+using Strands = std::map<unsigned, std::vector<Vector3f>>;
+
+/// The viewport's strands that lie away from the render's strand of their id, and the farthest.
+struct Strays {
+    int count = 0;
+    float largest = 0;
+};
+
+Strays FindStrays(const Strands& viewport, const Strands& rendered, float tolerance) {
+    Strays strays;
+    for (const auto& [id, points] : viewport) {
+        const auto found = rendered.find(id);
+        float gap = std::numeric_limits<float>::max();
+        if (found != rendered.end() && found->second.size() == points.size()) {
+            gap = 0;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                gap = std::max(gap, Distance(points[point], found->second[point]));
+        }
+        if (!(gap <= tolerance)) {
+            ++strays.count;
+            strays.largest = std::max(strays.largest, gap);
+        }
+    }
+    return strays;
+}
+
+class ShareNaming : public PluginTest {
+protected:
+    static Strands Rendered(const char* name) {
+        Strands strands;
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
+            return true;
+        }));
+        return strands;
+    }
+};
+
+// Propagation names a side strand by the hash of its base strand's id and its candidate; where an earlier strand of
+// the render holds that id, the side strand takes the next free one of the id's chain of rehashes. A share that is
+// grown alone lacked the holder, a root or a side strand of a root that it did not plant, and kept the id, which in the
+// render is the holder's: at seed 7 two Propagations of four side strands in a row left 3 of 74,875 viewport strands at
+// 0.1 up to 13.1 units (96.2 at 7.3 times the size) from the render's strand of their id, and 10 of 374,575 at 0.5.
+// At each share and size, at a keyed frame, after a reopen, and when the second Propagation is deleted and the
+// deletion undone: the ids that a share keeps between edits of shape are those of the render too.
+TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) {
+    PolygonObject* strip = AddQuadStrip(16);
+    Groom groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                   PluginId::PropagationModifier, PluginId::PropagationModifier});
+    groom.hair->SetName("Sides");
+    groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+    groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, 30000);
+    for (int op = 2; op < 4; ++op) {
+        groom[op]->SetParameter(PropagationModifier::Count, 4);
+        groom[op]->SetParameter(PropagationModifier::Length, 0.4);
+    }
+    Evaluate();
+    const auto expectShare = [&](const char* step, double scale) {
+        SCOPED_TRACE(step);
+        const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject("Sides")));
+        const Strands rendered = Rendered("Sides");
+        ASSERT_FALSE(viewport.empty());
+        const Strays strays = FindStrays(viewport, rendered, 1e-5f * static_cast<float>(scale));
+        EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+    };
+    const std::vector<Vector> points(strip->GetPointR().begin(), strip->GetPointR().end());
+    for (const int seed : {7}) {
+        Edit(groom[1], HairFromGuidesModifier::Seed, seed);
+        for (const double scale : {1.0, 7.3}) {
+            for (std::size_t point = 0; point < points.size(); ++point)
+                strip->GetPointW()[point] = points[point] * scale;
+            strip->Message(MSG_UPDATE);
+            Edit(groom[0], GuidesFromMeshModifier::Length, 2 * scale);
+            for (const double share : {1.0, 0.5, 0.1}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", scale " << scale << ", share " << share);
+                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+                expectShare("computed", scale);
+            }
+        }
+    }
+
+    // The mesh moves along keys; the share is at 0.1, on the larger mesh.
+    for (int frame = 0; frame <= 2; ++frame) {
+        Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+        strip->SetMg(Matrix(Vector(0.3 * frame * frame, 0.5 * frame, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+        Evaluate();
+    }
+    expectShare("at a keyed frame", 7.3);
+    Doc().SetTime(BaseTime());
+    strip->SetMg(Matrix());
+    Evaluate();
+
+    BaseObject* second = groom[3];
+    Doc().SetActiveObject(second);
+    ASSERT_TRUE(Host::PressKey(KEY_DELETE));
+    Evaluate();
+    expectShare("one Propagation", 7.3);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectShare("the deletion undone", 7.3);
+
+    SaveAndReload();
+    Evaluate();
+    expectShare("reopened", 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
