@@ -1,6 +1,7 @@
 #include "Support/Plugin/GroomScene.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -122,6 +123,25 @@ std::pair<int, float> CompareWithRender(const std::map<unsigned, std::vector<Geo
             largest = std::max(largest, Distance(points[point], found->second[point]));
     }
     return {strays, largest};
+}
+
+Strays FindStrays(const std::map<unsigned, std::vector<Geometry::Vector3f>>& shown,
+                  const std::map<unsigned, std::vector<Geometry::Vector3f>>& rendered, float tolerance) {
+    Strays strays;
+    for (const auto& [id, points] : shown) {
+        const auto found = rendered.find(id);
+        float gap = std::numeric_limits<float>::max();
+        if (found != rendered.end() && found->second.size() == points.size()) {
+            gap = 0;
+            for (std::size_t point = 0; point < points.size(); ++point)
+                gap = std::max(gap, Distance(points[point], found->second[point]));
+        }
+        if (!(gap <= tolerance)) {
+            ++strays.count;
+            strays.largest = std::max(strays.largest, gap);
+        }
+    }
+    return strays;
 }
 
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug) {

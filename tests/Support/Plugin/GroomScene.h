@@ -57,6 +57,15 @@ std::map<unsigned, std::vector<Geometry::Vector3f>> Render(const char* name);
 std::pair<int, float> CompareWithRender(const std::map<unsigned, std::vector<Geometry::Vector3f>>& shown,
                                         const std::map<unsigned, std::vector<Geometry::Vector3f>>& rendered);
 
+/// The strands that the viewport shows away from the render's strand of their id: how many have no strand of their id
+/// and point count in the render or lie farther than a tolerance from it at some point, and how far the farthest lies.
+struct Strays {
+    int count = 0;
+    float largest = 0;
+};
+Strays FindStrays(const std::map<unsigned, std::vector<Geometry::Vector3f>>& shown,
+                  const std::map<unsigned, std::vector<Geometry::Vector3f>>& rendered, float tolerance);
+
 /// A copy of what an operator's plug holds; null when it has no such plug.
 std::shared_ptr<Plugin::Hair> GetPlugHair(const BaseObject* op, Plugin::PlugId plug);
 

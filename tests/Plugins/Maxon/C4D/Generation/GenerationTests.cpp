@@ -1869,25 +1869,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsOnTrianglesOfMany
     large[0]->SetParameter(FromMesh::Count, 40);
     large[1]->SetParameter(FromGuides::GuideArea, 0);
     Evaluate();
-    const auto render = [] {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Large")));
-            return true;
-        }));
-        return strands;
-    };
-    // The ids of the strands of the viewport that end away from the tip of the render's strand of their id.
-    const auto findStrays = [](const Strands& viewport, const Strands& rendered, float tolerance) {
-        std::vector<unsigned> strays;
-        for (const auto& [id, points] : viewport) {
-            const auto found = rendered.find(id);
-            if (found == rendered.end() || found->second.size() != points.size() ||
-                !(Distance(points.back(), found->second.back()) <= tolerance))
-                strays.push_back(id);
-        }
-        return strays;
-    };
+    const auto render = [] { return Testing::Render("Large"); };
     // Normalize needs every strand: the viewport grows them all for it, and leaves out those of the ids that its share
     // does not plant.
     enum Adder { None, Symmetry, Multiplier, Propagation, Normalize };
@@ -1936,7 +1918,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsOnTrianglesOfMany
                     if (share == 1.0) whole = rendered;
                     ASSERT_NEAR(double(rendered.size()), (adder == None || adder == Normalize ? 1 : 2) * count,
                                 count / 50);
-                    EXPECT_THAT(findStrays(viewport, rendered, 1e-5f * float(scale)), SizeIs(0))
+                    EXPECT_EQ(FindStrays(viewport, rendered, 1e-5f * float(scale)).count, 0)
                         << "of " << viewport.size() << " viewport strands";
                     if (adder == Normalize && share < 1) {
                         large.operators.back()->SetDeformMode(false);
@@ -1963,7 +1945,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersStrandsOfItsIdsOnTrianglesOfMany
     addAdder(Symmetry);
     Edit(large[1], FromGuides::ViewportFraction, 0.5);
     const Strands shown = GetStrandsById(GetPublishedHair(large.hair)), rendered = render();
-    EXPECT_THAT(findStrays(shown, rendered, 1e-4f), SizeIs(0));
+    EXPECT_EQ(FindStrays(shown, rendered, 1e-4f).count, 0);
     SaveAndReload();
     BaseObject* reopened = Doc().SearchObject("Large");
     ASSERT_TRUE(reopened);
@@ -1989,24 +1971,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId
     groom[1]->SetParameter(FromGuides::Distribution, 3);
     groom[1]->SetParameter(FromGuides::RenderCount, 128 * 170);
     Evaluate();
-    const auto render = [] {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Mirrored")));
-            return true;
-        }));
-        return strands;
-    };
-    const auto findStrays = [](const Strands& viewport, const Strands& rendered, float tolerance) {
-        std::vector<unsigned> strays;
-        for (const auto& [id, points] : viewport) {
-            const auto found = rendered.find(id);
-            if (found == rendered.end() || found->second.size() != points.size() ||
-                !(Distance(points.back(), found->second.back()) <= tolerance))
-                strays.push_back(id);
-        }
-        return strays;
-    };
+    const auto render = [] { return Testing::Render("Mirrored"); };
     groom[1]->SetParameter(FromGuides::Seed, 11);
     Evaluate();
     const Strands rendered = render();
@@ -2018,8 +1983,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId
         const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
         EXPECT_EQ(viewport.contains(Source), true);
         EXPECT_EQ(viewport.contains(Met), share == 1);
-        EXPECT_THAT(findStrays(viewport, rendered, 1e-5f), SizeIs(0))
-            << "of " << viewport.size() << " viewport strands";
+        EXPECT_EQ(FindStrays(viewport, rendered, 1e-5f).count, 0) << "of " << viewport.size() << " viewport strands";
         EXPECT_TRUE(render() == rendered) << "the render";
     }
 
@@ -2030,8 +1994,7 @@ TEST_F(Generation, AViewportShareShowsTheRendersImagesWhoseHashedIdsMeetARootsId
         Edit(groom[1], FromGuides::ViewportFraction, share);
         const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
         EXPECT_NEAR(double(viewport.size()), share * double(rendered.size()), 0.02 * double(rendered.size()));
-        EXPECT_THAT(findStrays(viewport, rendered, 1e-5f), SizeIs(0))
-            << "of " << viewport.size() << " viewport strands";
+        EXPECT_EQ(FindStrays(viewport, rendered, 1e-5f).count, 0) << "of " << viewport.size() << " viewport strands";
         EXPECT_TRUE(render() == rendered) << "the render";
     }
     const Strands shown = GetStrandsById(GetPublishedHair(groom.hair));

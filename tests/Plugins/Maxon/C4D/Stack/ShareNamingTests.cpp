@@ -24,41 +24,7 @@ using Geometry::Vector3f;
 using Testing::Evaluate;
 using Strands = std::map<unsigned, std::vector<Vector3f>>;
 
-/// The viewport's strands that lie away from the render's strand of their id, and the farthest.
-struct Strays {
-    int count = 0;
-    float largest = 0;
-};
-
-Strays FindStrays(const Strands& viewport, const Strands& rendered, float tolerance) {
-    Strays strays;
-    for (const auto& [id, points] : viewport) {
-        const auto found = rendered.find(id);
-        float gap = std::numeric_limits<float>::max();
-        if (found != rendered.end() && found->second.size() == points.size()) {
-            gap = 0;
-            for (std::size_t point = 0; point < points.size(); ++point)
-                gap = std::max(gap, Distance(points[point], found->second[point]));
-        }
-        if (!(gap <= tolerance)) {
-            ++strays.count;
-            strays.largest = std::max(strays.largest, gap);
-        }
-    }
-    return strays;
-}
-
-class ShareNaming : public PluginTest {
-protected:
-    static Strands Rendered(const char* name) {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject(name)));
-            return true;
-        }));
-        return strands;
-    }
-};
+using ShareNaming = PluginTest;
 
 // Propagation names a side strand by the hash of its base strand's id and its candidate; where an earlier strand of
 // the render holds that id, the side strand takes the next free one of the id's chain of rehashes. A share that is
@@ -82,7 +48,7 @@ TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) 
     const auto expectShare = [&](const char* step, double scale) {
         SCOPED_TRACE(step);
         const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject("Sides")));
-        const Strands rendered = Rendered("Sides");
+        const Strands rendered = Render("Sides");
         ASSERT_FALSE(viewport.empty());
         const Strays strays = FindStrays(viewport, rendered, 1e-5f * static_cast<float>(scale));
         EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;

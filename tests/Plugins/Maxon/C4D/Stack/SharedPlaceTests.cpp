@@ -39,30 +39,6 @@ using Testing::Evaluate;
 using Strands = std::map<unsigned, std::vector<Vector3f>>;
 using Method = Quorvel::Plumara::Propagator::GenerationMethod;
 
-/// The viewport's strands that lie away from the render's strand of their id, and the farthest.
-struct Strays {
-    int count = 0;
-    float largest = 0;
-};
-
-Strays FindStrays(const Strands& viewport, const Strands& rendered, float tolerance) {
-    Strays strays;
-    for (const auto& [id, points] : viewport) {
-        const auto found = rendered.find(id);
-        float gap = std::numeric_limits<float>::max();
-        if (found != rendered.end() && found->second.size() == points.size()) {
-            gap = 0;
-            for (std::size_t point = 0; point < points.size(); ++point)
-                gap = std::max(gap, Distance(points[point], found->second[point]));
-        }
-        if (!(gap <= tolerance)) {
-            ++strays.count;
-            strays.largest = std::max(strays.largest, gap);
-        }
-    }
-    return strays;
-}
-
 /// Two Propagations in a row on hair of which the viewport shows a share. The second one's base strands are the
 /// first one's output, whose side strands follow all base strands: in a share they stand at other places than in
 /// the render.
@@ -81,20 +57,11 @@ protected:
         Evaluate();
     }
 
-    static Strands Rendered() {
-        Strands strands;
-        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
-            strands = GetStrandsById(GetPublishedHair(clone.SearchObject("Sides")));
-            return true;
-        }));
-        return strands;
-    }
-
     /// How many viewport strands lie off the render's strand of their id.
     Strays Compare(double scale) const {
         const Strands viewport = GetStrandsById(GetPublishedHair(groom_.hair));
         EXPECT_FALSE(viewport.empty());
-        return FindStrays(viewport, Rendered(), 1e-5f * static_cast<float>(scale));
+        return FindStrays(viewport, Render("Sides"), 1e-5f * static_cast<float>(scale));
     }
 
     void Scale(double scale) {
