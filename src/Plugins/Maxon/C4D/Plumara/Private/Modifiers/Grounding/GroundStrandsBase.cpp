@@ -523,12 +523,17 @@ std::pair<Matrix, std::optional<Matrix>> GroundStrandsBase::GetPlacementOnMesh(B
             GetHairToSurfaceToCarry(op)};
 }
 
+std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> GroundStrandsBase::GetLastSeenDigests() const {
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> digests;
+    digests.reserve(lastStrandIds_.size());
+    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
+        digests.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    return digests;
+}
+
 bool GroundStrandsBase::AreKnownStrandsUnchanged(BaseObject* op, const IHair& hair) const {
     if (!hair.HasStrandIds() || lastStrandIds_.empty() || GetPlacementOnMesh(op) != lastPlacementOnMesh_) return false;
-    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> known;
-    known.reserve(lastStrandIds_.size());
-    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
-        known.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    const auto known = GetLastSeenDigests();
     const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
     const Span<const Geometry::Vector3f> vertices = hair.ReadVertices();
     const Quorvel::Plumara::StrandLayout layout = hair.GetStrandLayout();
@@ -592,10 +597,7 @@ void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
         return;
     }
     const std::unordered_set<Quorvel::Plumara::StrandId> incoming(ids.begin(), ids.begin() + count);
-    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> lastSeen;
-    lastSeen.reserve(lastStrandIds_.size());
-    for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
-        lastSeen.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
+    const auto lastSeen = GetLastSeenDigests();
     // What each recorded strand that does not come in was when it was last seen; a strand not seen since the record
     // was taken back is not known, and is grounded anew when it comes back.
     std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> outOfSight;

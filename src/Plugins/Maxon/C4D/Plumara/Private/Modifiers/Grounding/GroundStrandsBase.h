@@ -161,6 +161,8 @@ private:
     /// Keeps the ids and the digests of the strands of `hair`, and where it stands against the mesh, for the next
     /// grounding asked for by a change above.
     void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// The digest of each strand of the last evaluation, by its id.
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> GetLastSeenDigests() const;
     /// Where the hair stands against the cached mesh, and what carries it there.
     std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
     /// Keeps, for the recorded strands that `hair` does not bring, what they were when last seen, so that one that
