@@ -328,6 +328,64 @@ TEST(StrandFramesTest, ShortSegmentsKeepTheirDirectionAtAnySize) {
     for (const float scale : {1.0f / 1024, 1024.0f}) EXPECT_EQ(framesAt(scale), whole) << scale;
 }
 
+/// The frames of the strand that rises by two unit segments, folds back over a segment of `foldLength` at `foldAngle`
+/// radians from straight on, and goes on by two unit segments that lean `lean` radians round the strand and fall by
+/// a third.
+std::vector<Xform3f> FramesPastAFold(float foldAngle, float foldLength, float lean) {
+    const Vector3f fold(std::sin(foldAngle), 0, std::cos(foldAngle));
+    const Vector3f beyond = Vector3f(0.9f * std::cos(lean), 0.9f * std::sin(lean), -0.3f).normalized();
+    std::vector<Vector3f> points{{0, 0, 0}, Z, 2 * Z};
+    for (const Vector3f& segment : {foldLength * fold, beyond, beyond}) points.push_back(points.back() + segment);
+    std::vector<Xform3f> frames(points.size());
+    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
+    return frames;
+}
+
+/// The largest change of any frame's axes between two frames of the same strand.
+float LargestAxisStep(const std::vector<Xform3f>& a, const std::vector<Xform3f>& b) {
+    float largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (const int axis : {0, 1, 2}) largest = std::max(largest, Distance(a[i].column(axis), b[i].column(axis)));
+    return largest;
+}
+
+// A keyed strand that turns by little turns its frames by little, however short the segment that it folds back over:
+// as the strand past a fold leans round it in steps of 0.05 degrees, or as the fold's segment shortens, no step turns
+// the frames by more than twice the most that a step turns them past a fold over a whole segment. A fold of 150 to
+// 179.9 degrees over a segment of 0.001 to 0.05 of the others, and one that shortens from 0.15 to 0.05 of them.
+TEST(StrandFramesTest, FramesPastAShortFoldTurnByLittleAsTheStrandTurns) {
+    constexpr int LeanSteps = 7200;
+    const auto largestLeanStep = [](float foldAngle, float foldLength) {
+        float largest = 0;
+        std::vector<Xform3f> last = FramesPastAFold(foldAngle, foldLength, 0);
+        for (int step = 1; step <= LeanSteps; ++step) {
+            std::vector<Xform3f> frames = FramesPastAFold(foldAngle, foldLength, 2 * Pi * step / LeanSteps);
+            largest = std::max(largest, LargestAxisStep(frames, last));
+            last = std::move(frames);
+        }
+        return largest;
+    };
+    const float foldDegrees[] = {150, 164, 172, 176, 179, 179.9f};
+    float wholeSegment = 0;
+    for (const float degrees : foldDegrees)
+        wholeSegment = std::max(wholeSegment, largestLeanStep(degrees * Pi / 180, 1));
+    const float bound = 2 * wholeSegment;
+    for (const float degrees : foldDegrees) {
+        for (const float length : {0.001f, 0.003f, 0.01f, 0.033f, 0.05f})
+            EXPECT_LE(largestLeanStep(degrees * Pi / 180, length), bound) << degrees << " degrees over " << length;
+        for (const float lean : {0.3f, 1.2f, 2.9f, 4.4f}) {
+            float largest = 0;
+            std::vector<Xform3f> last = FramesPastAFold(degrees * Pi / 180, 0.15f, lean);
+            for (int step = 1; step <= 2000; ++step) {
+                std::vector<Xform3f> frames = FramesPastAFold(degrees * Pi / 180, 0.15f - 0.1f * step / 2000, lean);
+                largest = std::max(largest, LargestAxisStep(frames, last));
+                last = std::move(frames);
+            }
+            EXPECT_LE(largest, bound) << degrees << " degrees, shortening, leaning " << lean;
+        }
+    }
+}
+
 // A segment's frame turns with the strand from the one before, also past a right angle towards its Y axis.
 TEST(StrandFramesTest, SegmentFramesTurnWithTheStrand) {
     const float bend = 2 * Pi / 3;
