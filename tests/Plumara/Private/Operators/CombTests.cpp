@@ -6,6 +6,7 @@
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/ICurves.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -17,6 +18,7 @@ namespace {
 using namespace Testing;
 using Geometry::Pi;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 MeshSurfacePosition FindPlace(const TestMesh& mesh, const Vector3f& point) {
     std::vector<MeshSurfacePosition> places;
@@ -275,6 +277,44 @@ TEST(Symmetry, MirrorsStrandsAwayFromThePlaneWithTheirSideStrands) {
     EXPECT_THAT(mesh.GetVertices(output.ReadSurfaceDependencies(), false)[3], IsNear(Vector3f(-4, 1, 0)));
     EXPECT_EQ(output.ReadSurfaceDependencies()[4], MakeRootOnStrand(3, 0.5f));
     EXPECT_EQ(output.ReadStrandIds()[3], HashMix32(1));
+}
+
+// A strand near the mirror has no image while a side strand of it that reaches away from the mirror has one. The
+// side strand's image cannot hang on an image of its base, nor on the base, whose frames would lay it back over the
+// side strand: attached to the surface it grows from the mesh where it stands, and otherwise it keeps the root of its
+// base, as the images of strands on the mesh keep theirs. Either way it is the mirror image of the side strand.
+TEST(Symmetry, MirrorsSideStrandsOfStrandsThatItLeavesAlone) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input = TestHair::OnRoots(
+        mesh, {FindPlace(mesh, {0.5, 0, 0}), FindPlace(mesh, {0.5, 0, 0}), FindPlace(mesh, {4, 1, 0})});
+    const std::vector<Vector3f> along = {{0.5, 0, 0}, {1.5, 0, 0.5}, {2.5, 0, 1}, {3.5, 0, 1.5}, {4.5, 0, 2}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.WriteSurfaceDependencies()[1] = MakeRootOnStrand(0, 0.75f);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    for (const bool reGround : {true, false}) {
+        SCOPED_TRACE(reGround ? "attached to the surface" : "kept on its roots");
+        Symmetry symmetry;
+        symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+        symmetry.useIgnoreDistance = true;
+        symmetry.reGround = reGround;
+        TestHair output;
+        const LogCapture log;
+        symmetry.Apply(input, output, &mesh);
+        const StrandPoints mirrored = GetAllStrands(output);
+        EXPECT_THAT(log.Errors(), IsEmpty());
+        ASSERT_EQ(mirrored.size(), 5u);
+        for (const auto& [image, source] : {std::pair(3, 1), std::pair(4, 2)}) {
+            for (std::size_t point = 0; point < strands[source].size(); ++point)
+                EXPECT_THAT(mirrored[image][point],
+                            IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                    << image << ", " << point;
+        }
+        const MeshSurfacePosition root = output.ReadSurfaceDependencies()[3];
+        EXPECT_FALSE(IsRootedOnStrand(root));
+        const Vector3f under = mesh.GetVertices(output.ReadSurfaceDependencies(), false)[3];
+        EXPECT_THAT(under, IsNear(reGround ? Vector3f(-3.5, 0, 0) : Vector3f(0.5, 0, 0), 1e-4));
+    }
 }
 
 // Mirrored roots are attached again to the faces nearest to them, which are the same at half the scale.
