@@ -317,6 +317,41 @@ TEST(Symmetry, MirrorsSideStrandsOfStrandsThatItLeavesAlone) {
     }
 }
 
+// Images attached to the surface take new frames, and the images of side strands, and of their side strands, take
+// theirs from their bases' points in those frames. Made before the points were put into them, the frames laid the
+// side strands' images units away as soon as the next operator made the frames again, with nothing changed.
+TEST(Symmetry, ImagesOfSideStrandsStayWhereTheyAreWhenTheFramesAreMadeAgain) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input =
+        TestHair::OnRoots(mesh, {FindPlace(mesh, {3, 1, 0}), FindPlace(mesh, {3, 1, 0}), FindPlace(mesh, {3, 1, 0})});
+    const std::vector<Vector3f> along = {{3, 1, 0}, {3.5, 1, 1}, {4, 1.5, 2}, {4.5, 2, 3}, {5, 3, 4}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.WriteSurfaceDependencies()[1] = MakeRootOnStrand(0, 0.6f);
+    input.WriteSurfaceDependencies()[2] = MakeRootOnStrand(1, 0.5f);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    for (const bool reGround : {true, false}) {
+        SCOPED_TRACE(reGround ? "attached to the surface" : "kept on its roots");
+        Symmetry symmetry;
+        symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+        symmetry.reGround = reGround;
+        TestHair output;
+        symmetry.Apply(input, output, &mesh);
+        for (const char* when : {"mirrored", "frames made again"}) {
+            SCOPED_TRACE(when);
+            const StrandPoints mirrored = GetAllStrands(output);
+            ASSERT_EQ(mirrored.size(), 6u);
+            for (int source = 0; source < 3; ++source) {
+                for (std::size_t point = 0; point < strands[source].size(); ++point)
+                    EXPECT_THAT(mirrored[3 + source][point],
+                                IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                        << source << ", " << point;
+            }
+            output.InvalidateGeometryCache();
+        }
+    }
+}
+
 // Mirrored roots are attached again to the faces nearest to them, which are the same at half the scale.
 TEST(Symmetry, AtHalfTheScaleAttachesItsImagesToTheSameFaces) {
     constexpr float Scale = 0.5f;

@@ -221,5 +221,27 @@ TEST_F(AdderStack, ThreeAddersInARowAndGuidesThroughPropagationGiveSoundHair) {
     }
 }
 
+// Propagation after Symmetry makes the frames of the strands that reach it again. The images of side strands,
+// attached to the surface, took frames that were made before their bases' points were put into their own, and moved
+// by units when they were made again: every strand that reaches the second Propagation stays where it was.
+TEST_F(AdderStack, PropagationAfterSymmetryLeavesItsImagesOfSideStrandsWhereTheyAre) {
+    using enum Adder;
+    for (const Adder symmetry : {Symmetry, SymmetryIgnoringTheMiddle}) {
+        for (const bool attach : {true, false}) {
+            for (const double share : {1.0, 0.1}) {
+                SCOPED_TRACE(testing::Message()
+                             << GetName(symmetry) << (attach ? ", attached" : ", not attached") << ", share " << share);
+                Build({Propagation, symmetry}, attach, share);
+                const Strands mirrored = Render("Adders");
+                Build({Propagation, symmetry, Propagation}, attach, share);
+                const Strands grown = Render("Adders");
+                EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+                const Strays moved = FindStrays(mirrored, grown, 1e-5f);
+                EXPECT_EQ(moved.count, 0) << "of " << mirrored.size() << ", up to " << moved.largest;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
