@@ -35,6 +35,10 @@ const char* GetName(Adder adder) {
     return names[static_cast<int>(adder)];
 }
 
+bool IsSymmetry(Adder adder) {
+    return adder == Adder::Symmetry || adder == Adder::SymmetryIgnoringTheMiddle;
+}
+
 /// How many strands that are not tiny have the points of another one, to 1e-5: an image laid over the strand that it
 /// mirrors is one.
 int CountDoubles(const Strands& strands) {
@@ -49,6 +53,33 @@ int CountDoubles(const Strands& strands) {
         doubles += seen[key]++ > 0;
     }
     return doubles;
+}
+
+struct MirrorGap {
+    int images = 0;
+    float largest = 0;
+    /// The largest coordinate of a point of a strand that has an image.
+    float reach = 0;
+};
+
+/// How far the images of Symmetry across X lie from the mirror images of their sources, which they are named after.
+MirrorGap FindMirrorGap(const Strands& strands) {
+    MirrorGap gap;
+    for (const auto& [id, points] : strands) {
+        const auto image = strands.find(Quorvel::Plumara::HashMix32(id));
+        if (image == strands.end()) continue;
+        for (const Vector3f& point : points)
+            gap.reach = std::max({gap.reach, std::abs(point[0]), std::abs(point[1]), std::abs(point[2])});
+        ++gap.images;
+        if (image->second.size() != points.size()) {
+            gap.largest = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        for (std::size_t point = 0; point < points.size(); ++point)
+            gap.largest = std::max(gap.largest,
+                                   Distance(image->second[point], MultiplyElements(points[point], Vector3f(-1, 1, 1))));
+    }
+    return gap;
 }
 
 /// Hair on a strip that leans over towards +X, so that strands rooted within a unit of the YZ plane reach farther
@@ -115,16 +146,22 @@ protected:
         Evaluate();
     }
 
-    /// The stack gives hair without a word on the console, no strand twice, and a viewport of the render's strands.
-    /// Two mirrors lay the images of images over the strands themselves.
+    /// The stack gives hair without a word on the console, no strand twice, images where the mirror puts their
+    /// sources, and a viewport of the render's strands. Two mirrors lay the images of images over the strands
+    /// themselves.
     void ExpectSound(const std::vector<Adder>& adders) {
-        const bool mirrorsTwice = std::ranges::count_if(adders, [](Adder adder) {
-                                      return adder == Adder::Symmetry || adder == Adder::SymmetryIgnoringTheMiddle;
-                                  }) > 1;
+        const bool mirrorsTwice = std::ranges::count_if(adders, IsSymmetry) > 1;
         const Strands shown = GetStrandsById(GetPublishedHair(groom_.hair)), rendered = Render("Adders");
         EXPECT_THAT(TakeConsole(), testing::IsEmpty());
         ASSERT_FALSE(shown.empty());
-        if (!mirrorsTwice) EXPECT_EQ(CountDoubles(rendered), 0) << "of " << rendered.size() << " strands";
+        if (!mirrorsTwice) {
+            EXPECT_EQ(CountDoubles(rendered), 0) << "of " << rendered.size() << " strands";
+        }
+        // Strands that later adders grow can be named as images are.
+        if (!mirrorsTwice && IsSymmetry(adders.back())) {
+            const MirrorGap gap = FindMirrorGap(rendered);
+            EXPECT_LE(gap.largest, 1e-5f * gap.reach) << "over " << gap.images << " images";
+        }
         const Strays strays = FindStrays(shown, rendered, 1e-5f);
         EXPECT_EQ(strays.count, 0) << "of " << shown.size() << " viewport strands, up to " << strays.largest;
     }
