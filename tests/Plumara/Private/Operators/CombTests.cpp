@@ -352,6 +352,47 @@ TEST(Symmetry, ImagesOfSideStrandsStayWhereTheyAreWhenTheFramesAreMadeAgain) {
     }
 }
 
+// The same with roots on polygons: the image of the side strand takes the polygon root of its base.
+TEST(Symmetry, MirrorsSideStrandsOfStrandsThatItLeavesAloneOnPolygonRoots) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input = TestHair::OnRoots(
+        mesh, {FindPlace(mesh, {0.5, 1, 0}), FindPlace(mesh, {0.5, 1, 0}), FindPlace(mesh, {4, 1, 0})});
+    input.SetUseSurfaceDependency2Impl(true);
+    const Span<SurfacePosition> polygonRoots = input.WriteSurfaceDependencies2();
+    polygonRoots[0] = {10, {0.1f, 0.2f}};
+    polygonRoots[1] = {0, {0.75f, -1}};
+    polygonRoots[2] = {10, {0.8f, 0.2f}};
+    input.InvalidateSurfaceTransforms();
+    const std::vector<Vector3f> along = {{0.5, 1, 0}, {1.5, 1, 0.5}, {2.5, 1, 1}, {3.5, 1, 1.5}, {4.5, 1, 2}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    ASSERT_THAT(strands[1][0], IsNear(Vector3f(3.5, 1, 1.5), 1e-5));
+
+    Symmetry symmetry;
+    symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+    symmetry.useIgnoreDistance = true;
+    TestHair output;
+    const LogCapture log;
+    symmetry.Apply(input, output, &mesh);
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    for (const char* when : {"mirrored", "frames made again"}) {
+        SCOPED_TRACE(when);
+        const StrandPoints mirrored = GetAllStrands(output);
+        ASSERT_EQ(mirrored.size(), 5u);
+        for (const auto& [image, source] : {std::pair(3, 1), std::pair(4, 2)}) {
+            for (std::size_t point = 0; point < strands[source].size(); ++point)
+                EXPECT_THAT(mirrored[image][point],
+                            IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                    << image << ", " << point;
+        }
+        output.InvalidateGeometryCache();
+    }
+    const SurfacePosition root = output.ReadSurfaceDependencies2()[3];
+    EXPECT_EQ(root.faceIndex, 10);
+    EXPECT_THAT(root.coordinate, IsNear(Vector2f(0.1f, 0.2f), 0));
+}
+
 // Mirrored roots are attached again to the faces nearest to them, which are the same at half the scale.
 TEST(Symmetry, AtHalfTheScaleAttachesItsImagesToTheSameFaces) {
     constexpr float Scale = 0.5f;
