@@ -144,7 +144,10 @@ SUMMARIES = {
     "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",
     "OSymmetryModifier": "Mirrors strands across a plane through the origin of their mesh, which is the hair object's "
-    "while it follows the mesh.",
+    "while it follows the mesh. The image of a side strand grows on the image of its base strand; where the base "
+    "strand has none, left out by the groups or by Ignore Distance, the image grows from the mesh: with Attach to "
+    "Surface where it stands, and otherwise at the root of the base strand. Such an image stays where it grew when "
+    "operators after Symmetry bend the base strand, which its source follows.",
     "OPropagationModifier": "Grows side strands along the strands that reach it. Each side can differ from the others "
     "in twist, fanning and length, and selected sides can have settings of their own. With Count per Strand off the "
     "count is spread over the strands that reach it, which are every strand that a render grows: behind a viewport "

@@ -43,6 +43,23 @@ void RestoreOrientations(HairBaseSA& hair, int firstStrand, Span<const Xform3f> 
     hair.InvalidateSurfaceTransforms();
 }
 
+/// A strand that grows on another takes its frame from its base's points in the base's own space, and those points
+/// have only just been put into the base's new frame: frames made before that would lay the side strand elsewhere
+/// as soon as any later step makes the frames again. Each round makes the frames from the points as they now are and
+/// puts the points back where they were, which settles one more generation of side strands, until no frame changes.
+void SettleStrandsOnStrands(IHair& hair, const IPolygonMeshSA* mesh, int firstVertex, Span<const Vector3f> points) {
+    constexpr int MostGenerations = 10;
+    std::vector<Xform3f> frames(hair.ReadStrandToObjectTransforms().begin(), hair.ReadStrandToObjectTransforms().end());
+    for (int round = 0; round < MostGenerations; ++round) {
+        hair.InvalidateGeometryCache();
+        hair.ValidateStrandToObjectTransforms(mesh, true);
+        const Span<const Xform3f> settled = hair.ReadStrandToObjectTransforms();
+        if (std::ranges::equal(settled, frames)) return;
+        frames.assign(settled.begin(), settled.end());
+        hair.SetVertices(firstVertex, points.size(), points.data(), IHair::Object);
+    }
+}
+
 }  // namespace
 
 void InternalHairGrounder::UpdateSurfaceDependencies(IHair& hair, const IPolygonMeshSA* mesh,
@@ -108,6 +125,9 @@ void InternalHairGrounder::SetSurfaceDependenciesPreservingStrandPoints(IHair& h
     if (!framesBefore.empty()) RestoreOrientations(base, firstStrandIndex, framesBefore);
     hair.ValidateStrandToObjectTransforms(mesh, true);
     hair.SetVertices(firstVertex, vertexCount, points.data(), IHair::Object);
+    if (hair.HasStrandToObjectTransforms() &&
+        std::ranges::any_of(positions, [](const MeshSurfacePosition& root) { return IsRootedOnStrand(root); }))
+        SettleStrandsOnStrands(hair, mesh, firstVertex, points);
 }
 
 }  // namespace Quorvel::Plumara

@@ -6,6 +6,7 @@
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
 #include "Plumara/Private/Operators/Shaping/WidthChanger.h"
 #include "Plumara/Private/Strands/ICurves.h"
+#include "Support/Foundation/LogCapture.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
 #include "Support/Hair/FunctionTextureMap.h"
@@ -17,6 +18,7 @@ namespace {
 using namespace Testing;
 using Geometry::Pi;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 MeshSurfacePosition FindPlace(const TestMesh& mesh, const Vector3f& point) {
     std::vector<MeshSurfacePosition> places;
@@ -275,6 +277,120 @@ TEST(Symmetry, MirrorsStrandsAwayFromThePlaneWithTheirSideStrands) {
     EXPECT_THAT(mesh.GetVertices(output.ReadSurfaceDependencies(), false)[3], IsNear(Vector3f(-4, 1, 0)));
     EXPECT_EQ(output.ReadSurfaceDependencies()[4], MakeRootOnStrand(3, 0.5f));
     EXPECT_EQ(output.ReadStrandIds()[3], HashMix32(1));
+}
+
+// A strand near the mirror has no image while a side strand of it that reaches away from the mirror has one. The
+// side strand's image cannot hang on an image of its base, nor on the base, whose frames would lay it back over the
+// side strand: attached to the surface it grows from the mesh where it stands, and otherwise it keeps the root of its
+// base, as the images of strands on the mesh keep theirs. Either way it is the mirror image of the side strand.
+TEST(Symmetry, MirrorsSideStrandsOfStrandsThatItLeavesAlone) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input = TestHair::OnRoots(
+        mesh, {FindPlace(mesh, {0.5, 0, 0}), FindPlace(mesh, {0.5, 0, 0}), FindPlace(mesh, {4, 1, 0})});
+    const std::vector<Vector3f> along = {{0.5, 0, 0}, {1.5, 0, 0.5}, {2.5, 0, 1}, {3.5, 0, 1.5}, {4.5, 0, 2}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.WriteSurfaceDependencies()[1] = MakeRootOnStrand(0, 0.75f);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    for (const bool reGround : {true, false}) {
+        SCOPED_TRACE(reGround ? "attached to the surface" : "kept on its roots");
+        Symmetry symmetry;
+        symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+        symmetry.useIgnoreDistance = true;
+        symmetry.reGround = reGround;
+        TestHair output;
+        const LogCapture log;
+        symmetry.Apply(input, output, &mesh);
+        const StrandPoints mirrored = GetAllStrands(output);
+        EXPECT_THAT(log.Errors(), IsEmpty());
+        ASSERT_EQ(mirrored.size(), 5u);
+        for (const auto& [image, source] : {std::pair(3, 1), std::pair(4, 2)}) {
+            for (std::size_t point = 0; point < strands[source].size(); ++point)
+                EXPECT_THAT(mirrored[image][point],
+                            IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                    << image << ", " << point;
+        }
+        const MeshSurfacePosition root = output.ReadSurfaceDependencies()[3];
+        EXPECT_FALSE(IsRootedOnStrand(root));
+        const Vector3f under = mesh.GetVertices(output.ReadSurfaceDependencies(), false)[3];
+        EXPECT_THAT(under, IsNear(reGround ? Vector3f(-3.5, 0, 0) : Vector3f(0.5, 0, 0), 1e-4));
+    }
+}
+
+// Images attached to the surface take new frames, and the images of side strands, and of their side strands, take
+// theirs from their bases' points in those frames. Made before the points were put into them, the frames laid the
+// side strands' images units away as soon as the next operator made the frames again, with nothing changed.
+TEST(Symmetry, ImagesOfSideStrandsStayWhereTheyAreWhenTheFramesAreMadeAgain) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input =
+        TestHair::OnRoots(mesh, {FindPlace(mesh, {3, 1, 0}), FindPlace(mesh, {3, 1, 0}), FindPlace(mesh, {3, 1, 0})});
+    const std::vector<Vector3f> along = {{3, 1, 0}, {3.5, 1, 1}, {4, 1.5, 2}, {4.5, 2, 3}, {5, 3, 4}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.WriteSurfaceDependencies()[1] = MakeRootOnStrand(0, 0.6f);
+    input.WriteSurfaceDependencies()[2] = MakeRootOnStrand(1, 0.5f);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    for (const bool reGround : {true, false}) {
+        SCOPED_TRACE(reGround ? "attached to the surface" : "kept on its roots");
+        Symmetry symmetry;
+        symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+        symmetry.reGround = reGround;
+        TestHair output;
+        symmetry.Apply(input, output, &mesh);
+        for (const char* when : {"mirrored", "frames made again"}) {
+            SCOPED_TRACE(when);
+            const StrandPoints mirrored = GetAllStrands(output);
+            ASSERT_EQ(mirrored.size(), 6u);
+            for (int source = 0; source < 3; ++source) {
+                for (std::size_t point = 0; point < strands[source].size(); ++point)
+                    EXPECT_THAT(mirrored[3 + source][point],
+                                IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                        << source << ", " << point;
+            }
+            output.InvalidateGeometryCache();
+        }
+    }
+}
+
+// The same with roots on polygons: the image of the side strand takes the polygon root of its base.
+TEST(Symmetry, MirrorsSideStrandsOfStrandsThatItLeavesAloneOnPolygonRoots) {
+    const TestMesh mesh = TestMesh::Plane(20, 20, 4, 4);
+    TestHair input = TestHair::OnRoots(
+        mesh, {FindPlace(mesh, {0.5, 1, 0}), FindPlace(mesh, {0.5, 1, 0}), FindPlace(mesh, {4, 1, 0})});
+    input.SetUseSurfaceDependency2Impl(true);
+    const Span<SurfacePosition> polygonRoots = input.WriteSurfaceDependencies2();
+    polygonRoots[0] = {10, {0.1f, 0.2f}};
+    polygonRoots[1] = {0, {0.75f, -1}};
+    polygonRoots[2] = {10, {0.8f, 0.2f}};
+    input.InvalidateSurfaceTransforms();
+    const std::vector<Vector3f> along = {{0.5, 1, 0}, {1.5, 1, 0.5}, {2.5, 1, 1}, {3.5, 1, 1.5}, {4.5, 1, 2}};
+    input.SetStrandPoints(0, 0, along.size(), along.data(), IHair::Object);
+    input.InvalidateGeometryCache();
+    const StrandPoints strands = GetAllStrands(input);
+    ASSERT_THAT(strands[1][0], IsNear(Vector3f(3.5, 1, 1.5), 1e-5));
+
+    Symmetry symmetry;
+    symmetry.planeTransform = Xform3f::LookAt({}, {1, 0, 0}, {0, 1, 0});
+    symmetry.useIgnoreDistance = true;
+    TestHair output;
+    const LogCapture log;
+    symmetry.Apply(input, output, &mesh);
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    for (const char* when : {"mirrored", "frames made again"}) {
+        SCOPED_TRACE(when);
+        const StrandPoints mirrored = GetAllStrands(output);
+        ASSERT_EQ(mirrored.size(), 5u);
+        for (const auto& [image, source] : {std::pair(3, 1), std::pair(4, 2)}) {
+            for (std::size_t point = 0; point < strands[source].size(); ++point)
+                EXPECT_THAT(mirrored[image][point],
+                            IsNear(MultiplyElements(strands[source][point], Vector3f(-1, 1, 1)), 1e-4))
+                    << image << ", " << point;
+        }
+        output.InvalidateGeometryCache();
+    }
+    const SurfacePosition root = output.ReadSurfaceDependencies2()[3];
+    EXPECT_EQ(root.faceIndex, 10);
+    EXPECT_THAT(root.coordinate, IsNear(Vector2f(0.1f, 0.2f), 0));
 }
 
 // Mirrored roots are attached again to the faces nearest to them, which are the same at half the scale.

@@ -14,8 +14,24 @@
 namespace Quorvel::Plumara {
 namespace {
 
+/// The root on the mesh that a strand's chain of base strands starts from; none where the chain leads nowhere.
+template <class Root>
+Root FindRootOnMesh(Span<const Root> roots, Root root) {
+    for (int step = 0; IsRootedOnStrand(root) && step < roots.size(); ++step) {
+        if (root.faceIndex < 0 || root.faceIndex >= roots.size()) break;
+        root = roots[root.faceIndex];
+    }
+    if (!IsRootedOnStrand(root)) return root;
+    Root none{};
+    none.faceIndex = NoRootFace;
+    return none;
+}
+
 /// Lets images that grow on a strand grow on its image. `mirrored` lists, in ascending order, the strands that have
-/// one.
+/// one. A strand that has none cannot carry an image: its frame, made again from the roots, would lay the image back
+/// over the strand that it mirrors. Such an image stands on the mesh, at the root of its source's chain of base
+/// strands, as the images of strands on the mesh keep their sources' roots, until it is attached to the mesh where it
+/// stands.
 template <class Root>
 void AttachToImages(Span<Root> roots, Span<const int> mirrored) {
     if (roots.empty()) return;
@@ -25,6 +41,8 @@ void AttachToImages(Span<Root> roots, Span<const int> mirrored) {
         const auto base = std::ranges::lower_bound(mirrored, root.faceIndex);
         if (base != mirrored.end() && *base == root.faceIndex)
             root.faceIndex = firstImage + static_cast<int>(base - mirrored.begin());
+        else
+            root = FindRootOnMesh(Span<const Root>(roots.first(firstImage)), root);
     }
 }
 
