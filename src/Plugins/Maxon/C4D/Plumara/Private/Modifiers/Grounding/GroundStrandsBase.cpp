@@ -680,12 +680,8 @@ Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
-    // A hair object that follows an object takes that object's matrix only later in the pass, and its strands stand in
-    // that object's space already: that matrix takes them into the world.
     const HairObject* hairObject = GetHairObjectData(op);
-    if (!hairObject) return Matrix();
-    const BaseObject* followed = hairObject->GetLockTarget();
-    return followed ? followed->GetMg() : hairObject->GetObject()->GetMg();
+    return hairObject ? hairObject->GetSettledMatrix() : Matrix();
 }
 
 Matrix GroundStrandsBase::GetGroundSurfaceToWorldTransform(BaseObject* op) const {
