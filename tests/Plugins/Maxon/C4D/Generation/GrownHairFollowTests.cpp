@@ -2141,5 +2141,41 @@ TEST_F(GrownHairFollowTest, AFollowedObjectTurnedAfterwardsKeepsTheRenderTheView
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// The object that the hair object follows deleted and brought back by an undo: the hair follows its mesh meanwhile,
+// and stands where it stood once it follows that object again. The Ground Strands that had it follow kept a transform
+// into its vanished surface, taken from the hair object's space of that moment, beside the grounding that it had
+// cleared, and carried the strands by it once the surface came back: 527 off their mesh, at its scale of 7.3.
+TEST_F(GrownHairFollowTest, AFollowedObjectDeletedAndBroughtBackByUndoLeavesTheHairWhereItStood) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    Testing::Groom groom = Grow(0.5);
+    groom.hair->SetName("follower");
+    const Placed alone = GetPlaced("follower");
+    BaseObject* follower = AddFollower(groom);
+    ExpectPlacedAs(alone, "following another object", "follower");
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::DELETEOBJ, other_);
+    std::ignore = other_->Remove();
+    Doc().EndUndo();
+    Evaluate();
+    ExpectPlacedAs(alone, "the followed object deleted", "follower");
+    EXPECT_EQ(PlOperator::GetHairObjectData(groom.hair)->GetLockTarget(), placed_);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+    ASSERT_TRUE(other_);
+    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+    ExpectPlacedAs(alone, "the deletion undone", "follower");
+
+    Testing::Edit(follower, ID_BASEOBJECT_GENERATOR_FLAG, false);
+    ExpectPlacedAs(alone, "the follower switched off", "follower");
+    Testing::Edit(follower, ID_BASEOBJECT_GENERATOR_FLAG, true);
+    ExpectPlacedAs(alone, "the follower switched on", "follower");
+    SaveAndReload();
+    Evaluate();
+    ExpectPlacedAs(alone, "reopened", "follower");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
