@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -2138,6 +2141,111 @@ TEST_F(GrownHairFollowTest, AFollowedObjectTurnedAfterwardsKeepsTheRenderTheView
             << "the viewport's tubes";
         std::ignore = groom.hair->Remove();
     }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// A hair object under a parent that is moved, turned and scaled 7.3 stands where the object that it follows does, as
+// a hair object without a parent: the operators that take its strands, a wind or an obstacle into the world shape them
+// as they do there, in the viewport as in the render, through the follow, a move of the parent, keyed frames of the
+// followed object, the follow undone and the mesh scaled 7.3 by its points.
+TEST_F(GrownHairFollowTest, AHairObjectUnderAMovedParentShapesItsStrandsAsWithoutOne) {
+    placed_->SetMg(Turned);
+    PolygonObject* obstacle = Testing::AddQuadStrip(2);
+    obstacle->SetMg(Turned * MatrixMove(Vector(-0.5, 0.4, 0.2)) * MatrixRotX(std::numbers::pi / 2) *
+                    MatrixScale(Vector(2)));
+    shape_ = [&](Testing::Groom& groom) {
+        groom.Add(PluginId::NoiseModifier)->SetParameter(NoiseModifier::WorldSpace, true);
+        groom.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+        BaseObject* push = groom.Add(PluginId::PushAwayFromSurfaceModifier);
+        InExcludeData objects;
+        objects.InsertObject(obstacle, 1);
+        push->SetParameter(PushAwayFromSurfaceModifier::CollisionObjects, GeData(InExcludeData::TypeId, objects));
+        push->SetParameter(PushAwayFromSurfaceModifier::CollideWithDistributionMesh, false);
+        groom.Add(PluginId::OscillatorModifier);
+    };
+    BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+    parent->SetMg(MatrixMove(Vector(-4, 7, 2)) * MatrixRotZ(0.6) * MatrixScale(Vector(7.3)));
+    Testing::Groom twin = Grow(0.5);
+    twin.hair->SetName("twin");
+    Testing::Groom groom = Grow(0.5);
+    groom.hair->SetName("follower");
+    Doc().InsertObject(groom.hair->Remove(), parent, nullptr);
+    Evaluate();
+
+    const auto expectAsTheTwin = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Placed alone = GetPlaced("twin");
+        const Placed placed = GetPlaced("follower");
+        ASSERT_FALSE(placed.shown.empty());
+        EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-5f) << "the viewport is the render";
+        EXPECT_LT(GetLargestMove(alone.rendered, placed.rendered), 1e-4f) << "the render is the twin's";
+        EXPECT_LT(GetLargestMove(alone.guides, placed.guides), 1e-4f) << "the guides are the twin's";
+    };
+    expectAsTheTwin("following its mesh");
+    BaseObject* const followers[] = {AddFollower(twin), AddFollower(groom)};
+    expectAsTheTwin("following another object");
+    const Matrix path[] = {MatrixMove(Vector(6, -3, 1)) * MatrixRotY(1.1) * MatrixScale(Vector(0.4)) * parent->GetMg()};
+    ASSERT_TRUE(Host::DragObject(*parent, path));
+    Evaluate();
+    expectAsTheTwin("the parent moved");
+
+    constexpr int Fps = 30;
+    const Vector position = other_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(4, 1, -2)}}));
+    for (const int frame : {3, 5, 8}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectAsTheTwin(frame == 3 ? "at keyed frame 3" : frame == 5 ? "at keyed frame 5" : "at keyed frame 8");
+    }
+    for (BaseObject* follower : followers) Testing::Edit(follower, GroundStrandsBase::Ungrounded, true);
+    expectAsTheTwin("following its mesh again");
+    ASSERT_TRUE(Doc().DoUndo());
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectAsTheTwin("the switch undone");
+
+    for (int point = 0; point < placed_->GetPointCount(); ++point)
+        placed_->GetPointW()[point] = placed_->GetPointW()[point] * 7.3;
+    placed_->Message(MSG_UPDATE);
+    Evaluate();
+    expectAsTheTwin("the mesh scaled 7.3 by its points");
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The object that the hair object follows deleted and brought back by an undo: the hair follows its mesh meanwhile,
+// and stands where it stood once it follows that object again. The Ground Strands that had it follow kept a transform
+// into its vanished surface, taken from the hair object's space of that moment, beside the grounding that it had
+// cleared, and carried the strands by it once the surface came back: 527 off their mesh, at its scale of 7.3.
+TEST_F(GrownHairFollowTest, AFollowedObjectDeletedAndBroughtBackByUndoLeavesTheHairWhereItStood) {
+    placed_->SetMg(Turned * MatrixScale(Vector(7.3)));
+    Testing::Groom groom = Grow(0.5);
+    groom.hair->SetName("follower");
+    const Placed alone = GetPlaced("follower");
+    BaseObject* follower = AddFollower(groom);
+    ExpectPlacedAs(alone, "following another object", "follower");
+
+    Doc().StartUndo();
+    Doc().AddUndo(UNDOTYPE::DELETEOBJ, other_);
+    std::ignore = other_->Remove();
+    Doc().EndUndo();
+    Evaluate();
+    ExpectPlacedAs(alone, "the followed object deleted", "follower");
+    EXPECT_EQ(PlOperator::GetHairObjectData(groom.hair)->GetLockTarget(), placed_);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+    ASSERT_TRUE(other_);
+    ASSERT_EQ(groom.hair->GetMg(), other_->GetMg());
+    ExpectPlacedAs(alone, "the deletion undone", "follower");
+
+    Testing::Edit(follower, ID_BASEOBJECT_GENERATOR_FLAG, false);
+    ExpectPlacedAs(alone, "the follower switched off", "follower");
+    Testing::Edit(follower, ID_BASEOBJECT_GENERATOR_FLAG, true);
+    ExpectPlacedAs(alone, "the follower switched on", "follower");
+    SaveAndReload();
+    Evaluate();
+    ExpectPlacedAs(alone, "reopened", "follower");
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 

@@ -13,15 +13,22 @@
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Tags/UVWTag.h"
+#include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/AdoptExternalGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
@@ -933,6 +940,186 @@ INSTANTIATE_TEST_SUITE_P(Scales, ChainScaleTest,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "ThirdLast" : "ThirdFirst");
                          });
+
+/// A modifier of the third groom, set where the hair object's matrix shapes what it does.
+struct FollowedModifier {
+    const char* name;
+    /// Adds the modifier to the third groom, whose last operator grounds it on the grown hair, and sets it up;
+    /// `obstacle` is a strip across the third groom's strands, apart from every hair.
+    void (*add)(Groom& third, BaseObject& obstacle);
+};
+
+void PrintTo(const FollowedModifier& modifier, std::ostream* out) {
+    *out << modifier.name;
+}
+
+/// Adds a modifier that collides with `obstacle` alone.
+void AddColliding(Groom& third, int type, int list, int off, BaseObject& obstacle) {
+    BaseObject* modifier = third.Add(type);
+    InExcludeData objects;
+    objects.InsertObject(&obstacle, 1);
+    modifier->SetParameter(list, GeData(InExcludeData::TypeId, objects));
+    modifier->SetParameter(off, false);
+}
+
+/// Bakes the third groom's hair before its grounding, as a scene from before keeps the bake: in the space that the
+/// hair object would have without its lock.
+void AddOlderBake(Groom& third, BaseObject&) {
+    Press(third[1], BakeableInterface::BakeButton);
+    BaseObject* baked = third.hair->GetDown();
+    ASSERT_EQ(baked->GetType(), PluginId::BakedHairModifier);
+    baked->GetDataInstance()->SetBool(BakedHairModifier::UnlockedSpace, false);
+    baked->GetNodeData<BakedHairModifier>()->InvalidateGrounding();
+    Evaluate();
+    third.operators = {baked, baked->GetNext()};
+    ASSERT_EQ(third[1]->GetType(), PluginId::GroundStrandsModifier);
+}
+
+/// Edit Guides after the grounding, some of whose control points the move tool drags.
+void AddTransformedEdit(Groom& third, BaseObject&) {
+    BaseObject* op = third.Add(PluginId::EditGuidesModifier);
+    Evaluate();
+    GetActiveDocument()->SetActiveObject(op);
+    auto& edit = dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(op));
+    const std::shared_ptr<Hair> shown = GetPlugHair(op, PlugId::OutputStrands);
+    ASSERT_TRUE(shown && shown->GetStrandCount() > 8);
+    std::vector<bool> selection(shown->GetStrandCount(), false);
+    for (int strand = 0; strand < 8; ++strand) selection[strand] = true;
+    edit.SetStrandSelection(selection);
+    Evaluate();
+    Edit(op, EditGuidesModifier::EditingMode, 2);
+    constexpr int MoveTool = 200000088;
+    GetActiveDocument()->SetAction(MoveTool);
+    Evaluate();
+    const Matrix start = op->GetMg();
+    std::vector<Matrix> path;
+    for (int step = 1; step <= 4; ++step) path.push_back(MatrixMove(Vector(0.05 * step, 0.1 * step, 0)) * start);
+    ASSERT_TRUE(Host::DragObject(*op, path));
+    Evaluate();
+    const auto [strays, gap] =
+        CompareWithRender(GetStrandsById(GetPlugHair(op, PlugId::OutputStrands)), GetStrandsById(shown));
+    EXPECT_EQ(strays, 0);
+    EXPECT_GT(gap, 0.05f) << "the drag moves the selected strands";
+    GetActiveDocument()->SetActiveObject(third.hair);
+    Evaluate();
+}
+
+/// Adopt External Guides after the grounding, whose control guides, on a strip of their own, are longer than the
+/// reference.
+void AddAdoption(Groom& third, BaseObject&) {
+    PolygonObject* strip = AddQuadStrip(2);
+    strip->SetMg(MatrixMove(Vector(0, 0.25, -1)) * MatrixRotX(std::numbers::pi / 2));
+    const Groom reference = AddGroom(strip, {PluginId::GuidesFromMeshModifier});
+    const Groom control = AddGroom(strip, {PluginId::GuidesFromMeshModifier});
+    control[0]->SetParameter(GuidesFromMeshModifier::Length,
+                             1.5 * control[0]->GetParameter(GuidesFromMeshModifier::Length).GetFloat());
+    BaseObject* adopt = third.Add(PluginId::AdoptExternalGuidesModifier);
+    adopt->SetParameter(AdoptExternalGuidesModifier::ReferenceHair, BaseLink(reference.hair));
+    adopt->SetParameter(AdoptExternalGuidesModifier::ControlHair, BaseLink(control.hair));
+}
+
+/// With whether the chain is moved, turned and scaled 7.3 by matrix after the follow began.
+class FollowedModifierTest : public SourceShareTest,
+                             public testing::WithParamInterface<std::tuple<FollowedModifier, bool>> {};
+
+// The grown hair ungrounded, so that it follows its own strip in place of the source, keyed, grounded again, the
+// grounding undone and the scene reopened, under a third groom whose modifier reads the hair object's matrix: the
+// modifier took the third groom's own matrix, which follows the grown hair's only later in the pass, and so placed
+// the strands, its obstacles or its control guides by the grown hair's matrix of before the switch. The viewport lay
+// from the render up to 61.6 units with the Oscillator, 5.7 with Push Away (51.9 of the scale once placed), 61.6 with
+// Resolve Collisions and 34.9 with Adopt External Guides; the older Baked Hair 2.7e-5 of the scale. Noise and Gravity
+// measure the matrix again in the next pass, and Clump and Edit Guides read it only while the artist edits: they
+// showed no gap.
+TEST_P(FollowedModifierTest, AModifierAfterTheGroundingOfAChainWhoseMiddleTakesAnotherObjectToFollowShowsTheRender) {
+    const FollowedModifier& row = std::get<0>(GetParam());
+    const bool byMatrix = std::get<1>(GetParam());
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    Edit(third[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    PolygonObject* obstacle = AddQuadStrip(2);
+    obstacle->SetName("Obstacle");
+    obstacle->SetMg(MatrixMove(Vector(-0.5, 0.25, -0.8)) * MatrixRotX(std::numbers::pi / 2) * MatrixScale(Vector(2)));
+    row.add(third, *obstacle);
+    if (HasFatalFailure()) return;
+    Evaluate();
+    const double scale = byMatrix ? 7.3 : 1;
+    if (byMatrix) {
+        const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(scale));
+        for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_, obstacle}) mesh->SetMg(placed * mesh->GetMg());
+        Evaluate();
+    }
+    BaseObject* ground = grown_[2];
+    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, scale);
+    };
+    expectRender("as grounded");
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    expectRender("the grown hair ungrounded");
+    constexpr int Fps = 30;
+    const Vector position = grownMesh_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+    for (const int frame : {3, 7, 0}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRender(frame == 3 ? "keyed, at frame 3" : frame == 7 ? "keyed, at frame 7" : "keyed, at frame 0");
+    }
+    Doc().SetTime(BaseTime(5, Fps));
+    Evaluate();
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender("grounded again, at frame 5");
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the grounding undone");
+
+    SaveAndReload();
+    FindGrooms();
+    third.hair = Doc().SearchObject("Third");
+    ASSERT_TRUE(third.hair);
+    Evaluate();
+    expectRender("reopened");
+    ground = grown_.hair->GetDown();
+    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
+    ASSERT_TRUE(ground);
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender("reopened and grounded again");
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, FollowedModifierTest,
+    testing::Combine(
+        testing::Values(
+            FollowedModifier{"NoiseInWorldSpace",
+                             [](Groom& third, BaseObject&) {
+                                 third.Add(PluginId::NoiseModifier)->SetParameter(NoiseModifier::WorldSpace, true);
+                             }},
+            FollowedModifier{"Oscillator", [](Groom& third, BaseObject&) { third.Add(PluginId::OscillatorModifier); }},
+            FollowedModifier{"PushAway",
+                             [](Groom& third, BaseObject& obstacle) {
+                                 AddColliding(third, PluginId::PushAwayFromSurfaceModifier,
+                                              PushAwayFromSurfaceModifier::CollisionObjects,
+                                              PushAwayFromSurfaceModifier::CollideWithDistributionMesh, obstacle);
+                             }},
+            FollowedModifier{"ResolveCollisions",
+                             [](Groom& third, BaseObject& obstacle) {
+                                 AddColliding(third, PluginId::ResolveCollisionsModifier,
+                                              ResolveCollisionsModifier::CollisionObjects,
+                                              ResolveCollisionsModifier::CollideWithDistributionMesh, obstacle);
+                             }},
+            FollowedModifier{"Clump", [](Groom& third, BaseObject&) { third.Add(PluginId::ClumpModifier); }},
+            FollowedModifier{"Gravity",
+                             [](Groom& third, BaseObject&) {
+                                 third.Add(PluginId::GravityModifier)->SetParameter(GravityModifier::Force, 20.0);
+                             }},
+            FollowedModifier{"TransformedEditGuides", AddTransformedEdit},
+            FollowedModifier{"OlderBakedHair", AddOlderBake}, FollowedModifier{"AdoptExternalGuides", AddAdoption}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<FollowedModifier, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Placed" : "InPlace");
+    });
 
 // The source linked before it first grows, edited, the edit undone, keyed frames of it, a reopened scene, and the
 // source unlinked and linked again: it shows what it shows alone at each, and the grown hair is the render's.

@@ -130,6 +130,10 @@ public:
 
     /// Where the hair object would be without the lock.
     Matrix GetUngroundedMatrix() const;
+    /// Where the hair object stands once the pass is over, for what its operators place in the world: the matrix of
+    /// the object that it follows, which its lock gives it only later in the pass when that object takes another to
+    /// follow or moves while it computes; its own matrix while it follows none. The strands stand in this space.
+    Matrix GetSettledMatrix() const;
     /// Where the hair object would be without the lock, in the space of the hair object: the identity while free.
     Matrix GetGroundingMatrix() const;
     /// Makes the hair object follow an object; null sets it free again.

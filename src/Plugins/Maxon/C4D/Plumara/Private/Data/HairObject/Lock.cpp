@@ -49,6 +49,11 @@ Matrix HairObject::GetUngroundedMatrix() const {
     return GetObject()->GetMg() * GetGroundingMatrix();
 }
 
+Matrix HairObject::GetSettledMatrix() const {
+    const BaseObject* followed = GetLockTarget();
+    return followed ? followed->GetMg() : GetObject()->GetMg();
+}
+
 Matrix HairObject::GetGroundingMatrix() const {
     return GetNodeMatrix(Get(), GroundingMatrix);
 }

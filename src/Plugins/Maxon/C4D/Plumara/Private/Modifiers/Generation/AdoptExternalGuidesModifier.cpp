@@ -52,13 +52,12 @@ bool AdoptExternalGuidesModifier::Apply(const Evaluation& evaluation) {
     // Without both, the strands pass through.
     if (!control || !reference) return true;
 
-    const BaseObject* hairObject = GetHairObject(GetObject());
-    if (!hairObject) {
+    if (!GetHairObject(GetObject())) {
         PlPrintf("AdoptExternalGuidesModifier:: Hair Object is null");
         return false;
     }
     // From the control's space to this hair object's, for binding and applying alike.
-    const Geometry::Xform3f controlToHair = Geometry::Inverse(GetCommonValue(hairObject->GetMg()), true) *
+    const Geometry::Xform3f controlToHair = Geometry::Inverse(GetCommonValue(GetHairObjectMatrix()), true) *
                                             GetCommonValue(controlObject ? controlObject->GetMg() : Matrix());
 
     if (!adopter_) adopter_.emplace();

@@ -156,7 +156,7 @@ void GenerateStrandDataModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     const bool followsHair = method == GenerationMethod::StrandDistanceToObject ||
                              method == GenerationMethod::IsInsideObject ||
                              method == GenerationMethod::WorldSpacePosition;
-    const Matrix hairToWorld = GetCheckedHairObjectMatrix();
+    const Matrix hairToWorld = GetHairObjectMatrix();
     if (std::exchange(hairToWorld_, hairToWorld) != hairToWorld && followsHair) InvalidateOutput();
 }
 
@@ -183,13 +183,13 @@ bool GenerateStrandDataModifier::IsParameterEnabled(int id) const {
 // Evaluation
 
 bool GenerateStrandDataModifier::Apply(const Evaluation& evaluation) {
-    const BaseObject* hairObject = GetHairObject(GetObject());
-    if (!hairObject) return false;
+    if (!GetHairObject(GetObject())) return false;
     // The strands are measured in their mesh's space, as while the hair object follows the mesh, and the objects and
     // the world placed about them there.
     const Matrix meshToHair = GetMeshToHairSpace(GetObject(), evaluation.input.GetDistributionMesh());
     const CarriedToMesh onMesh(evaluation.hair, meshToHair);
-    const Matrix strandsToWorld = meshToHair == Matrix() ? hairObject->GetMg() : hairObject->GetMg() * meshToHair;
+    const Matrix hairToWorld = GetHairObjectMatrix();
+    const Matrix strandsToWorld = meshToHair == Matrix() ? hairToWorld : hairToWorld * meshToHair;
     PrepareGenerator(evaluation, strandsToWorld);
 
     bool storedValuesChanged = false;

@@ -137,8 +137,7 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
 
     Guides guides;
     GeData listHolder;
-    const CollectedCurves collected =
-        CollectCurves(GetObjectList(Curves, listHolder), doc, GetCheckedHairObjectMatrix());
+    const CollectedCurves collected = CollectCurves(GetObjectList(Curves, listHolder), doc, GetHairObjectMatrix());
     if (!collected.curves.empty()) {
         GuidesFromCurvesGenerator generator(&guides, std::max(GetInt(PointCount), MinimumPointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);

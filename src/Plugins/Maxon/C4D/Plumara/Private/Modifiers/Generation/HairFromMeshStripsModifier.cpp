@@ -439,7 +439,7 @@ std::vector<const HairFromMeshStripsModifier::StripRecord*> HairFromMeshStripsMo
         enabledStrips_[index] = record.enabled;
         selectedStrips_[index] = record.selected;
         if (!record.enabled) continue;
-        if (enabled.empty()) referenceFrame_ = GetCheckedHairObjectMatrix();
+        if (enabled.empty()) referenceFrame_ = GetHairObjectMatrix();
         enabled.push_back(&record);
     }
     return enabled;

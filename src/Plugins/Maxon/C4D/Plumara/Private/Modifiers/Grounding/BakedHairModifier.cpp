@@ -293,8 +293,9 @@ void BakedHairModifier::EndBake(BaseObject* op, BaseDocument* doc) {
 
 Matrix BakedHairModifier::GetObjectToWorldTransform(BaseObject* op) const {
     if (GetBool(UnlockedSpace)) return GroundStrandsBase::GetObjectToWorldTransform(op);
+    // Where the hair object would stand without its lock, from where its lock puts it by the end of the pass.
     const HairObject* hairObject = GetHairObjectData(op);
-    return hairObject ? hairObject->GetUngroundedMatrix() : Matrix();
+    return hairObject ? hairObject->GetSettledMatrix() * hairObject->GetGroundingMatrix() : Matrix();
 }
 
 std::optional<Matrix> BakedHairModifier::GetHairToSurfaceToCarry(BaseObject* op) const {

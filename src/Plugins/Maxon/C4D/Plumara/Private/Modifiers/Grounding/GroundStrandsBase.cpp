@@ -376,7 +376,8 @@ void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
 
 void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::optional<Matrix>& hairToSurface) {
     const HostTriangleMeshAccessHandle access = GetDistributionMeshAccess();
-    if (access && access->GetPolygon()) {
+    const bool hasSurface = access && access->GetPolygon();
+    if (hasSurface) {
         PlPrintfNull("GroundStrandsBase:: Grounding...");
         const PolygonMeshC4D mesh(access);
         const RecordedHair recorded(hair, GetObjectToWorldTransform(op), GetGroundSurfaceToWorldTransform(op),
@@ -390,10 +391,12 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
     recordedMeshTopology_ = GetMeshTopology();
     strandsOutOfSight_.clear();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
-    // the identity too, which tells it from hair that follows its mesh once the followed object moves.
+    // the identity too, which tells it from hair that follows its mesh once the followed object moves. A ground that
+    // is cleared for want of a surface keeps none: the strands are grounded where they stand once the surface is back,
+    // not carried by the space of the hair object while it had none.
     WriteQuietly([&] {
         BaseContainer& data = *op->GetDataInstance();
-        if (!hairToSurface) {
+        if (!hairToSurface || !hasSurface) {
             data.RemoveData(StoredHairToSurface);
             data.RemoveData(StoredUnlockedToHair);
         } else {
@@ -680,12 +683,8 @@ Matrix GroundStrandsBase::GetUnlockedToHairObject(BaseObject* op) {
 }
 
 Matrix GroundStrandsBase::GetObjectToWorldTransform(BaseObject* op) const {
-    // A hair object that follows an object takes that object's matrix only later in the pass, and its strands stand in
-    // that object's space already: that matrix takes them into the world.
     const HairObject* hairObject = GetHairObjectData(op);
-    if (!hairObject) return Matrix();
-    const BaseObject* followed = hairObject->GetLockTarget();
-    return followed ? followed->GetMg() : hairObject->GetObject()->GetMg();
+    return hairObject ? hairObject->GetSettledMatrix() : Matrix();
 }
 
 Matrix GroundStrandsBase::GetGroundSurfaceToWorldTransform(BaseObject* op) const {

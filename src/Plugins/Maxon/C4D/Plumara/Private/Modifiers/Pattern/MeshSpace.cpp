@@ -42,8 +42,7 @@ Matrix GetMeshToHairSpace(BaseObject* op, HostTriangleMeshAccessHandle mesh) {
     const BaseObject* followed = hairObject->GetLockTarget();
     // The hair object stands where the object that it follows does; while that is the mesh's, so do the strands.
     if (!meshObject || meshObject == followed) return {};
-    const Matrix hairToWorld = followed ? followed->GetMg() : hairObject->GetObject()->GetMg();
-    return RoundToIdentity(hairToWorld.GetInverse() * meshObject->GetMg());
+    return RoundToIdentity(hairObject->GetSettledMatrix().GetInverse() * meshObject->GetMg());
 }
 
 void CarryHair(Hair& hair, const Matrix& transform) {

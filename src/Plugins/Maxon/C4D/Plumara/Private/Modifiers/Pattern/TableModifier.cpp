@@ -192,14 +192,8 @@ void TableModifier::CopyParametersFrom(const Core::IParameterContainer& source, 
 }
 
 Matrix TableModifier::GetHairObjectMatrix() const {
-    const BaseObject* hairObject = GetHairObject(GetObject());
-    return hairObject ? hairObject->GetMg() : Matrix();
-}
-
-Matrix TableModifier::GetCheckedHairObjectMatrix() const {
     const HairObject* hairObject = GetHairObjectData(GetObject());
-    const BaseObject* mesh = hairObject ? hairObject->GetLockTarget() : nullptr;
-    return mesh ? mesh->GetMg() : GetHairObjectMatrix();
+    return hairObject ? hairObject->GetSettledMatrix() : Matrix();
 }
 
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -104,11 +104,9 @@ protected:
     /// parameters in `include`.
     void CopyParametersFrom(const Core::IParameterContainer& source, const std::set<int>& include);
 
-    /// The world matrix of the hair object; the identity without one.
+    /// The world matrix of the hair object as it stands at the end of the pass, which takes the strands into the world
+    /// (`HairObject::GetSettledMatrix`); the identity without one.
     Matrix GetHairObjectMatrix() const;
-    /// The same as it is at the end of the pass, for `CheckDirty` and for strands made in the hair object's space: a
-    /// hair object that is locked to its mesh follows it only later in the pass, so this is the mesh's matrix then.
-    Matrix GetCheckedHairObjectMatrix() const;
 
     /// A successful `Compute` sets it, and every invalidation clears it.
     bool isOutputValid_ = false;

@@ -44,7 +44,7 @@ void GravityModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     // The world's down in the hair's space follows the hair object's turn and the ratios of its axes' scales, but not
     // its place or a scale that is the same along every axis.
-    const Matrix matrix = GetCheckedHairObjectMatrix();
+    const Matrix matrix = GetHairObjectMatrix();
     const Vector rotation = MatrixToHPB(matrix);
     Vector axes(matrix.v1.GetLength(), matrix.v2.GetLength(), matrix.v3.GetLength());
     if (const double largest = std::max({axes.x, axes.y, axes.z}); largest > 0) axes = axes * (1 / largest);

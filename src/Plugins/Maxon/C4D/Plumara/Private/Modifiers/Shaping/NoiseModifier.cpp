@@ -92,7 +92,7 @@ bool NoiseModifier::GetDParameter(GeListNode* node, const DescID& id, GeData& va
 void NoiseModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
     ShapingModifier::CheckDirty(op, doc);
     bool isDirty = false;
-    if (const Matrix matrix = GetCheckedHairObjectMatrix(); matrix != hairObjectMatrix_) {
+    if (const Matrix matrix = GetHairObjectMatrix(); matrix != hairObjectMatrix_) {
         hairObjectMatrix_ = matrix;
         isDirty = GetBool(WorldSpace);
     }
