@@ -11,11 +11,13 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
@@ -717,6 +719,120 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
             ExpectViewportIsTheRender(groom_.hair, Size);
         }
         ASSERT_TRUE(isBentOutOfSight) << "every guide bends a strand that the viewport shows";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
+// shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
+// anew where it stands, while the strands that came back unchanged keep their record.
+TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
+    constexpr float Size = 40;
+    enum class Way {
+        ShareRaised,
+        CountRaised,
+        ShareRaisedWhileOff,
+        GrowthOffAndOn,
+        LoweringUndone,
+        ReadByAnotherGroom
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::ShareRaised, "the share raised"},
+        {Way::CountRaised, "the count raised"},
+        {Way::ShareRaisedWhileOff, "the share raised while the grounding is off"},
+        {Way::GrowthOffAndOn, "the growth switched off and on"},
+        {Way::LoweringUndone, "the lowering of the share undone"},
+        {Way::ReadByAnotherGroom, "another groom grounded on its strands"},
+    };
+    BaseObject* ground = nullptr;
+    const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
+    // Grounded at a share of 1 and lowered to 0.1, then a guide bent where no shown strand grows from it.
+    const auto bendOutOfSight = [&](int guide, bool undoable) {
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+        coinciding->SetName("Ground");
+        ground_ = Doc().InsertObject(std::move(coinciding));
+        groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                          PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+        groom_.hair->SetName("Grounded");
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+        groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+        groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+        ground = groom_[3];
+        PlOperator::FromObject(ground)->SetInputMesh(ground_);
+        Evaluate();
+        Edit(ground, GroundStrandsBase::Ungrounded, false);
+        if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+        const auto shown = grown();
+        C4DGuidesEditor& editor =
+            dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+        editor.BeginTrackingChanges({.shape = true});
+        Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
+        std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
+        for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
+        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
+                               Quorvel::Plumara::IHair::Object);
+        editor.CommitChanges();
+        Evaluate();
+        return grown() == shown;
+    };
+    int guide = 0;
+    while (guide < 40 && !bendOutOfSight(guide, false)) ++guide;
+    ASSERT_LT(guide, 40) << "every guide bends a strand that the viewport shows";
+    SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
+
+    // The ground is the growth mesh's twin: grounded strands stand where they come in.
+    const auto expectWhereTheyComeIn = [&](const WorldStrands& strands) {
+        const auto [strays, gap] = Testing::CompareWithRender(strands, grown());
+        EXPECT_EQ(strays, 0);
+        EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
+        const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+        switch (way) {
+            case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+            case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+            case Way::ShareRaisedWhileOff:
+                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                break;
+            case Way::GrowthOffAndOn:
+                Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
+                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
+                break;
+            case Way::LoweringUndone:
+                // The bend is a step of its own.
+                ASSERT_TRUE(Doc().DoUndo());
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                break;
+            case Way::ReadByAnotherGroom: {
+                groom_.Add(PluginId::MeshFromStrandsModifier);
+                Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                Evaluate();
+                Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
+                ASSERT_TRUE(kept);
+                const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                    std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+                ASSERT_GT(whole.size(), shownCount * 5);
+                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                expectWhereTheyComeIn(whole);
+                continue;
+            }
+        }
+        const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+        EXPECT_GT(shown.size(), shownCount);
+        expectWhereTheyComeIn(shown);
+        ExpectViewportIsTheRender(groom_.hair, Size);
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }

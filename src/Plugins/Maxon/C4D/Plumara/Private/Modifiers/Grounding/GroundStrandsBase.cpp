@@ -276,12 +276,17 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         groundsForWhatItWritesOnly_ = false;
     }
     if (groundingComputed_) {
-        // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
-        // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
-        // grounded as the record was made, rather than handed on ungrounded into that mesh.
+        // Other strands than before come in on the surface as it was: the stack grows every strand of a render for
+        // another groom that takes its mesh, and back to its share once that is read. The record holds for those that
+        // come in as they were when last seen, and the others are grounded as the record was made, rather than handed
+        // on ungrounded into that mesh or laid by a record of their shape before an edit made out of sight.
         const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (IsGrounded() && recorded > 0 && static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
-            GroundNewStrands(op, hair);
+        if (!IsGrounded() || recorded == 0) return;
+        if (!hair.HasStrandIds()) {
+            if (static_cast<std::size_t>(hair.GetStrandCount()) > recorded) GroundNewStrands(op, hair);
+        } else if (!AreLastStrandsComingIn(hair)) {
+            KeepRecordOfStrandsAsSeen(op, hair);
+        }
         return;
     }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
@@ -337,12 +342,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     // grounded as it was made. Grounded anew, the strands would leave the places on the mesh where the record has
     // taken them since, and stand elsewhere than those of a render, which keeps the record of the strands it names.
     if (mayKeepRecordOfUnchangedStrands && IsRecordOnTheMesh() && AreKnownStrandsUnchanged(op, hair)) {
-        const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
-        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (isAnyChangedOutOfSight || FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
-            static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
-            GroundNewStrands(op, hair);
-        NoteStrandsOutOfSight(hair);
+        KeepRecordOfStrandsAsSeen(op, hair);
         return;
     }
     // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
@@ -358,6 +358,15 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
     const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
     Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
+}
+
+void GroundStrandsBase::KeepRecordOfStrandsAsSeen(BaseObject* op, const IHair& hair) {
+    const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+    const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+    if (isAnyChangedOutOfSight || static_cast<std::size_t>(hair.GetStrandCount()) > recorded ||
+        FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands)
+        GroundNewStrands(op, hair);
+    NoteStrandsOutOfSight(hair);
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
@@ -532,6 +541,13 @@ std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> GroundStrandsBase:
     for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
         digests.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
     return digests;
+}
+
+bool GroundStrandsBase::AreLastStrandsComingIn(const IHair& hair) const {
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const auto count = static_cast<std::size_t>(hair.GetStrandCount());
+    if (count != lastStrandIds_.size() || static_cast<std::size_t>(ids.size()) < count) return false;
+    return std::equal(lastStrandIds_.begin(), lastStrandIds_.end(), ids.begin());
 }
 
 bool GroundStrandsBase::AreKnownStrandsUnchanged(BaseObject* op, const IHair& hair) const {

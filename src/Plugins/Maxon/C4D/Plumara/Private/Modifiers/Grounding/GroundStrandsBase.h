@@ -135,6 +135,10 @@ private:
     /// Records `hair`, taken into the cached mesh's space by `hairToSurface`, on the mesh, and stores the record;
     /// without a transform, where the hair stands.
     void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair, const std::optional<Matrix>& hairToSurface);
+    /// Keeps the record for the strands of `hair`: those that changed while out of sight are taken out of it, the
+    /// strands that it lacks are recorded as the others were, and the recorded ones that do not come in are noted as
+    /// they were last seen.
+    void KeepRecordOfStrandsAsSeen(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
     /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
@@ -158,6 +162,9 @@ private:
     /// Whether `hair` brings strands that the strands of the last evaluation had, each of them as it was then, and
     /// stands where it stood then against the mesh, carried or not as it was.
     bool AreKnownStrandsUnchanged(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Whether `hair`, which has ids, brings the strands of the last evaluation, by their ids in their order, and no
+    /// others.
+    bool AreLastStrandsComingIn(const Quorvel::Plumara::IHair& hair) const;
     /// Keeps the ids and the digests of the strands of `hair`, and where it stands against the mesh, for the next
     /// grounding asked for by a change above.
     void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
