@@ -725,7 +725,8 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 
 // Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
-// anew where it stands, while the strands that came back unchanged keep their record.
+// anew where it stands. A second groom grounded on this one's strands had the grounding grow every strand with the
+// record as it was: the bent strands lay 7.94 units (0.199 of the size) from where they came in.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     constexpr float Size = 40;
     enum class Way {
