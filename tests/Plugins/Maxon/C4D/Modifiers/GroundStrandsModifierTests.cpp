@@ -1,6 +1,8 @@
 // Strands tied to a surface: grounding, following a deformed mesh, and keeping the grounding with the scene.
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/Animation.h"
@@ -336,6 +338,64 @@ TEST_F(GroundStrandsModifierTest, AQuadWhoseCornersAreTurnedGroundsAnewWhereTheS
 }
 
 /// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
+// Another mesh of the same triangles linked as the ground, whichever way: the strands are grounded anew where they
+// stand on it, as an edit of the link grounds them, rather than carried along the record made on the first mesh. Set
+// in code, the record was kept, and the strands turned with the other mesh. The edit undone, the strands
+// are back on the first mesh as they were; linked again and reopened, they stay on the other one.
+TEST_F(GroundStrandsModifierTest, AnotherMeshOfTheSameTrianglesGroundsAnewByEveryWayOfLinkingIt) {
+    // How the other mesh is linked, and whether that is a step that can be undone.
+    const std::tuple<const char*, std::function<void(BaseObject*)>, bool> ways[] = {
+        {"the link edited", [&](BaseObject* other) { Edit(modifier_, GroundStrandsBase::GroundMesh, BaseLink(other)); },
+         true},
+        {"the mesh set in code",
+         [&](BaseObject* other) {
+             ASSERT_TRUE(PlOperator::FromObject(modifier_)->SetInputMesh(other));
+             Evaluate();
+         },
+         false},
+        {"the link set by a script",
+         [&](BaseObject* other) {
+             ASSERT_TRUE(modifier_->SetParameter(DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(other))));
+             Evaluate();
+         },
+         false},
+    };
+    for (const auto& [name, link, isUndoable] : ways) {
+        SCOPED_TRACE(name);
+        std::ignore = groom_.hair->Remove();
+        std::ignore = mesh_->Remove();
+        MakeGroom(PluginId::GroundStrandsModifier, strands_);
+        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
+        Evaluate();
+        const StrandPoints grounded = GetOutputStrands();
+        auto* other = static_cast<PolygonObject*>(Doc().InsertObject(mesh_->GetClone()));
+        TurnMesh(*other);
+        Evaluate();
+        link(other);
+        ASSERT_EQ(Modifier(modifier_).GetInputObject(), other);
+        ExpectGroundedAnew(GetOutputStrands(), StrandCount);
+        const StrandPoints relinked = GetOutputStrands();
+
+        if (isUndoable) {
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectNear(GetOutputStrands(), grounded);
+            link(other);
+            ExpectNear(GetOutputStrands(), relinked);
+        }
+
+        const Filename file = folder_.File("relinked.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), file));
+        BaseObject* reopened = FindFirstObjectByType(Host::OpenDocument(file), PluginId::HairObject);
+        ASSERT_TRUE(reopened);
+        Testing::TestOperator::Of(reopened->GetDown()).shape = [this](Hair& hair) { Testing::Fill(hair, strands_); };
+        Evaluate();
+        ExpectNear(Testing::GetAllStrands(*Testing::GetPlugHair(reopened->GetDownLast(), PlugId::OutputStrands)),
+                   relinked);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 class GroundedGroomTest : public Testing::PluginTest {
 protected:
     /// How the ground mesh moves: by its matrix, which the hair object follows, or by its points.

@@ -24,6 +24,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Plumara/Private/Exchange/HairSpace.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -267,6 +268,15 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
 }
 
 void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+    // Another mesh linked, by whatever way it came (the link, a script, code that sets the mesh plug), grounds the
+    // strands anew where they stand, as an edit of the link does, though it may have the triangles of the first.
+    if (IsGrounded() && IsRecordOfAnotherMesh(op)) {
+        groundingComputed_ = false;
+        groundsWhereTheStrandsStand_ = true;
+        groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
+        mayKeepRecordOfUnchangedStrands_ = false;
+    }
     // A mesh that keeps its point and polygon counts may still have other triangles than the record was made on, as
     // where a quad is made a triangle or its corners are turned: that is no deformation of that mesh, and the strands
     // are grounded anew on it, as after any other change of its topology.
@@ -310,6 +320,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         });
         mayRestoreStoredGrounding_ = false;
         recordedMeshTopology_.reset();
+        recordedMesh_.reset();
         strandsOutOfSight_.clear();
         return;
     }
@@ -333,6 +344,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             PlPrintfNull("GroundStrandsBase:: Restoring...");
             surfaceDependenciesGenerated_ = false;
             recordedMeshTopology_ = GetMeshTopology();
+            RememberRecordedMesh(op);
             const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
             if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
             return;
@@ -398,6 +410,7 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
         grounder_.ClearGroundedData();
     }
     recordedMeshTopology_ = GetMeshTopology();
+    RememberRecordedMesh(op);
     strandsOutOfSight_.clear();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
     // the identity too, which tells it from hair that follows its mesh once the followed object moves. A ground that
@@ -524,6 +537,15 @@ std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
     HashCombine(topology, mesh.GetVertexCount());
     HashCombine(topology, static_cast<std::size_t>(triangleCount));
     return digest.Fold(topology);
+}
+
+void GroundStrandsBase::RememberRecordedMesh(BaseObject* op) {
+    recordedMesh_.emplace(GetInputMesh(op->GetDocument()));
+}
+
+bool GroundStrandsBase::IsRecordOfAnotherMesh(BaseObject* op) const {
+    const BaseDocument* doc = op->GetDocument();
+    return recordedMesh_ && GetBaseLinkLink(doc, &*recordedMesh_) != GetInputMesh(doc);
 }
 
 bool GroundStrandsBase::IsRecordOnTheMesh() const {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Host/Values/BaseLink.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshCacher.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
@@ -156,6 +157,10 @@ private:
     StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
     /// A digest of the cached mesh's points count and triangles; none without a mesh.
     std::optional<std::uint64_t> GetMeshTopology() const;
+    /// Keeps which object the link of `op` names, as the one that the present record is made on.
+    void RememberRecordedMesh(BaseObject* op);
+    /// Whether the link of `op` names another object than the one that the present record was made on.
+    bool IsRecordOfAnotherMesh(BaseObject* op) const;
     /// Whether the cached mesh has the triangles of the one that the present record was made on, so that the
     /// record's faces are still its faces.
     bool IsRecordOnTheMesh() const;
@@ -195,6 +200,9 @@ private:
     const bool keepsGroundingOfKnownStrands_;
     /// The topology of the mesh that the present record was made on (`GetMeshTopology`), which a copy carries with it.
     std::optional<std::uint64_t> recordedMeshTopology_;
+    /// The object that the link named when the present record was made or taken back; none before, and for a copy
+    /// until it takes the record back.
+    std::optional<BaseLink> recordedMesh_;
     /// The ids of the strands of the last evaluation, and a digest of each one's points.
     std::vector<Quorvel::Plumara::StrandId> lastStrandIds_;
     std::vector<std::uint64_t> lastStrandDigests_;
