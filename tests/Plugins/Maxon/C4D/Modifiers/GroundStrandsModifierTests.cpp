@@ -785,8 +785,9 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 
 // Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
-// anew where it stands. A second groom grounded on this one's strands had the grounding grow every strand with the
-// record as it was: the bent strands lay 7.94 units (0.199 of the size) from where they came in.
+// anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
+// second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
+// strands lay 7.94 units (0.199 of the size) from where they came in.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     constexpr float Size = 40;
     enum class Way {
@@ -807,7 +808,25 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     };
     BaseObject* ground = nullptr;
     const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
-    // Grounded at a share of 1 and lowered to 0.1, then a guide bent where no shown strand grows from it.
+    using Quorvel::Plumara::HairGrounder;
+    // Each recorded strand's first segment and place on its face, by its id.
+    const auto getRecord = [&] {
+        const auto& grounder = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(ground))->GetGrounder();
+        const std::vector<int>& ids = grounder.GetArray<int>(HairGrounder::StrandIds);
+        const std::vector<Vector3f>& directions = grounder.GetArray<Vector3f>(HairGrounder::FirstSegmentDirections);
+        const std::vector<Vector3f>& places =
+            grounder.GetArray<Vector3f>(HairGrounder::StrandFaceBarycentricCoordinates);
+        std::map<unsigned, std::vector<Vector3f>> record;
+        for (std::size_t entry = 0; entry < ids.size() && 2 * entry + 1 < directions.size(); ++entry)
+            record[static_cast<unsigned>(ids[entry])] = {directions[2 * entry], directions[2 * entry + 1],
+                                                         places[entry]};
+        return record;
+    };
+    WorldStrands unbent;
+    std::map<unsigned, std::vector<Vector3f>> recordedBefore;
+    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, then a guide bent
+    // where no shown strand grows from it.
+    bool isMoved = false;
     const auto bendOutOfSight = [&](int guide, bool undoable) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
@@ -825,8 +844,11 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         PlOperator::FromObject(ground)->SetInputMesh(ground_);
         Evaluate();
         Edit(ground, GroundStrandsBase::Ungrounded, false);
+        unbent = grown();
+        recordedBefore = getRecord();
         if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
         Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+        if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
         const auto shown = grown();
         C4DGuidesEditor& editor =
             dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
@@ -851,6 +873,55 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         EXPECT_EQ(strays, 0);
         EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
     };
+    // On a ground moved apart, where grounding anew would give other records: the strands that came back as they
+    // were keep theirs, and those that the bend changed have new ones. Switched off, the growth hands on guides,
+    // whose ids are those of strands, and every strand comes back to another one.
+    const auto expectRecordsAsSeen = [&](const WorldStrands& strands, bool bringsTheBentStrands) {
+        const WorldStrands comingIn = grown();
+        const auto record = getRecord();
+        int bent = 0, kept = 0;
+        for (const auto& [id, points] : strands) {
+            const auto before = unbent.find(id);
+            if (before == unbent.end()) continue;
+            const bool isBent = before->second != comingIn.at(id);
+            ++(isBent ? bent : kept);
+            if (isBent)
+                EXPECT_NE(record.at(id), recordedBefore.at(id)) << "bent strand " << id << " kept its record";
+            else
+                EXPECT_EQ(record.at(id), recordedBefore.at(id)) << "strand " << id << " was grounded anew";
+        }
+        EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
+        EXPECT_GT(kept, 0);
+    };
+    isMoved = true;
+    for (const auto& [way, name] : ways) {
+        if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone) continue;
+        SCOPED_TRACE(testing::Message() << name << ", the ground moved");
+        ASSERT_TRUE(bendOutOfSight(guide, false));
+        switch (way) {
+            case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+            case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+            case Way::ShareRaisedWhileOff:
+                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                break;
+            case Way::ReadByAnotherGroom: {
+                groom_.Add(PluginId::MeshFromStrandsModifier);
+                Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                Evaluate();
+                Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                break;
+            }
+            default: break;
+        }
+        // More strands at the share are others than those of before, which the bend may have left alone.
+        expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), way != Way::CountRaised);
+        ExpectViewportIsTheRender(groom_.hair, Size);
+    }
+    isMoved = false;
     for (const auto& [way, name] : ways) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
