@@ -789,7 +789,9 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
 // strands lay 7.94 units (0.199 of the size) from where they came in.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
+    // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
+    double scale = 1;
     enum class Way {
         ShareRaised,
         CountRaised,
@@ -830,9 +832,11 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     const auto bendOutOfSight = [&](int guide, bool undoable) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        rest->SetMl(MatrixScale(Vector(scale)));
         std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
         coinciding->SetName("Ground");
         ground_ = Doc().InsertObject(std::move(coinciding));
+        ground_->SetMl(MatrixScale(Vector(scale)));
         groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
                                           PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
         groom_.hair->SetName("Grounded");
@@ -862,109 +866,114 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         Evaluate();
         return grown() == shown;
     };
-    int guide = 0;
-    while (guide < 40 && !bendOutOfSight(guide, false)) ++guide;
-    ASSERT_LT(guide, 40) << "every guide bends a strand that the viewport shows";
-    SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
+    for (const double each : {1.0, 7.3}) {
+        scale = each;
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        int guide = 0;
+        while (guide < 40 && !bendOutOfSight(guide, false)) ++guide;
+        ASSERT_LT(guide, 40) << "every guide bends a strand that the viewport shows";
+        SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
 
-    // The ground is the growth mesh's twin: grounded strands stand where they come in.
-    const auto expectWhereTheyComeIn = [&](const WorldStrands& strands) {
-        const auto [strays, gap] = Testing::CompareWithRender(strands, grown());
-        EXPECT_EQ(strays, 0);
-        EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
-    };
-    // On a ground moved apart, where grounding anew would give other records: the strands that came back as they
-    // were keep theirs, and those that the bend changed have new ones. Switched off, the growth hands on guides,
-    // whose ids are those of strands, and every strand comes back to another one.
-    const auto expectRecordsAsSeen = [&](const WorldStrands& strands, bool bringsTheBentStrands) {
-        const WorldStrands comingIn = grown();
-        const auto record = getRecord();
-        int bent = 0, kept = 0;
-        for (const auto& [id, points] : strands) {
-            const auto before = unbent.find(id);
-            if (before == unbent.end()) continue;
-            const bool isBent = before->second != comingIn.at(id);
-            ++(isBent ? bent : kept);
-            if (isBent)
-                EXPECT_NE(record.at(id), recordedBefore.at(id)) << "bent strand " << id << " kept its record";
-            else
-                EXPECT_EQ(record.at(id), recordedBefore.at(id)) << "strand " << id << " was grounded anew";
-        }
-        EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
-        EXPECT_GT(kept, 0);
-    };
-    isMoved = true;
-    for (const auto& [way, name] : ways) {
-        if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone) continue;
-        SCOPED_TRACE(testing::Message() << name << ", the ground moved");
-        ASSERT_TRUE(bendOutOfSight(guide, false));
-        switch (way) {
-            case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-            case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-            case Way::ShareRaisedWhileOff:
-                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                break;
-            case Way::ReadByAnotherGroom: {
-                groom_.Add(PluginId::MeshFromStrandsModifier);
-                Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                Evaluate();
-                Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                break;
+        // The ground is the growth mesh's twin: grounded strands stand where they come in.
+        const auto expectWhereTheyComeIn = [&](const WorldStrands& strands) {
+            const auto [strays, gap] = Testing::CompareWithRender(strands, grown());
+            EXPECT_EQ(strays, 0);
+            EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
+        };
+        // On a ground moved apart, where grounding anew would give other records: the strands that came back as they
+        // were keep theirs, and those that the bend changed have new ones. Switched off, the growth hands on guides,
+        // whose ids are those of strands, and every strand comes back to another one.
+        const auto expectRecordsAsSeen = [&](const WorldStrands& strands, bool bringsTheBentStrands) {
+            const WorldStrands comingIn = grown();
+            const auto record = getRecord();
+            int bent = 0, kept = 0;
+            for (const auto& [id, points] : strands) {
+                const auto before = unbent.find(id);
+                if (before == unbent.end()) continue;
+                const bool isBent = before->second != comingIn.at(id);
+                ++(isBent ? bent : kept);
+                if (isBent)
+                    EXPECT_NE(record.at(id), recordedBefore.at(id)) << "bent strand " << id << " kept its record";
+                else
+                    EXPECT_EQ(record.at(id), recordedBefore.at(id)) << "strand " << id << " was grounded anew";
             }
-            default: break;
-        }
-        // More strands at the share are others than those of before, which the bend may have left alone.
-        expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), way != Way::CountRaised);
-        ExpectViewportIsTheRender(groom_.hair, Size);
-    }
-    isMoved = false;
-    for (const auto& [way, name] : ways) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
-        const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
-        switch (way) {
-            case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-            case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-            case Way::ShareRaisedWhileOff:
-                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                break;
-            case Way::GrowthOffAndOn:
-                Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
-                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
-                break;
-            case Way::LoweringUndone:
-                // The bend is a step of its own.
-                ASSERT_TRUE(Doc().DoUndo());
-                ASSERT_TRUE(Doc().DoUndo());
-                Evaluate();
-                break;
-            case Way::ReadByAnotherGroom: {
-                groom_.Add(PluginId::MeshFromStrandsModifier);
-                Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                Evaluate();
-                Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
-                ASSERT_TRUE(kept);
-                const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
-                    std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
-                ASSERT_GT(whole.size(), shownCount * 5);
-                Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                expectWhereTheyComeIn(whole);
-                continue;
+            EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
+            EXPECT_GT(kept, 0);
+        };
+        isMoved = true;
+        for (const auto& [way, name] : ways) {
+            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone) continue;
+            SCOPED_TRACE(testing::Message() << name << ", the ground moved");
+            ASSERT_TRUE(bendOutOfSight(guide, false));
+            switch (way) {
+                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                case Way::ShareRaisedWhileOff:
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::ReadByAnotherGroom: {
+                    groom_.Add(PluginId::MeshFromStrandsModifier);
+                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                    Evaluate();
+                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    break;
+                }
+                default: break;
             }
+            // More strands at the share are others than those of before, which the bend may have left alone.
+            expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
+                                way != Way::CountRaised);
+            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
         }
-        const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
-        EXPECT_GT(shown.size(), shownCount);
-        expectWhereTheyComeIn(shown);
-        ExpectViewportIsTheRender(groom_.hair, Size);
+        isMoved = false;
+        for (const auto& [way, name] : ways) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
+            const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+            switch (way) {
+                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                case Way::ShareRaisedWhileOff:
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::GrowthOffAndOn:
+                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::LoweringUndone:
+                    // The bend is a step of its own.
+                    ASSERT_TRUE(Doc().DoUndo());
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    break;
+                case Way::ReadByAnotherGroom: {
+                    groom_.Add(PluginId::MeshFromStrandsModifier);
+                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                    Evaluate();
+                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                    const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
+                    ASSERT_TRUE(kept);
+                    const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+                    ASSERT_GT(whole.size(), shownCount * 5);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    expectWhereTheyComeIn(whole);
+                    continue;
+                }
+            }
+            const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+            EXPECT_GT(shown.size(), shownCount);
+            expectWhereTheyComeIn(shown);
+            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
+        }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
