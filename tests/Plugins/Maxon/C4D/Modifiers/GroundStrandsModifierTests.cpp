@@ -787,7 +787,9 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
 // anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
 // second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
-// strands lay 7.94 units (0.199 of the size) from where they came in.
+// strands lay 7.94 units (0.199 of the size) from where they came in. So did they when the share was raised after a
+// reopen, which took the record back without noting the strands that it hides: after a reopen no hidden strand is
+// known as it was, and each is grounded anew when it comes back.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
@@ -798,7 +800,10 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         ShareRaisedWhileOff,
         GrowthOffAndOn,
         LoweringUndone,
-        ReadByAnotherGroom
+        ReadByAnotherGroom,
+        ShareKeyed,
+        GuideCountKeyed,
+        Reopened
     };
     const std::pair<Way, const char*> ways[] = {
         {Way::ShareRaised, "the share raised"},
@@ -807,6 +812,9 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         {Way::GrowthOffAndOn, "the growth switched off and on"},
         {Way::LoweringUndone, "the lowering of the share undone"},
         {Way::ReadByAnotherGroom, "another groom grounded on its strands"},
+        {Way::ShareKeyed, "the share keyed up"},
+        {Way::GuideCountKeyed, "the share raised and the guides' count keyed"},
+        {Way::Reopened, "the share raised after a reopen"},
     };
     BaseObject* ground = nullptr;
     const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
@@ -866,6 +874,39 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         Evaluate();
         return grown() == shown;
     };
+    // The share keyed from 0.1 up to 1 over ten frames, played to the last key, back to the first and on again.
+    const auto keyShareUp = [&] {
+        constexpr int Fps = 30;
+        ASSERT_TRUE(Host::SetAnimation(*groom_[2], DescID(HairFromGuidesModifier::ViewportFraction),
+                                       {{BaseTime(0, Fps), 0.1}, {BaseTime(10, Fps), 1.0}}));
+        for (const int frame : {10, 0, 5, 10}) {
+            Doc().SetTime(BaseTime(frame, Fps));
+            Evaluate();
+        }
+    };
+    // The share raised, and the guides' count keyed from 40 to 44 over ten frames and played through.
+    const auto keyGuideCount = [&] {
+        constexpr int Fps = 30;
+        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+        ASSERT_TRUE(Host::SetAnimation(*groom_[0], DescID(GuidesFromMeshModifier::Count),
+                                       {{BaseTime(0, Fps), 40}, {BaseTime(10, Fps), 44}}));
+        for (const int frame : {10, 0, 5}) {
+            Doc().SetTime(BaseTime(frame, Fps));
+            Evaluate();
+        }
+    };
+    // The scene saved and opened again, and the share raised in it.
+    const auto reopenAndRaiseShare = [&] {
+        SaveAndReload();
+        groom_ = {Doc().SearchObject("Grounded"), {}};
+        ASSERT_TRUE(groom_.hair);
+        for (BaseObject& op : groom_.hair->Children()) groom_.operators.push_back(&op);
+        ASSERT_EQ(groom_.operators.size(), 4u);
+        ground = groom_[3];
+        ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+        Evaluate();
+        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+    };
     for (const double each : {1.0, 7.3}) {
         scale = each;
         SCOPED_TRACE(testing::Message() << "scale " << scale);
@@ -902,7 +943,11 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         };
         isMoved = true;
         for (const auto& [way, name] : ways) {
-            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone) continue;
+            // A reopen forgets how the hidden strands were last seen, and grounds them all anew; other guides change
+            // every strand.
+            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::Reopened ||
+                way == Way::GuideCountKeyed)
+                continue;
             SCOPED_TRACE(testing::Message() << name << ", the ground moved");
             ASSERT_TRUE(bendOutOfSight(guide, false));
             switch (way) {
@@ -922,6 +967,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
                     Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
                     break;
                 }
+                case Way::ShareKeyed: keyShareUp(); break;
                 default: break;
             }
             // More strands at the share are others than those of before, which the bend may have left alone.
@@ -968,6 +1014,9 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
                     expectWhereTheyComeIn(whole);
                     continue;
                 }
+                case Way::ShareKeyed: keyShareUp(); break;
+                case Way::GuideCountKeyed: keyGuideCount(); break;
+                case Way::Reopened: reopenAndRaiseShare(); break;
             }
             const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
             EXPECT_GT(shown.size(), shownCount);
