@@ -787,9 +787,9 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
 // anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
 // second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
-// strands lay 7.94 units (0.199 of the size) from where they came in. So did they when the share was raised after a
-// reopen, which took the record back without noting the strands that it hides: after a reopen no hidden strand is
-// known as it was, and each is grounded anew when it comes back.
+// strands lay 7.94 units (0.199 of the size) from where they came in. A scene saved and opened again keeps no trace
+// of how the hidden strands last came in, so they keep the stored record when they come back: the unchanged ones stand
+// where they stood (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
@@ -802,8 +802,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         LoweringUndone,
         ReadByAnotherGroom,
         ShareKeyed,
-        GuideCountKeyed,
-        Reopened
+        GuideCountKeyed
     };
     const std::pair<Way, const char*> ways[] = {
         {Way::ShareRaised, "the share raised"},
@@ -814,7 +813,6 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         {Way::ReadByAnotherGroom, "another groom grounded on its strands"},
         {Way::ShareKeyed, "the share keyed up"},
         {Way::GuideCountKeyed, "the share raised and the guides' count keyed"},
-        {Way::Reopened, "the share raised after a reopen"},
     };
     BaseObject* ground = nullptr;
     const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
@@ -895,18 +893,6 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             Evaluate();
         }
     };
-    // The scene saved and opened again, and the share raised in it.
-    const auto reopenAndRaiseShare = [&] {
-        SaveAndReload();
-        groom_ = {Doc().SearchObject("Grounded"), {}};
-        ASSERT_TRUE(groom_.hair);
-        for (BaseObject& op : groom_.hair->Children()) groom_.operators.push_back(&op);
-        ASSERT_EQ(groom_.operators.size(), 4u);
-        ground = groom_[3];
-        ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
-        Evaluate();
-        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-    };
     for (const double each : {1.0, 7.3}) {
         scale = each;
         SCOPED_TRACE(testing::Message() << "scale " << scale);
@@ -943,11 +929,8 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         };
         isMoved = true;
         for (const auto& [way, name] : ways) {
-            // A reopen forgets how the hidden strands were last seen, and grounds them all anew; other guides change
-            // every strand.
-            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::Reopened ||
-                way == Way::GuideCountKeyed)
-                continue;
+            // Other guides change every strand.
+            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
             SCOPED_TRACE(testing::Message() << name << ", the ground moved");
             ASSERT_TRUE(bendOutOfSight(guide, false));
             switch (way) {
@@ -1016,7 +999,6 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
                 }
                 case Way::ShareKeyed: keyShareUp(); break;
                 case Way::GuideCountKeyed: keyGuideCount(); break;
-                case Way::Reopened: reopenAndRaiseShare(); break;
             }
             const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
             EXPECT_GT(shown.size(), shownCount);
@@ -1027,5 +1009,37 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Grounded while every strand was shown, the ground moved apart, the share lowered and the scene saved: after a reopen
+// the strands that come back when the share is raised stand where they stood before the save, carried by the moved
+// ground, in the viewport and in a render.
+TEST_F(GroundedGroomTest, StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart) {
+    const Motion motions[] = {
+        {"moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), false},
+        {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const Motion& motion : motions) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << motion.name);
+            MakeGroom(Surface::WithUvs, false, MatrixScale(Vector(scale)), Matrix(), 1.0);
+            if (HasFatalFailure()) return;
+            Move(motion);
+            const WorldStrands whole =
+                InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+            SaveAndReload();
+            Evaluate();
+            groom_.hair = Doc().SearchObject("Grounded");
+            ASSERT_TRUE(groom_.hair);
+            ExpectViewportIsTheRender(groom_.hair, size);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+            Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, 1.0);
+            ExpectViewportIsTheRender(groom_.hair, size);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

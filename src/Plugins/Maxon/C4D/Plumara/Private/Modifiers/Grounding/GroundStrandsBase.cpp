@@ -347,9 +347,6 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             RememberRecordedMesh(op);
             const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
             if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
-            // The recorded strands that do not come in have not been seen since the record was taken back: one that
-            // comes in later may have been changed meanwhile, and is grounded anew.
-            NoteStrandsOutOfSight(hair);
             return;
         }
     }
