@@ -55,6 +55,7 @@
 #include "Support/Foundation/TestPaths.h"
 #include "Support/Foundation/ThreadLimit.h"
 #include "Support/Hair/TestHair.h"
+#include "Support/Host/HostShapes.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -208,6 +209,63 @@ TEST_F(Generation, RootsOutlastDeformationAndNewLengthsButNotNewCounts) {
     EXPECT_TRUE(GetAllStrands(*GetHair()) == GetAllStrands(*GetGuides()));
     Edit(groom_[1], FromGuides::Distribution, 6);
     EXPECT_EQ(GetHair()->GetStrandCount(), 4);
+}
+
+/// A generator of four unit squares along x that it builds anew at every change of its own: Mirror runs its texture
+/// coordinates the other way, which leaves its points and polygons as they were.
+struct MirroredStrip : ObjectData {
+    static constexpr int Type = 1000005, Mirror = 1000;
+
+    static BaseObject* Add(BaseDocument& doc) {
+        RegisterObjectPlugin(
+            Type, "Mirrored Strip", OBJECT_GENERATOR, [] { return std::make_unique<MirroredStrip>(); }, "");
+        return doc.InsertObject(BaseObject::Alloc(Type));
+    }
+
+    VirtualObjects GetVirtualObjects(BaseObject* op, HierarchyHelp* help) override {
+        if (!op->CheckCache(help) && !op->IsDirty(DIRTYFLAGS::DATA)) return VirtualObjects::Unchanged();
+        std::unique_ptr<PolygonObject> strip = MakeQuadStrip(4);
+        if (op->GetParameter(Mirror).GetBool())
+            for (UVWStruct& uvw : static_cast<UVWTag*>(strip->GetTag(Tuvw))->GetDataAddressW())
+                for (int corner = 0; corner < 4; ++corner) uvw[corner].x = 1 - uvw[corner].x;
+        strip->Message(MSG_UPDATE);
+        return strip;
+    }
+};
+
+// Roots planted by a map follow the texture coordinates of a generated mesh that are built anew on the same points
+// and polygons: the guides stand where a groom grown afresh on the mesh puts them.
+TEST_F(Generation, RootsPlantedByAMapFollowTheTextureCoordinatesOfAMeshRebuiltOnTheSamePoints) {
+    const auto grow = [](bool mirrored, const std::function<void(BaseObject*)>& change) {
+        BaseObject* strip = MirroredStrip::Add(Doc());
+        strip->SetParameter(MirroredStrip::Mirror, mirrored);
+        const Groom groom = AddGroom(strip, {PluginId::GuidesFromMeshModifier});
+        groom[0]->SetParameter(FromMesh::Count, 200);
+        SetNodeLinkShader(groom[0], FromMesh::DistributionMap, groom[0]->InsertShader(BaseShader::Alloc(Xgradient)));
+        Evaluate();
+        change(strip);
+        auto roots = GetRoots(GetPlugHair(groom[0], PlugId::OutputGuides));
+        groom.hair->Remove().reset();
+        strip->Remove().reset();
+        return roots;
+    };
+    const auto none = [](BaseObject*) {};
+    const auto straight = grow(false, none), mirrored = grow(true, none);
+    ASSERT_GT(straight.second.size(), 100u);
+    ASSERT_FALSE(straight == mirrored) << "the map plants by the texture coordinates";
+
+    for (const bool mirror : {true, false}) {
+        SCOPED_TRACE(mirror ? "mirrored" : "mirrored back");
+        // As an edit in the panel: a step that can be undone.
+        const auto edited = grow(!mirror, [&](BaseObject* strip) {
+            Doc().StartUndo();
+            Doc().AddUndo(UNDOTYPE::CHANGE, strip);
+            strip->SetParameter(MirroredStrip::Mirror, mirror);
+            Doc().EndUndo();
+            Evaluate();
+        });
+        EXPECT_TRUE(edited == (mirror ? mirrored : straight));
+    }
 }
 
 // Curl and frizz act on a strand by its share of the longest strand: in the viewport, that is of the render's longest,

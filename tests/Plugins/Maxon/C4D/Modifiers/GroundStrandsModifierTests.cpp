@@ -1,6 +1,8 @@
 // Strands tied to a surface: grounding, following a deformed mesh, and keeping the grounding with the scene.
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/Animation.h"
@@ -11,11 +13,13 @@
 #include "Platform/Host/Tools/Hand.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/Arrays/NodeArrays.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Editing/EditGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
@@ -334,6 +338,64 @@ TEST_F(GroundStrandsModifierTest, AQuadWhoseCornersAreTurnedGroundsAnewWhereTheS
 }
 
 /// Guides grown on one sphere and grounded on a second, as an artist builds them, which then moves.
+// Another mesh of the same triangles linked as the ground, whichever way: the strands are grounded anew where they
+// stand on it, as an edit of the link grounds them, rather than carried along the record made on the first mesh. Set
+// in code, the record was kept, and the strands turned with the other mesh. The edit undone, the strands
+// are back on the first mesh as they were; linked again and reopened, they stay on the other one.
+TEST_F(GroundStrandsModifierTest, AnotherMeshOfTheSameTrianglesGroundsAnewByEveryWayOfLinkingIt) {
+    // How the other mesh is linked, and whether that is a step that can be undone.
+    const std::tuple<const char*, std::function<void(BaseObject*)>, bool> ways[] = {
+        {"the link edited", [&](BaseObject* other) { Edit(modifier_, GroundStrandsBase::GroundMesh, BaseLink(other)); },
+         true},
+        {"the mesh set in code",
+         [&](BaseObject* other) {
+             ASSERT_TRUE(PlOperator::FromObject(modifier_)->SetInputMesh(other));
+             Evaluate();
+         },
+         false},
+        {"the link set by a script",
+         [&](BaseObject* other) {
+             ASSERT_TRUE(modifier_->SetParameter(DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(other))));
+             Evaluate();
+         },
+         false},
+    };
+    for (const auto& [name, link, isUndoable] : ways) {
+        SCOPED_TRACE(name);
+        std::ignore = groom_.hair->Remove();
+        std::ignore = mesh_->Remove();
+        MakeGroom(PluginId::GroundStrandsModifier, strands_);
+        Edit(modifier_, GroundStrandsBase::Ungrounded, false);
+        Evaluate();
+        const StrandPoints grounded = GetOutputStrands();
+        auto* other = static_cast<PolygonObject*>(Doc().InsertObject(mesh_->GetClone()));
+        TurnMesh(*other);
+        Evaluate();
+        link(other);
+        ASSERT_EQ(Modifier(modifier_).GetInputObject(), other);
+        ExpectGroundedAnew(GetOutputStrands(), StrandCount);
+        const StrandPoints relinked = GetOutputStrands();
+
+        if (isUndoable) {
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectNear(GetOutputStrands(), grounded);
+            link(other);
+            ExpectNear(GetOutputStrands(), relinked);
+        }
+
+        const Filename file = folder_.File("relinked.c4d");
+        ASSERT_TRUE(SaveDocument(&Doc(), file));
+        BaseObject* reopened = FindFirstObjectByType(Host::OpenDocument(file), PluginId::HairObject);
+        ASSERT_TRUE(reopened);
+        Testing::TestOperator::Of(reopened->GetDown()).shape = [this](Hair& hair) { Testing::Fill(hair, strands_); };
+        Evaluate();
+        ExpectNear(Testing::GetAllStrands(*Testing::GetPlugHair(reopened->GetDownLast(), PlugId::OutputStrands)),
+                   relinked);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 class GroundedGroomTest : public Testing::PluginTest {
 protected:
     /// How the ground mesh moves: by its matrix, which the hair object follows, or by its points.
@@ -721,5 +783,263 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Grounded while every strand was shown, then shown at a share of 0.1, and a guide bent at its root where the viewport
+// shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
+// anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
+// second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
+// strands lay 7.94 units (0.199 of the size) from where they came in. A scene saved and opened again keeps no trace
+// of how the hidden strands last came in, so they keep the stored record when they come back: the unchanged ones stand
+// where they stood (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
+TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
+    // The spheres' size in the hair's space, which stands where they do.
+    constexpr float Size = 40;
+    double scale = 1;
+    enum class Way {
+        ShareRaised,
+        CountRaised,
+        ShareRaisedWhileOff,
+        GrowthOffAndOn,
+        LoweringUndone,
+        ReadByAnotherGroom,
+        ShareKeyed,
+        GuideCountKeyed
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::ShareRaised, "the share raised"},
+        {Way::CountRaised, "the count raised"},
+        {Way::ShareRaisedWhileOff, "the share raised while the grounding is off"},
+        {Way::GrowthOffAndOn, "the growth switched off and on"},
+        {Way::LoweringUndone, "the lowering of the share undone"},
+        {Way::ReadByAnotherGroom, "another groom grounded on its strands"},
+        {Way::ShareKeyed, "the share keyed up"},
+        {Way::GuideCountKeyed, "the share raised and the guides' count keyed"},
+    };
+    BaseObject* ground = nullptr;
+    const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
+    using Quorvel::Plumara::HairGrounder;
+    // Each recorded strand's first segment and place on its face, by its id.
+    const auto getRecord = [&] {
+        const auto& grounder = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(ground))->GetGrounder();
+        const std::vector<int>& ids = grounder.GetArray<int>(HairGrounder::StrandIds);
+        const std::vector<Vector3f>& directions = grounder.GetArray<Vector3f>(HairGrounder::FirstSegmentDirections);
+        const std::vector<Vector3f>& places =
+            grounder.GetArray<Vector3f>(HairGrounder::StrandFaceBarycentricCoordinates);
+        std::map<unsigned, std::vector<Vector3f>> record;
+        for (std::size_t entry = 0; entry < ids.size() && 2 * entry + 1 < directions.size(); ++entry)
+            record[static_cast<unsigned>(ids[entry])] = {directions[2 * entry], directions[2 * entry + 1],
+                                                         places[entry]};
+        return record;
+    };
+    WorldStrands unbent;
+    std::map<unsigned, std::vector<Vector3f>> recordedBefore;
+    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, then a guide bent
+    // where no shown strand grows from it.
+    bool isMoved = false;
+    const auto bendOutOfSight = [&](int guide, bool undoable) {
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        rest->SetMl(MatrixScale(Vector(scale)));
+        std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+        coinciding->SetName("Ground");
+        ground_ = Doc().InsertObject(std::move(coinciding));
+        ground_->SetMl(MatrixScale(Vector(scale)));
+        groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                          PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+        groom_.hair->SetName("Grounded");
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+        groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+        groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+        ground = groom_[3];
+        PlOperator::FromObject(ground)->SetInputMesh(ground_);
+        Evaluate();
+        Edit(ground, GroundStrandsBase::Ungrounded, false);
+        unbent = grown();
+        recordedBefore = getRecord();
+        if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+        if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
+        const auto shown = grown();
+        C4DGuidesEditor& editor =
+            dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+        editor.BeginTrackingChanges({.shape = true});
+        Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
+        std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
+        for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
+        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
+                               Quorvel::Plumara::IHair::Object);
+        editor.CommitChanges();
+        Evaluate();
+        return grown() == shown;
+    };
+    // The share keyed from 0.1 up to 1 over ten frames, played to the last key, back to the first and on again.
+    const auto keyShareUp = [&] {
+        constexpr int Fps = 30;
+        ASSERT_TRUE(Host::SetAnimation(*groom_[2], DescID(HairFromGuidesModifier::ViewportFraction),
+                                       {{BaseTime(0, Fps), 0.1}, {BaseTime(10, Fps), 1.0}}));
+        for (const int frame : {10, 0, 5, 10}) {
+            Doc().SetTime(BaseTime(frame, Fps));
+            Evaluate();
+        }
+    };
+    // The share raised, and the guides' count keyed from 40 to 44 over ten frames and played through.
+    const auto keyGuideCount = [&] {
+        constexpr int Fps = 30;
+        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+        ASSERT_TRUE(Host::SetAnimation(*groom_[0], DescID(GuidesFromMeshModifier::Count),
+                                       {{BaseTime(0, Fps), 40}, {BaseTime(10, Fps), 44}}));
+        for (const int frame : {10, 0, 5}) {
+            Doc().SetTime(BaseTime(frame, Fps));
+            Evaluate();
+        }
+    };
+    for (const double each : {1.0, 7.3}) {
+        scale = each;
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        int guide = 0;
+        while (guide < 40 && !bendOutOfSight(guide, false)) ++guide;
+        ASSERT_LT(guide, 40) << "every guide bends a strand that the viewport shows";
+        SCOPED_TRACE(testing::Message() << "guide " << guide << " bent");
+
+        // The ground is the growth mesh's twin: grounded strands stand where they come in.
+        const auto expectWhereTheyComeIn = [&](const WorldStrands& strands) {
+            const auto [strays, gap] = Testing::CompareWithRender(strands, grown());
+            EXPECT_EQ(strays, 0);
+            EXPECT_LT(gap / Size, 1e-5f) << "a strand lies " << gap << " from where it comes in";
+        };
+        // On a ground moved apart, where grounding anew would give other records: the strands that came back as they
+        // were keep theirs, and those that the bend changed have new ones. Switched off, the growth hands on guides,
+        // whose ids are those of strands, and every strand comes back to another one.
+        const auto expectRecordsAsSeen = [&](const WorldStrands& strands, bool bringsTheBentStrands) {
+            const WorldStrands comingIn = grown();
+            const auto record = getRecord();
+            int bent = 0, kept = 0;
+            for (const auto& [id, points] : strands) {
+                const auto before = unbent.find(id);
+                if (before == unbent.end()) continue;
+                const bool isBent = before->second != comingIn.at(id);
+                ++(isBent ? bent : kept);
+                if (isBent)
+                    EXPECT_NE(record.at(id), recordedBefore.at(id)) << "bent strand " << id << " kept its record";
+                else
+                    EXPECT_EQ(record.at(id), recordedBefore.at(id)) << "strand " << id << " was grounded anew";
+            }
+            EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
+            EXPECT_GT(kept, 0);
+        };
+        isMoved = true;
+        for (const auto& [way, name] : ways) {
+            // Other guides change every strand.
+            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
+            SCOPED_TRACE(testing::Message() << name << ", the ground moved");
+            ASSERT_TRUE(bendOutOfSight(guide, false));
+            switch (way) {
+                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                case Way::ShareRaisedWhileOff:
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::ReadByAnotherGroom: {
+                    groom_.Add(PluginId::MeshFromStrandsModifier);
+                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                    Evaluate();
+                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    break;
+                }
+                case Way::ShareKeyed: keyShareUp(); break;
+                default: break;
+            }
+            // More strands at the share are others than those of before, which the bend may have left alone.
+            expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
+                                way != Way::CountRaised);
+            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
+        }
+        isMoved = false;
+        for (const auto& [way, name] : ways) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
+            const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+            switch (way) {
+                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                case Way::ShareRaisedWhileOff:
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::GrowthOffAndOn:
+                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    break;
+                case Way::LoweringUndone:
+                    // The bend is a step of its own.
+                    ASSERT_TRUE(Doc().DoUndo());
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    break;
+                case Way::ReadByAnotherGroom: {
+                    groom_.Add(PluginId::MeshFromStrandsModifier);
+                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                    Evaluate();
+                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                    const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
+                    ASSERT_TRUE(kept);
+                    const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+                    ASSERT_GT(whole.size(), shownCount * 5);
+                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                    expectWhereTheyComeIn(whole);
+                    continue;
+                }
+                case Way::ShareKeyed: keyShareUp(); break;
+                case Way::GuideCountKeyed: keyGuideCount(); break;
+            }
+            const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+            EXPECT_GT(shown.size(), shownCount);
+            expectWhereTheyComeIn(shown);
+            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Grounded while every strand was shown, the ground moved apart, the share lowered and the scene saved: after a reopen
+// the strands that come back when the share is raised stand where they stood before the save, carried by the moved
+// ground, in the viewport and in a render.
+TEST_F(GroundedGroomTest, StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart) {
+    const Motion motions[] = {
+        {"moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), false},
+        {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const Motion& motion : motions) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << motion.name);
+            MakeGroom(Surface::WithUvs, false, MatrixScale(Vector(scale)), Matrix(), 1.0);
+            if (HasFatalFailure()) return;
+            Move(motion);
+            const WorldStrands whole =
+                InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+            Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+            SaveAndReload();
+            Evaluate();
+            groom_.hair = Doc().SearchObject("Grounded");
+            ASSERT_TRUE(groom_.hair);
+            ExpectViewportIsTheRender(groom_.hair, size);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+            Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, 1.0);
+            ExpectViewportIsTheRender(groom_.hair, size);
+            ExpectShownStrandsStay(groom_.hair, whole, size);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

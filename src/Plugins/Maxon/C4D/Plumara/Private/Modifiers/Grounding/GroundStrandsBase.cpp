@@ -24,6 +24,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/MeshSpace.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ObjectTypes.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
 #include "Plumara/Private/Exchange/HairSpace.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
@@ -267,6 +268,15 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
 }
 
 void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+    // Another mesh linked, by whatever way it came (the link, a script, code that sets the mesh plug), grounds the
+    // strands anew where they stand, as an edit of the link does, though it may have the triangles of the first.
+    if (IsGrounded() && IsRecordOfAnotherMesh(op)) {
+        groundingComputed_ = false;
+        groundsWhereTheStrandsStand_ = true;
+        groundsNewStrandsOnly_ = false;
+        groundsForWhatItWritesOnly_ = false;
+        mayKeepRecordOfUnchangedStrands_ = false;
+    }
     // A mesh that keeps its point and polygon counts may still have other triangles than the record was made on, as
     // where a quad is made a triangle or its corners are turned: that is no deformation of that mesh, and the strands
     // are grounded anew on it, as after any other change of its topology.
@@ -276,12 +286,17 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         groundsForWhatItWritesOnly_ = false;
     }
     if (groundingComputed_) {
-        // More strands than the grounding holds come in on the surface as it was: the stack grows every strand of a
-        // render for another groom that takes its mesh. Those that it holds keep their record, and the others are
-        // grounded as the record was made, rather than handed on ungrounded into that mesh.
+        // Other strands than before come in on the surface as it was: the stack grows every strand of a render for
+        // another groom that takes its mesh, and back to its share once that is read. The record holds for those that
+        // come in as they were when last seen, and the others are grounded as the record was made, rather than handed
+        // on ungrounded into that mesh or laid by a record of their shape before an edit made out of sight.
         const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (IsGrounded() && recorded > 0 && static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
-            GroundNewStrands(op, hair);
+        if (!IsGrounded() || recorded == 0) return;
+        if (!hair.HasStrandIds()) {
+            if (static_cast<std::size_t>(hair.GetStrandCount()) > recorded) GroundNewStrands(op, hair);
+        } else if (!AreLastStrandsComingIn(hair)) {
+            KeepRecordOfStrandsAsSeen(op, hair);
+        }
         return;
     }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
@@ -305,6 +320,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         });
         mayRestoreStoredGrounding_ = false;
         recordedMeshTopology_.reset();
+        recordedMesh_.reset();
         strandsOutOfSight_.clear();
         return;
     }
@@ -328,6 +344,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             PlPrintfNull("GroundStrandsBase:: Restoring...");
             surfaceDependenciesGenerated_ = false;
             recordedMeshTopology_ = GetMeshTopology();
+            RememberRecordedMesh(op);
             const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
             if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
             return;
@@ -337,12 +354,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     // grounded as it was made. Grounded anew, the strands would leave the places on the mesh where the record has
     // taken them since, and stand elsewhere than those of a render, which keeps the record of the strands it names.
     if (mayKeepRecordOfUnchangedStrands && IsRecordOnTheMesh() && AreKnownStrandsUnchanged(op, hair)) {
-        const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
-        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (isAnyChangedOutOfSight || FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands ||
-            static_cast<std::size_t>(hair.GetStrandCount()) > recorded)
-            GroundNewStrands(op, hair);
-        NoteStrandsOutOfSight(hair);
+        KeepRecordOfStrandsAsSeen(op, hair);
         return;
     }
     // Grounded anew while the hair object follows another object, the strands would be recorded where they stand
@@ -358,6 +370,15 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     // grounded them where they stand now would take them off their place on the mesh by as much as it has moved.
     const bool asRecorded = isStoredGroundingOnMesh || !groundsWhereTheStrandsStand;
     Ground(op, hair, asRecorded ? GetRecordedHairToSurface(op) : GetHairToSurfaceToCarry(op));
+}
+
+void GroundStrandsBase::KeepRecordOfStrandsAsSeen(BaseObject* op, const IHair& hair) {
+    const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+    const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+    if (isAnyChangedOutOfSight || static_cast<std::size_t>(hair.GetStrandCount()) > recorded ||
+        FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands)
+        GroundNewStrands(op, hair);
+    NoteStrandsOutOfSight(hair);
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
@@ -389,6 +410,7 @@ void GroundStrandsBase::Ground(BaseObject* op, const IHair& hair, const std::opt
         grounder_.ClearGroundedData();
     }
     recordedMeshTopology_ = GetMeshTopology();
+    RememberRecordedMesh(op);
     strandsOutOfSight_.clear();
     // Hair that follows its mesh keeps no transform, and its scenes their contents; hair that is carried keeps one,
     // the identity too, which tells it from hair that follows its mesh once the followed object moves. A ground that
@@ -517,6 +539,15 @@ std::optional<std::uint64_t> GroundStrandsBase::GetMeshTopology() const {
     return digest.Fold(topology);
 }
 
+void GroundStrandsBase::RememberRecordedMesh(BaseObject* op) {
+    recordedMesh_.emplace(GetInputMesh(op->GetDocument()));
+}
+
+bool GroundStrandsBase::IsRecordOfAnotherMesh(BaseObject* op) const {
+    const BaseDocument* doc = op->GetDocument();
+    return recordedMesh_ && GetBaseLinkLink(doc, &*recordedMesh_) != GetInputMesh(doc);
+}
+
 bool GroundStrandsBase::IsRecordOnTheMesh() const {
     return recordedMeshTopology_ && recordedMeshTopology_ == GetMeshTopology();
 }
@@ -532,6 +563,13 @@ std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> GroundStrandsBase:
     for (std::size_t strand = 0; strand < lastStrandIds_.size(); ++strand)
         digests.emplace(lastStrandIds_[strand], lastStrandDigests_[strand]);
     return digests;
+}
+
+bool GroundStrandsBase::AreLastStrandsComingIn(const IHair& hair) const {
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const auto count = static_cast<std::size_t>(hair.GetStrandCount());
+    if (count != lastStrandIds_.size() || static_cast<std::size_t>(ids.size()) < count) return false;
+    return std::equal(lastStrandIds_.begin(), lastStrandIds_.end(), ids.begin());
 }
 
 bool GroundStrandsBase::AreKnownStrandsUnchanged(BaseObject* op, const IHair& hair) const {

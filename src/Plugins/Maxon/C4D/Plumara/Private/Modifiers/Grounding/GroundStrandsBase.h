@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Host/Values/BaseLink.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/DistributionMeshCacher.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/TableModifier.h"
@@ -135,6 +136,10 @@ private:
     /// Records `hair`, taken into the cached mesh's space by `hairToSurface`, on the mesh, and stores the record;
     /// without a transform, where the hair stands.
     void Ground(BaseObject* op, const Quorvel::Plumara::IHair& hair, const std::optional<Matrix>& hairToSurface);
+    /// Keeps the record for the strands of `hair`: those that changed while out of sight are taken out of it, the
+    /// strands that it lacks are recorded as the others were, and the recorded ones that do not come in are noted as
+    /// they were last seen.
+    void KeepRecordOfStrandsAsSeen(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Records the strands of `hair` that the grounding lacks, as the others were, and stores the record when it
     /// changed.
     void GroundNewStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
@@ -152,12 +157,19 @@ private:
     StoredGroundingFit FitStoredGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
     /// A digest of the cached mesh's points count and triangles; none without a mesh.
     std::optional<std::uint64_t> GetMeshTopology() const;
+    /// Keeps which object the link of `op` names, as the one that the present record is made on.
+    void RememberRecordedMesh(BaseObject* op);
+    /// Whether the link of `op` names another object than the one that the present record was made on.
+    bool IsRecordOfAnotherMesh(BaseObject* op) const;
     /// Whether the cached mesh has the triangles of the one that the present record was made on, so that the
     /// record's faces are still its faces.
     bool IsRecordOnTheMesh() const;
     /// Whether `hair` brings strands that the strands of the last evaluation had, each of them as it was then, and
     /// stands where it stood then against the mesh, carried or not as it was.
     bool AreKnownStrandsUnchanged(BaseObject* op, const Quorvel::Plumara::IHair& hair) const;
+    /// Whether `hair`, which has ids, brings the strands of the last evaluation, by their ids in their order, and no
+    /// others.
+    bool AreLastStrandsComingIn(const Quorvel::Plumara::IHair& hair) const;
     /// Keeps the ids and the digests of the strands of `hair`, and where it stands against the mesh, for the next
     /// grounding asked for by a change above.
     void RememberStrands(BaseObject* op, const Quorvel::Plumara::IHair& hair);
@@ -188,6 +200,9 @@ private:
     const bool keepsGroundingOfKnownStrands_;
     /// The topology of the mesh that the present record was made on (`GetMeshTopology`), which a copy carries with it.
     std::optional<std::uint64_t> recordedMeshTopology_;
+    /// The object that the link named when the present record was made or taken back; none before, and for a copy
+    /// until it takes the record back.
+    std::optional<BaseLink> recordedMesh_;
     /// The ids of the strands of the last evaluation, and a digest of each one's points.
     std::vector<Quorvel::Plumara::StrandId> lastStrandIds_;
     std::vector<std::uint64_t> lastStrandDigests_;
