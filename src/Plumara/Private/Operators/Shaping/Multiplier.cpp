@@ -1,5 +1,8 @@
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "Geometry/Native/Interpolation.h"
@@ -120,13 +123,14 @@ const Core::OperatorDefinition& Multiplier::GetOperatorDefinition() {
 void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* mesh) const {
     QV_PROFILE_FUNCTION();
     QV_REQUIRE(input && output && input != output);
-    const std::vector<Tuft> tufts = PlanTufts(*input, mesh);
+    absentAfter = nullptr;
+    const std::vector<Tuft> tufts = PlanTufts(*input, mesh, copies);
     std::vector<int> sources;
     for (int strand = 0; strand < std::ssize(tufts); ++strand)
         sources.insert(sources.end(), tufts[strand].copyCount, strand);
 
     RepeatStrands(*input, sources, *output);
-    LabelCopies(*input, tufts, *output);
+    LabelCopies(*input, tufts, sources, *output, mesh);
     if (ShapeCopies(*input, tufts, *output, mesh) && groundGeneratedStrands) {
         std::vector<bool> isGrounded(sources.size(), true);
         for (const Tuft& tuft : tufts)
@@ -142,11 +146,60 @@ void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* 
 
 std::vector<int> Multiplier::CountCopies(const IHair& input, const IPolygonMeshSA* mesh) const {
     std::vector<int> counts;
-    for (const Tuft& tuft : PlanTufts(input, mesh)) counts.push_back(tuft.copyCount);
+    for (const Tuft& tuft : PlanTufts(input, mesh, copies)) counts.push_back(tuft.copyCount);
     return counts;
 }
 
-auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const -> std::vector<Tuft> {
+bool Multiplier::CountsCopiesOfAbsentStrands() const {
+    // A uniform map gives every strand its value, whatever its coordinates.
+    const auto isUniform = [](const TextureMapWithPerStrandValues& map, const StrandChannel& channel) {
+        return (!map.HasMap() || map.GetMap()->IsUniform()) && !channel.IsSet();
+    };
+    return strandGroupPattern.empty() && isUniform(probabilityMap, probabilityChannel) &&
+           isUniform(copiesMap, copiesChannel);
+}
+
+int Multiplier::CountCopiesOfAbsentStrand(StrandId id, UniformRandomGenerator& random, const StrandFactor& chance,
+                                          const StrandFactor& share) const {
+    // As `PlanTufts` draws for a strand of the share: the maps are uniform and the channels unset, so that the factors
+    // of any strand are those of every strand.
+    constexpr int AnyStrand = 0;
+    random.RestartWithIndex(id);
+    if (!random.GetNextBernoulliBoolValue(probability * chance(AnyStrand))) return 1;
+    const int mapped = TruncateOr(static_cast<float>(GetWholeCopies()) * share.Map(AnyStrand), 0);
+    return std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(AnyStrand), 0), 0);
+}
+
+auto Multiplier::GetAbsentCopies(const IHair& input, const IPolygonMeshSA* mesh, Span<const Tuft> tufts) const
+    -> std::vector<AbsentStrand> {
+    const bool showsFewer = GetWholeCopies() > copies;
+    const std::vector<Tuft> whole = showsFewer ? PlanTufts(input, mesh, GetWholeCopies()) : std::vector<Tuft>();
+    const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
+    const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
+    const StrandKeys keys(input);
+    UniformRandomGenerator random(MakeRandomContext(OperatorType::Multiplier, ChoiceStream, randomSeed));
+    const Span<const AbsentStrand> lacked =
+        absent ? Span<const AbsentStrand>(absent->inOrder) : Span<const AbsentStrand>();
+    std::vector<AbsentStrand> copiesOf;
+    auto next = lacked.begin();
+    // An absent strand stands before the share's strand of its slot, and the later copies of a strand of the share
+    // follow its own, before the next strand.
+    const auto addLackedUpTo = [&](int slot) {
+        for (; next != lacked.end() && next->slot <= slot; ++next)
+            for (int copy = 0, count = CountCopiesOfAbsentStrand(next->id, random, chance, share); copy < count; ++copy)
+                copiesOf.push_back({next->slot, StrandIdHashFunction(next->id, copy)});
+    };
+    for (int strand = 0; strand < std::ssize(tufts); ++strand) {
+        addLackedUpTo(strand);
+        if (whole.empty()) continue;
+        for (int copy = tufts[strand].copyCount; copy < whole[strand].copyCount; ++copy)
+            copiesOf.push_back({strand + 1, StrandIdHashFunction(keys[strand], copy)});
+    }
+    addLackedUpTo(INT_MAX);
+    return copiesOf;
+}
+
+auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh, int copyCount) const -> std::vector<Tuft> {
     const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
     const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
     const StrandKeys keys(input);
@@ -157,7 +210,7 @@ auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const
         input, StrandGroupApplicationTester(input, strandGroupPattern.c_str()), [&, random](int strand) mutable {
             random.RestartWithIndex(keys[strand]);
             if (!random.GetNextBernoulliBoolValue(probability * chance(strand))) return;
-            const int mapped = TruncateOr(static_cast<float>(copies) * share.Map(strand), 0);
+            const int mapped = TruncateOr(static_cast<float>(copyCount) * share.Map(strand), 0);
             tufts[strand].copyCount = std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(strand), 0), 0);
             tufts[strand].isMultiplied = true;
         });
@@ -171,7 +224,8 @@ auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const
     return tufts;
 }
 
-void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& output) const {
+void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources, IHair& output,
+                             const IPolygonMeshSA* mesh) const {
     if (std::ranges::any_of(tufts, [](const Tuft& tuft) { return tuft.copyCount > 1; })) {
         output.SetUsesStrandGroups(true);
         const Span<int> groups = output.WriteStrandGroups();
@@ -185,7 +239,7 @@ void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& 
         for (int strand = 0; strand < tufts.size(); ++strand)
             for (int copy = 0; copy < tufts[strand].copyCount; ++copy)
                 ids.push_back(StrandIdHashFunction(inputIds[strand], copy));
-        output.SetStrandIds(0, static_cast<int>(ids.size()), ids.data());
+        NameCopies(input, tufts, sources, ids, output, mesh);
     }
 
     const StrandKeys outputIds(output);
@@ -200,6 +254,27 @@ void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& 
     output.SetSelectedStrandIdSet(inherit(status.GetSelectedStrandIds()));
     output.SetHiddenStrandIdSet(inherit(status.GetHiddenStrandIds()));
     output.SetFrozenStrandIdSet(inherit(status.GetFrozenStrandIds()));
+}
+
+void Multiplier::NameCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources,
+                            Span<const StrandId> wanted, IHair& output, const IPolygonMeshSA* mesh) const {
+    // A share is named as the whole hair where the whole hair holds copies that it lacks; elsewhere, and in every
+    // render, as the store names the strands.
+    static const auto none = std::make_shared<const AbsentStrands>();
+    if (!absent && GetWholeCopies() <= copies) {
+        output.SetStrandIds(0, std::ssize(wanted), wanted.data());
+        return;
+    }
+    const std::vector<AbsentStrand> absentCopies = GetAbsentCopies(input, mesh, tufts);
+    std::vector<std::uint64_t> key;
+    key.reserve(absentCopies.size());
+    for (const AbsentStrand& copy : absentCopies)
+        key.push_back(std::uint64_t{static_cast<std::uint32_t>(copy.slot)} << 32 | copy.id);
+    NewStrandIdCache once;
+    absentAfter = (copyIds ? *copyIds : once)
+                      .Set(
+                          output, 0, sources, wanted, absent ? absent : none, std::move(key),
+                          [&] { return absentCopies; }, AbsentSources::GiveWay);
 }
 
 bool Multiplier::ShapeCopies(const IHair& input, Span<const Tuft> tufts, IHair& output,

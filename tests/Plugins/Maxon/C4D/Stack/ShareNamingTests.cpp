@@ -11,8 +11,10 @@
 #include "Platform/Host/Tools/Input.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -92,6 +94,72 @@ TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) 
     SaveAndReload();
     Evaluate();
     expectShare("reopened", 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Multiplier names each copy by the hash of its strand's id and its number, and a copy whose id an earlier strand of
+// the render holds takes the next free one of its chain. A share lacks the copies of the strands that it did not
+// grow, which stand among its own behind a Propagation or roots planted at random, and with a Copies View Percent
+// below 100 the later copies of its own strands: it kept the id that in the render is the holder's. Behind side
+// strands, 2 of 188,588 viewport strands at 0.5 and 2 of 37,493 at 0.1 had no render strand of their id; behind roots
+// at random, 7 of 197,253 at 0.5 and 3 of 39,028 at 0.1 lay up to 11.8 units from it; at 60 percent, 1 of 125,737 at
+// 0.5 up to 6.4; and a Propagation behind the copies, which names its side strands beside the render's copies, left
+// 9 of 592,680 at 0.5 and 6 of 118,128 at 0.1. At each share, after edits of shape and count, and after a reopen.
+TEST_F(ShareNaming, AMultiplierOfAShareNamesItsCopiesAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    struct Case {
+        const char* name;
+        int seed, renderCount, viewPercent;
+        bool sidesBefore, sidesAfter;
+        Roots::RootGenerationMethod distribution = Roots::Even;
+    };
+    for (const Case& c : {Case{"behind side strands", 2, 30000, 100, true, false},
+                          Case{"fewer copies shown", 3, 60000, 60, false, false},
+                          Case{"side strands behind", 3, 60000, 100, false, true},
+                          Case{"behind roots at random", 1, 60000, 100, false, false, Roots::RandomArea}}) {
+        SCOPED_TRACE(c.name);
+        PolygonObject* strip = AddQuadStrip(16);
+        Groom groom = AddGroom(
+            strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::PropagationModifier,
+                    PluginId::MultiplierModifier, PluginId::PropagationModifier});
+        groom.hair->SetName(c.name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, c.renderCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::Seed, c.seed);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(c.distribution));
+        for (int op : {2, 4}) {
+            groom[op]->SetParameter(PropagationModifier::Count, 2);
+            groom[op]->SetParameter(PropagationModifier::Length, 0.4);
+        }
+        groom[2]->SetDeformMode(c.sidesBefore);
+        groom[4]->SetDeformMode(c.sidesAfter);
+        groom[3]->SetParameter(MultiplierModifier::Copies, c.sidesBefore ? 5 : 8);
+        groom[3]->SetParameter(MultiplierModifier::Probability, 0.8);
+        groom[3]->SetParameter(MultiplierModifier::CopiesViewPercent, c.viewPercent);
+        Evaluate();
+        const auto expectShare = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            const Strands rendered = Render(c.name);
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, rendered, 1e-5f);
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        };
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            expectShare("computed");
+            Edit(groom[3], MultiplierModifier::SpreadTip, 2.5);
+            expectShare("spread edited");
+        }
+        Edit(groom[3], MultiplierModifier::Copies, c.sidesBefore ? 4 : 7);
+        expectShare("copies edited");
+        SaveAndReload();
+        Evaluate();
+        expectShare("reopened");
+        const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 
 namespace Quorvel::Plumara {
 class Multiplier;
@@ -66,6 +67,9 @@ private:
     static const ModifierTable& Table();
     /// Names the copies that the viewport's share leaves out, in hair that holds every copy for an operator below.
     void LeaveOutOfShare(Quorvel::Plumara::Multiplier& multiplier, const Evaluation& evaluation) const;
+
+    /// The ids of the viewport's copies, kept while the strands that they come from stay.
+    Quorvel::Plumara::NewStrandIdCache copyIds_;
 };
 
 bool RegisterMultiplierModifier();
