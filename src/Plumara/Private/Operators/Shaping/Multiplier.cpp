@@ -1,5 +1,6 @@
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -170,12 +171,9 @@ int Multiplier::CountCopiesOfAbsentStrand(StrandId id, UniformRandomGenerator& r
     return std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(AnyStrand), 0), 0);
 }
 
-auto Multiplier::GetAbsentCopies(const IHair& input, const IPolygonMeshSA* mesh, Span<const Tuft> tufts) const
+auto Multiplier::GetAbsentCopies(const IHair& input, Span<const Tuft> tufts, Span<const Tuft> whole,
+                                 const StrandFactor& chance, const StrandFactor& share) const
     -> std::vector<AbsentStrand> {
-    const bool showsFewer = GetWholeCopies() > copies;
-    const std::vector<Tuft> whole = showsFewer ? PlanTufts(input, mesh, GetWholeCopies()) : std::vector<Tuft>();
-    const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
-    const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
     const StrandKeys keys(input);
     UniformRandomGenerator random(MakeRandomContext(OperatorType::Multiplier, ChoiceStream, randomSeed));
     const Span<const AbsentStrand> lacked =
@@ -258,23 +256,33 @@ void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, Span<co
 
 void Multiplier::NameCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources,
                             Span<const StrandId> wanted, IHair& output, const IPolygonMeshSA* mesh) const {
-    // A share is named as the whole hair where the whole hair holds copies that it lacks; elsewhere, and in every
-    // render, as the store names the strands.
+    // A share is named as the whole hair where the whole hair holds copies that it lacks and it can count them;
+    // elsewhere, and in every render, as the store names the strands, and no absent strands are passed on.
     static const auto none = std::make_shared<const AbsentStrands>();
-    if (!absent && GetWholeCopies() <= copies) {
+    const bool countsAbsent = absent != nullptr;
+    const bool showsFewer = GetWholeCopies() > copies;
+    if (countsAbsent ? !CountsCopiesOfAbsentStrands() : !showsFewer) {
         output.SetStrandIds(0, std::ssize(wanted), wanted.data());
         return;
     }
-    const std::vector<AbsentStrand> absentCopies = GetAbsentCopies(input, mesh, tufts);
-    std::vector<std::uint64_t> key;
-    key.reserve(absentCopies.size());
-    for (const AbsentStrand& copy : absentCopies)
-        key.push_back(std::uint64_t{static_cast<std::uint32_t>(copy.slot)} << 32 | copy.id);
+    const std::vector<Tuft> whole = showsFewer ? PlanTufts(input, mesh, GetWholeCopies()) : std::vector<Tuft>();
+    const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
+    const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
+    // Beside the absent strands, which the cache compares, their copies come from these alone: the draws from the
+    // seed, the chance and the count of any strand, and the later copies of the share's own strands from their counts.
+    constexpr int AnyStrand = 0;
+    std::vector<std::uint64_t> key = {static_cast<std::uint32_t>(randomSeed),
+                                      std::bit_cast<std::uint32_t>(probability),
+                                      static_cast<std::uint32_t>(GetWholeCopies()),
+                                      countsAbsent,
+                                      countsAbsent ? std::bit_cast<std::uint32_t>(chance(AnyStrand)) : 0u,
+                                      countsAbsent ? std::bit_cast<std::uint32_t>(share(AnyStrand)) : 0u};
+    for (const Tuft& tuft : whole) key.push_back(static_cast<std::uint32_t>(tuft.copyCount));
     NewStrandIdCache once;
     absentAfter = (copyIds ? *copyIds : once)
                       .Set(
-                          output, 0, sources, wanted, absent ? absent : none, std::move(key),
-                          [&] { return absentCopies; }, AbsentSources::GiveWay);
+                          output, 0, sources, wanted, countsAbsent ? absent : none, std::move(key),
+                          [&] { return GetAbsentCopies(input, tufts, whole, chance, share); }, AbsentSources::GiveWay);
 }
 
 bool Multiplier::ShapeCopies(const IHair& input, Span<const Tuft> tufts, IHair& output,

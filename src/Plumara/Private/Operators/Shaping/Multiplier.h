@@ -124,8 +124,10 @@ private:
                                   const StrandFactor& share) const;
     /// The copies that the whole hair holds and the share lacks, in the whole hair's order: those of the strands
     /// that the share lacks, and the copies of its own strands past its count.
-    std::vector<AbsentStrand> GetAbsentCopies(const IHair& input, const IPolygonMeshSA* mesh,
-                                              Span<const Tuft> tufts) const;
+    /// `whole` holds what becomes of each strand of the share in the whole hair where it shows fewer copies; empty
+    /// otherwise.
+    std::vector<AbsentStrand> GetAbsentCopies(const IHair& input, Span<const Tuft> tufts, Span<const Tuft> whole,
+                                              const StrandFactor& chance, const StrandFactor& share) const;
     void LabelCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources, IHair& output,
                      const IPolygonMeshSA* mesh) const;
     /// Gives the copies the ids that they want, as the store does, or in a share as the whole hair names them.

@@ -145,11 +145,11 @@ TEST_F(ShareNaming, AMultiplierOfAShareNamesItsCopiesAsTheRenderDoes) {
             const Strays strays = FindStrays(viewport, rendered, 1e-5f);
             EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
         };
-        for (const double share : {0.5, 0.1}) {
+        for (const double share : {1.0, 0.5, 0.1}) {
             SCOPED_TRACE(testing::Message() << "share " << share);
             Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
             expectShare("computed");
-            Edit(groom[3], MultiplierModifier::SpreadTip, 2.5);
+            Edit(groom[3], MultiplierModifier::SpreadTip, 2.4 + share);
             expectShare("spread edited");
         }
         Edit(groom[3], MultiplierModifier::Copies, c.sidesBefore ? 4 : 7);
