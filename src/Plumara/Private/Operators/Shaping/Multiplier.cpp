@@ -1,5 +1,6 @@
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -160,32 +161,48 @@ bool Multiplier::CountsCopiesOfAbsentStrands() const {
            isUniform(copiesMap, copiesChannel);
 }
 
-int Multiplier::CountCopiesOfAbsentStrand(StrandId id, UniformRandomGenerator& random, const StrandFactor& chance,
-                                          const StrandFactor& share) const {
+auto Multiplier::DrawAbsentStrands(Span<const AbsentStrand> lacked, const StrandFactor& chance,
+                                   AbsentDraws& draws) const -> const std::vector<bool>& {
     // As `PlanTufts` draws for a strand of the share: the maps are uniform and the channels unset, so that the factors
     // of any strand are those of every strand.
     constexpr int AnyStrand = 0;
-    random.RestartWithIndex(id);
-    if (!random.GetNextBernoulliBoolValue(probability * chance(AnyStrand))) return 1;
-    const int mapped = TruncateOr(static_cast<float>(GetWholeCopies()) * share.Map(AnyStrand), 0);
-    return std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(AnyStrand), 0), 0);
+    const float p = probability * chance(AnyStrand);
+    const std::array<std::uint32_t, 3> key = {static_cast<std::uint32_t>(randomSeed),
+                                              std::bit_cast<std::uint32_t>(probability),
+                                              std::bit_cast<std::uint32_t>(p)};
+    if (draws.absent == absent && draws.key == key && std::ssize(draws.isMultiplied) == std::ssize(lacked))
+        return draws.isMultiplied;
+    UniformRandomGenerator random(MakeRandomContext(OperatorType::Multiplier, ChoiceStream, randomSeed));
+    draws.isMultiplied.resize(lacked.size());
+    for (int strand = 0; strand < std::ssize(lacked); ++strand) {
+        random.RestartWithIndex(lacked[strand].id);
+        draws.isMultiplied[strand] = random.GetNextBernoulliBoolValue(p);
+    }
+    draws.absent = absent;
+    draws.key = key;
+    return draws.isMultiplied;
 }
 
 auto Multiplier::GetAbsentCopies(const IHair& input, Span<const Tuft> tufts, Span<const Tuft> whole,
                                  const StrandFactor& chance, const StrandFactor& share) const
     -> std::vector<AbsentStrand> {
     const StrandKeys keys(input);
-    UniformRandomGenerator random(MakeRandomContext(OperatorType::Multiplier, ChoiceStream, randomSeed));
     const Span<const AbsentStrand> lacked =
         absent ? Span<const AbsentStrand>(absent->inOrder) : Span<const AbsentStrand>();
+    AbsentDraws once;
+    const std::vector<bool>& isMultiplied = DrawAbsentStrands(lacked, chance, absentDraws ? *absentDraws : once);
+    // A multiplied strand that the share lacks gets as many copies as any other: the factors are those of any strand.
+    constexpr int AnyStrand = 0;
+    const int mapped = TruncateOr(static_cast<float>(GetWholeCopies()) * share.Map(AnyStrand), 0);
+    const int multipliedCount = std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(AnyStrand), 0), 0);
     std::vector<AbsentStrand> copiesOf;
-    auto next = lacked.begin();
+    int next = 0;
     // An absent strand stands before the share's strand of its slot, and the later copies of a strand of the share
     // follow its own, before the next strand.
     const auto addLackedUpTo = [&](int slot) {
-        for (; next != lacked.end() && next->slot <= slot; ++next)
-            for (int copy = 0, count = CountCopiesOfAbsentStrand(next->id, random, chance, share); copy < count; ++copy)
-                copiesOf.push_back({next->slot, StrandIdHashFunction(next->id, copy)});
+        for (; next < std::ssize(lacked) && lacked[next].slot <= slot; ++next)
+            for (int copy = 0, count = isMultiplied[next] ? multipliedCount : 1; copy < count; ++copy)
+                copiesOf.push_back({lacked[next].slot, StrandIdHashFunction(lacked[next].id, copy)});
     };
     for (int strand = 0; strand < std::ssize(tufts); ++strand) {
         addLackedUpTo(strand);

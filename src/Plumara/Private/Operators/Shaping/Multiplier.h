@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +11,6 @@
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
-
-namespace Quorvel {
-class UniformRandomGenerator;
-}
 
 namespace Quorvel::Plumara {
 
@@ -109,6 +107,16 @@ public:
     /// With `absent`, the copies that the whole hair holds and the output lacks.
     mutable std::shared_ptr<const AbsentStrands> absentAfter;
 
+    /// Which of the strands that a share lacks are multiplied: the draws depend on their ids, the seed and the
+    /// chance, not on the number of copies, and are kept while those stay.
+    struct AbsentDraws {
+        std::shared_ptr<const AbsentStrands> absent;
+        std::array<std::uint32_t, 3> key = {};
+        std::vector<bool> isMultiplied;
+    };
+    /// Where given, keeps the draws from one evaluation to the next.
+    AbsentDraws* absentDraws = nullptr;
+
     /// Whether a strand's number of copies depends on its id alone, so that a share can count those of the strands
     /// that it lacks: no group, channel or map but a uniform one chooses them.
     bool CountsCopiesOfAbsentStrands() const;
@@ -119,9 +127,9 @@ private:
 
     int GetWholeCopies() const { return wholeCopies > 0 ? wholeCopies : copies; }
     std::vector<Tuft> PlanTufts(const IHair& input, const IPolygonMeshSA* mesh, int copyCount) const;
-    /// How many copies a strand that a share lacks gets in the whole hair, from its id.
-    int CountCopiesOfAbsentStrand(StrandId id, UniformRandomGenerator& random, const StrandFactor& chance,
-                                  const StrandFactor& share) const;
+    /// Which of the strands that a share lacks the whole hair multiplies, from their ids.
+    const std::vector<bool>& DrawAbsentStrands(Span<const AbsentStrand> lacked, const StrandFactor& chance,
+                                               AbsentDraws& draws) const;
     /// The copies that the whole hair holds and the share lacks, in the whole hair's order: those of the strands
     /// that the share lacks, and the copies of its own strands past its count.
     /// `whole` holds what becomes of each strand of the share in the whole hair where it shows fewer copies; empty

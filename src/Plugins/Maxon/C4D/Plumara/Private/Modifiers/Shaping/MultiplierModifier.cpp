@@ -104,6 +104,7 @@ bool MultiplierModifier::Apply(const Evaluation& evaluation) {
         multiplier.absent = std::move(absent);
         multiplier.wholeCopies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), true);
         multiplier.copyIds = &copyIds_;
+        multiplier.absentDraws = &absentDraws_;
     }
     multiplier.Apply(&evaluation.input, &evaluation.hair, evaluation.mesh);
     evaluation.hair.SetStrandsOfRenderAlone(std::move(multiplier.absentAfter));

@@ -2,10 +2,7 @@
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
 #include "Plumara/Private/Hair/NewStrandIds.h"
-
-namespace Quorvel::Plumara {
-class Multiplier;
-}
+#include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -70,6 +67,8 @@ private:
 
     /// The ids of the viewport's copies, kept while the strands that they come from stay.
     Quorvel::Plumara::NewStrandIdCache copyIds_;
+    /// Which of the strands that the share lacks are multiplied, kept while only the number of copies changes.
+    Quorvel::Plumara::Multiplier::AbsentDraws absentDraws_;
 };
 
 bool RegisterMultiplierModifier();
