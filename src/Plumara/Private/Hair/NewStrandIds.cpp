@@ -62,7 +62,8 @@ AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId>
 // range and of the new strands before it. Here the whole hair's strands that the share lacks hold ids too, and their
 // new strands take theirs in the whole hair's order: where none is absent the ids are the store's.
 AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, Span<const StrandId> wanted,
-                              const AbsentStrands* absent, Span<const AbsentStrand> absentNew) {
+                              const AbsentStrands* absent, Span<const AbsentStrand> absentNew,
+                              AbsentSources absentSources) {
     const int count = wanted.size();
     QV_REQUIRE_ARGUMENT(sources.size() == count);
     if (!absent || (absent->empty() && absentNew.empty())) {
@@ -73,7 +74,9 @@ AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, S
     // One flat map holds every id of the whole hair before the range and those named here, since nearly every id
     // asked for is free and has to be missed by each place that could hold it.
     constexpr int PrefetchDistance = 64;
-    const Span<const AbsentStrand> before = absent->inOrder;
+    QV_REQUIRE_ARGUMENT(absentSources == AbsentSources::Stay || first == 0);
+    const Span<const AbsentStrand> before =
+        absentSources == AbsentSources::Stay ? Span<const AbsentStrand>(absent->inOrder) : Span<const AbsentStrand>();
     const Span<const StrandId> shared = hair.ReadStrandIds().subspan(0, first);
     StrandIdSet taken(shared.size() + before.size() + count + absentNew.size());
     for (int k = 0; k < shared.size(); ++k) {
@@ -122,8 +125,8 @@ std::shared_ptr<const AbsentStrands> NewStrandIdCache::Set(IHair& hair, int firs
                                                            Span<const StrandId> wanted,
                                                            const std::shared_ptr<const AbsentStrands>& absent,
                                                            std::vector<std::uint64_t> absentNewKey,
-                                                           const AbsentNew& absentNew) {
-    if (!absent || absent->empty()) {
+                                                           const AbsentNew& absentNew, AbsentSources absentSources) {
+    if (!absent || (absent->empty() && absentSources == AbsentSources::Stay)) {
         *this = {};
         SetNewStrandIds(hair, first, sources, wanted);
         return nullptr;
@@ -136,7 +139,8 @@ std::shared_ptr<const AbsentStrands> NewStrandIdCache::Set(IHair& hair, int firs
         return after_;
     }
     const std::vector<AbsentStrand> added = absentNew();
-    after_ = std::make_shared<const AbsentStrands>(SetNewStrandIds(hair, first, sources, wanted, absent.get(), added));
+    after_ = std::make_shared<const AbsentStrands>(
+        SetNewStrandIds(hair, first, sources, wanted, absent.get(), added, absentSources));
     absent_ = absent;
     absentNewKey_ = std::move(absentNewKey);
     before_.assign(before.begin(), before.end());

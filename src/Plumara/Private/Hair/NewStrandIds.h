@@ -31,6 +31,10 @@ struct AbsentStrands {
     bool empty() const { return inOrder.empty(); }
 };
 
+/// Whether the strands that a share lacks stay in the whole hair beside an operator's new strands, as strands beside
+/// their side strands or images, or give way to them, as strands to their copies.
+enum class AbsentSources { Stay, GiveWay };
+
 /// The strands of a whole hair, by their ids in its order, that a share of it, by the ids of its strands, lacks.
 AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId> share);
 
@@ -41,11 +45,13 @@ AbsentStrands FindAbsentStrands(Span<const StrandId> whole, Span<const StrandId>
 ///
 /// In a share of a hair, `absent` holds the strands that the whole hair holds and the share lacks, and `absentNew` the
 /// new strands that the operator adds for them in the whole hair, in its order. Each new strand is named as in the
-/// whole hair: those of an absent source before those of the share's sources that follow it. Returns the strands that
-/// the whole hair holds after the operator and the share lacks; with none absent, returns none and the ids are
-/// stored exactly as the store names them.
+/// whole hair: those of an absent source before those of the share's sources that follow it. Where the absent
+/// strands give way to their new strands, the range is the whole hair and they hold no ids beside it. Returns the
+/// strands that the whole hair holds after the operator and the share lacks; with none absent, returns none and the
+/// ids are stored exactly as the store names them.
 AbsentStrands SetNewStrandIds(IHair& hair, int first, Span<const int> sources, Span<const StrandId> wanted,
-                              const AbsentStrands* absent = nullptr, Span<const AbsentStrand> absentNew = {});
+                              const AbsentStrands* absent = nullptr, Span<const AbsentStrand> absentNew = {},
+                              AbsentSources absentSources = AbsentSources::Stay);
 
 /// Keeps the ids that `SetNewStrandIds` gave a share's new strands for as long as all that they come from stays: the
 /// share's strands before them, their sources and wanted ids, the absent strands, and `absentNewKey`, which holds
@@ -57,11 +63,14 @@ public:
     using AbsentNew = std::function<std::vector<AbsentStrand>()>;
 
     /// `SetNewStrandIds`, or the ids that it gave last where nothing that they come from has changed. Returns the
-    /// strands that the whole hair holds after the operator and the share lacks; null where none is absent.
+    /// strands that the whole hair holds after the operator and the share lacks; null where none is absent. Where
+    /// the absent strands give way to their new strands, an empty `absent` may still have new strands of the whole
+    /// hair that the share lacks.
     std::shared_ptr<const AbsentStrands> Set(IHair& hair, int first, Span<const int> sources,
                                              Span<const StrandId> wanted,
                                              const std::shared_ptr<const AbsentStrands>& absent,
-                                             std::vector<std::uint64_t> absentNewKey, const AbsentNew& absentNew);
+                                             std::vector<std::uint64_t> absentNewKey, const AbsentNew& absentNew,
+                                             AbsentSources absentSources = AbsentSources::Stay);
 
 private:
     std::shared_ptr<const AbsentStrands> absent_, after_;

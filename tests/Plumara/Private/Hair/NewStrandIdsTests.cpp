@@ -9,6 +9,7 @@
 #include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Hair/StrandIdMap.h"
 #include "Plumara/Private/Operators/Propagation/Propagator.h"
+#include "Plumara/Private/Operators/Shaping/Multiplier.h"
 #include "Plumara/Private/Operators/Shaping/Symmetry.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Hair/TestHair.h"
@@ -138,6 +139,52 @@ TEST(NewStrandIds, NameTheNewStrandsOfAShareAsTheWholeHairNamesThemThroughAStack
         EXPECT_THAT(FindStrays(share, whole), testing::IsEmpty());
         EXPECT_THAT(FindStrays(RunStack(roots, absent, test.stack, false), whole), testing::Not(testing::IsEmpty()))
             << "without the ids that it lacks, the share names a strand otherwise";
+    }
+}
+
+/// The copies of a Multiplier of `copies`, by id, each as its root and number, of the roots less those of `absent`: a
+/// share that shows `shownCopies` of each and, where it `knowsAbsent`, names its copies as the whole hair does.
+Lineages MultiplyShare(const std::vector<StrandId>& roots, const std::vector<StrandId>& absent, int copies,
+                       int shownCopies, bool knowsAbsent = true) {
+    std::vector<StrandId> shown;
+    for (const StrandId root : roots)
+        if (!std::ranges::binary_search(absent, root)) shown.push_back(root);
+    const TestHair input = MakeHair(shown);
+    Multiplier multiplier;
+    multiplier.copies = shownCopies;
+    if (knowsAbsent) {
+        multiplier.absent = std::make_shared<const AbsentStrands>(FindAbsentStrands(roots, shown));
+        multiplier.wholeCopies = copies;
+    }
+    TestHair output;
+    multiplier.Apply(&input, &output, nullptr);
+    Lineages lineages;
+    for (int strand = 0; strand < output.GetStrandCount(); ++strand)
+        lineages[output.ReadStrandIds()[strand]] =
+            std::to_string(shown[strand / shownCopies]) + " copy " + std::to_string(strand % shownCopies);
+    return lineages;
+}
+
+// A Multiplier names copy k of a strand by the hash of its id and k; the third copy of the root 5985 wants the id that
+// the first copy of 20630 wants, and takes it, standing before it. A share that lacks 5985, or shows two copies of
+// each root, lacks the holder, and names the copy of 20630 as the whole hair does only where it counts the copies
+// that it lacks, which then stand for the strands that they come from.
+TEST(NewStrandIds, NameTheCopiesOfAShareAsTheWholeHairNamesThem) {
+    constexpr StrandId Y = 5985, P = 20630;
+    ASSERT_EQ(StrandIdHashFunction(Y, 2), StrandIdHashFunction(P, 0));
+    const std::vector<StrandId> roots = {1, Y, 2, P, 4'000'000};
+    const Lineages whole = MultiplyShare(roots, {}, 3, 3);
+    ASSERT_EQ(whole.size(), 15u);
+    struct Case {
+        const char* name;
+        std::vector<StrandId> absent;
+        int shownCopies;
+    };
+    for (const Case& c : {Case{"a root lacked", {Y}, 3}, Case{"fewer copies shown", {}, 2}, Case{"both", {1, Y}, 2}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(FindStrays(MultiplyShare(roots, c.absent, 3, c.shownCopies), whole), testing::IsEmpty());
+        EXPECT_THAT(FindStrays(MultiplyShare(roots, c.absent, 3, c.shownCopies, false), whole),
+                    testing::ElementsAre(std::to_string(P) + " copy 0"));
     }
 }
 

@@ -1,5 +1,10 @@
 #include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "Geometry/Native/Interpolation.h"
@@ -120,13 +125,14 @@ const Core::OperatorDefinition& Multiplier::GetOperatorDefinition() {
 void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* mesh) const {
     QV_PROFILE_FUNCTION();
     QV_REQUIRE(input && output && input != output);
-    const std::vector<Tuft> tufts = PlanTufts(*input, mesh);
+    absentAfter = nullptr;
+    const std::vector<Tuft> tufts = PlanTufts(*input, mesh, copies);
     std::vector<int> sources;
     for (int strand = 0; strand < std::ssize(tufts); ++strand)
         sources.insert(sources.end(), tufts[strand].copyCount, strand);
 
     RepeatStrands(*input, sources, *output);
-    LabelCopies(*input, tufts, *output);
+    LabelCopies(*input, tufts, sources, *output, mesh);
     if (ShapeCopies(*input, tufts, *output, mesh) && groundGeneratedStrands) {
         std::vector<bool> isGrounded(sources.size(), true);
         for (const Tuft& tuft : tufts)
@@ -142,11 +148,73 @@ void Multiplier::Apply(const IHair* input, IHair* output, const IPolygonMeshSA* 
 
 std::vector<int> Multiplier::CountCopies(const IHair& input, const IPolygonMeshSA* mesh) const {
     std::vector<int> counts;
-    for (const Tuft& tuft : PlanTufts(input, mesh)) counts.push_back(tuft.copyCount);
+    for (const Tuft& tuft : PlanTufts(input, mesh, copies)) counts.push_back(tuft.copyCount);
     return counts;
 }
 
-auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const -> std::vector<Tuft> {
+bool Multiplier::CountsCopiesOfAbsentStrands() const {
+    // A uniform map gives every strand its value, whatever its coordinates.
+    const auto isUniform = [](const TextureMapWithPerStrandValues& map, const StrandChannel& channel) {
+        return (!map.HasMap() || map.GetMap()->IsUniform()) && !channel.IsSet();
+    };
+    return strandGroupPattern.empty() && isUniform(probabilityMap, probabilityChannel) &&
+           isUniform(copiesMap, copiesChannel);
+}
+
+auto Multiplier::DrawAbsentStrands(Span<const AbsentStrand> lacked, const StrandFactor& chance,
+                                   AbsentDraws& draws) const -> const std::vector<bool>& {
+    // As `PlanTufts` draws for a strand of the share: the maps are uniform and the channels unset, so that the factors
+    // of any strand are those of every strand.
+    constexpr int AnyStrand = 0;
+    const float p = probability * chance(AnyStrand);
+    const std::array<std::uint32_t, 3> key = {static_cast<std::uint32_t>(randomSeed),
+                                              std::bit_cast<std::uint32_t>(probability),
+                                              std::bit_cast<std::uint32_t>(p)};
+    if (draws.absent == absent && draws.key == key && std::ssize(draws.isMultiplied) == std::ssize(lacked))
+        return draws.isMultiplied;
+    UniformRandomGenerator random(MakeRandomContext(OperatorType::Multiplier, ChoiceStream, randomSeed));
+    draws.isMultiplied.resize(lacked.size());
+    for (int strand = 0; strand < std::ssize(lacked); ++strand) {
+        random.RestartWithIndex(lacked[strand].id);
+        draws.isMultiplied[strand] = random.GetNextBernoulliBoolValue(p);
+    }
+    draws.absent = absent;
+    draws.key = key;
+    return draws.isMultiplied;
+}
+
+auto Multiplier::GetAbsentCopies(const IHair& input, Span<const Tuft> tufts, Span<const Tuft> whole,
+                                 const StrandFactor& chance, const StrandFactor& share) const
+    -> std::vector<AbsentStrand> {
+    const StrandKeys keys(input);
+    const Span<const AbsentStrand> lacked =
+        absent ? Span<const AbsentStrand>(absent->inOrder) : Span<const AbsentStrand>();
+    AbsentDraws once;
+    const std::vector<bool>& isMultiplied = DrawAbsentStrands(lacked, chance, absentDraws ? *absentDraws : once);
+    // A multiplied strand that the share lacks gets as many copies as any other: the factors are those of any strand.
+    constexpr int AnyStrand = 0;
+    const int mapped = TruncateOr(static_cast<float>(GetWholeCopies()) * share.Map(AnyStrand), 0);
+    const int multipliedCount = std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(AnyStrand), 0), 0);
+    std::vector<AbsentStrand> copiesOf;
+    int next = 0;
+    // An absent strand stands before the share's strand of its slot, and the later copies of a strand of the share
+    // follow its own, before the next strand.
+    const auto addLackedUpTo = [&](int slot) {
+        for (; next < std::ssize(lacked) && lacked[next].slot <= slot; ++next)
+            for (int copy = 0, count = isMultiplied[next] ? multipliedCount : 1; copy < count; ++copy)
+                copiesOf.push_back({lacked[next].slot, StrandIdHashFunction(lacked[next].id, copy)});
+    };
+    for (int strand = 0; strand < std::ssize(tufts); ++strand) {
+        addLackedUpTo(strand);
+        if (whole.empty()) continue;
+        for (int copy = tufts[strand].copyCount; copy < whole[strand].copyCount; ++copy)
+            copiesOf.push_back({strand + 1, StrandIdHashFunction(keys[strand], copy)});
+    }
+    addLackedUpTo(INT_MAX);
+    return copiesOf;
+}
+
+auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh, int copyCount) const -> std::vector<Tuft> {
     const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
     const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
     const StrandKeys keys(input);
@@ -157,7 +225,7 @@ auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const
         input, StrandGroupApplicationTester(input, strandGroupPattern.c_str()), [&, random](int strand) mutable {
             random.RestartWithIndex(keys[strand]);
             if (!random.GetNextBernoulliBoolValue(probability * chance(strand))) return;
-            const int mapped = TruncateOr(static_cast<float>(copies) * share.Map(strand), 0);
+            const int mapped = TruncateOr(static_cast<float>(copyCount) * share.Map(strand), 0);
             tufts[strand].copyCount = std::max(TruncateOr(static_cast<float>(mapped) * share.Channel(strand), 0), 0);
             tufts[strand].isMultiplied = true;
         });
@@ -171,7 +239,8 @@ auto Multiplier::PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const
     return tufts;
 }
 
-void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& output) const {
+void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources, IHair& output,
+                             const IPolygonMeshSA* mesh) const {
     if (std::ranges::any_of(tufts, [](const Tuft& tuft) { return tuft.copyCount > 1; })) {
         output.SetUsesStrandGroups(true);
         const Span<int> groups = output.WriteStrandGroups();
@@ -185,7 +254,7 @@ void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& 
         for (int strand = 0; strand < tufts.size(); ++strand)
             for (int copy = 0; copy < tufts[strand].copyCount; ++copy)
                 ids.push_back(StrandIdHashFunction(inputIds[strand], copy));
-        output.SetStrandIds(0, static_cast<int>(ids.size()), ids.data());
+        NameCopies(input, tufts, sources, ids, output, mesh);
     }
 
     const StrandKeys outputIds(output);
@@ -200,6 +269,37 @@ void Multiplier::LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& 
     output.SetSelectedStrandIdSet(inherit(status.GetSelectedStrandIds()));
     output.SetHiddenStrandIdSet(inherit(status.GetHiddenStrandIds()));
     output.SetFrozenStrandIdSet(inherit(status.GetFrozenStrandIds()));
+}
+
+void Multiplier::NameCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources,
+                            Span<const StrandId> wanted, IHair& output, const IPolygonMeshSA* mesh) const {
+    // A share is named as the whole hair where the whole hair holds copies that it lacks and it can count them;
+    // elsewhere, and in every render, as the store names the strands, and no absent strands are passed on.
+    static const auto none = std::make_shared<const AbsentStrands>();
+    const bool countsAbsent = absent != nullptr;
+    const bool showsFewer = GetWholeCopies() > copies;
+    if (countsAbsent ? !CountsCopiesOfAbsentStrands() : !showsFewer) {
+        output.SetStrandIds(0, std::ssize(wanted), wanted.data());
+        return;
+    }
+    const std::vector<Tuft> whole = showsFewer ? PlanTufts(input, mesh, GetWholeCopies()) : std::vector<Tuft>();
+    const StrandFactor chance = MakeFactor(input, mesh, probabilityMap, probabilityChannel);
+    const StrandFactor share = MakeFactor(input, mesh, copiesMap, copiesChannel);
+    // Beside the absent strands, which the cache compares, their copies come from these alone: the draws from the
+    // seed, the chance and the count of any strand, and the later copies of the share's own strands from their counts.
+    constexpr int AnyStrand = 0;
+    std::vector<std::uint64_t> key = {static_cast<std::uint32_t>(randomSeed),
+                                      std::bit_cast<std::uint32_t>(probability),
+                                      static_cast<std::uint32_t>(GetWholeCopies()),
+                                      countsAbsent,
+                                      countsAbsent ? std::bit_cast<std::uint32_t>(chance(AnyStrand)) : 0u,
+                                      countsAbsent ? std::bit_cast<std::uint32_t>(share(AnyStrand)) : 0u};
+    for (const Tuft& tuft : whole) key.push_back(static_cast<std::uint32_t>(tuft.copyCount));
+    NewStrandIdCache once;
+    absentAfter = (copyIds ? *copyIds : once)
+                      .Set(
+                          output, 0, sources, wanted, countsAbsent ? absent : none, std::move(key),
+                          [&] { return GetAbsentCopies(input, tufts, whole, chance, share); }, AbsentSources::GiveWay);
 }
 
 bool Multiplier::ShapeCopies(const IHair& input, Span<const Tuft> tufts, IHair& output,

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/OperatorDefinition.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Strands/Ramps/IFunction.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
 
 namespace Quorvel::Plumara {
+
+class StrandFactor;
 
 /// Replaces strands by tufts of copies that spread around them. Maps are read at the first texture channel, and count
 /// as 1 on a hair that has none.
@@ -91,12 +97,50 @@ public:
     /// Attaches copies whose roots have moved to the mesh.
     bool groundGeneratedStrands = false;
 
+    /// The strands of the whole hair that the input, a share of it, lacks; null for none. With it, or with more
+    /// `wholeCopies` than `copies`, the copies are named as in the whole hair, beside the copies that it alone holds.
+    std::shared_ptr<const AbsentStrands> absent;
+    /// How many copies the whole hair gives a strand where the share gives `copies`; 0 for as many.
+    int wholeCopies = 0;
+    /// Where given, keeps the copies' ids from one evaluation to the next.
+    NewStrandIdCache* copyIds = nullptr;
+    /// With `absent`, the copies that the whole hair holds and the output lacks.
+    mutable std::shared_ptr<const AbsentStrands> absentAfter;
+
+    /// Which of the strands that a share lacks are multiplied: the draws depend on their ids, the seed and the
+    /// chance, not on the number of copies, and are kept while those stay.
+    struct AbsentDraws {
+        std::shared_ptr<const AbsentStrands> absent;
+        std::array<std::uint32_t, 3> key = {};
+        std::vector<bool> isMultiplied;
+    };
+    /// Where given, keeps the draws from one evaluation to the next.
+    AbsentDraws* absentDraws = nullptr;
+
+    /// Whether a strand's number of copies depends on its id alone, so that a share can count those of the strands
+    /// that it lacks: no group, channel or map but a uniform one chooses them.
+    bool CountsCopiesOfAbsentStrands() const;
+
 private:
     struct Tuft;
     class CopyShaper;
 
-    std::vector<Tuft> PlanTufts(const IHair& input, const IPolygonMeshSA* mesh) const;
-    void LabelCopies(const IHair& input, Span<const Tuft> tufts, IHair& output) const;
+    int GetWholeCopies() const { return wholeCopies > 0 ? wholeCopies : copies; }
+    std::vector<Tuft> PlanTufts(const IHair& input, const IPolygonMeshSA* mesh, int copyCount) const;
+    /// Which of the strands that a share lacks the whole hair multiplies, from their ids.
+    const std::vector<bool>& DrawAbsentStrands(Span<const AbsentStrand> lacked, const StrandFactor& chance,
+                                               AbsentDraws& draws) const;
+    /// The copies that the whole hair holds and the share lacks, in the whole hair's order: those of the strands
+    /// that the share lacks, and the copies of its own strands past its count.
+    /// `whole` holds what becomes of each strand of the share in the whole hair where it shows fewer copies; empty
+    /// otherwise.
+    std::vector<AbsentStrand> GetAbsentCopies(const IHair& input, Span<const Tuft> tufts, Span<const Tuft> whole,
+                                              const StrandFactor& chance, const StrandFactor& share) const;
+    void LabelCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources, IHair& output,
+                     const IPolygonMeshSA* mesh) const;
+    /// Gives the copies the ids that they want, as the store does, or in a share as the whole hair names them.
+    void NameCopies(const IHair& input, Span<const Tuft> tufts, Span<const int> sources, Span<const StrandId> wanted,
+                    IHair& output, const IPolygonMeshSA* mesh) const;
 
     /// Tells whether a root moved.
     bool ShapeCopies(const IHair& input, Span<const Tuft> tufts, IHair& output, const IPolygonMeshSA* mesh) const;

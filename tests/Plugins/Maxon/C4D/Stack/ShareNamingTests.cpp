@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
 #include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Nodes/Messages.h"
@@ -11,8 +12,12 @@
 #include "Platform/Host/Tools/Input.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -92,6 +97,168 @@ TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) 
     SaveAndReload();
     Evaluate();
     expectShare("reopened", 7.3);
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Multiplier names each copy by the hash of its strand's id and its number, and a copy whose id an earlier strand of
+// the render holds takes the next free one of its chain. A share lacks the copies of the strands that it did not
+// grow, which stand among its own behind a Propagation or roots planted at random, and with a Copies View Percent
+// below 100 the later copies of its own strands: it kept the id that in the render is the holder's. Behind side
+// strands, 2 of 188,588 viewport strands at 0.5 and 2 of 37,493 at 0.1 had no render strand of their id; behind roots
+// at random, 7 of 197,253 at 0.5 and 3 of 39,028 at 0.1 lay up to 11.8 units from it; at 60 percent, 1 of 125,737 at
+// 0.5 up to 6.4; and a Propagation behind the copies, which names its side strands beside the render's copies, left
+// 9 of 592,680 at 0.5 and 6 of 118,128 at 0.1. At each share, after edits of shape and count, and after a reopen.
+TEST_F(ShareNaming, AMultiplierOfAShareNamesItsCopiesAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    struct Case {
+        const char* name;
+        int seed, renderCount, viewPercent;
+        bool sidesBefore, sidesAfter;
+        Roots::RootGenerationMethod distribution = Roots::Even;
+    };
+    for (const Case& c : {Case{"behind side strands", 2, 30000, 100, true, false},
+                          Case{"fewer copies shown", 3, 60000, 60, false, false},
+                          Case{"side strands behind", 3, 60000, 100, false, true},
+                          Case{"behind roots at random", 1, 60000, 100, false, false, Roots::RandomArea}}) {
+        SCOPED_TRACE(c.name);
+        PolygonObject* strip = AddQuadStrip(16);
+        Groom groom = AddGroom(
+            strip, {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::PropagationModifier,
+                    PluginId::MultiplierModifier, PluginId::PropagationModifier});
+        groom.hair->SetName(c.name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, c.renderCount);
+        groom[1]->SetParameter(HairFromGuidesModifier::Seed, c.seed);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(c.distribution));
+        for (int op : {2, 4}) {
+            groom[op]->SetParameter(PropagationModifier::Count, 2);
+            groom[op]->SetParameter(PropagationModifier::Length, 0.4);
+        }
+        groom[2]->SetDeformMode(c.sidesBefore);
+        groom[4]->SetDeformMode(c.sidesAfter);
+        groom[3]->SetParameter(MultiplierModifier::Copies, c.sidesBefore ? 5 : 8);
+        groom[3]->SetParameter(MultiplierModifier::Probability, 0.8);
+        groom[3]->SetParameter(MultiplierModifier::CopiesViewPercent, c.viewPercent);
+        Evaluate();
+        const auto expectShare = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            const Strands rendered = Render(c.name);
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, rendered, 1e-5f);
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        };
+        for (const double share : {1.0, 0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            expectShare("computed");
+            Edit(groom[3], MultiplierModifier::SpreadTip, 2.4 + share);
+            expectShare("spread edited");
+        }
+        Edit(groom[3], MultiplierModifier::Copies, c.sidesBefore ? 4 : 7);
+        expectShare("copies edited");
+        SaveAndReload();
+        Evaluate();
+        expectShare("reopened");
+        const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Copies behind a mirror, a second Multiplier behind the first, and a Scatter behind
+// the copies, on a mesh 7.3 times the size: each share names its copies as the render does, with Copies keyed, after a
+// Copies edit and its undo, after a reopen at a tenth, and on 1, 3 and 8 threads alike.
+TEST_F(ShareNaming, CopiesOfAShareStayTheRendersThroughKeysUndoAndFollowingOperators) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    constexpr double Scale = 7.3;
+    Groom reference = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, 6);
+    reference.hair->SetName("Reference");
+    Evaluate();
+    struct Case {
+        const char* name;
+        std::vector<int> after;
+    };
+    for (const Case& c : {Case{"behind a mirror", {PluginId::MultiplierModifier}},
+                          Case{"two in a row", {PluginId::MultiplierModifier, PluginId::MultiplierModifier}},
+                          Case{"before a Scatter", {PluginId::MultiplierModifier, PluginId::ScatterModifier}}}) {
+        SCOPED_TRACE(c.name);
+        PolygonObject* strip = AddQuadStrip(16);
+        for (Vector& point : strip->GetPointW()) point *= Scale;
+        strip->Message(MSG_UPDATE);
+        const bool mirrors = c.after.size() == 1;
+        std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier};
+        if (mirrors) types.push_back(PluginId::SymmetryModifier);
+        types.insert(types.end(), c.after.begin(), c.after.end());
+        Groom groom = AddGroom(strip, types);
+        groom.hair->SetName(c.name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Length, 2 * Scale);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, 20000);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Roots::RandomArea));
+        const int first = mirrors ? 3 : 2;
+        BaseObject* multiplier = groom[first];
+        multiplier->SetParameter(MultiplierModifier::Probability, 0.8);
+        multiplier->SetParameter(MultiplierModifier::CopiesViewPercent, 60);
+        if (!mirrors && c.after[1] == PluginId::MultiplierModifier) {
+            groom[3]->SetParameter(MultiplierModifier::Copies, 4);
+            groom[3]->SetParameter(MultiplierModifier::Seed, 5);
+            groom[3]->SetParameter(MultiplierModifier::CopiesViewPercent, 50);
+        } else if (!mirrors) {
+            InExcludeData list;
+            list.InsertObject(Doc().SearchObject("Reference"));
+            groom[3]->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+        }
+        String error;
+        ASSERT_TRUE(Host::SetAnimation(*multiplier, DescID(MultiplierModifier::Copies),
+                                       {{BaseTime(0, Doc().GetFps()), 3}, {BaseTime(4, Doc().GetFps()), 9}}, &error))
+            << error;
+        Evaluate();
+        const auto expectShare = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            const Strands rendered = Render(c.name);
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, rendered, 1e-5f * static_cast<float>(Scale));
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        };
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            for (const int frame : {1, 3}) {
+                Doc().SetTime(BaseTime(frame, Doc().GetFps()));
+                Evaluate();
+                expectShare(frame == 1 ? "keyed, at frame 1" : "keyed, at frame 3");
+            }
+        }
+        Doc().SetTime(BaseTime());
+        ASSERT_TRUE(Host::SetAnimation(*multiplier, DescID(MultiplierModifier::Copies), {}, &error)) << error;
+        Edit(multiplier, MultiplierModifier::Copies, 7);
+        expectShare("copies edited");
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        EXPECT_NE(multiplier->GetParameter(MultiplierModifier::Copies).GetInt32(), 7);
+        expectShare("the edit undone");
+
+        const auto shown = [&](int threads) {
+            return WithThreads(threads, [&] {
+                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1 + 0.05 * threads);
+                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+                return GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            });
+        };
+        const Strands one = shown(1);
+        EXPECT_TRUE(one == shown(3)) << "3 threads";
+        EXPECT_TRUE(one == shown(8)) << "8 threads";
+
+        SaveAndReload();
+        Evaluate();
+        expectShare("reopened");
+        const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/ModifierRegistration.h"
@@ -80,7 +81,8 @@ bool MultiplierModifier::Apply(const Evaluation& evaluation) {
     multiplier.probability = GetFloat(Probability);
     multiplier.probabilityMap = GetMap(ProbabilityMap);
     multiplier.probabilityChannel = GetChannel(ProbabilityChannel);
-    multiplier.copies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), IsUsingRenderCount());
+    const bool isUsingRenderCount = IsUsingRenderCount();
+    multiplier.copies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), isUsingRenderCount);
     multiplier.copiesMap = GetMap(CopiesMap);
     multiplier.copiesChannel = GetChannel(CopiesChannel);
     multiplier.spread = offset(SpreadRoot, SpreadTip, SpreadRamp, SpreadMap, SpreadChannel);
@@ -92,7 +94,20 @@ bool MultiplierModifier::Apply(const Evaluation& evaluation) {
     multiplier.preserveOriginalStrand = GetBool(PreserveOriginalStrand);
     multiplier.groundGeneratedStrands = GetBool(GroundGeneratedStrands);
     multiplier.resultStrandGroup = GetInt(ResultStrandGroup);
+    // The viewport names its copies as the render does, beside the copies that the render alone holds: those of the
+    // strands that a share lacks, and the later copies of its own where it shows fewer. Where groups, maps or channels
+    // choose the copies of the strands that it lacks, it names its own as the store does, and the operators after it
+    // as well.
+    auto absent = evaluation.input.ShareStrandsOfRenderAlone();
+    const bool countsAbsent = !absent || multiplier.CountsCopiesOfAbsentStrands();
+    if (!isUsingRenderCount && countsAbsent) {
+        multiplier.absent = std::move(absent);
+        multiplier.wholeCopies = GetCopyCount(GetInt(Copies), GetInt(CopiesViewPercent), true);
+        multiplier.copyIds = &copyIds_;
+        multiplier.absentDraws = &absentDraws_;
+    }
     multiplier.Apply(&evaluation.input, &evaluation.hair, evaluation.mesh);
+    evaluation.hair.SetStrandsOfRenderAlone(std::move(multiplier.absentAfter));
     if (IsGrowingEveryStrandForShare()) LeaveOutOfShare(multiplier, evaluation);
     return true;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Pattern/ShapingModifier.h"
-
-namespace Quorvel::Plumara {
-class Multiplier;
-}
+#include "Plumara/Private/Hair/NewStrandIds.h"
+#include "Plumara/Private/Operators/Shaping/Multiplier.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -66,6 +64,11 @@ private:
     static const ModifierTable& Table();
     /// Names the copies that the viewport's share leaves out, in hair that holds every copy for an operator below.
     void LeaveOutOfShare(Quorvel::Plumara::Multiplier& multiplier, const Evaluation& evaluation) const;
+
+    /// The ids of the viewport's copies, kept while the strands that they come from stay.
+    Quorvel::Plumara::NewStrandIdCache copyIds_;
+    /// Which of the strands that the share lacks are multiplied, kept while only the number of copies changes.
+    Quorvel::Plumara::Multiplier::AbsentDraws absentDraws_;
 };
 
 bool RegisterMultiplierModifier();
