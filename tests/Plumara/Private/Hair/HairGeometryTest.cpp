@@ -416,10 +416,12 @@ TEST(StrandFramesTest, SegmentFramesGoOnPastARepeatedPoint) {
         std::vector<Vector3f> points = strand;
         points.insert(points.begin() + repeated, points[repeated]);
         const std::vector<Xform3f> frames = pointFrames(points);
-        for (int k = 0; k < std::ssize(points); ++k)
-            if (k != repeated + 1)
+        for (int k = 0; k < std::ssize(points); ++k) {
+            if (k != repeated + 1) {
                 EXPECT_THAT(frames[k], IsNear(alone[k > repeated ? k - 1 : k], 1e-5f))
                     << "repeating point " << repeated << ", point " << k;
+            }
+        }
     }
 }
 
