@@ -472,6 +472,7 @@ public:
     }
 
     Groom GroundAChainOnTheSource();
+    void ExpectAChainWhoseMiddleIsUngroundedShowsTheRender(Groom third, double scale, int groundAgainFrame);
 
     /// Scales the meshes about the origin by their matrices, their points as they were.
     void ScaleSourceByMatrix(double scale) {
@@ -699,6 +700,51 @@ Groom SourceShareTest::GroundAChainOnTheSource() {
     return third;
 }
 
+/// The chain's middle, the grown hair, ungrounded so that it follows its own strip in place of the source, which moves
+/// by keys played to frames 3, 7 and 0; grounded again at `groundAgainFrame`, the grounding undone, the scene reopened
+/// and grounded again: at each step the third groom follows the grown hair and shows the render's strands.
+void SourceShareTest::ExpectAChainWhoseMiddleIsUngroundedShowsTheRender(Groom third, double scale,
+                                                                        int groundAgainFrame) {
+    BaseObject* ground = grown_[2];
+    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+    const auto expectRender = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, scale);
+    };
+    expectRender("as grounded");
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    expectRender("the grown hair ungrounded");
+    // The grown hair follows its strip now, which moves by keys.
+    constexpr int Fps = 30;
+    const Vector position = grownMesh_->GetMg().off;
+    ASSERT_TRUE(Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+    for (const int frame : {3, 7, 0}) {
+        Doc().SetTime(BaseTime(frame, Fps));
+        Evaluate();
+        expectRender(frame == 3 ? "keyed, at frame 3" : frame == 7 ? "keyed, at frame 7" : "keyed, at frame 0");
+    }
+    Doc().SetTime(BaseTime(groundAgainFrame, Fps));
+    Evaluate();
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender(("grounded again, at frame " + std::to_string(groundAgainFrame)).c_str());
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    expectRender("the grounding undone");
+
+    SaveAndReload();
+    FindGrooms();
+    third.hair = Doc().SearchObject("Third");
+    ASSERT_TRUE(third.hair);
+    Evaluate();
+    expectRender("reopened");
+    ground = grown_.hair->GetDown();
+    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
+    ASSERT_TRUE(ground);
+    Edit(ground, GroundStrandsBase::Ungrounded, false);
+    expectRender("reopened and grounded again");
+}
+
 // The strands that the grown hair's viewport share leaves out came into its grounding only once the third groom asked
 // for the mesh of its render's strands, and were handed on ungrounded: 268 of its 297 render strands lay up to 0.87
 // units from the render's, and the third groom, grounded on their mesh, 0.82 units, its texture coordinates 0.98 off.
@@ -892,42 +938,7 @@ TEST_P(ChainScaleTest, AChainWhoseMiddleTakesAnotherObjectToFollowShowsTheRender
     } else if (scale != 1) {
         ScaleSource(scale);
     }
-    BaseObject* ground = grown_[2];
-    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
-    const auto expectRender = [&](const char* when) {
-        SCOPED_TRACE(when);
-        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, scale);
-    };
-    expectRender("as grounded");
-    Edit(ground, GroundStrandsBase::Ungrounded, true);
-    expectRender("the grown hair ungrounded");
-    // The grown hair follows its strip now, which moves by keys.
-    constexpr int Fps = 30;
-    const Vector position = grownMesh_->GetMg().off;
-    ASSERT_TRUE(Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
-                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
-    for (const int frame : {3, 7, 0}) {
-        Doc().SetTime(BaseTime(frame, Fps));
-        Evaluate();
-        expectRender(frame == 3 ? "keyed, at frame 3" : frame == 7 ? "keyed, at frame 7" : "keyed, at frame 0");
-    }
-    Edit(ground, GroundStrandsBase::Ungrounded, false);
-    expectRender("grounded again");
-    ASSERT_TRUE(Doc().DoUndo());
-    Evaluate();
-    expectRender("the grounding undone");
-
-    SaveAndReload();
-    FindGrooms();
-    third.hair = Doc().SearchObject("Third");
-    ASSERT_TRUE(third.hair);
-    Evaluate();
-    expectRender("reopened");
-    ground = grown_.hair->GetDown();
-    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
-    ASSERT_TRUE(ground);
-    Edit(ground, GroundStrandsBase::Ungrounded, false);
-    expectRender("reopened and grounded again");
+    ExpectAChainWhoseMiddleIsUngroundedShowsTheRender(third, scale, 0);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
@@ -1048,43 +1059,7 @@ TEST_P(FollowedModifierTest, AModifierAfterTheGroundingOfAChainWhoseMiddleTakesA
         for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_, obstacle}) mesh->SetMg(placed * mesh->GetMg());
         Evaluate();
     }
-    BaseObject* ground = grown_[2];
-    ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
-    const auto expectRender = [&](const char* when) {
-        SCOPED_TRACE(when);
-        ExpectFollowsAndShowsTheRender(*third.hair, *grown_.hair, scale);
-    };
-    expectRender("as grounded");
-    Edit(ground, GroundStrandsBase::Ungrounded, true);
-    expectRender("the grown hair ungrounded");
-    constexpr int Fps = 30;
-    const Vector position = grownMesh_->GetMg().off;
-    ASSERT_TRUE(Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
-                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
-    for (const int frame : {3, 7, 0}) {
-        Doc().SetTime(BaseTime(frame, Fps));
-        Evaluate();
-        expectRender(frame == 3 ? "keyed, at frame 3" : frame == 7 ? "keyed, at frame 7" : "keyed, at frame 0");
-    }
-    Doc().SetTime(BaseTime(5, Fps));
-    Evaluate();
-    Edit(ground, GroundStrandsBase::Ungrounded, false);
-    expectRender("grounded again, at frame 5");
-    ASSERT_TRUE(Doc().DoUndo());
-    Evaluate();
-    expectRender("the grounding undone");
-
-    SaveAndReload();
-    FindGrooms();
-    third.hair = Doc().SearchObject("Third");
-    ASSERT_TRUE(third.hair);
-    Evaluate();
-    expectRender("reopened");
-    ground = grown_.hair->GetDown();
-    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
-    ASSERT_TRUE(ground);
-    Edit(ground, GroundStrandsBase::Ungrounded, false);
-    expectRender("reopened and grounded again");
+    ExpectAChainWhoseMiddleIsUngroundedShowsTheRender(third, scale, 5);
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 

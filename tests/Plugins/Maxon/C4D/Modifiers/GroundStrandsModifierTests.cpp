@@ -451,6 +451,21 @@ protected:
         Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
     }
 
+    /// Bends a guide of the groom's Edit Guides, second in its stack, more towards +x the farther along it, as a stroke
+    /// that can be undone.
+    void BendGuide(int guide) {
+        C4DGuidesEditor& editor =
+            dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
+        editor.BeginTrackingChanges({.shape = true});
+        Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
+        std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
+        for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
+        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
+                               Quorvel::Plumara::IHair::Object);
+        editor.CommitChanges();
+        Evaluate();
+    }
+
     /// Moves, turns or scales the ground mesh about its origin.
     void Move(const Motion& motion) {
         if (motion.isByPoints) {
@@ -740,16 +755,7 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
             };
             const StrandPoints shown = grown();
 
-            C4DGuidesEditor& editor =
-                dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
-            editor.BeginTrackingChanges({.shape = true});
-            Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
-            std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
-            for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
-            guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
-                                   Quorvel::Plumara::IHair::Object);
-            editor.CommitChanges();
-            Evaluate();
+            BendGuide(guide);
             if (grown() != shown) continue;
             isBentOutOfSight = true;
 
@@ -860,16 +866,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
         if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
         const auto shown = grown();
-        C4DGuidesEditor& editor =
-            dynamic_cast<EditGuidesModifier&>(*PlModifier::FromObject(groom_[1])).GetGuidesEditor();
-        editor.BeginTrackingChanges({.shape = true});
-        Quorvel::Plumara::IHair& guides = editor.GetEditableGuides();
-        std::vector<Vector3f> points = guides.GetStrandPoints(guide, Quorvel::Plumara::IHair::Object);
-        for (std::size_t point = 1; point < points.size(); ++point) points[point].x() += 0.8f * point;
-        guides.SetStrandPoints(guide, 0, static_cast<int>(points.size()), points.data(),
-                               Quorvel::Plumara::IHair::Object);
-        editor.CommitChanges();
-        Evaluate();
+        BendGuide(guide);
         return grown() == shown;
     };
     // The share keyed from 0.1 up to 1 over ten frames, played to the last key, back to the first and on again.
