@@ -267,7 +267,7 @@ bool GroundStrandsBase::ComputeGrounding(BaseObject* op, const IHair& hair) {
     return true;
 }
 
-void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+void GroundStrandsBase::ForgetGroundingOffTheMesh(BaseObject* op) {
     // Another mesh linked, by whatever way it came (the link, a script, code that sets the mesh plug), grounds the
     // strands anew where they stand, as an edit of the link does, though it may have the triangles of the first.
     if (IsGrounded() && IsRecordOfAnotherMesh(op)) {
@@ -285,18 +285,42 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
         groundsNewStrandsOnly_ = false;
         groundsForWhatItWritesOnly_ = false;
     }
+}
+
+void GroundStrandsBase::KeepComputedGrounding(BaseObject* op, const IHair& hair) {
+    // Other strands than before come in on the surface as it was: the stack grows every strand of a render for
+    // another groom that takes its mesh, and back to its share once that is read. The record holds for those that
+    // come in as they were when last seen, and the others are grounded as the record was made, rather than handed
+    // on ungrounded into that mesh or laid by a record of their shape before an edit made out of sight.
+    const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
+    if (!IsGrounded() || recorded == 0) return;
+    if (!hair.HasStrandIds()) {
+        if (static_cast<std::size_t>(hair.GetStrandCount()) > recorded) GroundNewStrands(op, hair);
+    } else if (!AreLastStrandsComingIn(hair)) {
+        KeepRecordOfStrandsAsSeen(op, hair);
+    }
+}
+
+void GroundStrandsBase::ForgetGrounding(BaseObject* op) {
+    if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
+        grounder_.ClearGroundedData();
+        CopyGrounderDataToNodeAttributes(op);
+    }
+    // What took the hair into the mesh's space belongs to the record.
+    WriteQuietly([&] {
+        op->GetDataInstance()->RemoveData(StoredHairToSurface);
+        op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
+    });
+    mayRestoreStoredGrounding_ = false;
+    recordedMeshTopology_.reset();
+    recordedMesh_.reset();
+    strandsOutOfSight_.clear();
+}
+
+void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
+    ForgetGroundingOffTheMesh(op);
     if (groundingComputed_) {
-        // Other strands than before come in on the surface as it was: the stack grows every strand of a render for
-        // another groom that takes its mesh, and back to its share once that is read. The record holds for those that
-        // come in as they were when last seen, and the others are grounded as the record was made, rather than handed
-        // on ungrounded into that mesh or laid by a record of their shape before an edit made out of sight.
-        const std::size_t recorded = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).size();
-        if (!IsGrounded() || recorded == 0) return;
-        if (!hair.HasStrandIds()) {
-            if (static_cast<std::size_t>(hair.GetStrandCount()) > recorded) GroundNewStrands(op, hair);
-        } else if (!AreLastStrandsComingIn(hair)) {
-            KeepRecordOfStrandsAsSeen(op, hair);
-        }
+        KeepComputedGrounding(op, hair);
         return;
     }
     // A mesh that is refused leaves the grounding to compute, and a stored one to restore, once it can be read.
@@ -309,19 +333,7 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
     const bool groundsForWhatItWritesOnly = std::exchange(groundsForWhatItWritesOnly_, false);
     const bool mayKeepRecordOfUnchangedStrands = std::exchange(mayKeepRecordOfUnchangedStrands_, false);
     if (GetBool(Ungrounded)) {
-        if (!grounder_.GetArray<int>(HairGrounder::StrandFaceIndices).empty()) {
-            grounder_.ClearGroundedData();
-            CopyGrounderDataToNodeAttributes(op);
-        }
-        // What took the hair into the mesh's space belongs to the record.
-        WriteQuietly([&] {
-            op->GetDataInstance()->RemoveData(StoredHairToSurface);
-            op->GetDataInstance()->RemoveData(StoredUnlockedToHair);
-        });
-        mayRestoreStoredGrounding_ = false;
-        recordedMeshTopology_.reset();
-        recordedMesh_.reset();
-        strandsOutOfSight_.clear();
+        ForgetGrounding(op);
         return;
     }
 

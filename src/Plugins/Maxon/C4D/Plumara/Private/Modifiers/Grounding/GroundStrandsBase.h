@@ -185,6 +185,14 @@ private:
     bool ForgetStrandsChangedOutOfSight(const Quorvel::Plumara::IHair& hair);
     /// Brings the grounding up to date with `hair`, as `ComputeGrounding` says.
     void UpdateGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Leaves the grounding to compute anew where another mesh is linked, or the mesh has other triangles than the
+    /// record was made on.
+    void ForgetGroundingOffTheMesh(BaseObject* op);
+    /// Keeps a computed grounding for the strands that come in, grounding those that it lacks or that changed out of
+    /// sight.
+    void KeepComputedGrounding(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Clears the record and what it was made on, for a grounding switched off.
+    void ForgetGrounding(BaseObject* op);
     /// Whether the grounding still lies on the mesh of the link, which it validates: the mesh has the triangles that
     /// the record was made on, or, for a record whose mesh is not known, every face that it names. True without a mesh.
     bool DoesRecordFitTheMesh(BaseObject* op);
