@@ -5,7 +5,8 @@
 Every run is pinned to the first CPUs with `taskset`: the figures to eight of them, the scaling runs to one, two, four and
 eight. The tables are printed as markdown; with `--write` they also replace those between the markers of the document
 (`<!-- figures -->` ... `<!-- /figures -->` and `<!-- scaling -->` ... `<!-- /scaling -->`). The machine, and the load
-average before and after each run, go with them: figures from a busy machine say so.
+average before and after each run, go with them: figures from a busy machine say so. The script exits 1 when a figure
+is not met, after the tables are printed and written.
 """
 import argparse
 import json
@@ -215,12 +216,15 @@ def figures_table(bench, repetitions, min_time):
         loads["after"] = alone_loads["after"]
         loads["seconds"] += alone_loads["seconds"]
     lines = ["| issue | benchmark | asked | measured (median) | met |", "|---|---|---|---|---|"]
+    unmet = []
     for issue, name, check in FIGURES:
         asked, measured, met = judge(name, check, medians)
         lines.append(f"| {issue} | `{name}` | {asked} | {measured} | {'yes' if met else '**no**'} |")
+        if not met:
+            unmet.append(name)
     lines += ["", f"{repetitions} repetitions of at least {min_time} s on {FIGURE_CPUS} CPUs; load average {loads['before']} before and "
               f"{loads['after']} after; {loads['seconds']:.0f} s."]
-    return lines
+    return lines, unmet
 
 
 def plural(count, noun):
@@ -274,7 +278,8 @@ def main():
     info = machine()
     header = [f"{info['model']}, {info['cpus']} CPUs, {info['memory']}; {info['system']}; "
               f"load average {load()} at the start, {time.strftime('%Y-%m-%d %H:%M')}."]
-    figures = header + [""] + figures_table(arguments.bench, arguments.repetitions, arguments.min_time)
+    table, unmet = figures_table(arguments.bench, arguments.repetitions, arguments.min_time)
+    figures = header + [""] + table
     print("\n".join(figures) + "\n")
     scaling = [] if arguments.no_scaling else scaling_tables(arguments.bench, arguments.repetitions, arguments.min_time)
     if scaling:
@@ -287,6 +292,9 @@ def main():
         if scaling:
             text = replace_between(text, "scaling", scaling)
         open(arguments.write, "w").write(text)
+
+    if unmet:
+        sys.exit(f"{plural(len(unmet), 'figure')} of {len(FIGURES)} not met: " + ", ".join(unmet))
 
 
 if __name__ == "__main__":
