@@ -2249,5 +2249,105 @@ TEST_F(GrownHairFollowTest, AFollowedObjectDeletedAndBroughtBackByUndoLeavesTheH
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+/// `strands` carried by `carry`, a matrix in the world.
+StrandsById CarriedBy(StrandsById strands, const Matrix& carry) {
+    for (auto& [id, points] : strands)
+        for (Geometry::Vector3f& point : points) point = GetCommonValue(carry * GetHostValue(point));
+    return strands;
+}
+
+// The mesh that a hair object follows put below it, in each way that an artist or a script can: the hair object cannot
+// follow an object that moves with it, so it stands where it is, and the mesh where it was put; the strands stay on the
+// mesh, in the viewport as in the render, through keyed moves of the mesh, a drag of the hair object, a reopen and the
+// mesh taken out again, at scales 1 and 7.3. The hair object went back to where it stood before it followed, and took
+// the mesh along, 224 units at scale 1; a mesh that then moved under it left the viewport's strands behind the
+// render's, 3.7 units at a keyed frame, and 117 and 312 where the mesh was put under it by its local matrix.
+TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands) {
+    enum class Way { MeshMovedUnder, MeshInsertedUnder, ParentOfMeshMovedUnder, HairObjectMovedAboveTheMesh };
+    const std::pair<const char*, Way> ways[] = {
+        {"the mesh moved under it", Way::MeshMovedUnder},
+        {"the mesh inserted under it by its local matrix", Way::MeshInsertedUnder},
+        {"a parent of the mesh moved under it", Way::ParentOfMeshMovedUnder},
+        {"it put between the mesh and its parent", Way::HairObjectMovedAboveTheMesh},
+    };
+    const auto moveUnder = [](BaseObject* object, BaseObject* parent, bool keepsPlace) {
+        const Matrix mg = object->GetMg();
+        Doc().InsertObject(object->Remove(), parent, parent ? parent->GetDownLast() : nullptr);
+        if (keepsPlace) object->SetMg(mg);
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [label, way] : ways) {
+            SCOPED_TRACE(fmt::format("{} at scale {}", label, scale));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            Doc().SetTime(BaseTime(0, 30));
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+            parent->SetName("parent");
+            parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+            if (way != Way::MeshMovedUnder && way != Way::MeshInsertedUnder) moveUnder(placed_, parent, true);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            const Placed alone = GetPlaced("follower");
+            const Matrix before = placed_->GetMg();
+            const auto expectOnTheMesh = [&](const std::string& when) {
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                const Placed placed = GetPlaced("follower");
+                const Matrix carry = placed_->GetMg() * before.GetInverse();
+                const float tolerance = Tolerance() * static_cast<float>(scale);
+                EXPECT_LT(GetLargestMove(CarriedBy(alone.rendered, carry), placed.rendered), tolerance)
+                    << when << ": the render";
+                EXPECT_LT(GetLargestMove(CarriedBy(alone.guides, carry), placed.guides), tolerance)
+                    << when << ": the guides";
+                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), tolerance) << when << ": the viewport";
+            };
+            if (way == Way::HairObjectMovedAboveTheMesh) {
+                moveUnder(groom.hair, parent, true);
+                Evaluate();
+                expectOnTheMesh("beside the mesh");
+            }
+            const Matrix hairPlace = groom.hair->GetMg();
+            switch (way) {
+                case Way::MeshMovedUnder: moveUnder(placed_, groom.hair, true); break;
+                case Way::MeshInsertedUnder: moveUnder(placed_, groom.hair, false); break;
+                case Way::ParentOfMeshMovedUnder: moveUnder(parent, groom.hair, true); break;
+                case Way::HairObjectMovedAboveTheMesh: moveUnder(placed_, groom.hair, true); break;
+            }
+            Evaluate();
+            EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "the hair object stands where it stood";
+            expectOnTheMesh("below the hair object");
+
+            constexpr int Fps = 30;
+            const Vector position = placed_->GetMl().off;
+            ASSERT_TRUE(
+                Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(4, 1, -2)}}));
+            for (const int frame : {3, 8}) {
+                Doc().SetTime(BaseTime(frame, Fps));
+                Evaluate();
+                expectOnTheMesh(fmt::format("at keyed frame {}", frame));
+            }
+            const Matrix path[] = {MatrixMove(Vector(3, 4, 5)) * MatrixRotX(0.4) * groom.hair->GetMg()};
+            ASSERT_TRUE(Host::DragObject(*groom.hair, path));
+            Evaluate();
+            expectOnTheMesh("the hair object dragged");
+            SaveAndReload();
+            Evaluate();
+            expectOnTheMesh("reopened");
+            moveUnder(placed_, nullptr, true);
+            Evaluate();
+            expectOnTheMesh("the mesh taken out again");
+            // Under a parent, the lock's matrix differs from the mesh's by rounding.
+            const Matrix gap = Doc().SearchObject(String("follower"))->GetMg().GetInverse() * placed_->GetMg();
+            EXPECT_LT(std::max({gap.off.GetLength(), (gap.v1 - Vector(1, 0, 0)).GetLength(),
+                                (gap.v2 - Vector(0, 1, 0)).GetLength(), (gap.v3 - Vector(0, 0, 1)).GetLength()}),
+                      1e-12)
+                << "following the mesh again";
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -189,6 +189,9 @@ public:
 
     /// The object that the hair object follows; null for none.
     BaseObject* GetLockTarget() const;
+    /// The lock's target while the hair object can follow it; null while it follows none, or while that object lies
+    /// at or below the hair object, which then stands where it is and holds its strands in its own space.
+    BaseObject* GetFollowedObject() const;
 
 private:
     void PressButton(int id);
