@@ -2258,10 +2258,11 @@ StrandsById CarriedBy(StrandsById strands, const Matrix& carry) {
 
 // The mesh that a hair object follows put below it, in each way that an artist or a script can: the hair object cannot
 // follow an object that moves with it, so it stands where it is, and the mesh where it was put; the strands stay on the
-// mesh, in the viewport as in the render, through keyed moves of the mesh, a drag of the hair object, a reopen and the
-// mesh taken out again, at scales 1 and 7.3. The hair object went back to where it stood before it followed, and took
-// the mesh along, 224 units at scale 1; a mesh that then moved under it left the viewport's strands behind the
-// render's, 3.7 units at a keyed frame, and 117 and 312 where the mesh was put under it by its local matrix.
+// mesh, in the viewport as in the render, through the move undone and done again, keyed moves of the mesh, a drag of
+// the hair object, a reopen and the mesh taken out again, at scales 1 and 7.3. The hair object went back to where it
+// stood before it followed, and took the mesh along, 224 units at scale 1; a mesh that then moved under it left the
+// viewport's strands behind the render's, 3.7 units at a keyed frame, and 117 and 312 where the mesh was put under it
+// by its local matrix.
 TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands) {
     enum class Way { MeshMovedUnder, MeshInsertedUnder, ParentOfMeshMovedUnder, HairObjectMovedAboveTheMesh };
     const std::pair<const char*, Way> ways[] = {
@@ -2308,15 +2309,22 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 expectOnTheMesh("beside the mesh");
             }
             const Matrix hairPlace = groom.hair->GetMg();
-            switch (way) {
-                case Way::MeshMovedUnder: moveUnder(placed_, groom.hair, true); break;
-                case Way::MeshInsertedUnder: moveUnder(placed_, groom.hair, false); break;
-                case Way::ParentOfMeshMovedUnder: moveUnder(parent, groom.hair, true); break;
-                case Way::HairObjectMovedAboveTheMesh: moveUnder(placed_, groom.hair, true); break;
-            }
+            const auto putBelow = [&] {
+                BaseObject* moved = way == Way::ParentOfMeshMovedUnder ? parent : placed_;
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, moved);
+                moveUnder(moved, groom.hair, way != Way::MeshInsertedUnder);
+                Doc().EndUndo();
+                Evaluate();
+                EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "the hair object stands where it stood";
+                expectOnTheMesh("below the hair object");
+            };
+            putBelow();
+            ASSERT_TRUE(Doc().DoUndo());
             Evaluate();
-            EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "the hair object stands where it stood";
-            expectOnTheMesh("below the hair object");
+            ASSERT_FALSE(PlOperator::GetHairObject(placed_));
+            expectOnTheMesh("the move undone");
+            putBelow();
 
             constexpr int Fps = 30;
             const Vector position = placed_->GetMl().off;
