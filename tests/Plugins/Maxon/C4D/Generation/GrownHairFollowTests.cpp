@@ -2309,7 +2309,7 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 expectOnTheMesh("beside the mesh");
             }
             const Matrix hairPlace = groom.hair->GetMg();
-            const auto putBelow = [&] {
+            const auto putBelow = [&, way = way] {
                 BaseObject* moved = way == Way::ParentOfMeshMovedUnder ? parent : placed_;
                 Doc().StartUndo();
                 Doc().AddUndo(UNDOTYPE::CHANGE, moved);
