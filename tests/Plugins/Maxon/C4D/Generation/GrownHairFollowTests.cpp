@@ -2309,6 +2309,7 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 expectOnTheMesh("beside the mesh");
             }
             const Matrix hairPlace = groom.hair->GetMg();
+            const Matrix unlocked = groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
             const auto putBelow = [&, way = way] {
                 BaseObject* moved = way == Way::ParentOfMeshMovedUnder ? parent : placed_;
                 Doc().StartUndo();
@@ -2317,6 +2318,8 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 Doc().EndUndo();
                 Evaluate();
                 EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "the hair object stands where it stood";
+                EXPECT_EQ(groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked)
+                    << "where the hair object stands without its lock";
                 expectOnTheMesh("below the hair object");
             };
             putBelow();
@@ -2353,6 +2356,58 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                       1e-12)
                 << "following the mesh again";
         }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The object that a later operator has the hair object follow, put below the hair object: the hair object stands
+// where it is, the object where it was put, and the strands on their mesh; taken out again, the object is followed.
+TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE(fmt::format("at scale {}", scale));
+        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetName("other");
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("follower");
+        AddFollower(groom);
+        Evaluate();
+        const Placed alone = GetPlaced("follower");
+        const Matrix hairPlace = groom.hair->GetMg(), otherPlace = other_->GetMg();
+        ASSERT_EQ(hairPlace, otherPlace);
+        const HairObject* hairObject = groom.hair->GetNodeData<HairObject>();
+        const Matrix unlocked = hairObject->GetUngroundedMatrix();
+        const auto expectUnlockedInPlace = [&](const std::string& when) {
+            const Matrix gap = unlocked.GetInverse() * hairObject->GetUngroundedMatrix();
+            EXPECT_LT(std::max({gap.off.GetLength() / scale, (gap.v1 - Vector(1, 0, 0)).GetLength(),
+                                (gap.v2 - Vector(0, 1, 0)).GetLength(), (gap.v3 - Vector(0, 0, 1)).GetLength()}),
+                      1e-12)
+                << when << ": where the hair object stands without its lock";
+        };
+        const auto expectInPlace = [&](const std::string& when) {
+            const Placed placed = GetPlaced("follower");
+            const float tolerance = Tolerance() * static_cast<float>(scale);
+            EXPECT_LT(GetLargestMove(alone.rendered, placed.rendered), tolerance) << when << ": the render";
+            EXPECT_LT(GetLargestMove(alone.guides, placed.guides), tolerance) << when << ": the guides";
+            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), tolerance) << when << ": the viewport";
+        };
+        Doc().InsertObject(other_->Remove(), groom.hair, groom.hair->GetDownLast());
+        other_->SetMg(otherPlace);
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "the hair object";
+        EXPECT_LT((other_->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "the object put below it";
+        expectInPlace("below the hair object");
+        expectUnlockedInPlace("below the hair object");
+        Doc().InsertObject(other_->Remove(), nullptr, nullptr);
+        other_->SetMg(otherPlace);
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "following it again";
+        expectInPlace("taken out again");
+        expectUnlockedInPlace("taken out again");
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
