@@ -2296,12 +2296,15 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
                 const Placed placed = GetPlaced("follower");
                 const Matrix carry = placed_->GetMg() * before.GetInverse();
-                const float tolerance = Tolerance() * static_cast<float>(scale);
+                // Carried points differ from those grown in place by rounding only: at most 2.3e-5 at scale 1 and
+                // 8.4e-4 at 7.3, where the strands run some 2,700 units out. The viewport's are the render's.
+                const float tolerance = 3e-4f * static_cast<float>(scale);
                 EXPECT_LT(GetLargestMove(CarriedBy(alone.rendered, carry), placed.rendered), tolerance)
                     << when << ": the render";
                 EXPECT_LT(GetLargestMove(CarriedBy(alone.guides, carry), placed.guides), tolerance)
                     << when << ": the guides";
-                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), tolerance) << when << ": the viewport";
+                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-6f * static_cast<float>(scale))
+                    << when << ": the viewport";
             };
             if (way == Way::HairObjectMovedAboveTheMesh) {
                 moveUnder(groom.hair, parent, true);
@@ -2390,10 +2393,11 @@ TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothi
         };
         const auto expectInPlace = [&](const std::string& when) {
             const Placed placed = GetPlaced("follower");
-            const float tolerance = Tolerance() * static_cast<float>(scale);
+            const float tolerance = 3e-4f * static_cast<float>(scale);
             EXPECT_LT(GetLargestMove(alone.rendered, placed.rendered), tolerance) << when << ": the render";
             EXPECT_LT(GetLargestMove(alone.guides, placed.guides), tolerance) << when << ": the guides";
-            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), tolerance) << when << ": the viewport";
+            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-6f * static_cast<float>(scale))
+                << when << ": the viewport";
         };
         Doc().InsertObject(other_->Remove(), groom.hair, groom.hair->GetDownLast());
         other_->SetMg(otherPlace);
