@@ -2382,10 +2382,10 @@ TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothi
         const Placed alone = GetPlaced("follower");
         const Matrix hairPlace = groom.hair->GetMg(), otherPlace = other_->GetMg();
         ASSERT_EQ(hairPlace, otherPlace);
-        const HairObject* hairObject = groom.hair->GetNodeData<HairObject>();
-        const Matrix unlocked = hairObject->GetUngroundedMatrix();
+        const Matrix unlocked = groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
         const auto expectUnlockedInPlace = [&](const std::string& when) {
-            const Matrix gap = unlocked.GetInverse() * hairObject->GetUngroundedMatrix();
+            const Matrix gap = unlocked.GetInverse() *
+                               Doc().SearchObject(String("follower"))->GetNodeData<HairObject>()->GetUngroundedMatrix();
             EXPECT_LT(std::max({gap.off.GetLength() / scale, (gap.v1 - Vector(1, 0, 0)).GetLength(),
                                 (gap.v2 - Vector(0, 1, 0)).GetLength(), (gap.v3 - Vector(0, 0, 1)).GetLength()}),
                       1e-12)
@@ -2406,10 +2406,28 @@ TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothi
         EXPECT_LT((other_->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "the object put below it";
         expectInPlace("below the hair object");
         expectUnlockedInPlace("below the hair object");
+        constexpr int Fps = 30;
+        const Vector position = other_->GetMl().off;
+        ASSERT_TRUE(
+            Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(4, 1, -2)}}));
+        Doc().SetTime(BaseTime(5, Fps));
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "keyed below it";
+        expectInPlace("keyed below the hair object");
+        SaveAndReload();
+        Evaluate();
+        BaseObject* hair = Doc().SearchObject(String("follower"));
+        other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(hair && other_);
+        EXPECT_LT((hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "reopened";
+        expectInPlace("reopened");
+        expectUnlockedInPlace("reopened");
+        ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
         Doc().InsertObject(other_->Remove(), nullptr, nullptr);
         other_->SetMg(otherPlace);
         Evaluate();
-        EXPECT_LT((groom.hair->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "following it again";
+        EXPECT_LT((hair->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "following it again";
         expectInPlace("taken out again");
         expectUnlockedInPlace("taken out again");
     }
