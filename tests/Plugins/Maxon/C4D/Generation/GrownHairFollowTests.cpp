@@ -2342,6 +2342,10 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
                 Evaluate();
                 expectOnTheMesh(fmt::format("at keyed frame {}", frame));
             }
+            Testing::Press(groom.hair, HairObject::Relock);
+            Evaluate();
+            EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "relocked";
+            expectOnTheMesh("relocked");
             const Matrix path[] = {MatrixMove(Vector(3, 4, 5)) * MatrixRotX(0.4) * groom.hair->GetMg()};
             ASSERT_TRUE(Host::DragObject(*groom.hair, path));
             Evaluate();
@@ -2406,6 +2410,11 @@ TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothi
         EXPECT_LT((other_->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "the object put below it";
         expectInPlace("below the hair object");
         expectUnlockedInPlace("below the hair object");
+        Testing::Press(groom.hair, HairObject::Relock);
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "relocked";
+        expectInPlace("relocked");
+        expectUnlockedInPlace("relocked");
         constexpr int Fps = 30;
         const Vector position = other_->GetMl().off;
         ASSERT_TRUE(

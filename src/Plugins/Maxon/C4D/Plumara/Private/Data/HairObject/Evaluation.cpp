@@ -1,6 +1,5 @@
 // The hair object's part in an evaluation: finding out what has changed, and making the placeholder.
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -273,9 +272,8 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
     // keeps its lock while an operator still takes it: the hair object stands where it is, and keeps where it would
     // stand without the lock, until that object comes out again; taking up an earlier operator's object instead would
     // carry the one below along.
-    const BaseObject* lockTarget = GetLockTarget();
-    const bool isTargetBelow = lockTarget && !GetFollowedObject() && std::ranges::count(inputs_, lockTarget) > 0;
-    if (!isTargetBelow && (distribution.object != lockTarget || (!distribution.object && GetLockTag()))) {
+    if (!HoldsLockBelow(inputs_) &&
+        (distribution.object != GetLockTarget() || (!distribution.object && GetLockTag()))) {
         LockTransform(distribution.object);
         SetNodeLink(op, LockTarget, distribution.object);
     }

@@ -54,6 +54,22 @@ BaseObject* HairObject::GetFollowedObject() const {
     return target && !IsAtOrBelow(target, *GetObject()) ? target : nullptr;
 }
 
+BaseObject* HairObject::GetHeldTarget() const {
+    if (BaseObject* target = GetLockTarget()) return target;
+    // A relock forgets the target until the next evaluation; the constraint still knows it.
+    const BaseTag* tag = GetLockTag();
+    return tag ? GetBaseLinkLink<BaseObject>(Get()->GetDocument(),
+                                             tag->GetDataInstance()->GetBaseLink(ID_CA_CONSTRAINT_TAG_TARGET))
+               : nullptr;
+}
+
+bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
+    BaseObject* target = GetHeldTarget();
+    if (!target || !IsAtOrBelow(target, *GetObject()) || std::ranges::count(inputs, target) == 0) return false;
+    if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+    return true;
+}
+
 Matrix HairObject::GetSettledMatrix() const {
     const BaseObject* followed = GetFollowedObject();
     return followed ? followed->GetMg() : GetObject()->GetMg();
@@ -71,7 +87,7 @@ void HairObject::LockTransform(BaseObject* target) {
     if (!target) {
         // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
         // that object.
-        if (const BaseObject* previous = GetLockTarget(); !previous || !IsAtOrBelow(previous, *op))
+        if (const BaseObject* previous = GetHeldTarget(); !previous || !IsAtOrBelow(previous, *op))
             op->SetMg(ungrounded);
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
