@@ -2249,5 +2249,199 @@ TEST_F(GrownHairFollowTest, AFollowedObjectDeletedAndBroughtBackByUndoLeavesTheH
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+/// `strands` carried by `carry`, a matrix in the world.
+StrandsById CarriedBy(StrandsById strands, const Matrix& carry) {
+    for (auto& [id, points] : strands)
+        for (Geometry::Vector3f& point : points) point = GetCommonValue(carry * GetHostValue(point));
+    return strands;
+}
+
+// The mesh that a hair object follows put below it, in each way that an artist or a script can: the hair object cannot
+// follow an object that moves with it, so it stands where it is, and the mesh where it was put; the strands stay on the
+// mesh, in the viewport as in the render, through the move undone and done again, keyed moves of the mesh, a drag of
+// the hair object, a reopen and the mesh taken out again, at scales 1 and 7.3. The hair object went back to where it
+// stood before it followed, and took the mesh along, 224 units at scale 1; a mesh that then moved under it left the
+// viewport's strands behind the render's, 3.7 units at a keyed frame, and 117 and 312 where the mesh was put under it
+// by its local matrix.
+TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands) {
+    enum class Way { MeshMovedUnder, MeshInsertedUnder, ParentOfMeshMovedUnder, HairObjectMovedAboveTheMesh };
+    const std::pair<const char*, Way> ways[] = {
+        {"the mesh moved under it", Way::MeshMovedUnder},
+        {"the mesh inserted under it by its local matrix", Way::MeshInsertedUnder},
+        {"a parent of the mesh moved under it", Way::ParentOfMeshMovedUnder},
+        {"it put between the mesh and its parent", Way::HairObjectMovedAboveTheMesh},
+    };
+    const auto moveUnder = [](BaseObject* object, BaseObject* parent, bool keepsPlace) {
+        const Matrix mg = object->GetMg();
+        Doc().InsertObject(object->Remove(), parent, parent ? parent->GetDownLast() : nullptr);
+        if (keepsPlace) object->SetMg(mg);
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [label, way] : ways) {
+            SCOPED_TRACE(fmt::format("{} at scale {}", label, scale));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            Doc().SetTime(BaseTime(0, 30));
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+            parent->SetName("parent");
+            parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+            if (way != Way::MeshMovedUnder && way != Way::MeshInsertedUnder) moveUnder(placed_, parent, true);
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            const Placed alone = GetPlaced("follower");
+            const Matrix before = placed_->GetMg();
+            const auto expectOnTheMesh = [&](const std::string& when) {
+                placed_ = static_cast<PolygonObject*>(Doc().SearchObject(String("placed")));
+                const Placed placed = GetPlaced("follower");
+                const Matrix carry = placed_->GetMg() * before.GetInverse();
+                // Carried points differ from those grown in place by rounding only: at most 2.3e-5 at scale 1 and
+                // 8.4e-4 at 7.3, where the strands run some 2,700 units out. The viewport's are the render's.
+                const float tolerance = 3e-4f * static_cast<float>(scale);
+                EXPECT_LT(GetLargestMove(CarriedBy(alone.rendered, carry), placed.rendered), tolerance)
+                    << when << ": the render";
+                EXPECT_LT(GetLargestMove(CarriedBy(alone.guides, carry), placed.guides), tolerance)
+                    << when << ": the guides";
+                EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-6f * static_cast<float>(scale))
+                    << when << ": the viewport";
+            };
+            if (way == Way::HairObjectMovedAboveTheMesh) {
+                moveUnder(groom.hair, parent, true);
+                Evaluate();
+                expectOnTheMesh("beside the mesh");
+            }
+            const Matrix hairPlace = groom.hair->GetMg();
+            const Matrix unlocked = groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+            const auto putBelow = [&, way = way] {
+                BaseObject* moved = way == Way::ParentOfMeshMovedUnder ? parent : placed_;
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, moved);
+                moveUnder(moved, groom.hair, way != Way::MeshInsertedUnder);
+                Doc().EndUndo();
+                Evaluate();
+                EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "the hair object stands where it stood";
+                EXPECT_EQ(groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked)
+                    << "where the hair object stands without its lock";
+                expectOnTheMesh("below the hair object");
+            };
+            putBelow();
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ASSERT_FALSE(PlOperator::GetHairObject(placed_));
+            expectOnTheMesh("the move undone");
+            putBelow();
+
+            constexpr int Fps = 30;
+            const Vector position = placed_->GetMl().off;
+            ASSERT_TRUE(
+                Host::SetAnimation(*placed_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                   {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(4, 1, -2)}}));
+            for (const int frame : {3, 8}) {
+                Doc().SetTime(BaseTime(frame, Fps));
+                Evaluate();
+                expectOnTheMesh(fmt::format("at keyed frame {}", frame));
+            }
+            Testing::Press(groom.hair, HairObject::Relock);
+            Evaluate();
+            EXPECT_EQ(groom.hair->GetMg(), hairPlace) << "relocked";
+            expectOnTheMesh("relocked");
+            const Matrix path[] = {MatrixMove(Vector(3, 4, 5)) * MatrixRotX(0.4) * groom.hair->GetMg()};
+            ASSERT_TRUE(Host::DragObject(*groom.hair, path));
+            Evaluate();
+            expectOnTheMesh("the hair object dragged");
+            SaveAndReload();
+            Evaluate();
+            expectOnTheMesh("reopened");
+            moveUnder(placed_, nullptr, true);
+            Evaluate();
+            expectOnTheMesh("the mesh taken out again");
+            // Under a parent, the lock's matrix differs from the mesh's by rounding.
+            const Matrix gap = Doc().SearchObject(String("follower"))->GetMg().GetInverse() * placed_->GetMg();
+            EXPECT_LT(std::max({gap.off.GetLength(), (gap.v1 - Vector(1, 0, 0)).GetLength(),
+                                (gap.v2 - Vector(0, 1, 0)).GetLength(), (gap.v3 - Vector(0, 0, 1)).GetLength()}),
+                      1e-12)
+                << "following the mesh again";
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The object that a later operator has the hair object follow, put below the hair object: the hair object stands
+// where it is, the object where it was put, and the strands on their mesh; taken out again, the object is followed.
+TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE(fmt::format("at scale {}", scale));
+        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetName("other");
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("follower");
+        AddFollower(groom);
+        Evaluate();
+        const Placed alone = GetPlaced("follower");
+        const Matrix hairPlace = groom.hair->GetMg(), otherPlace = other_->GetMg();
+        ASSERT_EQ(hairPlace, otherPlace);
+        const Matrix unlocked = groom.hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+        const auto expectUnlockedInPlace = [&](const std::string& when) {
+            const Matrix gap = unlocked.GetInverse() *
+                               Doc().SearchObject(String("follower"))->GetNodeData<HairObject>()->GetUngroundedMatrix();
+            EXPECT_LT(std::max({gap.off.GetLength() / scale, (gap.v1 - Vector(1, 0, 0)).GetLength(),
+                                (gap.v2 - Vector(0, 1, 0)).GetLength(), (gap.v3 - Vector(0, 0, 1)).GetLength()}),
+                      1e-12)
+                << when << ": where the hair object stands without its lock";
+        };
+        const auto expectInPlace = [&](const std::string& when) {
+            const Placed placed = GetPlaced("follower");
+            const float tolerance = 3e-4f * static_cast<float>(scale);
+            EXPECT_LT(GetLargestMove(alone.rendered, placed.rendered), tolerance) << when << ": the render";
+            EXPECT_LT(GetLargestMove(alone.guides, placed.guides), tolerance) << when << ": the guides";
+            EXPECT_LT(GetLargestMove(placed.shown, placed.rendered), 1e-6f * static_cast<float>(scale))
+                << when << ": the viewport";
+        };
+        Doc().InsertObject(other_->Remove(), groom.hair, groom.hair->GetDownLast());
+        other_->SetMg(otherPlace);
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "the hair object";
+        EXPECT_LT((other_->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "the object put below it";
+        expectInPlace("below the hair object");
+        expectUnlockedInPlace("below the hair object");
+        Testing::Press(groom.hair, HairObject::Relock);
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "relocked";
+        expectInPlace("relocked");
+        expectUnlockedInPlace("relocked");
+        constexpr int Fps = 30;
+        const Vector position = other_->GetMl().off;
+        ASSERT_TRUE(
+            Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(4, 1, -2)}}));
+        Doc().SetTime(BaseTime(5, Fps));
+        Evaluate();
+        EXPECT_LT((groom.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "keyed below it";
+        expectInPlace("keyed below the hair object");
+        SaveAndReload();
+        Evaluate();
+        BaseObject* hair = Doc().SearchObject(String("follower"));
+        other_ = static_cast<PolygonObject*>(Doc().SearchObject(String("other")));
+        ASSERT_TRUE(hair && other_);
+        EXPECT_LT((hair->GetMg().off - hairPlace.off).GetLength(), 1e-9 * scale) << "reopened";
+        expectInPlace("reopened");
+        expectUnlockedInPlace("reopened");
+        ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+        Doc().InsertObject(other_->Remove(), nullptr, nullptr);
+        other_->SetMg(otherPlace);
+        Evaluate();
+        EXPECT_LT((hair->GetMg().off - otherPlace.off).GetLength(), 1e-9 * scale) << "following it again";
+        expectInPlace("taken out again");
+        expectUnlockedInPlace("taken out again");
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -12,6 +12,7 @@
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
+#include "Platform/Host/Documents/SceneFile.h"
 #include "Platform/Host/Tags/UVWTag.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Values/InExcludeData.h"
@@ -23,6 +24,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromMeshStripsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/BakedHairModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/MeshFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/GravityModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NoiseModifier.h"
@@ -30,6 +32,8 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/BakeableInterface.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/SceneFiles/AlembicSaver.h"
+#include "Support/Hair/TestHair.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -1027,6 +1031,126 @@ void AddAdoption(Groom& third, BaseObject&) {
     BaseObject* adopt = third.Add(PluginId::AdoptExternalGuidesModifier);
     adopt->SetParameter(AdoptExternalGuidesModifier::ReferenceHair, BaseLink(reference.hair));
     adopt->SetParameter(AdoptExternalGuidesModifier::ControlHair, BaseLink(control.hair));
+}
+
+/// The curves that Curves from Strands exports from the hair object of that name, in the world, by the ids of the
+/// strands that the viewport shows in the same order.
+Strands ExportCurves(BaseObject& hair) {
+    BaseObject* curves = hair.GetDownLast();
+    EXPECT_EQ(curves->GetType(), PluginId::CurvesFromStrandsModifier);
+    Press(curves, CurvesFromStrandsModifier::Export);
+    const BaseObject* exported = GetActiveDocument()->GetActiveObject();
+    const SplineObject* spline = exported ? exported->As<SplineObject>() : nullptr;
+    EXPECT_TRUE(spline && exported != &hair);
+    if (!spline) return {};
+    const std::shared_ptr<Quorvel::Plumara::IHair> shown = GetPublishedHair(&hair);
+    const StrandPoints points = GetAllStrands(*shown);
+    Strands strands;
+    std::size_t next = 0;
+    for (std::size_t strand = 0; strand < points.size(); ++strand) {
+        std::vector<Geometry::Vector3f>& placed = strands[shown->GetStrandIds()[strand]];
+        for (std::size_t point = 0; point < points[strand].size() && next < spline->GetPointR().size(); ++point)
+            placed.push_back(GetCommonValue(exported->GetMg() * spline->GetPointR()[next++]));
+    }
+    EXPECT_EQ(next, spline->GetPointR().size()) << "points of the curves";
+    std::ignore = const_cast<BaseObject*>(exported)->Remove();
+    return strands;
+}
+
+/// The strands of the hair object of that name in a render, in the world.
+Strands RenderInWorld(const char* name) {
+    Strands rendered;
+    EXPECT_TRUE(Host::WithRenderClone(*GetActiveDocument(), [&](BaseDocument& clone) {
+        BaseObject* hairObject = clone.SearchObject(name);
+        rendered = InWorld(GetStrandsById(GetPublishedHair(hairObject)), hairObject->GetMg());
+        return true;
+    }));
+    return rendered;
+}
+
+/// The strands of the hair object of that name that the Alembic saver writes into a file of their own, read back.
+Strands SaveAlembic(const std::string& folder, const char* name) {
+    BaseList2D* options = Host::GetSaverOptions("abc");
+    EXPECT_TRUE(options);
+    if (!options) return {};
+    const BaseTime now = GetActiveDocument()->GetTime();
+    options->SetParameter(DescID(AlembicSaver::StartTime), now);
+    options->SetParameter(DescID(AlembicSaver::EndTime), now);
+    options->SetParameter(DescID(AlembicSaver::FilePerNode), true);
+    const std::string file = folder + "/chain.abc";
+    String error;
+    EXPECT_TRUE(SaveDocument(GetActiveDocument(), file, &error)) << error;
+    const std::string written = folder + "/chain_" + name + ".ABC";
+    const auto read = std::make_shared<Hair>();
+    EXPECT_TRUE(read->LoadFromFile(std::wstring(written.begin(), written.end()).c_str(), {}, true)) << written;
+    return GetStrandsById(read);
+}
+
+// The chain's middle ungrounded, so that what the third groom follows switches, and grounded again, keyed, and
+// reopened, at scales 1 and 7.3 by matrix: right after each switch the curves that Curves from Strands exports and the
+// archive that the Alembic saver writes hold the render's strands where the render has them, in the world.
+TEST_F(SourceShareTest, CurvesAndAnArchiveMadeRightAfterAFollowSwitchHoldTheRender) {
+    Evaluate();
+    Groom third = GroundAChainOnTheSource();
+    Edit(third[1], HairFromGuidesModifier::ViewportFraction, 1.0);
+    third.Add(PluginId::CurvesFromStrandsModifier);
+    Evaluate();
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        if (scale != 1) {
+            const Matrix placed = MatrixMove(Vector(3, -2, 1)) * MatrixRotY(0.7) * MatrixScale(Vector(scale));
+            for (PolygonObject* mesh : {sourceMesh_, grownMesh_, thirdMesh_}) mesh->SetMg(placed * mesh->GetMg());
+            Evaluate();
+        }
+        const auto expectRender = [&](const char* when) {
+            SCOPED_TRACE(when);
+            BaseObject* hair = Doc().SearchObject("Third");
+            ASSERT_TRUE(hair);
+            const Strands rendered = RenderInWorld("Third");
+            ASSERT_GT(rendered.size(), 100u);
+            for (const auto& [made, strands] : {std::pair{"the curves", ExportCurves(*hair)},
+                                                std::pair{"the archive", SaveAlembic(folder_.Path(), "Third")}}) {
+                const auto [strays, gap] = CompareWithRender(strands, rendered);
+                EXPECT_EQ(strands.size(), rendered.size()) << made;
+                EXPECT_EQ(strays, 0) << made;
+                EXPECT_LT(gap / scale, 1e-5f) << made << " hold the render's strands";
+            }
+        };
+        BaseObject* ground = grown_[2];
+        ASSERT_EQ(ground->GetType(), PluginId::GroundStrandsModifier);
+        expectRender("as grounded");
+        Edit(ground, GroundStrandsBase::Ungrounded, true);
+        expectRender("the grown hair ungrounded");
+        constexpr int Fps = 30;
+        const Vector position = grownMesh_->GetMg().off;
+        ASSERT_TRUE(
+            Host::SetAnimation(*grownMesh_, DescID(ID_BASEOBJECT_REL_POSITION),
+                               {{BaseTime(0, Fps), position}, {BaseTime(10, Fps), position + Vector(0, 0.3, 0)}}));
+        Doc().SetTime(BaseTime(5, Fps));
+        Evaluate();
+        expectRender("keyed, at frame 5");
+        Edit(ground, GroundStrandsBase::Ungrounded, false);
+        expectRender("grounded again at frame 5");
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        expectRender("the grounding undone");
+        Doc().SetTime(BaseTime(0, Fps));
+        Evaluate();
+        Edit(ground, GroundStrandsBase::Ungrounded, false);
+        expectRender("grounded again at frame 0");
+    }
+    SaveAndReload();
+    FindGrooms();
+    Evaluate();
+    BaseObject* ground = grown_.hair->GetDown();
+    while (ground && ground->GetType() != PluginId::GroundStrandsModifier) ground = ground->GetNext();
+    ASSERT_TRUE(ground);
+    Edit(ground, GroundStrandsBase::Ungrounded, true);
+    const Strands rendered = RenderInWorld("Third");
+    const auto [strays, gap] = CompareWithRender(ExportCurves(*Doc().SearchObject("Third")), rendered);
+    EXPECT_EQ(strays, 0) << "reopened and ungrounded";
+    EXPECT_LT(gap / 7.3, 1e-5f) << "reopened and ungrounded";
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
 }
 
 /// With whether the chain is moved, turned and scaled 7.3 by matrix after the follow began.

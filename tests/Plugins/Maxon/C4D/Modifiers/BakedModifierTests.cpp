@@ -663,6 +663,64 @@ TEST_F(BakedModifierTest, HairGroundedWhileTheHairObjectFollowsAnotherStaysThrou
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Grounded hair stays on its mesh when the object that the hair object follows is put below the hair object, which
+// cannot follow it there and keeps where it stood without the lock: the mesh itself, or another that a later operator
+// has it follow; and so once that object is taken out again.
+TEST_F(BakedModifierTest, GroundedHairStaysOnItsMeshWhenTheFollowedObjectIsPutBelowTheHairObject) {
+    std::ignore = groom_.hair->Remove();
+    const Matrix placement =
+        MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3) * MatrixScale(Vector(7.3, 3, 5));
+    PolygonObject* placed = Testing::AddQuadStrip(2);
+    placed->SetMg(placement);
+    PolygonObject* other = Testing::AddQuadStrip(2);
+    other->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
+    StrandsById written;
+    const Filename file = WriteGrownHair(placed, "placed", &written);
+
+    for (const bool isGroundedByBakedHair : {true, false}) {
+        for (const bool followsOther : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}, {} below", isGroundedByBakedHair ? "by Baked Hair" : "by Ground Strands",
+                                     followsOther ? "the other object" : "the mesh"));
+            Testing::Groom read = Testing::AddGroom(placed, {PluginId::BakedHairModifier});
+            Evaluate();
+            Testing::Edit(read[0], BakedHairModifier::File, file);
+            BaseObject* grounding = read[0];
+            if (!isGroundedByBakedHair) {
+                grounding = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(grounding)->SetInputMesh(placed);
+                Evaluate();
+            }
+            PolygonObject* followed = followsOther ? other : placed;
+            if (followsOther) {
+                BaseObject* follower = read.Add(PluginId::GroundStrandsModifier);
+                PlOperator::FromObject(follower)->SetInputMesh(other);
+                Evaluate();
+                Testing::Edit(follower, GroundStrandsBase::SetPositions, false);
+                Testing::Edit(follower, GroundStrandsBase::SetRotations, false);
+                Testing::Edit(follower, GroundStrandsBase::Ungrounded, false);
+            }
+            Testing::Edit(grounding,
+                          isGroundedByBakedHair ? BakedHairModifier::Ungrounded : GroundStrandsBase::Ungrounded, false);
+            ASSERT_EQ(read.hair->GetMg(), followed->GetMg());
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f);
+
+            const Matrix place = followed->GetMg(), hairPlace = read.hair->GetMg();
+            Doc().InsertObject(followed->Remove(), read.hair, read.hair->GetDownLast());
+            followed->SetMg(place);
+            Evaluate();
+            EXPECT_LT((read.hair->GetMg().off - hairPlace.off).GetLength(), 1e-9) << "the hair object";
+            EXPECT_LT((followed->GetMg().off - place.off).GetLength(), 1e-9) << "the object below it";
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "below the hair object";
+            Doc().InsertObject(followed->Remove(), nullptr, nullptr);
+            followed->SetMg(place);
+            Evaluate();
+            EXPECT_LT(GetLargestMove(written, GetRenderedInWorld()), 1e-3f) << "taken out again";
+            std::ignore = read.hair->Remove();
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 // While a later operator has the hair object follow another object, strands grounded on their mesh stay there when that
 // object moves, and through an edit above the grounding or a change of the lock that grounds them again, undone or
 // not, saved and reopened: the strands that come in have moved with the hair object, and are grounded again as they

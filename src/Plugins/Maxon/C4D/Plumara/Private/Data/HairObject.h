@@ -189,8 +189,17 @@ public:
 
     /// The object that the hair object follows; null for none.
     BaseObject* GetLockTarget() const;
+    /// The lock's target while the hair object can follow it; null while it follows none, or while that object lies
+    /// at or below the hair object, which then stands where it is and holds its strands in its own space.
+    BaseObject* GetFollowedObject() const;
+    /// Whether the lock's target lies at or below the hair object while one of `inputs`, the operators' objects, is
+    /// still that object: the lock then stays as it is, and the hair object where it stands, until that object comes
+    /// out again. A relock that forgot the target gets it back.
+    bool HoldsLockBelow(const std::vector<const BaseObject*>& inputs);
 
 private:
+    /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
+    BaseObject* GetHeldTarget() const;
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

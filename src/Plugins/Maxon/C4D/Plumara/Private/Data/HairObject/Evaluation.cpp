@@ -51,8 +51,15 @@ Distribution ListDependences(BaseObject& hairObject, std::vector<const BaseObjec
         if (!op && ValidateDistributionMeshObjectType(&child)) hairObject.AddDependence(&child, DIRTYFLAGS::DATA);
 
         BaseObject* input = op && PlOperator::IsEnabled(&child) ? op->GetInputObject() : nullptr;
-        // An input in the hair object's own stack would change with each evaluation of it, and never let it rest.
-        if (!input || PlOperator::GetHairObject(input) == &hairObject) continue;
+        if (!input) continue;
+        // An input in the hair object's own stack would change with each evaluation of it, and never let it rest. A
+        // mesh that lies below the hair object is not followed, but its strands are carried from wherever it stands.
+        if (PlOperator::GetHairObject(input) == &hairObject) {
+            if (PlOperator::FromObject(input) || input == &hairObject) continue;
+            inputs.push_back(input);
+            hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE);
+            continue;
+        }
         distribution = {input, &GetEvaluatedState(*input), &GetLinkedState(*input)};
         inputs.push_back(input);
         hairObject.AddDependence(input, DIRTYFLAGS::DATA | DIRTYFLAGS::CACHE | DIRTYFLAGS::CHILDREN);
@@ -198,7 +205,7 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
     executeFailure_.clear();
     CheckIfOperatorsChanged(*op);
 
-    const BaseObject* target = GetLockTarget();
+    const BaseObject* target = GetFollowedObject();
     if (target && (op->IsDirty(DIRTYFLAGS::MATRIX) || target->IsDirty(DIRTYFLAGS::MATRIX))) ResetTransform(op);
 
     // The host does not ask a hair object that is switched off for its placeholder.
@@ -261,10 +268,14 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
         if (PlOperator* converter = GetCurrentGeneratorOperator(doc))
             converter->InvalidateOperator(Invalidation::KeepCacheClosed);
 
-    // A target that was deleted reads as none, but its constraint is still there.
-    if (distribution.object != GetLockTarget() || (!distribution.object && GetLockTag())) {
-        SetNodeLink(op, LockTarget, distribution.object);
+    // A target that was deleted reads as none, but its constraint is still there. One that went below the hair object
+    // keeps its lock while an operator still takes it: the hair object stands where it is, and keeps where it would
+    // stand without the lock, until that object comes out again; taking up an earlier operator's object instead would
+    // carry the one below along.
+    if (!HoldsLockBelow(inputs_) &&
+        (distribution.object != GetLockTarget() || (!distribution.object && GetLockTag()))) {
         LockTransform(distribution.object);
+        SetNodeLink(op, LockTarget, distribution.object);
     }
 
     const bool wasEvaluated = std::exchange(isEvaluated_, true);

@@ -49,8 +49,29 @@ Matrix HairObject::GetUngroundedMatrix() const {
     return GetObject()->GetMg() * GetGroundingMatrix();
 }
 
+BaseObject* HairObject::GetFollowedObject() const {
+    BaseObject* target = GetLockTarget();
+    return target && !IsAtOrBelow(target, *GetObject()) ? target : nullptr;
+}
+
+BaseObject* HairObject::GetHeldTarget() const {
+    if (BaseObject* target = GetLockTarget()) return target;
+    // A relock forgets the target until the next evaluation; the constraint still knows it.
+    const BaseTag* tag = GetLockTag();
+    return tag ? GetBaseLinkLink<BaseObject>(Get()->GetDocument(),
+                                             tag->GetDataInstance()->GetBaseLink(ID_CA_CONSTRAINT_TAG_TARGET))
+               : nullptr;
+}
+
+bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
+    BaseObject* target = GetHeldTarget();
+    if (!target || !IsAtOrBelow(target, *GetObject()) || std::ranges::count(inputs, target) == 0) return false;
+    if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+    return true;
+}
+
 Matrix HairObject::GetSettledMatrix() const {
-    const BaseObject* followed = GetLockTarget();
+    const BaseObject* followed = GetFollowedObject();
     return followed ? followed->GetMg() : GetObject()->GetMg();
 }
 
@@ -64,7 +85,10 @@ void HairObject::LockTransform(BaseObject* target) {
     const Matrix ungrounded = GetUngroundedMatrix();
 
     if (!target) {
-        op->SetMg(ungrounded);
+        // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
+        // that object.
+        if (const BaseObject* previous = GetHeldTarget(); !previous || !IsAtOrBelow(previous, *op))
+            op->SetMg(ungrounded);
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
         SetNodeLink(op, LockTag, nullptr);
@@ -74,8 +98,12 @@ void HairObject::LockTransform(BaseObject* target) {
     if (!tag) tag = op->MakeTag(Tconstraint);
     if (!tag) return;
     SetNodeLink(op, LockTag, tag);
-    SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target->GetMg(), ungrounded));
-    op->SetMg(target->GetMg());
+    // Moving the hair object onto an object below it would carry that object off as well: the hair object stands
+    // where it is until that object leaves it, and only then takes its place.
+    if (!IsAtOrBelow(target, *op)) {
+        SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target->GetMg(), ungrounded));
+        op->SetMg(target->GetMg());
+    }
     Follow(*tag, *target);
     EventAdd();
 }

@@ -705,7 +705,7 @@ std::optional<Matrix> GroundStrandsBase::GetHairToSurfaceToCarry(BaseObject* op)
 
 bool GroundStrandsBase::IsFollowingAnotherObject(BaseObject* op) const {
     const HairObject* hairObject = GetHairObjectData(op);
-    const BaseObject* followed = hairObject ? hairObject->GetLockTarget() : nullptr;
+    const BaseObject* followed = hairObject ? hairObject->GetFollowedObject() : nullptr;
     return followed && followed != TableModifier::GetInputObject();
 }
 

@@ -39,7 +39,7 @@ Matrix GetMeshToHairSpace(BaseObject* op, HostTriangleMeshAccessHandle mesh) {
     const BaseDocument* doc = op->GetDocument();
     // A mesh whose object is gone, or that was made from none, stands in the hair object's space, as it was made.
     const BaseObject* meshObject = GetBaseLinkObject(doc, &mesh->GetMesh().GetSourceLink());
-    const BaseObject* followed = hairObject->GetLockTarget();
+    const BaseObject* followed = hairObject->GetFollowedObject();
     // The hair object stands where the object that it follows does; while that is the mesh's, so do the strands.
     if (!meshObject || meshObject == followed) return {};
     return RoundToIdentity(hairObject->GetSettledMatrix().GetInverse() * meshObject->GetMg());
