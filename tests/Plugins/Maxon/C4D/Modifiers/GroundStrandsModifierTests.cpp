@@ -793,9 +793,10 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
 // anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
 // second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
-// strands lay 7.94 units (0.199 of the size) from where they came in. A scene saved and opened again keeps no trace
-// of how the hidden strands last came in, so they keep the stored record when they come back: the unchanged ones stand
-// where they stood (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
+// strands lay 7.94 units (0.199 of the size) from where they came in. The same holds where the scene was saved and
+// reopened at the lowered share before the bend: a reopened scene kept no trace of how the hidden strands last came
+// in, so that every one of them was grounded anew when it came back, and on the moved ground the 167 that the bend
+// left alone lost their records and their places (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
@@ -838,9 +839,9 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     };
     WorldStrands unbent;
     std::map<unsigned, std::vector<Vector3f>> recordedBefore;
-    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, then a guide bent
-    // where no shown strand grows from it.
-    bool isMoved = false;
+    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, the scene saved and
+    // reopened where `isReopened`, then a guide bent where no shown strand grows from it.
+    bool isMoved = false, isReopened = false;
     const auto bendOutOfSight = [&](int guide, bool undoable) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
@@ -865,6 +866,16 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
         Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
         if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
+        if (isReopened) {
+            SaveAndReload();
+            Evaluate();
+            groom_.hair = Doc().SearchObject("Grounded");
+            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+            if (!groom_.hair || !ground_) return false;
+            groom_.operators.clear();
+            for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+            ground = groom_[3];
+        }
         const auto shown = grown();
         BendGuide(guide);
         return grown() == shown;
@@ -924,84 +935,91 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
             EXPECT_GT(kept, 0);
         };
-        isMoved = true;
-        for (const auto& [way, name] : ways) {
-            // Other guides change every strand.
-            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
-            SCOPED_TRACE(testing::Message() << name << ", the ground moved");
-            ASSERT_TRUE(bendOutOfSight(guide, false));
-            switch (way) {
-                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-                case Way::ShareRaisedWhileOff:
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::ReadByAnotherGroom: {
-                    groom_.Add(PluginId::MeshFromStrandsModifier);
-                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                    Evaluate();
-                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    break;
+        for (const bool reopened : {false, true}) {
+            isMoved = true;
+            isReopened = reopened;
+            for (const auto& [way, name] : ways) {
+                // Other guides change every strand.
+                if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
+                SCOPED_TRACE(testing::Message() << name << ", the ground moved" << (reopened ? ", reopened" : ""));
+                ASSERT_TRUE(bendOutOfSight(guide, false));
+                switch (way) {
+                    case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                    case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                    case Way::ShareRaisedWhileOff:
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::ReadByAnotherGroom: {
+                        groom_.Add(PluginId::MeshFromStrandsModifier);
+                        Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                        BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                        Evaluate();
+                        Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        break;
+                    }
+                    case Way::ShareKeyed: keyShareUp(); break;
+                    default: break;
                 }
-                case Way::ShareKeyed: keyShareUp(); break;
-                default: break;
+                // More strands at the share are others than those of before, which the bend may have left alone.
+                expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
+                                    way != Way::CountRaised);
+                ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
             }
-            // More strands at the share are others than those of before, which the bend may have left alone.
-            expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
-                                way != Way::CountRaised);
-            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
-        }
-        isMoved = false;
-        for (const auto& [way, name] : ways) {
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
-            const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
-            switch (way) {
-                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-                case Way::ShareRaisedWhileOff:
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::GrowthOffAndOn:
-                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::LoweringUndone:
-                    // The bend is a step of its own.
-                    ASSERT_TRUE(Doc().DoUndo());
-                    ASSERT_TRUE(Doc().DoUndo());
-                    Evaluate();
-                    break;
-                case Way::ReadByAnotherGroom: {
-                    groom_.Add(PluginId::MeshFromStrandsModifier);
-                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                    Evaluate();
-                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                    const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
-                    ASSERT_TRUE(kept);
-                    const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
-                        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
-                    ASSERT_GT(whole.size(), shownCount * 5);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    expectWhereTheyComeIn(whole);
-                    continue;
+            isMoved = false;
+            for (const auto& [way, name] : ways) {
+                // A reopened scene has no steps to undo.
+                if (reopened && way == Way::LoweringUndone) continue;
+                SCOPED_TRACE(testing::Message() << name << (reopened ? ", reopened" : ""));
+                ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
+                const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+                switch (way) {
+                    case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                    case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                    case Way::ShareRaisedWhileOff:
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::GrowthOffAndOn:
+                        Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::LoweringUndone:
+                        // The bend is a step of its own.
+                        ASSERT_TRUE(Doc().DoUndo());
+                        ASSERT_TRUE(Doc().DoUndo());
+                        Evaluate();
+                        break;
+                    case Way::ReadByAnotherGroom: {
+                        groom_.Add(PluginId::MeshFromStrandsModifier);
+                        Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                        BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                        Evaluate();
+                        Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                        const std::shared_ptr<const Hair> kept =
+                            groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
+                        ASSERT_TRUE(kept);
+                        const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                            std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+                        ASSERT_GT(whole.size(), shownCount * 5);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        expectWhereTheyComeIn(whole);
+                        continue;
+                    }
+                    case Way::ShareKeyed: keyShareUp(); break;
+                    case Way::GuideCountKeyed: keyGuideCount(); break;
                 }
-                case Way::ShareKeyed: keyShareUp(); break;
-                case Way::GuideCountKeyed: keyGuideCount(); break;
+                const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+                EXPECT_GT(shown.size(), shownCount);
+                expectWhereTheyComeIn(shown);
+                ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
             }
-            const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
-            EXPECT_GT(shown.size(), shownCount);
-            expectWhereTheyComeIn(shown);
-            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
         }
+        isReopened = false;
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
