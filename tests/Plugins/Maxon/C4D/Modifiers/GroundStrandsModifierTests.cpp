@@ -1056,5 +1056,84 @@ TEST_F(GroundedGroomTest, StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMov
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
+
+// What the scene keeps of the strands out of sight belongs to its record: only the hidden strands' digests, gone once
+// every strand is shown. An entry cut short, damaged, of another kind or made for another record is ignored, and the
+// hidden strands come back where they stood, as in a scene that lacks it; a damaged entry taken for whole would have
+// grounded anew the strands whose digests it names wrongly, off their places on the moved ground.
+TEST_F(GroundedGroomTest, AStoredNoteOfTheStrandsOutOfSightThatDoesNotFitItsRecordIsIgnored) {
+    constexpr float Size = 40;
+    const Motion motion = {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true};
+    const auto entry = [](const BaseObject* grounding) {
+        return grounding->GetDataInstance()->GetData(GroundStrandsBase::StoredStrandsOutOfSight);
+    };
+    // Grounded at a share of 1 with guides of `length`, the ground moved apart and the share lowered to 0.1.
+    const auto makeHidden = [&](double length) {
+        MakeGroom(Surface::WithUvs, false, Matrix(), Matrix(), 1.0);
+        if (length != 8) Edit(groom_[0], GuidesFromMeshModifier::Length, length);
+        Move(motion);
+        const WorldStrands whole =
+            InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+        EXPECT_EQ(entry(groom_[2]).GetType(), DA_NIL);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+        return whole;
+    };
+
+    makeHidden(9);
+    const GeData otherRecords = entry(groom_[2]);
+    const WorldStrands whole = makeHidden(8);
+    if (HasFatalFailure()) return;
+    const GeData stored = entry(groom_[2]);
+    ASSERT_EQ(stored.GetType(), DA_BYTEARRAY);
+    const std::size_t recorded = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(groom_[2]))
+                                     ->GetGrounder()
+                                     .GetArray<int>(Quorvel::Plumara::HairGrounder::StrandIds)
+                                     .size();
+    const std::size_t hidden = recorded - Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+    ASSERT_GT(hidden, recorded / 2);
+    // A digest, a bit for each recorded strand, and a digest for each hidden one.
+    EXPECT_EQ(stored.GetBytes().size(), 8 + (recorded + 7) / 8 + 8 * hidden);
+    const std::vector<std::byte> bytes(stored.GetBytes().begin(), stored.GetBytes().end());
+    ASSERT_EQ(otherRecords.GetBytes().size(), bytes.size());
+    ASSERT_NE(otherRecords.GetBytes()[0], bytes[0]);
+
+    const auto changed = [&](const std::function<void(std::vector<std::byte>&)>& change) {
+        std::vector<std::byte> damaged = bytes;
+        change(damaged);
+        return GeData::FromBytes(std::move(damaged));
+    };
+    const std::pair<const char*, GeData> entries[] = {
+        {"whole", stored},
+        {"cut short", changed([](auto& b) { b.resize(b.size() - 3); })},
+        {"cut to its first digest", changed([](auto& b) { b.resize(8); })},
+        {"empty", changed([](auto& b) { b.clear(); })},
+        {"a byte more", changed([](auto& b) { b.push_back(std::byte{0}); })},
+        {"a digest damaged", changed([](auto& b) { b.back() ^= std::byte{0x10}; })},
+        {"a strand's bit damaged", changed([](auto& b) { b[8 + 3] ^= std::byte{0x04}; })},
+        {"made for another record", otherRecords},
+        {"of another kind", GeData(7)},
+    };
+    SaveAndReload();
+    const Filename scene = folder_.File("hidden.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    for (const auto& [name, value] : entries) {
+        SCOPED_TRACE(name);
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        ASSERT_TRUE(MergeDocument(&Doc(), scene));
+        groom_.hair = Doc().SearchObject("Grounded");
+        ASSERT_TRUE(groom_.hair);
+        BaseObject* grounding = groom_.hair->GetDownLast();
+        ASSERT_TRUE(std::ranges::equal(entry(grounding).GetBytes(), bytes)) << "through a save";
+        grounding->GetDataInstance()->SetData(GroundStrandsBase::StoredStrandsOutOfSight, value);
+        Evaluate();
+        ExpectShownStrandsStay(groom_.hair, whole, Size);
+        Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, 1.0);
+        ExpectViewportIsTheRender(groom_.hair, Size);
+        ExpectShownStrandsStay(groom_.hair, whole, Size);
+        EXPECT_EQ(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size(), recorded);
+        EXPECT_EQ(entry(grounding).GetType(), DA_NIL) << "with every strand shown";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
