@@ -52,7 +52,7 @@ public:
         /// of sight before a save is grounded anew when it comes back after a reopen. Bytes, kept only while there are
         /// such strands: a digest of the record and of what follows, one bit for each recorded strand that is out of
         /// sight, and the digest of each of those in the record's order. An entry that does not fit its record is
-        /// ignored, as scenes without it are: their strands out of sight keep the record when they come back.
+        /// ignored, as scenes without it are: their strands out of sight are not known as they were last seen.
         StoredStrandsOutOfSight = 2609,
         // The captions of the switch.
         UngroundedText = 2701,
