@@ -796,7 +796,8 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // strands lay 7.94 units (0.199 of the size) from where they came in. The same holds where the scene was saved and
 // reopened at the lowered share before the bend: a reopened scene kept no trace of how the hidden strands last came
 // in, so that every one of them was grounded anew when it came back, and on the moved ground the 167 that the bend
-// left alone lost their records and their places (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
+// left alone lost their records and moved by up to 17.0 units (see
+// StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
