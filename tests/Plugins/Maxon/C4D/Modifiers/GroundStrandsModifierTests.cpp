@@ -797,7 +797,8 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // reopened at the lowered share before the bend: a reopened scene kept no trace of how the hidden strands last came
 // in, so that every one of them was grounded anew when it came back, and on the moved ground the 167 that the bend
 // left alone lost their records and moved by up to 17.0 units (see
-// StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
+// StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart). Saved and reopened after the bend, the scene lost
+// how the bent strands were before it, and they kept their records, 7.94 units from where they came in.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
@@ -822,6 +823,8 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         {Way::ShareKeyed, "the share keyed up"},
         {Way::GuideCountKeyed, "the share raised and the guides' count keyed"},
     };
+    // Whether the scene is saved and reopened at the lowered share, and whether before or after the bend.
+    enum class Reopening { None, BeforeTheBend, AfterTheBend };
     BaseObject* ground = nullptr;
     const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
     using Quorvel::Plumara::HairGrounder;
@@ -841,8 +844,9 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     WorldStrands unbent;
     std::map<unsigned, std::vector<Vector3f>> recordedBefore;
     // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, the scene saved and
-    // reopened where `isReopened`, then a guide bent where no shown strand grows from it.
-    bool isMoved = false, isReopened = false;
+    // reopened where `reopening` says, before or after a guide is bent where no shown strand grows from it.
+    bool isMoved = false;
+    Reopening reopening = Reopening::None;
     const auto bendOutOfSight = [&](int guide, bool undoable) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
@@ -867,7 +871,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
         Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
         if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
-        if (isReopened) {
+        const auto reopen = [&] {
             SaveAndReload();
             Evaluate();
             groom_.hair = Doc().SearchObject("Grounded");
@@ -876,10 +880,14 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             groom_.operators.clear();
             for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
             ground = groom_[3];
-        }
+            return true;
+        };
+        if (reopening == Reopening::BeforeTheBend && !reopen()) return false;
         const auto shown = grown();
         BendGuide(guide);
-        return grown() == shown;
+        const bool isOutOfSight = grown() == shown;
+        if (reopening == Reopening::AfterTheBend && !reopen()) return false;
+        return isOutOfSight;
     };
     // The share keyed from 0.1 up to 1 over ten frames, played to the last key, back to the first and on again.
     const auto keyShareUp = [&] {
@@ -936,13 +944,16 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
             EXPECT_GT(kept, 0);
         };
-        for (const bool reopened : {false, true}) {
+        for (const Reopening each : {Reopening::None, Reopening::BeforeTheBend, Reopening::AfterTheBend}) {
+            const bool reopened = each != Reopening::None;
+            const char* const reopenedName =
+                each == Reopening::AfterTheBend ? ", reopened after the bend" : ", reopened";
             isMoved = true;
-            isReopened = reopened;
+            reopening = each;
             for (const auto& [way, name] : ways) {
                 // Other guides change every strand.
                 if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
-                SCOPED_TRACE(testing::Message() << name << ", the ground moved" << (reopened ? ", reopened" : ""));
+                SCOPED_TRACE(testing::Message() << name << ", the ground moved" << (reopened ? reopenedName : ""));
                 ASSERT_TRUE(bendOutOfSight(guide, false));
                 switch (way) {
                     case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
@@ -973,7 +984,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             for (const auto& [way, name] : ways) {
                 // A reopened scene has no steps to undo.
                 if (reopened && way == Way::LoweringUndone) continue;
-                SCOPED_TRACE(testing::Message() << name << (reopened ? ", reopened" : ""));
+                SCOPED_TRACE(testing::Message() << name << (reopened ? reopenedName : ""));
                 ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
                 const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
                 switch (way) {
@@ -1020,7 +1031,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
                 ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
             }
         }
-        isReopened = false;
+        reopening = Reopening::None;
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
