@@ -1147,5 +1147,60 @@ TEST_F(GroundedGroomTest, AStoredNoteOfTheStrandsOutOfSightThatDoesNotFitItsReco
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
+
+// Shown at a share of 0.1 on a ground moved apart, saved, and shown whole as the first thing after the reopen: the
+// strands that were hidden are seen again, and the scene keeps no note of them out of sight, as one that was never
+// saved. The note stayed with every strand shown, and went into the next save. Bent in sight and shown at a share of
+// 0.5 again, the strands keep their places.
+TEST_F(GroundedGroomTest, StrandsShownWholeAtTheFirstEvaluationAfterAReopenAreSeenAgain) {
+    const Motion motion = {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true};
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const bool isReopened : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (isReopened ? ", reopened" : ", live"));
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+            rest->SetMl(MatrixScale(Vector(scale)));
+            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+            coinciding->SetName("Ground");
+            ground_ = Doc().InsertObject(std::move(coinciding));
+            ground_->SetMl(MatrixScale(Vector(scale)));
+            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+            groom_.hair->SetName("Grounded");
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
+            Evaluate();
+            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            Move(motion);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+            if (isReopened) {
+                SaveAndReload();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                ASSERT_TRUE(groom_.hair && ground_);
+                groom_.operators.clear();
+                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+            }
+            // As a script sets it, before the scene is first evaluated.
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            Evaluate();
+            EXPECT_EQ(groom_[3]->GetDataInstance()->GetData(GroundStrandsBase::StoredStrandsOutOfSight).GetType(),
+                      DA_NIL)
+                << "with every strand shown";
+            // Bent in sight, the strands keep their records.
+            for (const int guide : {0, 1, 2, 3}) BendGuide(guide);
+            const WorldStrands bent =
+                InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.5);
+            ExpectShownStrandsStay(groom_.hair, bent, size);
+            ExpectViewportIsTheRender(groom_.hair, size);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -392,6 +392,8 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             // it over.
             if (strandsOutOfSight_.empty()) strandsOutOfSight_ = LoadStrandsOutOfSight(op);
             const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+            // Those that come in are seen again, as they are now.
+            ForgetStrandsComingIn(op, hair);
             if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
             return;
         }
@@ -761,6 +763,15 @@ void GroundStrandsBase::NoteStrandsOutOfSight(BaseObject* op, const IHair& hair)
     if (outOfSight == strandsOutOfSight_) return;
     strandsOutOfSight_ = std::move(outOfSight);
     StoreStrandsOutOfSight(op);
+}
+
+void GroundStrandsBase::ForgetStrandsComingIn(BaseObject* op, const IHair& hair) {
+    if (strandsOutOfSight_.empty() || !hair.HasStrandIds()) return;
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    bool isAnyComingIn = false;
+    for (int strand = 0; strand < count; ++strand) isAnyComingIn |= strandsOutOfSight_.erase(ids[strand]) > 0;
+    if (isAnyComingIn) StoreStrandsOutOfSight(op);
 }
 
 bool GroundStrandsBase::ForgetStrandsChangedOutOfSight(const IHair& hair) {

@@ -191,6 +191,8 @@ private:
     /// The strands out of sight that the node stores for the record as it is now; none where the entry is missing,
     /// cut short, damaged or made for another record.
     std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> LoadStrandsOutOfSight(BaseObject* op) const;
+    /// Forgets, of the strands out of sight, those that `hair` brings in, and stores what remains.
+    void ForgetStrandsComingIn(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Takes out of the record the strands of `hair` that changed while out of sight, for them to be grounded anew;
     /// whether there were any.
     bool ForgetStrandsChangedOutOfSight(const Quorvel::Plumara::IHair& hair);
