@@ -39,6 +39,7 @@ const Seed Seeds[] = {
     {"alembic", "ogawa.abc", WriteOgawa},
     {"alembic", "hdf5.abc", WriteHdf5},
     {"scene", "scene.c4d", WriteScene},
+    {"scene", "grounded.c4d", WriteGroundedScene},
     {"obj", "mesh.obj", WriteObj},
     {"capture", "capture.h5", WriteCapture},
 };

@@ -12,6 +12,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/GuidesDeltaDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairDataType.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/NodeHairData.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Editing/ChangedHairComponents.h"
@@ -257,6 +260,33 @@ bool WriteScene(const std::string& path) {
     if (!Plugin::SetNodeGuidesDeltaData(holder, DeltaId, &edits)) return false;
     String error;
     return SaveDocument(GetActiveDocument(), Filename(path), &error);
+}
+
+/// Hair grounded on a second sphere while every strand was shown, then shown at a share of a tenth: the grounding's
+/// record and its note of the strands out of sight, with the ground moved apart.
+bool WriteGroundedScene(const std::string& path) {
+    BaseDocument& doc = *GetActiveDocument();
+    while (BaseObject* object = doc.GetFirstObject()) object->Delete();
+    BaseObject* rest = doc.InsertObject(BaseObject::Alloc(Osphere));
+    BaseObject* ground = doc.InsertObject(BaseObject::Alloc(Osphere));
+    ground->SetName("Ground");
+    Groom groom = AddGroom(rest, {Id::GuidesFromMeshModifier, Id::HairFromGuidesModifier, Id::GroundStrandsModifier});
+    groom[0]->SetParameter(Plugin::GuidesFromMeshModifier::Count, 12);
+    groom[1]->SetParameter(Plugin::HairFromGuidesModifier::RenderCount, 40);
+    groom[1]->SetParameter(Plugin::HairFromGuidesModifier::ViewportFraction, 1.0);
+    Plugin::PlOperator::FromObject(groom[2])->SetInputMesh(ground);
+    Evaluate();
+    Edit(groom[2], Plugin::GroundStrandsBase::Ungrounded, false);
+    ground->SetRelPos(Vector(30, -10, 5));
+    Evaluate();
+    Edit(groom[1], Plugin::HairFromGuidesModifier::ViewportFraction, 0.1);
+    if (groom[2]->GetDataInstance()->GetData(Plugin::GroundStrandsBase::StoredStrandsOutOfSight).GetType() !=
+        DA_BYTEARRAY)
+        return false;
+    String error;
+    const bool isSaved = SaveDocument(&doc, Filename(path), &error);
+    while (BaseObject* object = doc.GetFirstObject()) object->Delete();
+    return isSaved;
 }
 
 /// A mesh as other programs write it: a box of quadrangles, a pentagon for a lid, texture coordinates and groups.

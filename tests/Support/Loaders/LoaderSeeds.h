@@ -43,6 +43,8 @@ bool WriteCapture(const std::string& path);
 bool WriteParameters(const std::string& path);
 bool WriteGroom(const std::string& path);
 bool WriteScene(const std::string& path);
+/// A scene whose grounding holds strands out of sight.
+bool WriteGroundedScene(const std::string& path);
 bool WriteObj(const std::string& path);
 
 }  // namespace Quorvel::Testing

@@ -793,9 +793,12 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
 // shows no strand: the hidden strands that it bends come back by every way an artist brings them, and each is grounded
 // anew where it stands, while on a ground moved apart the strands that come back as they were keep their record. A
 // second groom grounded on this one's strands had the grounding grow every strand with the record as it was: the bent
-// strands lay 7.94 units (0.199 of the size) from where they came in. A scene saved and opened again keeps no trace
-// of how the hidden strands last came in, so they keep the stored record when they come back: the unchanged ones stand
-// where they stood (see StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart).
+// strands lay 7.94 units (0.199 of the size) from where they came in. The same holds where the scene was saved and
+// reopened at the lowered share before the bend: a reopened scene kept no trace of how the hidden strands last came
+// in, so that every one of them was grounded anew when it came back, and on the moved ground the 167 that the bend
+// left alone lost their records and moved by up to 17.0 units (see
+// StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMovedApart). Saved and reopened after the bend, the scene lost
+// how the bent strands were before it, and they kept their records, 7.94 units from where they came in.
 TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBringsThemBack) {
     // The spheres' size in the hair's space, which stands where they do.
     constexpr float Size = 40;
@@ -820,6 +823,8 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         {Way::ShareKeyed, "the share keyed up"},
         {Way::GuideCountKeyed, "the share raised and the guides' count keyed"},
     };
+    // Whether the scene is saved and reopened at the lowered share, and whether before or after the bend.
+    enum class Reopening { None, BeforeTheBend, AfterTheBend };
     BaseObject* ground = nullptr;
     const auto grown = [&] { return Testing::GetStrandsById(Testing::GetPlugHair(groom_[2], PlugId::OutputHair)); };
     using Quorvel::Plumara::HairGrounder;
@@ -838,9 +843,10 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     };
     WorldStrands unbent;
     std::map<unsigned, std::vector<Vector3f>> recordedBefore;
-    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, then a guide bent
-    // where no shown strand grows from it.
+    // Grounded at a share of 1 and lowered to 0.1, the ground moved by its points where `isMoved`, the scene saved and
+    // reopened where `reopening` says, before or after a guide is bent where no shown strand grows from it.
     bool isMoved = false;
+    Reopening reopening = Reopening::None;
     const auto bendOutOfSight = [&](int guide, bool undoable) {
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
         BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
@@ -865,9 +871,23 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
         Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
         if (isMoved) Move({"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true});
+        const auto reopen = [&] {
+            SaveAndReload();
+            Evaluate();
+            groom_.hair = Doc().SearchObject("Grounded");
+            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+            if (!groom_.hair || !ground_) return false;
+            groom_.operators.clear();
+            for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+            ground = groom_[3];
+            return true;
+        };
+        if (reopening == Reopening::BeforeTheBend && !reopen()) return false;
         const auto shown = grown();
         BendGuide(guide);
-        return grown() == shown;
+        const bool isOutOfSight = grown() == shown;
+        if (reopening == Reopening::AfterTheBend && !reopen()) return false;
+        return isOutOfSight;
     };
     // The share keyed from 0.1 up to 1 over ten frames, played to the last key, back to the first and on again.
     const auto keyShareUp = [&] {
@@ -924,84 +944,94 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
             EXPECT_TRUE(bent > 0 || !bringsTheBentStrands);
             EXPECT_GT(kept, 0);
         };
-        isMoved = true;
-        for (const auto& [way, name] : ways) {
-            // Other guides change every strand.
-            if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
-            SCOPED_TRACE(testing::Message() << name << ", the ground moved");
-            ASSERT_TRUE(bendOutOfSight(guide, false));
-            switch (way) {
-                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-                case Way::ShareRaisedWhileOff:
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::ReadByAnotherGroom: {
-                    groom_.Add(PluginId::MeshFromStrandsModifier);
-                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                    Evaluate();
-                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    break;
+        for (const Reopening each : {Reopening::None, Reopening::BeforeTheBend, Reopening::AfterTheBend}) {
+            const bool reopened = each != Reopening::None;
+            const char* const reopenedName =
+                each == Reopening::AfterTheBend ? ", reopened after the bend" : ", reopened";
+            isMoved = true;
+            reopening = each;
+            for (const auto& [way, name] : ways) {
+                // Other guides change every strand.
+                if (way == Way::GrowthOffAndOn || way == Way::LoweringUndone || way == Way::GuideCountKeyed) continue;
+                SCOPED_TRACE(testing::Message() << name << ", the ground moved" << (reopened ? reopenedName : ""));
+                ASSERT_TRUE(bendOutOfSight(guide, false));
+                switch (way) {
+                    case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                    case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                    case Way::ShareRaisedWhileOff:
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::ReadByAnotherGroom: {
+                        groom_.Add(PluginId::MeshFromStrandsModifier);
+                        Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                        BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                        Evaluate();
+                        Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        break;
+                    }
+                    case Way::ShareKeyed: keyShareUp(); break;
+                    default: break;
                 }
-                case Way::ShareKeyed: keyShareUp(); break;
-                default: break;
+                // More strands at the share are others than those of before, which the bend may have left alone.
+                expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
+                                    way != Way::CountRaised);
+                ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
             }
-            // More strands at the share are others than those of before, which the bend may have left alone.
-            expectRecordsAsSeen(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)),
-                                way != Way::CountRaised);
-            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
-        }
-        isMoved = false;
-        for (const auto& [way, name] : ways) {
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
-            const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
-            switch (way) {
-                case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
-                case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
-                case Way::ShareRaisedWhileOff:
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::GrowthOffAndOn:
-                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
-                    break;
-                case Way::LoweringUndone:
-                    // The bend is a step of its own.
-                    ASSERT_TRUE(Doc().DoUndo());
-                    ASSERT_TRUE(Doc().DoUndo());
-                    Evaluate();
-                    break;
-                case Way::ReadByAnotherGroom: {
-                    groom_.Add(PluginId::MeshFromStrandsModifier);
-                    Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
-                    BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
-                    Evaluate();
-                    Edit(otherGround, GroundStrandsBase::Ungrounded, false);
-                    const std::shared_ptr<const Hair> kept = groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
-                    ASSERT_TRUE(kept);
-                    const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
-                        std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
-                    ASSERT_GT(whole.size(), shownCount * 5);
-                    Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
-                    expectWhereTheyComeIn(whole);
-                    continue;
+            isMoved = false;
+            for (const auto& [way, name] : ways) {
+                // A reopened scene has no steps to undo.
+                if (reopened && way == Way::LoweringUndone) continue;
+                SCOPED_TRACE(testing::Message() << name << (reopened ? reopenedName : ""));
+                ASSERT_TRUE(bendOutOfSight(guide, way == Way::LoweringUndone));
+                const std::size_t shownCount = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+                switch (way) {
+                    case Way::ShareRaised: Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0); break;
+                    case Way::CountRaised: Edit(groom_[2], HairFromGuidesModifier::RenderCount, 2000); break;
+                    case Way::ShareRaisedWhileOff:
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(ground, ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::GrowthOffAndOn:
+                        Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        Edit(groom_[2], ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        break;
+                    case Way::LoweringUndone:
+                        // The bend is a step of its own.
+                        ASSERT_TRUE(Doc().DoUndo());
+                        ASSERT_TRUE(Doc().DoUndo());
+                        Evaluate();
+                        break;
+                    case Way::ReadByAnotherGroom: {
+                        groom_.Add(PluginId::MeshFromStrandsModifier);
+                        Testing::Groom other = Testing::AddGroom(ground_, {PluginId::GuidesFromMeshModifier});
+                        BaseObject* otherGround = other.Add(PluginId::GroundStrandsModifier, groom_.hair);
+                        Evaluate();
+                        Edit(otherGround, GroundStrandsBase::Ungrounded, false);
+                        const std::shared_ptr<const Hair> kept =
+                            groom_.hair->GetNodeData<HairObject>()->GetRenderHair();
+                        ASSERT_TRUE(kept);
+                        const auto whole = Testing::GetStrandsById(std::const_pointer_cast<Quorvel::Plumara::IHair>(
+                            std::static_pointer_cast<const Quorvel::Plumara::IHair>(kept)));
+                        ASSERT_GT(whole.size(), shownCount * 5);
+                        Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
+                        expectWhereTheyComeIn(whole);
+                        continue;
+                    }
+                    case Way::ShareKeyed: keyShareUp(); break;
+                    case Way::GuideCountKeyed: keyGuideCount(); break;
                 }
-                case Way::ShareKeyed: keyShareUp(); break;
-                case Way::GuideCountKeyed: keyGuideCount(); break;
+                const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
+                EXPECT_GT(shown.size(), shownCount);
+                expectWhereTheyComeIn(shown);
+                ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
             }
-            const auto shown = Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair));
-            EXPECT_GT(shown.size(), shownCount);
-            expectWhereTheyComeIn(shown);
-            ExpectViewportIsTheRender(groom_.hair, static_cast<float>(Size * scale));
         }
+        reopening = Reopening::None;
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
@@ -1034,6 +1064,140 @@ TEST_F(GroundedGroomTest, StrandsHiddenAtASaveComeBackWhereTheyStoodOnAGroundMov
             Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, 1.0);
             ExpectViewportIsTheRender(groom_.hair, size);
             ExpectShownStrandsStay(groom_.hair, whole, size);
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// What the scene keeps of the strands out of sight belongs to its record: only the hidden strands' digests, gone once
+// every strand is shown. An entry cut short, damaged, of another kind or made for another record is ignored, and the
+// hidden strands come back where they stood, as in a scene that lacks it; a damaged entry taken for whole would have
+// grounded anew the strands whose digests it names wrongly, off their places on the moved ground.
+TEST_F(GroundedGroomTest, AStoredNoteOfTheStrandsOutOfSightThatDoesNotFitItsRecordIsIgnored) {
+    constexpr float Size = 40;
+    const Motion motion = {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true};
+    const auto entry = [](const BaseObject* grounding) {
+        return grounding->GetDataInstance()->GetData(GroundStrandsBase::StoredStrandsOutOfSight);
+    };
+    // Grounded at a share of 1 with guides of `length`, the ground moved apart and the share lowered to 0.1.
+    const auto makeHidden = [&](double length) {
+        MakeGroom(Surface::WithUvs, false, Matrix(), Matrix(), 1.0);
+        if (length != 8) Edit(groom_[0], GuidesFromMeshModifier::Length, length);
+        Move(motion);
+        const WorldStrands whole =
+            InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+        EXPECT_EQ(entry(groom_[2]).GetType(), DA_NIL);
+        Edit(groom_[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+        return whole;
+    };
+
+    makeHidden(9);
+    const GeData otherRecords = entry(groom_[2]);
+    const WorldStrands whole = makeHidden(8);
+    if (HasFatalFailure()) return;
+    const GeData stored = entry(groom_[2]);
+    ASSERT_EQ(stored.GetType(), DA_BYTEARRAY);
+    const std::size_t recorded = static_cast<const GroundStrandsBase*>(PlOperator::FromObject(groom_[2]))
+                                     ->GetGrounder()
+                                     .GetArray<int>(Quorvel::Plumara::HairGrounder::StrandIds)
+                                     .size();
+    const std::size_t hidden = recorded - Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size();
+    ASSERT_GT(hidden, recorded / 2);
+    // A digest, a bit for each recorded strand, and a digest for each hidden one.
+    EXPECT_EQ(stored.GetBytes().size(), 8 + (recorded + 7) / 8 + 8 * hidden);
+    const std::vector<std::byte> bytes(stored.GetBytes().begin(), stored.GetBytes().end());
+    ASSERT_EQ(otherRecords.GetBytes().size(), bytes.size());
+    ASSERT_NE(otherRecords.GetBytes()[0], bytes[0]);
+
+    const auto changed = [&](const std::function<void(std::vector<std::byte>&)>& change) {
+        std::vector<std::byte> damaged = bytes;
+        change(damaged);
+        return GeData::FromBytes(std::move(damaged));
+    };
+    const std::pair<const char*, GeData> entries[] = {
+        {"whole", stored},
+        {"cut short", changed([](auto& b) { b.resize(b.size() - 3); })},
+        {"cut to its first digest", changed([](auto& b) { b.resize(8); })},
+        {"empty", changed([](auto& b) { b.clear(); })},
+        {"a byte more", changed([](auto& b) { b.push_back(std::byte{0}); })},
+        {"a digest damaged", changed([](auto& b) { b.back() ^= std::byte{0x10}; })},
+        {"a strand's bit damaged", changed([](auto& b) { b[8 + 3] ^= std::byte{0x04}; })},
+        {"made for another record", otherRecords},
+        {"of another kind", GeData(7)},
+    };
+    SaveAndReload();
+    const Filename scene = folder_.File("hidden.c4d");
+    ASSERT_TRUE(SaveDocument(&Doc(), scene));
+    for (const auto& [name, value] : entries) {
+        SCOPED_TRACE(name);
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        ASSERT_TRUE(MergeDocument(&Doc(), scene));
+        groom_.hair = Doc().SearchObject("Grounded");
+        ASSERT_TRUE(groom_.hair);
+        BaseObject* grounding = groom_.hair->GetDownLast();
+        ASSERT_TRUE(std::ranges::equal(entry(grounding).GetBytes(), bytes)) << "through a save";
+        grounding->GetDataInstance()->SetData(GroundStrandsBase::StoredStrandsOutOfSight, value);
+        Evaluate();
+        ExpectShownStrandsStay(groom_.hair, whole, Size);
+        Edit(groom_.hair->GetDown()->GetNext(), HairFromGuidesModifier::ViewportFraction, 1.0);
+        ExpectViewportIsTheRender(groom_.hair, Size);
+        ExpectShownStrandsStay(groom_.hair, whole, Size);
+        EXPECT_EQ(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)).size(), recorded);
+        EXPECT_EQ(entry(grounding).GetType(), DA_NIL) << "with every strand shown";
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Shown at a share of 0.1 on a ground moved apart, saved, and shown whole as the first thing after the reopen: the
+// strands that were hidden are seen again, and the scene keeps no note of them out of sight, as one that was never
+// saved. The note stayed with every strand shown, and went into the next save. Bent in sight and shown at a share of
+// 0.5 again, the strands keep their places.
+TEST_F(GroundedGroomTest, StrandsShownWholeAtTheFirstEvaluationAfterAReopenAreSeenAgain) {
+    const Motion motion = {"points moved", MatrixMove(Vector(6, -3, 2)) * MatrixRotY(0.4), true};
+    for (const double scale : {1.0, 7.3}) {
+        const float size = static_cast<float>(40 * scale);
+        for (const bool isReopened : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (isReopened ? ", reopened" : ", live"));
+            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+            rest->SetMl(MatrixScale(Vector(scale)));
+            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+            coinciding->SetName("Ground");
+            ground_ = Doc().InsertObject(std::move(coinciding));
+            ground_->SetMl(MatrixScale(Vector(scale)));
+            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+            groom_.hair->SetName("Grounded");
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
+            Evaluate();
+            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            Move(motion);
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
+            if (isReopened) {
+                SaveAndReload();
+                groom_.hair = Doc().SearchObject("Grounded");
+                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+                ASSERT_TRUE(groom_.hair && ground_);
+                groom_.operators.clear();
+                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+            }
+            // As a script sets it, before the scene is first evaluated.
+            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+            Evaluate();
+            EXPECT_EQ(groom_[3]->GetDataInstance()->GetData(GroundStrandsBase::StoredStrandsOutOfSight).GetType(),
+                      DA_NIL)
+                << "with every strand shown";
+            // Bent in sight, the strands keep their records.
+            for (const int guide : {0, 1, 2, 3}) BendGuide(guide);
+            const WorldStrands bent =
+                InWorld(Testing::GetStrandsById(Testing::GetPublishedHair(groom_.hair)), groom_.hair->GetMg());
+            Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.5);
+            ExpectShownStrandsStay(groom_.hair, bent, size);
+            ExpectViewportIsTheRender(groom_.hair, size);
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -178,6 +179,35 @@ std::uint64_t DigestPoints(Span<const Geometry::Vector3f> points) {
     return digest.Fold(points.size());
 }
 
+/// A digest of the record that places the strands, with `body`, what is stored for it beside: an entry made for
+/// another record, or damaged since, has another.
+std::uint64_t DigestRecord(const HairGrounder& grounder, std::span<const std::byte> body) {
+    std::uint64_t record = 0;
+    const auto mix = [&](const auto& values) {
+        LaneDigest digest;
+        digest.Mix(values.data(), values.size() * sizeof(values[0]));
+        record = digest.Fold(record);
+        HashCombine(record, values.size());
+    };
+    mix(grounder.GetArray<int>(HairGrounder::StrandIds));
+    mix(grounder.GetArray<int>(HairGrounder::StrandFaceIndices));
+    mix(grounder.GetArray<Geometry::Vector3f>(HairGrounder::StrandFaceBarycentricCoordinates));
+    mix(grounder.GetArray<Geometry::Vector3f>(HairGrounder::FirstSegmentDirections));
+    mix(body);
+    return record;
+}
+
+// The entry of the strands out of sight is stored little-endian, whatever the machine.
+void PutWord(std::vector<std::byte>& bytes, std::size_t at, std::uint64_t word) {
+    for (int byte = 0; byte < 8; ++byte) bytes[at + byte] = static_cast<std::byte>(word >> (8 * byte));
+}
+
+std::uint64_t GetWord(std::span<const std::byte> bytes, std::size_t at) {
+    std::uint64_t word = 0;
+    for (int byte = 0; byte < 8; ++byte) word |= std::to_integer<std::uint64_t>(bytes[at + byte]) << (8 * byte);
+    return word;
+}
+
 }  // namespace
 
 std::vector<ModifierParameter> GroundStrandsBase::GetGroundingRows() {
@@ -315,6 +345,7 @@ void GroundStrandsBase::ForgetGrounding(BaseObject* op) {
     recordedMeshTopology_.reset();
     recordedMesh_.reset();
     strandsOutOfSight_.clear();
+    StoreStrandsOutOfSight(op);
 }
 
 void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
@@ -357,7 +388,12 @@ void GroundStrandsBase::UpdateGrounding(BaseObject* op, const IHair& hair) {
             surfaceDependenciesGenerated_ = false;
             recordedMeshTopology_ = GetMeshTopology();
             RememberRecordedMesh(op);
+            // A loaded node knows how its strands out of sight were last seen from the scene alone; a copy carries
+            // it over.
+            if (strandsOutOfSight_.empty()) strandsOutOfSight_ = LoadStrandsOutOfSight(op);
             const bool isAnyChangedOutOfSight = ForgetStrandsChangedOutOfSight(hair);
+            // Those that come in are seen again, as they are now.
+            ForgetStrandsComingIn(op, hair);
             if (fit == StoredGroundingFit::SomeStrands || isAnyChangedOutOfSight) GroundNewStrands(op, hair);
             return;
         }
@@ -390,7 +426,7 @@ void GroundStrandsBase::KeepRecordOfStrandsAsSeen(BaseObject* op, const IHair& h
     if (isAnyChangedOutOfSight || static_cast<std::size_t>(hair.GetStrandCount()) > recorded ||
         FitStoredGrounding(op, hair) != StoredGroundingFit::AllStrands)
         GroundNewStrands(op, hair);
-    NoteStrandsOutOfSight(hair);
+    NoteStrandsOutOfSight(op, hair);
 }
 
 void GroundStrandsBase::GroundNewStrands(BaseObject* op, const IHair& hair) {
@@ -479,6 +515,64 @@ void GroundStrandsBase::CopyGrounderDataToNodeAttributes(BaseObject* op) {
         SetNodeBooleanArray(op, StoredFlips, grounder_.GetFlipStrands());
         CopyParametersFrom(grounder_, StoredArrays);
     });
+    StoreStrandsOutOfSight(op);
+}
+
+void GroundStrandsBase::StoreStrandsOutOfSight(BaseObject* op) {
+    BaseContainer& data = *op->GetDataInstance();
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    if (strandsOutOfSight_.empty() || recordedIds.empty()) {
+        if (data.GetData(StoredStrandsOutOfSight).GetType() != DA_NIL)
+            WriteQuietly([&] { data.RemoveData(StoredStrandsOutOfSight); });
+        return;
+    }
+    // Only the strands out of sight, by a bit of the record's: those that come in are seen again at the first
+    // evaluation after a reopen.
+    constexpr std::size_t Word = sizeof(std::uint64_t);
+    const std::size_t maskSize = (recordedIds.size() + 7) / 8;
+    std::vector<std::byte> bytes(Word + maskSize);
+    for (std::size_t entry = 0; entry < recordedIds.size(); ++entry) {
+        const auto found = strandsOutOfSight_.find(static_cast<Quorvel::Plumara::StrandId>(recordedIds[entry]));
+        if (found == strandsOutOfSight_.end()) continue;
+        bytes[Word + entry / 8] |= std::byte{1} << (entry % 8);
+        bytes.resize(bytes.size() + Word);
+        PutWord(bytes, bytes.size() - Word, found->second);
+    }
+    PutWord(bytes, 0, DigestRecord(grounder_, std::span<const std::byte>(bytes).subspan(Word)));
+    if (data.GetMemory(StoredStrandsOutOfSight).size() == bytes.size() &&
+        std::ranges::equal(data.GetMemory(StoredStrandsOutOfSight), bytes))
+        return;
+    WriteQuietly([&] { data.SetMemory(StoredStrandsOutOfSight, std::move(bytes)); });
+}
+
+std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> GroundStrandsBase::LoadStrandsOutOfSight(
+    BaseObject* op) const {
+    const GeData& stored = op->GetDataInstance()->GetData(StoredStrandsOutOfSight);
+    if (stored.GetType() != DA_BYTEARRAY) return {};
+    const std::span<const std::byte> bytes = stored.GetBytes();
+    const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
+    constexpr std::size_t Word = sizeof(std::uint64_t);
+    const std::size_t maskSize = (recordedIds.size() + 7) / 8;
+    if (recordedIds.empty() || bytes.size() < Word + maskSize) return {};
+    const std::span<const std::byte> mask = bytes.subspan(Word, maskSize);
+    // The mask names only recorded strands, and a digest follows for each strand that it names.
+    std::size_t named = 0;
+    for (std::size_t entry = 0; entry < 8 * maskSize; ++entry) {
+        if (!std::to_integer<bool>(mask[entry / 8] & (std::byte{1} << (entry % 8)))) continue;
+        if (entry >= recordedIds.size()) return {};
+        ++named;
+    }
+    if (bytes.size() != Word + maskSize + Word * named) return {};
+    if (GetWord(bytes, 0) != DigestRecord(grounder_, bytes.subspan(Word))) return {};
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> outOfSight;
+    outOfSight.reserve(named);
+    std::size_t at = Word + maskSize;
+    for (std::size_t entry = 0; entry < recordedIds.size(); ++entry) {
+        if (!std::to_integer<bool>(mask[entry / 8] & (std::byte{1} << (entry % 8)))) continue;
+        outOfSight.insert_or_assign(static_cast<Quorvel::Plumara::StrandId>(recordedIds[entry]), GetWord(bytes, at));
+        at += Word;
+    }
+    return outOfSight;
 }
 
 bool GroundStrandsBase::CopyNodeAttributesToGrounderData(BaseObject* op) {
@@ -638,7 +732,7 @@ bool GroundStrandsBase::DoesRecordFitTheMesh(BaseObject* op) {
     return std::ranges::all_of(faces, [&](int face) { return face < triangleCount; });
 }
 
-void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
+void GroundStrandsBase::NoteStrandsOutOfSight(BaseObject* op, const IHair& hair) {
     const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
     const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
     const int count = hair.HasStrandIds() ? std::min(hair.GetStrandCount(), static_cast<int>(ids.size())) : 0;
@@ -647,6 +741,7 @@ void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
         std::equal(recordedIds.begin(), recordedIds.end(), ids.begin(),
                    [](int recorded, Quorvel::Plumara::StrandId id) { return recorded == static_cast<int>(id); })) {
         strandsOutOfSight_.clear();
+        StoreStrandsOutOfSight(op);
         return;
     }
     const std::unordered_set<Quorvel::Plumara::StrandId> incoming(ids.begin(), ids.begin() + count);
@@ -665,7 +760,18 @@ void GroundStrandsBase::NoteStrandsOutOfSight(const IHair& hair) {
             outOfSight.try_emplace(id, UnknownDigest);
         }
     }
+    if (outOfSight == strandsOutOfSight_) return;
     strandsOutOfSight_ = std::move(outOfSight);
+    StoreStrandsOutOfSight(op);
+}
+
+void GroundStrandsBase::ForgetStrandsComingIn(BaseObject* op, const IHair& hair) {
+    if (strandsOutOfSight_.empty() || !hair.HasStrandIds()) return;
+    const Span<const Quorvel::Plumara::StrandId> ids = hair.ReadStrandIds();
+    const int count = std::min(hair.GetStrandCount(), static_cast<int>(ids.size()));
+    bool isAnyComingIn = false;
+    for (int strand = 0; strand < count; ++strand) isAnyComingIn |= strandsOutOfSight_.erase(ids[strand]) > 0;
+    if (isAnyComingIn) StoreStrandsOutOfSight(op);
 }
 
 bool GroundStrandsBase::ForgetStrandsChangedOutOfSight(const IHair& hair) {
@@ -681,6 +787,8 @@ bool GroundStrandsBase::ForgetStrandsChangedOutOfSight(const IHair& hair) {
             changed.insert(static_cast<int>(ids[strand]));
     }
     if (changed.empty()) return false;
+    // They come in, and are seen as they are now.
+    for (const int id : changed) strandsOutOfSight_.erase(static_cast<Quorvel::Plumara::StrandId>(id));
     // A recorded strand without a face is grounded again, where it stands, once it comes in.
     const std::vector<int>& recordedIds = grounder_.GetArray<int>(HairGrounder::StrandIds);
     std::vector<int> faces = grounder_.GetArray<int>(HairGrounder::StrandFaceIndices);

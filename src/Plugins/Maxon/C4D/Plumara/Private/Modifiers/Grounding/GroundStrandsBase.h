@@ -48,6 +48,12 @@ public:
         /// hold no invertible matrix there, take the lock of the moment, and the mesh's space while the hair object
         /// follows the mesh.
         StoredUnlockedToHair = 2608,
+        /// The digests of the recorded strands that did not come in, as each was when last seen, so that one bent out
+        /// of sight before a save is grounded anew when it comes back after a reopen. Bytes, kept only while there are
+        /// such strands: a digest of the record and of what follows, one bit for each recorded strand that is out of
+        /// sight, and the digest of each of those in the record's order. An entry that does not fit its record is
+        /// ignored, as scenes without it are: their strands out of sight are not known as they were last seen.
+        StoredStrandsOutOfSight = 2609,
         // The captions of the switch.
         UngroundedText = 2701,
         GroundedText = 2702,
@@ -179,7 +185,14 @@ private:
     std::pair<Matrix, std::optional<Matrix>> GetPlacementOnMesh(BaseObject* op) const;
     /// Keeps, for the recorded strands that `hair` does not bring, what they were when last seen, so that one that
     /// comes back changed is grounded anew.
-    void NoteStrandsOutOfSight(const Quorvel::Plumara::IHair& hair);
+    void NoteStrandsOutOfSight(BaseObject* op, const Quorvel::Plumara::IHair& hair);
+    /// Stores the strands out of sight with the record, or takes the entry away where there are none.
+    void StoreStrandsOutOfSight(BaseObject* op);
+    /// The strands out of sight that the node stores for the record as it is now; none where the entry is missing,
+    /// cut short, damaged or made for another record.
+    std::unordered_map<Quorvel::Plumara::StrandId, std::uint64_t> LoadStrandsOutOfSight(BaseObject* op) const;
+    /// Forgets, of the strands out of sight, those that `hair` brings in, and stores what remains.
+    void ForgetStrandsComingIn(BaseObject* op, const Quorvel::Plumara::IHair& hair);
     /// Takes out of the record the strands of `hair` that changed while out of sight, for them to be grounded anew;
     /// whether there were any.
     bool ForgetStrandsChangedOutOfSight(const Quorvel::Plumara::IHair& hair);
