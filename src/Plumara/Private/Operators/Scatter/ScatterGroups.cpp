@@ -163,8 +163,8 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
     const std::vector<int> distribution = GetDistribution(input, static_cast<int>(groups.size()), distributionMesh);
     if (absent) {
         if (const std::optional<int> choice = GetChoiceOfAnyStrand(input, static_cast<int>(groups.size()))) {
-            ScatterData::InstanceOfAnyStrand& made = data.instanceOfAnyStrand_.emplace();
-            made.passesThrough = *choice < 0;
+            ScatterData::InstanceOfAnyStrand& made = data.instanceOfAnyStrand_.emplace(
+                ScatterData::InstanceOfAnyStrand{.passesThrough = *choice < 0, .referenceKeys = {}});
             if (!made.passesThrough) {
                 const PropagatedGroup& group = groups[*choice];
                 for (const int strand : group.strandIndices)
