@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include <functional>
-#include <optional>
 #include <unordered_map>
 
 #include "Plumara/Private/Hair/NewStrandIds.h"
@@ -100,7 +99,8 @@ std::pair<StrandId, StrandId> FindMeetingIds(const std::function<StrandId(Strand
 TEST(ScatterShareIds, AShareNamesItsStrandsAsTheWholeWhereEveryStrandBecomesTheSame) {
     using Distribution = Scatter::Distribution;
     const TestHair one = TestHair::Uniform(1, 2), two = TestHair::Uniform(2, 3);
-    const FunctionTextureMap grey(0.99f, true, true), ramp([](const Vector3f&uvw) { return uvw.x(); });
+    const auto alongU = [](const Vector3f& coordinate) { return coordinate.x(); };
+    const FunctionTextureMap grey(0.99f, true, true), ramp(alongU);
     struct Case {
         const char* name;
         Scatter::OutputShape shape;
@@ -199,7 +199,7 @@ TEST(ScatterShareIds, AShareNamesItsStrandsAsTheWholeWhereEveryStrandBecomesTheS
         for (int strand = 0; strand < lackedCount; ++strand) after.push_back({0, all[strand]});
         EXPECT_EQ(scatter.absentAfter->inOrder, after);
 
-        // An edit of shape alone keeps the ids that the cache holds.
+        // Scattered again from the same share, it takes the ids that the cache holds.
         const auto kept = scatter.absentAfter;
         ASSERT_TRUE(scatter.Apply(share, c.references, shareOutput, nullptr));
         EXPECT_EQ(ToVector(shareOutput.ReadStrandIds()), named);
