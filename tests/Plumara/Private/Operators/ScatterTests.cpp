@@ -143,6 +143,8 @@ TEST(ScatterShareIds, AShareNamesItsStrandsAsTheWholeWhereEveryStrandBecomesTheS
                   {&two},
                   passed,
                   [](Scatter& s) { s.SetDistributionMap(TextureMapParameter()); }},
+             // A method of no kind, which the container holds as any other number, scatters no strand.
+             Case{"a method of no kind", Scatter::OutputShape::Reference, static_cast<Distribution>(3), {&two}, passed},
              Case{"draws among two", Scatter::OutputShape::Reference, Distribution::Random, {&one, &two}, {}},
              Case{"a channel among two",
                   Scatter::OutputShape::Reference,

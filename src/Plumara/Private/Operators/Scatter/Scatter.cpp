@@ -278,6 +278,8 @@ std::optional<int> Scatter::GetChoiceOfAnyStrand(const IHair& input, int maxCoun
             distributionMap_.Cleanup();
             return choice;
         }
+        // A method of no kind chooses no reference, as `GetDistribution` gives none.
+        default: return -1;
     }
     // Draws, channels and maps choose among one alone.
     if (maxCount == 1) return 0;
