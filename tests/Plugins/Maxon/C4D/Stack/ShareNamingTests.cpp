@@ -1,5 +1,6 @@
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Host/Documents/Animation.h"
@@ -16,6 +17,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Support/Foundation/ThreadLimit.h"
@@ -369,6 +371,65 @@ TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
         Evaluate();
         expectShare("reopened");
         const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// What the render makes of the strands that a share lacks reaches every adder behind the Scatter, not only a
+// Multiplier: behind the default white map of two references, side strands of Count per Strand left 10 of 358,428
+// viewport strands at 0.5 and 9 of 70,848 at 0.1 with no render strand of their id, a mirror 10 of 238,952 and 7 of
+// 47,232 up to 27.6 units off, and a second Scatter 25 of 477,904 and 10 of 94,464 up to 6.3.
+TEST_F(ShareNaming, OperatorsBehindAScatterOfAShareNameTheirStrandsAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    constexpr int Map = 2, Reference = 0, AdoptInputShape = 2;
+    const auto addReference = [&](const char* name, int strands) {
+        Groom reference =
+            AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
+        reference.hair->SetName(name);
+    };
+    addReference("Six", 6);
+    addReference("Four", 4);
+    Evaluate();
+    const auto link = [&](BaseObject* scatter, std::vector<const char*> names) {
+        InExcludeData list;
+        for (const char* name : names) list.InsertObject(Doc().SearchObject(name));
+        scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+        scatter->SetParameter(ScatterModifier::DistributionMethod, Map);
+    };
+    for (const auto& [name, behind] : {std::pair("side strands", int(PluginId::PropagationModifier)),
+                                       std::pair("a mirror", int(PluginId::SymmetryModifier)),
+                                       std::pair("a second Scatter", int(PluginId::ScatterModifier))}) {
+        SCOPED_TRACE(name);
+        Groom groom = AddGroom(AddQuadStrip(16), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                                  PluginId::ScatterModifier, behind});
+        groom.hair->SetName("Behind");
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, 60000);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Roots::RandomArea));
+        link(groom[2], {"Six", "Four"});
+        groom[2]->SetParameter(ScatterModifier::OutputShape, AdoptInputShape);
+        if (behind == PluginId::PropagationModifier) {
+            groom[3]->SetParameter(PropagationModifier::Count, 2);
+            groom[3]->SetParameter(PropagationModifier::CountPerStrand, true);
+            groom[3]->SetParameter(PropagationModifier::Length, 0.4);
+        } else if (behind == PluginId::ScatterModifier) {
+            link(groom[3], {"Four"});
+            groom[3]->SetParameter(ScatterModifier::OutputShape, Reference);
+        }
+        Evaluate();
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            Edit(groom[0], GuidesFromMeshModifier::Length, 2.4 + share);
+            const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, Render("Behind"), 1e-5f);
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        }
+        const auto removed = groom.hair->Remove();
         Evaluate();
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());
