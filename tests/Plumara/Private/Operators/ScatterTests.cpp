@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <unordered_map>
+
+#include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Scatter/Scatter.h"
 #include "Plumara/Private/Operators/Scatter/ScatterData.h"
@@ -79,6 +83,130 @@ TEST(ScatterDistribution, RandomChannelAndMapChoices) {
     scatter.SetDistributionMap(TextureMapParameter(&map, 0));
     EXPECT_THAT(scatter.GetDistribution(input, 3, nullptr), ElementsAre(0, 1, 2, 0, 2, 2));
     EXPECT_THROW(scatter.GetDistribution(input, 0, nullptr), std::logic_error);
+}
+
+/// Two ids, the lower first, whose strands want the same id of `wanted`.
+std::pair<StrandId, StrandId> FindMeetingIds(const std::function<StrandId(StrandId)>& wanted) {
+    std::unordered_map<StrandId, StrandId> seen;
+    for (StrandId id = 1;; ++id)
+        if (const auto [met, isFirst] = seen.emplace(wanted(id), id); !isFirst) return {met->second, id};
+}
+
+// A strand of a share whose wanted id meets that of a strand that the share lacks took that id, which in the whole hair
+// is the other's, where every strand becomes the same whatever its id: now it takes the whole hair's, and the share
+// hands on what the whole hair makes of the strands that it lacks. Where groups, a channel, a map that differs from
+// strand to strand or draws among several references choose, the share names its strands as the store does.
+TEST(ScatterShareIds, AShareNamesItsStrandsAsTheWholeWhereEveryStrandBecomesTheSame) {
+    using Distribution = Scatter::Distribution;
+    const TestHair one = TestHair::Uniform(1, 2), two = TestHair::Uniform(2, 3);
+    const auto alongU = [](const Vector3f& coordinate) { return coordinate.x(); };
+    const FunctionTextureMap grey(0.99f, true, true), ramp(alongU);
+    struct Case {
+        const char* name;
+        Scatter::OutputShape shape;
+        Distribution method;
+        std::vector<const IHair*> references;
+        /// The id that an input strand's first strand wants; none where the share cannot count.
+        std::function<StrandId(StrandId)> wanted;
+        std::function<void(Scatter&)> set = [](Scatter&) {};
+    };
+    const auto instance = [](StrandId key) { return [key](StrandId id) { return StrandIdHashFunction(id, key); }; };
+    const auto passed = [](StrandId id) { return StrandIdHashFunction(id, 0, 0); };
+    const auto byRamp = [&](Scatter& scatter) { scatter.SetDistributionMap(TextureMapParameter(&ramp, 0)); };
+    for (const Case& c : {
+             Case{
+                 "one reference at random", Scatter::OutputShape::Reference, Distribution::Random, {&two}, instance(0)},
+             Case{"the uniform map's choice",
+                  Scatter::OutputShape::AdoptInputShape,
+                  Distribution::Map,
+                  {&one, &two},
+                  instance(0),
+                  [&](Scatter& s) { s.SetDistributionMap(TextureMapParameter(&grey, 0)); }},
+             Case{"the uniform map's group",
+                  Scatter::OutputShape::Input,
+                  Distribution::Map,
+                  {&two},
+                  instance(1),
+                  [&](Scatter& s) { s.SetDistributionMap(TextureMapParameter(&grey, 0)); }},
+             Case{"no channel", Scatter::OutputShape::Reference, Distribution::Channel, {&one, &two}, passed},
+             Case{"a channel of one reference",
+                  Scatter::OutputShape::Input,
+                  Distribution::Channel,
+                  {&one},
+                  instance(0),
+                  [](Scatter& s) {
+                      s.SetDistributionChannel({StrandChannelType::PerStrand, 0});
+                  }},
+             Case{"no map",
+                  Scatter::OutputShape::Reference,
+                  Distribution::Map,
+                  {&two},
+                  passed,
+                  [](Scatter& s) { s.SetDistributionMap(TextureMapParameter()); }},
+             // A method of no kind, which the container holds as any other number, scatters no strand.
+             Case{"a method of no kind", Scatter::OutputShape::Reference, static_cast<Distribution>(3), {&two}, passed},
+             Case{"draws among two", Scatter::OutputShape::Reference, Distribution::Random, {&one, &two}, {}},
+             Case{"a channel among two",
+                  Scatter::OutputShape::Reference,
+                  Distribution::Channel,
+                  {&one, &two},
+                  {},
+                  [](Scatter& s) {
+                      s.SetDistributionChannel({StrandChannelType::PerStrand, 0});
+                  }},
+             Case{"a map that differs", Scatter::OutputShape::Reference, Distribution::Map, {&one, &two}, {}, byRamp},
+             Case{"groups",
+                  Scatter::OutputShape::Reference,
+                  Distribution::Random,
+                  {&two},
+                  {},
+                  [](Scatter& s) { s.SetParameterValue(Scatter::StrandGroupPattern, L"0"); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        // The lacked strand comes first in the whole hair, and takes the id that both want.
+        const auto [lacked, shown] = FindMeetingIds(c.wanted ? c.wanted : instance(0));
+        const std::vector<StrandId> wholeIds = {lacked, 77, shown}, shareIds = {77, shown};
+        TestHair whole = TestHair::Uniform(3, 3).WithIds(wholeIds), share = TestHair::Uniform(2, 3).WithIds(shareIds);
+        whole.AddChannel(IHair::PerStrand, L"choice", std::vector<float>{0.2f, 0.9f, 0.6f});
+        share.AddChannel(IHair::PerStrand, L"choice", std::vector<float>{0.9f, 0.6f});
+        for (TestHair* hair : {&whole, &share})
+            hair->AddTextureChannel(IHair::PerStrand,
+                                    std::vector<Vector3f>(hair->GetStrandCount(), Vector3f(0.7f, 0, 0)));
+        Scatter scatter = MakeScatter(c.shape);
+        scatter.SetParameterValue(Scatter::DistributionMethod, static_cast<int>(c.method));
+        c.set(scatter);
+        TestHair wholeOutput, storeNamed, shareOutput;
+        ASSERT_TRUE(scatter.Apply(whole, c.references, wholeOutput, nullptr));
+        ASSERT_TRUE(scatter.Apply(share, c.references, storeNamed, nullptr));
+        EXPECT_EQ(scatter.absentAfter, nullptr);
+        NewStrandIdCache ids;
+        scatter.absent = std::make_shared<const AbsentStrands>(FindAbsentStrands(wholeIds, shareIds));
+        scatter.instanceIds = &ids;
+        ASSERT_TRUE(scatter.Apply(share, c.references, shareOutput, nullptr));
+        EXPECT_EQ(GetAllStrands(shareOutput), GetAllStrands(storeNamed));
+        const std::vector<StrandId> named = ToVector(shareOutput.ReadStrandIds());
+        if (!c.wanted) {
+            EXPECT_EQ(named, ToVector(storeNamed.ReadStrandIds()));
+            EXPECT_EQ(scatter.absentAfter, nullptr);
+            continue;
+        }
+        const std::vector<StrandId> all = ToVector(wholeOutput.ReadStrandIds());
+        const int lackedCount = std::ssize(all) - std::ssize(named);
+        ASSERT_GT(lackedCount, 0);
+        EXPECT_EQ(named, std::vector<StrandId>(all.begin() + lackedCount, all.end()));
+        EXPECT_NE(named, ToVector(storeNamed.ReadStrandIds()))
+            << "the store gives the shown strand the lacked one's id";
+        ASSERT_NE(scatter.absentAfter, nullptr);
+        std::vector<AbsentStrand> after;
+        for (int strand = 0; strand < lackedCount; ++strand) after.push_back({0, all[strand]});
+        EXPECT_EQ(scatter.absentAfter->inOrder, after);
+
+        // Scattered again from the same share, it takes the ids that the cache holds.
+        const auto kept = scatter.absentAfter;
+        ASSERT_TRUE(scatter.Apply(share, c.references, shareOutput, nullptr));
+        EXPECT_EQ(ToVector(shareOutput.ReadStrandIds()), named);
+        EXPECT_EQ(scatter.absentAfter, kept);
+    }
 }
 
 TEST(ScatterReferenceShape, InstancesArePlacedAtTheInputStrandsFrames) {

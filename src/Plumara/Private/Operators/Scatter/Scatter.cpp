@@ -2,7 +2,9 @@
 
 #include "Plumara/Private/Operators/Scatter/Scatter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "NativeTools/Assert.h"
@@ -167,19 +169,57 @@ bool Scatter::Apply(const IHair& input, const std::vector<const IHair*>& referen
         QV_LOG_ERROR("Unknown output shape method");
         return false;
     };
+    absentAfter = nullptr;
     if (!scatter()) return false;
-    if (firstOutputStrands) {
-        // An instance of nothing begins, and ends, where the next input strand's strands begin.
-        std::vector<int>& first = data.inputToOutputStrandIndices_;
-        for (int strand = std::ssize(first) - 1, next = output.GetStrandCount(); strand >= 0; --strand) {
-            if (first[strand] == ScatterData::NoInstance)
-                first[strand] = next;
-            else if (first[strand] >= 0)
-                next = first[strand];
-        }
-        *firstOutputStrands = std::move(first);
+    // An instance of nothing begins, and ends, where the next input strand's strands begin.
+    std::vector<int>& first = data.inputToOutputStrandIndices_;
+    for (int strand = std::ssize(first) - 1, next = output.GetStrandCount(); strand >= 0; --strand) {
+        if (first[strand] == ScatterData::NoInstance)
+            first[strand] = next;
+        else if (first[strand] >= 0)
+            next = first[strand];
     }
+    NameAsWhole(data, input, output, first);
+    if (firstOutputStrands) *firstOutputStrands = std::move(first);
     return true;
+}
+
+void Scatter::NameAsWhole(const ScatterData& data, const IHair& input, IHair& output,
+                          Span<const int> firstOutputStrands) {
+    const int inputCount = input.GetStrandCount(), outputCount = output.GetStrandCount();
+    if (!absent || !data.instanceOfAnyStrand_ || input.ReadStrandIds().size() != inputCount ||
+        std::ssize(data.strandIds_) != outputCount || firstOutputStrands.size() != inputCount)
+        return;
+    std::vector<int> sources;
+    sources.reserve(outputCount);
+    for (int strand = 0; strand < inputCount; ++strand) {
+        const int end = strand + 1 < inputCount ? firstOutputStrands[strand + 1] : outputCount;
+        for (int made = std::max(firstOutputStrands[strand], 0); made < end; ++made) sources.push_back(strand);
+    }
+    if (std::ssize(sources) != outputCount) return;
+
+    // Beside the absent strands, which the cache compares, what the whole hair makes of them comes from this alone.
+    const ScatterData::InstanceOfAnyStrand& made = *data.instanceOfAnyStrand_;
+    std::vector<std::uint64_t> key = {made.passesThrough};
+    key.insert(key.end(), made.referenceKeys.begin(), made.referenceKeys.end());
+    // Each absent strand becomes what every strand becomes: its own strand passed through, or its instance.
+    const auto absentNew = [&] {
+        std::vector<AbsentStrand> inOrder;
+        inOrder.reserve(absent->inOrder.size() * (made.passesThrough ? 1 : made.referenceKeys.size()));
+        for (const AbsentStrand& lacked : absent->inOrder) {
+            if (made.passesThrough) {
+                inOrder.push_back({lacked.slot, StrandIdHashFunction(lacked.id, 0, 0)});
+                continue;
+            }
+            for (const StrandId referenceKey : made.referenceKeys)
+                inOrder.push_back({lacked.slot, StrandIdHashFunction(lacked.id, referenceKey)});
+        }
+        return inOrder;
+    };
+    NewStrandIdCache once;
+    absentAfter =
+        (instanceIds ? *instanceIds : once)
+            .Set(output, 0, sources, data.strandIds_, absent, std::move(key), absentNew, AbsentSources::GiveWay);
 }
 
 std::vector<int> Scatter::GetDistribution(const IHair& input, int maxCount, const IPolygonMeshSA* distributionMesh) {
@@ -219,6 +259,31 @@ std::vector<int> Scatter::GetDistribution(const IHair& input, int maxCount, cons
         }
     }
     return distribution;
+}
+
+std::optional<int> Scatter::GetChoiceOfAnyStrand(const IHair& input, int maxCount) {
+    // A group chooses the strands that are scattered, which a share cannot tell of those that it lacks.
+    if (!GetText(StrandGroupPattern).empty()) return std::nullopt;
+    switch (Get<Distribution>(DistributionMethod)) {
+        case Distribution::Random: break;
+        case Distribution::Channel:
+            if (!distributionChannel_.IsSet()) return -1;
+            break;
+        case Distribution::Map: {
+            if (!distributionMap_.HasMap()) return -1;
+            if (maxCount == 1 || !distributionMap_.GetMap()->IsUniform()) break;
+            // A uniform map gives every strand its value, whatever its coordinates.
+            distributionMap_.Initialize(input);
+            const int choice = ToChoice(distributionMap_.GetValue(0, 0, 0), maxCount);
+            distributionMap_.Cleanup();
+            return choice;
+        }
+        // A method of no kind chooses no reference, as `GetDistribution` gives none.
+        default: return -1;
+    }
+    // Draws, channels and maps choose among one alone.
+    if (maxCount == 1) return 0;
+    return std::nullopt;
 }
 
 void Scatter::SetAtlasData(ScatterData& data, const IHair& input, int inputStrand, int outputStrand, int referenceIndex,

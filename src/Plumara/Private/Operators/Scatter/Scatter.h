@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/OperatorDefinition.h"
 #include "Core/ParameterContainer.h"
 #include "Plumara/Private/Hair/IHair.h"
+#include "Plumara/Private/Hair/NewStrandIds.h"
 #include "Plumara/Private/Strands/StrandChannel.h"
 #include "Plumara/Private/Strands/TextureMapWithPerStrandValues.h"
 
@@ -119,7 +122,26 @@ public:
     /// `std::logic_error` unless `maxCount` is positive.
     std::vector<int> GetDistribution(const IHair& input, int maxCount, const IPolygonMeshSA* distributionMesh);
 
+    /// The choice of `maxCount` that `GetDistribution` gives every input strand alike, whatever its id and place, or -1
+    /// where every strand passes through; none where groups, a channel, a map that is not uniform or draws among
+    /// several choices decide it strand by strand.
+    std::optional<int> GetChoiceOfAnyStrand(const IHair& input, int maxCount);
+
+    /// The strands of the whole hair that the input, a share of it, lacks; null for none. With it, where every strand
+    /// becomes the same whatever its id, the output is named as the whole hair's, beside the strands that the whole
+    /// hair makes of those that the share lacks; elsewhere as the store names it.
+    std::shared_ptr<const AbsentStrands> absent;
+    /// Where given, keeps the output's ids from one evaluation to the next.
+    NewStrandIdCache* instanceIds = nullptr;
+    /// After `Apply` with `absent`, the strands that the whole hair holds after the scatter and the output lacks; null
+    /// where the share could not count them.
+    std::shared_ptr<const AbsentStrands> absentAfter;
+
 private:
+    /// Names the output as the whole hair's where the input is a share that can count what becomes of the strands that
+    /// it lacks. `firstOutputStrands` holds each input strand's first output strand, up to the next one's.
+    void NameAsWhole(const ScatterData& data, const IHair& input, IHair& output, Span<const int> firstOutputStrands);
+
     /// The atlas group and island scale of an output strand placed on an input strand.
     void SetAtlasData(ScatterData& data, const IHair& input, int inputStrand, int outputStrand, int referenceIndex,
                       float referenceSize, float referenceLength, float inputLength, bool clampGroup,

@@ -13,12 +13,6 @@
 namespace Quorvel::Plumara {
 namespace {
 
-/// What the ids of a hair's new strands are derived from: its id, or its index when it has none.
-StrandId GetStrandKey(const IHair& hair, int strand) {
-    const Span<const StrandId> ids = hair.ReadStrandIds();
-    return strand < ids.size() ? ids[strand] : static_cast<StrandId>(strand);
-}
-
 /// Whether the strand-data settings name this source: 1 and 3 the input, 2 and 3 the scattered strands.
 bool TakesInput(int setting) {
     return setting == 1 || setting == 3;
@@ -29,6 +23,11 @@ bool TakesScattered(int setting) {
 }
 
 }  // namespace
+
+StrandId ScatterData::GetStrandKey(const IHair& hair, int strand) {
+    const Span<const StrandId> ids = hair.ReadStrandIds();
+    return strand < ids.size() ? ids[strand] : static_cast<StrandId>(strand);
+}
 
 ScatterData::ScatterData(const IHair& input, Span<const IHair* const> references) {
     sources_.push_back(&input);

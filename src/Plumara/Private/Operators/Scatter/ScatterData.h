@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,16 @@ public:
     /// The runs of each source hair: the input's first, then each reference's in the order of the reference list.
     /// A hair that gives nothing has no runs.
     using ChannelData = std::vector<std::vector<ChannelDataMapping>>;
+
+    /// What every input strand becomes where each becomes the same, whatever its id: it passes through, or it is
+    /// placed as the reference strands of these keys, in their order, which may be none.
+    struct InstanceOfAnyStrand {
+        bool passesThrough = false;
+        std::vector<StrandId> referenceKeys;
+    };
+
+    /// What the ids of a hair's new strands are derived from: its id, or its index when it has none.
+    static StrandId GetStrandKey(const IHair& hair, int strand);
 
     /// The hairs must outlive it. A reference listed twice is one source.
     ScatterData(const IHair& input, Span<const IHair* const> references);
@@ -106,7 +117,11 @@ public:
     Span<Vector3f> vertices_;
     Span<StrandTopology> topologies_;
     Span<MeshSurfacePosition> surfacePositions_;
+    /// The ids that the output strands want, before the store gives those that an earlier one holds others.
     std::vector<StrandId> strandIds_;
+    /// Set where every input strand becomes the same whatever its id, and a share is to count what the whole hair makes
+    /// of the strands that it lacks.
+    std::optional<InstanceOfAnyStrand> instanceOfAnyStrand_;
     Span<float> widths_;
     Span<int> strandGroups_;
     Span<float> strandRotations_;

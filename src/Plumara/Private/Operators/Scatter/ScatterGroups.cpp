@@ -161,6 +161,17 @@ bool Scatter::ApplyWithSeparation(ScatterData& data, const IHair& input, const s
     }
 
     const std::vector<int> distribution = GetDistribution(input, static_cast<int>(groups.size()), distributionMesh);
+    if (absent) {
+        if (const std::optional<int> choice = GetChoiceOfAnyStrand(input, static_cast<int>(groups.size()))) {
+            ScatterData::InstanceOfAnyStrand& made = data.instanceOfAnyStrand_.emplace(
+                ScatterData::InstanceOfAnyStrand{.passesThrough = *choice < 0, .referenceKeys = {}});
+            if (!made.passesThrough) {
+                const PropagatedGroup& group = groups[*choice];
+                for (const int strand : group.strandIndices)
+                    made.referenceKeys.push_back(ScatterData::GetStrandKey(*references[group.referenceIndex], strand));
+            }
+        }
+    }
     const auto count = [&](int group) { return std::pair(groups[group].strandCount, groups[group].vertexCount); };
     if (!data.Resize(input, distribution, count, output)) return false;
 

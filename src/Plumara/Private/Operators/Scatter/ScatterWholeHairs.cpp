@@ -162,6 +162,14 @@ bool Scatter::ApplyWithoutSeparation(ScatterData& data, const IHair& input, cons
         return false;
     }
 
+    if (absent) {
+        if (const std::optional<int> choice = GetChoiceOfAnyStrand(input, static_cast<int>(references.size()))) {
+            ScatterData::InstanceOfAnyStrand& made = data.instanceOfAnyStrand_.emplace(
+                ScatterData::InstanceOfAnyStrand{.passesThrough = *choice < 0, .referenceKeys = {}});
+            for (int strand = 0; !made.passesThrough && strand < measured[*choice].strandCount; ++strand)
+                made.referenceKeys.push_back(ScatterData::GetStrandKey(*references[*choice], strand));
+        }
+    }
     const auto count = [&](int reference) {
         return std::pair(measured[reference].strandCount, measured[reference].pointCount);
     };

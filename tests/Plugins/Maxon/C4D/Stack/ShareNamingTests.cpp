@@ -1,5 +1,6 @@
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Host/Documents/Animation.h"
@@ -10,11 +11,13 @@
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Tools/Hand.h"
 #include "Platform/Host/Tools/Input.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Support/Foundation/ThreadLimit.h"
@@ -257,6 +260,176 @@ TEST_F(ShareNaming, CopiesOfAShareStayTheRendersThroughKeysUndoAndFollowingOpera
         Evaluate();
         expectShare("reopened");
         const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// Scatter names each instance strand by the hash of its input strand's id and its reference strand's, and a strand that
+// passes through by the hash of its own id; a strand whose id an earlier strand of the render holds takes the next free
+// one of its chain. A share lacks the instances of the strands that it did not grow: by the default white map behind
+// roots at random, 5 of 199,699 viewport strands at 0.5 had no render strand of their id or lay up to 8.1 units from
+// it, 3 of 39,652 at 0.1. Where every strand, whatever its id, gets the same reference, the share names its strands as
+// the render does and hands on those that it lacks, to a Multiplier behind it as to one before it. At each share,
+// through edits of shape, count and choice, keys, undo and a reopen, and on 1, 3 and 8 threads alike.
+TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    constexpr int Map = 2, Channel = 1, Input = 1;
+    const auto addReference = [&](const char* name, int strands) {
+        Groom reference =
+            AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
+        reference.hair->SetName(name);
+        return reference;
+    };
+    addReference("Six", 6);
+    addReference("Four", 4);
+    Evaluate();
+    struct Case {
+        const char* name;
+        int method;
+        std::vector<const char*> references;
+        bool multiplierBefore = false, multiplierAfter = false;
+        int shape = 2;
+    };
+    for (const Case& c :
+         {Case{"by the default map", Map, {"Six", "Four"}}, Case{"passing through without a channel", Channel, {"Six"}},
+          Case{"groups of one reference by the map", Map, {"Four"}, false, false, Input},
+          Case{"a Multiplier behind", Map, {"Six", "Four"}, false, true},
+          Case{"a Multiplier before", Map, {"Four"}, true, false}}) {
+        SCOPED_TRACE(c.name);
+        PolygonObject* strip = AddQuadStrip(16);
+        std::vector<int> types = {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier};
+        if (c.multiplierBefore) types.push_back(PluginId::MultiplierModifier);
+        types.push_back(PluginId::ScatterModifier);
+        if (c.multiplierAfter) types.push_back(PluginId::MultiplierModifier);
+        Groom groom = AddGroom(strip, types);
+        groom.hair->SetName(c.name);
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, c.multiplierBefore ? 20000 : 60000);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Roots::RandomArea));
+        BaseObject* scatter = groom[c.multiplierBefore ? 3 : 2];
+        BaseObject* multiplier = c.multiplierBefore ? groom[2] : c.multiplierAfter ? groom[3] : nullptr;
+        InExcludeData list;
+        for (const char* name : c.references) list.InsertObject(Doc().SearchObject(name));
+        scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+        scatter->SetParameter(ScatterModifier::DistributionMethod, c.method);
+        scatter->SetParameter(ScatterModifier::OutputShape, c.shape);
+        if (multiplier) {
+            multiplier->SetParameter(MultiplierModifier::Probability, 0.8);
+            multiplier->SetParameter(MultiplierModifier::Copies, c.multiplierBefore ? 4 : 2);
+        }
+        Evaluate();
+        const auto expectShare = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            const Strands rendered = Render(c.name);
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, rendered, 1e-5f);
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        };
+        for (const double share : {1.0, 0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            expectShare("computed");
+            Edit(groom[0], GuidesFromMeshModifier::Length, 2.4 + share);
+            expectShare("shape edited");
+        }
+        Edit(groom[1], HairFromGuidesModifier::RenderCount, c.multiplierBefore ? 24000 : 56000);
+        expectShare("count edited");
+        ASSERT_TRUE(Doc().DoUndo());
+        Evaluate();
+        expectShare("the count edit undone");
+        Edit(scatter, ScatterModifier::DistributionMethod, c.method == Map ? Channel : Map);
+        expectShare("choice edited");
+        Edit(scatter, ScatterModifier::DistributionMethod, c.method);
+
+        String error;
+        ASSERT_TRUE(Host::SetAnimation(*groom[0], DescID(GuidesFromMeshModifier::Length),
+                                       {{BaseTime(0, Doc().GetFps()), 2.0}, {BaseTime(4, Doc().GetFps()), 3.0}},
+                                       &error))
+            << error;
+        Doc().SetTime(BaseTime(3, Doc().GetFps()));
+        Evaluate();
+        expectShare("keyed, at frame 3");
+        Doc().SetTime(BaseTime());
+        ASSERT_TRUE(Host::SetAnimation(*groom[0], DescID(GuidesFromMeshModifier::Length), {}, &error)) << error;
+
+        const auto shown = [&](int threads) {
+            return WithThreads(threads, [&] {
+                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1 + 0.05 * threads);
+                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1);
+                return GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
+            });
+        };
+        const Strands one = shown(1);
+        EXPECT_TRUE(one == shown(3)) << "3 threads";
+        EXPECT_TRUE(one == shown(8)) << "8 threads";
+
+        SaveAndReload();
+        Evaluate();
+        expectShare("reopened");
+        const auto removed = Doc().SearchObject(c.name)->Remove();
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
+// What the render makes of the strands that a share lacks reaches every adder behind the Scatter, not only a
+// Multiplier: behind the default white map of two references, side strands of Count per Strand left 10 of 358,428
+// viewport strands at 0.5 and 9 of 70,848 at 0.1 with no render strand of their id, a mirror 10 of 238,952 and 7 of
+// 47,232 up to 27.6 units off, and a second Scatter 25 of 477,904 and 10 of 94,464 up to 6.3.
+TEST_F(ShareNaming, OperatorsBehindAScatterOfAShareNameTheirStrandsAsTheRenderDoes) {
+    using Roots = Quorvel::Plumara::RootGenerator;
+    constexpr int Map = 2, Reference = 0, AdoptInputShape = 2;
+    const auto addReference = [&](const char* name, int strands) {
+        Groom reference =
+            AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+        reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+        reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
+        reference.hair->SetName(name);
+    };
+    addReference("Six", 6);
+    addReference("Four", 4);
+    Evaluate();
+    const auto link = [&](BaseObject* scatter, std::vector<const char*> names) {
+        InExcludeData list;
+        for (const char* name : names) list.InsertObject(Doc().SearchObject(name));
+        scatter->SetParameter(ScatterModifier::References, GeData(InExcludeData::TypeId, list));
+        scatter->SetParameter(ScatterModifier::DistributionMethod, Map);
+    };
+    for (const auto& [name, behind] : {std::pair("side strands", int(PluginId::PropagationModifier)),
+                                       std::pair("a mirror", int(PluginId::SymmetryModifier)),
+                                       std::pair("a second Scatter", int(PluginId::ScatterModifier))}) {
+        SCOPED_TRACE(name);
+        Groom groom = AddGroom(AddQuadStrip(16), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier,
+                                                  PluginId::ScatterModifier, behind});
+        groom.hair->SetName("Behind");
+        groom[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom[1]->SetParameter(HairFromGuidesModifier::RenderCount, 60000);
+        groom[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Roots::RandomArea));
+        link(groom[2], {"Six", "Four"});
+        groom[2]->SetParameter(ScatterModifier::OutputShape, AdoptInputShape);
+        if (behind == PluginId::PropagationModifier) {
+            groom[3]->SetParameter(PropagationModifier::Count, 2);
+            groom[3]->SetParameter(PropagationModifier::CountPerStrand, true);
+            groom[3]->SetParameter(PropagationModifier::Length, 0.4);
+        } else if (behind == PluginId::ScatterModifier) {
+            link(groom[3], {"Four"});
+            groom[3]->SetParameter(ScatterModifier::OutputShape, Reference);
+        }
+        Evaluate();
+        for (const double share : {0.5, 0.1}) {
+            SCOPED_TRACE(testing::Message() << "share " << share);
+            Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
+            Edit(groom[0], GuidesFromMeshModifier::Length, 2.4 + share);
+            const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
+            ASSERT_FALSE(viewport.empty());
+            const Strays strays = FindStrays(viewport, Render("Behind"), 1e-5f);
+            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        }
+        const auto removed = groom.hair->Remove();
         Evaluate();
     }
     EXPECT_THAT(TakeConsole(), testing::IsEmpty());

@@ -175,14 +175,21 @@ bool ScatterModifier::Apply(const Evaluation& evaluation) {
     const Hair& input = CarryGuidesToMesh(evaluation.input, meshToHair, carried);
     // A failure has been reported, and leaves the copy of the input, which stands in the hair object's space.
     const bool takesShare = !evaluation.input.GetLeftOutOfShare().empty();
+    // The viewport names its strands as the render does, beside those that the render alone makes of the strands that
+    // its share lacks, where every strand becomes the same whatever its id; elsewhere it names them as the store does,
+    // and the operators after it as well.
+    scatter_.absent = IsUsingRenderCount() ? nullptr : evaluation.input.ShareStrandsOfRenderAlone();
+    scatter_.instanceIds = &instanceIds_;
     std::vector<int> firstOutputStrands;
     if (scatter_.Apply(input, hairs, evaluation.hair, evaluation.mesh, takesShare ? &firstOutputStrands : nullptr)) {
         if (meshToHair != Matrix()) {
             CarryHair(evaluation.hair, meshToHair);
             evaluation.hair.SetReferenceLength(evaluation.input.GetReferenceLength());
         }
+        evaluation.hair.SetStrandsOfRenderAlone(std::move(scatter_.absentAfter));
         if (takesShare) LeaveInstancesOutOfShare(evaluation.input, firstOutputStrands, evaluation.hair);
     }
+    scatter_.absent = nullptr;
     // The scattered strands grow on the input's mesh from its guides, which the new output left behind.
     evaluation.hair.SetDistributionMesh(evaluation.input.GetDistributionMesh());
     evaluation.hair.SetGuides(evaluation.input.GetGuides());

@@ -58,6 +58,8 @@ private:
 
     /// Keeps its settings from one evaluation to the next.
     Quorvel::Plumara::Scatter scatter_;
+    /// Keeps the ids of a share's strands, named as the render's, while only their shapes change.
+    Quorvel::Plumara::NewStrandIdCache instanceIds_;
 };
 
 bool RegisterScatterModifier();
