@@ -38,7 +38,12 @@ SUMMARIES = {
     "Propagation, a Multiplier and the others that take a length take it in that object's units, so one of another "
     "scale than the mesh curls, frizzes and spreads the hair by its scale, and one scaled unevenly stretches the "
     "shapes along its axes. Gravity weighs its force against each segment's direction and droops the hair alike at "
-    "any even scale. Where that object stands changes no strand, nor does how it turns while it is evenly scaled.",
+    "any even scale. Where that object stands changes no strand, nor does how it turns while it is evenly scaled. "
+    "The hair object cannot follow a mesh that lies below it, which would move with it: a mesh put under it, or "
+    "under an object below it, leaves the hair object and the mesh where they stand, and the guides are carried "
+    "from wherever the mesh then moves; taken out again, the mesh is followed as before, and the hair object "
+    "still keeps where it stood before it first followed. The same holds for an object that a later operator has "
+    "it follow.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to.",
@@ -215,7 +220,9 @@ SUMMARIES = {
     "Viewport Share does, keeps their grounding and grounds only the strands that it lacks, so that the viewport "
     "shows the strands of a render. A mesh whose faces change, even under the same point and polygon counts, as when a "
     "quad is made a triangle, is no deformation: the strands are grounded anew on it. A strand that changes while the viewport does not show it is grounded anew "
-    "where it stands, in a render and once the viewport shows it.",
+    "where it stands, in a render and once the viewport shows it. "
+    "The scene keeps, with the grounding, how each strand that the viewport did not show was when last seen, so "
+    "that this holds after a save and a reopen too, and those that come back unchanged keep their grounding.",
     "ORotateModifier": "Turns each strand about its own axis.",
     "OBakedGuidesModifier": "Holds guides that a bake captured, and puts them back on the current distribution mesh at "
     "each evaluation. It starts the stack.",
