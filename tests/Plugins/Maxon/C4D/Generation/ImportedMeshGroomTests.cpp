@@ -16,7 +16,10 @@
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
+#include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
+#include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
 #include "ShippedGrooms.h"
 #include "Support/Foundation/TestPaths.h"
@@ -756,6 +759,9 @@ protected:
         if (placement) imported->SetMl(*placement);
         BaseObject* mesh = Doc().InsertObject(std::move(imported));
         EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, scale, 1));
+        if (showsEveryStrand_)
+            if (BaseObject* fromGuides = FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier))
+                SetNodeFloat(fromGuides, HairFromGuidesModifier::ViewportFraction, 1.0);
         Evaluate();
         Strands strands;
         BaseObject* hair = Doc().GetActiveObject();
@@ -786,6 +792,9 @@ protected:
     std::filesystem::path WriteLeanGroom(const std::filesystem::path& groom) const {
         return Plumara::WriteLeanGroom(groom, folder_.Path());
     }
+
+    /// Whether `Grow` shows every strand that the groom renders, not its viewport share.
+    bool showsEveryStrand_ = false;
 };
 
 /// How many strands of `whole` are missing at the scale, how many stray from their points scaled by more than 1e-4 of
@@ -911,6 +920,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // that Polar takes them far apart and a strand's last guide, faded in, carries it a long way for a small weight.
 TEST_F(ImportedGrooms, LongHairOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeWire(), 5000);
+}
+
+// WetFur at its whole render count, every strand shown, on the body with a finger: one root of its 200,000 lies where
+// its two nearest guides differ by just about the tie of Hair from Guides, within the rounding of the mesh's points,
+// so that it takes the one first at some scales and the other at others, and Clump gathers it to that one's clump, some
+// hundredths of the groom's size away.
+TEST_F(ImportedGrooms, DISABLED_WetFurOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/WetFur.plgroom"), MakeFingeredBody(), 150000);
 }
 
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
