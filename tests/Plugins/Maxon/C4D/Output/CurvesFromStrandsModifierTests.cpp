@@ -9,11 +9,15 @@
 #include "Platform/Host/Shaders/HairMaterial.h"
 #include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Tags/TextureTag.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -110,7 +114,10 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
 
     ChooseRenderer(Host::RedshiftRendererId);
     EXPECT_FALSE(GetNodeBool(modifier_, C::InternalSplines));
-    EXPECT_FALSE(Child());
+    // The child that was made stays for what lists it, with the strands, but is not rendered.
+    ASSERT_TRUE(Child());
+    EXPECT_EQ(Child()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_FALSE(Child()->IsVisible(true));
     ASSERT_TRUE(HairObjectCurves());
     EXPECT_EQ(HairObjectCurves()->GetPointCount(), StrandCount * PointCount);
     EXPECT_FALSE(modifier_->GetEnabling(C::RootColorSource));
@@ -126,9 +133,105 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
     EXPECT_TRUE(GetNodeBool(modifier_, C::InternalSplines));
     ASSERT_TRUE(Child());
     EXPECT_EQ(Child()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_TRUE(Child()->IsVisible(true));
     const BaseTag* octane = groom_.hair->GetTag(Host::OctaneObjectTag);
     EXPECT_TRUE(octane && GetNodeBool(octane, Host::OctaneHairSupport));
     EXPECT_TRUE(groom_.hair->GetTag(Thairmaterial)) << "the host's hair renderer needs a hair material";
+}
+
+/// A second hair object whose guides come from the child's curves, as a script or another stack lists it, and become
+/// its hair as they are.
+class ListedChildTest : public CurvesFromStrandsModifierTest {
+protected:
+    void SetUp() override {
+        CurvesFromStrandsModifierTest::SetUp();
+        groom_.hair->SetName("Source");
+        TestOperator::Of(groom_[0]).copiesShape = true;
+        Evaluate();
+        const Groom listing = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier, PluginId::HairFromGuidesModifier});
+        listing.hair->SetName("Listing");
+        listing[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Quorvel::Plumara::RootGenerator::CopyInput));
+        Evaluate();
+        InExcludeData list;
+        list.InsertObject(Child());
+        Edit(listing[0], GuidesFromCurvesModifier::Curves, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// The modifiers found again by their hair objects' names, as after a reopen.
+    static BaseObject* Converter() { return Doc().SearchObject("Source")->GetDownLast(); }
+    static BaseObject* Listing() { return Doc().SearchObject("Listing")->GetDown(); }
+
+    static void EditRenderer(int id) { Edit(Doc().GetActiveRenderData(), RDATA_RENDERENGINE, id); }
+
+    /// The listing's list still names the child, and it grows a guide on each of the child's curves, one for each of
+    /// the strands that reach the converter.
+    static void ExpectGuidesOnTheChild() {
+        const SplineObject* child = C::GetInternalSplineObject(Converter(), &Doc(), false);
+        ASSERT_TRUE(child);
+        const GeData value = Listing()->GetParameter(GuidesFromCurvesModifier::Curves);
+        EXPECT_EQ(value.GetCustom<InExcludeData>()->ObjectFromIndex(&Doc(), 0), child);
+
+        const auto strands = GetPlugHair(Converter(), PlugId::InputStrands);
+        const auto guides = GetPlugHair(Listing(), PlugId::OutputGuides);
+        ASSERT_TRUE(strands && guides);
+        ASSERT_GT(strands->GetStrandCount(), 0);
+        ASSERT_EQ(guides->GetStrandCount(), strands->GetStrandCount());
+        ASSERT_EQ(child->GetSegmentCount(), strands->GetStrandCount());
+        for (int strand = 0; strand < guides->GetStrandCount(); ++strand) {
+            const auto root = strands->GetStrandPoints(strand, IHair::Object)[0];
+            EXPECT_LT(Distance(guides->GetStrandPoints(strand, IHair::Object)[0], root), 1e-4f) << strand;
+        }
+    }
+};
+
+// Another object that lists the child holds the same child, with the strands of the moment, however they are made
+// again: new strands, the recompute button, a renderer that takes the hair object's own curves and the host's again,
+// an undo of that choice, a render under either, and a reopen under either.
+TEST_F(ListedChildTest, AnObjectThatListsTheChildKeepsItThroughRecomputesRenderersUndoAndReopen) {
+    ExpectGuidesOnTheChild();
+    const auto grow = [](int count) {
+        TestOperator::Of(Converter()->GetPred()).shape = [count](Plugin::Hair& hair) {
+            Fill(hair, MakeStrands(count));
+        };
+        Edit(Converter()->GetPred(), TestOperator::Height, double(count));
+    };
+    grow(7);
+    ExpectGuidesOnTheChild();
+    Press(Converter(), C::Recompute);
+    ExpectGuidesOnTheChild();
+
+    for (const int renderer : {Host::RedshiftRendererId, 0}) {
+        SCOPED_TRACE(renderer);
+        const bool isInternal = renderer == 0;
+        EditRenderer(renderer);
+        EXPECT_EQ(GetNodeBool(Converter(), C::InternalSplines), isInternal);
+        ExpectGuidesOnTheChild();
+        // Where the hair object's own curves are drawn, the child is not drawn as well.
+        EXPECT_EQ(C::GetInternalSplineObject(Converter(), &Doc(), false)->IsVisible(true), isInternal);
+        grow(isInternal ? 6 : 5);
+        ExpectGuidesOnTheChild();
+        EXPECT_THAT(Render("Listing"), SizeIs(isInternal ? 6 : 5));
+    }
+
+    // The undo of a renderer's choice brings the other back, with the same child.
+    EditRenderer(Host::RedshiftRendererId);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_TRUE(GetNodeBool(Converter(), C::InternalSplines));
+    ExpectGuidesOnTheChild();
+    EditRenderer(Host::RedshiftRendererId);
+
+    // A reopen makes the source's own strands, which the listing follows under either renderer.
+    for (const int renderer : {Host::RedshiftRendererId, 0}) {
+        SCOPED_TRACE(renderer);
+        EditRenderer(renderer);
+        SaveAndReload();
+        Evaluate();
+        ExpectGuidesOnTheChild();
+        EditRenderer(renderer == 0 ? Host::RedshiftRendererId : 0);
+        ExpectGuidesOnTheChild();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 TEST_F(CurvesFromStrandsModifierTest, TheExportIsASplineOfTheStrandsWithTheHairObjectsTagsAsOneUndoStep) {
