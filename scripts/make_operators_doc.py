@@ -41,7 +41,7 @@ SUMMARIES = {
     "any even scale. Where that object stands changes no strand, nor does how it turns while it is evenly scaled.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
-    "locked to.",
+    "locked to. Where every listed object is gone, it grows no guides and fails, saying so.",
     "OGuidesFromHairModifier": "Turns the strands that reach it, render hair or any others, into guides, one a strand, "
     "so that operators that shape guides can follow. It needs operators above it. Behind a viewport that shows a "
     "share of the strands, the guides are those of the share, so hair grown from them again shows other hair in the "
