@@ -127,7 +127,9 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
     const Filename listing = folder_.File("listing.txt");
     ASSERT_TRUE(Host::RenderDocument(Doc(), listing));
     // The render's copy of the test's source makes the guides of its own: three points on each corner of the square.
-    EXPECT_THAT(Host::ReadWholeFile(listing).value_or(""), HasSubstr(groom_.hair->GetName().Utf8() + " Line 12 4\n"));
+    const std::string drawn = Host::ReadWholeFile(listing).value_or("");
+    EXPECT_THAT(drawn, HasSubstr(groom_.hair->GetName().Utf8() + " Line 12 4\n"));
+    EXPECT_THAT(drawn, Not(HasSubstr(std::string(C::InternalSplineName) + " "))) << "the strands are drawn once";
 
     ChooseRenderer(Host::OctaneRendererId);
     EXPECT_TRUE(GetNodeBool(modifier_, C::InternalSplines));
