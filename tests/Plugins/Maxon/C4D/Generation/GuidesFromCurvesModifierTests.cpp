@@ -209,8 +209,8 @@ TEST_F(GuidesFromCurvesModifierTest, SwitchedOffEntriesAndObjectsWithoutCurvesGi
     EXPECT_EQ(GetGuides()->GetStrandCount(), 0);
 }
 
-// Curves that were listed and are all gone grow no guides, and the modifier fails saying so; one that is left, an empty
-// list or a switched-off entry do not fail it.
+// Curves that were listed and are all gone grow no guides: the modifier fails saying so, and the guides that it showed
+// stay. One that is left, an empty list or a switched-off entry do not fail it.
 TEST_F(GuidesFromCurvesModifierTest, ListedCurvesThatAreAllGoneFailSayingSo) {
     const std::string why = modifier_->GetName().Utf8() + " failed: Guides from Curves grows no guides: the curves " +
                             "listed in " + modifier_->GetName().Utf8() + " are gone, so list others in its Curves";
@@ -223,10 +223,11 @@ TEST_F(GuidesFromCurvesModifierTest, ListedCurvesThatAreAllGoneFailSayingSo) {
     EXPECT_EQ(GetGuides()->GetStrandCount(), 2);
     EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
 
+    const StrandPoints shown = GetAllStrands(*GetGuides());
     kept->Delete();
     Evaluate();
     EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::HasSubstr(why));
-    EXPECT_EQ(GetGuides()->GetStrandCount(), 0);
+    EXPECT_EQ(GetAllStrands(*GetGuides()), shown);
     EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
     // A switched-off entry that is gone is not looked for.
     switchedOff->Delete();

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "NativeTools/Log.h"
 #include "Plugins/Maxon/C4D/Console.h"
 #include "Plugins/Maxon/C4D/Conversions.h"
 #include "Plugins/Maxon/C4D/Interface/Descriptions.h"
@@ -85,6 +84,13 @@ std::string AdviseOnGoneCurves(const std::string& name) {
     return "the curves listed in " + name + " are gone, so list others in its Curves";
 }
 
+/// Listed curves that are all gone are a failure, where an empty list is a stack not yet set up: the modifier fails,
+/// and what it showed stays.
+void CheckListedCurvesArePresent(const InExcludeData* list, const BaseDocument* doc, const std::string& name) {
+    if (const ListedCurves count = CountListedCurves(list, doc); count.listed == 0 || count.present > 0) return;
+    throw std::runtime_error("Guides from Curves grows no guides: " + AdviseOnGoneCurves(name));
+}
+
 /// A scene may hold a curve with a point that is not finite, which would reach every operator after this and the
 /// render as it is: the modifier fails, and what it showed stays.
 void CheckFinite(const Guides& guides, const std::string& name) {
@@ -152,11 +158,8 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
     Guides guides;
     GeData listHolder;
     const InExcludeData* list = GetObjectList(Curves, listHolder);
+    CheckListedCurvesArePresent(list, doc, Get()->GetName().Utf8());
     const CollectedCurves collected = CollectCurves(list, doc, GetHairObjectMatrix());
-    // Listed curves that are all gone are a failure, where an empty list is a stack not yet set up. The empty guides
-    // are published first, so that the operators after do not go on with those of curves that are no longer there.
-    const ListedCurves count = CountListedCurves(list, doc);
-    const bool areAllGone = count.listed > 0 && count.present == 0;
     if (!collected.curves.empty()) {
         GuidesFromCurvesGenerator generator(&guides, std::max(GetInt(PointCount), MinimumPointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);
@@ -171,7 +174,6 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
     isOutputValid_ = true;
     SetOutputGuidesData(output, true);
     SetStrandCache(cacheObject, mod, output, true);
-    if (areAllGone) QV_LOG_ERROR("Guides from Curves grows no guides: {}", AdviseOnGoneCurves(Get()->GetName().Utf8()));
     return true;
 }
 
