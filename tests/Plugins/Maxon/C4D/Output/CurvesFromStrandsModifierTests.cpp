@@ -13,6 +13,7 @@
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
@@ -232,6 +233,73 @@ TEST_F(ListedChildTest, AnObjectThatListsTheChildKeepsItThroughRecomputesRendere
         ExpectGuidesOnTheChild();
         EditRenderer(renderer == 0 ? Host::RedshiftRendererId : 0);
         ExpectGuidesOnTheChild();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// A groom whose viewport shows half of what a render grows, ending in the converter, and a second hair object that
+/// grows its guides on the converter's child.
+class ListedChildShareTest : public PluginTest {
+protected:
+    static constexpr int RenderCount = 20, ViewportCount = 10;
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        Host::InstallRedshift();
+        const Groom source = AddGroom(
+            AddQuadStrip(2),
+            {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::CurvesFromStrandsModifier});
+        source.hair->SetName("Source");
+        Evaluate();
+        Edit(source[0], GuidesFromMeshModifier::Count, 4);
+        Edit(source[1], HairFromGuidesModifier::RenderCount, RenderCount);
+        Edit(source[1], HairFromGuidesModifier::ViewportFraction, double(ViewportCount) / RenderCount);
+        const Groom listing = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier, PluginId::HairFromGuidesModifier});
+        listing.hair->SetName("Listing");
+        listing[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Quorvel::Plumara::RootGenerator::CopyInput));
+        Evaluate();
+        InExcludeData list;
+        list.InsertObject(C::GetInternalSplineObject(source[2], &Doc(), false));
+        Edit(listing[0], GuidesFromCurvesModifier::Curves, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// The guides of the listing, and the curves of the child, in a render.
+    static std::pair<int, int> RenderGuidesAndCurves() {
+        std::pair<int, int> counts{-1, -1};
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const auto guides = GetPlugHair(clone.SearchObject("Listing")->GetDown(), PlugId::OutputGuides);
+            const SplineObject* child =
+                C::GetInternalSplineObject(clone.SearchObject("Source")->GetDownLast(), &clone, false);
+            counts = {guides ? guides->GetStrandCount() : -1, child ? child->GetSegmentCount() : -1};
+            return true;
+        }));
+        return counts;
+    }
+};
+
+// A render grows the listing's guides on the curves of that render, the render's strands, whether the listing comes
+// before or after the converter's hair object in the document and under either kind of renderer; the viewport on the
+// viewport's share.
+TEST_F(ListedChildShareTest, ARenderGrowsTheListingOnTheCurvesOfThatRenderWhereverTheListingLies) {
+    for (const bool isListingFirst : {true, false}) {
+        SCOPED_TRACE(isListingFirst);
+        BaseObject* listing = Doc().SearchObject("Listing");
+        if (!isListingFirst) {
+            BaseObject* last = Doc().GetFirstObject();
+            while (last->GetNext()) last = last->GetNext();
+            Doc().InsertObject(listing->Remove(), nullptr, last);
+        }
+        ASSERT_EQ(Doc().GetFirstObject() == Doc().SearchObject("Listing"), isListingFirst);
+        for (const int renderer : {0, Host::RedshiftRendererId}) {
+            SCOPED_TRACE(renderer);
+            Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, renderer);
+            Evaluate();
+            EXPECT_EQ(GetPlugHair(Doc().SearchObject("Listing")->GetDown(), PlugId::OutputGuides)->GetStrandCount(),
+                      ViewportCount);
+            EXPECT_EQ(RenderGuidesAndCurves(), std::make_pair(RenderCount, RenderCount));
+        }
+        Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, 0);
+        Evaluate();
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
