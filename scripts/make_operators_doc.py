@@ -46,7 +46,7 @@ SUMMARIES = {
     "it follow.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
-    "locked to.",
+    "locked to. Where every listed object is gone, it grows no guides and fails, saying so.",
     "OGuidesFromHairModifier": "Turns the strands that reach it, render hair or any others, into guides, one a strand, "
     "so that operators that shape guides can follow. It needs operators above it. Behind a viewport that shows a "
     "share of the strands, the guides are those of the share, so hair grown from them again shows other hair in the "
@@ -109,7 +109,9 @@ SUMMARIES = {
     "they are. With Move Roots on Surface, the move, rotate and scale tools slide, turn and scale the selected roots "
     "over the mesh where it stands, about the middle of their box along the mesh's axes.",
     "OCurvesFromStrandsModifier": "Turns the strands into host splines for renderers that draw splines as hair: a "
-    "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings.",
+    "hidden spline child for some renderers, the hair object's own curves for others, chosen by the render settings. "
+    "The child, which Guides from Curves or a script may list, stays the same object: it follows every change of the "
+    "strands, and under the renderers that take the hair object's own curves it keeps the strands but is not rendered.",
     "OMeshFromStrandsModifier": "Turns the strands into a polygon object that any renderer draws: a tube, a ribbon or "
     "a bent copy of a proxy object on each strand, with UVs for each mapping channel. While another hair object "
     "grows on the polygon object, or takes it as strips, an obstacle, a grounding, a proxy or an object to measure, "

@@ -10,6 +10,7 @@
 #include "Platform/Host/Documents/RenderData.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Platform/Host/Plugins/Module.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/Maxon/C4D/Plumara/HairInterface.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
 #include "Plumara/Private/Operators/Comb/StrandRotator.h"
@@ -693,6 +694,47 @@ TEST_F(Translator, ACurvesConverterHandsArnoldTheHairObjectsOwnCurvesWithItsTag)
     EXPECT_THAT(Read<int>(node, "num_points"), SizeIs(published->GetStrandCount()));
     EXPECT_THAT(Read<AtVector>(node, "points"), SizeIs(published->GetVertexCount()));
     EXPECT_THAT(Read<float>(node, "radius"), Each(FloatEq(0.25f)));
+}
+
+// A hair object may grow its guides on the spline that another's converter made for the host's renderer. Arnold takes
+// the converter's strands in its own hair object, and the spline stays for the other, not drawn: two "curves" nodes,
+// one for each hair object.
+TEST_F(Translator, AHairObjectOnTheCurvesOfAnothersConverterIsExportedBesideIt) {
+    constexpr int CurvesFromStrands = 1050344, GuidesFromCurves = 1051390, Curves = 2002;
+    constexpr int Distribution = 2001, CopyInput = 5;
+    BaseDocument& doc = *GetActiveDocument();
+    const auto update = [] {
+        for (int pass = 0; pass < 2; ++pass) {
+            EventAdd();
+            Host::PumpEvents();
+        }
+    };
+    const auto [source, guides, hair] = AddGroom(doc);
+    BaseObject* converter = source->InsertChild(BaseObject::Alloc(CurvesFromStrands), hair);
+    update();
+    BaseObject* spline = converter->GetDown();
+    ASSERT_TRUE(spline && spline->IsInstanceOf(Ospline));
+
+    BaseObject* listing = doc.InsertObject(BaseObject::Alloc(HairObjectType));
+    BaseObject* fromCurves = listing->InsertChild(BaseObject::Alloc(GuidesFromCurves));
+    InExcludeData list;
+    list.InsertObject(spline);
+    fromCurves->SetParameter(Curves, GeData(InExcludeData::TypeId, list));
+    listing->InsertChild(BaseObject::Alloc(HairFromGuides), fromCurves)->SetParameter(Distribution, CopyInput);
+    update();
+    const int strandCount = GetHairInterface(source).value->GetStrandCount();
+    ASSERT_GT(strandCount, 0);
+    ASSERT_EQ(GetHairInterface(listing).value->GetStrandCount(), strandCount);
+
+    doc.GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, ARNOLD_RENDERER);
+    update();
+    Arnold::RenderSession session;
+    session.Update(doc);
+    std::vector<int> curveCounts;
+    for (const AtNode& node : session.GetContext().universe.nodes)
+        if (node.entry == "curves") curveCounts.push_back(int(Read<int>(&node, "num_points").size()));
+    EXPECT_THAT(curveCounts, ElementsAre(strandCount, strandCount));
+    EXPECT_EQ(converter->GetDown(), spline);
 }
 
 }  // namespace

@@ -161,18 +161,44 @@ def adopted_guides_alone(ball, hair):
 
 def empty_hair(folder):
     """Hair from Guides that has too few guides to blend between, or guides on no mesh, says what its stack lacks in its
-    error, and the hair object fails."""
-    for make, cause, lacks in [
-        (guides_from_mesh(linked=False), "has 0 guides and needs at least 2", "no mesh is linked to Guides from Mesh"),
-        (guides_from_mesh(count=0), "has 0 guides and needs at least 2", "raise the Count of Guides from Mesh"),
-        (guides_from_mesh(count=1), "has 1 guide and needs at least 2", "raise the Count of Guides from Mesh"),
-        (guides_from_mesh(detached=True), "has 0 guides", "the roots of Guides from Mesh are detached"),
-        (guides_from_curves(None), "has 0 guides", "no curves are listed in Guides from Curves"),
-        (guides_from_curves("empty"), "has 0 guides", "the curves listed in Guides from Curves have too few segments"),
-        (guides_from_curves("deleted"), "has 0 guides", "the curves listed in Guides from Curves are gone"),
-        (guides_from_curves("converted"), "has no mesh to plant its roots on", "set the Distribution of Hair from"),
-        (baked_guides_on_no_mesh, "has no mesh to plant its roots on", "no mesh is linked to Baked Guides"),
-        (adopted_guides_alone, "has 0 guides", "no operator above makes guides, so add one, such as Guides from Mesh"),
+    error, and the hair object fails. Guides from Curves whose curves are all gone fails itself, saying so."""
+    blender, curves = "Hair from Guides", "Guides from Curves"
+    for make, failing, cause, lacks in [
+        (
+            guides_from_mesh(linked=False),
+            blender,
+            "has 0 guides and needs at least 2",
+            "no mesh is linked to Guides from Mesh",
+        ),
+        (
+            guides_from_mesh(count=0),
+            blender,
+            "has 0 guides and needs at least 2",
+            "raise the Count of Guides from Mesh",
+        ),
+        (guides_from_mesh(count=1), blender, "has 1 guide and needs at least 2", "raise the Count of Guides from Mesh"),
+        (guides_from_mesh(detached=True), blender, "has 0 guides", "the roots of Guides from Mesh are detached"),
+        (guides_from_curves(None), blender, "has 0 guides", "no curves are listed in Guides from Curves"),
+        (
+            guides_from_curves("empty"),
+            blender,
+            "has 0 guides",
+            "the curves listed in Guides from Curves have too few segments",
+        ),
+        (guides_from_curves("deleted"), curves, "grows no guides", "the curves listed in Guides from Curves are gone"),
+        (
+            guides_from_curves("converted"),
+            blender,
+            "has no mesh to plant its roots on",
+            "set the Distribution of Hair from",
+        ),
+        (baked_guides_on_no_mesh, blender, "has no mesh to plant its roots on", "no mesh is linked to Baked Guides"),
+        (
+            adopted_guides_alone,
+            blender,
+            "has 0 guides",
+            "no operator above makes guides, so add one, such as Guides from Mesh",
+        ),
     ]:
         host.new_document()
         ball = host.add_object("Sphere", name="Ball")
@@ -180,7 +206,8 @@ def empty_hair(folder):
         make(ball, hair)
         host.messages()
         host.add_object("Hair from Guides", parent=hair)
-        text = raises(host.evaluate, "Bare", "Hair from Guides failed", cause, lacks)
+        failure = f"Bare: {failing} failed: {failing} "
+        text = raises(host.evaluate, failure, cause, lacks)
         # What is missing is named: without a mesh, a larger Count would not help, nor does a stack of curves have one.
         assert ("raise the Count" in text) == ("raise the Count" in lacks), text
         assert ("Guides from Mesh" in text) == ("Guides from Mesh" in lacks), text
@@ -193,9 +220,9 @@ def empty_hair(folder):
             (host.draw, folder / "bare.png"),
             (lambda path: host.render(path, "Arnold"), folder / "bare.txt"),
         ]:
-            # With Arnold as the renderer, Curves from Strands writes its strands into its own hair object and no
-            # longer keeps the spline listed: the curves are gone, and Hair from Guides fails for want of guides.
-            raises(lambda: action(str(written)), "Bare: Hair from Guides failed: Hair from Guides has")
+            # With Arnold as the renderer too, which takes the strands of Curves from Strands in its own hair object:
+            # the spline that it made stays listed, and the failure is the same.
+            raises(lambda: action(str(written)), failure, cause, lacks)
             assert not written.exists(), written
         # The scene saves still, so that the set-up can be mended later; the frame is gone to without a word.
         host.save(str(folder / "bare.c4d"))

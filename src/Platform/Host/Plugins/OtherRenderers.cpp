@@ -22,14 +22,23 @@ constexpr const char* OctaneTagDescription = R"(
 bool 1303 "Hair" default=false
 )";
 
+/// Of the objects that a render sees: those switched off, or off in renders, are not drawn.
+bool IsRendered(const BaseObject& object) {
+    return object.IsVisible(true) && object.GetDeformMode();
+}
+
+void ListResultsOf(BaseObject& object, std::string& listing) {
+    ForEachResult(object, [&](PointObject& result) {
+        const auto* curves = dynamic_cast<const SegmentedObject*>(&result);
+        listing +=
+            fmt::format("{} {} {}", object.GetName().Utf8(), result.GetTypeName().Utf8(), result.GetPointCount());
+        listing += curves ? fmt::format(" {}\n", curves->GetSegmentCount()) : "\n";
+    });
+}
+
 void ListResults(BaseObject* first, std::string& listing) {
     for (BaseObject* object = first; object; object = object->GetNext()) {
-        ForEachResult(*object, [&](PointObject& result) {
-            const auto* curves = dynamic_cast<const SegmentedObject*>(&result);
-            listing +=
-                fmt::format("{} {} {}", object->GetName().Utf8(), result.GetTypeName().Utf8(), result.GetPointCount());
-            listing += curves ? fmt::format(" {}\n", curves->GetSegmentCount()) : "\n";
-        });
+        if (IsRendered(*object)) ListResultsOf(*object, listing);
         ListResults(object->GetDown(), listing);
     }
 }

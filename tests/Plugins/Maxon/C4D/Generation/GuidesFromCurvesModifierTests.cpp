@@ -209,6 +209,41 @@ TEST_F(GuidesFromCurvesModifierTest, SwitchedOffEntriesAndObjectsWithoutCurvesGi
     EXPECT_EQ(GetGuides()->GetStrandCount(), 0);
 }
 
+// Curves that were listed and are all gone grow no guides: the modifier fails saying so, and the guides that it showed
+// stay. One that is left, an empty list or a switched-off entry do not fail it.
+TEST_F(GuidesFromCurvesModifierTest, ListedCurvesThatAreAllGoneFailSayingSo) {
+    const std::string why = modifier_->GetName().Utf8() + " failed: Guides from Curves grows no guides: the curves " +
+                            "listed in " + modifier_->GetName().Utf8() + " are gone, so list others in its Curves";
+    SplineObject* gone = AddSpline(1);
+    SplineObject* kept = AddSpline(2);
+    SplineObject* switchedOff = AddSpline(1);
+    SetCurves({{gone, IN_EXCLUDE_ENABLED}, {kept, IN_EXCLUDE_ENABLED}, {switchedOff, 0}});
+    gone->Delete();
+    Evaluate();
+    EXPECT_EQ(GetGuides()->GetStrandCount(), 2);
+    EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+
+    const StrandPoints shown = GetAllStrands(*GetGuides());
+    kept->Delete();
+    Evaluate();
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::HasSubstr(why));
+    EXPECT_EQ(GetAllStrands(*GetGuides()), shown);
+    EXPECT_THAT(TakeConsole(), testing::Contains(testing::HasSubstr(why)));
+    // A switched-off entry that is gone is not looked for.
+    switchedOff->Delete();
+    Evaluate();
+    EXPECT_THAT(Host::FindEvaluationFailure(Doc()).Utf8(), testing::HasSubstr(why));
+    TakeConsole();
+
+    for (const auto& entries : {std::vector<std::pair<const BaseList2D*, int>>{{AddSpline(1), IN_EXCLUDE_ENABLED}},
+                                std::vector<std::pair<const BaseList2D*, int>>{}}) {
+        SetCurves(entries);
+        EXPECT_EQ(Host::FindEvaluationFailure(Doc()).Utf8(), "");
+        EXPECT_EQ(GetGuides()->GetStrandCount(), int(entries.size()));
+    }
+    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+}
+
 TEST_F(GuidesFromCurvesModifierTest, TheInputLinkAndTheFirstEnabledEntryAreTheSameObject) {
     SplineObject* a = AddSpline(1);
     SplineObject* b = AddSpline(1);

@@ -9,11 +9,16 @@
 #include "Platform/Host/Shaders/HairMaterial.h"
 #include "Platform/Host/Shaders/Material.h"
 #include "Platform/Host/Tags/TextureTag.h"
+#include "Platform/Host/Values/InExcludeData.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromCurvesModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Output/CurvesFromStrandsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
+#include "Plumara/Private/Generators/Roots/RootGenerator.h"
 #include "Support/Plugin/HostHair.h"
 #include "Support/Plugin/ModifierTest.h"
 #include "Support/Plugin/TestOperator.h"
@@ -110,7 +115,10 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
 
     ChooseRenderer(Host::RedshiftRendererId);
     EXPECT_FALSE(GetNodeBool(modifier_, C::InternalSplines));
-    EXPECT_FALSE(Child());
+    // The child that was made stays for what lists it, with the strands, but is not rendered.
+    ASSERT_TRUE(Child());
+    EXPECT_EQ(Child()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_FALSE(Child()->IsVisible(true));
     ASSERT_TRUE(HairObjectCurves());
     EXPECT_EQ(HairObjectCurves()->GetPointCount(), StrandCount * PointCount);
     EXPECT_FALSE(modifier_->GetEnabling(C::RootColorSource));
@@ -120,15 +128,180 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
     const Filename listing = folder_.File("listing.txt");
     ASSERT_TRUE(Host::RenderDocument(Doc(), listing));
     // The render's copy of the test's source makes the guides of its own: three points on each corner of the square.
-    EXPECT_THAT(Host::ReadWholeFile(listing).value_or(""), HasSubstr(groom_.hair->GetName().Utf8() + " Line 12 4\n"));
+    const std::string drawn = Host::ReadWholeFile(listing).value_or("");
+    EXPECT_THAT(drawn, HasSubstr(groom_.hair->GetName().Utf8() + " Line 12 4\n"));
+    EXPECT_THAT(drawn, Not(HasSubstr(std::string(C::InternalSplineName) + " "))) << "the strands are drawn once";
 
     ChooseRenderer(Host::OctaneRendererId);
     EXPECT_TRUE(GetNodeBool(modifier_, C::InternalSplines));
     ASSERT_TRUE(Child());
     EXPECT_EQ(Child()->GetPointCount(), StrandCount * PointCount);
+    EXPECT_TRUE(Child()->IsVisible(true));
     const BaseTag* octane = groom_.hair->GetTag(Host::OctaneObjectTag);
     EXPECT_TRUE(octane && GetNodeBool(octane, Host::OctaneHairSupport));
     EXPECT_TRUE(groom_.hair->GetTag(Thairmaterial)) << "the host's hair renderer needs a hair material";
+}
+
+/// A second hair object whose guides come from the child's curves, as a script or another stack lists it, and become
+/// its hair as they are.
+class ListedChildTest : public CurvesFromStrandsModifierTest {
+protected:
+    void SetUp() override {
+        CurvesFromStrandsModifierTest::SetUp();
+        groom_.hair->SetName("Source");
+        TestOperator::Of(groom_[0]).copiesShape = true;
+        Evaluate();
+        const Groom listing = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier, PluginId::HairFromGuidesModifier});
+        listing.hair->SetName("Listing");
+        listing[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Quorvel::Plumara::RootGenerator::CopyInput));
+        Evaluate();
+        InExcludeData list;
+        list.InsertObject(Child());
+        Edit(listing[0], GuidesFromCurvesModifier::Curves, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// The modifiers found again by their hair objects' names, as after a reopen.
+    static BaseObject* Converter() { return Doc().SearchObject("Source")->GetDownLast(); }
+    static BaseObject* Listing() { return Doc().SearchObject("Listing")->GetDown(); }
+
+    static void EditRenderer(int id) { Edit(Doc().GetActiveRenderData(), RDATA_RENDERENGINE, id); }
+
+    /// The listing's list still names the child, and it grows a guide on each of the child's curves, one for each of
+    /// the strands that reach the converter.
+    static void ExpectGuidesOnTheChild() {
+        const SplineObject* child = C::GetInternalSplineObject(Converter(), &Doc(), false);
+        ASSERT_TRUE(child);
+        const GeData value = Listing()->GetParameter(GuidesFromCurvesModifier::Curves);
+        EXPECT_EQ(value.GetCustom<InExcludeData>()->ObjectFromIndex(&Doc(), 0), child);
+
+        const auto strands = GetPlugHair(Converter(), PlugId::InputStrands);
+        const auto guides = GetPlugHair(Listing(), PlugId::OutputGuides);
+        ASSERT_TRUE(strands && guides);
+        ASSERT_GT(strands->GetStrandCount(), 0);
+        ASSERT_EQ(guides->GetStrandCount(), strands->GetStrandCount());
+        ASSERT_EQ(child->GetSegmentCount(), strands->GetStrandCount());
+        for (int strand = 0; strand < guides->GetStrandCount(); ++strand) {
+            const auto root = strands->GetStrandPoints(strand, IHair::Object)[0];
+            EXPECT_LT(Distance(guides->GetStrandPoints(strand, IHair::Object)[0], root), 1e-4f) << strand;
+        }
+    }
+};
+
+// Another object that lists the child holds the same child, with the strands of the moment, however they are made
+// again: new strands, the recompute button, a renderer that takes the hair object's own curves and the host's again,
+// an undo of that choice, a render under either, and a reopen under either.
+TEST_F(ListedChildTest, AnObjectThatListsTheChildKeepsItThroughRecomputesRenderersUndoAndReopen) {
+    ExpectGuidesOnTheChild();
+    const auto grow = [](int count) {
+        TestOperator::Of(Converter()->GetPred()).shape = [count](Plugin::Hair& hair) {
+            Fill(hair, MakeStrands(count));
+        };
+        Edit(Converter()->GetPred(), TestOperator::Height, double(count));
+    };
+    grow(7);
+    ExpectGuidesOnTheChild();
+    Press(Converter(), C::Recompute);
+    ExpectGuidesOnTheChild();
+
+    for (const int renderer : {Host::RedshiftRendererId, 0}) {
+        SCOPED_TRACE(renderer);
+        const bool isInternal = renderer == 0;
+        EditRenderer(renderer);
+        EXPECT_EQ(GetNodeBool(Converter(), C::InternalSplines), isInternal);
+        ExpectGuidesOnTheChild();
+        // Where the hair object's own curves are drawn, the child is not drawn as well.
+        EXPECT_EQ(C::GetInternalSplineObject(Converter(), &Doc(), false)->IsVisible(true), isInternal);
+        grow(isInternal ? 6 : 5);
+        ExpectGuidesOnTheChild();
+        EXPECT_THAT(Render("Listing"), SizeIs(isInternal ? 6 : 5));
+    }
+
+    // The undo of a renderer's choice brings the other back, with the same child.
+    EditRenderer(Host::RedshiftRendererId);
+    ASSERT_TRUE(Doc().DoUndo());
+    Evaluate();
+    EXPECT_TRUE(GetNodeBool(Converter(), C::InternalSplines));
+    ExpectGuidesOnTheChild();
+    EditRenderer(Host::RedshiftRendererId);
+
+    // A reopen makes the source's own strands, which the listing follows under either renderer.
+    for (const int renderer : {Host::RedshiftRendererId, 0}) {
+        SCOPED_TRACE(renderer);
+        EditRenderer(renderer);
+        SaveAndReload();
+        Evaluate();
+        ExpectGuidesOnTheChild();
+        EditRenderer(renderer == 0 ? Host::RedshiftRendererId : 0);
+        ExpectGuidesOnTheChild();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// A groom whose viewport shows half of what a render grows, ending in the converter, and a second hair object that
+/// grows its guides on the converter's child.
+class ListedChildShareTest : public PluginTest {
+protected:
+    static constexpr int RenderCount = 20, ViewportCount = 10;
+
+    void SetUp() override {
+        PluginTest::SetUp();
+        Host::InstallRedshift();
+        const Groom source = AddGroom(
+            AddQuadStrip(2),
+            {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier, PluginId::CurvesFromStrandsModifier});
+        source.hair->SetName("Source");
+        Evaluate();
+        Edit(source[0], GuidesFromMeshModifier::Count, 4);
+        Edit(source[1], HairFromGuidesModifier::RenderCount, RenderCount);
+        Edit(source[1], HairFromGuidesModifier::ViewportFraction, double(ViewportCount) / RenderCount);
+        const Groom listing = AddGroom(nullptr, {PluginId::GuidesFromCurvesModifier, PluginId::HairFromGuidesModifier});
+        listing.hair->SetName("Listing");
+        listing[1]->SetParameter(HairFromGuidesModifier::Distribution, int(Quorvel::Plumara::RootGenerator::CopyInput));
+        Evaluate();
+        InExcludeData list;
+        list.InsertObject(C::GetInternalSplineObject(source[2], &Doc(), false));
+        Edit(listing[0], GuidesFromCurvesModifier::Curves, GeData(InExcludeData::TypeId, list));
+    }
+
+    /// The guides of the listing, and the curves of the child, in a render.
+    static std::pair<int, int> RenderGuidesAndCurves() {
+        std::pair<int, int> counts{-1, -1};
+        EXPECT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            const auto guides = GetPlugHair(clone.SearchObject("Listing")->GetDown(), PlugId::OutputGuides);
+            const SplineObject* child =
+                C::GetInternalSplineObject(clone.SearchObject("Source")->GetDownLast(), &clone, false);
+            counts = {guides ? guides->GetStrandCount() : -1, child ? child->GetSegmentCount() : -1};
+            return true;
+        }));
+        return counts;
+    }
+};
+
+// A render grows the listing's guides on the curves of that render, the render's strands, whether the listing comes
+// before or after the converter's hair object in the document and under either kind of renderer; the viewport on the
+// viewport's share.
+TEST_F(ListedChildShareTest, ARenderGrowsTheListingOnTheCurvesOfThatRenderWhereverTheListingLies) {
+    for (const bool isListingFirst : {true, false}) {
+        SCOPED_TRACE(isListingFirst);
+        BaseObject* listing = Doc().SearchObject("Listing");
+        if (!isListingFirst) {
+            BaseObject* last = Doc().GetFirstObject();
+            while (last->GetNext()) last = last->GetNext();
+            Doc().InsertObject(listing->Remove(), nullptr, last);
+        }
+        ASSERT_EQ(Doc().GetFirstObject() == Doc().SearchObject("Listing"), isListingFirst);
+        for (const int renderer : {0, Host::RedshiftRendererId}) {
+            SCOPED_TRACE(renderer);
+            Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, renderer);
+            Evaluate();
+            EXPECT_EQ(GetPlugHair(Doc().SearchObject("Listing")->GetDown(), PlugId::OutputGuides)->GetStrandCount(),
+                      ViewportCount);
+            EXPECT_EQ(RenderGuidesAndCurves(), std::make_pair(RenderCount, RenderCount));
+        }
+        Doc().GetActiveRenderData()->SetParameter(RDATA_RENDERENGINE, 0);
+        Evaluate();
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 TEST_F(CurvesFromStrandsModifierTest, TheExportIsASplineOfTheStrandsWithTheHairObjectsTagsAsOneUndoStep) {

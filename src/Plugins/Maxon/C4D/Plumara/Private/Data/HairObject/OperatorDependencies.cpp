@@ -23,6 +23,14 @@ bool IsInOwnStack(BaseList2D& dependency, BaseObject& hairObject) {
            (object == &hairObject || PlOperator::FromObject(object));
 }
 
+/// An object below another hair object, such as the curves that its converter keeps, is made again when that hair
+/// object grows: it grows first, wherever it lies in the document, so that this evaluation sees what it makes.
+void CatchUpWithOwner(BaseList2D& dependency, const BaseObject& hairObject) {
+    BaseObject* object = dependency.As<BaseObject>();
+    BaseObject* owner = object ? PlOperator::GetHairObject(object->GetUp()) : nullptr;
+    if (owner && owner != &hairObject) owner->GetCache();
+}
+
 }  // namespace
 
 void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
@@ -42,6 +50,7 @@ void OperatorDependencies::Update(BaseObject& hairObject, Purpose purpose) {
         std::vector<Source>& sources = sources_[&child];
         for (BaseList2D* dependency : dependencies) {
             if (!dependency || IsInOwnStack(*dependency, hairObject)) continue;
+            CatchUpWithOwner(*dependency, hairObject);
             changes |= CheckForChanges(*dependency, hide);
             BaseObject* object = dependency->As<BaseObject>();
             sources.emplace_back(dependency, object && &GetEvaluatedState(*object) != object);

@@ -63,6 +63,34 @@ CollectedCurves CollectCurves(const InExcludeData* list, const BaseDocument* doc
     return result;
 }
 
+/// The enabled entries of the list, and how many of them are still in the document: an entry whose curve was
+/// deleted, or rebuilt as another object, stays in the list and grows nothing.
+struct ListedCurves {
+    int listed = 0;
+    int present = 0;
+};
+
+ListedCurves CountListedCurves(const InExcludeData* list, const BaseDocument* doc) {
+    ListedCurves count;
+    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
+        if (!(list->GetFlags(index) & IN_EXCLUDE_ENABLED)) continue;
+        ++count.listed;
+        if (list->ObjectFromIndex(doc, index)) ++count.present;
+    }
+    return count;
+}
+
+std::string AdviseOnGoneCurves(const std::string& name) {
+    return "the curves listed in " + name + " are gone, so list others in its Curves";
+}
+
+/// Listed curves that are all gone are a failure, where an empty list is a stack not yet set up: the modifier fails,
+/// and what it showed stays.
+void CheckListedCurvesArePresent(const InExcludeData* list, const BaseDocument* doc, const std::string& name) {
+    if (const ListedCurves count = CountListedCurves(list, doc); count.listed == 0 || count.present > 0) return;
+    throw std::runtime_error("Guides from Curves grows no guides: " + AdviseOnGoneCurves(name));
+}
+
 /// A scene may hold a curve with a point that is not finite, which would reach every operator after this and the
 /// render as it is: the modifier fails, and what it showed stays.
 void CheckFinite(const Guides& guides, const std::string& name) {
@@ -108,21 +136,13 @@ bool GuidesFromCurvesModifier::SetDParameter(GeListNode* node, const DescID& id,
 
 std::string GuidesFromCurvesModifier::AdviseOnTooFewStrands() const {
     GeData holder;
-    const InExcludeData* list = GetObjectList(Curves, holder);
-    const BaseDocument* doc = Get()->GetDocument();
-    // An entry whose curve was deleted, or rebuilt as another object, stays in the list and grows nothing.
-    int listed = 0, present = 0;
-    for (int index = 0; list && index < list->GetObjectCount(); ++index) {
-        if (!(list->GetFlags(index) & IN_EXCLUDE_ENABLED)) continue;
-        ++listed;
-        if (list->ObjectFromIndex(doc, index)) ++present;
-    }
+    const ListedCurves count = CountListedCurves(GetObjectList(Curves, holder), Get()->GetDocument());
     const std::string name = Get()->GetName().Utf8();
-    if (present > 0)
+    if (count.present > 0)
         return "the curves listed in " + name +
                " have too few segments, each of which grows one guide, so list more curves in its Curves";
-    return listed > 0 ? "the curves listed in " + name + " are gone, so list others in its Curves"
-                      : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
+    return count.listed > 0 ? AdviseOnGoneCurves(name)
+                            : "no curves are listed in " + name + " to grow them from, so add some to its Curves";
 }
 
 bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject*, BaseThread*,
@@ -137,7 +157,9 @@ bool GuidesFromCurvesModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseO
 
     Guides guides;
     GeData listHolder;
-    const CollectedCurves collected = CollectCurves(GetObjectList(Curves, listHolder), doc, GetHairObjectMatrix());
+    const InExcludeData* list = GetObjectList(Curves, listHolder);
+    CheckListedCurvesArePresent(list, doc, Get()->GetName().Utf8());
+    const CollectedCurves collected = CollectCurves(list, doc, GetHairObjectMatrix());
     if (!collected.curves.empty()) {
         GuidesFromCurvesGenerator generator(&guides, std::max(GetInt(PointCount), MinimumPointCount));
         generator.transform_ = Geometry::Inverse(GetCommonValue(collected.reference), true);

@@ -80,10 +80,6 @@ SplineObject* CurvesFromStrandsModifier::GetInternalSplineObject(BaseObject* mod
     return static_cast<SplineObject*>(InsertObjectHidden(doc, std::move(spline), mod, nullptr));
 }
 
-void CurvesFromStrandsModifier::RemoveInternalSplineObject(BaseObject* mod) {
-    if (SplineObject* spline = GetInternalSplineObject(mod, nullptr, false)) spline->Delete();
-}
-
 SPLINETYPE CurvesFromStrandsModifier::GetSplineType() {
     const int type = GetInt(SplineType);
     return type >= int(SPLINETYPE::LINEAR) && type <= int(SPLINETYPE::BEZIER) ? SPLINETYPE(type) : SPLINETYPE::LINEAR;
@@ -92,7 +88,6 @@ SPLINETYPE CurvesFromStrandsModifier::GetSplineType() {
 // Invalidation
 
 void CurvesFromStrandsModifier::InvalidateOperator(int flags) {
-    RemoveInternalSplineObject(GetObject());
     if (GetInt(RootColorSource) == MaterialColor) areColorsCached_ = false;
     ObjectFromStrandsModifierBase::InvalidateOperator(flags);
 }
@@ -188,13 +183,15 @@ bool CurvesFromStrandsModifier::CopyObjectToCache(BaseObject*, BaseDocument*, Ba
 
 bool CurvesFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, BaseObject* op, BaseThread* thread,
                                         BaseObject* cacheObject) {
-    // The base copies the strands into the hair object's curves.
-    if (!IsInternal()) return IsObjectCacheCompatible(op);
+    // The base copies the strands into the hair object's curves. A child that was made before may be listed by other
+    // objects, which take the strands from it: it keeps them, but is not rendered.
+    if (!IsInternal()) {
+        SplineObject* child = GetInternalSplineObject(mod, doc, false);
+        return (!child || FillInternalSplineObject(*child)) && IsObjectCacheCompatible(op);
+    }
 
     SplineObject* child = GetInternalSplineObject(mod, doc, true);
-    if (!child || !strandBuilder_.CopyAsSpline(child)) return false;
-    child->SetEditorMode(MODE_OFF);
-    child->ChangeNBit(NBIT::OHIDE, NBITCONTROL::SET);
+    if (!child || !FillInternalSplineObject(*child)) return false;
     CopyHairMaterialTag(*child);
 
     colorMaterial_ = BaseLink();
@@ -208,6 +205,15 @@ bool CurvesFromStrandsModifier::Compute(BaseObject* mod, BaseDocument* doc, Base
         colorStrandsStamp_ = stamp;
     }
     UpdateRenderProperties(doc);
+    return true;
+}
+
+bool CurvesFromStrandsModifier::FillInternalSplineObject(SplineObject& child) {
+    // The child is filled in place, never made anew, so that what links it keeps it.
+    if (!strandBuilder_.CopyAsSpline(&child)) return false;
+    child.SetEditorMode(MODE_OFF);
+    child.SetRenderMode(IsInternal() ? MODE_UNDEF : MODE_OFF);
+    child.ChangeNBit(NBIT::OHIDE, NBITCONTROL::SET);
     return true;
 }
 

@@ -9,6 +9,10 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 /// Octane it keeps a hidden spline child, "Curves", with the hair material of the hair object and a shader of the
 /// roots' colours; for Redshift and Arnold it writes the strands into the hair object's own curves, which their tags
 /// render. The renderer decides, each time that the document's render settings choose another.
+///
+/// Other objects may list the child, as Guides from Curves does: it is one object for the modifier's life, filled
+/// again in place at each compute. Under Redshift and Arnold a child that was made keeps the strands as well, but is
+/// not rendered; none is made for them.
 class CurvesFromStrandsModifier : public ObjectFromStrandsModifierBase {
 public:
     enum Parameter {
@@ -32,7 +36,6 @@ public:
     /// The modifier's own hidden child that holds the curves; with `create`, one is made when it is missing. A spline
     /// that the artist put under the modifier is never taken.
     static SplineObject* GetInternalSplineObject(BaseObject* mod, BaseDocument* doc, bool create);
-    static void RemoveInternalSplineObject(BaseObject* mod);
 
     /// Puts a spline of the strands at the top of the document, named after the hair object, in one undo step.
     bool ExportCurves(BaseDocument* doc);
@@ -41,7 +44,7 @@ public:
 
     /// Linear for a value that names no type.
     SPLINETYPE GetSplineType() override;
-    /// Also takes the hidden child away, which the next compute makes afresh.
+    /// The hidden child stays, and the next compute fills it again.
     void InvalidateOperator(int flags) override;
     void GetDependencies(AtomArray& objects, bool& hide) override;
 
@@ -68,6 +71,8 @@ private:
     static const ModifierTable& Table();
 
     bool IsInternal() const { return GetBool(InternalSplines); }
+    /// Puts the strands into the child and hides it; it is rendered only while it is the strands' place.
+    bool FillInternalSplineObject(SplineObject& child);
     /// The hair material of the hair object, or of the nearest object above it that has one, goes onto the child.
     void CopyHairMaterialTag(BaseObject& child) const;
     void CacheStrandColors(BaseDocument* doc, BaseThread* thread, const HairData* input);
