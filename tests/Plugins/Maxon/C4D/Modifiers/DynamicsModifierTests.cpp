@@ -190,7 +190,7 @@ TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSce
     list.GetCustom<InExcludeData>()->DeleteObject(0);
     list.GetCustom<InExcludeData>()->InsertObject(other);
     Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 0 2"));
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 1 0 2")) << "The frame of a reset starts again";
 
     // An object of the list that converts in one frame and not in the next, and back, changes the meshes' number too.
     std::unique_ptr<BaseObject> away = other->Remove();
@@ -1040,6 +1040,12 @@ TEST_F(DynamicsModifierTest, AnEditAboveAtTheFrameWhereTheSimulationStartsShowsA
     PlayFrame(2);
     EXPECT_LT(MeasureRenderGap(), 1e-5f);
     EXPECT_TRUE(playTo(5) != played) << "Started again, it starts from the edited strands";
+
+    // Strands of another count reset the simulation at a frame it has stepped to, where it starts again from them.
+    KeepStrandsInCopies(Doc(), Testing::TestHair::Uniform(6, 9, 10));
+    Edit(groom_[0], DescID(Testing::TestOperator::Height), 0.25);
+    EXPECT_LT(MeasureRenderGap(), 1e-5f) << "Reset";
+    expectEditsToShow("a frame where the simulation was reset");
 }
 
 // A captured state that the strands no longer fit, as after the artist changed their count or their points, is set

@@ -407,9 +407,9 @@ void RuvoPhysicsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
 }
 
 bool RuvoPhysicsModifier::IsRestart(const BaseTime& time, const BaseTime& lastTime) const {
-    // A simulation that has not stepped from the frame it started at holds nothing but the strands it started from:
-    // computed again there, it starts from the strands as they are now, as a render of the frame does, so that an edit
-    // above it shows at once. Once it has stepped, the same frame again goes on from its state.
+    // A simulation that has not stepped from the frame it started or was reset at holds nothing but the strands it
+    // started from: computed again there, it starts from the strands as they are now, as a render of the frame does,
+    // so that an edit above it shows at once. Once it has stepped, the same frame again goes on from its state.
     return !evaluatedSinceLoad_ || IsBefore(time, lastTime) || (!hasStepped_ && IsSameTime(time, lastTime));
 }
 
@@ -503,8 +503,8 @@ std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, bool restart) {
     if (!context_->Evaluate(ToSeconds(time), restart, reset, &failure) && failure.empty())
         QV_LOG_ERROR("Error during script execution");
     evaluatedSinceLoad_ = true;
-    // Without a restart the time is a later one, or the same as a step's before.
-    hasStepped_ = !restart;
+    // A reset starts the simulation too. Without either, the time is a later one, or the same as a step's before.
+    hasStepped_ = !restart && !reset;
     needsReset_ = false;
     return failure;
 }

@@ -177,7 +177,7 @@ private:
     std::unique_ptr<Quorvel::Plumara::RuvoPythonContext> context_;
     bool reloadScript_ = false;
     bool evaluatedSinceLoad_ = false;
-    /// Whether the simulation has been evaluated at a later time than the one it last started at.
+    /// Whether the simulation has been evaluated at a later time than the one it last started or was reset at.
     bool hasStepped_ = false;
     BaseTime lastEvaluatedTime_{-9999999.0, 1.0};
     BaseTime lastCheckedTime_;
