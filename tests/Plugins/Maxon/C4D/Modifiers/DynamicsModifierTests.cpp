@@ -158,6 +158,11 @@ TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSce
     MakeDynamics();
     TakeEvaluations();
     PlayFrame(0);
+    // The frame where the simulation starts restarts it at each call: with nothing changed, the script is not called.
+    Testing::Evaluate();
+    PlayFrame(0);
+    Edit(modifier_, RuvoPhysicsModifier::DrawSolver, 1);
+    EXPECT_THAT(TakeEvaluations(), IsEmpty());
     PlayFrame(1);
     PlayFrame(2);
     EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 1", "0.0667 0 0 1"))
