@@ -236,7 +236,11 @@ SUMMARIES = {
     "ORuvoPhysicsModifier": "Hands the strands to a dynamics script, which simulates them with the solver, and passes "
     "the moved strands on. The script's parameters are the node's user data; see [scripting](scripting.md). The "
     "simulation's state lives in the script, and a copy of the node takes none of it: an edit of the modifier undone, "
-    "or a render, starts the script afresh at that frame. The script sees grown strands in the world where they "
+    "or a render, starts the script afresh at that frame. At the frame where the simulation starts, the first, one "
+    "that the time went back to or one where strands of other counts reset it, an edit above the modifier starts it "
+    "again from the edited strands, so the viewport "
+    "shows them as a render of that frame does; at a frame that it has stepped to, it goes on from its state, and "
+    "shows the edit once it starts again. The script sees grown strands in the world where they "
     "stand on their mesh, also while a later operator has the hair object follow another object.",
     "OResolveCollisionsModifier": "Turns or bends strands out of the distribution mesh and of other polygon objects, "
     "and lets them recover from frame to frame. A strand turns away from the face it meets about the axis across its "

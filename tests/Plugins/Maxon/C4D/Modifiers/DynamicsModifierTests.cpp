@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -157,6 +158,11 @@ TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSce
     MakeDynamics();
     TakeEvaluations();
     PlayFrame(0);
+    // The frame where the simulation starts restarts it at each call: with nothing changed, the script is not called.
+    Testing::Evaluate();
+    PlayFrame(0);
+    Edit(modifier_, RuvoPhysicsModifier::DrawSolver, 1);
+    EXPECT_THAT(TakeEvaluations(), IsEmpty());
     PlayFrame(1);
     PlayFrame(2);
     EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 1", "0.0667 0 0 1"))
@@ -173,26 +179,31 @@ TEST_F(DynamicsModifierTest, TellsTheScriptToRestartOnRewindAndToResetWhenTheSce
 
     PlayFrame(1);
     EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 1 0 1"));
+    // The frame where the simulation started, which it has not stepped from, starts it again.
+    Edit(modifier_, shift, 1.5);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 1 0 1"));
+    PlayFrame(2);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 0 1"));
 
     // A collision object changes the list's length; another one in its place does not.
     BaseObject* cube = Testing::AddQuadStrip(2);
     GeData list(InExcludeData::TypeId, InExcludeData());
     list.GetCustom<InExcludeData>()->InsertObject(cube);
     Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 1 2"));
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 1 2"));
     BaseObject* other = Testing::AddQuadStrip(3);
     list.GetCustom<InExcludeData>()->DeleteObject(0);
     list.GetCustom<InExcludeData>()->InsertObject(other);
     Edit(modifier_, RuvoPhysicsModifier::CollisionObjects, list);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0333 0 0 2"));
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 1 0 2")) << "The frame of a reset starts again";
 
     // An object of the list that converts in one frame and not in the next, and back, changes the meshes' number too.
     std::unique_ptr<BaseObject> away = other->Remove();
-    PlayFrame(2);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0667 0 1 1"));
-    Doc().InsertObject(std::move(away));
     PlayFrame(3);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.1000 0 1 2"));
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.1000 0 1 1"));
+    Doc().InsertObject(std::move(away));
+    PlayFrame(4);
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.1333 0 1 2"));
     EXPECT_EQ(Modifier().GetSimulator()->collisionMeshes.size(), 1u);
 }
 
@@ -531,7 +542,8 @@ TEST_F(DynamicsModifierTest, ParameterFilesKeepTheValuesAndALoadedOneResetsTheSi
     Host::QueueFileChoice(Filename(file));
     Testing::Press(modifier_, DescID(RuvoPhysicsModifier::LoadParameters));
     EXPECT_DOUBLE_EQ(modifier_->GetParameter(shift).GetFloat(), 2.5);
-    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0000 0 1 1"));
+    // At the frame where it started, the simulation starts again too.
+    EXPECT_THAT(TakeEvaluations(), ElementsAre("0.0000 1 1 1"));
 
     // A file that is no parameter file changes nothing.
     std::ofstream(folder_.File("broken.txt")) << "import os";
@@ -961,6 +973,84 @@ TEST_F(DynamicsModifierTest, ARenderStartsFromTheCapturedStateAsTheViewportDoes)
     for (int round = 0; Modifier().IsSimulatingRestState() && round < 2000; ++round) Host::PumpEventsOnce();
     ASSERT_FALSE(Modifier().IsSimulatingRestState());
     expectRenderAtStart("a rest state");
+}
+
+// At the frame where the simulation starts, the first or one that the viewport went back to, it holds nothing but the
+// strands it started from: an edit above it starts it again from the edited strands, which the viewport shows as a
+// render of the frame does. The same strands again start it as they did, to the bit. At a frame it has stepped to, it
+// goes on from its state, and shows the edit once it starts again.
+TEST_F(DynamicsModifierTest, AnEditAboveAtTheFrameWhereTheSimulationStartsShowsAsInARender) {
+    // Lying strands, which fall far in a few frames.
+    const Testing::TestHair strands = Testing::TestHair::Uniform(12, 9, 10);
+    MakeGroomBetween(PluginId::RuvoPhysicsModifier, strands);
+    KeepStrandsInCopies(Doc(), strands);
+    BaseObject* above = groom_[1];
+    double height = 0;
+    const auto lift = [&] { Edit(above, DescID(Testing::TestOperator::Height), height += 0.5); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a parameter above", lift},
+        {"the operator above switched off",
+         [&] {
+             above->SetDeformMode(false);
+             Testing::Evaluate();
+         }},
+        {"and on again",
+         [&] {
+             above->SetDeformMode(true);
+             Testing::Evaluate();
+         }},
+        {"the parameter's edit undone",
+         [&] {
+             ASSERT_TRUE(Doc().DoUndo());
+             height -= 0.5;
+             Testing::Evaluate();
+         }},
+        {"another edit above", lift},
+    };
+    const auto expectEditsToShow = [&](const char* frame) {
+        SCOPED_TRACE(frame);
+        for (const auto& test : edits) {
+            SCOPED_TRACE(test.name);
+            const StrandPoints before = GetOutputStrands();
+            test.edit();
+            EXPECT_TRUE(GetOutputStrands() != before) << "The edit shows";
+            EXPECT_LT(MeasureRenderGap(), 1e-5f);
+        }
+    };
+    PlayFrame(0);
+    expectEditsToShow("the first frame");
+    for (int frame = 1; frame <= 5; ++frame) PlayFrame(frame);
+    PlayFrame(2);
+    expectEditsToShow("a frame that the viewport went back to");
+
+    // Played on from there, the strands are those of a simulation that started at that frame with them.
+    const auto playTo = [&](int last) {
+        for (int frame = 3; frame <= last; ++frame) PlayFrame(frame);
+        return GetOutputStrands();
+    };
+    const StrandPoints played = playTo(5);
+    PlayFrame(2);
+    lift();
+    height -= 1;
+    lift();
+    ASSERT_TRUE(playTo(5) == played) << "The same strands again, with a restart between";
+
+    // At frame 5 the simulation has stepped: it goes on from its state, which a render of the frame does not hold.
+    ASSERT_GT(MeasureRenderGap(), 1);
+    lift();
+    EXPECT_TRUE(GetOutputStrands() == played) << "The simulation goes on from its state";
+    PlayFrame(2);
+    EXPECT_LT(MeasureRenderGap(), 1e-5f);
+    EXPECT_TRUE(playTo(5) != played) << "Started again, it starts from the edited strands";
+
+    // Strands of another count reset the simulation at a frame it has stepped to, where it starts again from them.
+    KeepStrandsInCopies(Doc(), Testing::TestHair::Uniform(6, 9, 10));
+    Edit(groom_[0], DescID(Testing::TestOperator::Height), 0.25);
+    EXPECT_LT(MeasureRenderGap(), 1e-5f) << "Reset";
+    expectEditsToShow("a frame where the simulation was reset");
 }
 
 // A captured state that the strands no longer fit, as after the artist changed their count or their points, is set

@@ -407,7 +407,10 @@ void RuvoPhysicsModifier::CheckDirty(BaseObject* op, BaseDocument* doc) {
 }
 
 bool RuvoPhysicsModifier::IsRestart(const BaseTime& time, const BaseTime& lastTime) const {
-    return !evaluatedSinceLoad_ || IsBefore(time, lastTime);
+    // A simulation that has not stepped from the frame it started or was reset at holds nothing but the strands it
+    // started from: computed again there, it starts from the strands as they are now, as a render of the frame does,
+    // so that an edit above it shows at once. Once it has stepped, the same frame again goes on from its state.
+    return !evaluatedSinceLoad_ || IsBefore(time, lastTime) || (!hasStepped_ && IsSameTime(time, lastTime));
 }
 
 bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
@@ -459,7 +462,7 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     // The collision objects are converted once for all that this evaluation does with them.
     collisionObjects_ = {};
     GetLinkedMeshesWithTransform(Get(), CollisionObjects, collisionObjects_, Matrix(), doc_);
-    const std::string failure = Evaluate(time, lastEvaluatedTime_);
+    const std::string failure = Evaluate(time, restart);
     collisionObjects_ = {};
     meshAccess_ = nullptr;
 
@@ -473,14 +476,13 @@ bool RuvoPhysicsModifier::Apply(const Evaluation& evaluation) {
     return true;
 }
 
-std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& lastTime) {
+std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, bool restart) {
     collisionMeshesBuilt_ = distributionMeshBuilt_ = false;
     UpdateCollisionMeshes();
     UpdateForceFields();
     SetAllParametersFromAttributes(true);
 
     RuvoHairSimulator& simulator = context_->GetSimulator();
-    const bool restart = IsRestart(time, lastTime);
     bool reset = false;
     if (needsReset_) {
         ResetSimulatorMeshesAndFields();
@@ -501,6 +503,8 @@ std::string RuvoPhysicsModifier::Evaluate(const BaseTime& time, const BaseTime& 
     if (!context_->Evaluate(ToSeconds(time), restart, reset, &failure) && failure.empty())
         QV_LOG_ERROR("Error during script execution");
     evaluatedSinceLoad_ = true;
+    // A reset starts the simulation too. Without either, the time is a later one, or the same as a step's before.
+    hasStepped_ = !restart && !reset;
     needsReset_ = false;
     return failure;
 }

@@ -129,7 +129,8 @@ private:
     bool SelectScript(std::string& failure);
     /// One step of the script at a time.
     /// Empty, or why the script failed, with its file, function and line.
-    std::string Evaluate(const BaseTime& time, const BaseTime& lastTime);
+    std::string Evaluate(const BaseTime& time, bool restart);
+    /// Whether the script starts its simulation again at `time`, which follows `lastTime`.
     bool IsRestart(const BaseTime& time, const BaseTime& lastTime) const;
 
     // The scene's meshes. The collision objects are converted once an evaluation, into `collisionObjects_`.
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<Quorvel::Plumara::RuvoPythonContext> context_;
     bool reloadScript_ = false;
     bool evaluatedSinceLoad_ = false;
+    /// Whether the simulation has been evaluated at a later time than the one it last started or was reset at.
+    bool hasStepped_ = false;
     BaseTime lastEvaluatedTime_{-9999999.0, 1.0};
     BaseTime lastCheckedTime_;
     bool needsReset_ = true;
