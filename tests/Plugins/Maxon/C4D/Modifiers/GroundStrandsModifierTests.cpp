@@ -451,6 +451,38 @@ protected:
         Edit(baked, BakedHairModifier::ViewportFraction, 1.0);
     }
 
+    /// Builds, in an empty document, guides through Edit Guides and hair of 200 strands shown whole, grounded on a
+    /// sphere that coincides with the one that they grow on, both scaled by `scale`.
+    void MakeEditedGroom(double scale = 1) {
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
+        rest->SetMl(MatrixScale(Vector(scale)));
+        std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
+        coinciding->SetName("Ground");
+        ground_ = Doc().InsertObject(std::move(coinciding));
+        ground_->SetMl(MatrixScale(Vector(scale)));
+        groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
+                                          PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
+        groom_.hair->SetName("Grounded");
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
+        groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
+        groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
+        groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+        PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
+        Evaluate();
+        Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+    }
+
+    /// Finds the groom, its operators and its ground again after a reopen; false where the groom or the ground is gone.
+    bool FindGroomAgain() {
+        groom_.hair = Doc().SearchObject("Grounded");
+        ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
+        if (!groom_.hair || !ground_) return false;
+        groom_.operators.clear();
+        for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+        return true;
+    }
+
     /// Bends a guide of the groom's Edit Guides, second in its stack, more towards +x the farther along it, as a stroke
     /// that can be undone.
     void BendGuide(int guide) {
@@ -725,29 +757,12 @@ TEST_F(GroundedGroomTest, AGuideBentWhereTheViewportShowsNoStrandBendsTheStrands
         SCOPED_TRACE(isReopened ? "reopened" : "live");
         bool isBentOutOfSight = false;
         for (int guide = 0; guide < 40 && !isBentOutOfSight; ++guide) {
-            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
-            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
-            coinciding->SetName("Ground");
-            ground_ = Doc().InsertObject(std::move(coinciding));
-            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
-                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
-            groom_.hair->SetName("Grounded");
-            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
-            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
-            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
-            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
-            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
-            Evaluate();
-            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            MakeEditedGroom();
             Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
             if (isReopened) {
                 SaveAndReload();
                 Evaluate();
-                groom_.hair = Doc().SearchObject("Grounded");
-                ASSERT_TRUE(groom_.hair);
-                groom_.operators.clear();
-                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+                ASSERT_TRUE(FindGroomAgain());
                 ASSERT_EQ(groom_.operators.size(), 4u);
             }
             const auto grown = [&] {
@@ -848,24 +863,8 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
     bool isMoved = false;
     Reopening reopening = Reopening::None;
     const auto bendOutOfSight = [&](int guide, bool undoable) {
-        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-        BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
-        rest->SetMl(MatrixScale(Vector(scale)));
-        std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
-        coinciding->SetName("Ground");
-        ground_ = Doc().InsertObject(std::move(coinciding));
-        ground_->SetMl(MatrixScale(Vector(scale)));
-        groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
-                                          PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
-        groom_.hair->SetName("Grounded");
-        groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
-        groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
-        groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
-        groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
+        MakeEditedGroom(scale);
         ground = groom_[3];
-        PlOperator::FromObject(ground)->SetInputMesh(ground_);
-        Evaluate();
-        Edit(ground, GroundStrandsBase::Ungrounded, false);
         unbent = grown();
         recordedBefore = getRecord();
         if (undoable) Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 1.0);
@@ -874,11 +873,7 @@ TEST_F(GroundedGroomTest, StrandsBentOutOfSightAreGroundedAnewByEveryWayThatBrin
         const auto reopen = [&] {
             SaveAndReload();
             Evaluate();
-            groom_.hair = Doc().SearchObject("Grounded");
-            ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
-            if (!groom_.hair || !ground_) return false;
-            groom_.operators.clear();
-            for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+            if (!FindGroomAgain()) return false;
             ground = groom_[3];
             return true;
         };
@@ -1158,32 +1153,12 @@ TEST_F(GroundedGroomTest, StrandsShownWholeAtTheFirstEvaluationAfterAReopenAreSe
         const float size = static_cast<float>(40 * scale);
         for (const bool isReopened : {false, true}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << (isReopened ? ", reopened" : ", live"));
-            while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
-            BaseObject* rest = Doc().InsertObject(Host::MakeSphere(20, 8));
-            rest->SetMl(MatrixScale(Vector(scale)));
-            std::unique_ptr<PolygonObject> coinciding = Host::MakeSphere(20, 8);
-            coinciding->SetName("Ground");
-            ground_ = Doc().InsertObject(std::move(coinciding));
-            ground_->SetMl(MatrixScale(Vector(scale)));
-            groom_ = Testing::AddGroom(rest, {PluginId::GuidesFromMeshModifier, PluginId::EditGuidesModifier,
-                                              PluginId::HairFromGuidesModifier, PluginId::GroundStrandsModifier});
-            groom_.hair->SetName("Grounded");
-            groom_[0]->SetParameter(GuidesFromMeshModifier::Count, 40);
-            groom_[0]->SetParameter(GuidesFromMeshModifier::Length, 8.0);
-            groom_[2]->SetParameter(HairFromGuidesModifier::RenderCount, 200);
-            groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);
-            PlOperator::FromObject(groom_[3])->SetInputMesh(ground_);
-            Evaluate();
-            Edit(groom_[3], GroundStrandsBase::Ungrounded, false);
+            MakeEditedGroom(scale);
             Move(motion);
             Edit(groom_[2], HairFromGuidesModifier::ViewportFraction, 0.1);
             if (isReopened) {
                 SaveAndReload();
-                groom_.hair = Doc().SearchObject("Grounded");
-                ground_ = static_cast<PolygonObject*>(Doc().SearchObject("Ground"));
-                ASSERT_TRUE(groom_.hair && ground_);
-                groom_.operators.clear();
-                for (BaseObject* op = groom_.hair->GetDown(); op; op = op->GetNext()) groom_.operators.push_back(op);
+                ASSERT_TRUE(FindGroomAgain());
             }
             // As a script sets it, before the scene is first evaluated.
             groom_[2]->SetParameter(HairFromGuidesModifier::ViewportFraction, 1.0);

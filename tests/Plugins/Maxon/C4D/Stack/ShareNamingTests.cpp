@@ -34,6 +34,37 @@ using Strands = std::map<unsigned, std::vector<Vector3f>>;
 
 using ShareNaming = PluginTest;
 
+/// Every viewport strand of the hair object `name` is the render's strand of its id, within `reach`.
+void ExpectTheRendersStrands(const char* name, float reach = 1e-5f) {
+    const Strands viewport = GetStrandsById(GetPublishedHair(GetActiveDocument()->SearchObject(name)));
+    ASSERT_FALSE(viewport.empty());
+    const Strays strays = FindStrays(viewport, Render(name), reach);
+    EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+}
+
+/// The hair object `name` shows the same strands at a share of 0.1 of `generator` on 1, 3 and 8 threads, each reached
+/// from another share.
+void ExpectTheSameShareOnAnyThreads(BaseObject* generator, const char* name) {
+    const auto shown = [&](int threads) {
+        return WithThreads(threads, [&] {
+            Edit(generator, HairFromGuidesModifier::ViewportFraction, 0.1 + 0.05 * threads);
+            Edit(generator, HairFromGuidesModifier::ViewportFraction, 0.1);
+            return GetStrandsById(GetPublishedHair(GetActiveDocument()->SearchObject(name)));
+        });
+    };
+    const Strands one = shown(1);
+    EXPECT_TRUE(one == shown(3)) << "3 threads";
+    EXPECT_TRUE(one == shown(8)) << "8 threads";
+}
+
+/// A hair object of `strands` strands on a quad, named to be listed as a Scatter's reference.
+void AddScatterReference(const char* name, int strands) {
+    Groom reference = AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
+    reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
+    reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
+    reference.hair->SetName(name);
+}
+
 // Propagation names a side strand by the hash of its base strand's id and its candidate; where an earlier strand of
 // the render holds that id, the side strand takes the next free one of the id's chain of rehashes. A share that is
 // grown alone lacked the holder, a root or a side strand of a root that it did not plant, and kept the id, which in the
@@ -55,11 +86,7 @@ TEST_F(ShareNaming, TwoPropagationsOfAShareNameTheirSideStrandsAsTheRenderDoes) 
     Evaluate();
     const auto expectShare = [&](const char* step, double scale) {
         SCOPED_TRACE(step);
-        const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject("Sides")));
-        const Strands rendered = Render("Sides");
-        ASSERT_FALSE(viewport.empty());
-        const Strays strays = FindStrays(viewport, rendered, 1e-5f * static_cast<float>(scale));
-        EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+        ExpectTheRendersStrands("Sides", 1e-5f * static_cast<float>(scale));
     };
     const std::vector<Vector> points(strip->GetPointR().begin(), strip->GetPointR().end());
     for (const int seed : {7}) {
@@ -145,11 +172,7 @@ TEST_F(ShareNaming, AMultiplierOfAShareNamesItsCopiesAsTheRenderDoes) {
         Evaluate();
         const auto expectShare = [&](const char* step) {
             SCOPED_TRACE(step);
-            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
-            const Strands rendered = Render(c.name);
-            ASSERT_FALSE(viewport.empty());
-            const Strays strays = FindStrays(viewport, rendered, 1e-5f);
-            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+            ExpectTheRendersStrands(c.name);
         };
         for (const double share : {1.0, 0.5, 0.1}) {
             SCOPED_TRACE(testing::Message() << "share " << share);
@@ -221,11 +244,7 @@ TEST_F(ShareNaming, CopiesOfAShareStayTheRendersThroughKeysUndoAndFollowingOpera
         Evaluate();
         const auto expectShare = [&](const char* step) {
             SCOPED_TRACE(step);
-            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
-            const Strands rendered = Render(c.name);
-            ASSERT_FALSE(viewport.empty());
-            const Strays strays = FindStrays(viewport, rendered, 1e-5f * static_cast<float>(Scale));
-            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+            ExpectTheRendersStrands(c.name, 1e-5f * static_cast<float>(Scale));
         };
         for (const double share : {0.5, 0.1}) {
             SCOPED_TRACE(testing::Message() << "share " << share);
@@ -245,16 +264,7 @@ TEST_F(ShareNaming, CopiesOfAShareStayTheRendersThroughKeysUndoAndFollowingOpera
         EXPECT_NE(multiplier->GetParameter(MultiplierModifier::Copies).GetInt32(), 7);
         expectShare("the edit undone");
 
-        const auto shown = [&](int threads) {
-            return WithThreads(threads, [&] {
-                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1 + 0.05 * threads);
-                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1);
-                return GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
-            });
-        };
-        const Strands one = shown(1);
-        EXPECT_TRUE(one == shown(3)) << "3 threads";
-        EXPECT_TRUE(one == shown(8)) << "8 threads";
+        ExpectTheSameShareOnAnyThreads(groom[1], c.name);
 
         SaveAndReload();
         Evaluate();
@@ -275,16 +285,8 @@ TEST_F(ShareNaming, CopiesOfAShareStayTheRendersThroughKeysUndoAndFollowingOpera
 TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
     using Roots = Quorvel::Plumara::RootGenerator;
     constexpr int Map = 2, Channel = 1, Input = 1;
-    const auto addReference = [&](const char* name, int strands) {
-        Groom reference =
-            AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
-        reference.hair->SetName(name);
-        return reference;
-    };
-    addReference("Six", 6);
-    addReference("Four", 4);
+    AddScatterReference("Six", 6);
+    AddScatterReference("Four", 4);
     Evaluate();
     struct Case {
         const char* name;
@@ -323,11 +325,7 @@ TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
         Evaluate();
         const auto expectShare = [&](const char* step) {
             SCOPED_TRACE(step);
-            const Strands viewport = GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
-            const Strands rendered = Render(c.name);
-            ASSERT_FALSE(viewport.empty());
-            const Strays strays = FindStrays(viewport, rendered, 1e-5f);
-            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+            ExpectTheRendersStrands(c.name);
         };
         for (const double share : {1.0, 0.5, 0.1}) {
             SCOPED_TRACE(testing::Message() << "share " << share);
@@ -356,16 +354,7 @@ TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
         Doc().SetTime(BaseTime());
         ASSERT_TRUE(Host::SetAnimation(*groom[0], DescID(GuidesFromMeshModifier::Length), {}, &error)) << error;
 
-        const auto shown = [&](int threads) {
-            return WithThreads(threads, [&] {
-                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1 + 0.05 * threads);
-                Edit(groom[1], HairFromGuidesModifier::ViewportFraction, 0.1);
-                return GetStrandsById(GetPublishedHair(Doc().SearchObject(c.name)));
-            });
-        };
-        const Strands one = shown(1);
-        EXPECT_TRUE(one == shown(3)) << "3 threads";
-        EXPECT_TRUE(one == shown(8)) << "8 threads";
+        ExpectTheSameShareOnAnyThreads(groom[1], c.name);
 
         SaveAndReload();
         Evaluate();
@@ -383,15 +372,8 @@ TEST_F(ShareNaming, AScatterOfAShareNamesItsInstancesAsTheRenderDoes) {
 TEST_F(ShareNaming, OperatorsBehindAScatterOfAShareNameTheirStrandsAsTheRenderDoes) {
     using Roots = Quorvel::Plumara::RootGenerator;
     constexpr int Map = 2, Reference = 0, AdoptInputShape = 2;
-    const auto addReference = [&](const char* name, int strands) {
-        Groom reference =
-            AddGroom(AddQuadStrip(1), {PluginId::GuidesFromMeshModifier, PluginId::HairFromGuidesModifier});
-        reference[0]->SetParameter(GuidesFromMeshModifier::Count, 20);
-        reference[1]->SetParameter(HairFromGuidesModifier::RenderCount, strands);
-        reference.hair->SetName(name);
-    };
-    addReference("Six", 6);
-    addReference("Four", 4);
+    AddScatterReference("Six", 6);
+    AddScatterReference("Four", 4);
     Evaluate();
     const auto link = [&](BaseObject* scatter, std::vector<const char*> names) {
         InExcludeData list;
@@ -424,10 +406,7 @@ TEST_F(ShareNaming, OperatorsBehindAScatterOfAShareNameTheirStrandsAsTheRenderDo
             SCOPED_TRACE(testing::Message() << "share " << share);
             Edit(groom[1], HairFromGuidesModifier::ViewportFraction, share);
             Edit(groom[0], GuidesFromMeshModifier::Length, 2.4 + share);
-            const Strands viewport = GetStrandsById(GetPublishedHair(groom.hair));
-            ASSERT_FALSE(viewport.empty());
-            const Strays strays = FindStrays(viewport, Render("Behind"), 1e-5f);
-            EXPECT_EQ(strays.count, 0) << "of " << viewport.size() << " viewport strands, up to " << strays.largest;
+            ExpectTheRendersStrands("Behind");
         }
         const auto removed = groom.hair->Remove();
         Evaluate();
