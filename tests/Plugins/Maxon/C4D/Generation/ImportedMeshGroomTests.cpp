@@ -930,6 +930,15 @@ TEST_F(ImportedGrooms, LongHairOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeWire(), 5000);
 }
 
+// LongHair at its whole render count, every strand shown, on the body with a finger, where a few strands fold back
+// over a segment far shorter than the others: their frames past the fold, which Frizz moves them by, hold at any size.
+// Disabled: one strand of 99,999 folds nearly back over a segment of 2e-5 of its length, whose direction rounding
+// decides, and Frizz moves it 5.9e-4 of the size apart at 0.01, 7.3 and 100 by points.
+TEST_F(ImportedGrooms, DISABLED_LongHairOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeFingeredBody(), 5000);
+}
+
 // WetFur at its whole render count, every strand shown, on the body with a finger: one root of its 200,000 lies where
 // its two nearest guides differ by just about the tie of Hair from Guides, within the rounding of the mesh's points,
 // so that it takes the one first at some scales and the other at others, and Clump gathers it to that one's clump, some
