@@ -195,7 +195,8 @@ TEST_F(DefaultScript, EveryParameterActs) {
 // alike, falls as the scene of size 1 does, times that size, but for the rounding of a second of frames. The speed
 // limit and the tolerance were the solver's own, in scene units: guides 7.3 times as long, under 7.3 times the
 // gravity, fell up to 30% of their length away from those of size 1, slowed by the limit; at 0.37 on a sphere, up to
-// 5% of it, by the reach within which the solver finds contacts.
+// 5% of it, by the reach within which the solver finds contacts. The bends of guides 100 times as long were held back
+// by a fixed floor under the weight of a bend, which left them up to 0.9% of their length away on a sphere.
 TEST_F(DefaultScript, AScaledSceneWithItsLengthsScaledFallsAsTheSceneOfSizeOne) {
     const auto run = [&](float scale, bool onSphere) {
         StrandPoints strands = GetAllStrands(Horizontal({-1, 0, 1}));
@@ -219,14 +220,14 @@ TEST_F(DefaultScript, AScaledSceneWithItsLengthsScaledFallsAsTheSceneOfSizeOne) 
     };
     for (const bool onSphere : {false, true}) {
         const std::vector<StrandPoints> one = run(1, onSphere);
-        for (const float scale : {0.37f, 7.3f}) {
+        for (const float scale : {0.37f, 7.3f, 100.f}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << (onSphere ? " on a sphere" : ""));
             const std::vector<StrandPoints> scaled = run(scale, onSphere);
             ASSERT_EQ(scaled.size(), one.size());
             float largest = 0;
             for (std::size_t frame = 0; frame < one.size(); ++frame)
                 largest = std::max(largest, LargestMove(scaled[frame], one[frame]));
-            EXPECT_LT(largest, 1e-3f * Length);
+            EXPECT_LT(largest, 1e-5f * Length);
         }
     }
     EXPECT_THAT(answers, Each(true));
