@@ -177,7 +177,8 @@ TEST_F(DynamicsShareTest, ACacheBehindTheSimulationPlaysEachStrandShownAsARender
         }
         RemoveAll();
     }
-    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    // The solver names its device once in a process, at its first start.
+    EXPECT_THAT(TakeConsole(), testing::Each(testing::HasSubstr("OpenCL: ")));
 }
 
 // A stroke of the guides above the simulation, at the frame where it starts, shows as a render of the frame shows it;
@@ -229,7 +230,8 @@ TEST_F(DynamicsShareTest, AStrokeAboveTheSimulationUndoneAfterARenderShowsAsTheR
     for (int frame = 1; frame <= 3; ++frame) PlayFrame(frame);
     PlayFrame(0);
     ExpectTheRendersStrands("Stroked", "stepped and gone back");
-    EXPECT_THAT(TakeConsole(), testing::IsEmpty());
+    // The solver names its device once in a process, at its first start.
+    EXPECT_THAT(TakeConsole(), testing::Each(testing::HasSubstr("OpenCL: ")));
 }
 
 }  // namespace
