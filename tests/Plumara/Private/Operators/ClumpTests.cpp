@@ -227,6 +227,61 @@ TEST_F(Clump, GuideClumpsOverASelectionKeepTheirOwnGuidesAndShapes) {
     EXPECT_THAT(Tips(hair, &guides), ElementsAre(-8, -7, 2, 7));
 }
 
+// Strands whose roots step across the line between two guides' roots, each following the nearer first: the clumps of
+// the guides pull them apart, but one as near to both as the rounding of a groom at another size could tell apart is
+// drawn by both alike, whichever it follows first, and a root moved in small steps moves its strand by small steps;
+// one well off the line is clumped to its first guide's clump alone, as if the other guide did not exist.
+TEST_F(Clump, AStrandBetweenTwoGuideClumpsPassesSmoothlyFromOneToTheOther) {
+    TestHair guides = Row({-4, 4}).WithIds({10, 20});
+    guides.SetCoordinateSpace(IHair::Object);
+    guides.WriteVertices()[2].x() = -7;
+    guides.WriteVertices()[5].x() = 7;
+    TestHair source = Row({-3, 3});
+    SetFirstGuides(source, {10, 20});
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromGuides});
+    clumper.GenerateClumpsFromGuides(source, guides, nullptr, &mesh);
+    ASSERT_EQ(clumper.GetClumpCount(), 2);
+
+    // The guides that each root follows, nearer first, weighed by the inverse of their distances.
+    const auto follow = [&](const std::vector<float>& places, bool swapsTies, bool alone) {
+        TestHair hair = Row(places);
+        hair.SetUsesGuideDependency(true);
+        hair.SetStrandCount(hair.GetStrandCount());
+        std::vector<GuideDependency> records;
+        for (const float x : places) {
+            const float left = 1 / std::abs(x + 4), right = 1 / std::abs(x - 4);
+            const bool isLeft = left > right || (left == right && !swapsTies);
+            const float first = std::max(left, right) / (left + right), second = 1 - first;
+            records.push_back(alone ? GuideDependency{{isLeft ? 10 : 20, -1, -1}, {1, 0, 0}}
+                                    : GuideDependency{{isLeft ? 10 : 20, isLeft ? 20 : 10, -1}, {first, second, 0}});
+        }
+        hair.SetGuideDependencies(0, hair.GetStrandCount(), records.data());
+        return GetAllStrands(Clumped(hair, &guides));
+    };
+
+    std::vector<float> places;
+    for (int step = -400; step <= 400; ++step) places.push_back(static_cast<float>(step) * 1e-4f);
+    const auto swept = follow(places, false, false);
+    float largestStep = 0;
+    for (size_t i = 1; i < swept.size(); ++i)
+        for (size_t point = 0; point < swept[i].size(); ++point)
+            largestStep = std::max(largestStep, Distance(swept[i][point], swept[i - 1][point]));
+    EXPECT_LT(largestStep, 0.1f);
+    EXPECT_LT(swept.front().back().x(), -5);
+    EXPECT_GT(swept.back().back().x(), 5);
+
+    // At the tie, and within rounding of it, the first of the two does not matter.
+    const std::vector<float> nearTie{0, 1e-6f, -1e-6f};
+    const auto ours = follow(nearTie, false, false), swapped = follow(nearTie, true, false);
+    for (size_t i = 0; i < nearTie.size(); ++i)
+        for (size_t point = 0; point < ours[i].size(); ++point)
+            EXPECT_LT(Distance(ours[i][point], swapped[i][point]), 1e-5f) << nearTie[i];
+    EXPECT_NEAR(ours[0].back().x(), 0, 1e-4);
+
+    const std::vector<float> offTheLine{-2, -0.1f, 0.1f, 2};
+    EXPECT_EQ(follow(offTheLine, false, false), follow(offTheLine, false, true));
+}
+
 TEST_F(Clump, OwnSettingsFollowTheirClumpThroughDeletionAndSaving) {
     const TestHair hair = Row({-8, -6, 0, 2, 6, 8});
     AddCenters(hair, {0, 2, 4});

@@ -190,6 +190,14 @@ int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point) 
     return -1;
 }
 
+float GetClumpBlendStrength(float distance, float nearest, const Vector3f& root) {
+    constexpr float DistanceShare = 1e-2f, CoordinateShare = 3e-4f;
+    const float magnitude = std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())});
+    const float band = DistanceShare * nearest + CoordinateShare * magnitude;
+    if (!(band > 0)) return distance <= nearest ? 1.0f : 0.0f;
+    return Saturate(1 - (distance - nearest) / band);
+}
+
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point) {
     std::vector<Vector3f> roots;
     roots.reserve(strands.size());

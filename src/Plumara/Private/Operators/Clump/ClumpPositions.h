@@ -77,6 +77,12 @@ private:
 /// first, so that the same points at another size or place give the same one. -1 when none is finite.
 int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point);
 
+/// How strongly a clump whose centre is `distance` from a root draws it, when the nearest of the clumps that may draw
+/// it is `nearest` from it: 1 for the nearest, falling to 0 across a band past it. The band is a share of the distance
+/// and of the root's coordinates, so that it scales with the groom, and is far wider than their rounding, so that
+/// rounding moves a strand that two clumps draw by a negligible share of the way between them.
+float GetClumpBlendStrength(float distance, float nearest, const Vector3f& root);
+
 /// The strand, among those given, whose root is nearest to the point; ties as `FindNearestSettlingTies` settles them.
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point);
 
