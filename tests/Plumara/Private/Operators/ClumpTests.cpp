@@ -280,6 +280,21 @@ TEST_F(Clump, AStrandBetweenTwoGuideClumpsPassesSmoothlyFromOneToTheOther) {
 
     const std::vector<float> offTheLine{-2, -0.1f, 0.1f, 2};
     EXPECT_EQ(follow(offTheLine, false, false), follow(offTheLine, false, true));
+
+    // Where the strand at the tie is the only one that could follow the right guide first, that guide draws it to a
+    // clump of its own whether it comes first or second.
+    for (const bool swapsTies : {false, true}) {
+        SCOPED_TRACE(swapsTies ? "right first" : "left first");
+        TestHair alone = Row({-3, 0});
+        alone.SetUsesGuideDependency(true);
+        alone.SetStrandCount(2);
+        const std::vector<GuideDependency> records{{{10, -1, -1}, {1, 0, 0}},
+                                                   {{swapsTies ? 20 : 10, swapsTies ? 10 : 20, -1}, {0.5f, 0.5f, 0}}};
+        alone.SetGuideDependencies(0, 2, records.data());
+        clumper.GenerateClumpsFromGuides(alone, guides, nullptr, &mesh);
+        EXPECT_THAT(clumper.GetArray<int>(Clumper::ClumpCenterGuideIds), ElementsAre(10, 20));
+        EXPECT_NEAR(GetAllStrands(Clumped(alone, &guides))[1].back().x(), 0, 1e-4);
+    }
 }
 
 TEST_F(Clump, OwnSettingsFollowTheirClumpThroughDeletionAndSaving) {

@@ -197,9 +197,11 @@ void Clumper::ValidateTargetHairRootClumpIndices(const IHair& hair, TargetHairCo
         clumpsByPlace[strand] = roots[strand].IsFinite() ? matcher.FindClump(strand, nearestRoots) : NoClump;
         context.targetHairClumpIndices_[strand].clumpIndex = matcher.PreferGuideClump(strand, clumpsByPlace[strand]);
     });
-    if (matcher.FollowsGuides())
-        if (const auto centers = space.Locate(clumpSurfacePositions_, mesh))
-            FindBlends(matcher, space.textureChannel ? coordinates : roots, *centers, context);
+    if (matcher.FollowsGuides()) {
+        const auto centers = space.Locate(clumpSurfacePositions_, mesh);
+        const auto places = space.LocateRoots(hair, mesh);
+        if (centers && places) FindBlends(matcher, *places, *centers, context);
+    }
     MeasureClumps(dynamic_cast<const HairBaseSA&>(hair), roots, clumpsByPlace, mesh);
 }
 

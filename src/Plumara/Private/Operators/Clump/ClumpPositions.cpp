@@ -124,6 +124,12 @@ std::optional<std::vector<Vector3f>> MatchingSpace::Locate(Span<const MeshSurfac
     return points;
 }
 
+std::optional<std::vector<Vector3f>> MatchingSpace::LocateRoots(const IHair& hair, const IPolygonMeshSA* mesh) const {
+    std::vector<MeshSurfacePosition> roots(hair.GetStrandCount());
+    ParallelForEach(0, hair.GetStrandCount(), [&](int strand) { roots[strand] = RecordRoot(hair, strand); });
+    return Locate(roots, mesh);
+}
+
 std::optional<std::vector<Vector3f>> MatchingSpace::Locate(const IHair& hair) const {
     if (!textureChannel) return GetRootPoints(hair);
     std::vector<Vector3f> coordinates(hair.GetStrandCount());

@@ -34,6 +34,10 @@ struct MatchingSpace {
 
     /// The roots of a hair; nothing when it lacks the channel.
     std::optional<std::vector<Vector3f>> Locate(const IHair& hair) const;
+
+    /// The roots of a hair where they stand on the mesh, and in object space those that are not on it, as they are
+    /// recorded: the same wherever the hair object stands.
+    std::optional<std::vector<Vector3f>> LocateRoots(const IHair& hair, const IPolygonMeshSA* mesh) const;
 };
 
 /// Regions are told apart by colours, or by numbers taken as greys. The threshold is a share of the colour cube's

@@ -210,6 +210,11 @@ private:
     static void BlendClumps(const StrandClumper& clumper, int strand, Span<const ClumpBlend> blends,
                             Span<const Vector3f> unclumped, std::vector<Vector3f>& scratch, Span<Vector3f> points);
 
+    /// Gives a clump, after the others, to each guide that draws one of the strands only as another of its guides, so
+    /// that a strand whose guides nearly tie is drawn alike by both whichever it follows first. Returns how many.
+    int AddBlendingGuideClumps(const IHair& hair, const IHair& guides, Span<const int> strands,
+                               const IPolygonMeshSA* mesh);
+
     /// Finds the other clumps that draw each strand of the context.
     static void FindBlends(const TargetMatcher& matcher, Span<const Vector3f> roots, Span<const Vector3f> centers,
                            TargetHairContext& context);
