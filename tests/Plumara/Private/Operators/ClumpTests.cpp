@@ -7,6 +7,7 @@
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -267,6 +268,10 @@ TEST_F(Clump, AStrandBetweenTwoGuideClumpsPassesSmoothlyFromOneToTheOther) {
         for (size_t point = 0; point < swept[i].size(); ++point)
             largestStep = std::max(largestStep, Distance(swept[i][point], swept[i - 1][point]));
     EXPECT_LT(largestStep, 0.1f);
+    for (const int threads : {1, 3, 8}) {
+        const ThreadLimit limit(threads);
+        EXPECT_EQ(follow(places, false, false), swept) << threads << " threads";
+    }
     EXPECT_LT(swept.front().back().x(), -5);
     EXPECT_GT(swept.back().back().x(), 5);
 
