@@ -936,6 +936,14 @@ TEST_F(ImportedGrooms, WetFurOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/WetFur.plgroom"), MakeWire(), 150000);
 }
 
+// Curly likewise on the wire. Without its Curl every strand grows within 1e-4 of the groom's size at every scale; with
+// it, some fifteen of its 120,000 strands, which Clump draws to two clumps and so moves a little at another scale, are
+// curled up to 1.6e-3 of the groom's size apart.
+TEST_F(ImportedGrooms, DISABLED_CurlyOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/Curly.plgroom"), MakeWire(), 100000);
+}
+
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
 // mesh's own space: the faces that have no area but for rounding have none wherever the mesh stands.
 class PlacedGroom : public ImportedGrooms, public testing::WithParamInterface<const char*> {};
