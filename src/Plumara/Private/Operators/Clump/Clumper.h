@@ -207,6 +207,7 @@ private:
                                        const IPolygonMeshSA* mesh) const;
     void RemoveUnusedClumps(std::vector<bool> isCandidate);
 
+    /// Blends into `points`, the strand clumped to its own clump, its shapes clumped to the others that draw it.
     static void BlendClumps(const StrandClumper& clumper, int strand, Span<const ClumpBlend> blends,
                             Span<const Vector3f> unclumped, std::vector<Vector3f>& scratch, Span<Vector3f> points);
 
