@@ -302,6 +302,42 @@ TEST_F(Clump, AStrandBetweenTwoGuideClumpsPassesSmoothlyFromOneToTheOther) {
     }
 }
 
+// With a clump pattern, the strand at the tie between two guides is drawn alike whichever of them it follows first,
+// though only one of the two guides is followed first by any other strand.
+TEST_F(Clump, WithAPatternAStrandAtATieIsDrawnAlikeWhicheverGuideComesFirst) {
+    TestHair guides = Row({-4, 4}).WithIds({10, 20});
+    guides.SetCoordinateSpace(IHair::Object);
+    guides.WriteVertices()[2].x() = -7;
+    guides.WriteVertices()[5].x() = 7;
+    const TestHair pattern = TestHair::FromStrands(
+        {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}});
+    const IHair* const patterns[] = {&pattern};
+    bool changed = false;
+    clumper.SetClumpPatterns(patterns, changed);
+    clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromGuides});
+
+    std::vector<StrandPoints> grown;
+    for (const bool swapsTies : {false, true}) {
+        std::vector<MeshSurfacePosition> roots;
+        const std::vector<Vector3f> places{{-3.5f, -0.5f, 0}, {-3, 1.5f, 0}, {0, 0.5f, 0}};
+        mesh.GetSurfaceDependenciesFromPositions(places, roots, nullptr);
+        TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2);
+        hair.SetUsesGuideDependency(true);
+        hair.SetStrandCount(hair.GetStrandCount());
+        const std::vector<GuideDependency> records{{{10, -1, -1}, {1, 0, 0}},
+                                                   {{10, -1, -1}, {1, 0, 0}},
+                                                   {{swapsTies ? 20 : 10, swapsTies ? 10 : 20, -1}, {0.5f, 0.5f, 0}}};
+        hair.SetGuideDependencies(0, hair.GetStrandCount(), records.data());
+        clumper.GenerateClumpsFromGuides(hair, guides, nullptr, &mesh);
+        grown.push_back(GetAllStrands(Clumped(hair, &guides)));
+        for (const auto& strand : grown.back())
+            for (const Vector3f& point : strand) ASSERT_TRUE(point.IsFinite());
+    }
+    for (size_t point = 0; point < grown[0][2].size(); ++point)
+        EXPECT_LT(Distance(grown[0][2][point], grown[1][2][point]), 1e-4f) << point;
+}
+
 TEST_F(Clump, OwnSettingsFollowTheirClumpThroughDeletionAndSaving) {
     const TestHair hair = Row({-8, -6, 0, 2, 6, 8});
     AddCenters(hair, {0, 2, 4});
