@@ -3,8 +3,8 @@
 # collision meshes.
 #
 # The dynamics modifier calls Evaluate once a frame. Copy this file to change it: the parameters below become the
-# modifier's attributes, and everything else is yours. Stiffnesses, radius, friction and iterations take effect when
-# the simulation restarts; gravity, damping and substeps on every frame.
+# modifier's attributes, and everything else is yours. Stiffnesses, radius, friction, iterations, the speed limit and
+# the collision tolerance take effect when the simulation restarts; gravity, damping and substeps on every frame.
 #
 # The solver is the global _solver, which the modifier makes for the script when the script does not assign one.
 
@@ -12,7 +12,10 @@ import quorvel_ruvo as ruvo
 
 # (name, type, default, further items): floats and ints take a minimum and a maximum, a ramp its knots as position,
 # value and interpolation (0 step, 1 linear, 2 smooth, 3 cubic). Damping is the part of the speed lost in a frame; the
-# stiffnesses run from 0, slack, to 1, rigid; the ramp scales the bend stiffness from the root, 0, to the tip, 1.
+# stiffnesses run from 0, slack, to 1, rigid; the ramp scales the bend stiffness from the root, 0, to the tip, 1. The
+# solver slows a particle faster than maxSpeed to it, and finds the contacts of particles that come within the
+# collision tolerance of a mesh. Gravity (a second squared), the collision radius, maxSpeed (a second) and the
+# collision tolerance are in scene units: a scene of another size falls alike with the four scaled by its size.
 RuvoDefaultParameters = (
     ("gravity", "float", 981.0, 0.0, 100000.0),
     ("damping", "float", 0.05, 0.0, 1.0),
@@ -23,6 +26,8 @@ RuvoDefaultParameters = (
     ("friction", "float", 0.2, 0.0, 1.0),
     ("substeps", "int", 2, 1, 100),
     ("iterations", "int", 60, 1, 200),
+    ("maxSpeed", "float", 600.0, 0.0, 1000000.0),
+    ("collisionTolerance", "float", 0.1, 0.0, 1000.0),
 )
 
 Position = ruvo.ParticleInformation.Position
@@ -52,6 +57,8 @@ class Guides:
         solver.Clear()
         settings = solver.GetParameters()
         settings.positionIterCount = parameters["iterations"]
+        settings.maxSpeed = parameters["maxSpeed"]
+        settings.collisionTolerance = parameters["collisionTolerance"]
         solver.SetParameters(settings)
         solver.AddCollidingGroupPair(HairGroup, MeshGroup)
 

@@ -122,6 +122,26 @@ TEST_F(Constraints, BendingRestoresTheAngleAndKeepsTheCentreOfMass) {
     }
 }
 
+TEST_F(Constraints, BendingBendsACornerOfAnySizeAlike) {
+    // A small bend of long edges weighs little in the projection: what keeps a straight corner from dividing by 0 must
+    // not outweigh it.
+    const auto bend = [&](Real size, Real across) {
+        Place({{size, 0, 0}, {0, 0, 0}, {0, size, 0}});
+        Add(ConstraintType_PBD_Bending, {1, 0, 0});
+        SetX(2, {across * size, size, 0});
+        Project(1);
+        return std::array{x(0) / size, x(1) / size, x(2) / size};
+    };
+    for (const Real across : {0.05f, 0.005f}) {
+        const auto one = bend(1, across);
+        for (const Real size : {0.01f, 7.3f, 100.f}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", across " << across);
+            const auto scaled = bend(size, across);
+            for (int k = 0; k < 3; ++k) EXPECT_THAT(scaled[k], IsNear(one[k], 1e-6));
+        }
+    }
+}
+
 TEST_F(Constraints, StretchShearBringsSegmentAndFrameTogether) {
     const std::pair<ConstraintType, IdArray> cases[] = {{ConstraintType_PBD_StretchShear, {0, 0, 1}},
                                                         {ConstraintType_XPBD_StretchShear, {0, 0, 1}},

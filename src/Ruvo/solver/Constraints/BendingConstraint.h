@@ -18,8 +18,9 @@ public:
     static void solvePositionConstraints(Packet<Self> packet) {
         const Corners corners(packet);
         const Lanes error = corners.GetCosine() - packet.Get(&Self::restCosine_);
-        corners.Project(packet, 2 * error,
-                        [&](Lanes weight) { return -packet.Get(&Self::multiplier_) * (error * error) / weight; });
+        corners.Project(packet, 2 * error, [&](Lanes weight) {
+            return -packet.Get(&Self::multiplier_) * (error * error) / (weight + corners.GetWeightFloor());
+        });
     }
 
 private:

@@ -22,7 +22,9 @@ public:
     static void solvePositionConstraints(Packet<Self> packet) {
         const Corners corners(packet);
         const Lanes error = corners.GetCosine() - packet.Get(&Self::restCosine_);
-        corners.Project(packet, Real{1}, [&](Lanes weight) { return StepMultipliers(packet, -error, weight); });
+        // The compliance is in fixed units, so that this bends alike at one size only: the floor is fixed too.
+        corners.Project(packet, Real{1},
+                        [&](Lanes weight) { return StepMultipliers(packet, -error, weight + Epsilon); });
     }
 
 private:

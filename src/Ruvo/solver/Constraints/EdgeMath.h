@@ -53,15 +53,20 @@ public:
 
     Lanes GetCosine() const { return cosine_; }
 
+    /// What keeps the weight of a projection above 0 at a straight corner: `Epsilon` at edges of unit length, and
+    /// scaled as that weight is, by one over the edges' lengths, so that a corner bends alike at any size. A fixed
+    /// amount would outweigh the small bends of long edges and hold them back.
+    Lanes GetWeightFloor() const { return Epsilon * first_.inverseLength * second_.inverseLength; }
+
     /// Moves the particles along the gradient of a function of the cosine, whose derivative is given, by the multiplier
-    /// step `solve(weight)`. The weight sums the squared gradients by inverse mass.
+    /// step `solve(weight)`. The weight sums the squared gradients by inverse mass; it is 0 at a straight corner, and
+    /// the solve adds what keeps it from dividing by that.
     template <class C, class Derivative, class Solve>
     void Project(const Packet<C>& packet, Derivative derivative, Solve solve) const {
         const LaneVector g0 = (derivative * first_.inverseLength) * (second_.direction - cosine_ * first_.direction);
         const LaneVector g2 = (derivative * second_.inverseLength) * (first_.direction - cosine_ * second_.direction);
         const LaneVector g1 = -g0 - g2;
-        const Lanes lambda =
-            solve(packet.w(0) * Dot(g0, g0) + packet.w(1) * Dot(g1, g1) + packet.w(2) * Dot(g2, g2) + Epsilon);
+        const Lanes lambda = solve(packet.w(0) * Dot(g0, g0) + packet.w(1) * Dot(g1, g1) + packet.w(2) * Dot(g2, g2));
         packet.Push(0, lambda, g0);
         packet.Push(1, lambda, g1);
         packet.Push(2, lambda, g2);

@@ -163,6 +163,8 @@ TEST_F(DefaultScript, EveryParameterActs) {
         {"friction", [](PythonParam& p) { p.f = 1; }},
         {"substeps", [](PythonParam& p) { p.i = 5; }},
         {"iterations", [](PythonParam& p) { p.i = 5; }},
+        {"maxSpeed", [](PythonParam& p) { p.f = 20; }},
+        {"collisionTolerance", [](PythonParam& p) { p.f = 2; }},
     };
     input = Horizontal({-1, 0, 1});
     AddSphere(4, {3, -5, 0});
@@ -185,6 +187,48 @@ TEST_F(DefaultScript, EveryParameterActs) {
         for (const auto& [name, change] : changes)
             EXPECT_GT(LargestMove(run(change, name), standard), 1e-3f)
                 << name << (fromCapture ? " from a capture" : "");
+    }
+    EXPECT_THAT(answers, Each(true));
+}
+
+// A scene of another size, with gravity, the collision radius, the speed limit and the collision tolerance scaled
+// alike, falls as the scene of size 1 does, times that size, but for the rounding of a second of frames. The speed
+// limit and the tolerance were the solver's own, in scene units: guides 7.3 times as long, under 7.3 times the
+// gravity, fell up to 30% of their length away from those of size 1, slowed by the limit; at 0.37 on a sphere, up to
+// 5% of it, by the reach within which the solver finds contacts. The bends of guides 100 times as long were held back
+// by a fixed floor under the weight of a bend, which left them up to 0.9% of their length away on a sphere.
+TEST_F(DefaultScript, AScaledSceneWithItsLengthsScaledFallsAsTheSceneOfSizeOne) {
+    const auto run = [&](float scale, bool onSphere) {
+        StrandPoints strands = GetAllStrands(Horizontal({-1, 0, 1}));
+        for (std::vector<Vector3f>& points : strands)
+            for (Vector3f& point : points) point *= scale;
+        input = TestHair::FromStrands(strands);
+        context.GetSimulator().collisionMeshes.clear();
+        if (onSphere) AddSphere(4 * scale, Vector3f(3, -5, 2.5f) * scale);
+        Load();
+        EXPECT_EQ(Parameter("maxSpeed").f, 600.f);
+        EXPECT_EQ(Parameter("collisionTolerance").f, 0.1f);
+        for (const char* length : {"gravity", "collisionRadius", "maxSpeed", "collisionTolerance"})
+            Parameter(length).f *= scale;
+        std::vector<StrandPoints> frames;
+        for (int frame = 0; frame <= 24; ++frame) {
+            frames.push_back(Frame(frame));
+            for (std::vector<Vector3f>& points : frames.back())
+                for (Vector3f& point : points) point /= scale;
+        }
+        return frames;
+    };
+    for (const bool onSphere : {false, true}) {
+        const std::vector<StrandPoints> one = run(1, onSphere);
+        for (const float scale : {0.37f, 7.3f, 100.f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (onSphere ? " on a sphere" : ""));
+            const std::vector<StrandPoints> scaled = run(scale, onSphere);
+            ASSERT_EQ(scaled.size(), one.size());
+            float largest = 0;
+            for (std::size_t frame = 0; frame < one.size(); ++frame)
+                largest = std::max(largest, LargestMove(scaled[frame], one[frame]));
+            EXPECT_LT(largest, 1e-5f * Length);
+        }
     }
     EXPECT_THAT(answers, Each(true));
 }

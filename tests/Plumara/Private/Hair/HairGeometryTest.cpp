@@ -386,6 +386,148 @@ TEST(StrandFramesTest, FramesPastAShortFoldTurnByLittleAsTheStrandTurns) {
     }
 }
 
+/// A strand that rises by eight unit segments bending gently, folds by `foldDegrees` over `shortCount` segments of
+/// `shortLength`, leaning `lean` radians round the strand, and goes on by eight unit segments bending gently. The short
+/// segments take `firstShare` of the fold at the first of their ends and the rest evenly at the others.
+std::vector<Vector3f> MakeFoldedStrand(float foldDegrees, int shortCount, float shortLength, float firstShare,
+                                       float lean = 0.7f) {
+    const auto leaning = [lean](double angle) {
+        return Vector3f(
+            Geometry::Vector3d(std::sin(angle) * std::cos(lean), std::sin(angle) * std::sin(lean), std::cos(angle)));
+    };
+    std::vector<Vector3f> points{{0, 0, 0}};
+    for (int i = 0; i < 8; ++i)
+        points.push_back(points.back() + Vector3f(0.02f * static_cast<float>(i), 0, 1).normalized());
+    const double angle = foldDegrees * Geometry::Pi / 180;
+    for (int i = 0; i < shortCount; ++i) {
+        const double share = firstShare + (1 - firstShare) * i / shortCount;
+        points.push_back(points.back() + shortLength * leaning(share * angle));
+    }
+    const Vector3f past = leaning(angle);
+    for (int i = 0; i < 8; ++i)
+        points.push_back(points.back() + (past + Vector3f(0, 0.03f * static_cast<float>(i), 0)).normalized());
+    // About the fold, where points added along its short segments round by little against their length.
+    const Vector3f fold = points[8];
+    for (Vector3f& point : points) point -= fold;
+    return points;
+}
+
+std::vector<Xform3f> GetFrames(const std::vector<Vector3f>& points) {
+    std::vector<Xform3f> frames(points.size());
+    GetVertexToStrandTransforms(points.data(), static_cast<int>(points.size()), frames.data(), Y, false);
+    return frames;
+}
+
+/// The strand with a point added midway on each of the segments that start at `segments`.
+std::vector<Vector3f> SplitSegments(const std::vector<Vector3f>& points, const std::vector<int>& segments, int pieces) {
+    std::vector<Vector3f> split;
+    for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        split.push_back(points[i]);
+        if (std::find(segments.begin(), segments.end(), i) == segments.end()) continue;
+        for (int piece = 1; piece < pieces; ++piece)
+            split.push_back(Lerp(points[i], points[i + 1], static_cast<float>(piece) / static_cast<float>(pieces)));
+    }
+    return split;
+}
+
+// The shape of a strand alone decides its frames, not how it is cut into segments: points added along a fold's short
+// segments, along the long ones beside it, or a straight segment cut into many, leave the frames at the points that
+// were there as they were, however far the fold turns and over however many short segments. A copy of the strand at
+// another size has the same frames.
+TEST(StrandFramesTest, FramesPastAFoldGoByItsShapeNotItsSegments) {
+    for (const float degrees : {90.0f, 150.0f, 170.0f, 179.9f}) {
+        for (const int shortCount : {1, 2, 4}) {
+            for (const float firstShare : {0.5f, 0.95f}) {
+                const std::vector<Vector3f> points = MakeFoldedStrand(degrees, shortCount, 0.01f, firstShare);
+                const std::vector<Xform3f> frames = GetFrames(points);
+                const int fold = 8;
+                std::vector<int> shorts;
+                for (int i = 0; i < shortCount; ++i) shorts.push_back(fold + i);
+                struct Split {
+                    const char* name;
+                    std::vector<int> segments;
+                    int pieces;
+                };
+                const Split splits[] = {
+                    {"the first short segment", {fold}, 2},
+                    {"the last short segment", {fold + shortCount - 1}, 2},
+                    {"every short segment", shorts, 2},
+                    {"the long segment before", {fold - 1}, 2},
+                    {"the long segment after", {fold + shortCount}, 2},
+                    {"the long segments and the short ones", {fold - 1, fold, fold + shortCount}, 2},
+                    {"the long segment after, in eight", {fold + shortCount}, 8},
+                    {"a long segment far off, in eight", {2}, 8}};
+                for (const Split& split : splits) {
+                    const std::vector<Vector3f> cut = SplitSegments(points, split.segments, split.pieces);
+                    const std::vector<Xform3f> cutFrames = GetFrames(cut);
+                    float largest = 0;
+                    for (std::size_t i = 0, at = 0; i < points.size(); ++i, ++at) {
+                        while (cut[at] != points[i]) ++at;
+                        for (const int axis : {0, 1, 2})
+                            largest = std::max(largest, Distance(cutFrames[at].column(axis), frames[i].column(axis)));
+                    }
+                    EXPECT_LE(largest, 1e-5f) << degrees << " degrees over " << shortCount << " sharing " << firstShare
+                                              << ", adding points along " << split.name;
+                }
+                for (const float scale : {1.0f / 1024, 1024.0f}) {
+                    std::vector<Vector3f> scaled = points;
+                    for (Vector3f& point : scaled) point *= scale;
+                    const std::vector<Xform3f> scaledFrames = GetFrames(scaled);
+                    for (std::size_t i = 0; i < points.size(); ++i)
+                        for (const int axis : {0, 1, 2})
+                            EXPECT_EQ(scaledFrames[i].column(axis), frames[i].column(axis))
+                                << degrees << " degrees over " << shortCount << " at " << scale << ", frame " << i;
+                }
+            }
+        }
+    }
+}
+
+/// The largest turn of any axis of the frames at the points past the fold, between two strands of `MakeFoldedStrand`.
+float LargestStepPastFold(const std::vector<Xform3f>& a, const std::vector<Xform3f>& b) {
+    float largest = 0;
+    for (std::size_t i = a.size() - 8; i < a.size(); ++i)
+        for (const int axis : {0, 1, 2}) largest = std::max(largest, Distance(a[i].column(axis), b[i].column(axis)));
+    return largest;
+}
+
+// The frames past a fold move smoothly with its shape, by no more than past the same fold at a single point: as the
+// fold turns from a right angle to a half turn over a short segment of a thousandth to the length of the others, no
+// step turns them by more per radian of the fold than the most that a step turns them at a point; and as the short
+// segment grows from a thousandth of the others to their length, than that per share that the segment grows by.
+TEST(StrandFramesTest, FramesPastAFoldMoveSmoothlyAsItsShortSegmentGrowsOrItTurns) {
+    constexpr int Steps = 3000;
+    const auto largestTurnStep = [](int shortCount, float length, float firstShare) {
+        float largest = 0;
+        std::vector<Xform3f> last = GetFrames(MakeFoldedStrand(90, shortCount, length, firstShare));
+        for (int step = 1; step <= Steps; ++step) {
+            const float degrees = 90 + 90.0f * static_cast<float>(step) / Steps;
+            std::vector<Xform3f> frames = GetFrames(MakeFoldedStrand(degrees, shortCount, length, firstShare));
+            largest = std::max(largest, LargestStepPastFold(frames, last) / (Pi / 2 / Steps));
+            last = std::move(frames);
+        }
+        return largest;
+    };
+    const float atPoint = largestTurnStep(0, 0, 0);
+    for (const float firstShare : {0.5f, 0.95f}) {
+        for (const float length : {0.001f, 0.01f, 0.03f, 0.06f, 0.1f, 1.0f})
+            EXPECT_LE(largestTurnStep(1, length, firstShare), 1.01f * atPoint)
+                << "turning over " << length << ", sharing " << firstShare;
+        for (const float degrees : {150.0f, 170.0f, 176.0f, 179.9f}) {
+            const float growth = std::pow(1000.0f, 1.0f / Steps) - 1;
+            std::vector<Xform3f> last = GetFrames(MakeFoldedStrand(degrees, 1, 0.001f, firstShare));
+            float largest = 0;
+            for (int step = 1; step <= Steps; ++step) {
+                const float length = 0.001f * std::pow(1000.0f, static_cast<float>(step) / Steps);
+                std::vector<Xform3f> frames = GetFrames(MakeFoldedStrand(degrees, 1, length, firstShare));
+                largest = std::max(largest, LargestStepPastFold(frames, last) / growth);
+                last = std::move(frames);
+            }
+            EXPECT_LE(largest, atPoint) << degrees << " degrees, growing, sharing " << firstShare;
+        }
+    }
+}
+
 // A segment's frame turns with the strand from the one before, also past a right angle towards its Y axis.
 TEST(StrandFramesTest, SegmentFramesTurnWithTheStrand) {
     const float bend = 2 * Pi / 3;

@@ -270,8 +270,9 @@ std::string MakeGradedSheet() {
 }
 
 /// A lumpy, bent body standing on Y, of quadrangles, with a seam: the first column of every ring is written again at
-/// its end, as an exporter of texture coordinates leaves it, and each pole is one point per column.
-std::string MakeSeamedBody() {
+/// its end, as an exporter of texture coordinates leaves it, and each pole is one point per column. Its faces look in,
+/// or out.
+std::string MakeSeamedBody(bool isFacingOut) {
     constexpr int Rings = 24, Segments = 32;
     std::ostringstream obj;
     obj.precision(7);
@@ -287,9 +288,14 @@ std::string MakeSeamedBody() {
     }
     const auto at = [](int ring, int segment) { return 1 + ring * (Segments + 1) + segment; };
     for (int ring = 0; ring < Rings; ++ring)
-        for (int segment = 0; segment < Segments; ++segment)
-            obj << "f " << at(ring, segment) << ' ' << at(ring, segment + 1) << ' ' << at(ring + 1, segment + 1) << ' '
-                << at(ring + 1, segment) << '\n';
+        for (int segment = 0; segment < Segments; ++segment) {
+            const int a = at(ring, segment), b = at(ring, segment + 1), c = at(ring + 1, segment + 1),
+                      d = at(ring + 1, segment);
+            if (isFacingOut)
+                obj << "f " << a << ' ' << d << ' ' << c << ' ' << b << '\n';
+            else
+                obj << "f " << a << ' ' << b << ' ' << c << ' ' << d << '\n';
+        }
     return obj.str();
 }
 
@@ -855,7 +861,7 @@ void ImportedGrooms::ExpectGrownAlikeInFloats(const std::filesystem::path& groom
 /// Our lumpy ball, our mesh of uneven triangles with its tail turned out or in, our refined sheet, our graded sheet,
 /// our ground, our wire, the sample mesh beside the checkout, or one of our meshes as modellers export them: a flat
 /// ring, a sheet of n-gons, a ball of mixed facing, a ball of patches, a body with a finger, a mirrored body, a block;
-/// or, after them, our thin slab.
+/// or, after them, our thin slab, and our body with a seam, facing out, as modellers export it too.
 enum class Mesh {
     Lumpy,
     Uneven,
@@ -872,7 +878,8 @@ enum class Mesh {
     Finger,
     Symmetric,
     Block,
-    Slab
+    Slab,
+    Seamed
 };
 /// A shipped groom and the mesh that it grows on.
 using GroomOnMesh = std::tuple<const char*, Mesh>;
@@ -897,6 +904,7 @@ std::string MakeOurMesh(Mesh mesh) {
         case Mesh::Symmetric: return MakeSymmetricBody();
         case Mesh::Block: return MakeBlock();
         case Mesh::Slab: return MakeThinSlab();
+        case Mesh::Seamed: return MakeSeamedBody(true);
         case Mesh::Sample: break;
     }
     return {};
@@ -920,6 +928,15 @@ TEST_P(ImportedGroom, GrowsAlikeAtAnyScale) {
 // that Polar takes them far apart and a strand's last guide, faded in, carries it a long way for a small weight.
 TEST_F(ImportedGrooms, LongHairOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeWire(), 5000);
+}
+
+// LongHair at its whole render count, every strand shown, on the body with a finger, where a few strands fold back
+// over a segment far shorter than the others: their frames past the fold, which Frizz moves them by, hold at any size.
+// Disabled: one strand of 99,999 folds nearly back over a segment of 2e-5 of its length, whose direction rounding
+// decides, and Frizz moves it 5.9e-4 of the size apart at 0.01, 7.3 and 100 by points.
+TEST_F(ImportedGrooms, DISABLED_LongHairOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeFingeredBody(), 5000);
 }
 
 // WetFur at its whole render count, every strand shown, on the body with a finger and on the wire: some of their roots
@@ -973,7 +990,8 @@ std::string NameCase(const testing::TestParamInfo<GroomOnMesh>& info) {
     constexpr const char* Names[] = {"OnOurMesh",         "OnOurUnevenMesh",    "OnOurInwardMesh", "OnOurRefinedMesh",
                                      "OnOurGradedSheet",  "OnOurGround",        "OnOurWire",       "OnTheSampleMesh",
                                      "OnOurTorus",        "OnOurNgonSheet",     "OnOurMixedBall",  "OnOurPatchedBall",
-                                     "OnOurFingeredBody", "OnOurSymmetricBody", "OnOurBlock",      "OnOurThinSlab"};
+                                     "OnOurFingeredBody", "OnOurSymmetricBody", "OnOurBlock",      "OnOurThinSlab",
+                                     "OnOurSeamedBody"};
     return std::string(std::get<0>(info.param)) + Names[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -990,8 +1008,8 @@ std::vector<GroomOnMesh> GetModellersMeshCases() {
     const std::vector<GroomOnMesh> exceptions = {{"LongHair", Mesh::Patched}};
     std::vector<GroomOnMesh> cases;
     for (const char* groom : ShippedGrooms)
-        for (const Mesh mesh :
-             {Mesh::Torus, Mesh::Ngon, Mesh::Mixed, Mesh::Patched, Mesh::Finger, Mesh::Symmetric, Mesh::Block})
+        for (const Mesh mesh : {Mesh::Torus, Mesh::Ngon, Mesh::Mixed, Mesh::Patched, Mesh::Finger, Mesh::Symmetric,
+                                Mesh::Block, Mesh::Seamed})
             if (std::ranges::none_of(exceptions, [&](const GroomOnMesh& exception) {
                     return std::string_view(std::get<0>(exception)) == groom && std::get<1>(exception) == mesh;
                 }))
@@ -1018,7 +1036,7 @@ TEST_P(GuideSurfaceGroom, GrowsAlikeAtAnyScale) {
                          << "<HairFromGuides renderCount=\"25000\" guideArea=\"Barycentric\" "
                             "guideAreaBarycentricTriangulationType=\""
                          << GetParam() << "\" />\n</Stack>\n</Groom>\n";
-    const std::string obj = MakeSeamedBody();
+    const std::string obj = MakeSeamedBody(false);
     const Strands whole = Grow(groom, obj, 1, 1);
     ASSERT_GE(whole.size(), 2500u);
     for (const double scale : {0.01, 0.37, 7.3, 100.0}) {

@@ -256,6 +256,34 @@ TEST_F(ClumpModifierTest, ClumpStrandsLimitCreationAndDeletion) {
     EXPECT_TRUE(GetOutputStrands() == input_);
 }
 
+TEST_F(ClumpModifierTest, AStoredSelectionNamesStrandsByTheBitsOfTheirIdsInAnyOrder) {
+    // Ids from 2^31 on are stored as the negative integers of the same bits.
+    MakeGroom(PluginId::ClumpModifier, MakeStrands(24).WithIdsFrom(0x7FFFFFF8));
+    Edit(modifier_, Modifier::Mode, int(Modifier::ClumpHairs));
+    const std::vector<StrandId> ids = GetOutput()->GetStrandIds();
+    ASSERT_EQ(ids.size(), 24u);
+    ASSERT_EQ(ids[8], 0x80000000u);
+    const auto stored = [&](int strand) { return static_cast<int>(ids[strand]); };
+
+    const struct {
+        std::vector<int> stored, strands;
+    } cases[] = {
+        {{}, {}},
+        // Out of order, twice, and with ids that no strand has.
+        {{stored(20), stored(3), 7, -1, stored(20)}, {3, 20}},
+        // Either side of 2^31.
+        {{stored(9), stored(7), stored(8), stored(23)}, {7, 8, 9, 23}},
+        {{stored(0)}, {0}},
+    };
+    for (const auto& [values, expected] : cases) {
+        SetNodeIntegerArray(modifier_, Modifier::SelectedClumpHairIds, values);
+        GetModifier().InvalidateBrushSelection();
+        std::vector<int> strands;
+        ASSERT_TRUE(GetModifier().GetSelectedClumpHairs(strands));
+        EXPECT_EQ(strands, expected) << testing::PrintToString(values);
+    }
+}
+
 TEST_F(ClumpModifierTest, OverridesGoIntoTheSelectedClumpAndDeletingWithNoneSelectedDeletesAll) {
     CreateClumps(3);
     Edit(modifier_, Modifier::Mode, int(Modifier::Clumps));

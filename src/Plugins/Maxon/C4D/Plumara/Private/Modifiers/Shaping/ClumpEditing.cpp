@@ -1,10 +1,13 @@
 // The clump modifier's commands, selections, override controls and display.
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "NativeTools/Assert.h"
+#include "NativeTools/ParallelFor.h"
 #include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/View/BaseDraw.h"
 #include "Plugins/HostVector.h"
@@ -37,6 +40,37 @@ std::vector<int> GetSetIndices(const std::vector<bool>& bits) {
 
 int CountSet(const std::vector<bool>& bits) {
     return static_cast<int>(std::ranges::count(bits, true));
+}
+
+/// One bit for each strand of `hair`, set where its id is among `storedIds`, which hold ids as the integers of the
+/// same bits. A hair without ids names its strands by index.
+///
+/// The selection is read again after every change of the modifier's settings, with a million strands or more and
+/// mostly nothing selected: an empty list costs no lookup, and the strands are looked up on all threads.
+std::vector<bool> SelectStrandsById(const IHair& hair, Span<const int> storedIds) {
+    const int strandCount = hair.GetStrandCount();
+    std::vector<bool> selection(strandCount, false);
+    if (storedIds.empty() || strandCount == 0) return selection;
+
+    std::vector<StrandId> selected(storedIds.size());
+    std::ranges::transform(storedIds, selected.begin(), [](int id) { return static_cast<StrandId>(id); });
+    std::ranges::sort(selected);
+    std::vector<StrandId> copied;
+    Span<const StrandId> ids;
+    if (hair.HasStrandIds()) {
+        ids = hair.ReadStrandIds();
+        if (ids.size() < strandCount) {
+            copied = hair.GetStrandIds();
+            ids = copied;
+        }
+    }
+    std::vector<std::uint8_t> isSelected(strandCount);
+    ParallelForEach(0, strandCount, [&](int strand) {
+        const StrandId id = ids.empty() ? static_cast<StrandId>(strand) : ids[strand];
+        isSelected[strand] = std::ranges::binary_search(selected, id);
+    });
+    for (int strand = 0; strand < strandCount; ++strand) selection[strand] = isSelected[strand] != 0;
+    return selection;
 }
 
 /// The strand of `to` that has the id of each strand of `from`, or -1. While the clumps need every strand of a render,
@@ -303,14 +337,7 @@ bool ClumpModifier::UpdateSelectionFromAttributes(int parameterId, std::vector<b
 
     std::vector<int> values;
     stored->GetVectorOfInt(values);
-    const std::unordered_set<StrandId> selected(values.begin(), values.end());
-    const IHair& hair = input->GetHair();
-    // A hair without ids names its strands by index.
-    const std::vector<StrandId> ids = hair.GetStrandIds();
-    const bool hasIds = hair.HasStrandIds();
-    selection.assign(hair.GetStrandCount(), false);
-    for (int strand = 0; strand < hair.GetStrandCount(); ++strand)
-        selection[strand] = selected.contains(hasIds ? ids[strand] : StrandId(strand));
+    selection = SelectStrandsById(input->GetHair(), values);
     return true;
 }
 
