@@ -148,7 +148,7 @@ SUMMARIES = {
     "are those made and kept while it follows the mesh; clumps made of another hair object's strands take them where "
     "they stand. A strand joins the clump of its first guide when clumps are made from guides; one whose other guides' "
     "clump centres stand nearly as near to its root as that one's, within a hundredth of the distance and three "
-    "ten-thousandths of the size of the root's coordinates, takes a blend of its shapes clumped to each, the nearer "
+    "thousandths of the size of the root's coordinates, takes a blend of its shapes clumped to each, the nearer "
     "weighing more, so that it passes smoothly from one clump to the next and rounding, which may settle its first "
     "guide otherwise at another scale, leaves it where it was.",
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "

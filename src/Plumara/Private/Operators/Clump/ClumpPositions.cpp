@@ -197,7 +197,10 @@ int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point) 
 }
 
 float GetClumpBlendStrength(float distance, float nearest, const Vector3f& root) {
-    constexpr float DistanceShare = 1e-2f, CoordinateShare = 3e-4f;
+    // Rounding of a root's place on a thin part far from the origin moves its distances by some 1e-6 of its
+    // coordinates; across a band of 3e-3 of them that moves a blend's weight by a few ten-thousandths, and a Curl after
+    // Clump, which turns the strand's frames with it, makes little more of it than of the rounding of an unblended one.
+    constexpr float DistanceShare = 1e-2f, CoordinateShare = 3e-3f;
     const float magnitude = std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())});
     const float band = DistanceShare * nearest + CoordinateShare * magnitude;
     if (!(band > 0)) return distance <= nearest ? 1.0f : 0.0f;

@@ -954,8 +954,8 @@ TEST_F(ImportedGrooms, WetFurOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
 }
 
 // Curly likewise on the wire. Without its Curl every strand grows within 1e-4 of the groom's size at every scale; with
-// it, some fifteen of its 120,000 strands, which Clump draws to two clumps and so moves a little at another scale, are
-// curled up to 1.6e-3 of the groom's size apart.
+// it, up to ten of its 120,000 strands, which Clump draws to two clumps and so moves a little at another scale, are
+// curled up to 3e-4 of the groom's size apart.
 TEST_F(ImportedGrooms, DISABLED_CurlyOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
     showsEveryStrand_ = true;
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/Curly.plgroom"), MakeWire(), 100000);
