@@ -146,7 +146,11 @@ SUMMARIES = {
     "can be picked and its stem is drawn. Only the viewport pays for it. Clumps are made, "
     "matched and deleted where the strands stand on their mesh, so while the hair object follows another object they "
     "are those made and kept while it follows the mesh; clumps made of another hair object's strands take them where "
-    "they stand.",
+    "they stand. A strand joins the clump of its first guide when clumps are made from guides; one whose other guides' "
+    "clump centres stand nearly as near to its root as that one's, within a hundredth of the distance and three "
+    "thousandths of the size of the root's coordinates, takes a blend of its shapes clumped to each, the nearer "
+    "weighing more, so that it passes smoothly from one clump to the next and rounding, which may settle its first "
+    "guide otherwise at another scale, leaves it where it was.",
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
     "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",

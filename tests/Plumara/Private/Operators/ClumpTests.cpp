@@ -7,6 +7,7 @@
 #include "Plumara/Private/Operators/Clump/Clumper.h"
 #include "Plumara/Private/Strands/StrandUtilities.h"
 #include "Support/Foundation/LogCapture.h"
+#include "Support/Foundation/ThreadLimit.h"
 #include "Support/Geometry/FarStrands.h"
 #include "Support/Geometry/TestMesh.h"
 #include "Support/Geometry/VectorMatchers.h"
@@ -225,6 +226,116 @@ TEST_F(Clump, GuideClumpsOverASelectionKeepTheirOwnGuidesAndShapes) {
 
     clumper.GenerateClumpsFromExternalStrands(hair, TestHair(), nullptr, &mesh);
     EXPECT_THAT(Tips(hair, &guides), ElementsAre(-8, -7, 2, 7));
+}
+
+// Strands whose roots step across the line between two guides' roots, each following the nearer first: the clumps of
+// the guides pull them apart, but one as near to both as the rounding of a groom at another size could tell apart is
+// drawn by both alike, whichever it follows first, and a root moved in small steps moves its strand by small steps;
+// one well off the line is clumped to its first guide's clump alone, as if the other guide did not exist.
+TEST_F(Clump, AStrandBetweenTwoGuideClumpsPassesSmoothlyFromOneToTheOther) {
+    TestHair guides = Row({-4, 4}).WithIds({10, 20});
+    guides.SetCoordinateSpace(IHair::Object);
+    guides.WriteVertices()[2].x() = -7;
+    guides.WriteVertices()[5].x() = 7;
+    TestHair source = Row({-3, 3});
+    SetFirstGuides(source, {10, 20});
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromGuides});
+    clumper.GenerateClumpsFromGuides(source, guides, nullptr, &mesh);
+    ASSERT_EQ(clumper.GetClumpCount(), 2);
+
+    // The guides that each root follows, nearer first, weighed by the inverse of their distances.
+    const auto follow = [&](const std::vector<float>& places, bool swapsTies, bool alone) {
+        TestHair hair = Row(places);
+        hair.SetUsesGuideDependency(true);
+        hair.SetStrandCount(hair.GetStrandCount());
+        std::vector<GuideDependency> records;
+        for (const float x : places) {
+            const float left = 1 / std::abs(x + 4), right = 1 / std::abs(x - 4);
+            const bool isLeft = left > right || (left == right && !swapsTies);
+            const float first = std::max(left, right) / (left + right), second = 1 - first;
+            records.push_back(alone ? GuideDependency{{isLeft ? 10 : 20, -1, -1}, {1, 0, 0}}
+                                    : GuideDependency{{isLeft ? 10 : 20, isLeft ? 20 : 10, -1}, {first, second, 0}});
+        }
+        hair.SetGuideDependencies(0, hair.GetStrandCount(), records.data());
+        return GetAllStrands(Clumped(hair, &guides));
+    };
+
+    std::vector<float> places;
+    for (int step = -400; step <= 400; ++step) places.push_back(static_cast<float>(step) * 1e-4f);
+    const auto swept = follow(places, false, false);
+    float largestStep = 0;
+    for (size_t i = 1; i < swept.size(); ++i)
+        for (size_t point = 0; point < swept[i].size(); ++point)
+            largestStep = std::max(largestStep, Distance(swept[i][point], swept[i - 1][point]));
+    EXPECT_LT(largestStep, 0.1f);
+    for (const int threads : {1, 3, 8}) {
+        const ThreadLimit limit(threads);
+        EXPECT_EQ(follow(places, false, false), swept) << threads << " threads";
+    }
+    EXPECT_LT(swept.front().back().x(), -5);
+    EXPECT_GT(swept.back().back().x(), 5);
+
+    // At the tie, and within rounding of it, the first of the two does not matter.
+    const std::vector<float> nearTie{0, 1e-6f, -1e-6f};
+    const auto ours = follow(nearTie, false, false), swapped = follow(nearTie, true, false);
+    for (size_t i = 0; i < nearTie.size(); ++i)
+        for (size_t point = 0; point < ours[i].size(); ++point)
+            EXPECT_LT(Distance(ours[i][point], swapped[i][point]), 1e-5f) << nearTie[i];
+    EXPECT_NEAR(ours[0].back().x(), 0, 1e-4);
+
+    const std::vector<float> offTheLine{-2, -0.1f, 0.1f, 2};
+    EXPECT_EQ(follow(offTheLine, false, false), follow(offTheLine, false, true));
+
+    // Where the strand at the tie is the only one that could follow the right guide first, that guide draws it to a
+    // clump of its own whether it comes first or second.
+    for (const bool swapsTies : {false, true}) {
+        SCOPED_TRACE(swapsTies ? "right first" : "left first");
+        TestHair alone = Row({-3, 0});
+        alone.SetUsesGuideDependency(true);
+        alone.SetStrandCount(2);
+        const std::vector<GuideDependency> records{{{10, -1, -1}, {1, 0, 0}},
+                                                   {{swapsTies ? 20 : 10, swapsTies ? 10 : 20, -1}, {0.5f, 0.5f, 0}}};
+        alone.SetGuideDependencies(0, 2, records.data());
+        clumper.GenerateClumpsFromGuides(alone, guides, nullptr, &mesh);
+        EXPECT_THAT(clumper.GetArray<int>(Clumper::ClumpCenterGuideIds), ElementsAre(10, 20));
+        EXPECT_NEAR(GetAllStrands(Clumped(alone, &guides))[1].back().x(), 0, 1e-4);
+    }
+}
+
+// With a clump pattern, the strand at the tie between two guides is drawn alike whichever of them it follows first,
+// though only one of the two guides is followed first by any other strand.
+TEST_F(Clump, WithAPatternAStrandAtATieIsDrawnAlikeWhicheverGuideComesFirst) {
+    TestHair guides = Row({-4, 4}).WithIds({10, 20});
+    guides.SetCoordinateSpace(IHair::Object);
+    guides.WriteVertices()[2].x() = -7;
+    guides.WriteVertices()[5].x() = 7;
+    const TestHair pattern = TestHair::FromStrands(
+        {{{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}});
+    const IHair* const patterns[] = {&pattern};
+    bool changed = false;
+    clumper.SetClumpPatterns(patterns, changed);
+    clumper.SetParameterValue(Clumper::ClumpPatternIndices, std::vector{0});
+    clumper.SetParameterValue(Clumper::ClumpCreateMethod, int{Clumper::FromGuides});
+
+    std::vector<StrandPoints> grown;
+    for (const bool swapsTies : {false, true}) {
+        std::vector<MeshSurfacePosition> roots;
+        const std::vector<Vector3f> places{{-3.5f, -0.5f, 0}, {-3, 1.5f, 0}, {0, 0.5f, 0}};
+        mesh.GetSurfaceDependenciesFromPositions(places, roots, nullptr);
+        TestHair hair = TestHair::OnRoots(mesh, roots, 3, 2);
+        hair.SetUsesGuideDependency(true);
+        hair.SetStrandCount(hair.GetStrandCount());
+        const std::vector<GuideDependency> records{{{10, -1, -1}, {1, 0, 0}},
+                                                   {{10, -1, -1}, {1, 0, 0}},
+                                                   {{swapsTies ? 20 : 10, swapsTies ? 10 : 20, -1}, {0.5f, 0.5f, 0}}};
+        hair.SetGuideDependencies(0, hair.GetStrandCount(), records.data());
+        clumper.GenerateClumpsFromGuides(hair, guides, nullptr, &mesh);
+        grown.push_back(GetAllStrands(Clumped(hair, &guides)));
+        for (const auto& strand : grown.back())
+            for (const Vector3f& point : strand) ASSERT_TRUE(point.IsFinite());
+    }
+    for (size_t point = 0; point < grown[0][2].size(); ++point)
+        EXPECT_LT(Distance(grown[0][2][point], grown[1][2][point]), 1e-4f) << point;
 }
 
 TEST_F(Clump, OwnSettingsFollowTheirClumpThroughDeletionAndSaving) {

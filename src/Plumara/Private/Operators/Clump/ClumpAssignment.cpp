@@ -53,6 +53,9 @@ public:
             if (guideIds[clump] != NoGuide) clumpOfGuide_.try_emplace(guideIds[clump], clump);
     }
 
+    /// Whether strands join the clumps of their first guides.
+    bool FollowsGuides() const { return !clumpOfGuide_.empty(); }
+
     int GetCandidateCount() const {
         return hasRegions_ || respectsParts_ ? clumper_.Get<int>(MaximumClosestRegionClumpCandidates) : 1;
     }
@@ -81,7 +84,41 @@ public:
         return found == clumpOfGuide_.end() ? clump : found->second;
     }
 
+    /// Calls `visit(clump, weight)` for each other clump that draws a strand of `clump`: that of another of its guides
+    /// whose centre is nearly as near to the strand's root as the nearest of them, as where rounding settles which of
+    /// two guides the strand follows first. The weights are the shares of the strand's clumped shape that they give;
+    /// the rest is that of its own clump.
+    template <class Visit>
+    void ForEachBlend(int strand, int clump, const Vector3f& root, Span<const Vector3f> centers, Visit visit) const {
+        if (clump == NoClump || clumpOfGuide_.empty() || !root.IsFinite()) return;
+        const Span<const GuideDependency2> guides = guideLists_[strand];
+        if (guides.empty() || FindClumpOfGuide(guides[0].guideIndex) != clump) return;
+        const auto distanceTo = [&](int other) { return Distance(root, centers[other]); };
+        float nearest = distanceTo(clump);
+        for (const GuideDependency2& guide : guides.subspan(1))
+            if (const int other = FindClumpOfGuide(guide.guideIndex); other != NoClump)
+                nearest = std::min(nearest, distanceTo(other));
+        const auto strengthOf = [&](int other) { return GetClumpBlendStrength(distanceTo(other), nearest, root); };
+
+        float own = strengthOf(clump), total = own;
+        for (const GuideDependency2& guide : guides.subspan(1))
+            if (const int other = FindClumpOfGuide(guide.guideIndex); other != NoClump) {
+                const float strength = strengthOf(other);
+                total += strength;
+                if (other == clump) own += strength;
+            }
+        if (!(own > 0) || own == total) return;
+        for (const GuideDependency2& guide : guides.subspan(1))
+            if (const int other = FindClumpOfGuide(guide.guideIndex); other != NoClump && other != clump)
+                if (const float strength = strengthOf(other); strength > 0) visit(other, strength / total);
+    }
+
 private:
+    int FindClumpOfGuide(std::uint32_t guide) const {
+        const auto found = clumpOfGuide_.find(static_cast<int>(guide));
+        return found == clumpOfGuide_.end() ? NoClump : found->second;
+    }
+
     /// The strand at the centre of a root's clump, or -1.
     int GetCenterStrand(int root) const {
         const int clump = clumper_.rootClosestClumpIndices_[root];
@@ -154,11 +191,41 @@ void Clumper::ValidateTargetHairRootClumpIndices(const IHair& hair, TargetHairCo
 
     std::vector<int> clumpsByPlace(strandCount);
     context.targetHairClumpIndices_.resize(strandCount);
+    context.blendStarts_.clear();
+    context.blends_.clear();
     ParallelForEach(0, strandCount, [&](int strand) {
         clumpsByPlace[strand] = roots[strand].IsFinite() ? matcher.FindClump(strand, nearestRoots) : NoClump;
         context.targetHairClumpIndices_[strand].clumpIndex = matcher.PreferGuideClump(strand, clumpsByPlace[strand]);
     });
+    if (matcher.FollowsGuides()) {
+        const auto centers = space.Locate(clumpSurfacePositions_, mesh);
+        const auto places = space.LocateRoots(hair, mesh);
+        if (centers && places) FindBlends(matcher, *places, *centers, context);
+    }
     MeasureClumps(dynamic_cast<const HairBaseSA&>(hair), roots, clumpsByPlace, mesh);
+}
+
+void Clumper::FindBlends(const TargetMatcher& matcher, Span<const Vector3f> roots, Span<const Vector3f> centers,
+                         TargetHairContext& context) {
+    const Span<const StrandClumpAssociation> associations = context.targetHairClumpIndices_;
+    if (roots.size() != associations.size()) return;
+    std::vector<int>& starts = context.blendStarts_;
+    starts.assign(associations.size() + 1, 0);
+    ParallelForEach(0, associations.size(), [&](int strand) {
+        matcher.ForEachBlend(strand, associations[strand].clumpIndex, roots[strand], centers,
+                             [&](int, float) { ++starts[strand + 1]; });
+    });
+    for (size_t strand = 1; strand < starts.size(); ++strand) starts[strand] += starts[strand - 1];
+    if (starts.back() == 0) return starts.clear();
+
+    context.blends_.resize(starts.back());
+    ParallelForEach(0, associations.size(), [&](int strand) {
+        int next = starts[strand];
+        matcher.ForEachBlend(strand, associations[strand].clumpIndex, roots[strand], centers,
+                             [&](int clump, float weight) {
+                                 context.blends_[next++] = {{clump, NoStem}, weight};
+                             });
+    });
 }
 
 void Clumper::MeasureClumps(const HairBaseSA& hair, Span<const Vector3f> roots, Span<const int> clumps,

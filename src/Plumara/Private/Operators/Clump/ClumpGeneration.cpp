@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "NativeTools/Log.h"
 #include "Plumara/Private/OperatorType.h"
@@ -109,13 +110,58 @@ void Clumper::GenerateClumpsFromGuides(const IHair& hair, const IHair& guides, c
     const auto getFirstGuide = [&](int strand) {
         return lists[strand].empty() ? StrandIdInvalid : lists[strand][0].guideIndex;
     };
-    for (const auto& [guideId, members] : GroupStrands(GetStrandIndicesSet(hair, strands), getFirstGuide)) {
+    const std::vector<int> listed = GetStrandIndicesSet(hair, strands);
+    for (const auto& [guideId, members] : GroupStrands(listed, getFirstGuide)) {
         const int guide = FindStrandByKey(guides, guideId);
         const int clump =
             guide >= 0 ? AddClumpCenterFromObjectCoordinate(guides, guide) : AddClumpCenterFromStrandSet(hair, members);
         SetCenterGuideId(clump, static_cast<int>(guideId));
     }
-    UpdateGuideClumpClosestClumpIndices(hair, firstRoot, mesh);
+    // Roots join the clumps of first guides alone, as if the others were not there.
+    const int firstClumps = GetClumpCount();
+    if (AddBlendingGuideClumps(hair, guides, listed, mesh) == 0)
+        return UpdateGuideClumpClosestClumpIndices(hair, firstRoot, mesh);
+    std::vector<int> clumps(firstClumps);
+    std::iota(clumps.begin(), clumps.end(), 0);
+    UpdateGuideClumpClosestClumpIndices(hair, firstRoot, mesh, &clumps);
+}
+
+int Clumper::AddBlendingGuideClumps(const IHair& hair, const IHair& guides, Span<const int> strands,
+                                    const IPolygonMeshSA* mesh) {
+    const MatchingSpace space = GetMatchingSpace();
+    const auto places = space.LocateRoots(hair, mesh), guidePoints = space.LocateRoots(guides, mesh);
+    if (!places || !guidePoints) return 0;
+    const std::vector<Vector3f>& roots = *places;
+
+    std::map<std::uint32_t, int> guideOfId;
+    const StrandKeys ids(guides);
+    for (int guide = 0; guide < guides.GetStrandCount(); ++guide) guideOfId.try_emplace(ids[guide], guide);
+    const Span<const int> clumpGuides = GetArray<int>(ClumpCenterGuideIds);
+    const std::set<int> hasClump(clumpGuides.begin(), clumpGuides.end());
+
+    // As `Apply` blends them: those of the strand's guides whose roots are nearly as near as the nearest of them.
+    std::set<std::uint32_t> blending;
+    const GuideLists lists = hair.ReadGuideLists();
+    for (const int strand : strands) {
+        const Span<const GuideDependency2> list = lists[strand];
+        const auto distanceTo = [&](const GuideDependency2& entry) {
+            const auto found = guideOfId.find(entry.guideIndex);
+            return found == guideOfId.end() ? INFINITY : Distance(roots[strand], (*guidePoints)[found->second]);
+        };
+        if (list.size() < 2 || !roots[strand].IsFinite()) continue;
+        float nearest = INFINITY;
+        for (const GuideDependency2& entry : list) nearest = std::min(nearest, distanceTo(entry));
+        const auto draws = [&](const GuideDependency2& entry) {
+            return GetClumpBlendStrength(distanceTo(entry), nearest, roots[strand]) > 0;
+        };
+        if (!draws(list[0])) continue;
+        for (const GuideDependency2& entry : list.subspan(1))
+            if (!hasClump.contains(static_cast<int>(entry.guideIndex)) && draws(entry))
+                blending.insert(entry.guideIndex);
+    }
+    for (const std::uint32_t id : blending)
+        SetCenterGuideId(AddClumpCenterFromObjectCoordinate(guides, guideOfId.at(id)), static_cast<int>(id));
+    return static_cast<int>(blending.size());
 }
 
 void Clumper::GenerateClumpsFromExternalStrands(const IHair& hair, const IHair& external,

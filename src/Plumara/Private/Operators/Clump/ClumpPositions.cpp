@@ -124,6 +124,12 @@ std::optional<std::vector<Vector3f>> MatchingSpace::Locate(Span<const MeshSurfac
     return points;
 }
 
+std::optional<std::vector<Vector3f>> MatchingSpace::LocateRoots(const IHair& hair, const IPolygonMeshSA* mesh) const {
+    std::vector<MeshSurfacePosition> roots(hair.GetStrandCount());
+    ParallelForEach(0, hair.GetStrandCount(), [&](int strand) { roots[strand] = RecordRoot(hair, strand); });
+    return Locate(roots, mesh);
+}
+
 std::optional<std::vector<Vector3f>> MatchingSpace::Locate(const IHair& hair) const {
     if (!textureChannel) return GetRootPoints(hair);
     std::vector<Vector3f> coordinates(hair.GetStrandCount());
@@ -188,6 +194,17 @@ int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point) 
     for (int i = 0; i < points.size(); ++i)
         if (DistanceSquared(points[i], point) <= bound) return i;
     return -1;
+}
+
+float GetClumpBlendStrength(float distance, float nearest, const Vector3f& root) {
+    // Rounding of a root's place on a thin part far from the origin moves its distances by some 1e-6 of its
+    // coordinates; across a band of 3e-3 of them that moves a blend's weight by a few ten-thousandths, and a Curl after
+    // Clump, which turns the strand's frames with it, makes little more of it than of the rounding of an unblended one.
+    constexpr float DistanceShare = 1e-2f, CoordinateShare = 3e-3f;
+    const float magnitude = std::max({std::abs(root.x()), std::abs(root.y()), std::abs(root.z())});
+    const float band = DistanceShare * nearest + CoordinateShare * magnitude;
+    if (!(band > 0)) return distance <= nearest ? 1.0f : 0.0f;
+    return Saturate(1 - (distance - nearest) / band);
 }
 
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point) {

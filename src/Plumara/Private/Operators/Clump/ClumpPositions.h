@@ -34,6 +34,10 @@ struct MatchingSpace {
 
     /// The roots of a hair; nothing when it lacks the channel.
     std::optional<std::vector<Vector3f>> Locate(const IHair& hair) const;
+
+    /// The roots of a hair where they stand on the mesh, and in object space those that are not on it, as they are
+    /// recorded: the same wherever the hair object stands.
+    std::optional<std::vector<Vector3f>> LocateRoots(const IHair& hair, const IPolygonMeshSA* mesh) const;
 };
 
 /// Regions are told apart by colours, or by numbers taken as greys. The threshold is a share of the colour cube's
@@ -76,6 +80,12 @@ private:
 /// The position of the point nearest to `point`: of those that only rounding could tell apart from the nearest, the
 /// first, so that the same points at another size or place give the same one. -1 when none is finite.
 int FindNearestSettlingTies(Span<const Vector3f> points, const Vector3f& point);
+
+/// How strongly a clump whose centre is `distance` from a root draws it, when the nearest of the clumps that may draw
+/// it is `nearest` from it: 1 for the nearest, falling to 0 across a band past it. The band is a share of the distance
+/// and of the root's coordinates, so that it scales with the groom, and is far wider than their rounding, so that
+/// rounding moves a strand that two clumps draw by a negligible share of the way between them.
+float GetClumpBlendStrength(float distance, float nearest, const Vector3f& root);
 
 /// The strand, among those given, whose root is nearest to the point; ties as `FindNearestSettlingTies` settles them.
 int FindStrandNearestTo(const IHair& hair, Span<const int> strands, const Vector3f& point);

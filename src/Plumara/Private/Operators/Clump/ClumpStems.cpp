@@ -197,11 +197,16 @@ bool Clumper::ValidateStems(const HairBaseSA& hair, TargetHairContext& context, 
 
     const Span<StrandClumpAssociation> associations = context.targetHairClumpIndices_;
     const std::vector<Vector3f> roots = GetRootPoints(hair);
-    ParallelForEach(0, associations.size(), [&](int strand) {
-        const auto [first, end] = GetStemRange(associations[strand].clumpIndex);
+    const auto findStem = [&](StrandClumpAssociation& association, const Vector3f& root) {
+        const auto [first, end] = GetStemRange(association.clumpIndex);
         const Span<const Vector3f> own = Span(*stemPoints).subspan(first, end - first);
-        associations[strand].stemIndex =
-            own.empty() ? NoStem : std::max(FindNearestSettlingTies(own, roots[strand]), 0);
+        association.stemIndex = own.empty() ? NoStem : std::max(FindNearestSettlingTies(own, root), 0);
+    };
+    ParallelForEach(0, associations.size(), [&](int strand) {
+        findStem(associations[strand], roots[strand]);
+        if (context.blendStarts_.empty()) return;
+        for (int blend = context.blendStarts_[strand]; blend < context.blendStarts_[strand + 1]; ++blend)
+            findStem(context.blends_[blend].association, roots[strand]);
     });
     return true;
 }

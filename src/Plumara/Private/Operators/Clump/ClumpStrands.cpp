@@ -251,6 +251,20 @@ private:
     std::map<int, CurveDiagramData> amountCurves_, twistCurves_;
 };
 
+/// A strand drawn by several clumps takes the blend of its shapes clumped to each, by their weights: the rest of the
+/// weight is its own clump's, whose shape `points` holds. One that cannot be clumped to a clump keeps its shape there.
+void Clumper::BlendClumps(const StrandClumper& clumper, int strand, Span<const ClumpBlend> blends,
+                          Span<const Vector3f> unclumped, std::vector<Vector3f>& scratch, Span<Vector3f> points) {
+    float own = 1;
+    for (const ClumpBlend& blend : blends) own -= blend.weight;
+    for (Vector3f& point : points) point *= own;
+    for (const ClumpBlend& blend : blends) {
+        scratch.assign(unclumped.begin(), unclumped.end());
+        clumper.ClumpStrand(strand, blend.association, scratch);
+        for (int point = 0; point < points.size(); ++point) points[point] += blend.weight * scratch[point];
+    }
+}
+
 auto Clumper::ComputeFrames(const HairBaseSA& hair, const IHair* guides, const Xform3f* guidesToHair,
                             const TargetHairContext& context, const IPolygonMeshSA* mesh) const -> Frames {
     const int method = Get<int>(ClumpCreateMethod);
@@ -298,7 +312,8 @@ void Clumper::Apply(IHair& hair, const IHair* guides, const Xform3f* guidesToHai
     const auto& base = dynamic_cast<const HairBaseSA&>(hair);
     if (const std::uint64_t hash = hair.GetTopologyHash(); hash != context.topologyHash_) {
         InvalidateTargetHairRootClumpIndices();
-        context = {{}, {}, {}, hash};
+        context = {};
+        context.topologyHash_ = hash;
     }
 
     ValidateTargetHairRootClumpIndices(hair, context, mesh);
@@ -317,9 +332,12 @@ void Clumper::Apply(IHair& hair, const IHair* guides, const Xform3f* guidesToHai
     const StrandClumper clumper(*this, hair, frames, mesh);
     const bool preserveLengths = Get<bool>(PreserveStrandLengths);
     std::vector<float> clumpIds(Get<bool>(AddClumpIndexChannel) ? hair.GetStrandCount() : 0);
-    const auto clump = [&, before = std::vector<Vector3f>()](int strand, Span<Vector3f> points) mutable {
-        if (preserveLengths) before.assign(points.begin(), points.end());
+    const auto clump = [&, before = std::vector<Vector3f>(), other = std::vector<Vector3f>()](
+                           int strand, Span<Vector3f> points) mutable {
+        const Span<const ClumpBlend> blends = context.GetBlends(strand);
+        if (preserveLengths || !blends.empty()) before.assign(points.begin(), points.end());
         if (!clumper.ClumpStrand(strand, associations[strand], points)) return;
+        if (!blends.empty()) BlendClumps(clumper, strand, blends, before, other, points);
         if (preserveLengths && SumSquaredSegments(points) > SumSquaredSegments(before))
             GuideGeometryOptimizer::PreserveTotalLength(before, points, false);
         if (!clumpIds.empty()) clumpIds[strand] = static_cast<float>(associations[strand].clumpIndex);

@@ -47,6 +47,12 @@ public:
         int stemIndex = NoStem;
     };
 
+    /// Another clump that draws a strand, and the share of the strand's clumped shape that it gives.
+    struct ClumpBlend {
+        StrandClumpAssociation association;
+        float weight = 0;
+    };
+
     /// What `Apply` has worked out about one target hair. The caller keeps it, and empties it when the clumps change.
     struct TargetHairContext {
         /// For each strand.
@@ -55,6 +61,15 @@ public:
         std::vector<int> clumpHairIndices_;
         std::vector<int> stemHairIndices_;
         std::uint64_t topologyHash_ = 0;
+        /// The other clumps of a strand whose guides nearly tie, from `blendStarts_[strand]` to that of the next
+        /// strand; both are empty when no strand has any.
+        std::vector<int> blendStarts_;
+        std::vector<ClumpBlend> blends_;
+
+        Span<const ClumpBlend> GetBlends(int strand) const {
+            if (blendStarts_.empty()) return {};
+            return Span(blends_).subspan(blendStarts_[strand], blendStarts_[strand + 1] - blendStarts_[strand]);
+        }
     };
 
     Clumper() : ParameterContainer(GetOperatorDefinition()) {}
@@ -191,6 +206,19 @@ private:
                                        int firstRoot, Span<const Vector3f> rootPoints,
                                        const IPolygonMeshSA* mesh) const;
     void RemoveUnusedClumps(std::vector<bool> isCandidate);
+
+    /// Blends into `points`, the strand clumped to its own clump, its shapes clumped to the others that draw it.
+    static void BlendClumps(const StrandClumper& clumper, int strand, Span<const ClumpBlend> blends,
+                            Span<const Vector3f> unclumped, std::vector<Vector3f>& scratch, Span<Vector3f> points);
+
+    /// Gives a clump, after the others, to each guide that draws one of the strands only as another of its guides, so
+    /// that a strand whose guides nearly tie is drawn alike by both whichever it follows first. Returns how many.
+    int AddBlendingGuideClumps(const IHair& hair, const IHair& guides, Span<const int> strands,
+                               const IPolygonMeshSA* mesh);
+
+    /// Finds the other clumps that draw each strand of the context.
+    static void FindBlends(const TargetMatcher& matcher, Span<const Vector3f> roots, Span<const Vector3f> centers,
+                           TargetHairContext& context);
 
     /// Finds the extent of the roots that each clump has.
     void MeasureClumps(const HairBaseSA& hair, Span<const Vector3f> roots, Span<const int> clumps,

@@ -939,13 +939,26 @@ TEST_F(ImportedGrooms, DISABLED_LongHairOnOurFingeredBodyGrowsAlikeAtAnyScaleWit
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeFingeredBody(), 5000);
 }
 
-// WetFur at its whole render count, every strand shown, on the body with a finger: one root of its 200,000 lies where
-// its two nearest guides differ by just about the tie of Hair from Guides, within the rounding of the mesh's points,
-// so that it takes the one first at some scales and the other at others, and Clump gathers it to that one's clump, some
-// hundredths of the groom's size away.
-TEST_F(ImportedGrooms, DISABLED_WetFurOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
+// WetFur at its whole render count, every strand shown, on the body with a finger and on the wire: some of their roots
+// lie where their two nearest guides differ by just about the tie of Hair from Guides, within the rounding of the
+// mesh's points, so that they follow the one first at some scales and the other at others; Clump draws each such strand
+// to the clumps of both, and so to the same place at every scale.
+TEST_F(ImportedGrooms, WetFurOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
     showsEveryStrand_ = true;
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/WetFur.plgroom"), MakeFingeredBody(), 150000);
+}
+
+TEST_F(ImportedGrooms, WetFurOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/WetFur.plgroom"), MakeWire(), 150000);
+}
+
+// Curly likewise on the wire. Without its Curl every strand grows within 1e-4 of the groom's size at every scale; with
+// it, up to ten of its 120,000 strands, which Clump draws to two clumps and so moves a little at another scale, are
+// curled up to 3e-4 of the groom's size apart.
+TEST_F(ImportedGrooms, DISABLED_CurlyOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
+    showsEveryStrand_ = true;
+    ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/Curly.plgroom"), MakeWire(), 100000);
 }
 
 // A groom on a mesh that its matrix moves far out and turns about the up is the groom on the mesh at the origin, in the
