@@ -2681,5 +2681,59 @@ TEST_F(GrownHairFollowTest, EditsOfTheOperatorsOfAnObjectBelowTheHairObjectUndoA
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// A lock that gave up the object below the hair object is taken up as it was only while the hair object stands where
+// the lock left it, as after an undo. Once the artist has moved the hair object by hand since, an operator that takes
+// the object below again, switched on again or added afresh, leaves the hair object where the artist put it, and where
+// it stands without the lock with it: the lock took back the grounding from before the move, which put the hair object
+// without its lock 106 units off.
+TEST_F(GrownHairFollowTest, AnObjectBelowTakenUpAgainAfterTheArtistMovedTheHairObjectKeepsTheMove) {
+    enum class Edit { SwitchedOffAndOn, RemovedAndAddedAgain };
+    for (const double scale : {1.0, 7.3}) {
+        for (const Edit edit : {Edit::SwitchedOffAndOn, Edit::RemovedAndAddedAgain}) {
+            SCOPED_TRACE(fmt::format("scale {}, edit {}", scale, static_cast<int>(edit)));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            other_ = Testing::AddQuadStrip(2);
+            other_->SetName("other");
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            Testing::Groom groom = Grow(1);
+            BaseObject* hair = groom.hair;
+            const Matrix placedMg = placed_->GetMg();
+            Doc().InsertObject(placed_->Remove(), hair, hair->GetDownLast());
+            placed_->SetMg(placedMg);
+            Evaluate();
+            const Matrix move = MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2);
+            BaseObject* taker = groom[0];
+            if (edit == Edit::SwitchedOffAndOn)
+                Testing::Edit(taker, ID_BASEOBJECT_GENERATOR_FLAG, false);
+            else {
+                std::ignore = taker->Remove();
+                Evaluate();
+            }
+            hair->SetMg(move * hair->GetMg());
+            Evaluate();
+            const Matrix moved = hair->GetMg();
+            const Matrix below = placed_->GetMg();
+            const Matrix unlocked = hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+            if (edit == Edit::SwitchedOffAndOn)
+                Testing::Edit(taker, ID_BASEOBJECT_GENERATOR_FLAG, true);
+            else {
+                std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                made->SetParameter(GuidesFromMeshModifier::Count, 20);
+                PlOperator::FromObject(hair->InsertChild(std::move(made)))->SetInputMesh(placed_);
+                Evaluate();
+            }
+            EXPECT_EQ(placed_->GetUp(), hair);
+            EXPECT_LT(GetMatrixGap(hair->GetMg(), moved), 1e-9 * scale) << "the hair object";
+            EXPECT_LT(GetMatrixGap(placed_->GetMg(), below), 1e-9 * scale) << "the object below it";
+            EXPECT_LT(GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked), 1e-9 * scale)
+                << "without the lock";
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

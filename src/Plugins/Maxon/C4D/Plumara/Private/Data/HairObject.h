@@ -41,10 +41,11 @@ public:
         /// An `OperatorStack::Mode`.
         StackMode = 2505,
         /// The last lock target below the hair object that the lock gave up, for another target or for none, with where
-        /// the hair object stood then and its `GroundingMatrix` then.
+        /// the hair object stood then and its `GroundingMatrix` then, and where the lock left it.
         ReleasedTarget = 2506,
         ReleasedPlace = 2507,
         ReleasedGrounding = 2508,
+        ReleasedLeft = 2509,
         DebugGroup = 2600,
         DebugStack = 2601,
         /// Setting it does what `Relock` does.

@@ -61,6 +61,7 @@ bool HairObject::Init(GeListNode* node) {
     data.SetLink(ReleasedTarget, nullptr);
     data.SetMatrix(ReleasedPlace, {});
     data.SetMatrix(ReleasedGrounding, {});
+    data.SetMatrix(ReleasedLeft, {});
     data.SetInt32(StackMode, ToBits(OperatorStack::Mode::Strands));
     data.SetBool(DebugStack, false);
     data.SetBool(DebugRelock, false);

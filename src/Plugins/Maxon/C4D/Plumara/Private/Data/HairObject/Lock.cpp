@@ -23,6 +23,14 @@ void Follow(BaseTag& constraint, const BaseObject& target) {
     constraint.ChangeNBit(NBIT::NO_DELETE, NBITCONTROL::SET);
 }
 
+/// Whether two matrices agree but for rounding, relative to their size.
+bool IsNear(const Matrix& a, const Matrix& b) {
+    const double size = 1 + std::max({a.off.GetLength(), a.v1.GetLength(), a.v2.GetLength(), a.v3.GetLength()});
+    const double gap = std::max(
+        {(a.off - b.off).GetLength(), (a.v1 - b.v1).GetLength(), (a.v2 - b.v2).GetLength(), (a.v3 - b.v3).GetLength()});
+    return gap <= 1e-9 * size;
+}
+
 /// Whether `object` is `ancestor` or lies below it, which a lock does not follow: it would never come to rest.
 bool IsAtOrBelow(const BaseObject* object, const BaseObject& ancestor) {
     while (object && object != &ancestor) object = object->GetUp();
@@ -74,6 +82,12 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
     if (!isTakenBelow(released)) return false;
+    // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking the
+    // target up as it was would undo that move. It is locked afresh where it stands.
+    if (!IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+        SetNodeLink(Get(), ReleasedTarget, nullptr);
+        return false;
+    }
     TakeUpReleasedTarget(*released);
     return true;
 }
@@ -118,7 +132,8 @@ void HairObject::LockTransform(BaseObject* target) {
     BaseTag* tag = GetLockTag();
     const Matrix ungrounded = GetUngroundedMatrix();
     const BaseObject* previous = GetHeldTarget();
-    if (previous && previous != target && IsAtOrBelow(previous, *op)) RememberReleasedTarget(*previous);
+    const bool releases = previous && previous != target && IsAtOrBelow(previous, *op);
+    if (releases) RememberReleasedTarget(*previous);
 
     if (!target) {
         // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
@@ -127,6 +142,7 @@ void HairObject::LockTransform(BaseObject* target) {
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
         SetNodeLink(op, LockTag, nullptr);
+        if (releases) SetNodeMatrix(op, ReleasedLeft, op->GetMg());
         return;
     }
 
@@ -139,6 +155,7 @@ void HairObject::LockTransform(BaseObject* target) {
         SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target->GetMg(), ungrounded));
         op->SetMg(target->GetMg());
     }
+    if (releases) SetNodeMatrix(op, ReleasedLeft, op->GetMg());
     Follow(*tag, *target);
     EventAdd();
 }
