@@ -43,7 +43,11 @@ SUMMARIES = {
     "under an object below it, leaves the hair object and the mesh where they stand, and the guides are carried "
     "from wherever the mesh then moves; taken out again, the mesh is followed as before, and the hair object "
     "still keeps where it stood before it first followed. The same holds for an object that a later operator has "
-    "it follow.",
+    "it follow. Removing or switching off the operators that take such a mesh below leaves the hair object where "
+    "it stands, and linking them to a mesh outside it has the hair object follow that mesh, with the objects "
+    "below it, as any other; once an operator takes the mesh below again, as when that edit is undone, the hair "
+    "object goes back to where it stood then, and keeps where it stood before it first followed, unless the artist "
+    "has moved it by hand since: it then stays where the artist put it.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to. Where every listed object is gone, it grows no guides and fails, saying so.",

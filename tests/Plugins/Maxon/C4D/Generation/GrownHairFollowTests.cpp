@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/ranges.h>
+
 #include "Platform/Host/Application/Application.h"
 #include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Documents/Render.h"
@@ -2441,6 +2443,296 @@ TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothi
         expectUnlockedInPlace("taken out again");
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+/// What an undo must bring back: where the hair object, the object below it and the hair object without its lock
+/// stand, what that object lies under, and the strands of the render and the viewport in the world.
+struct LockState {
+    Matrix hair, below, unlocked;
+    std::string belowParent;
+    StrandsById rendered, shown;
+};
+
+/// The state of the hair object named "follower" and of the object named `below`, with a render of the scene.
+LockState GetLockState(const char* below) {
+    BaseDocument* doc = GetActiveDocument();
+    BaseObject* hair = doc->SearchObject(String("follower"));
+    const BaseObject* object = doc->SearchObject(String(below));
+    LockState state;
+    state.hair = hair->GetMg();
+    state.below = object->GetMg();
+    state.unlocked = hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+    state.belowParent = object->GetUp() ? object->GetUp()->GetName().Utf8() : "";
+    state.shown = GetInWorld(Testing::GetPublishedHair(hair), hair->GetMg());
+    EXPECT_TRUE(Host::WithRenderClone(*doc, [&](BaseDocument& clone) {
+        BaseObject* rendered = clone.SearchObject(String("follower"));
+        state.rendered = GetInWorld(Testing::GetPublishedHair(rendered), rendered->GetMg());
+        return true;
+    }));
+    return state;
+}
+
+double GetMatrixGap(const Matrix& a, const Matrix& b) {
+    return std::max(
+        {(a.off - b.off).GetLength(), (a.v1 - b.v1).GetLength(), (a.v2 - b.v2).GetLength(), (a.v3 - b.v3).GetLength()});
+}
+
+/// How far the strands of `some` lie from those of the same id in `all`, which may hold more; 0 for no strands.
+float GetStrandGap(const StrandsById& some, const StrandsById& all) {
+    return some.empty() ? 0 : GetLargestMove(some, all);
+}
+
+/// Fails unless the scene is in `expected`, and the viewport's strands are the render's.
+void ExpectLockStateAs(const LockState& expected, const char* below, double scale, const std::string& when) {
+    const LockState state = GetLockState(below);
+    EXPECT_LT(GetMatrixGap(state.hair, expected.hair), 1e-9 * scale) << when << ": the hair object";
+    EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale) << when << ": the object below it";
+    EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale) << when << ": without the lock";
+    EXPECT_EQ(state.belowParent, expected.belowParent) << when;
+    // Points lie some 2,700 units out at scale 7.3, where a float differs from one computed otherwise by 2.4e-4: a
+    // hair object and an object carried there and back differ by 2.1e-6 of the scale at most.
+    const float tolerance = 3e-6f * static_cast<float>(scale);
+    EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+    EXPECT_EQ(state.shown.size(), expected.shown.size()) << when;
+    EXPECT_LT(GetStrandGap(expected.rendered, state.rendered), tolerance) << when << ": the render";
+    EXPECT_LT(GetStrandGap(expected.shown, state.shown), tolerance) << when << ": the viewport";
+    EXPECT_LT(GetStrandGap(state.shown, state.rendered), tolerance) << when << ": the viewport off the render";
+}
+
+// An object that the hair object followed lies below it while the artist removes, switches off or relinks the
+// operator that takes it, adds or removes another Guides from Mesh, moves the hair object or that object, takes it out,
+// keys either, reopens the scene and renders between the steps: each step undone leaves the scene as it was before it,
+// and done again as it was after it, at scales 1 and 7.3, at Viewport Shares 1 and 0.3, for the mesh of Guides from
+// Mesh and for the object that a later operator has it follow. The lock changes as the scene is evaluated, which an
+// undo of the operator does not take back: the hair object forgot where it stood before it followed, 106 units off,
+// once an operator removed or switched off was brought back; an operator linked to an outside object and then undone,
+// or linked back, left the hair object on that object and the one below it carried along, up to 118 and 173 units at
+// scale 1, the strands 158 units off (2,274 at 7.3 after a few steps), and 117 units for an object that a later
+// operator has it follow.
+TEST_F(GrownHairFollowTest, EditsOfTheOperatorsOfAnObjectBelowTheHairObjectUndoAndRedoStepByStep) {
+    /// The operator that takes the object below, named `taker`, the object's name, another object's outside the hair
+    /// object, and the operator's link.
+    struct Roles {
+        const char* taker;
+        const char* below;
+        const char* outside;
+        int link;
+    };
+    Roles roles{};
+    const auto find = [](const char* name) {
+        BaseObject* found = Doc().SearchObject(String(name));
+        if (!found) throw std::runtime_error(std::string("No object is named ") + name);
+        return found;
+    };
+    const auto undoable = [](BaseList2D* node, UNDOTYPE type, const std::function<void()>& change) {
+        Doc().StartUndo();
+        if (type != UNDOTYPE::NEWOBJ) Doc().AddUndo(type, node);
+        change();
+        if (type == UNDOTYPE::NEWOBJ) Doc().AddUndo(type, node);
+        Doc().EndUndo();
+        Evaluate();
+    };
+    const auto moveUnder = [&](BaseObject* object, BaseObject* parent, bool keepsPlace) {
+        undoable(object, UNDOTYPE::CHANGE, [&] {
+            const Matrix mg = object->GetMg();
+            Doc().InsertObject(object->Remove(), parent, parent ? parent->GetDownLast() : nullptr);
+            if (keepsPlace) object->SetMg(mg);
+        });
+    };
+    const auto addGuides = [&](const char* mesh) {
+        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+        BaseObject* op = made.get();
+        op->SetName(String("added"));
+        op->SetParameter(GuidesFromMeshModifier::Count, 20);
+        undoable(op, UNDOTYPE::NEWOBJ, [&] {
+            find("follower")->InsertChild(std::move(made), find("grown"));
+            PlOperator::FromObject(op)->SetInputMesh(find(mesh));
+        });
+    };
+    const auto remove = [&](const char* name) {
+        BaseObject* op = find(name);
+        undoable(op, UNDOTYPE::DELETEOBJ, [&] { std::ignore = op->Remove(); });
+    };
+    const auto moveBy = [&](const char* name, const Matrix& move) {
+        BaseObject* object = find(name);
+        undoable(object, UNDOTYPE::CHANGE, [&] { object->SetMg(move * object->GetMg()); });
+    };
+    const std::map<std::string, std::function<void()>> steps = {
+        {"put below", [&] { moveUnder(find(roles.below), find("follower"), true); }},
+        {"put below by its local matrix", [&] { moveUnder(find(roles.below), find("follower"), false); }},
+        {"taken out", [&] { moveUnder(find(roles.below), nullptr, true); }},
+        {"removed", [&] { remove(roles.taker); }},
+        {"switched off", [&] { Testing::Edit(find(roles.taker), ID_BASEOBJECT_GENERATOR_FLAG, false); }},
+        {"switched on", [&] { Testing::Edit(find(roles.taker), ID_BASEOBJECT_GENERATOR_FLAG, true); }},
+        {"linked outside",
+         [&] { Testing::Edit(find(roles.taker), DescID(roles.link), GeData(BaseLink(find(roles.outside)))); }},
+        {"linked back",
+         [&] { Testing::Edit(find(roles.taker), DescID(roles.link), GeData(BaseLink(find(roles.below)))); }},
+        {"guides added outside", [&] { addGuides(roles.outside); }},
+        {"guides added below", [&] { addGuides(roles.below); }},
+        {"added guides removed", [&] { remove("added"); }},
+        {"hair object moved", [&] { moveBy("follower", MatrixMove(Vector(1, 2, 3)) * MatrixRotY(0.2)); }},
+        {"hair object dragged",
+         [&] {
+             BaseObject* hair = find("follower");
+             const Matrix path[] = {MatrixMove(Vector(3, 4, 5)) * MatrixRotX(0.4) * hair->GetMg()};
+             ASSERT_TRUE(Host::DragObject(*hair, path));
+             Evaluate();
+         }},
+        {"object below moved", [&] { moveBy(roles.below, MatrixMove(Vector(-2, 1, 4)) * MatrixRotZ(0.3)); }},
+    };
+    const Roles grown{"grown", "placed", "other", GuidesFromMeshModifier::DistributionMesh};
+    const Roles followed{"grounding", "other", "placed", GroundStrandsBase::GroundMesh};
+    // Reopening and keys are not undone: the steps before them are not undone either.
+    const std::pair<Roles, std::vector<std::string>> orders[] = {
+        {grown,
+         {"put below", "linked outside", "linked back", "switched off", "switched on", "hair object moved", "removed",
+          "taken out"}},
+        {grown,
+         {"put below by its local matrix", "guides added outside", "added guides removed", "linked outside",
+          "object below moved", "taken out", "linked back"}},
+        {grown, {"put below", "removed", "hair object dragged", "taken out"}},
+        {grown,
+         {"put below", "guides added below", "linked outside", "hair object moved", "added guides removed",
+          "taken out"}},
+        {grown,
+         {"put below", "switched off", "linked outside", "switched on", "taken out", "linked back",
+          "put below by its local matrix"}},
+        {grown,
+         {"put below", "reopened", "linked outside", "reopened", "linked back", "removed", "reopened", "taken out"}},
+        {grown, {"put below", "keyed", "linked outside", "linked back", "removed", "taken out"}},
+        {grown, {"put below", "hair object keyed", "linked outside", "removed", "taken out"}},
+        {followed,
+         {"put below", "linked outside", "linked back", "switched off", "switched on", "hair object moved", "removed",
+          "taken out"}},
+        {followed,
+         {"put below by its local matrix", "reopened", "linked outside", "keyed", "linked back", "removed",
+          "taken out"}},
+        {followed,
+         {"put below", "hair object keyed", "switched off", "hair object dragged", "switched on", "taken out"}},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const double share : {1.0, 0.3}) {
+            for (const auto& [orderRoles, order] : orders) {
+                roles = orderRoles;
+                SCOPED_TRACE(
+                    fmt::format("{} at scale {}, share {}: {}", roles.below, scale, share, fmt::join(order, ", ")));
+                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                Doc().SetTime(BaseTime(0, 30));
+                placed_ = Testing::AddQuadStrip(2);
+                placed_->SetName("placed");
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_ = Testing::AddQuadStrip(2);
+                other_->SetName("other");
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                Testing::Groom groom = Grow(share);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                if (std::string_view(roles.taker) == "grounding") AddFollower(groom)->SetName("grounding");
+                // The undoable steps since the last reopen or keys, each with the state before it.
+                std::vector<std::pair<std::string, LockState>> done;
+                std::optional<LockState> beforeLinkedOutside;
+                for (const std::string& step : order) {
+                    SCOPED_TRACE(step);
+                    const LockState before = GetLockState(roles.below);
+                    if (step == "reopened") {
+                        SaveAndReload();
+                        Evaluate();
+                        ExpectLockStateAs(before, roles.below, scale, "reopened");
+                        done.clear();
+                        continue;
+                    }
+                    if (step == "keyed" || step == "hair object keyed") {
+                        BaseObject* keyed = find(step == "keyed" ? roles.below : "follower");
+                        const Vector position = keyed->GetMl().off;
+                        ASSERT_TRUE(Host::SetAnimation(
+                            *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                            {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2)}}));
+                        Doc().SetTime(BaseTime(5, 30));
+                        Evaluate();
+                        done.clear();
+                        beforeLinkedOutside.reset();
+                        continue;
+                    }
+                    steps.at(step)();
+                    done.emplace_back(step, before);
+                    // Linked outside and back is undone by hand.
+                    if (step == "linked back" && beforeLinkedOutside)
+                        ExpectLockStateAs(*beforeLinkedOutside, roles.below, scale, "linked back");
+                    beforeLinkedOutside = step == "linked outside" ? std::optional(before) : std::nullopt;
+                }
+                const LockState last = GetLockState(roles.below);
+                for (auto step = done.rbegin(); step != done.rend(); ++step) {
+                    SCOPED_TRACE("undone: " + step->first);
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectLockStateAs(step->second, roles.below, scale, "undone");
+                }
+                for (std::size_t index = 0; index < done.size(); ++index) {
+                    SCOPED_TRACE("done again: " + done[index].first);
+                    steps.at(done[index].first)();
+                    ExpectLockStateAs(index + 1 < done.size() ? done[index + 1].second : last, roles.below, scale,
+                                      "done again");
+                }
+            }
+        }
+    }
+    // Hair from Guides says so while no guides reach it.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
+// A lock that gave up the object below the hair object is taken up as it was only while the hair object stands where
+// the lock left it, as after an undo. Once the artist has moved the hair object by hand since, an operator that takes
+// the object below again, switched on again or added afresh, leaves the hair object where the artist put it, and where
+// it stands without the lock with it: the lock took back the grounding from before the move, which put the hair object
+// without its lock 106 units off.
+TEST_F(GrownHairFollowTest, AnObjectBelowTakenUpAgainAfterTheArtistMovedTheHairObjectKeepsTheMove) {
+    enum class Edit { SwitchedOffAndOn, RemovedAndAddedAgain };
+    for (const double scale : {1.0, 7.3}) {
+        for (const Edit edit : {Edit::SwitchedOffAndOn, Edit::RemovedAndAddedAgain}) {
+            SCOPED_TRACE(fmt::format("scale {}, edit {}", scale, static_cast<int>(edit)));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            other_ = Testing::AddQuadStrip(2);
+            other_->SetName("other");
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            Testing::Groom groom = Grow(1);
+            BaseObject* hair = groom.hair;
+            const Matrix placedMg = placed_->GetMg();
+            Doc().InsertObject(placed_->Remove(), hair, hair->GetDownLast());
+            placed_->SetMg(placedMg);
+            Evaluate();
+            const Matrix move = MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2);
+            BaseObject* taker = groom[0];
+            if (edit == Edit::SwitchedOffAndOn)
+                Testing::Edit(taker, ID_BASEOBJECT_GENERATOR_FLAG, false);
+            else {
+                std::ignore = taker->Remove();
+                Evaluate();
+            }
+            hair->SetMg(move * hair->GetMg());
+            Evaluate();
+            const Matrix moved = hair->GetMg();
+            const Matrix below = placed_->GetMg();
+            const Matrix unlocked = hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+            if (edit == Edit::SwitchedOffAndOn)
+                Testing::Edit(taker, ID_BASEOBJECT_GENERATOR_FLAG, true);
+            else {
+                std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                made->SetParameter(GuidesFromMeshModifier::Count, 20);
+                PlOperator::FromObject(hair->InsertChild(std::move(made)))->SetInputMesh(placed_);
+                Evaluate();
+            }
+            EXPECT_EQ(placed_->GetUp(), hair);
+            EXPECT_LT(GetMatrixGap(hair->GetMg(), moved), 1e-9 * scale) << "the hair object";
+            EXPECT_LT(GetMatrixGap(placed_->GetMg(), below), 1e-9 * scale) << "the object below it";
+            EXPECT_LT(GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked), 1e-9 * scale)
+                << "without the lock";
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ public:
         GroundingMatrix = 2504,
         /// An `OperatorStack::Mode`.
         StackMode = 2505,
+        /// The last lock target below the hair object that the lock gave up, for another target or for none, with where
+        /// the hair object stood then and its `GroundingMatrix` then, and where the lock left it.
+        ReleasedTarget = 2506,
+        ReleasedPlace = 2507,
+        ReleasedGrounding = 2508,
+        ReleasedLeft = 2509,
         DebugGroup = 2600,
         DebugStack = 2601,
         /// Setting it does what `Relock` does.
@@ -194,12 +200,19 @@ public:
     BaseObject* GetFollowedObject() const;
     /// Whether the lock's target lies at or below the hair object while one of `inputs`, the operators' objects, is
     /// still that object: the lock then stays as it is, and the hair object where it stands, until that object comes
-    /// out again. A relock that forgot the target gets it back.
+    /// out again. A relock that forgot the target gets it back, and so does a lock that gave up the object below it
+    /// that an operator takes again, as when the edit that gave it up is undone.
     bool HoldsLockBelow(const std::vector<const BaseObject*>& inputs);
 
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
+    /// Keeps `previous`, a target below the hair object that the lock gives up, with where the hair object stands and
+    /// its grounding.
+    void RememberReleasedTarget(const BaseObject& previous);
+    /// Locks the hair object again on the target that it gave up, `released`, where it stood then and with its
+    /// grounding then.
+    void TakeUpReleasedTarget(BaseObject& released);
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

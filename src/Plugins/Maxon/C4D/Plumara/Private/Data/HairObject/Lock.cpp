@@ -23,6 +23,14 @@ void Follow(BaseTag& constraint, const BaseObject& target) {
     constraint.ChangeNBit(NBIT::NO_DELETE, NBITCONTROL::SET);
 }
 
+/// Whether two matrices agree but for rounding, relative to their size.
+bool IsNear(const Matrix& a, const Matrix& b) {
+    const double size = 1 + std::max({a.off.GetLength(), a.v1.GetLength(), a.v2.GetLength(), a.v3.GetLength()});
+    const double gap = std::max(
+        {(a.off - b.off).GetLength(), (a.v1 - b.v1).GetLength(), (a.v2 - b.v2).GetLength(), (a.v3 - b.v3).GetLength()});
+    return gap <= 1e-9 * size;
+}
+
 /// Whether `object` is `ancestor` or lies below it, which a lock does not follow: it would never come to rest.
 bool IsAtOrBelow(const BaseObject* object, const BaseObject& ancestor) {
     while (object && object != &ancestor) object = object->GetUp();
@@ -64,10 +72,50 @@ BaseObject* HairObject::GetHeldTarget() const {
 }
 
 bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
-    BaseObject* target = GetHeldTarget();
-    if (!target || !IsAtOrBelow(target, *GetObject()) || std::ranges::count(inputs, target) == 0) return false;
-    if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+    const auto isTakenBelow = [&](const BaseObject* target) {
+        return target && IsAtOrBelow(target, *GetObject()) && std::ranges::count(inputs, target) > 0;
+    };
+    if (BaseObject* target = GetHeldTarget(); isTakenBelow(target)) {
+        if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+        return true;
+    }
+    BaseObject* released =
+        GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
+    if (!isTakenBelow(released)) return false;
+    // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking the
+    // target up as it was would undo that move. It is locked afresh where it stands.
+    if (!IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+        SetNodeLink(Get(), ReleasedTarget, nullptr);
+        return false;
+    }
+    TakeUpReleasedTarget(*released);
     return true;
+}
+
+// The lock changes as the scene is evaluated, outside the artist's undo: when an operator that takes a target below
+// the hair object is removed, switched off or linked to another object, the lock gives that target up, and an undo of
+// the edit brings back only the operator. So the lock keeps what it gave up, and takes it up again as it was, the hair
+// object where it stood and where it would stand without the lock, once an operator takes that target again.
+void HairObject::RememberReleasedTarget(const BaseObject& previous) {
+    BaseObject* op = GetObject();
+    SetNodeLink(op, ReleasedTarget, &previous);
+    SetNodeMatrix(op, ReleasedPlace, op->GetMg());
+    SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+}
+
+void HairObject::TakeUpReleasedTarget(BaseObject& released) {
+    BaseObject* op = GetObject();
+    // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
+    if (GetFollowedObject()) op->SetMg(GetNodeMatrix(op, ReleasedPlace));
+    SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
+    SetNodeLink(op, ReleasedTarget, nullptr);
+    BaseTag* tag = GetLockTag();
+    if (!tag) tag = op->MakeTag(Tconstraint);
+    if (!tag) return;
+    SetNodeLink(op, LockTag, tag);
+    SetNodeLink(op, LockTarget, &released);
+    Follow(*tag, released);
+    EventAdd();
 }
 
 Matrix HairObject::GetSettledMatrix() const {
@@ -83,15 +131,18 @@ void HairObject::LockTransform(BaseObject* target) {
     BaseObject* op = GetObject();
     BaseTag* tag = GetLockTag();
     const Matrix ungrounded = GetUngroundedMatrix();
+    const BaseObject* previous = GetHeldTarget();
+    const bool releases = previous && previous != target && IsAtOrBelow(previous, *op);
+    if (releases) RememberReleasedTarget(*previous);
 
     if (!target) {
         // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
         // that object.
-        if (const BaseObject* previous = GetHeldTarget(); !previous || !IsAtOrBelow(previous, *op))
-            op->SetMg(ungrounded);
+        if (!previous || !IsAtOrBelow(previous, *op)) op->SetMg(ungrounded);
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
         SetNodeLink(op, LockTag, nullptr);
+        if (releases) SetNodeMatrix(op, ReleasedLeft, op->GetMg());
         return;
     }
 
@@ -104,6 +155,7 @@ void HairObject::LockTransform(BaseObject* target) {
         SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target->GetMg(), ungrounded));
         op->SetMg(target->GetMg());
     }
+    if (releases) SetNodeMatrix(op, ReleasedLeft, op->GetMg());
     Follow(*tag, *target);
     EventAdd();
 }
