@@ -142,6 +142,42 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
     EXPECT_TRUE(groom_.hair->GetTag(Thairmaterial)) << "the host's hair renderer needs a hair material";
 }
 
+// Under Redshift the hair object's curves are polylines, made at every pass; the child, the export and a switch back
+// to the host's renderer still take the spline of the same strands, of the type chosen, point for point.
+TEST_F(CurvesFromStrandsModifierTest, UnderRedshiftTheChildAndTheExportKeepTheSplineOfTheStrands) {
+    Edit(modifier_, C::SplineType, int(SPLINETYPE::CUBIC));
+    const SplineObject* child = Child();
+    ASSERT_TRUE(child);
+    const std::vector<Vector> points(child->GetPointR().begin(), child->GetPointR().end());
+    const std::vector<Segment> segments(child->GetSegmentR().begin(), child->GetSegmentR().end());
+    ASSERT_EQ(points.size(), std::size_t(StrandCount * PointCount));
+    const auto expectSpline = [&](const BaseObject* object) {
+        const auto* spline = object ? object->As<SplineObject>() : nullptr;
+        ASSERT_TRUE(spline);
+        EXPECT_EQ(spline->GetInterpolationType(), SPLINETYPE::CUBIC);
+        EXPECT_THAT(spline->GetPointR(), ElementsAreArray(points));
+        EXPECT_THAT(spline->GetSegmentR(), ElementsAreArray(segments));
+    };
+
+    ChooseRenderer(Host::RedshiftRendererId);
+    Evaluate();
+    EXPECT_EQ(Child(), child);
+    expectSpline(Child());
+    ASSERT_TRUE(HairObjectCurves());
+    EXPECT_EQ(HairObjectCurves()->GetSegmentCount(), StrandCount);
+    EXPECT_GT(HairObjectCurves()->GetPointCount(), StrandCount * PointCount) << "cubic curves are drawn finer";
+
+    Press(modifier_, C::Export);
+    expectSpline(Doc().GetFirstObject());
+    ASSERT_TRUE(Doc().DoUndo());
+
+    ChooseRenderer(0);
+    EXPECT_EQ(Child(), child);
+    expectSpline(Child());
+    EXPECT_TRUE(Child()->IsVisible(true));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 /// A second hair object whose guides come from the child's curves, as a script or another stack lists it, and become
 /// its hair as they are.
 class ListedChildTest : public CurvesFromStrandsModifierTest {
