@@ -142,6 +142,90 @@ TEST_F(CurvesFromStrandsModifierTest, RedshiftTakesTheHairObjectsCurvesAndOctane
     EXPECT_TRUE(groom_.hair->GetTag(Thairmaterial)) << "the host's hair renderer needs a hair material";
 }
 
+// Under Redshift the hair object's curves are polylines, made at every pass; the child, the export and a switch back
+// to the host's renderer still take the spline of the same strands, of the type chosen, point for point.
+TEST_F(CurvesFromStrandsModifierTest, UnderRedshiftTheChildAndTheExportKeepTheSplineOfTheStrands) {
+    Edit(modifier_, C::SplineType, int(SPLINETYPE::CUBIC));
+    const SplineObject* child = Child();
+    ASSERT_TRUE(child);
+    const std::vector<Vector> points(child->GetPointR().begin(), child->GetPointR().end());
+    const std::vector<Segment> segments(child->GetSegmentR().begin(), child->GetSegmentR().end());
+    ASSERT_EQ(points.size(), std::size_t(StrandCount * PointCount));
+    const auto expectSpline = [&](const BaseObject* object) {
+        const auto* spline = object ? object->As<SplineObject>() : nullptr;
+        ASSERT_TRUE(spline);
+        EXPECT_EQ(spline->GetInterpolationType(), SPLINETYPE::CUBIC);
+        EXPECT_THAT(spline->GetPointR(), ElementsAreArray(points));
+        EXPECT_THAT(spline->GetSegmentR(), ElementsAreArray(segments));
+    };
+
+    ChooseRenderer(Host::RedshiftRendererId);
+    Evaluate();
+    EXPECT_EQ(Child(), child);
+    expectSpline(Child());
+    ASSERT_TRUE(HairObjectCurves());
+    EXPECT_EQ(HairObjectCurves()->GetSegmentCount(), StrandCount);
+    EXPECT_GT(HairObjectCurves()->GetPointCount(), StrandCount * PointCount) << "cubic curves are drawn finer";
+
+    Press(modifier_, C::Export);
+    expectSpline(Doc().GetFirstObject());
+    ASSERT_TRUE(Doc().DoUndo());
+
+    ChooseRenderer(0);
+    EXPECT_EQ(Child(), child);
+    expectSpline(Child());
+    EXPECT_TRUE(Child()->IsVisible(true));
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Under Redshift the spline that the child and the export take follows every later change: of the type, and of the
+// strands with their count kept, between which a render copies the scene.
+TEST_F(CurvesFromStrandsModifierTest, UnderRedshiftTheChildFollowsTheTypeAndTheStrandsEditedLater) {
+    ChooseRenderer(Host::RedshiftRendererId);
+    const SplineObject* child = Child();
+    ASSERT_TRUE(child);
+    const auto expectStrands = [&](SPLINETYPE type) {
+        const auto strands = GetPlugHair(modifier_, PlugId::InputStrands);
+        std::vector<Vector> points;
+        for (int strand = 0; strand < StrandCount; ++strand)
+            for (const auto& point : strands->GetStrandPoints(strand, IHair::Object))
+                points.push_back(GetHostValue(point));
+        for (const BaseObject* object : std::initializer_list<const BaseObject*>{Child(), Doc().GetFirstObject()}) {
+            const auto* spline = object ? object->As<SplineObject>() : nullptr;
+            ASSERT_TRUE(spline);
+            EXPECT_EQ(spline->GetInterpolationType(), type) << object->GetName().Utf8();
+            EXPECT_THAT(spline->GetPointR(), ElementsAreArray(points)) << object->GetName().Utf8();
+        }
+    };
+    const Filename listing = folder_.File("listing.txt");
+    int height = 1;
+    for (const SPLINETYPE type : {SPLINETYPE::CUBIC, SPLINETYPE::BSPLINE, SPLINETYPE::AKIMA, SPLINETYPE::LINEAR}) {
+        SCOPED_TRACE(int(type));
+        Edit(modifier_, C::SplineType, int(type));
+        EXPECT_EQ(Child(), child);
+        Press(modifier_, C::Export);
+        expectStrands(type);
+        ASSERT_TRUE(Doc().DoUndo());
+
+        // The same count of strands, elsewhere.
+        const double lift = ++height;
+        TestOperator::Of(groom_[0]).shape = [lift](Plugin::Hair& hair) {
+            Fill(hair, MakeStrands());
+            for (int strand = 0; strand < hair.GetStrandCount(); ++strand) {
+                std::vector<Geometry::Vector3f> points = hair.GetStrandPoints(strand, IHair::Object);
+                for (Geometry::Vector3f& point : points) point.z() += float(lift);
+                hair.SetStrandPoints(strand, 0, static_cast<int>(points.size()), points.data(), IHair::Object);
+            }
+        };
+        Edit(groom_[0], TestOperator::Height, lift);
+        ASSERT_TRUE(Host::RenderDocument(Doc(), listing));
+        Press(modifier_, C::Export);
+        expectStrands(type);
+        ASSERT_TRUE(Doc().DoUndo());
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 /// A second hair object whose guides come from the child's curves, as a script or another stack lists it, and become
 /// its hair as they are.
 class ListedChildTest : public CurvesFromStrandsModifierTest {

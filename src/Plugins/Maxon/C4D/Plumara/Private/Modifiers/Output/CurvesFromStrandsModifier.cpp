@@ -177,7 +177,13 @@ bool CurvesFromStrandsModifier::IsObjectCacheCompatible(const BaseObject* op) co
 bool CurvesFromStrandsModifier::CopyObjectToCache(BaseObject*, BaseDocument*, BaseObject* op, BaseThread*) {
     if (IsInternal()) return true;
     if (auto* spline = op->As<SplineObject>()) return strandBuilder_.CopyAsSpline(spline);
-    if (auto* line = op->As<LineObject>()) return strandBuilder_.CopyAsLine(line);
+    if (auto* line = op->As<LineObject>()) {
+        // The hair object's curves take the polylines at every pass; the spline serves only the child, which a
+        // compute fills, and is made again for it.
+        const bool isCopied = strandBuilder_.CopyAsLine(line);
+        strandBuilder_.ReleaseSpline();
+        return isCopied;
+    }
     return true;
 }
 

@@ -42,6 +42,7 @@ StrandBuilder& StrandBuilder::operator=(const StrandBuilder& other) {
     customColors_ = other.customColors_;
     spline_ = other.spline_;
     line_ = other.line_;
+    splineType_ = other.splineType_;
     isSplineValid_ = other.isSplineValid_;
     return *this;
 }
@@ -94,8 +95,11 @@ bool StrandBuilder::GetCustomStrandColor(int strand, Vector32& color) const {
 }
 
 void StrandBuilder::GenerateSingleSpline() {
-    spline_ = MakeSpline(*strands_, owner_.GetSplineType());
+    // The curves of the old strands go before the new ones are made, so that the two are never held at once.
+    spline_.reset();
     line_.reset();
+    splineType_ = owner_.GetSplineType();
+    spline_ = MakeSpline(*strands_, splineType_);
     isSplineValid_ = spline_ != nullptr;
 }
 
@@ -105,9 +109,15 @@ void StrandBuilder::MakeObject() {
     if (!isSplineValid_) GenerateSingleSpline();
 }
 
+void StrandBuilder::ReleaseSpline() {
+    if (line_) spline_.reset();
+}
+
 bool StrandBuilder::CopyAsSpline(SplineObject* destination) {
     if (!destination) return false;
     MakeObject();
+    // A spline that was let go is made again of the same strands, with the type that its polylines were made for.
+    if (isSplineValid_ && !spline_) spline_ = MakeSpline(*strands_, splineType_);
     const String name = destination->GetName();
     if (!(spline_ ? spline_->CopyTo(destination) : destination->ResizeObject(0, 0))) return false;
     destination->SetName(name);
@@ -118,8 +128,10 @@ bool StrandBuilder::CopyAsSpline(SplineObject* destination) {
 bool StrandBuilder::CopyAsLine(LineObject* destination) {
     if (!destination) return false;
     MakeObject();
-    if (!spline_) return destination->ResizeObject(0, 0);
-    if (!line_) line_ = spline_->GetLineObject();
+    if (!line_) {
+        if (!spline_) return destination->ResizeObject(0, 0);
+        line_ = spline_->GetLineObject();
+    }
     return line_ && line_->CopyTo(destination);
 }
 

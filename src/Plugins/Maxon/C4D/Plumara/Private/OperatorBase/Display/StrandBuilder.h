@@ -45,6 +45,9 @@ public:
     /// Copies that spline; the destination keeps its name.
     bool CopyAsSpline(SplineObject* destination);
     bool CopyAsLine(LineObject* destination);
+    /// Lets the spline go once its polylines are made, for an owner whose output is those alone; a later copy as a
+    /// spline makes it again of the same strands.
+    void ReleaseSpline();
 
 private:
     /// What the colours depend on, besides the strands.
@@ -92,6 +95,9 @@ private:
 
     std::shared_ptr<const SplineObject> spline_;
     std::shared_ptr<const LineObject> line_;
+    /// The type that the spline and its polylines were made with.
+    SPLINETYPE splineType_ = SPLINETYPE::LINEAR;
+    /// The spline, or its polylines where the spline was let go, are those of the strands held.
     bool isSplineValid_ = false;
 
     /// By their ids.
