@@ -58,10 +58,6 @@ bool HairObject::Init(GeListNode* node) {
     data.SetLink(LockTag, nullptr);
     data.SetLink(LockTarget, nullptr);
     data.SetMatrix(GroundingMatrix, {});
-    data.SetLink(ReleasedTarget, nullptr);
-    data.SetMatrix(ReleasedPlace, {});
-    data.SetMatrix(ReleasedGrounding, {});
-    data.SetMatrix(ReleasedLeft, {});
     data.SetInt32(StackMode, ToBits(OperatorStack::Mode::Strands));
     data.SetBool(DebugStack, false);
     data.SetBool(DebugRelock, false);

@@ -79,6 +79,10 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
         return true;
     }
+    // Most hair objects take nothing below them: they need not look for what a lock gave up at every evaluation.
+    if (std::ranges::none_of(inputs,
+                             [&](const BaseObject* input) { return input && IsAtOrBelow(input, *GetObject()); }))
+        return false;
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
     if (!isTakenBelow(released)) return false;
