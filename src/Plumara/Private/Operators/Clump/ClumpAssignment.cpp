@@ -80,8 +80,8 @@ public:
     /// A clumped strand whose first guide has a clump belongs to that one, wherever its root is.
     int PreferGuideClump(int strand, int clump) const {
         if (clump == NoClump || clumpOfGuide_.empty()) return clump;
-        const auto found = clumpOfGuide_.find(GetGuides(strand).guideIndices[0]);
-        return found == clumpOfGuide_.end() ? clump : found->second;
+        const int own = FindClumpOfGuide(GetGuides(strand).guideIndices[0]);
+        return own == NoClump ? clump : own;
     }
 
     /// Calls `visit(clump, weight)` for each other clump that draws a strand of `clump`: that of another of its guides
