@@ -154,7 +154,10 @@ SUMMARIES = {
     "clump centres stand nearly as near to its root as that one's, within a hundredth of the distance and three "
     "thousandths of the size of the root's coordinates, takes a blend of its shapes clumped to each, the nearer "
     "weighing more, so that it passes smoothly from one clump to the next and rounding, which may settle its first "
-    "guide otherwise at another scale, leaves it where it was.",
+    "guide otherwise at another scale, leaves it where it was. Such a strand stands between the two clumps rather than "
+    "in either: some five to eleven strands in a hundred where the guides are spread over a body, and more on thin parts "
+    "and far from the origin of the hair object's space, where the band is wider against the space between the "
+    "guides.",
     "OGravityModifier": "Bends strands towards a direction in the world, turning each segment and keeping its "
     "length; the stiffness ramp holds the segments back along the strand. The force weighs against each segment's own "
     "direction, so a hair object scaled by its matrix droops as it does at its own size.",

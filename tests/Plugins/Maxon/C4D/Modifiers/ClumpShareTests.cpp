@@ -16,7 +16,9 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
+#include "Plumara/Private/Operators/Clump/ClumpPositions.h"
 #include "Support/Plugin/GroomScene.h"
 #include "Support/Plugin/PluginTest.h"
 
@@ -24,6 +26,7 @@ namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
 
 using Quorvel::Plumara::Clumper;
+namespace Clumping = Quorvel::Plumara::Clumping;
 using Testing::Evaluate;
 using Strands = std::map<unsigned, std::vector<Geometry::Vector3f>>;
 
@@ -38,6 +41,34 @@ float LargestGap(const Strands& strands, const Strands& among) {
             largest = std::max(largest, Distance(points[point], found->second[point]));
     }
     return largest;
+}
+
+/// The share of each strand, among those that reach `clumps`,'s clumped shape that the clump of its first guide gives,
+/// by id, as Clump weighs the clumps of its guides whose roots stand nearly as near to its root as the nearest of them:
+/// 1 for a strand drawn by its own clump alone. The guides are those that `guidesFromMesh` makes.
+std::map<unsigned, float> GetOwnShares(const BaseObject* clumps, const BaseObject* guidesFromMesh) {
+    std::map<unsigned, float> shares;
+    const std::shared_ptr<Hair> hair = Testing::GetPlugHair(clumps, PlugId::InputStrands);
+    const std::shared_ptr<Hair> guides = Testing::GetPlugHair(guidesFromMesh, PlugId::OutputGuides);
+    if (!hair || !guides) return shares;
+    std::map<std::uint32_t, Geometry::Vector3f> guideRoots;
+    const std::vector<Quorvel::Plumara::StrandId> guideIds = guides->GetStrandIds(), ids = hair->GetStrandIds();
+    for (int guide = 0; guide < guides->GetStrandCount(); ++guide)
+        guideRoots.try_emplace(guideIds[guide], Clumping::GetRootPoint(*guides, guide));
+    const Quorvel::Plumara::GuideLists lists = hair->ReadGuideLists();
+    for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+        const Geometry::Vector3f root = Clumping::GetRootPoint(*hair, strand);
+        std::vector<float> distances;
+        for (const Quorvel::Plumara::GuideDependency2& guide : lists[strand])
+            distances.push_back(guideRoots.contains(guide.guideIndex) ? Distance(root, guideRoots.at(guide.guideIndex))
+                                                                      : std::numeric_limits<float>::infinity());
+        if (distances.empty()) continue;
+        const float nearest = *std::ranges::min_element(distances);
+        float total = 0;
+        for (const float distance : distances) total += Clumping::GetClumpBlendStrength(distance, nearest, root);
+        shares[ids[strand]] = total > 0 ? Clumping::GetClumpBlendStrength(distances[0], nearest, root) / total : 1;
+    }
+    return shares;
 }
 
 /// How a test makes its clumps.
@@ -220,6 +251,145 @@ TEST_F(ClumpShareTest, TheViewportShowsTheRendersClumpedStrandsThroughKeysAReope
 
         Doc().SetTime(BaseTime(0, Fps));
         std::ignore = Doc().SearchObject(String("clumped"))->Remove();
+        for (Vector& point : mesh_->GetPointW()) point /= scale;
+        mesh_->Message(MSG_UPDATE);
+        Evaluate();
+    }
+}
+
+// Strands whose guides' clumps nearly tie take a blend of their shapes clumped to each. Behind a share each shows as
+// the render's strand of its id as the artist works: the share edited after the clumps were made and the edit undone,
+// the amount and the share keyed, a render between, the clump that a blended strand draws from overridden, the
+// clumps reset, one of them deleted, and the scene saved and opened again; with Clump before and behind Curl, on the
+// mesh at its size and scaled by its points.
+TEST_F(ClumpShareTest, BlendedStrandsShowAsTheRendersThroughTheArtistsEdits) {
+    constexpr int Fps = 30;
+    for (const double scale : {1.0, 7.3}) {
+        for (Vector& point : mesh_->GetPointW()) point *= scale;
+        mesh_->Message(MSG_UPDATE);
+        Evaluate();
+        const float tolerance = 1e-5f * static_cast<float>(scale);
+        for (const bool isBehindCurl : {false, true}) {
+            const std::string where =
+                "scale " + std::to_string(scale) + (isBehindCurl ? ", behind Curl" : ", before Curl");
+            SCOPED_TRACE(where);
+            Testing::Groom groom = Grow(1.0, Ways[2], {}, isBehindCurl ? PluginId::CurlModifier : 0);
+            BaseObject* const strands = groom[1];
+            BaseObject* clumps = groom.operators.back();
+            if (!isBehindCurl) groom.Add(PluginId::CurlModifier);
+            BaseObject* const curl = isBehindCurl ? groom[2] : groom.operators.back();
+            curl->SetParameter(CurlModifier::Magnitude, 2.0);
+            Evaluate();
+
+            // Some strands blend, with a weight strictly between 0 and 1, and most do not.
+            const std::map<unsigned, float> shares = GetOwnShares(clumps, groom[0]);
+            std::set<unsigned> blendedIds;
+            int aloneCount = 0;
+            for (const auto& [id, share] : shares) {
+                if (share > 0.05f && share < 0.95f) blendedIds.insert(id);
+                aloneCount += share == 1;
+            }
+            ASSERT_GT(aloneCount, RenderCount / 2);
+            const Strands made = Rendered();
+
+            // The share edited after the clumps were made, a render between, and the edit undone. The viewport shows
+            // a blended strand at half the strands.
+            Testing::Edit(strands, HairFromGuidesModifier::ViewportFraction, 0.5);
+            ExpectShownAsRendered("share edited to 0.5", 0.5, tolerance, &made);
+            const auto shownBlended =
+                std::ranges::find_if(blendedIds, [&](unsigned id) { return Shown().contains(id); });
+            ASSERT_NE(shownBlended, blendedIds.end()) << blendedIds.size() << " blended strands";
+            const unsigned blended = *shownBlended;
+            Testing::Edit(strands, HairFromGuidesModifier::ViewportFraction, 0.1);
+            ExpectShownAsRendered("share edited to 0.1", 0.1, tolerance, &made);
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectShownAsRendered("share edit undone", 0.5, tolerance, &made);
+
+            // The amount keyed, then the share.
+            Host::SetAnimation(*clumps, DescID(ClumpModifier::Amount),
+                               {{BaseTime(0, Fps), 0.3}, {BaseTime(30, Fps), 1.0}});
+            for (const int frame : {0, 13, 30}) {
+                Doc().SetTime(BaseTime(frame, Fps));
+                Evaluate();
+                ExpectShownAsRendered("amount keyed, frame " + std::to_string(frame), 0.5, tolerance);
+            }
+            Host::SetAnimation(*strands, DescID(HairFromGuidesModifier::ViewportFraction),
+                               {{BaseTime(0, Fps), 0.5}, {BaseTime(30, Fps), 0.1}});
+            for (const int frame : {30, 0, 20}) {
+                Doc().SetTime(BaseTime(frame, Fps));
+                Evaluate();
+                const double share = 0.5 + (0.1 - 0.5) * frame / 30.0;
+                ExpectShownAsRendered("share keyed, frame " + std::to_string(frame), share, tolerance);
+            }
+            Doc().SetTime(BaseTime(30, Fps));
+            Evaluate();
+            const Strands keyed = Rendered();
+
+            // An override on the other clump that the blended strand draws from moves it, alike in both.
+            auto& modifier = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Clumps));
+            const std::shared_ptr<Hair> input = Testing::GetPlugHair(clumps, PlugId::InputStrands);
+            const std::shared_ptr<Hair> guides = Testing::GetPlugHair(groom[0], PlugId::OutputGuides);
+            ASSERT_TRUE(input && guides);
+            const std::vector<Quorvel::Plumara::StrandId> inputIds = input->GetStrandIds(),
+                                                          guideIds = guides->GetStrandIds();
+            const int blendedStrand = static_cast<int>(std::ranges::find(inputIds, blended) - inputIds.begin());
+            ASSERT_LT(blendedStrand, input->GetStrandCount());
+            const Quorvel::Plumara::GuideLists lists = input->ReadGuideLists();
+            ASSERT_GE(lists[blendedStrand].size(), 2u);
+            // The clump of its second guide, picked by its centre strand.
+            const int guide =
+                static_cast<int>(std::ranges::find(guideIds, lists[blendedStrand][1].guideIndex) - guideIds.begin());
+            ASSERT_LT(guide, guides->GetStrandCount());
+            const Geometry::Vector3f guideRoot = Clumping::GetRootPoint(*guides, guide);
+            int center = 0;
+            for (int strand = 1; strand < input->GetStrandCount(); ++strand)
+                if (Distance(Clumping::GetRootPoint(*input, strand), guideRoot) <
+                    Distance(Clumping::GetRootPoint(*input, center), guideRoot))
+                    center = strand;
+            modifier.SetSelectorStrandIds({inputIds[center]}, true);
+            Evaluate();
+            ASSERT_EQ(modifier.GetSelectedClumps().size(), 1u);
+            Testing::Edit(clumps, ClumpModifier::SelectedAmount, 0.2);
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Off));
+            ExpectShownAsRendered("the other clump overridden", 0.1, tolerance);
+            const Strands overridden = Rendered();
+            EXPECT_GT(LargestGap({{blended, overridden.at(blended)}}, keyed), 100 * tolerance)
+                << "the override moves the blended strand";
+
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Clumps));
+            modifier.SetSelectorStrandIds({inputIds[center]}, true);
+            Evaluate();
+            Testing::Press(clumps, ClumpModifier::ResetClumpsButton);
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Off));
+            ExpectShownAsRendered("clumps reset", 0.1, tolerance, &keyed);
+
+            // Saved and opened again, then the other clump deleted.
+            const Filename scene = folder_.File("blended.c4d");
+            ASSERT_TRUE(SaveDocument(&Doc(), scene));
+            ASSERT_TRUE(Host::OpenDocument(scene));
+            Evaluate();
+            ExpectShownAsRendered("reopened", 0.1, tolerance, &keyed);
+            mesh_ = static_cast<PolygonObject*>(Doc().SearchObject(String("mesh")));
+            clumps = Doc().SearchObject(String("clumped"))->GetDown();
+            while (clumps && clumps->GetType() != PluginId::ClumpModifier) clumps = clumps->GetNext();
+            ASSERT_TRUE(clumps);
+            auto& reopened = static_cast<ClumpModifier&>(*PlModifier::FromObject(clumps));
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Clumps));
+            reopened.SetSelectorStrandIds({inputIds[center]}, true);
+            Evaluate();
+            ASSERT_EQ(reopened.GetSelectedClumps().size(), 1u);
+            Testing::Press(clumps, ClumpModifier::DeleteClumpsButton);
+            Testing::Edit(clumps, ClumpModifier::Mode, int(ClumpModifier::Off));
+            ExpectShownAsRendered("the other clump deleted", 0.1, tolerance);
+            EXPECT_GT(LargestGap({{blended, Rendered().at(blended)}}, keyed), 100 * tolerance)
+                << "the blended strand no longer draws from the deleted clump";
+
+            Doc().SetTime(BaseTime(0, Fps));
+            std::ignore = Doc().SearchObject(String("clumped"))->Remove();
+            Evaluate();
+        }
         for (Vector& point : mesh_->GetPointW()) point /= scale;
         mesh_->Message(MSG_UPDATE);
         Evaluate();
