@@ -933,7 +933,11 @@ TEST_F(ImportedGrooms, LongHairOnOurWireGrowsAlikeAtAnyScaleWithAllItsStrands) {
 // LongHair at its whole render count, every strand shown, on the body with a finger, where a few strands fold back
 // over a segment far shorter than the others: their frames past the fold, which Frizz moves them by, hold at any size.
 // Disabled: one strand of 99,999 folds nearly back over a segment of 2e-5 of its length, whose direction rounding
-// decides, and Frizz moves it 5.9e-4 of the size apart at 0.01, 7.3 and 100 by points.
+// decides, and Frizz moves it 5.9e-4 of the size apart at 0.01, 7.3 and 100 by points. The finger is wound the other
+// way round from the egg, so Push Away folds the guides to and fro inside it; none of them has a short segment there,
+// but the steps of the three that the strand blends point ways that all but cancel, to that one. Before Frizz
+// the strand agrees to 2e-7 of the size at every scale, as its guides do, and every other segment's direction to 0.1
+// degrees, but that segment's turns by 11 degrees.
 TEST_F(ImportedGrooms, DISABLED_LongHairOnOurFingeredBodyGrowsAlikeAtAnyScaleWithAllItsStrands) {
     showsEveryStrand_ = true;
     ExpectGrownAlikeAtAnyScale(SourcePath("res/grooms/LongHair.plgroom"), MakeFingeredBody(), 5000);
