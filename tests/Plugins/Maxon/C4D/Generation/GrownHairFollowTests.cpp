@@ -2735,5 +2735,130 @@ TEST_F(GrownHairFollowTest, AnObjectBelowTakenUpAgainAfterTheArtistMovedTheHairO
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// The operator that takes the object below the hair object, linked to an object outside it, which the hair object then
+// follows with the one below, and linked back once that outside object has moved, in each way that it can: moved,
+// keyed, moved by its parent, the link undone after the move, and for the object that a later operator has the hair
+// object follow; with and without a reopen between, at scales 1 and 7.3. Where the lock left the hair object no longer
+// holds, so the lock is not taken up as it was: the hair object stays where it stands, with the object below it and
+// where it would stand without its lock, the strands stay on their mesh where it was carried, and no object outside
+// moves it, as before the link outside. The hair object went back to where it would stand without its lock, 11.6
+// units, and took the object below along, strands and all; under a later operator it followed the mesh of Guides
+// from Mesh instead, 4.6 units off at scale 1 and 33 at 7.3 once that moved.
+TEST_F(GrownHairFollowTest, AnOperatorLinkedBackToTheObjectBelowAfterTheFollowedObjectMovedMovesNothing) {
+    enum class Way { Moved, Keyed, MovedByItsParent, LinkUndone };
+    struct Case {
+        const char* label;
+        Way way;
+        bool isFollowed;
+    };
+    const Case cases[] = {
+        {"moved", Way::Moved, false},
+        {"keyed", Way::Keyed, false},
+        {"moved by its parent", Way::MovedByItsParent, false},
+        {"the link undone after the move", Way::LinkUndone, false},
+        {"moved, followed by a later operator", Way::Moved, true},
+        {"keyed, followed by a later operator", Way::Keyed, true},
+        {"the link undone, followed by a later operator", Way::LinkUndone, true},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            for (const auto& [label, way, isFollowed] : cases) {
+                // A reopened scene has nothing to undo.
+                if (reopens && way == Way::LinkUndone) continue;
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", label, scale, reopens ? ", reopened between" : ""));
+                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                Doc().SetTime(BaseTime(0, 30));
+                placed_ = Testing::AddQuadStrip(2);
+                placed_->SetName("placed");
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_ = Testing::AddQuadStrip(2);
+                other_->SetName("other");
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+                parent->SetName("parent");
+                parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                if (isFollowed) AddFollower(groom)->SetName("grounding");
+                const char* below = isFollowed ? "other" : "placed";
+                const char* outside = isFollowed ? "placed" : "other";
+                const char* taker = isFollowed ? "grounding" : "grown";
+                const int link = isFollowed ? GroundStrandsBase::GroundMesh : GuidesFromMeshModifier::DistributionMesh;
+                const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+                const auto moveUnder = [](BaseObject* object, BaseObject* under) {
+                    const Matrix mg = object->GetMg();
+                    Doc().InsertObject(object->Remove(), under, under ? under->GetDownLast() : nullptr);
+                    object->SetMg(mg);
+                };
+                moveUnder(find(below), groom.hair);
+                if (way == Way::MovedByItsParent) moveUnder(find(outside), parent);
+                Evaluate();
+                // The strands on the mesh below the hair object, to be carried wherever that mesh goes.
+                const LockState grown = GetLockState("placed");
+                Testing::Edit(find(taker), DescID(link), GeData(BaseLink(find(outside))));
+                ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find(outside)->GetMg()), 1e-9 * scale)
+                    << "following the object outside";
+                const Matrix move = MatrixMove(Vector(3, -4, 6) * scale) * MatrixRotY(0.3);
+                if (way == Way::Keyed) {
+                    BaseObject* keyed = find(outside);
+                    const Vector position = keyed->GetMl().off;
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                    Doc().SetTime(BaseTime(5, 30));
+                } else {
+                    BaseObject* moved = find(way == Way::MovedByItsParent ? "parent" : outside);
+                    moved->SetMg(move * moved->GetMg());
+                }
+                Evaluate();
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState before = GetLockState(below);
+                ASSERT_GT(GetMatrixGap(before.hair, before.unlocked), scale) << "away from where it stands unlocked";
+                if (way == Way::LinkUndone)
+                    ASSERT_TRUE(Doc().DoUndo());
+                else
+                    Testing::Edit(find(taker), DescID(link), GeData(BaseLink(find(below))));
+                Evaluate();
+                const auto expectInPlace = [&](const std::string& when) {
+                    const LockState state = GetLockState(below);
+                    EXPECT_LT(GetMatrixGap(state.hair, before.hair), 1e-9 * scale) << when << ": the hair object";
+                    EXPECT_LT(GetMatrixGap(state.below, before.below), 1e-9 * scale) << when << ": the object below";
+                    EXPECT_LT(GetMatrixGap(state.unlocked, before.unlocked), 1e-9 * scale)
+                        << when << ": without the lock";
+                    EXPECT_EQ(state.belowParent, "follower") << when;
+                    // The strands grown on the mesh below, where it has been carried since.
+                    const Matrix carry = find("placed")->GetMg() * grown.below.GetInverse();
+                    const float tolerance = 3e-4f * static_cast<float>(scale);
+                    EXPECT_EQ(state.rendered.size(), grown.rendered.size()) << when;
+                    EXPECT_LT(GetLargestMove(CarriedBy(grown.rendered, carry), state.rendered), tolerance)
+                        << when << ": the render";
+                    EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                        << when << ": the viewport";
+                };
+                expectInPlace("linked back");
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                    expectInPlace("reopened");
+                }
+                // Neither the object below nor the one outside, which an earlier operator may still take, then moves
+                // the hair object, as before the link outside.
+                BaseObject* hair = find("follower");
+                const Matrix hairPlace = hair->GetMg();
+                for (const char* moved : {below, outside}) {
+                    find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(hair->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -72,28 +72,42 @@ BaseObject* HairObject::GetHeldTarget() const {
 }
 
 bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
+    const auto isBelow = [&](const BaseObject* object) { return object && IsAtOrBelow(object, *GetObject()); };
     const auto isTakenBelow = [&](const BaseObject* target) {
-        return target && IsAtOrBelow(target, *GetObject()) && std::ranges::count(inputs, target) > 0;
+        return isBelow(target) && std::ranges::count(inputs, target) > 0;
     };
-    if (BaseObject* target = GetHeldTarget(); isTakenBelow(target)) {
-        if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+    BaseObject* held = GetHeldTarget();
+    if (isTakenBelow(held)) {
+        if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, held);
         return true;
     }
     // Most hair objects take nothing below them: they need not look for what a lock gave up at every evaluation.
-    if (std::ranges::none_of(inputs,
-                             [&](const BaseObject* input) { return input && IsAtOrBelow(input, *GetObject()); }))
-        return false;
+    if (std::ranges::none_of(inputs, isBelow)) return false;
+    // The last operator with an input decides what the hair object follows.
+    const BaseObject* last = inputs.empty() ? nullptr : inputs.back();
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
-    if (!isTakenBelow(released)) return false;
-    // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking the
-    // target up as it was would undo that move. It is locked afresh where it stands.
-    if (!IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+    if (isTakenBelow(released)) {
+        if (IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+            TakeUpReleasedTarget(*released);
+            return true;
+        }
+        // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking
+        // the target up as it was would undo that move. It is locked afresh where it stands.
         SetNodeLink(Get(), ReleasedTarget, nullptr);
+        if (released == last) {
+            LockWhereItStands(*released);
+            return true;
+        }
         return false;
     }
-    TakeUpReleasedTarget(*released);
-    return true;
+    // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
+    // where the hair object would stand without the lock would carry that object off.
+    if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
+        LockWhereItStands(*const_cast<BaseObject*>(last));
+        return true;
+    }
+    return false;
 }
 
 // The lock changes as the scene is evaluated, outside the artist's undo: when an operator that takes a target below
@@ -113,12 +127,17 @@ void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     if (GetFollowedObject()) op->SetMg(GetNodeMatrix(op, ReleasedPlace));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
+    LockWhereItStands(released);
+}
+
+void HairObject::LockWhereItStands(BaseObject& target) {
+    BaseObject* op = GetObject();
     BaseTag* tag = GetLockTag();
     if (!tag) tag = op->MakeTag(Tconstraint);
     if (!tag) return;
     SetNodeLink(op, LockTag, tag);
-    SetNodeLink(op, LockTarget, &released);
-    Follow(*tag, released);
+    SetNodeLink(op, LockTarget, &target);
+    Follow(*tag, target);
     EventAdd();
 }
 
