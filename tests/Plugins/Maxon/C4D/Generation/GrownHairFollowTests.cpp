@@ -2784,7 +2784,8 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedBackToTheObjectBelowAfterTheFollowed
                 const char* below = isFollowed ? "other" : "placed";
                 const char* outside = isFollowed ? "placed" : "other";
                 const char* taker = isFollowed ? "grounding" : "grown";
-                const int link = isFollowed ? GroundStrandsBase::GroundMesh : GuidesFromMeshModifier::DistributionMesh;
+                const int link = isFollowed ? static_cast<int>(GroundStrandsBase::GroundMesh)
+                                            : static_cast<int>(GuidesFromMeshModifier::DistributionMesh);
                 const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
                 const auto moveUnder = [](BaseObject* object, BaseObject* under) {
                     const Matrix mg = object->GetMg();
@@ -2858,6 +2859,71 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedBackToTheObjectBelowAfterTheFollowed
         }
     }
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
+// An operator that has the hair object follow an object outside it, Guides from Mesh or a later one, linked to a mesh
+// below the hair object instead, with and without a reopen before, at scales 1 and 7.3: the hair object follows
+// nothing any longer, and stays where it stands with the mesh below it, which it would carry off wherever it went, and
+// where it would stand without its lock; the strands grow on that mesh where it stands. The hair object went back to
+// where it stood before it followed, 106 units off, or took up the mesh of Guides from Mesh, 117 units off, and
+// carried the mesh below along, up to 226 units at scale 7.3.
+TEST_F(GrownHairFollowTest, AnOperatorLinkedFromAnObjectOutsideToAMeshBelowTheHairObjectMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            for (const bool isFollowed : {false, true}) {
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", isFollowed ? "a later operator" : "guides from mesh",
+                                         scale, reopens ? ", reopened before" : ""));
+                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                placed_ = Testing::AddQuadStrip(2);
+                placed_->SetName("placed");
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_ = Testing::AddQuadStrip(2);
+                other_->SetName("other");
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                if (isFollowed) AddFollower(groom)->SetName("grounding");
+                PolygonObject* inner = Testing::AddQuadStrip(2);
+                inner->SetName("inner");
+                const Matrix innerPlace = groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                          MatrixScale(Vector(0.5, 1, 1) * scale);
+                Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                inner->SetMg(innerPlace);
+                Evaluate();
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+                const LockState before = GetLockState("inner");
+                Testing::Edit(find(isFollowed ? "grounding" : "grown"),
+                              DescID(isFollowed ? static_cast<int>(GroundStrandsBase::GroundMesh)
+                                                : static_cast<int>(GuidesFromMeshModifier::DistributionMesh)),
+                              GeData(BaseLink(find("inner"))));
+                const LockState after = GetLockState("inner");
+                EXPECT_LT(GetMatrixGap(after.hair, before.hair), 1e-9 * scale) << "the hair object";
+                EXPECT_LT(GetMatrixGap(after.below, before.below), 1e-9 * scale) << "the mesh below";
+                EXPECT_LT(GetMatrixGap(after.unlocked, before.unlocked), 1e-9 * scale) << "without the lock";
+                EXPECT_LT(GetLargestMove(after.shown, after.rendered), 1e-6f * static_cast<float>(scale))
+                    << "the viewport";
+                ASSERT_FALSE(after.rendered.empty());
+                // Grown on the mesh below, or still on the mesh outside where it stands.
+                const Matrix toMesh = find(isFollowed ? "placed" : "inner")->GetMg().GetInverse();
+                float off = 0;
+                for (const auto& [id, points] : after.rendered)
+                    off = std::max(off, static_cast<float>(std::abs((toMesh * GetHostValue(points.front())).y)));
+                EXPECT_LT(off, 1e-4f) << "the roots off their mesh";
+                const Matrix hairPlace = find("follower")->GetMg();
+                for (const char* moved : {"placed", "other"}) {
+                    find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
 }  // namespace
