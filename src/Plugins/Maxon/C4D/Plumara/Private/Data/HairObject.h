@@ -215,7 +215,7 @@ private:
     /// grounding then.
     void TakeUpReleasedTarget(BaseObject& released);
     /// Locks the hair object on `target`, an object below it, where it stands and with its grounding.
-    void LockWhereItStands(BaseObject& target);
+    void LockWhereItStands(const BaseObject& target);
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

@@ -104,7 +104,7 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
     // where the hair object would stand without the lock would carry that object off.
     if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
-        LockWhereItStands(*const_cast<BaseObject*>(last));
+        LockWhereItStands(*last);
         return true;
     }
     return false;
@@ -130,7 +130,7 @@ void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     LockWhereItStands(released);
 }
 
-void HairObject::LockWhereItStands(BaseObject& target) {
+void HairObject::LockWhereItStands(const BaseObject& target) {
     BaseObject* op = GetObject();
     BaseTag* tag = GetLockTag();
     if (!tag) tag = op->MakeTag(Tconstraint);
