@@ -2926,5 +2926,93 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedFromAnObjectOutsideToAMeshBelowTheHa
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// Guides from Mesh on a mesh below the hair object and a later operator on another mesh below it: Guides from Mesh
+// linked to an object outside, which the hair object then follows with both meshes, and linked back once that object
+// has moved, with and without a reopen between, at scales 1 and 7.3. The hair object stays where it stands with both
+// meshes, and where it would stand without its lock; undone, it stands on the object outside again and follows it, and
+// linked back again it stays. The hair object went back to where it would stand without its lock and carried both
+// meshes along, 11.6 units.
+TEST_F(GrownHairFollowTest, GuidesFromMeshLinkedBackBelowTheHairObjectBeforeALaterOperatorBelowItMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            SCOPED_TRACE(fmt::format("scale {}{}", scale, reopens ? ", reopened between" : ""));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            other_ = Testing::AddQuadStrip(2);
+            other_->SetName("other");
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            groom[0]->SetName("grown");
+            const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+            const auto putUnder = [](BaseObject* object, BaseObject* under, const Matrix& mg) {
+                Doc().InsertObject(object->Remove(), under, under->GetDownLast());
+                object->SetMg(mg);
+            };
+            putUnder(placed_, groom.hair, placed_->GetMg());
+            Evaluate();
+            PolygonObject* inner = Testing::AddQuadStrip(2);
+            inner->SetName("inner");
+            putUnder(inner, groom.hair,
+                     groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                         MatrixScale(Vector(0.5, 1, 1) * scale));
+            groom.AddFollower(inner)->SetName("grounding");
+            Evaluate();
+            const DescID link(GuidesFromMeshModifier::DistributionMesh);
+            Testing::Edit(find("grown"), link, GeData(BaseLink(find("other"))));
+            ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                << "following the object outside";
+            find("other")->SetMg(MatrixMove(Vector(3, -4, 6) * scale) * MatrixRotY(0.3) * find("other")->GetMg());
+            Evaluate();
+            if (reopens) {
+                SaveAndReload();
+                Evaluate();
+            }
+            const LockState outside = GetLockState("placed");
+            const Matrix innerPlace = find("inner")->GetMg();
+            ASSERT_GT(GetMatrixGap(outside.hair, outside.unlocked), scale) << "away from where it stands unlocked";
+            Testing::Edit(find("grown"), link, GeData(BaseLink(find("placed"))));
+            const auto expectInPlace = [&](const std::string& when) {
+                const LockState state = GetLockState("placed");
+                EXPECT_LT(GetMatrixGap(state.hair, outside.hair), 1e-9 * scale) << when << ": the hair object";
+                EXPECT_LT(GetMatrixGap(state.below, outside.below), 1e-9 * scale) << when << ": the mesh below";
+                EXPECT_LT(GetMatrixGap(find("inner")->GetMg(), innerPlace), 1e-9 * scale) << when << ": the other one";
+                EXPECT_LT(GetMatrixGap(state.unlocked, outside.unlocked), 1e-9 * scale) << when << ": without the lock";
+                EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                    << when << ": the viewport";
+            };
+            expectInPlace("linked back");
+            if (reopens) {
+                SaveAndReload();
+                Evaluate();
+                expectInPlace("reopened");
+            } else {
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: on the object outside";
+                const Matrix step = MatrixMove(Vector(1, 2, -1) * scale);
+                find("other")->SetMg(step * find("other")->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: following the object outside";
+                find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
+                Evaluate();
+                Testing::Edit(find("grown"), link, GeData(BaseLink(find("placed"))));
+                expectInPlace("linked back again");
+            }
+            const Matrix hairPlace = find("follower")->GetMg();
+            for (const char* moved : {"placed", "inner", "other"}) {
+                find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

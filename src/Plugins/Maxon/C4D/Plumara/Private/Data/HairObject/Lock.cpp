@@ -93,10 +93,10 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
             return true;
         }
         // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking
-        // the target up as it was would undo that move. Where the last operator takes it, the hair object is locked on
-        // it afresh where it stands; otherwise it follows what that operator takes.
+        // the target up as it was would undo that move. Where the last operator takes it, or another object below, the
+        // hair object is locked on it afresh where it stands; otherwise it follows what that operator takes.
         SetNodeLink(Get(), ReleasedTarget, nullptr);
-        if (released == last) {
+        if (isBelow(last)) {
             LockWhereItStands(*released);
             return true;
         }
