@@ -3014,5 +3014,44 @@ TEST_F(GrownHairFollowTest, GuidesFromMeshLinkedBackBelowTheHairObjectBeforeALat
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// Guides from Mesh linked from an object outside the hair object to a mesh below it that stands away from it, then
+// that mesh taken out of the hair object, at scales 1 and 7.3: the hair object follows it as a mesh taken out always
+// does, and keeps where it would stand without its lock, and goes there once Guides from Mesh is switched off. That
+// place went with the mesh, 43 units off at scale 1 and 639 at 7.3.
+TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE(fmt::format("scale {}", scale));
+        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetName("other");
+        Testing::Groom groom = Grow(1);
+        BaseObject* hair = groom.hair;
+        Doc().InsertObject(other_->Remove(), hair, hair->GetDownLast());
+        other_->SetMg(hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                      MatrixScale(Vector(scale)));
+        Evaluate();
+        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh), GeData(BaseLink(other_)));
+        ASSERT_GT(GetMatrixGap(hair->GetMg(), other_->GetMg()), scale) << "away from the mesh below";
+        const Matrix unlocked = hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+        const Matrix mg = other_->GetMg();
+        Doc().InsertObject(other_->Remove(), nullptr, nullptr);
+        other_->SetMg(mg);
+        Evaluate();
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), other_->GetMg()), 1e-9 * scale) << "taken out: on the mesh";
+        EXPECT_LT(GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked), 1e-9 * scale)
+            << "taken out: without the lock";
+        const Matrix move = MatrixMove(Vector(-2, 1, 4) * scale);
+        other_->SetMg(move * other_->GetMg());
+        Evaluate();
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), other_->GetMg()), 1e-9 * scale) << "the mesh moved";
+        Testing::Edit(groom[0], ID_BASEOBJECT_GENERATOR_FLAG, false);
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), move * unlocked), 1e-9 * scale) << "Guides from Mesh switched off";
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -216,6 +216,9 @@ private:
     void TakeUpReleasedTarget(BaseObject& released);
     /// Locks the hair object on `target`, an object below it, where it stands and with its grounding.
     void LockWhereItStands(const BaseObject& target);
+    /// Keeps the hair object where it stands, with its grounding, while an operator takes `below`, an object below it,
+    /// and the last of `inputs`, the operators' objects, takes one below.
+    void StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs);
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

@@ -94,10 +94,10 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         }
         // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking
         // the target up as it was would undo that move. Where the last operator takes it, or another object below, the
-        // hair object is locked on it afresh where it stands; otherwise it follows what that operator takes.
+        // hair object stays where it stands; otherwise it follows what that operator takes.
         SetNodeLink(Get(), ReleasedTarget, nullptr);
         if (isBelow(last)) {
-            LockWhereItStands(*released);
+            StayWhereItStands(*released, inputs);
             return true;
         }
         return false;
@@ -105,10 +105,24 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
     // where the hair object would stand without the lock would carry that object off.
     if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
-        LockWhereItStands(*last);
+        StayWhereItStands(*last, inputs);
         return true;
     }
     return false;
+}
+
+void HairObject::StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs) {
+    // Only an object outside that an earlier operator takes would move the hair object: the lock holds the one below
+    // against it. Otherwise the lock is given up where the hair object stands, and a mesh taken out of it later is
+    // followed from there as any other.
+    if (std::ranges::any_of(inputs, [&](const BaseObject* input) { return !IsAtOrBelow(input, *GetObject()); })) {
+        LockWhereItStands(below);
+        return;
+    }
+    BaseObject* op = GetObject();
+    if (BaseTag* tag = GetLockTag()) tag->Delete();
+    SetNodeLink(op, LockTag, nullptr);
+    SetNodeLink(op, LockTarget, nullptr);
 }
 
 // The lock changes as the scene is evaluated, outside the artist's undo: when an operator that takes a target below
