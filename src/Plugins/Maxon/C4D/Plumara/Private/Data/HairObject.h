@@ -202,7 +202,7 @@ public:
     /// still that object: the lock then stays as it is, and the hair object where it stands, until that object comes
     /// out again. A relock that forgot the target gets it back, and so does a lock that gave up the object below it
     /// that an operator takes again, as when the edit that gave it up is undone. Where the last operator with an input
-    /// takes an object below that the lock does not hold, the lock takes it up where the hair object stands.
+    /// takes an object below that the lock does not hold, the hair object stays where it stands.
     bool HoldsLockBelow(const std::vector<const BaseObject*>& inputs);
 
 private:
