@@ -2735,5 +2735,323 @@ TEST_F(GrownHairFollowTest, AnObjectBelowTakenUpAgainAfterTheArtistMovedTheHairO
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// The operator that takes the object below the hair object, linked to an object outside it, which the hair object then
+// follows with the one below, and linked back once that outside object has moved, in each way that it can: moved,
+// keyed, moved by its parent, the link undone after the move, and for the object that a later operator has the hair
+// object follow; with and without a reopen between, at scales 1 and 7.3. Where the lock left the hair object no longer
+// holds, so the lock is not taken up as it was: the hair object stays where it stands, with the object below it and
+// where it would stand without its lock, the strands stay on their mesh where it was carried, and no object outside
+// moves it, as before the link outside. The hair object went back to where it would stand without its lock, 11.6
+// units, and took the object below along, strands and all; under a later operator it followed the mesh of Guides
+// from Mesh instead, 4.6 units off at scale 1 and 33 at 7.3 once that moved.
+TEST_F(GrownHairFollowTest, AnOperatorLinkedBackToTheObjectBelowAfterTheFollowedObjectMovedMovesNothing) {
+    enum class Way { Moved, Keyed, MovedByItsParent, LinkUndone };
+    struct Case {
+        const char* label;
+        Way way;
+        bool isFollowed;
+    };
+    const Case cases[] = {
+        {"moved", Way::Moved, false},
+        {"keyed", Way::Keyed, false},
+        {"moved by its parent", Way::MovedByItsParent, false},
+        {"the link undone after the move", Way::LinkUndone, false},
+        {"moved, followed by a later operator", Way::Moved, true},
+        {"keyed, followed by a later operator", Way::Keyed, true},
+        {"the link undone, followed by a later operator", Way::LinkUndone, true},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            for (const auto& [label, way, isFollowed] : cases) {
+                // A reopened scene has nothing to undo.
+                if (reopens && way == Way::LinkUndone) continue;
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", label, scale, reopens ? ", reopened between" : ""));
+                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                Doc().SetTime(BaseTime(0, 30));
+                placed_ = Testing::AddQuadStrip(2);
+                placed_->SetName("placed");
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_ = Testing::AddQuadStrip(2);
+                other_->SetName("other");
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+                parent->SetName("parent");
+                parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                if (isFollowed) AddFollower(groom)->SetName("grounding");
+                const char* below = isFollowed ? "other" : "placed";
+                const char* outside = isFollowed ? "placed" : "other";
+                const char* taker = isFollowed ? "grounding" : "grown";
+                const int link = isFollowed ? static_cast<int>(GroundStrandsBase::GroundMesh)
+                                            : static_cast<int>(GuidesFromMeshModifier::DistributionMesh);
+                const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+                const auto moveUnder = [](BaseObject* object, BaseObject* under) {
+                    const Matrix mg = object->GetMg();
+                    Doc().InsertObject(object->Remove(), under, under ? under->GetDownLast() : nullptr);
+                    object->SetMg(mg);
+                };
+                moveUnder(find(below), groom.hair);
+                if (way == Way::MovedByItsParent) moveUnder(find(outside), parent);
+                Evaluate();
+                // The strands on the mesh below the hair object, to be carried wherever that mesh goes.
+                const LockState grown = GetLockState("placed");
+                Testing::Edit(find(taker), DescID(link), GeData(BaseLink(find(outside))));
+                ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find(outside)->GetMg()), 1e-9 * scale)
+                    << "following the object outside";
+                const Matrix move = MatrixMove(Vector(3, -4, 6) * scale) * MatrixRotY(0.3);
+                if (way == Way::Keyed) {
+                    BaseObject* keyed = find(outside);
+                    const Vector position = keyed->GetMl().off;
+                    ASSERT_TRUE(Host::SetAnimation(
+                        *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                        {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                    Doc().SetTime(BaseTime(5, 30));
+                } else {
+                    BaseObject* moved = find(way == Way::MovedByItsParent ? "parent" : outside);
+                    moved->SetMg(move * moved->GetMg());
+                }
+                Evaluate();
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState before = GetLockState(below);
+                ASSERT_GT(GetMatrixGap(before.hair, before.unlocked), scale) << "away from where it stands unlocked";
+                if (way == Way::LinkUndone)
+                    ASSERT_TRUE(Doc().DoUndo());
+                else
+                    Testing::Edit(find(taker), DescID(link), GeData(BaseLink(find(below))));
+                Evaluate();
+                const auto expectInPlace = [&](const std::string& when) {
+                    const LockState state = GetLockState(below);
+                    EXPECT_LT(GetMatrixGap(state.hair, before.hair), 1e-9 * scale) << when << ": the hair object";
+                    EXPECT_LT(GetMatrixGap(state.below, before.below), 1e-9 * scale) << when << ": the object below";
+                    EXPECT_LT(GetMatrixGap(state.unlocked, before.unlocked), 1e-9 * scale)
+                        << when << ": without the lock";
+                    EXPECT_EQ(state.belowParent, "follower") << when;
+                    // The strands grown on the mesh below, where it has been carried since.
+                    const Matrix carry = find("placed")->GetMg() * grown.below.GetInverse();
+                    const float tolerance = 3e-4f * static_cast<float>(scale);
+                    EXPECT_EQ(state.rendered.size(), grown.rendered.size()) << when;
+                    EXPECT_LT(GetLargestMove(CarriedBy(grown.rendered, carry), state.rendered), tolerance)
+                        << when << ": the render";
+                    EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                        << when << ": the viewport";
+                };
+                expectInPlace("linked back");
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                    expectInPlace("reopened");
+                }
+                // Neither the object below nor the one outside, which an earlier operator may still take, then moves
+                // the hair object, as before the link outside.
+                BaseObject* hair = find("follower");
+                const Matrix hairPlace = hair->GetMg();
+                for (const char* moved : {below, outside}) {
+                    find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(hair->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
+// An operator that has the hair object follow an object outside it, Guides from Mesh or a later one, linked to a mesh
+// below the hair object instead, with and without a reopen before, at scales 1 and 7.3: the hair object follows
+// nothing any longer, and stays where it stands with the mesh below it, which it would carry off wherever it went, and
+// where it would stand without its lock; the strands grow on that mesh where it stands. The hair object went back to
+// where it stood before it followed, 106 units off, or took up the mesh of Guides from Mesh, 117 units off, and
+// carried the mesh below along, up to 226 units at scale 7.3.
+TEST_F(GrownHairFollowTest, AnOperatorLinkedFromAnObjectOutsideToAMeshBelowTheHairObjectMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            for (const bool isFollowed : {false, true}) {
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", isFollowed ? "a later operator" : "guides from mesh",
+                                         scale, reopens ? ", reopened before" : ""));
+                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                placed_ = Testing::AddQuadStrip(2);
+                placed_->SetName("placed");
+                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+                other_ = Testing::AddQuadStrip(2);
+                other_->SetName("other");
+                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                if (isFollowed) AddFollower(groom)->SetName("grounding");
+                PolygonObject* inner = Testing::AddQuadStrip(2);
+                inner->SetName("inner");
+                const Matrix innerPlace = groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                          MatrixScale(Vector(0.5, 1, 1) * scale);
+                Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                inner->SetMg(innerPlace);
+                Evaluate();
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+                const LockState before = GetLockState("inner");
+                Testing::Edit(find(isFollowed ? "grounding" : "grown"),
+                              DescID(isFollowed ? static_cast<int>(GroundStrandsBase::GroundMesh)
+                                                : static_cast<int>(GuidesFromMeshModifier::DistributionMesh)),
+                              GeData(BaseLink(find("inner"))));
+                const LockState after = GetLockState("inner");
+                EXPECT_LT(GetMatrixGap(after.hair, before.hair), 1e-9 * scale) << "the hair object";
+                EXPECT_LT(GetMatrixGap(after.below, before.below), 1e-9 * scale) << "the mesh below";
+                EXPECT_LT(GetMatrixGap(after.unlocked, before.unlocked), 1e-9 * scale) << "without the lock";
+                EXPECT_LT(GetLargestMove(after.shown, after.rendered), 1e-6f * static_cast<float>(scale))
+                    << "the viewport";
+                ASSERT_FALSE(after.rendered.empty());
+                // Grown on the mesh below, or still on the mesh outside where it stands.
+                const Matrix toMesh = find(isFollowed ? "placed" : "inner")->GetMg().GetInverse();
+                float off = 0;
+                for (const auto& [id, points] : after.rendered)
+                    off = std::max(off, static_cast<float>(std::abs((toMesh * GetHostValue(points.front())).y)));
+                EXPECT_LT(off, 1e-4f) << "the roots off their mesh";
+                const Matrix hairPlace = find("follower")->GetMg();
+                for (const char* moved : {"placed", "other"}) {
+                    find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// Guides from Mesh on a mesh below the hair object and a later operator on another mesh below it: Guides from Mesh
+// linked to an object outside, which the hair object then follows with both meshes, and linked back once that object
+// has moved, with and without a reopen between, at scales 1 and 7.3. The hair object stays where it stands with both
+// meshes, and where it would stand without its lock; undone, it stands on the object outside again and follows it, and
+// linked back again it stays. The hair object went back to where it would stand without its lock and carried both
+// meshes along, 11.6 units.
+TEST_F(GrownHairFollowTest, GuidesFromMeshLinkedBackBelowTheHairObjectBeforeALaterOperatorBelowItMovesNothing) {
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool reopens : {false, true}) {
+            SCOPED_TRACE(fmt::format("scale {}{}", scale, reopens ? ", reopened between" : ""));
+            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+            placed_ = Testing::AddQuadStrip(2);
+            placed_->SetName("placed");
+            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+            other_ = Testing::AddQuadStrip(2);
+            other_->SetName("other");
+            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            Testing::Groom groom = Grow(0.5);
+            groom.hair->SetName("follower");
+            groom[0]->SetName("grown");
+            const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+            const auto putUnder = [](BaseObject* object, BaseObject* under, const Matrix& mg) {
+                Doc().InsertObject(object->Remove(), under, under->GetDownLast());
+                object->SetMg(mg);
+            };
+            putUnder(placed_, groom.hair, placed_->GetMg());
+            Evaluate();
+            PolygonObject* inner = Testing::AddQuadStrip(2);
+            inner->SetName("inner");
+            putUnder(inner, groom.hair,
+                     groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                         MatrixScale(Vector(0.5, 1, 1) * scale));
+            groom.AddFollower(inner)->SetName("grounding");
+            Evaluate();
+            const DescID link(GuidesFromMeshModifier::DistributionMesh);
+            Testing::Edit(find("grown"), link, GeData(BaseLink(find("other"))));
+            ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                << "following the object outside";
+            find("other")->SetMg(MatrixMove(Vector(3, -4, 6) * scale) * MatrixRotY(0.3) * find("other")->GetMg());
+            Evaluate();
+            if (reopens) {
+                SaveAndReload();
+                Evaluate();
+            }
+            const LockState outside = GetLockState("placed");
+            const Matrix innerPlace = find("inner")->GetMg();
+            ASSERT_GT(GetMatrixGap(outside.hair, outside.unlocked), scale) << "away from where it stands unlocked";
+            Testing::Edit(find("grown"), link, GeData(BaseLink(find("placed"))));
+            const auto expectInPlace = [&](const std::string& when) {
+                const LockState state = GetLockState("placed");
+                EXPECT_LT(GetMatrixGap(state.hair, outside.hair), 1e-9 * scale) << when << ": the hair object";
+                EXPECT_LT(GetMatrixGap(state.below, outside.below), 1e-9 * scale) << when << ": the mesh below";
+                EXPECT_LT(GetMatrixGap(find("inner")->GetMg(), innerPlace), 1e-9 * scale) << when << ": the other one";
+                EXPECT_LT(GetMatrixGap(state.unlocked, outside.unlocked), 1e-9 * scale) << when << ": without the lock";
+                EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                    << when << ": the viewport";
+            };
+            expectInPlace("linked back");
+            if (reopens) {
+                SaveAndReload();
+                Evaluate();
+                expectInPlace("reopened");
+            } else {
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: on the object outside";
+                const Matrix step = MatrixMove(Vector(1, 2, -1) * scale);
+                find("other")->SetMg(step * find("other")->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: following the object outside";
+                find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
+                Evaluate();
+                Testing::Edit(find("grown"), link, GeData(BaseLink(find("placed"))));
+                expectInPlace("linked back again");
+            }
+            const Matrix hairPlace = find("follower")->GetMg();
+            for (const char* moved : {"placed", "inner", "other"}) {
+                find(moved)->SetMg(MatrixMove(Vector(-2, 1, 4) * scale) * find(moved)->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), hairPlace), 1e-9 * scale) << moved << " moved";
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
+// Guides from Mesh linked from an object outside the hair object to a mesh below it that stands away from it, then
+// that mesh taken out of the hair object, at scales 1 and 7.3: the hair object follows it as a mesh taken out always
+// does, and keeps where it would stand without its lock, and goes there once Guides from Mesh is switched off. That
+// place went with the mesh, 43 units off at scale 1 and 639 at 7.3.
+TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
+    for (const double scale : {1.0, 7.3}) {
+        SCOPED_TRACE(fmt::format("scale {}", scale));
+        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetName("other");
+        Testing::Groom groom = Grow(1);
+        BaseObject* hair = groom.hair;
+        Doc().InsertObject(other_->Remove(), hair, hair->GetDownLast());
+        other_->SetMg(hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                      MatrixScale(Vector(scale)));
+        Evaluate();
+        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh), GeData(BaseLink(other_)));
+        ASSERT_GT(GetMatrixGap(hair->GetMg(), other_->GetMg()), scale) << "away from the mesh below";
+        const Matrix unlocked = hair->GetNodeData<HairObject>()->GetUngroundedMatrix();
+        const Matrix mg = other_->GetMg();
+        Doc().InsertObject(other_->Remove(), nullptr, nullptr);
+        other_->SetMg(mg);
+        Evaluate();
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), other_->GetMg()), 1e-9 * scale) << "taken out: on the mesh";
+        EXPECT_LT(GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlocked), 1e-9 * scale)
+            << "taken out: without the lock";
+        const Matrix move = MatrixMove(Vector(-2, 1, 4) * scale);
+        other_->SetMg(move * other_->GetMg());
+        Evaluate();
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), other_->GetMg()), 1e-9 * scale) << "the mesh moved";
+        Testing::Edit(groom[0], ID_BASEOBJECT_GENERATOR_FLAG, false);
+        EXPECT_LT(GetMatrixGap(hair->GetMg(), move * unlocked), 1e-9 * scale) << "Guides from Mesh switched off";
+    }
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -201,7 +201,8 @@ public:
     /// Whether the lock's target lies at or below the hair object while one of `inputs`, the operators' objects, is
     /// still that object: the lock then stays as it is, and the hair object where it stands, until that object comes
     /// out again. A relock that forgot the target gets it back, and so does a lock that gave up the object below it
-    /// that an operator takes again, as when the edit that gave it up is undone.
+    /// that an operator takes again, as when the edit that gave it up is undone. Where the last operator with an input
+    /// takes an object below that the lock does not hold, the hair object stays where it stands.
     bool HoldsLockBelow(const std::vector<const BaseObject*>& inputs);
 
 private:
@@ -213,6 +214,11 @@ private:
     /// Locks the hair object again on the target that it gave up, `released`, where it stood then and with its
     /// grounding then.
     void TakeUpReleasedTarget(BaseObject& released);
+    /// Locks the hair object on `target`, an object below it, where it stands and with its grounding.
+    void LockWhereItStands(const BaseObject& target);
+    /// Keeps the hair object where it stands, with its grounding, while an operator takes `below`, an object below it,
+    /// and the last of `inputs`, the operators' objects, takes one below.
+    void StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs);
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

@@ -72,28 +72,57 @@ BaseObject* HairObject::GetHeldTarget() const {
 }
 
 bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
+    const auto isBelow = [&](const BaseObject* object) { return object && IsAtOrBelow(object, *GetObject()); };
     const auto isTakenBelow = [&](const BaseObject* target) {
-        return target && IsAtOrBelow(target, *GetObject()) && std::ranges::count(inputs, target) > 0;
+        return isBelow(target) && std::ranges::count(inputs, target) > 0;
     };
-    if (BaseObject* target = GetHeldTarget(); isTakenBelow(target)) {
-        if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, target);
+    BaseObject* held = GetHeldTarget();
+    if (isTakenBelow(held)) {
+        if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, held);
         return true;
     }
     // Most hair objects take nothing below them: they need not look for what a lock gave up at every evaluation.
-    if (std::ranges::none_of(inputs,
-                             [&](const BaseObject* input) { return input && IsAtOrBelow(input, *GetObject()); }))
-        return false;
+    if (std::ranges::none_of(inputs, isBelow)) return false;
+    // The last operator with an input decides what the hair object follows.
+    const BaseObject* last = inputs.empty() ? nullptr : inputs.back();
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
-    if (!isTakenBelow(released)) return false;
-    // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking the
-    // target up as it was would undo that move. It is locked afresh where it stands.
-    if (!IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+    if (isTakenBelow(released)) {
+        if (IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+            TakeUpReleasedTarget(*released);
+            return true;
+        }
+        // The artist has moved the hair object since, by hand or with the object that it followed meanwhile: taking
+        // the target up as it was would undo that move. Where the last operator takes it, or another object below, the
+        // hair object stays where it stands; otherwise it follows what that operator takes.
         SetNodeLink(Get(), ReleasedTarget, nullptr);
+        if (isBelow(last)) {
+            StayWhereItStands(*released, inputs);
+            return true;
+        }
         return false;
     }
-    TakeUpReleasedTarget(*released);
-    return true;
+    // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
+    // where the hair object would stand without the lock would carry that object off.
+    if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
+        StayWhereItStands(*last, inputs);
+        return true;
+    }
+    return false;
+}
+
+void HairObject::StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs) {
+    // Only an object outside that an earlier operator takes would move the hair object: the lock holds the one below
+    // against it. Otherwise the lock is given up where the hair object stands, and a mesh taken out of it later is
+    // followed from there as any other.
+    if (std::ranges::any_of(inputs, [&](const BaseObject* input) { return !IsAtOrBelow(input, *GetObject()); })) {
+        LockWhereItStands(below);
+        return;
+    }
+    BaseObject* op = GetObject();
+    if (BaseTag* tag = GetLockTag()) tag->Delete();
+    SetNodeLink(op, LockTag, nullptr);
+    SetNodeLink(op, LockTarget, nullptr);
 }
 
 // The lock changes as the scene is evaluated, outside the artist's undo: when an operator that takes a target below
@@ -113,12 +142,17 @@ void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     if (GetFollowedObject()) op->SetMg(GetNodeMatrix(op, ReleasedPlace));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
+    LockWhereItStands(released);
+}
+
+void HairObject::LockWhereItStands(const BaseObject& target) {
+    BaseObject* op = GetObject();
     BaseTag* tag = GetLockTag();
     if (!tag) tag = op->MakeTag(Tconstraint);
     if (!tag) return;
     SetNodeLink(op, LockTag, tag);
-    SetNodeLink(op, LockTarget, &released);
-    Follow(*tag, released);
+    SetNodeLink(op, LockTarget, &target);
+    Follow(*tag, target);
     EventAdd();
 }
 
