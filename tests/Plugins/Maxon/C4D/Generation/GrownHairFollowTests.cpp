@@ -92,6 +92,9 @@ float GetLargestMove(const StrandsById& some, const StrandsById& all) {
     return largest;
 }
 
+/// Where the mesh that the hair grows on stands, turned and far from the origin.
+const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
+
 class GrownHairFollowTest : public Testing::PluginTest {
 protected:
     static constexpr int RenderCount = 300;
@@ -108,6 +111,18 @@ protected:
         other_ = Testing::AddQuadStrip(2);
         other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(0.5, 2, 1)));
         other_->SetName("other");
+    }
+
+    /// Empties the document and sets `placed_` and `other_` up again at `scale`: the mesh turned far from the origin,
+    /// and the other object beside it.
+    void StartAtScale(double scale) {
+        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+        placed_ = Testing::AddQuadStrip(2);
+        placed_->SetName("placed");
+        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
+        other_ = Testing::AddQuadStrip(2);
+        other_->SetName("other");
+        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
     }
 
     /// Guides from Mesh and Hair from Guides on `placed_`, with a share of `share` in the viewport; with
@@ -208,7 +223,6 @@ void AddScatter(Testing::Groom& groom) {
     scatter->SetParameter(ScatterModifier::OutputShape, 0);
 }
 
-const Matrix Turned = MatrixMove(Vector(100, -30, 20)) * MatrixRotX(0.5) * MatrixRotY(0.3);
 const std::pair<const char*, Matrix> Placements[] = {
     {"scale 1", Turned},
     {"scale 7.3", Turned* MatrixScale(Vector(7.3))},
@@ -2374,13 +2388,7 @@ TEST_F(GrownHairFollowTest, TheFollowedMeshPutBelowTheHairObjectKeepsItsStrands)
 TEST_F(GrownHairFollowTest, AnotherFollowedObjectPutBelowTheHairObjectMovesNothing) {
     for (const double scale : {1.0, 7.3}) {
         SCOPED_TRACE(fmt::format("at scale {}", scale));
-        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
-        placed_ = Testing::AddQuadStrip(2);
-        placed_->SetName("placed");
-        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-        other_ = Testing::AddQuadStrip(2);
-        other_->SetName("other");
-        other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+        StartAtScale(scale);
         Testing::Groom groom = Grow(0.5);
         groom.hair->SetName("follower");
         AddFollower(groom);
@@ -2617,14 +2625,8 @@ TEST_F(GrownHairFollowTest, EditsOfTheOperatorsOfAnObjectBelowTheHairObjectUndoA
                 roles = orderRoles;
                 SCOPED_TRACE(
                     fmt::format("{} at scale {}, share {}: {}", roles.below, scale, share, fmt::join(order, ", ")));
-                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                StartAtScale(scale);
                 Doc().SetTime(BaseTime(0, 30));
-                placed_ = Testing::AddQuadStrip(2);
-                placed_->SetName("placed");
-                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-                other_ = Testing::AddQuadStrip(2);
-                other_->SetName("other");
-                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
                 Testing::Groom groom = Grow(share);
                 groom.hair->SetName("follower");
                 groom[0]->SetName("grown");
@@ -2691,13 +2693,7 @@ TEST_F(GrownHairFollowTest, AnObjectBelowTakenUpAgainAfterTheArtistMovedTheHairO
     for (const double scale : {1.0, 7.3}) {
         for (const Edit edit : {Edit::SwitchedOffAndOn, Edit::RemovedAndAddedAgain}) {
             SCOPED_TRACE(fmt::format("scale {}, edit {}", scale, static_cast<int>(edit)));
-            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
-            placed_ = Testing::AddQuadStrip(2);
-            placed_->SetName("placed");
-            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-            other_ = Testing::AddQuadStrip(2);
-            other_->SetName("other");
-            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            StartAtScale(scale);
             Testing::Groom groom = Grow(1);
             BaseObject* hair = groom.hair;
             const Matrix placedMg = placed_->GetMg();
@@ -2766,14 +2762,8 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedBackToTheObjectBelowAfterTheFollowed
                 // A reopened scene has nothing to undo.
                 if (reopens && way == Way::LinkUndone) continue;
                 SCOPED_TRACE(fmt::format("{} at scale {}{}", label, scale, reopens ? ", reopened between" : ""));
-                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
+                StartAtScale(scale);
                 Doc().SetTime(BaseTime(0, 30));
-                placed_ = Testing::AddQuadStrip(2);
-                placed_->SetName("placed");
-                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-                other_ = Testing::AddQuadStrip(2);
-                other_->SetName("other");
-                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
                 BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
                 parent->SetName("parent");
                 parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
@@ -2873,13 +2863,7 @@ TEST_F(GrownHairFollowTest, AnOperatorLinkedFromAnObjectOutsideToAMeshBelowTheHa
             for (const bool isFollowed : {false, true}) {
                 SCOPED_TRACE(fmt::format("{} at scale {}{}", isFollowed ? "a later operator" : "guides from mesh",
                                          scale, reopens ? ", reopened before" : ""));
-                while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
-                placed_ = Testing::AddQuadStrip(2);
-                placed_->SetName("placed");
-                placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-                other_ = Testing::AddQuadStrip(2);
-                other_->SetName("other");
-                other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+                StartAtScale(scale);
                 Testing::Groom groom = Grow(0.5);
                 groom.hair->SetName("follower");
                 groom[0]->SetName("grown");
@@ -2936,13 +2920,7 @@ TEST_F(GrownHairFollowTest, GuidesFromMeshLinkedBackBelowTheHairObjectBeforeALat
     for (const double scale : {1.0, 7.3}) {
         for (const bool reopens : {false, true}) {
             SCOPED_TRACE(fmt::format("scale {}{}", scale, reopens ? ", reopened between" : ""));
-            while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
-            placed_ = Testing::AddQuadStrip(2);
-            placed_->SetName("placed");
-            placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-            other_ = Testing::AddQuadStrip(2);
-            other_->SetName("other");
-            other_->SetMg(MatrixMove(Vector(-10, 5, 3)) * MatrixRotZ(0.9) * MatrixScale(Vector(scale)));
+            StartAtScale(scale);
             Testing::Groom groom = Grow(0.5);
             groom.hair->SetName("follower");
             groom[0]->SetName("grown");
@@ -3021,12 +2999,7 @@ TEST_F(GrownHairFollowTest, GuidesFromMeshLinkedBackBelowTheHairObjectBeforeALat
 TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
     for (const double scale : {1.0, 7.3}) {
         SCOPED_TRACE(fmt::format("scale {}", scale));
-        while (BaseObject* first = Doc().GetFirstObject()) std::ignore = first->Remove();
-        placed_ = Testing::AddQuadStrip(2);
-        placed_->SetName("placed");
-        placed_->SetMg(Turned * MatrixScale(Vector(scale)));
-        other_ = Testing::AddQuadStrip(2);
-        other_->SetName("other");
+        StartAtScale(scale);
         Testing::Groom groom = Grow(1);
         BaseObject* hair = groom.hair;
         Doc().InsertObject(other_->Remove(), hair, hair->GetDownLast());
