@@ -3026,5 +3026,135 @@ TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereThe
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// A mesh below the hair object that the lock holds, taken out of it: the later operator linked from an object outside
+// to it while Guides from Mesh takes a mesh outside, the mesh that the later operator has the hair object follow put
+// below it and moved there, and, the reverse, Guides from Mesh linked to it while the later operator takes an object
+// outside; taken out by itself or with a parent below the hair object, after the object outside was keyed, with and
+// without a reopen before, by a scene that lacks the entries that keep where the hair object stood, at scales 1 and
+// 7.3. The hair object follows the mesh taken out, as it does any that the last operator takes, or stays on the
+// object that it follows; it keeps where it would stand without its lock, the mesh stays where it is and the strands
+// where they grew. The undo of the move and the move done again bring each back. Where the hair object stood without
+// its lock went with the mesh, 10.2 units at scale 1 and 199 at 7.3, with the strands of a later Ground Strands, 94
+// units; undone, the hair object stayed on the mesh and carried it off.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
+    enum class Hold { LaterOperatorLinkedBelow, FollowedMeshMovedBelow, GuidesLinkedBelow };
+    enum class Reopen { No, Yes, WithoutHeldPlace };
+    const std::pair<const char*, Hold> holds[] = {
+        {"the later operator linked below", Hold::LaterOperatorLinkedBelow},
+        {"the followed mesh moved below", Hold::FollowedMeshMovedBelow},
+        {"guides from mesh linked below", Hold::GuidesLinkedBelow},
+    };
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [label, hold] : holds) {
+            for (const bool byParent : {false, true}) {
+                for (const bool keyed : {false, true}) {
+                    for (const Reopen reopen : {Reopen::No, Reopen::Yes, Reopen::WithoutHeldPlace}) {
+                        SCOPED_TRACE(fmt::format("{} at scale {}{}{}{}", label, scale, byParent ? ", by a parent" : "",
+                                                 keyed ? ", keyed" : "",
+                                                 reopen == Reopen::No    ? ""
+                                                 : reopen == Reopen::Yes ? ", reopened"
+                                                                         : ", reopened without the held place"));
+                        StartAtScale(scale);
+                        Doc().SetTime(BaseTime(0, 30));
+                        Testing::Groom groom = Grow(0.5);
+                        BaseObject* hair = groom.hair;
+                        hair->SetName("follower");
+                        groom[0]->SetName("grown");
+                        AddFollower(groom)->SetName("grounding");
+                        if (keyed) {
+                            const Vector position = other_->GetMl().off;
+                            ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                                           {{BaseTime(0, 30), position},
+                                                            {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                            Doc().SetTime(BaseTime(5, 30));
+                            Evaluate();
+                        }
+                        const Matrix beside = hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                              MatrixScale(Vector(0.5, 1, 1) * scale);
+                        BaseObject* holder = hair;
+                        if (byParent) {
+                            holder = Doc().InsertObject(BaseObject::Alloc(Onull), hair, hair->GetDownLast());
+                            holder->SetName("holder");
+                            holder->SetMg(hair->GetMg() * MatrixMove(Vector(-1, 2, 1) * scale));
+                        }
+                        const char* below = hold == Hold::FollowedMeshMovedBelow ? "other" : "inner";
+                        if (hold == Hold::FollowedMeshMovedBelow) {
+                            ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                            const Matrix mg = other_->GetMg();
+                            Doc().InsertObject(other_->Remove(), holder, holder->GetDownLast());
+                            other_->SetMg(mg);
+                            Evaluate();
+                            other_->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotY(0.4) * other_->GetMg());
+                            Evaluate();
+                        } else {
+                            PolygonObject* inner = Testing::AddQuadStrip(2);
+                            inner->SetName("inner");
+                            Doc().InsertObject(inner->Remove(), holder, holder->GetDownLast());
+                            inner->SetMg(beside);
+                            Evaluate();
+                            Testing::Edit(find(hold == Hold::GuidesLinkedBelow ? "grown" : "grounding"),
+                                          DescID(hold == Hold::GuidesLinkedBelow
+                                                     ? static_cast<int>(GuidesFromMeshModifier::DistributionMesh)
+                                                     : static_cast<int>(GroundStrandsBase::GroundMesh)),
+                                          GeData(BaseLink(inner)));
+                        }
+                        if (reopen == Reopen::WithoutHeldPlace) {
+                            // As a scene saved before the hair object kept where it stood.
+                            ASSERT_TRUE(hair->GetDataInstance()->RemoveData(HairObject::HeldPlace) ||
+                                        hold == Hold::GuidesLinkedBelow);
+                        }
+                        if (reopen != Reopen::No) {
+                            SaveAndReload();
+                            Evaluate();
+                        }
+                        hair = find("follower");
+                        const LockState held = GetLockState(below);
+                        ASSERT_GT(GetMatrixGap(held.hair, held.below), scale) << "away from the mesh below";
+                        BaseObject* moved = find(byParent ? "holder" : below);
+                        const auto takeOut = [&] {
+                            Doc().StartUndo();
+                            Doc().AddUndo(UNDOTYPE::CHANGE, moved);
+                            const Matrix mg = moved->GetMg();
+                            Doc().InsertObject(moved->Remove(), nullptr, nullptr);
+                            moved->SetMg(mg);
+                            Doc().EndUndo();
+                            Evaluate();
+                        };
+                        takeOut();
+                        const LockState out = GetLockState(below);
+                        const float tolerance = 3e-4f * static_cast<float>(scale);
+                        const Matrix followed = find(hold == Hold::GuidesLinkedBelow ? "other" : below)->GetMg();
+                        EXPECT_LT(GetMatrixGap(out.hair, followed), 1e-9 * scale) << "the hair object";
+                        EXPECT_LT(GetMatrixGap(out.below, held.below), 1e-9 * scale) << "the mesh taken out";
+                        EXPECT_LT(GetMatrixGap(out.unlocked, held.unlocked), 1e-9 * scale) << "without the lock";
+                        EXPECT_EQ(out.rendered.size(), held.rendered.size());
+                        EXPECT_LT(GetLargestMove(held.rendered, out.rendered), tolerance) << "the render";
+                        EXPECT_LT(GetLargestMove(out.shown, out.rendered), 1e-6f * static_cast<float>(scale))
+                            << "the viewport";
+                        ASSERT_TRUE(Doc().DoUndo());
+                        Evaluate();
+                        ExpectLockStateAs(held, below, scale, "undone");
+                        takeOut();
+                        ExpectLockStateAs(out, below, scale, "done again");
+                        // The operator that takes it switched off: the hair object follows what the one before takes,
+                        // from where it stands without its lock.
+                        if (hold != Hold::GuidesLinkedBelow) {
+                            Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                            EXPECT_LT(GetMatrixGap(hair->GetMg(), find("placed")->GetMg()), 1e-9 * scale)
+                                << "switched off: on the mesh of guides from mesh";
+                            EXPECT_LT(
+                                GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), held.unlocked),
+                                1e-9 * scale)
+                                << "switched off: without the lock";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -156,6 +156,74 @@ void HairObject::LockWhereItStands(const BaseObject& target) {
     EventAdd();
 }
 
+// The constraint does not follow a target below the hair object, which then stands where it is. Once the target comes
+// out, the constraint puts the hair object on it in the same evaluation, before the hair object sees it: the lock takes
+// the target up from where the hair object stood, as it takes up any other, and so keeps where the hair object would
+// stand without it. An undo of the move puts the target back below, in its place relative to where the hair object
+// stood; the hair object goes back there, with the target, and the lock holds it as before.
+void HairObject::SettleHeldTarget() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    if (!data.Contains(HeldPlace)) return;
+    const BaseObject* target = GetHeldTarget();
+    if (!target || !GetLockTag()) {
+        data.RemoveData(HeldPlace);
+        data.RemoveData(HeldLeft);
+        return;
+    }
+    const bool isBelow = IsAtOrBelow(target, *op);
+    const bool hasLeft = data.Contains(HeldLeft);
+    if (!isBelow && !hasLeft) TakeUpHeldTarget(*target);
+    if (isBelow && hasLeft) PutBackHeldTarget(*target);
+}
+
+void HairObject::TakeUpHeldTarget(const BaseObject& target) {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const Matrix place = data.GetMatrix(HeldPlace);
+    // A target that went below where the hair object stood on it, and came out as it was, leaves all as it was.
+    if (!IsNear(target.GetMg(), place)) {
+        const Matrix ungrounded = place * GetGroundingMatrix();
+        SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target.GetMg(), ungrounded));
+        op->SetMg(target.GetMg());
+    }
+    data.SetMatrix(HeldLeft, op->GetMg());
+}
+
+void HairObject::PutBackHeldTarget(const BaseObject& target) {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const Matrix place = data.GetMatrix(HeldPlace);
+    const Matrix left = data.GetMatrix(HeldLeft);
+    data.RemoveData(HeldLeft);
+    // Only a hair object that stands where the lock left it, and a target that lies where it lay relative to where
+    // the hair object stood, go back: a target put below it afresh stays where it is put, and so does the hair object.
+    const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
+    if (IsNear(op->GetMg(), place) || !IsNear(op->GetMg(), left) || !IsNear(place * relative, left)) return;
+    const Matrix ungrounded = GetUngroundedMatrix();
+    op->SetMg(place);
+    SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
+}
+
+void HairObject::KeepHeldPlace() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const BaseObject* target = GetLockTag() ? GetHeldTarget() : nullptr;
+    if (target && IsAtOrBelow(target, *op)) {
+        // Written only when the hair object has moved, straight into its data: an evaluation that changes nothing
+        // changes nothing here either.
+        if (!data.Contains(HeldPlace) || data.GetMatrix(HeldPlace) != op->GetMg())
+            data.SetMatrix(HeldPlace, op->GetMg());
+        if (data.Contains(HeldLeft)) data.RemoveData(HeldLeft);
+        return;
+    }
+    // Once out, the place is kept only for an undo that puts the target back.
+    if (data.Contains(HeldPlace) && !(target && data.Contains(HeldLeft))) {
+        data.RemoveData(HeldPlace);
+        data.RemoveData(HeldLeft);
+    }
+}
+
 Matrix HairObject::GetSettledMatrix() const {
     const BaseObject* followed = GetFollowedObject();
     return followed ? followed->GetMg() : GetObject()->GetMg();
