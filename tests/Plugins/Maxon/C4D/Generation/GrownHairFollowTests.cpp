@@ -3034,8 +3034,8 @@ TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereThe
 // 7.3. The hair object follows the mesh taken out, as it does any that the last operator takes, or stays on the
 // object that it follows; it keeps where it would stand without its lock, the mesh stays where it is and the strands
 // where they grew. The undo of the move and the move done again bring each back. Where the hair object stood without
-// its lock went with the mesh, 10.2 units at scale 1 and 199 at 7.3, with the strands of a later Ground Strands, 94
-// units; undone, the hair object stayed on the mesh and carried it off.
+// its lock went with the mesh, up to 10.2 units at scale 1 and 239 at 7.3, with the strands of the later operator,
+// 94 and 298 units; undone, the hair object stayed on the mesh and carried it off, up to 1,047 units.
 TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
     enum class Hold { LaterOperatorLinkedBelow, FollowedMeshMovedBelow, GuidesLinkedBelow };
     enum class Reopen { No, Yes, WithoutHeldPlace };
@@ -3150,6 +3150,91 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
                         }
                     }
                 }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The object that a later operator has the hair object follow, deleted while Guides from Mesh takes a mesh below the
+// hair object, its own mesh put there or another linked there, with and without a reopen before, at scales 1 and 7.3:
+// as when that operator is switched off, the hair object stays where it stands, with the mesh below it and its
+// strands, and keeps where it would stand without its lock; the deletion undone, it follows the object again, and
+// done again, it stays. The hair object went back to where it would stand without its lock, 11.6 units, and carried
+// the mesh below and its strands along, up to 98 and 100 units at scale 1 and 181 and 2,263 at 7.3.
+TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesNothing) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool linkedBelow : {false, true}) {
+            for (const bool reopens : {false, true}) {
+                SCOPED_TRACE(fmt::format("scale {}{}{}", scale, linkedBelow ? ", guides linked below" : "",
+                                         reopens ? ", reopened before" : ""));
+                StartAtScale(scale);
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                AddFollower(groom)->SetName("grounding");
+                const char* below = linkedBelow ? "inner" : "placed";
+                if (linkedBelow) {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh), GeData(BaseLink(inner)));
+                } else {
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                }
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState following = GetLockState(below);
+                ASSERT_LT(GetMatrixGap(following.hair, find("other")->GetMg()), 1e-9 * scale) << "following";
+                ASSERT_GT(GetMatrixGap(following.hair, following.unlocked), scale) << "away from its place unlocked";
+                // Strands grown while the hair object follows nothing differ from those grown in the space of the
+                // object that it followed by rounding only, as far as 2,700 units out at scale 7.3.
+                const auto expectInPlace = [&](const std::string& when) {
+                    const LockState state = GetLockState(below);
+                    EXPECT_LT(GetMatrixGap(state.hair, following.hair), 1e-9 * scale) << when << ": the hair object";
+                    EXPECT_LT(GetMatrixGap(state.below, following.below), 1e-9 * scale) << when << ": the mesh below";
+                    EXPECT_LT(GetMatrixGap(state.unlocked, following.unlocked), 1e-9 * scale)
+                        << when << ": without the lock";
+                    EXPECT_EQ(state.rendered.size(), following.rendered.size()) << when;
+                    const float tolerance = 3e-4f * static_cast<float>(scale);
+                    EXPECT_LT(GetLargestMove(following.rendered, state.rendered), tolerance) << when << ": the render";
+                    EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                        << when << ": the viewport";
+                };
+                const auto remove = [&] {
+                    BaseObject* other = find("other");
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, other);
+                    std::ignore = other->Remove();
+                    Doc().EndUndo();
+                    Evaluate();
+                };
+                remove();
+                expectInPlace("deleted");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                expectInPlace("undone");
+                const Matrix step = MatrixMove(Vector(1, 2, -1) * scale);
+                find("other")->SetMg(step * find("other")->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: following the object";
+                find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
+                Evaluate();
+                remove();
+                expectInPlace("deleted again");
+                find(below)->SetMg(step * find(below)->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), following.hair), 1e-9 * scale) << "the mesh moved";
             }
         }
     }

@@ -102,9 +102,11 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         }
         return false;
     }
-    // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
-    // where the hair object would stand without the lock would carry that object off.
-    if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
+    // An operator that had the hair object follow an object outside it now takes one below it instead, or the object
+    // that it followed is deleted, which leaves the lock's constraint without a target: going back to where the hair
+    // object would stand without the lock would carry that object off.
+    const bool isHeldGone = !held && GetLockTag();
+    if (isBelow(last) && (isHeldGone || (held && !isBelow(held) && std::ranges::count(inputs, held) == 0))) {
         StayWhereItStands(*last, inputs);
         return true;
     }
