@@ -3029,15 +3029,17 @@ TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereThe
 // A mesh below the hair object that the lock holds, taken out of it: the later operator linked from an object outside
 // to it while Guides from Mesh takes a mesh outside, the mesh that the later operator has the hair object follow put
 // below it and moved there, and, the reverse, Guides from Mesh linked to it while the later operator takes an object
-// outside; taken out by itself or with a parent below the hair object, after the object outside was keyed, with and
-// without a reopen before, by a scene that lacks the entries that keep where the hair object stood, at scales 1 and
-// 7.3. The hair object follows the mesh taken out, as it does any that the last operator takes, or stays on the
-// object that it follows; it keeps where it would stand without its lock, the mesh stays where it is and the strands
-// where they grew. The undo of the move and the move done again bring each back. Where the hair object stood without
-// its lock went with the mesh, up to 10.2 units at scale 1 and 239 at 7.3, with the strands of the later operator,
-// 94 and 298 units; undone, the hair object stayed on the mesh and carried it off, up to 1,047 units.
+// outside; taken out by itself or with a parent below the hair object, after the object outside was keyed or after
+// the hair object's parent moved it with the mesh, with and without a reopen before, by a scene that lacks the entries
+// that keep where the hair object stood, at scales 1 and 7.3. The hair object follows the mesh taken out, as it does
+// any that the last operator takes, or stays on the object that it follows; it keeps where it would stand without its
+// lock, the mesh stays where it is and the strands where they grew. The undo of the move and the move done again bring
+// each back. Where the hair object stood without its lock went with the mesh, up to 10.2 units at scale 1 and 239
+// at 7.3, with the strands of the later operator, 94 and 298 units; undone, the hair object stayed on the mesh and
+// carried it off, up to 1,047 units.
 TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
     enum class Hold { LaterOperatorLinkedBelow, FollowedMeshMovedBelow, GuidesLinkedBelow };
+    enum class Before { Nothing, Keyed, ParentMoved };
     enum class Reopen { No, Yes, WithoutHeldPlace };
     const std::pair<const char*, Hold> holds[] = {
         {"the later operator linked below", Hold::LaterOperatorLinkedBelow},
@@ -3048,10 +3050,12 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
     for (const double scale : {1.0, 7.3}) {
         for (const auto& [label, hold] : holds) {
             for (const bool byParent : {false, true}) {
-                for (const bool keyed : {false, true}) {
+                for (const Before before : {Before::Nothing, Before::Keyed, Before::ParentMoved}) {
                     for (const Reopen reopen : {Reopen::No, Reopen::Yes, Reopen::WithoutHeldPlace}) {
                         SCOPED_TRACE(fmt::format("{} at scale {}{}{}{}", label, scale, byParent ? ", by a parent" : "",
-                                                 keyed ? ", keyed" : "",
+                                                 before == Before::Keyed         ? ", keyed"
+                                                 : before == Before::ParentMoved ? ", its parent moved"
+                                                                                 : "",
                                                  reopen == Reopen::No    ? ""
                                                  : reopen == Reopen::Yes ? ", reopened"
                                                                          : ", reopened without the held place"));
@@ -3062,7 +3066,16 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
                         hair->SetName("follower");
                         groom[0]->SetName("grown");
                         AddFollower(groom)->SetName("grounding");
-                        if (keyed) {
+                        if (before == Before::ParentMoved) {
+                            BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+                            parent->SetName("parent");
+                            parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+                            const Matrix mg = hair->GetMg();
+                            Doc().InsertObject(hair->Remove(), parent, nullptr);
+                            hair->SetMg(mg);
+                            Evaluate();
+                        }
+                        if (before == Before::Keyed) {
                             const Vector position = other_->GetMl().off;
                             ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
                                                            {{BaseTime(0, 30), position},
@@ -3099,6 +3112,11 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
                                                      : static_cast<int>(GroundStrandsBase::GroundMesh)),
                                           GeData(BaseLink(inner)));
                         }
+                        if (before == Before::ParentMoved) {
+                            BaseObject* parent = find("parent");
+                            parent->SetMg(MatrixMove(Vector(-2, 3, 1) * scale) * MatrixRotY(0.5) * parent->GetMg());
+                            Evaluate();
+                        }
                         if (reopen == Reopen::WithoutHeldPlace) {
                             // As a scene saved before the hair object kept where it stood.
                             ASSERT_TRUE(hair->GetDataInstance()->RemoveData(HairObject::HeldPlace) ||
@@ -3121,22 +3139,34 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
                             Doc().EndUndo();
                             Evaluate();
                         };
+                        // The strands differ by rounding only, under a parent too: some 2.8e-5 at scale 7.3, as far as
+                        // 2,700 units out.
+                        const float tolerance = 3e-4f * static_cast<float>(scale);
+                        const auto expectAs = [&](const LockState& expected, const Matrix& followed,
+                                                  const std::string& when) {
+                            const LockState state = GetLockState(below);
+                            EXPECT_LT(GetMatrixGap(state.hair, followed), 1e-9 * scale) << when << ": the hair object";
+                            EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale) << when << ": the mesh";
+                            EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale)
+                                << when << ": without the lock";
+                            EXPECT_EQ(state.belowParent, expected.belowParent) << when;
+                            EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+                            EXPECT_LT(GetLargestMove(expected.rendered, state.rendered), tolerance)
+                                << when << ": the render";
+                            EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                                << when << ": the viewport";
+                        };
                         takeOut();
                         const LockState out = GetLockState(below);
-                        const float tolerance = 3e-4f * static_cast<float>(scale);
                         const Matrix followed = find(hold == Hold::GuidesLinkedBelow ? "other" : below)->GetMg();
-                        EXPECT_LT(GetMatrixGap(out.hair, followed), 1e-9 * scale) << "the hair object";
-                        EXPECT_LT(GetMatrixGap(out.below, held.below), 1e-9 * scale) << "the mesh taken out";
-                        EXPECT_LT(GetMatrixGap(out.unlocked, held.unlocked), 1e-9 * scale) << "without the lock";
-                        EXPECT_EQ(out.rendered.size(), held.rendered.size());
-                        EXPECT_LT(GetLargestMove(held.rendered, out.rendered), tolerance) << "the render";
-                        EXPECT_LT(GetLargestMove(out.shown, out.rendered), 1e-6f * static_cast<float>(scale))
-                            << "the viewport";
+                        LockState expected = held;
+                        if (!byParent) expected.belowParent = "";
+                        expectAs(expected, followed, "taken out");
                         ASSERT_TRUE(Doc().DoUndo());
                         Evaluate();
-                        ExpectLockStateAs(held, below, scale, "undone");
+                        expectAs(held, held.hair, "undone");
                         takeOut();
-                        ExpectLockStateAs(out, below, scale, "done again");
+                        expectAs(out, out.hair, "done again");
                         // The operator that takes it switched off: the hair object follows what the one before takes,
                         // from where it stands without its lock.
                         if (hold != Hold::GuidesLinkedBelow) {
