@@ -3190,15 +3190,23 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
 // hair object, its own mesh put there or another linked there, with and without a reopen before, at scales 1 and 7.3:
 // as when that operator is switched off, the hair object stays where it stands, with the mesh below it and its
 // strands, and keeps where it would stand without its lock; the deletion undone, it follows the object again, and
-// done again, it stays. The hair object went back to where it would stand without its lock, 11.6 units, and carried
-// the mesh below and its strands along, up to 98 and 100 units at scale 1 and 181 and 2,263 at 7.3.
+// done again, it stays. Where another Guides from Mesh takes a mesh outside, the deletion has the hair object follow
+// that mesh, and the undo brings all back as well. The hair object went back to where it would stand without its
+// lock, 11.6 units, and carried the mesh below and its strands along, up to 98 and 100 units at scale 1 and 181 and
+// 2,263 at 7.3.
 TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesNothing) {
+    enum class Below { OwnMesh, Linked, BesideOneOutside };
+    const std::pair<const char*, Below> belows[] = {
+        {"its own mesh put below", Below::OwnMesh},
+        {"guides linked below", Below::Linked},
+        {"guides added below, guides outside", Below::BesideOneOutside},
+    };
     const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
     for (const double scale : {1.0, 7.3}) {
-        for (const bool linkedBelow : {false, true}) {
+        for (const auto& [label, way] : belows) {
             for (const bool reopens : {false, true}) {
-                SCOPED_TRACE(fmt::format("scale {}{}{}", scale, linkedBelow ? ", guides linked below" : "",
-                                         reopens ? ", reopened before" : ""));
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", label, scale, reopens ? ", reopened before" : ""));
+                const bool linkedBelow = way != Below::OwnMesh;
                 StartAtScale(scale);
                 Testing::Groom groom = Grow(0.5);
                 groom.hair->SetName("follower");
@@ -3212,7 +3220,16 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                     inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
                                  MatrixScale(Vector(0.5, 1, 1) * scale));
                     Evaluate();
-                    Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh), GeData(BaseLink(inner)));
+                    if (way == Below::Linked) {
+                        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
+                                      GeData(BaseLink(inner)));
+                    } else {
+                        BaseObject* added =
+                            groom.hair->InsertChild(BaseObject::Alloc(PluginId::GuidesFromMeshModifier), groom[0]);
+                        added->SetParameter(GuidesFromMeshModifier::Count, 20);
+                        ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+                        Evaluate();
+                    }
                 } else {
                     const Matrix mg = placed_->GetMg();
                     Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
@@ -3249,7 +3266,8 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                     Evaluate();
                 };
                 remove();
-                expectInPlace("deleted");
+                // With Guides from Mesh on a mesh outside, the hair object follows that mesh, as before.
+                if (way != Below::BesideOneOutside) expectInPlace("deleted");
                 ASSERT_TRUE(Doc().DoUndo());
                 Evaluate();
                 expectInPlace("undone");
@@ -3260,6 +3278,7 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                     << "undone: following the object";
                 find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
                 Evaluate();
+                if (way == Below::BesideOneOutside) continue;
                 remove();
                 expectInPlace("deleted again");
                 find(below)->SetMg(step * find(below)->GetMg());

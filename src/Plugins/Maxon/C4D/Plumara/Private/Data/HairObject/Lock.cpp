@@ -104,8 +104,10 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     }
     // An operator that had the hair object follow an object outside it now takes one below it instead, or the object
     // that it followed is deleted, which leaves the lock's constraint without a target: going back to where the hair
-    // object would stand without the lock would carry that object off.
-    const bool isHeldGone = !held && GetLockTag();
+    // object would stand without the lock would carry that object off. Where an operator still takes an object outside,
+    // the deletion has the hair object follow that one, as ever: a lock held below would keep an undo of the deletion
+    // from having it follow the deleted object again.
+    const bool isHeldGone = !held && GetLockTag() && std::ranges::all_of(inputs, isBelow);
     if (isBelow(last) && (isHeldGone || (held && !isBelow(held) && std::ranges::count(inputs, held) == 0))) {
         StayWhereItStands(*last, inputs);
         return true;
