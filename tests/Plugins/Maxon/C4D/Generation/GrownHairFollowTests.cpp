@@ -3190,10 +3190,10 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairO
 // hair object, its own mesh put there or another linked there, with and without a reopen before, at scales 1 and 7.3:
 // as when that operator is switched off, the hair object stays where it stands, with the mesh below it and its
 // strands, and keeps where it would stand without its lock; the deletion undone, it follows the object again, and
-// done again, it stays. Where another Guides from Mesh takes a mesh outside, the deletion has the hair object follow
-// that mesh, and the undo brings all back as well. The hair object went back to where it would stand without its
-// lock, 11.6 units, and carried the mesh below and its strands along, up to 98 and 100 units at scale 1 and 181 and
-// 2,263 at 7.3.
+// done again, it stays, also where another Guides from Mesh takes a mesh outside. The hair object went back to where
+// it would stand without its lock, 11.6 units, and carried the mesh below and its strands along, up to 98 and 100 units
+// at scale 1 and 181 and 2,263 at 7.3; beside a mesh outside, it followed that mesh, 116.7 units, and carried the mesh
+// below 118 units.
 TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesNothing) {
     enum class Below { OwnMesh, Linked, BesideOneOutside };
     const std::pair<const char*, Below> belows[] = {
@@ -3266,8 +3266,7 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                     Evaluate();
                 };
                 remove();
-                // With Guides from Mesh on a mesh outside, the hair object follows that mesh, as before.
-                if (way != Below::BesideOneOutside) expectInPlace("deleted");
+                expectInPlace("deleted");
                 ASSERT_TRUE(Doc().DoUndo());
                 Evaluate();
                 expectInPlace("undone");
@@ -3278,7 +3277,6 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
                     << "undone: following the object";
                 find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
                 Evaluate();
-                if (way == Below::BesideOneOutside) continue;
                 remove();
                 expectInPlace("deleted again");
                 find(below)->SetMg(step * find(below)->GetMg());

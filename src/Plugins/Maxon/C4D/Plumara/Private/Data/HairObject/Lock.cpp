@@ -104,10 +104,11 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     }
     // An operator that had the hair object follow an object outside it now takes one below it instead, or the object
     // that it followed is deleted, which leaves the lock's constraint without a target: going back to where the hair
-    // object would stand without the lock would carry that object off. Where an operator still takes an object outside,
-    // the deletion has the hair object follow that one, as ever: a lock held below would keep an undo of the deletion
-    // from having it follow the deleted object again.
-    const bool isHeldGone = !held && GetLockTag() && std::ranges::all_of(inputs, isBelow);
+    // object would stand without the lock would carry that object off, and so would following an object outside that
+    // an earlier operator takes. Where one does, the lock is kept as it is, still linked to the deleted object: it
+    // holds the hair object where it stands, and an undo of the deletion has it follow that object again.
+    const bool isHeldGone = !held && GetLockTag();
+    if (isBelow(last) && isHeldGone && !std::ranges::all_of(inputs, isBelow)) return true;
     if (isBelow(last) && (isHeldGone || (held && !isBelow(held) && std::ranges::count(inputs, held) == 0))) {
         StayWhereItStands(*last, inputs);
         return true;
