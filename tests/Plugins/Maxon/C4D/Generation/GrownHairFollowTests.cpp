@@ -3288,5 +3288,71 @@ TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesN
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// A mesh below the hair object that the lock holds, deleted: linked there from an object outside while Guides from
+// Mesh takes a mesh outside, or the mesh of Guides from Mesh put there while no later operator has the hair object
+// follow another, with and without a reopen before, at scales 1 and 7.3. Deleted, it leaves the hair object as
+// switching off the operator that takes it does: on the mesh outside, or where it stands; the deletion undone, the hair
+// object, the mesh and the strands stand as before, and so again after a second deletion and undo. Undone, the hair
+// object stayed on the mesh outside and carried the mesh back below it 116.7 units off, its strands 155 units at scale
+// 1 and 428 at 7.3; with no mesh outside, the deletion put the hair object back where it stood before it followed, 106
+// units at scale 1.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsDeletedAndUndoneStandsAsBefore) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool isOutside : {true, false}) {
+            for (const bool reopens : {false, true}) {
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", isOutside ? "linked below" : "its own mesh put below",
+                                         scale, reopens ? ", reopened before" : ""));
+                StartAtScale(scale);
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                BaseObject* grounding = AddFollower(groom);
+                grounding->SetName("grounding");
+                const char* below = isOutside ? "inner" : "placed";
+                if (isOutside) {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
+                } else {
+                    Testing::Edit(grounding, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                    groom.hair->SetMg(MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                }
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState before = GetLockState(below);
+                ASSERT_GT(GetMatrixGap(before.hair, before.unlocked), scale) << "away from its place unlocked";
+                const Matrix outside = find("placed")->GetMg();
+                for (const char* pass : {"", " again"}) {
+                    BaseObject* deleted = find(below);
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, deleted);
+                    std::ignore = deleted->Remove();
+                    Doc().EndUndo();
+                    Evaluate();
+                    const Matrix expected = isOutside ? outside : before.hair;
+                    EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), expected), 1e-9 * scale) << "deleted" << pass;
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectLockStateAs(before, below, scale, std::string("undone") + pass);
+                }
+            }
+        }
+    }
+    // Hair from Guides says so while the mesh of Guides from Mesh is deleted.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

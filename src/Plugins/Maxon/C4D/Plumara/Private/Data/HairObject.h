@@ -213,9 +213,15 @@ public:
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
+    /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
+    /// back.
+    bool IsHeldTargetDeletedBelow() const;
     /// Keeps `previous`, a target below the hair object that the lock gives up, with where the hair object stands and
     /// its grounding.
     void RememberReleasedTarget(const BaseObject& previous);
+    /// Does so for the target that the lock held below the hair object, deleted since: the link finds it again once an
+    /// undo brings it back.
+    void RememberDeletedTarget();
     /// Locks the hair object again on the target that it gave up, `released`, where it stood then and with its
     /// grounding then.
     void TakeUpReleasedTarget(BaseObject& released);

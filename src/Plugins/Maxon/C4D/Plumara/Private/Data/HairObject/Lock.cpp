@@ -71,6 +71,13 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
+bool HairObject::IsHeldTargetDeletedBelow() const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (!data.Contains(HeldPlace) || data.Contains(HeldLeft) || !GetLockTag()) return false;
+    const BaseLink* link = data.GetBaseLink(LockTarget);
+    return link && link->GetIdentity() && !link->GetLink(Get()->GetDocument());
+}
+
 bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     const auto isBelow = [&](const BaseObject* object) { return object && IsAtOrBelow(object, *GetObject()); };
     const auto isTakenBelow = [&](const BaseObject* target) {
@@ -141,6 +148,14 @@ void HairObject::RememberReleasedTarget(const BaseObject& previous) {
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
 }
 
+void HairObject::RememberDeletedTarget() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    data.SetData(ReleasedTarget, GeData(*data.GetBaseLink(LockTarget)));
+    SetNodeMatrix(op, ReleasedPlace, op->GetMg());
+    SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+}
+
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
@@ -170,12 +185,9 @@ void HairObject::SettleHeldTarget() {
     BaseObject* op = GetObject();
     BaseContainer& data = *op->GetDataInstance();
     if (!data.Contains(HeldPlace)) return;
+    // A lock without a target keeps the place until the lock has seen that its target was deleted below.
     const BaseObject* target = GetHeldTarget();
-    if (!target || !GetLockTag()) {
-        data.RemoveData(HeldPlace);
-        data.RemoveData(HeldLeft);
-        return;
-    }
+    if (!target || !GetLockTag()) return;
     const bool isBelow = IsAtOrBelow(target, *op);
     const bool hasLeft = data.Contains(HeldLeft);
     if (!isBelow && !hasLeft) TakeUpHeldTarget(*target);
@@ -243,13 +255,19 @@ void HairObject::LockTransform(BaseObject* target) {
     BaseTag* tag = GetLockTag();
     const Matrix ungrounded = GetUngroundedMatrix();
     const BaseObject* previous = GetHeldTarget();
-    const bool releases = previous && previous != target && IsAtOrBelow(previous, *op);
-    if (releases) RememberReleasedTarget(*previous);
+    // A target deleted while it lay below the hair object is given up as one that an operator no longer takes, so
+    // that an undo of the deletion takes it up again as it was.
+    const bool deleted = !previous && IsHeldTargetDeletedBelow();
+    const bool releases = (previous && previous != target && IsAtOrBelow(previous, *op)) || deleted;
+    if (deleted)
+        RememberDeletedTarget();
+    else if (releases)
+        RememberReleasedTarget(*previous);
 
     if (!target) {
         // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
         // that object.
-        if (!previous || !IsAtOrBelow(previous, *op)) op->SetMg(ungrounded);
+        if (!deleted && (!previous || !IsAtOrBelow(previous, *op))) op->SetMg(ungrounded);
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
         SetNodeLink(op, LockTag, nullptr);
