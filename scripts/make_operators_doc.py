@@ -50,9 +50,13 @@ SUMMARIES = {
     "since, by the artist's hand or with the mesh that it followed meanwhile: it then stays where it stands, with "
     "the mesh below it and where it would stand without the lock, and follows no mesh outside it that an earlier "
     "operator takes. An operator that had it follow a mesh outside, linked to a mesh below it instead, likewise "
-    "leaves it where it stands. While no operator then takes an object outside, such a mesh taken out of the hair "
-    "object later is followed as any other: the hair object goes onto it and keeps where it would stand without "
-    "the lock.",
+    "leaves it where it stands, and so does deleting the object that it follows while the last operator with an input "
+    "takes a mesh below it, whatever an earlier operator takes; undone, it follows that object again. Such a mesh "
+    "taken out of the hair object later is followed as any other, whichever operator takes it and whatever an earlier operator takes: the hair object goes onto it and keeps "
+    "where it would stand without the lock, and the mesh and the strands stay where they are; the move undone puts the "
+    "mesh back below and the hair object back where it stood. Deleted instead, a mesh below that the lock holds leaves "
+    "the hair object as switching off the operator that takes it does, and the deletion undone puts the hair object "
+    "and the mesh back where they stood.",
     "OGuidesFromCurvesModifier": "Starts a stack from splines: every segment of the listed curve objects becomes one "
     "guide, with points at equal steps along it. The first listed object is the reference that the hair object is "
     "locked to. Where every listed object is gone, it grows no guides and fails, saying so.",

@@ -3026,5 +3026,333 @@ TEST_F(GrownHairFollowTest, AMeshBelowLinkedFromOutsideThenTakenOutKeepsWhereThe
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Input guides is null")));
 }
 
+// A mesh below the hair object that the lock holds, taken out of it: the later operator linked from an object outside
+// to it while Guides from Mesh takes a mesh outside, the mesh that the later operator has the hair object follow put
+// below it and moved there, and, the reverse, Guides from Mesh linked to it while the later operator takes an object
+// outside; taken out by itself or with a parent below the hair object, after the object outside was keyed or after
+// the hair object's parent moved it with the mesh, with and without a reopen before, by a scene that lacks the entries
+// that keep where the hair object stood, at scales 1 and 7.3. The hair object follows the mesh taken out, as it does
+// any that the last operator takes, or stays on the object that it follows; it keeps where it would stand without its
+// lock, the mesh stays where it is and the strands where they grew. The undo of the move and the move done again bring
+// each back. Where the hair object stood without its lock went with the mesh, up to 10.2 units at scale 1 and 239
+// at 7.3, with the strands of the later operator, 94 and 298 units; undone, the hair object stayed on the mesh and
+// carried it off, up to 1,047 units.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutKeepsWhereTheHairObjectStandsUnlocked) {
+    enum class Hold { LaterOperatorLinkedBelow, FollowedMeshMovedBelow, GuidesLinkedBelow };
+    enum class Before { Nothing, Keyed, ParentMoved };
+    enum class Reopen { No, Yes, WithoutHeldPlace };
+    const std::pair<const char*, Hold> holds[] = {
+        {"the later operator linked below", Hold::LaterOperatorLinkedBelow},
+        {"the followed mesh moved below", Hold::FollowedMeshMovedBelow},
+        {"guides from mesh linked below", Hold::GuidesLinkedBelow},
+    };
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [label, hold] : holds) {
+            for (const bool byParent : {false, true}) {
+                for (const Before before : {Before::Nothing, Before::Keyed, Before::ParentMoved}) {
+                    for (const Reopen reopen : {Reopen::No, Reopen::Yes, Reopen::WithoutHeldPlace}) {
+                        SCOPED_TRACE(fmt::format("{} at scale {}{}{}{}", label, scale, byParent ? ", by a parent" : "",
+                                                 before == Before::Keyed         ? ", keyed"
+                                                 : before == Before::ParentMoved ? ", its parent moved"
+                                                                                 : "",
+                                                 reopen == Reopen::No    ? ""
+                                                 : reopen == Reopen::Yes ? ", reopened"
+                                                                         : ", reopened without the held place"));
+                        StartAtScale(scale);
+                        Doc().SetTime(BaseTime(0, 30));
+                        Testing::Groom groom = Grow(0.5);
+                        BaseObject* hair = groom.hair;
+                        hair->SetName("follower");
+                        groom[0]->SetName("grown");
+                        AddFollower(groom)->SetName("grounding");
+                        if (before == Before::ParentMoved) {
+                            BaseObject* parent = Doc().InsertObject(BaseObject::Alloc(Onull));
+                            parent->SetName("parent");
+                            parent->SetMg(MatrixMove(Vector(5, 6, 7)) * MatrixRotZ(0.3));
+                            const Matrix mg = hair->GetMg();
+                            Doc().InsertObject(hair->Remove(), parent, nullptr);
+                            hair->SetMg(mg);
+                            Evaluate();
+                        }
+                        if (before == Before::Keyed) {
+                            const Vector position = other_->GetMl().off;
+                            ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION),
+                                                           {{BaseTime(0, 30), position},
+                                                            {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                            Doc().SetTime(BaseTime(5, 30));
+                            Evaluate();
+                        }
+                        const Matrix beside = hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                              MatrixScale(Vector(0.5, 1, 1) * scale);
+                        BaseObject* holder = hair;
+                        if (byParent) {
+                            holder = Doc().InsertObject(BaseObject::Alloc(Onull), hair, hair->GetDownLast());
+                            holder->SetName("holder");
+                            holder->SetMg(hair->GetMg() * MatrixMove(Vector(-1, 2, 1) * scale));
+                        }
+                        const char* below = hold == Hold::FollowedMeshMovedBelow ? "other" : "inner";
+                        if (hold == Hold::FollowedMeshMovedBelow) {
+                            ASSERT_TRUE(Host::SetAnimation(*other_, DescID(ID_BASEOBJECT_REL_POSITION), {}));
+                            const Matrix mg = other_->GetMg();
+                            Doc().InsertObject(other_->Remove(), holder, holder->GetDownLast());
+                            other_->SetMg(mg);
+                            Evaluate();
+                            other_->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotY(0.4) * other_->GetMg());
+                            Evaluate();
+                        } else {
+                            PolygonObject* inner = Testing::AddQuadStrip(2);
+                            inner->SetName("inner");
+                            Doc().InsertObject(inner->Remove(), holder, holder->GetDownLast());
+                            inner->SetMg(beside);
+                            Evaluate();
+                            Testing::Edit(find(hold == Hold::GuidesLinkedBelow ? "grown" : "grounding"),
+                                          DescID(hold == Hold::GuidesLinkedBelow
+                                                     ? static_cast<int>(GuidesFromMeshModifier::DistributionMesh)
+                                                     : static_cast<int>(GroundStrandsBase::GroundMesh)),
+                                          GeData(BaseLink(inner)));
+                        }
+                        if (before == Before::ParentMoved) {
+                            BaseObject* parent = find("parent");
+                            parent->SetMg(MatrixMove(Vector(-2, 3, 1) * scale) * MatrixRotY(0.5) * parent->GetMg());
+                            Evaluate();
+                        }
+                        if (reopen == Reopen::WithoutHeldPlace) {
+                            // As a scene saved before the hair object kept where it stood.
+                            ASSERT_TRUE(hair->GetDataInstance()->RemoveData(HairObject::HeldPlace) ||
+                                        hold == Hold::GuidesLinkedBelow);
+                        }
+                        if (reopen != Reopen::No) {
+                            SaveAndReload();
+                            Evaluate();
+                        }
+                        hair = find("follower");
+                        const LockState held = GetLockState(below);
+                        ASSERT_GT(GetMatrixGap(held.hair, held.below), scale) << "away from the mesh below";
+                        BaseObject* moved = find(byParent ? "holder" : below);
+                        const auto takeOut = [&] {
+                            Doc().StartUndo();
+                            Doc().AddUndo(UNDOTYPE::CHANGE, moved);
+                            const Matrix mg = moved->GetMg();
+                            Doc().InsertObject(moved->Remove(), nullptr, nullptr);
+                            moved->SetMg(mg);
+                            Doc().EndUndo();
+                            Evaluate();
+                        };
+                        // The strands differ by rounding only, under a parent too: some 2.8e-5 at scale 7.3, as far as
+                        // 2,700 units out.
+                        const float tolerance = 3e-4f * static_cast<float>(scale);
+                        const auto expectAs = [&](const LockState& expected, const Matrix& followed,
+                                                  const std::string& when) {
+                            const LockState state = GetLockState(below);
+                            EXPECT_LT(GetMatrixGap(state.hair, followed), 1e-9 * scale) << when << ": the hair object";
+                            EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale) << when << ": the mesh";
+                            EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale)
+                                << when << ": without the lock";
+                            EXPECT_EQ(state.belowParent, expected.belowParent) << when;
+                            EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+                            EXPECT_LT(GetLargestMove(expected.rendered, state.rendered), tolerance)
+                                << when << ": the render";
+                            EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                                << when << ": the viewport";
+                        };
+                        takeOut();
+                        const LockState out = GetLockState(below);
+                        const Matrix followed = find(hold == Hold::GuidesLinkedBelow ? "other" : below)->GetMg();
+                        LockState expected = held;
+                        if (!byParent) expected.belowParent = "";
+                        expectAs(expected, followed, "taken out");
+                        ASSERT_TRUE(Doc().DoUndo());
+                        Evaluate();
+                        expectAs(held, held.hair, "undone");
+                        takeOut();
+                        expectAs(out, out.hair, "done again");
+                        // The operator that takes it switched off: the hair object follows what the one before takes,
+                        // from where it stands without its lock.
+                        if (hold != Hold::GuidesLinkedBelow) {
+                            Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                            EXPECT_LT(GetMatrixGap(hair->GetMg(), find("placed")->GetMg()), 1e-9 * scale)
+                                << "switched off: on the mesh of guides from mesh";
+                            EXPECT_LT(
+                                GetMatrixGap(hair->GetNodeData<HairObject>()->GetUngroundedMatrix(), held.unlocked),
+                                1e-9 * scale)
+                                << "switched off: without the lock";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// The object that a later operator has the hair object follow, deleted while Guides from Mesh takes a mesh below the
+// hair object, its own mesh put there or another linked there, with and without a reopen before, at scales 1 and 7.3:
+// as when that operator is switched off, the hair object stays where it stands, with the mesh below it and its
+// strands, and keeps where it would stand without its lock; the deletion undone, it follows the object again, and
+// done again, it stays, also where another Guides from Mesh takes a mesh outside. The hair object went back to where
+// it would stand without its lock, 11.6 units, and carried the mesh below and its strands along, up to 98 and 100 units
+// at scale 1 and 181 and 2,263 at 7.3; beside a mesh outside, it followed that mesh, 116.7 units, and carried the mesh
+// below 118 units.
+TEST_F(GrownHairFollowTest, TheFollowedObjectDeletedWhileAMeshBelowIsTakenMovesNothing) {
+    enum class Below { OwnMesh, Linked, BesideOneOutside };
+    const std::pair<const char*, Below> belows[] = {
+        {"its own mesh put below", Below::OwnMesh},
+        {"guides linked below", Below::Linked},
+        {"guides added below, guides outside", Below::BesideOneOutside},
+    };
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const auto& [label, way] : belows) {
+            for (const bool reopens : {false, true}) {
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", label, scale, reopens ? ", reopened before" : ""));
+                const bool linkedBelow = way != Below::OwnMesh;
+                StartAtScale(scale);
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                AddFollower(groom)->SetName("grounding");
+                const char* below = linkedBelow ? "inner" : "placed";
+                if (linkedBelow) {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    if (way == Below::Linked) {
+                        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
+                                      GeData(BaseLink(inner)));
+                    } else {
+                        BaseObject* added =
+                            groom.hair->InsertChild(BaseObject::Alloc(PluginId::GuidesFromMeshModifier), groom[0]);
+                        added->SetParameter(GuidesFromMeshModifier::Count, 20);
+                        ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+                        Evaluate();
+                    }
+                } else {
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                }
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState following = GetLockState(below);
+                ASSERT_LT(GetMatrixGap(following.hair, find("other")->GetMg()), 1e-9 * scale) << "following";
+                ASSERT_GT(GetMatrixGap(following.hair, following.unlocked), scale) << "away from its place unlocked";
+                // Strands grown while the hair object follows nothing differ from those grown in the space of the
+                // object that it followed by rounding only, as far as 2,700 units out at scale 7.3.
+                const auto expectInPlace = [&](const std::string& when) {
+                    const LockState state = GetLockState(below);
+                    EXPECT_LT(GetMatrixGap(state.hair, following.hair), 1e-9 * scale) << when << ": the hair object";
+                    EXPECT_LT(GetMatrixGap(state.below, following.below), 1e-9 * scale) << when << ": the mesh below";
+                    EXPECT_LT(GetMatrixGap(state.unlocked, following.unlocked), 1e-9 * scale)
+                        << when << ": without the lock";
+                    EXPECT_EQ(state.rendered.size(), following.rendered.size()) << when;
+                    const float tolerance = 3e-4f * static_cast<float>(scale);
+                    EXPECT_LT(GetLargestMove(following.rendered, state.rendered), tolerance) << when << ": the render";
+                    EXPECT_LT(GetLargestMove(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                        << when << ": the viewport";
+                };
+                const auto remove = [&] {
+                    BaseObject* other = find("other");
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, other);
+                    std::ignore = other->Remove();
+                    Doc().EndUndo();
+                    Evaluate();
+                };
+                remove();
+                expectInPlace("deleted");
+                ASSERT_TRUE(Doc().DoUndo());
+                Evaluate();
+                expectInPlace("undone");
+                const Matrix step = MatrixMove(Vector(1, 2, -1) * scale);
+                find("other")->SetMg(step * find("other")->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), find("other")->GetMg()), 1e-9 * scale)
+                    << "undone: following the object";
+                find("other")->SetMg(step.GetInverse() * find("other")->GetMg());
+                Evaluate();
+                remove();
+                expectInPlace("deleted again");
+                find(below)->SetMg(step * find(below)->GetMg());
+                Evaluate();
+                EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), following.hair), 1e-9 * scale) << "the mesh moved";
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// A mesh below the hair object that the lock holds, deleted: linked there from an object outside while Guides from
+// Mesh takes a mesh outside, or the mesh of Guides from Mesh put there while no later operator has the hair object
+// follow another, with and without a reopen before, at scales 1 and 7.3. Deleted, it leaves the hair object as
+// switching off the operator that takes it does: on the mesh outside, or where it stands; the deletion undone, the hair
+// object, the mesh and the strands stand as before, and so again after a second deletion and undo. Undone, the hair
+// object stayed on the mesh outside and carried the mesh back below it 116.7 units off, its strands 155 units at scale
+// 1 and 428 at 7.3; with no mesh outside, the deletion put the hair object back where it stood before it followed, 106
+// units at scale 1.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsDeletedAndUndoneStandsAsBefore) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool isOutside : {true, false}) {
+            for (const bool reopens : {false, true}) {
+                SCOPED_TRACE(fmt::format("{} at scale {}{}", isOutside ? "linked below" : "its own mesh put below",
+                                         scale, reopens ? ", reopened before" : ""));
+                StartAtScale(scale);
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                BaseObject* grounding = AddFollower(groom);
+                grounding->SetName("grounding");
+                const char* below = isOutside ? "inner" : "placed";
+                if (isOutside) {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
+                } else {
+                    Testing::Edit(grounding, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                    groom.hair->SetMg(MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                }
+                if (reopens) {
+                    SaveAndReload();
+                    Evaluate();
+                }
+                const LockState before = GetLockState(below);
+                ASSERT_GT(GetMatrixGap(before.hair, before.unlocked), scale) << "away from its place unlocked";
+                const Matrix outside = find("placed")->GetMg();
+                for (const char* pass : {"", " again"}) {
+                    BaseObject* deleted = find(below);
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, deleted);
+                    std::ignore = deleted->Remove();
+                    Doc().EndUndo();
+                    Evaluate();
+                    const Matrix expected = isOutside ? outside : before.hair;
+                    EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), expected), 1e-9 * scale) << "deleted" << pass;
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectLockStateAs(before, below, scale, std::string("undone") + pass);
+                }
+            }
+        }
+    }
+    // Hair from Guides says so while the mesh of Guides from Mesh is deleted.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

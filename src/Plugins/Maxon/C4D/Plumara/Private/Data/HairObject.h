@@ -46,6 +46,11 @@ public:
         ReleasedPlace = 2507,
         ReleasedGrounding = 2508,
         ReleasedLeft = 2509,
+        /// Where the hair object stands while its lock holds an object below it, which the constraint does not follow;
+        /// kept once that object has come out, with where the constraint then put the hair object, `HeldLeft`, for an
+        /// undo that puts the object back. Neither is there for a lock that holds nothing below.
+        HeldPlace = 2511,
+        HeldLeft = 2512,
         DebugGroup = 2600,
         DebugStack = 2601,
         /// Setting it does what `Relock` does.
@@ -208,9 +213,15 @@ public:
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
+    /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
+    /// back.
+    bool IsHeldTargetDeletedBelow() const;
     /// Keeps `previous`, a target below the hair object that the lock gives up, with where the hair object stands and
     /// its grounding.
     void RememberReleasedTarget(const BaseObject& previous);
+    /// Does so for the target that the lock held below the hair object, deleted since: the link finds it again once an
+    /// undo brings it back.
+    void RememberDeletedTarget();
     /// Locks the hair object again on the target that it gave up, `released`, where it stood then and with its
     /// grounding then.
     void TakeUpReleasedTarget(BaseObject& released);
@@ -219,6 +230,16 @@ private:
     /// Keeps the hair object where it stands, with its grounding, while an operator takes `below`, an object below it,
     /// and the last of `inputs`, the operators' objects, takes one below.
     void StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs);
+    /// Where the lock's target has come out of the hair object since the last evaluation, keeps where the hair object
+    /// would stand without the lock as it was while the object lay below; where that object has been put back as it
+    /// lay, as by an undo, puts the hair object back where it stood. Call it before the lock follows the operators.
+    void SettleHeldTarget();
+    /// Locks the hair object on `target`, which has come out of it, from where it stood while it held it below.
+    void TakeUpHeldTarget(const BaseObject& target);
+    /// Puts the hair object back where it stood while it held `target`, which is below it again.
+    void PutBackHeldTarget(const BaseObject& target);
+    /// Keeps `HeldPlace` while the lock holds an object below the hair object; forgets it once it holds none.
+    void KeepHeldPlace();
     void PressButton(int id);
     /// Adds the operator chosen in the Add Operator list to this stack, after its selected operator or at the end.
     void AddChosenOperator();

@@ -272,11 +272,13 @@ VirtualObjects HairObject::GetVirtualObjects(BaseObject* op, HierarchyHelp* help
     // keeps its lock while an operator still takes it: the hair object stands where it is, and keeps where it would
     // stand without the lock, until that object comes out again; taking up an earlier operator's object instead would
     // carry the one below along.
+    SettleHeldTarget();
     if (!HoldsLockBelow(inputs_) &&
         (distribution.object != GetLockTarget() || (!distribution.object && GetLockTag()))) {
         LockTransform(distribution.object);
         SetNodeLink(op, LockTarget, distribution.object);
     }
+    KeepHeldPlace();
 
     const bool wasEvaluated = std::exchange(isEvaluated_, true);
     if (wasEvaluated && !isCacheStale && !isRendererChanged && !isPlacementChanged && op->CompareDependenceList()) {

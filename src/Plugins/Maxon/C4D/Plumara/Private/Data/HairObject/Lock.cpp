@@ -71,6 +71,13 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
+bool HairObject::IsHeldTargetDeletedBelow() const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (!data.Contains(HeldPlace) || data.Contains(HeldLeft) || !GetLockTag()) return false;
+    const BaseLink* link = data.GetBaseLink(LockTarget);
+    return link && link->GetIdentity() && !link->GetLink(Get()->GetDocument());
+}
+
 bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     const auto isBelow = [&](const BaseObject* object) { return object && IsAtOrBelow(object, *GetObject()); };
     const auto isTakenBelow = [&](const BaseObject* target) {
@@ -102,9 +109,14 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         }
         return false;
     }
-    // An operator that had the hair object follow an object outside it now takes one below it instead: going back to
-    // where the hair object would stand without the lock would carry that object off.
-    if (isBelow(last) && held && !isBelow(held) && std::ranges::count(inputs, held) == 0) {
+    // An operator that had the hair object follow an object outside it now takes one below it instead, or the object
+    // that it followed is deleted, which leaves the lock's constraint without a target: going back to where the hair
+    // object would stand without the lock would carry that object off, and so would following an object outside that
+    // an earlier operator takes. Where one does, the lock is kept as it is, still linked to the deleted object: it
+    // holds the hair object where it stands, and an undo of the deletion has it follow that object again.
+    const bool isHeldGone = !held && GetLockTag();
+    if (isBelow(last) && isHeldGone && !std::ranges::all_of(inputs, isBelow)) return true;
+    if (isBelow(last) && (isHeldGone || (held && !isBelow(held) && std::ranges::count(inputs, held) == 0))) {
         StayWhereItStands(*last, inputs);
         return true;
     }
@@ -136,6 +148,14 @@ void HairObject::RememberReleasedTarget(const BaseObject& previous) {
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
 }
 
+void HairObject::RememberDeletedTarget() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    data.SetData(ReleasedTarget, GeData(*data.GetBaseLink(LockTarget)));
+    SetNodeMatrix(op, ReleasedPlace, op->GetMg());
+    SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+}
+
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
@@ -156,6 +176,71 @@ void HairObject::LockWhereItStands(const BaseObject& target) {
     EventAdd();
 }
 
+// The constraint does not follow a target below the hair object, which then stands where it is. Once the target comes
+// out, the constraint puts the hair object on it in the same evaluation, before the hair object sees it: the lock takes
+// the target up from where the hair object stood, as it takes up any other, and so keeps where the hair object would
+// stand without it. An undo of the move puts the target back below, in its place relative to where the hair object
+// stood; the hair object goes back there, with the target, and the lock holds it as before.
+void HairObject::SettleHeldTarget() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    if (!data.Contains(HeldPlace)) return;
+    // A lock without a target keeps the place until the lock has seen that its target was deleted below.
+    const BaseObject* target = GetHeldTarget();
+    if (!target || !GetLockTag()) return;
+    const bool isBelow = IsAtOrBelow(target, *op);
+    const bool hasLeft = data.Contains(HeldLeft);
+    if (!isBelow && !hasLeft) TakeUpHeldTarget(*target);
+    if (isBelow && hasLeft) PutBackHeldTarget(*target);
+}
+
+void HairObject::TakeUpHeldTarget(const BaseObject& target) {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const Matrix place = data.GetMatrix(HeldPlace);
+    // A target that went below where the hair object stood on it, and came out as it was, leaves all as it was.
+    if (!IsNear(target.GetMg(), place)) {
+        const Matrix ungrounded = place * GetGroundingMatrix();
+        SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(target.GetMg(), ungrounded));
+        op->SetMg(target.GetMg());
+    }
+    data.SetMatrix(HeldLeft, op->GetMg());
+}
+
+void HairObject::PutBackHeldTarget(const BaseObject& target) {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const Matrix place = data.GetMatrix(HeldPlace);
+    const Matrix left = data.GetMatrix(HeldLeft);
+    data.RemoveData(HeldLeft);
+    // Only a hair object that stands where the lock left it, and a target that lies where it lay relative to where
+    // the hair object stood, go back: a target put below it afresh stays where it is put, and so does the hair object.
+    const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
+    if (IsNear(op->GetMg(), place) || !IsNear(op->GetMg(), left) || !IsNear(place * relative, left)) return;
+    const Matrix ungrounded = GetUngroundedMatrix();
+    op->SetMg(place);
+    SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
+}
+
+void HairObject::KeepHeldPlace() {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    const BaseObject* target = GetLockTag() ? GetHeldTarget() : nullptr;
+    if (target && IsAtOrBelow(target, *op)) {
+        // Written only when the hair object has moved, straight into its data: an evaluation that changes nothing
+        // changes nothing here either.
+        if (!data.Contains(HeldPlace) || data.GetMatrix(HeldPlace) != op->GetMg())
+            data.SetMatrix(HeldPlace, op->GetMg());
+        if (data.Contains(HeldLeft)) data.RemoveData(HeldLeft);
+        return;
+    }
+    // Once out, the place is kept only for an undo that puts the target back.
+    if (data.Contains(HeldPlace) && !(target && data.Contains(HeldLeft))) {
+        data.RemoveData(HeldPlace);
+        data.RemoveData(HeldLeft);
+    }
+}
+
 Matrix HairObject::GetSettledMatrix() const {
     const BaseObject* followed = GetFollowedObject();
     return followed ? followed->GetMg() : GetObject()->GetMg();
@@ -170,13 +255,19 @@ void HairObject::LockTransform(BaseObject* target) {
     BaseTag* tag = GetLockTag();
     const Matrix ungrounded = GetUngroundedMatrix();
     const BaseObject* previous = GetHeldTarget();
-    const bool releases = previous && previous != target && IsAtOrBelow(previous, *op);
-    if (releases) RememberReleasedTarget(*previous);
+    // A target deleted while it lay below the hair object is given up as one that an operator no longer takes, so
+    // that an undo of the deletion takes it up again as it was.
+    const bool deleted = !previous && IsHeldTargetDeletedBelow();
+    const bool releases = (previous && previous != target && IsAtOrBelow(previous, *op)) || deleted;
+    if (deleted)
+        RememberDeletedTarget();
+    else if (releases)
+        RememberReleasedTarget(*previous);
 
     if (!target) {
         // An object that went below the hair object goes with it: the hair object stays where it stands, and so does
         // that object.
-        if (!previous || !IsAtOrBelow(previous, *op)) op->SetMg(ungrounded);
+        if (!deleted && (!previous || !IsAtOrBelow(previous, *op))) op->SetMg(ungrounded);
         SetNodeMatrix(op, GroundingMatrix, {});
         if (tag) tag->Delete();
         SetNodeLink(op, LockTag, nullptr);
