@@ -3432,9 +3432,10 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
                     moveOther(step.GetInverse());
                     expectAs(before, "moved back");
 
+                    const Way how = way;
                     const auto edit = [&] {
                         BaseObject* edited = find("grounding");
-                        switch (way) {
+                        switch (how) {
                             case Way::SwitchedOff: Testing::Edit(edited, ID_BASEOBJECT_GENERATOR_FLAG, false); break;
                             case Way::Removed:
                                 Doc().StartUndo();
