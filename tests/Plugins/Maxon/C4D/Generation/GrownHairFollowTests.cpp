@@ -3357,10 +3357,11 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsDeletedAndUndoneStandsAsBe
 // Guides from Mesh on the mesh outside, another on a mesh below the hair object, and a Ground Strands on another object
 // outside that the hair object follows, before or after the guides below: switching Ground Strands off, removing it or
 // clearing its link, then undoing that, leaves the scene as it was, at scales 1 and 7.3, with and without a reopen
-// before the edit. Undone, the hair object, the mesh below and the strands stand as before, and a move of the other
-// object moves them as it did before the edit; done again, they stand as after it. The lock stayed on the mesh below
-// after the undo: the hair object stood right, but no longer followed the other object; moved, that left the hair
-// object 3.3 units off and the mesh below 2.8 at scale 1, 18.8 and 35.7 at 7.3, the strands up to 14.7 and 634 units.
+// before the edit, or switched on again after a reopen. Undone, the hair object, the mesh below and the
+// strands stand as before, and a move of the other object moves them as it did before the edit; done again, they stand
+// as after it. The lock stayed on the mesh below after the undo: the hair object stood right, but no longer followed
+// the other object; moved, that left the hair object 3.3 units off and the mesh below 2.8 at scale 1, 18.8 and 35.7
+// at 7.3, the strands up to 14.7 and 634 units.
 TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFollowedAsBefore) {
     const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
     enum class Way { SwitchedOff, Removed, LinkCleared };
@@ -3462,6 +3463,15 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
                         edit();
                         expectAs(after, std::string("done again") + pass);
                     }
+                    // A reopen clears the undo: the operator switched on again afterwards does what an undo does.
+                    if (!reopens || how != Way::SwitchedOff) continue;
+                    SaveAndReload();
+                    Evaluate();
+                    expectAs(after, "reopened after the edit");
+                    Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    expectAs(before, "taken again after a reopen");
+                    moveOther(step);
+                    expectAs(moved, "taken again after a reopen, the other object moved");
                 }
             }
         }
