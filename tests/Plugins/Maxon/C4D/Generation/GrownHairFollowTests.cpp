@@ -3354,5 +3354,130 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsDeletedAndUndoneStandsAsBe
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
 }
 
+// Guides from Mesh on the mesh outside, another on a mesh below the hair object, and a Ground Strands on another object
+// outside that the hair object follows, before or after the guides below: switching Ground Strands off, removing it or
+// clearing its link, then undoing that, leaves the scene as it was, at scales 1 and 7.3, with and without a reopen
+// before the edit, or switched on again after a reopen. Undone, the hair object, the mesh below and the
+// strands stand as before, and a move of the other object moves them as it did before the edit; done again, they stand
+// as after it. The lock stayed on the mesh below after the undo: the hair object stood right, but no longer followed
+// the other object; moved, that left the hair object 3.3 units off and the mesh below 2.8 at scale 1, 18.8 and 35.7
+// at 7.3, the strands up to 14.7 and 634 units.
+TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFollowedAsBefore) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    enum class Way { SwitchedOff, Removed, LinkCleared };
+    const std::pair<const char*, Way> ways[] = {
+        {"switched off", Way::SwitchedOff},
+        {"removed", Way::Removed},
+        {"link cleared", Way::LinkCleared},
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool isBelowLast : {false, true}) {
+            for (const auto& [label, way] : ways) {
+                for (const bool reopens : {false, true}) {
+                    SCOPED_TRACE(fmt::format("{}, {} at scale {}{}",
+                                             isBelowLast ? "guides below last" : "grounding last", label, scale,
+                                             reopens ? ", reopened before" : ""));
+                    StartAtScale(scale);
+                    Testing::Groom groom = Grow(0.5);
+                    groom.hair->SetName("follower");
+                    groom[0]->SetName("grown");
+                    BaseObject* grounding = AddFollower(groom);
+                    grounding->SetName("grounding");
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                    BaseObject* added = made.get();
+                    added->SetName(String("added"));
+                    added->SetParameter(GuidesFromMeshModifier::Count, 20);
+                    groom.hair->InsertChild(std::move(made), groom[0]);
+                    ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+                    Evaluate();
+                    if (isBelowLast) {
+                        // Guides from Mesh, Ground Strands, the guides below, Hair from Guides.
+                        Doc().InsertObject(grounding->Remove(), groom.hair, groom[0]);
+                        Evaluate();
+                    }
+                    if (reopens) {
+                        SaveAndReload();
+                        Evaluate();
+                    }
+                    const Matrix step = MatrixMove(Vector(1, 2, -1.5) * scale) * MatrixRotY(0.3);
+                    const auto moveOther = [&](const Matrix& move) {
+                        find("other")->SetMg(move * find("other")->GetMg());
+                        Evaluate();
+                    };
+                    // Strands carried away with the other object and back differ by rounding only, 1.2e-4 at most as
+                    // far as 2,700 units out at scale 7.3.
+                    const auto expectAs = [&](const LockState& expected, const std::string& when) {
+                        const LockState state = GetLockState("inner");
+                        EXPECT_LT(GetMatrixGap(state.hair, expected.hair), 1e-9 * scale) << when << ": the hair object";
+                        EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale)
+                            << when << ": the mesh below";
+                        EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale)
+                            << when << ": without the lock";
+                        EXPECT_EQ(state.belowParent, "follower") << when;
+                        EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+                        const float tolerance = 3e-5f * static_cast<float>(scale);
+                        EXPECT_LT(GetLargestMove(expected.rendered, state.rendered), tolerance)
+                            << when << ": the render";
+                        EXPECT_LT(GetLargestMove(state.shown, state.rendered), tolerance) << when << ": the viewport";
+                    };
+                    const LockState before = GetLockState("inner");
+                    moveOther(step);
+                    const LockState moved = GetLockState("inner");
+                    ASSERT_LT(GetMatrixGap(moved.hair, find("other")->GetMg()), 1e-9 * scale) << "following";
+                    moveOther(step.GetInverse());
+                    expectAs(before, "moved back");
+
+                    const Way how = way;
+                    const auto edit = [&] {
+                        BaseObject* edited = find("grounding");
+                        switch (how) {
+                            case Way::SwitchedOff: Testing::Edit(edited, ID_BASEOBJECT_GENERATOR_FLAG, false); break;
+                            case Way::Removed:
+                                Doc().StartUndo();
+                                Doc().AddUndo(UNDOTYPE::DELETEOBJ, edited);
+                                std::ignore = edited->Remove();
+                                Doc().EndUndo();
+                                Evaluate();
+                                break;
+                            case Way::LinkCleared:
+                                Testing::Edit(edited, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink()));
+                                break;
+                        }
+                    };
+                    edit();
+                    const LockState after = GetLockState("inner");
+                    for (const char* pass : {"", " again"}) {
+                        ASSERT_TRUE(Doc().DoUndo());
+                        Evaluate();
+                        expectAs(before, std::string("undone") + pass);
+                        moveOther(step);
+                        expectAs(moved, std::string("undone, the other object moved") + pass);
+                        moveOther(step.GetInverse());
+                        expectAs(before, std::string("undone, moved back") + pass);
+                        edit();
+                        expectAs(after, std::string("done again") + pass);
+                    }
+                    // A reopen clears the undo: the operator switched on again afterwards does what an undo does.
+                    if (!reopens || how != Way::SwitchedOff) continue;
+                    SaveAndReload();
+                    Evaluate();
+                    expectAs(after, "reopened after the edit");
+                    Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, true);
+                    expectAs(before, "taken again after a reopen");
+                    moveOther(step);
+                    expectAs(moved, "taken again after a reopen, the other object moved");
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -51,6 +51,9 @@ public:
         /// undo that puts the object back. Neither is there for a lock that holds nothing below.
         HeldPlace = 2511,
         HeldLeft = 2512,
+        /// The object outside that the hair object followed until no operator took it, and the lock held an object
+        /// below instead: once that object decides again, as when the edit is undone, the hair object follows it again.
+        HeldInsteadOf = 2513,
         DebugGroup = 2600,
         DebugStack = 2601,
         /// Setting it does what `Relock` does.
@@ -225,11 +228,18 @@ private:
     /// Locks the hair object again on the target that it gave up, `released`, where it stood then and with its
     /// grounding then.
     void TakeUpReleasedTarget(BaseObject& released);
-    /// Locks the hair object on `target`, an object below it, where it stands and with its grounding.
-    void LockWhereItStands(const BaseObject& target);
+    /// Locks the hair object on `target`, an object below it, where it stands and with its grounding; `insteadOf` is
+    /// the object outside that it gives up for it, which no operator takes any longer.
+    void LockWhereItStands(const BaseObject& target, const BaseObject* insteadOf = nullptr);
+    /// The object that the lock gave up for the one below that it holds, while it is again the last object outside
+    /// that an operator of `inputs` takes; null otherwise.
+    BaseObject* GetObjectToFollowAgain(const std::vector<const BaseObject*>& inputs) const;
+    /// Has the hair object follow `object` again, outside it, as before the lock held the one below instead.
+    void FollowAgain(BaseObject& object);
     /// Keeps the hair object where it stands, with its grounding, while an operator takes `below`, an object below it,
-    /// and the last of `inputs`, the operators' objects, takes one below.
-    void StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs);
+    /// and the last of `inputs`, the operators' objects, takes one below; `previous` is what the lock held until then.
+    void StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs,
+                           const BaseObject* previous = nullptr);
     /// Where the lock's target has come out of the hair object since the last evaluation, keeps where the hair object
     /// would stand without the lock as it was while the object lay below; where that object has been put back as it
     /// lay, as by an undo, puts the hair object back where it stood. Call it before the lock follows the operators.

@@ -86,6 +86,7 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     BaseObject* held = GetHeldTarget();
     if (isTakenBelow(held)) {
         if (!GetLockTarget()) SetNodeLink(Get(), LockTarget, held);
+        if (BaseObject* object = GetObjectToFollowAgain(inputs)) FollowAgain(*object);
         return true;
     }
     // Most hair objects take nothing below them: they need not look for what a lock gave up at every evaluation.
@@ -117,24 +118,54 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     const bool isHeldGone = !held && GetLockTag();
     if (isBelow(last) && isHeldGone && !std::ranges::all_of(inputs, isBelow)) return true;
     if (isBelow(last) && (isHeldGone || (held && !isBelow(held) && std::ranges::count(inputs, held) == 0))) {
-        StayWhereItStands(*last, inputs);
+        StayWhereItStands(*last, inputs, held);
         return true;
     }
     return false;
 }
 
-void HairObject::StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs) {
+BaseObject* HairObject::GetObjectToFollowAgain(const std::vector<const BaseObject*>& inputs) const {
+    const BaseContainer& data = *Get()->GetDataInstance();
+    if (!data.Contains(HeldInsteadOf)) return nullptr;
+    BaseObject* object = GetBaseLinkLink<BaseObject>(Get()->GetDocument(), data.GetBaseLink(HeldInsteadOf));
+    if (!object || IsAtOrBelow(object, *GetObject())) return nullptr;
+    // The last object outside that an operator takes decides what the hair object follows.
+    const auto outside = std::ranges::find_if(inputs.rbegin(), inputs.rend(), [&](const BaseObject* input) {
+        return input && !IsAtOrBelow(input, *GetObject());
+    });
+    return outside != inputs.rend() && *outside == object ? object : nullptr;
+}
+
+void HairObject::FollowAgain(BaseObject& object) {
+    BaseObject* op = GetObject();
+    BaseContainer& data = *op->GetDataInstance();
+    // The object below is given up for the one that it stood in for, not by an edit of its own: what the lock keeps
+    // for an undo of such an edit stays as it was.
+    std::vector<std::pair<int, GeData>> released;
+    for (const int id : {ReleasedTarget, ReleasedPlace, ReleasedGrounding, ReleasedLeft})
+        if (data.Contains(id)) released.emplace_back(id, data.GetData(id));
+    data.RemoveData(HeldInsteadOf);
+    LockTransform(&object);
+    SetNodeLink(op, LockTarget, &object);
+    for (const int id : {ReleasedTarget, ReleasedPlace, ReleasedGrounding, ReleasedLeft}) data.RemoveData(id);
+    for (auto& [id, value] : released) data.SetData(id, std::move(value));
+}
+
+void HairObject::StayWhereItStands(const BaseObject& below, const std::vector<const BaseObject*>& inputs,
+                                   const BaseObject* previous) {
     // Only an object outside that an earlier operator takes would move the hair object: the lock holds the one below
-    // against it. Otherwise the lock is given up where the hair object stands, and a mesh taken out of it later is
-    // followed from there as any other.
+    // against it, and keeps the object outside that it followed until then, should that object decide again.
+    // Otherwise the lock is given up where the hair object stands, and a mesh taken out of it later is followed from
+    // there as any other.
     if (std::ranges::any_of(inputs, [&](const BaseObject* input) { return !IsAtOrBelow(input, *GetObject()); })) {
-        LockWhereItStands(below);
+        LockWhereItStands(below, previous && !IsAtOrBelow(previous, *GetObject()) ? previous : nullptr);
         return;
     }
     BaseObject* op = GetObject();
     if (BaseTag* tag = GetLockTag()) tag->Delete();
     SetNodeLink(op, LockTag, nullptr);
     SetNodeLink(op, LockTarget, nullptr);
+    op->GetDataInstance()->RemoveData(HeldInsteadOf);
 }
 
 // The lock changes as the scene is evaluated, outside the artist's undo: when an operator that takes a target below
@@ -165,13 +196,17 @@ void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     LockWhereItStands(released);
 }
 
-void HairObject::LockWhereItStands(const BaseObject& target) {
+void HairObject::LockWhereItStands(const BaseObject& target, const BaseObject* insteadOf) {
     BaseObject* op = GetObject();
     BaseTag* tag = GetLockTag();
     if (!tag) tag = op->MakeTag(Tconstraint);
     if (!tag) return;
     SetNodeLink(op, LockTag, tag);
     SetNodeLink(op, LockTarget, &target);
+    if (insteadOf)
+        SetNodeLink(op, HeldInsteadOf, insteadOf);
+    else
+        op->GetDataInstance()->RemoveData(HeldInsteadOf);
     Follow(*tag, target);
     EventAdd();
 }
@@ -255,6 +290,7 @@ void HairObject::LockTransform(BaseObject* target) {
     BaseTag* tag = GetLockTag();
     const Matrix ungrounded = GetUngroundedMatrix();
     const BaseObject* previous = GetHeldTarget();
+    op->GetDataInstance()->RemoveData(HeldInsteadOf);
     // A target deleted while it lay below the hair object is given up as one that an operator no longer takes, so
     // that an undo of the deletion takes it up again as it was.
     const bool deleted = !previous && IsHeldTargetDeletedBelow();
