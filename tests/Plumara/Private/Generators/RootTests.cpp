@@ -745,7 +745,8 @@ TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
 }
 
 // A face's centre is the same place on the face at any scale, also on a sliver far from the origin and on a face with
-// no area but for rounding; on a thin quad it is the same point, on either triangle.
+// no area but for rounding; and on the same triangle of a thin quad, whose centre lies on the diagonal between its two:
+// the guide's frame turns with the triangle's first edge.
 TEST(Roots, AtFaceCentresLieAtTheSamePlaceOfTheirFacesAtAnyScale) {
     const std::vector<Geometry::Vector3d> corners = {
         {31.7, 0.16, 3.9},   {27.9, 0.08, 16.1}, {31.7, 0, 3.9},     {-12.5, 3.25, 7.75},  {-7.1, 3.25, 9.1},
@@ -773,7 +774,6 @@ TEST(Roots, AtFaceCentresLieAtTheSamePlaceOfTheirFacesAtAnyScale) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", face " << face);
             EXPECT_LT(Distance(Geometry::Vector3d(scaled.points[face]) / scale, Geometry::Vector3d(whole.points[face])),
                       1e-5 * 60);
-            if (face == 2) continue;
             EXPECT_EQ(scaled.roots[face].faceIndex, whole.roots[face].faceIndex);
             EXPECT_LT(Distance(scaled.roots[face].barycentricCoordinate, whole.roots[face].barycentricCoordinate),
                       1e-5);

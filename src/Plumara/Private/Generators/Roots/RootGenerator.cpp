@@ -2,9 +2,13 @@
 
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "Geometry/Native/Rounding.h"
+#include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Generators/ListArray.h"
@@ -28,12 +32,41 @@ Vector3f GetPolygonCenter(const IPolygonMeshSA& mesh, int polygon) {
     return GetMean(points);
 }
 
+/// How many float steps of the corners' coordinates a polygon's centre may lie off the edge between two of its
+/// triangles by rounding alone.
+constexpr float CenterRoundingSteps = 8;
+
+/// Where a polygon's centre lies on its triangles. It often lies on the edge between two of them, as a
+/// parallelogram's lies on its diagonal, where rounding of the corners sets it on the one or the other at each scale;
+/// and the root's frame turns with its triangle's first edge. So the first triangle takes it unless another is nearer
+/// by more than that rounding; measured in double, as a float measure to a sliver rounds by far more.
+MeshSurfacePosition FindCenterOnTriangles(const IPolygonMeshSA& mesh, Span<const int> triangles,
+                                          const Vector3f& center) {
+    const Geometry::Vector3d point(center);
+    float farthest = Geometry::GetFarthestCoordinate(center);
+    for (const int triangle : triangles)
+        for (const Vector3f& corner : mesh.GetTriangleVertices(triangle))
+            farthest = std::max(farthest, Geometry::GetFarthestCoordinate(corner));
+    const double tie = Geometry::GetRoundingAt(farthest, CenterRoundingSteps);
+    MeshSurfacePosition nearest{triangles[0], {1, 0, 0}};
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const int triangle : triangles) {
+        const auto [a, b, c] = mesh.GetTriangleVerticesInDouble(triangle);
+        Geometry::Vector2d st;
+        const double distance = std::sqrt(Geometry::GetDistanceToTriangleSquared(point, a, b, c, &st));
+        if (!(distance + tie < nearestDistance)) continue;
+        nearest = {triangle, Vector3f(Geometry::Vector3d(1 - st.x() - st.y(), st.x(), st.y()))};
+        nearestDistance = distance;
+    }
+    return nearest;
+}
+
 /// Where the centre of a polygon lies on it. A triangle's is a third of each corner's, whatever its shape: found
 /// again from its point, it would move on a sliver or a face without area with the rounding of the mesh's points,
 /// and so with its scale.
 MeshSurfacePosition GetPolygonCenterPosition(const IPolygonMeshSA& mesh, int polygon, Span<const int> triangles) {
     if (triangles.size() == 1) return {triangles[0], Vector3f::Filled(1.0f / 3)};
-    return GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon));
+    return FindCenterOnTriangles(mesh, triangles, GetPolygonCenter(mesh, polygon));
 }
 
 }  // namespace

@@ -1057,6 +1057,21 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, GuideSurfaceGroom,
                          testing::Values("NearestNeighbourTriangulation", "ManualTriangulation"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Guides at the centres of the body's faces, curled, and hair among them: the centre of each rectangle of the finger
+// lies on the diagonal between its two triangles, and the guide takes the same one at any scale, and so the same
+// frame, which turns with the triangle's first edge and turns the curl with it.
+TEST_F(ImportedGrooms, GuidesAtFaceCentresGrowAlikeAtAnyScale) {
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "AtFaceCentres.plgroom";
+    std::ofstream(groom)
+        << "<?xml version=\"1.0\"?>\n<Groom name=\"AtFaceCentres\" title=\"At Face Centres\">\n"
+        << "<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
+        << "<GuidesFromMesh distribution=\"FaceCenter\" length=\"8\" pointCount=\"9\" />\n"
+        << "<Curl magnitude=\"0.6\" phase=\"2\" />\n"
+        << "<HairFromGuides renderCount=\"20000\" guideArea=\"NClosestGuides\" interpolation2=\"Polar\" />\n"
+        << "</Stack>\n</Groom>\n";
+    ExpectGrownAlikeAtAnyScale(groom, MakeFingeredBody(), 1500);
+}
+
 // Guides from Mesh by every distribution, and Hair from Guides' Even and Random Area roots among them, on a grid whose
 // faces are all of one size, so that their running shares of the roots come to whole numbers: the groom at any scale
 // is the groom at size 1 scaled, by points and by matrix, and on a file that holds the points in single precision at
