@@ -1057,9 +1057,9 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, GuideSurfaceGroom,
                          testing::Values("NearestNeighbourTriangulation", "ManualTriangulation"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// Guides at the centres of the body's faces, curled, and hair among them: the centre of each rectangle of the finger
-// lies on the diagonal between its two triangles, and the guide takes the same one at any scale, and so the same
-// frame, which turns with the triangle's first edge and turns the curl with it.
+// Guides at the centres of the faces, curled, and hair among them, on our body with a finger and on our block: the
+// centre of each rectangle lies on the diagonal between its two triangles, and the guide takes the same one at any
+// scale, and so the same frame, which turns with the triangle's first edge and turns the curl with it.
 TEST_F(ImportedGrooms, GuidesAtFaceCentresGrowAlikeAtAnyScale) {
     const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "AtFaceCentres.plgroom";
     std::ofstream(groom)
@@ -1069,7 +1069,7 @@ TEST_F(ImportedGrooms, GuidesAtFaceCentresGrowAlikeAtAnyScale) {
         << "<Curl magnitude=\"0.6\" phase=\"2\" />\n"
         << "<HairFromGuides renderCount=\"20000\" guideArea=\"NClosestGuides\" interpolation2=\"Polar\" />\n"
         << "</Stack>\n</Groom>\n";
-    ExpectGrownAlikeAtAnyScale(groom, MakeFingeredBody(), 1500);
+    for (const std::string& obj : {MakeFingeredBody(), MakeBlock()}) ExpectGrownAlikeAtAnyScale(groom, obj, 1500);
 }
 
 // Each shaping operator with its values away from those of the shipped grooms, after curled guides and the hair among
