@@ -255,6 +255,24 @@ TEST_F(DeltaReplay, RetargetingGivesEachGuideTheShapeAndGroupOfTheNearestCapture
     }
 }
 
+// An edit carried over to other guides keeps its shape at any size of the guides and their mesh: what counts as no
+// change is a share of the guide's length.
+TEST(DeltaRetargeting, CarriesAnEditOverAtAnySize) {
+    for (const float scale : {1.0f, 0.01f}) {
+        SCOPED_TRACE(scale);
+        const TestMesh mesh = TestMesh::Sphere(5 * scale);
+        const TestHair guides = TestHair::OnMesh(mesh, 8, 5, scale);
+        TestHair edited = guides;
+        Bend(edited, 3, Vector3f(0.1f, 0.05f, 0) * scale);
+        GuidesDelta delta = Diff(guides, edited, false);
+        delta.CaptureStrandObjectPositions(edited);
+        TestHair other = guides;
+        delta.UpdateShapeChangesFromStrandObjectPositions(other);
+        delta.Apply(other, &mesh);
+        EXPECT_THAT(GetAllStrands(other)[3].back(), IsNear(GetAllStrands(edited)[3].back(), 1e-4f * scale));
+    }
+}
+
 /// Four guides at the corners of a square, and a hundred all over it.
 class MultiResolutionDelta : public Test {
 protected:
