@@ -3558,5 +3558,25 @@ TEST_F(GrownHairFollowTest, GuidesBelowSwitchedOffBehindAGroundingOutsideGrowAsT
     }
 }
 
+// A Ground Strands that nothing above hands strands to says so once, not at every evaluation while the other object
+// that it has the hair object follow moves, and again once it has had strands and lacks them anew. It said so up to
+// five times over four moves.
+TEST_F(GrownHairFollowTest, AGroundingThatNothingAboveFeedsSaysSoOnce) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const std::string line = "GroundStrandsModifier:: Input guides is null";
+    GrowBesideAMeshBelow(1, true);
+    ASSERT_THAT(TakeConsole(), IsEmpty());
+    for (const char* pass : {"", " again"}) {
+        Testing::Edit(find("grown"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+        for (int move = 0; move < 4; ++move) {
+            find("other")->SetMg(MatrixMove(Vector(1, 2, -1.5)) * find("other")->GetMg());
+            Evaluate();
+        }
+        EXPECT_THAT(TakeConsole(), testing::ElementsAre(line)) << "switched off" << pass;
+        Testing::Edit(find("grown"), ID_BASEOBJECT_GENERATOR_FLAG, true);
+        EXPECT_THAT(TakeConsole(), IsEmpty()) << "switched on" << pass;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
