@@ -13,8 +13,9 @@ namespace {
 using namespace Delta;
 
 /// A shape whose offsets are all shorter than this share of its strand's length is the strand's own: a share, so that
-/// an edit of guides at another size is carried over alike.
-constexpr float NegligibleOffsetShare = 3e-4f;
+/// an edit of guides at another size is carried over alike. On guides of the usual length of 50 units it is about
+/// 3.2e-3 units, whose square is `Negligible`.
+constexpr float NegligibleOffsetShare = 6.3e-5f;
 
 std::vector<int> GetGroups(const IHair& guides) {
     std::vector<int> groups(guides.GetStrandCount());
