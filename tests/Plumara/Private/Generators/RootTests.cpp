@@ -745,7 +745,8 @@ TEST(Roots, AtFaceCentresLieAtTheCentreOnFacesOfAnySize) {
 }
 
 // A face's centre is the same place on the face at any scale, also on a sliver far from the origin and on a face with
-// no area but for rounding; on a thin quad it is the same point, on either triangle.
+// no area but for rounding; and on the same triangle of a thin quad, whose centre lies on the diagonal between its two:
+// the guide's frame turns with the triangle's first edge.
 TEST(Roots, AtFaceCentresLieAtTheSamePlaceOfTheirFacesAtAnyScale) {
     const std::vector<Geometry::Vector3d> corners = {
         {31.7, 0.16, 3.9},   {27.9, 0.08, 16.1}, {31.7, 0, 3.9},     {-12.5, 3.25, 7.75},  {-7.1, 3.25, 9.1},
@@ -773,11 +774,57 @@ TEST(Roots, AtFaceCentresLieAtTheSamePlaceOfTheirFacesAtAnyScale) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", face " << face);
             EXPECT_LT(Distance(Geometry::Vector3d(scaled.points[face]) / scale, Geometry::Vector3d(whole.points[face])),
                       1e-5 * 60);
-            if (face == 2) continue;
             EXPECT_EQ(scaled.roots[face].faceIndex, whole.roots[face].faceIndex);
             EXPECT_LT(Distance(scaled.roots[face].barycentricCoordinate, whole.roots[face].barycentricCoordinate),
                       1e-5);
         }
+    }
+}
+
+// A face's centre is the same point of it at any scale and on any number of threads: on a hexagon, whose centre lies
+// on a diagonal between two of its triangles; on a concave face, whose centre lies outside it; and on faces whose
+// corners lie in a line, whose triangles have no area or one of rounding alone, by scale.
+TEST(Roots, AtFaceCentresLieAtTheSamePointOfFacesOfAnyShapeAtAnyScale) {
+    const double halfRoot3 = std::sqrt(3.0) / 2;
+    const std::vector<std::vector<Geometry::Vector3d>> faces = {
+        {{1, 0, 0}, {0.5, halfRoot3, 0}, {-0.5, halfRoot3, 0}, {-1, 0, 0}, {-0.5, -halfRoot3, 0}, {0.5, -halfRoot3, 0}},
+        {{-2, 0, 0}, {0, 2, 0}, {2, 0, 0}, {2, 1, 0}, {0, 3, 0}, {-2, 1, 0}},
+        {{0, 0, 0}, {1, 1.3, 0.7}, {2, 2.6, 1.4}, {3, 3.9, 2.1}},
+        {{0, 0, 0}, {1, 1.3, 0.7}, {3, 3.9, 2.1}, {2, 2.6, 1.4}, {0.5, 0.65, 0.35}},
+    };
+    constexpr double Size = 5;
+    for (const Geometry::Vector3d& offset : {Geometry::Vector3d(0, 0, 0), Geometry::Vector3d(1e4, -3e3, 5e2)}) {
+        const auto plant = [&](double scale) {
+            Points points;
+            std::vector<std::vector<int>> polygons;
+            for (const std::vector<Geometry::Vector3d>& face : faces) {
+                polygons.emplace_back();
+                for (const Geometry::Vector3d& corner : face) {
+                    polygons.back().push_back(static_cast<int>(points.size()));
+                    points.push_back(Vector3f((corner + offset) * scale));
+                }
+            }
+            Planting planting(TestMesh(std::move(points), polygons), FaceCenter, static_cast<int>(faces.size()));
+            Points planted = planting.Grow();
+            const Span<const MeshSurfacePosition> roots = planting.guides.ReadSurfaceDependencies();
+            return std::pair(std::vector<MeshSurfacePosition>(roots.begin(), roots.end()), std::move(planted));
+        };
+        const auto whole = plant(1);
+        ASSERT_EQ(whole.second.size(), faces.size());
+        // Rounding of the corners alone sets the centre off by a float step of their coordinates.
+        const double tolerance = 1e-5 * Size + 2e-7 * offset.length();
+        for (const double scale : {0.01, 0.37, 7.3, 100.0}) {
+            const auto scaled = plant(scale);
+            ASSERT_EQ(scaled.second.size(), faces.size());
+            for (std::size_t face = 0; face < faces.size(); ++face) {
+                SCOPED_TRACE(testing::Message() << "offset " << offset.x() << ", scale " << scale << ", face " << face);
+                EXPECT_EQ(scaled.first[face].faceIndex, whole.first[face].faceIndex);
+                EXPECT_LT(
+                    Distance(Geometry::Vector3d(scaled.second[face]) / scale, Geometry::Vector3d(whole.second[face])),
+                    tolerance);
+            }
+        }
+        EXPECT_EQ(WithThreads(1, [&] { return plant(7.3).second; }), WithThreads(8, [&] { return plant(7.3).second; }));
     }
 }
 

@@ -5,11 +5,17 @@
 #include "Plumara/Private/Editing/Delta/AddRemoveRotationContext.h"
 #include "Plumara/Private/Editing/Delta/GuidesDelta.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
+#include "Plumara/Private/Strands/StrandUtilities.h"
 
 namespace Quorvel::Plumara {
 namespace {
 
 using namespace Delta;
+
+/// A shape whose offsets are all shorter than this share of its strand's length is the strand's own: a share, so that
+/// an edit of guides at another size is carried over alike. On guides of the usual length of 50 units it is about
+/// 3.2e-3 units, whose square is `Negligible`.
+constexpr float NegligibleOffsetShare = 6.3e-5f;
 
 std::vector<int> GetGroups(const IHair& guides) {
     std::vector<int> groups(guides.GetStrandCount());
@@ -30,7 +36,8 @@ std::vector<Vector3f> GetOffsetsToShape(const IHair& guides, int strand, Span<co
     for (size_t point = 0; point < points.size(); ++point) {
         offsets[point] = TransformVector(objectToStrand, (offsets[point] - shape[0]) - (points[point] - points[0]));
     }
-    const auto matters = [](const Vector3f& offset) { return offset.lengthSquared() > Negligible; };
+    const float least = NegligibleOffsetShare * GetPolylineLength(points);
+    const auto matters = [&](const Vector3f& offset) { return offset.lengthSquared() > least * least; };
     if (std::ranges::none_of(offsets, matters)) return {};
     // Shape changes are kept in the frame without the strand's rotation.
     AddRemoveRotationContext(guides, strand).RemoveRotation(offsets);

@@ -2,9 +2,14 @@
 
 #include "Plumara/Private/Generators/Roots/RootGenerator.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "Geometry/Native/IPolygonMeshSA.h"
+#include "Geometry/Native/Rounding.h"
+#include "Geometry/Native/TriangleDistance.h"
 #include "NativeTools/Log.h"
 #include "NativeTools/ParallelFor.h"
 #include "Plumara/Private/Generators/ListArray.h"
@@ -28,12 +33,66 @@ Vector3f GetPolygonCenter(const IPolygonMeshSA& mesh, int polygon) {
     return GetMean(points);
 }
 
+/// How many float steps of the corners' coordinates a polygon's centre may lie off the edge between two of its
+/// triangles by rounding alone.
+constexpr float CenterRoundingSteps = 8;
+
+/// The squared distance to the nearest point of a triangle without area, which lies on one of its sides, and that
+/// point's weights of the corners.
+double GetDistanceToSidesSquared(const Geometry::Vector3d& point, const std::array<Geometry::Vector3d, 3>& corners,
+                                 Geometry::Vector3d& weights) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int from = 0; from < 3; ++from) {
+        const int to = (from + 1) % 3;
+        const Geometry::Vector3d side = corners[to] - corners[from];
+        const double length = side.lengthSquared();
+        const double along = length > 0 ? std::clamp(Dot(point - corners[from], side) / length, 0.0, 1.0) : 0.0;
+        const double distance = (corners[from] + side * along - point).lengthSquared();
+        if (!(distance < nearest)) continue;
+        nearest = distance;
+        weights = {};
+        weights[from] = 1 - along;
+        weights[to] = along;
+    }
+    return nearest;
+}
+
+/// Where a polygon's centre lies on its triangles. It often lies on the edge between two of them, as a
+/// parallelogram's lies on its diagonal, where rounding of the corners sets it on the one or the other at each scale;
+/// and the root's frame turns with its triangle's first edge. So the first triangle takes it unless another is nearer
+/// by more than that rounding; measured in double, as a float measure to a sliver rounds by far more.
+MeshSurfacePosition FindCenterOnTriangles(const IPolygonMeshSA& mesh, Span<const int> triangles,
+                                          const Vector3f& center) {
+    const Geometry::Vector3d point(center);
+    float farthest = Geometry::GetFarthestCoordinate(center);
+    for (const int triangle : triangles)
+        for (const Vector3f& corner : mesh.GetTriangleVertices(triangle))
+            farthest = std::max(farthest, Geometry::GetFarthestCoordinate(corner));
+    const double tie = Geometry::GetRoundingAt(farthest, CenterRoundingSteps);
+    MeshSurfacePosition nearest{triangles[0], {1, 0, 0}};
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const int triangle : triangles) {
+        const std::array<Geometry::Vector3d, 3> corners = mesh.GetTriangleVerticesInDouble(triangle);
+        Geometry::Vector2d st;
+        double distance =
+            std::sqrt(Geometry::GetDistanceToTriangleSquared(point, corners[0], corners[1], corners[2], &st));
+        Geometry::Vector3d weights(1 - st.x() - st.y(), st.x(), st.y());
+        // Whether the corners of a polygon in a line make triangles without area or slivers goes by rounding, and so
+        // by scale: on either, the centre lies on the line.
+        if (std::isnan(distance)) distance = std::sqrt(GetDistanceToSidesSquared(point, corners, weights));
+        if (!(distance + tie < nearestDistance)) continue;
+        nearest = {triangle, Vector3f(weights)};
+        nearestDistance = distance;
+    }
+    return nearest;
+}
+
 /// Where the centre of a polygon lies on it. A triangle's is a third of each corner's, whatever its shape: found
 /// again from its point, it would move on a sliver or a face without area with the rounding of the mesh's points,
 /// and so with its scale.
 MeshSurfacePosition GetPolygonCenterPosition(const IPolygonMeshSA& mesh, int polygon, Span<const int> triangles) {
     if (triangles.size() == 1) return {triangles[0], Vector3f::Filled(1.0f / 3)};
-    return GetNearestPosition(mesh, polygon, GetPolygonCenter(mesh, polygon));
+    return FindCenterOnTriangles(mesh, triangles, GetPolygonCenter(mesh, polygon));
 }
 
 }  // namespace

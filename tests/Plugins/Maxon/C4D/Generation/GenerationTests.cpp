@@ -7,6 +7,7 @@
 #include "Platform/Host/Application/AttributeManager.h"
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Application/User.h"
+#include "Platform/Host/Descriptions/Description.h"
 #include "Platform/Host/Dialogs/BitmapButtonCustomGui.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Documents/EvaluationFailure.h"
@@ -45,6 +46,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/PlModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
 #include "Plumara/Private/Hair/StrandId.h"
@@ -1697,6 +1699,32 @@ TEST_F(Grooms, EveryOperatorIsMadeFromAGroomAtAnyScale) {
         for (const auto& [name, text] : recorded.parameterValues)
             EXPECT_EQ(definition->GetDefinition(name.c_str())->units, Core::ParameterUnits::None) << name;
         EXPECT_FALSE(log.Contains("is not exported for grooms"));
+        Doc().DoUndo();
+    }
+}
+
+// What the panel shows as a length, the groom's scale reaches: every parameter that an operator takes from a length of
+// its node is a length to the engine, or a groom picked at a scale leaves it at its own size.
+TEST_F(Grooms, EveryLengthOfAnOperatorsPanelIsALengthThatAGroomScales) {
+    const auto& library = Quorvel::Plugins::Plumara::OperatorDefinitionLibraryInstance();
+    for (const auto& [type, pluginId] : GetOperatorTypeIdMap()) {
+        const Core::OperatorDefinition* definition = library.GetDefinition(static_cast<Core::OperatorTypeId>(type));
+        if (!definition || pluginId <= 0) continue;
+        SCOPED_TRACE(definition->GetName());
+        ASSERT_TRUE(CreateGroom(WriteGroom("Lengths", std::string("<Sphere/><") + definition->GetName() + "/>"), &Doc(),
+                                {}, 1, 1));
+        BaseObject* node = Doc().GetActiveObject()->GetDown();
+        const PlModifier* modifier = PlModifier::FromObject(node);
+        ASSERT_TRUE(modifier);
+        Description description;
+        ASSERT_TRUE(node->GetDescription(&description));
+        for (int index = 0; index < std::ssize(definition->GetParameters()); ++index) {
+            const int id = modifier->GetNodeParamId(index);
+            const DescriptionEntry* entry = id > 0 ? description.Find(DescID(id)) : nullptr;
+            if (!entry || entry->settings.GetInt32(DESC_UNIT) != DESC_UNIT_METER) continue;
+            EXPECT_EQ(definition->GetParameter(index).units, Core::ParameterUnits::Distance)
+                << definition->GetParameter(index).name;
+        }
         Doc().DoUndo();
     }
 }

@@ -1057,6 +1057,68 @@ INSTANTIATE_TEST_SUITE_P(ImportedGrooms, GuideSurfaceGroom,
                          testing::Values("NearestNeighbourTriangulation", "ManualTriangulation"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Guides at the centres of the faces, curled, and hair among them, on our body with a finger and on our block: the
+// centre of each rectangle lies on the diagonal between its two triangles, and the guide takes the same one at any
+// scale, and so the same frame, which turns with the triangle's first edge and turns the curl with it.
+TEST_F(ImportedGrooms, GuidesAtFaceCentresGrowAlikeAtAnyScale) {
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "AtFaceCentres.plgroom";
+    std::ofstream(groom)
+        << "<?xml version=\"1.0\"?>\n<Groom name=\"AtFaceCentres\" title=\"At Face Centres\">\n"
+        << "<Stack>\n<Sphere optional=\"true\" radius=\"50\" />\n"
+        << "<GuidesFromMesh distribution=\"FaceCenter\" length=\"8\" pointCount=\"9\" />\n"
+        << "<Curl magnitude=\"0.6\" phase=\"2\" />\n"
+        << "<HairFromGuides renderCount=\"20000\" guideArea=\"NClosestGuides\" interpolation2=\"Polar\" />\n"
+        << "</Stack>\n</Groom>\n";
+    for (const std::string& obj : {MakeFingeredBody(), MakeBlock()}) ExpectGrownAlikeAtAnyScale(groom, obj, 1500);
+}
+
+// Each shaping operator with its values away from those of the shipped grooms, after curled guides and the hair among
+// them on our sheet of n-gons: no length, tolerance or bound that it measures is in the scene's units, so the groom at
+// any scale is the groom at size 1 scaled, by points and by matrix. The viewport shows 400 of the 4,000 strands: of
+// all of them, Detail, Resolve Collisions and Normalize, which decide by a threshold, let rounding tip a few strands
+// in some thousands at another scale, as docs/grooms.md says.
+TEST_F(ImportedGrooms, EveryShapingOperatorGrowsAlikeAtAnyScaleWithItsValuesAwayFromTheGrooms) {
+    const struct {
+        const char *name, *stack;
+    } cases[] = {
+        {"Curl", R"(<Curl waveform="Helix" magnitude="1.5" phase="2" phaseOffset="0.3" stretch="0.4" />)"},
+        {"Curl noise", R"(<Curl magnitude="1" phase="3" noiseScale="5" noiseAmount="0.8" noiseMagnitude="0.5" />)"},
+        {"Frizz", R"(<Frizz amount="4" scale="0.7" outlierPercent="0.2" outlierAmount="3" />)"},
+        {"Length",
+         R"(<Length setAbsoluteLength="true" value="6" randomize="0.3" minimumValue="2" maximumValue="8" />)"},
+        {"Clump", R"(<Clump amount="0.9" clumpCreateMethod="2" roundClumps="true" setClumpSize="true" clumpSize="1.5" )"
+                  R"(flyawayFraction="0.2" flyawayAmount="0.4" twist="1" volumeFillingClumps="true" />)"},
+        {"Clump at random", R"(<Clump amount="0.9" clumpCreateMethod="0" randomClumpCount="60" />)"},
+        {"Gravity", R"(<Gravity force="2" repel="0.6" />)"},
+        {"Propagation",
+         R"(<Propagation count="6" sideCount="3" length="1.5" lowRange="0.2" highRange="0.9" twist="0.5" )"
+         R"(fanning="0.4" fanningRandomness="0.2" lengthRandomness="0.3" />)"},
+        {"Multiplier", R"(<Multiplier copies="3" probability="0.8" spreadRoot="0.4" spreadTip="1.2" fluffRoot="0.1" )"
+                       R"(fluffTip="0.6" shiftRoot="0.2" shiftTip="-0.5" twist="0.8" preserveStrandLengths="true" />)"},
+        {"Symmetry", R"(<Symmetry useIgnoreDistance="true" ignoreDistance="0.5" />)"},
+        {"Surface Comb", R"(<SurfaceComb chaos="0.3" />)"},
+        {"Push Away", R"(<Gravity force="4" /><PushAwayFromSurface distance="0.8" />)"},
+        {"Detail", R"(<Detail sampleByLength="true" distance="0.7" />)"},
+        {"Resolve Collisions",
+         R"(<Gravity force="6" /><ResolveCollisions resolveMode="Soft" affectedSegmentCount="3" />)"},
+        {"Normalize", R"(<NormalizeStrands amount="0.7" version="1" radius="0.05" />)"},
+    };
+    const std::string obj = MakeNgonSheet();
+    const std::filesystem::path groom = std::filesystem::path(folder_.Path()) / "Shaped.plgroom";
+    for (const auto& [name, stack] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(groom) << "<?xml version=\"1.0\"?>\n<Groom name=\"Shaped\" title=\"Shaped\">\n<Stack>\n"
+                             << "<Sphere optional=\"true\" radius=\"50\" />\n"
+                             << "<GuidesFromMesh distribution=\"RandomArea\" count=\"200\" length=\"8\" "
+                                "lengthRandomness=\"0.3\" pointCount=\"9\" />\n"
+                             << "<Curl magnitude=\"0.6\" phase=\"2\" />\n"
+                             << "<HairFromGuides renderCount=\"4000\" guideArea=\"NClosestGuides\" "
+                                "interpolation2=\"Polar\" />\n"
+                             << stack << "\n</Stack>\n</Groom>\n";
+        ExpectGrownAlikeAtAnyScale(groom, obj, 300);
+    }
+}
+
 // Guides from Mesh by every distribution, and Hair from Guides' Even and Random Area roots among them, on a grid whose
 // faces are all of one size, so that their running shares of the roots come to whole numbers: the groom at any scale
 // is the groom at size 1 scaled, by points and by matrix, and on a file that holds the points in single precision at

@@ -255,6 +255,25 @@ TEST_F(DeltaReplay, RetargetingGivesEachGuideTheShapeAndGroupOfTheNearestCapture
     }
 }
 
+// An edit carried over to other guides keeps its shape at any size of the guides and their mesh: what counts as no
+// change is a share of the guide's length, one that keeps a slight edit of guides of the usual length.
+TEST(DeltaRetargeting, CarriesAnEditOverAtAnySize) {
+    const struct { float length, tipOffset; } cases[] = {{1, 0.1f}, {0.01f, 1e-3f}, {50, 1e-2f}, {0.5f, 1e-4f}};
+    for (const auto [length, tipOffset] : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << length << ", offset " << tipOffset);
+        const TestMesh mesh = TestMesh::Sphere(5 * length);
+        const TestHair guides = TestHair::OnMesh(mesh, 8, 5, length);
+        TestHair edited = guides;
+        Bend(edited, 3, Vector3f(1, 0.5f, 0) * tipOffset);
+        GuidesDelta delta = Diff(guides, edited, false);
+        delta.CaptureStrandObjectPositions(edited);
+        TestHair other = guides;
+        delta.UpdateShapeChangesFromStrandObjectPositions(other);
+        delta.Apply(other, &mesh);
+        EXPECT_THAT(GetAllStrands(other)[3].back(), IsNear(GetAllStrands(edited)[3].back(), 0.05f * tipOffset));
+    }
+}
+
 /// Four guides at the corners of a square, and a hundred all over it.
 class MultiResolutionDelta : public Test {
 protected:
