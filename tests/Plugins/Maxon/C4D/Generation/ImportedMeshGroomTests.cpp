@@ -13,11 +13,15 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -1096,6 +1100,90 @@ TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
         ExpectGrownAlikeInFloats(groom, obj);
     }
 }
+
+// The ways by which an artist gives a groom another size: the picker on a mesh scaled by its own matrix or by its
+// parent's, the mesh's parent scaled after the groom has grown, and a mesh of scaled points saved and opened again
+// before the groom grows. Each gives the groom at size 1 scaled, strand for strand by id, in the world.
+enum class ScalePath { PickedOnScaledMesh, PickedUnderScaledParent, ScaledAfterGrowing, ReopenedBeforeGrowing };
+
+class ScaledGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {
+protected:
+    /// Grows the groom by `path` at `scale` on the mesh of `obj`, and gives its strands in world space.
+    Strands GrowBy(const std::filesystem::path& groom, const std::string& obj, ScalePath path, double scale) {
+        const bool isByPoints = path == ScalePath::ReopenedBeforeGrowing;
+        const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "mesh.obj";
+        std::ofstream(file) << (isByPoints ? ScaleObj(obj, scale) : obj);
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
+        EXPECT_TRUE(imported) << error;
+        if (!imported) return {};
+        imported->SetName("Mesh");
+        BaseObject* parent = path == ScalePath::PickedUnderScaledParent || path == ScalePath::ScaledAfterGrowing
+                                 ? AddObject(Onull)
+                                 : nullptr;
+        if (path == ScalePath::PickedOnScaledMesh) imported->SetRelScale(Vector(scale));
+        if (path == ScalePath::PickedUnderScaledParent) parent->SetRelScale(Vector(scale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported), parent);
+        if (isByPoints) {
+            SaveAndReload();
+            mesh = FindFirstObjectByType(&Doc(), Opolygon);
+        }
+        if (path == ScalePath::PickedOnScaledMesh || path == ScalePath::PickedUnderScaledParent) {
+            Doc().SetActiveObject(mesh);
+            CallCommand(PluginId::SelectGroomDialogCommand);
+            GeDialog* picker = Host::FindDialog("Select Groom");
+            EXPECT_TRUE(picker);
+            if (!picker) return {};
+            Host::EnterValue(*picker, SelectGroomDialog::Directory, String(groom.parent_path().string()));
+            Host::EnterValue(*picker, SelectGroomDialog::Scale, scale);
+            Host::EnterValue(*picker, SelectGroomDialog::Detail, 1.0);
+            EXPECT_TRUE(Host::DoubleClick(*picker, Host::FindButton(*picker, String(groom.stem().string()))));
+        } else {
+            EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh},
+                                    path == ScalePath::ScaledAfterGrowing ? 1 : scale, 1));
+        }
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        if (path == ScalePath::ScaledAfterGrowing) {
+            parent->SetRelScale(Vector(scale));
+            Evaluate();
+        }
+        Strands strands;
+        if (const auto published = GetPublishedHair(hair)) {
+            const Matrix toWorld = hair->GetMg();
+            StrandPoints points = GetAllStrands(*published);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (std::size_t strand = 0; strand < points.size(); ++strand) {
+                for (Vector3f& point : points[strand]) point = GetCommonValue(toWorld * GetHostValue(point));
+                strands[ids.at(strand)] = {strand, std::move(points[strand])};
+            }
+        }
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        return strands;
+    }
+};
+
+TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
+    const std::string obj = MakeOurMesh(std::get<1>(GetParam()));
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::PickedUnderScaledParent,
+                                 ScalePath::ScaledAfterGrowing, ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.37, 7.3}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
+                         testing::Combine(testing::ValuesIn(ShippedGrooms),
+                                          testing::Values(Mesh::Ground, Mesh::Wire, Mesh::Slab, Mesh::Lumpy)),
+                         NameCase);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
