@@ -324,6 +324,58 @@ INSTANTIATE_TEST_SUITE_P(Scales, GroomSavingAtScale,
                                 ScaledGroom{1.5, 0.1f}, ScaledGroom{1.5, 1.0f / 3}, ScaledGroom{0.7, 0.1f},
                                 ScaledGroom{0.7, 1.0f / 3}));
 
+// An object is seen at its parents' scale times its own: a groom is kept at that size, and the picker makes up for it,
+// on the object itself and on a polygon selection of it.
+TEST_F(GroomSaving, AGroomUnderAScaledParentIsKeptAtTheSizeThatItIsSeen) {
+    const Groom groom = AddSmallGroom();
+    BaseObject* parent = AddObject(Onull);
+    parent->SetRelScale(Vector(2));
+    BaseObject* sphere = Doc().InsertObject(groom.hair->GetNext()->Remove(), parent);
+    sphere->SetRelScale(Vector(1.5));
+    Evaluate();
+    const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    ASSERT_FALSE(made.empty());
+    Doc().SetActiveObject(groom.hair);
+    EXPECT_THAT(Generate(OpenDialog(), "UnderParent", {}, true), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("UnderParent.plgroom")),
+                AllOf(HasSubstr("radius=\"90\""), HasSubstr("length=\"24\"")));
+
+    BaseObject* otherParent = AddObject(Onull);
+    otherParent->SetRelScale(Vector(2));
+    BaseObject* other = AddObject(Osphere, otherParent);
+    SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
+    other->SetRelScale(Vector(1.5));
+    const auto pick = [&](const char* name, double scale) {
+        CallCommand(PluginId::SelectGroomDialogCommand);
+        GeDialog& picker = *Host::FindDialog("Select Groom");
+        Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+        Host::EnterValue(picker, SelectGroomDialog::Scale, scale);
+        EXPECT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, name)));
+        Evaluate();
+        return Doc().GetActiveObject();
+    };
+    Doc().SetActiveObject(other);
+    BaseObject* picked = pick("UnderParent", 1);
+    ASSERT_EQ(picked->GetName(), "UnderParent");
+    EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom grows other strands";
+
+    // On a polygon selection of a mesh seen at 3 a groom picked at 3 has the lengths that it has at 1.
+    WriteFile(folder_.File("Any.plgroom"),
+              "<Groom name='Any'><Thumbnail>iVBORw0K</Thumbnail><Stack><Sphere "
+              "optional='true'/><GuidesFromMesh count='20' length='8'/><HairFromGuides/>"
+              "</Stack></Groom>");
+    PolygonObject* mesh = AddQuadStrip(4);
+    Doc().InsertObject(mesh->Remove(), otherParent);
+    BaseTag* tag = mesh->MakeTag(Tpolygonselection);
+    Doc().SetActiveObject(mesh);
+    Doc().SetActiveTag(tag);
+    EXPECT_EQ(GetNodeFloat(pick("Any", 2)->GetDown(), FromMesh::Length), 8 * 2 / 2.0);
+    mesh->SetRelScale(Vector(1.5));
+    Doc().SetActiveObject(mesh);
+    Doc().SetActiveTag(tag);
+    EXPECT_EQ(GetNodeFloat(pick("Any", 3)->GetDown(), FromMesh::Length), 8.0);
+}
+
 TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     AddSmallGroom();
     EXPECT_THAT(Generate(OpenDialog(), "Fixed"), IsEmpty());
