@@ -15,6 +15,7 @@
 
 #include "Platform/Host/Application/Commands.h"
 #include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
@@ -22,6 +23,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -1102,9 +1104,24 @@ TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
 }
 
 // The ways by which an artist gives a groom another size: the picker on a mesh scaled by its own matrix or by its
-// parent's, the mesh's parent scaled after the groom has grown, and a mesh of scaled points saved and opened again
-// before the groom grows. Each gives the groom at size 1 scaled, strand for strand by id, in the world.
-enum class ScalePath { PickedOnScaledMesh, PickedUnderScaledParent, ScaledAfterGrowing, ReopenedBeforeGrowing };
+// parent's; the mesh's parent scaled after the groom has grown, with the guides' roots planted afresh or remembered,
+// by hand or by keys; and a mesh of scaled points saved and opened again before the groom grows. Each gives the groom
+// at size 1 scaled, strand for strand by id, in the world; and the scale undone, or the keys played back to where the
+// parent was not scaled, gives the groom at size 1 again.
+enum class ScalePath {
+    PickedOnScaledMesh,
+    PickedUnderScaledParent,
+    ScaledAfterGrowing,
+    ScaledAfterRemembering,
+    KeyedAfterGrowing,
+    KeyedBackToRest,
+    ScaleUndone,
+    ReopenedBeforeGrowing
+};
+/// Whether the path ends with the mesh at its own size again.
+bool EndsAtRest(ScalePath path) {
+    return path == ScalePath::KeyedBackToRest || path == ScalePath::ScaleUndone;
+}
 
 class ScaledGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {
 protected:
@@ -1118,9 +1135,9 @@ protected:
         EXPECT_TRUE(imported) << error;
         if (!imported) return {};
         imported->SetName("Mesh");
-        BaseObject* parent = path == ScalePath::PickedUnderScaledParent || path == ScalePath::ScaledAfterGrowing
-                                 ? AddObject(Onull)
-                                 : nullptr;
+        const bool isScaledLater =
+            path != ScalePath::PickedOnScaledMesh && path != ScalePath::PickedUnderScaledParent && !isByPoints;
+        BaseObject* parent = isByPoints || path == ScalePath::PickedOnScaledMesh ? nullptr : AddObject(Onull);
         if (path == ScalePath::PickedOnScaledMesh) imported->SetRelScale(Vector(scale));
         if (path == ScalePath::PickedUnderScaledParent) parent->SetRelScale(Vector(scale));
         BaseObject* mesh = Doc().InsertObject(std::move(imported), parent);
@@ -1139,15 +1156,11 @@ protected:
             Host::EnterValue(*picker, SelectGroomDialog::Detail, 1.0);
             EXPECT_TRUE(Host::DoubleClick(*picker, Host::FindButton(*picker, String(groom.stem().string()))));
         } else {
-            EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh},
-                                    path == ScalePath::ScaledAfterGrowing ? 1 : scale, 1));
+            EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, isScaledLater ? 1 : scale, 1));
         }
         Evaluate();
         BaseObject* hair = Doc().GetActiveObject();
-        if (path == ScalePath::ScaledAfterGrowing) {
-            parent->SetRelScale(Vector(scale));
-            Evaluate();
-        }
+        if (isScaledLater) ScaleLater(path, *parent, *hair, scale);
         Strands strands;
         if (const auto published = GetPublishedHair(hair)) {
             const Matrix toWorld = hair->GetMg();
@@ -1159,8 +1172,46 @@ protected:
             }
         }
         while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        Doc().SetTime(BaseTime(0, Fps));
         return strands;
     }
+
+    /// Scales the parent of the mesh that the hair has grown on by `path`.
+    static void ScaleLater(ScalePath path, BaseObject& parent, BaseObject& hair, double scale) {
+        switch (path) {
+            case ScalePath::ScaledAfterRemembering:
+                if (BaseObject* guides = FindFirstObjectByType(&Doc(), PluginId::GuidesFromMeshModifier))
+                    Edit(guides, GuidesFromMeshModifier::RememberRoots, true);
+                [[fallthrough]];
+            case ScalePath::ScaledAfterGrowing: parent.SetRelScale(Vector(scale)); break;
+            case ScalePath::ScaleUndone:
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, &parent);
+                parent.SetRelScale(Vector(scale));
+                Doc().EndUndo();
+                Evaluate();
+                EXPECT_TRUE(GetPublishedHair(&hair));
+                Doc().DoUndo();
+                break;
+            case ScalePath::KeyedAfterGrowing:
+            case ScalePath::KeyedBackToRest:
+                Host::SetAnimation(parent, DescID(ID_BASEOBJECT_REL_SCALE),
+                                   {{BaseTime(0, Fps), Vector(1)}, {BaseTime(10, Fps), Vector(scale)}});
+                for (const int frame : {5, 10}) {
+                    Doc().SetTime(BaseTime(frame, Fps));
+                    Evaluate();
+                }
+                if (path == ScalePath::KeyedBackToRest) {
+                    Doc().SetTime(BaseTime(0, Fps));
+                    Evaluate();
+                }
+                break;
+            default: break;
+        }
+        Evaluate();
+    }
+
+    static constexpr int Fps = 30;
 };
 
 TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
@@ -1169,13 +1220,15 @@ TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
     const std::string obj = MakeOurMesh(std::get<1>(GetParam()));
     const Strands whole = Grow(groom, obj, 1, 1);
     ASSERT_GT(whole.size(), 500u);
-    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::PickedUnderScaledParent,
-                                 ScalePath::ScaledAfterGrowing, ScalePath::ReopenedBeforeGrowing})
+    for (const ScalePath path :
+         {ScalePath::PickedOnScaledMesh, ScalePath::PickedUnderScaledParent, ScalePath::ScaledAfterGrowing,
+          ScalePath::ScaledAfterRemembering, ScalePath::KeyedAfterGrowing, ScalePath::KeyedBackToRest,
+          ScalePath::ScaleUndone, ScalePath::ReopenedBeforeGrowing})
         for (const double scale : {0.37, 7.3}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
             const Strands scaled = GrowBy(groom, obj, path, scale);
             EXPECT_EQ(scaled.size(), whole.size());
-            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+            EXPECT_EQ(CountStrays(whole, scaled, EndsAtRest(path) ? 1 : scale), std::tuple(0, 0, 0))
                 << "(missing, moved, reordered) of " << whole.size();
         }
 }
