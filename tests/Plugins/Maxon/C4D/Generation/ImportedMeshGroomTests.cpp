@@ -1105,14 +1105,17 @@ TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
 
 // The ways by which an artist gives a groom another size: the picker on a mesh scaled by its own matrix or by its
 // parent's; the mesh's parent scaled after the groom has grown, with the guides' roots planted afresh or remembered,
-// by hand or by keys; and a mesh of scaled points saved and opened again before the groom grows. Each gives the groom
-// at size 1 scaled, strand for strand by id, in the world; and the scale undone, or the keys played back to where the
-// parent was not scaled, gives the groom at size 1 again.
+// with Ground Strands after the stack, with the hair object under it too, by hand or by keys; and a mesh of scaled
+// points saved and opened again before the groom grows. Each gives the groom at size 1 scaled, strand for strand by id,
+// in the world; and the scale undone, or the keys played back to where the parent was not scaled, gives the groom at
+// size 1 again.
 enum class ScalePath {
     PickedOnScaledMesh,
     PickedUnderScaledParent,
     ScaledAfterGrowing,
     ScaledAfterRemembering,
+    ScaledAfterGrounding,
+    ScaledWithTheHair,
     KeyedAfterGrowing,
     KeyedBackToRest,
     ScaleUndone,
@@ -1183,6 +1186,15 @@ protected:
                 if (BaseObject* guides = FindFirstObjectByType(&Doc(), PluginId::GuidesFromMeshModifier))
                     Edit(guides, GuidesFromMeshModifier::RememberRoots, true);
                 [[fallthrough]];
+            case ScalePath::ScaledAfterGrounding:
+                Groom{&hair, {}}.Add(PluginId::GroundStrandsModifier, parent.GetDown());
+                Evaluate();
+                parent.SetRelScale(Vector(scale));
+                break;
+            case ScalePath::ScaledWithTheHair:
+                Doc().InsertObject(hair.Remove(), &parent);
+                Evaluate();
+                [[fallthrough]];
             case ScalePath::ScaledAfterGrowing: parent.SetRelScale(Vector(scale)); break;
             case ScalePath::ScaleUndone:
                 Doc().StartUndo();
@@ -1222,8 +1234,9 @@ TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
     ASSERT_GT(whole.size(), 500u);
     for (const ScalePath path :
          {ScalePath::PickedOnScaledMesh, ScalePath::PickedUnderScaledParent, ScalePath::ScaledAfterGrowing,
-          ScalePath::ScaledAfterRemembering, ScalePath::KeyedAfterGrowing, ScalePath::KeyedBackToRest,
-          ScalePath::ScaleUndone, ScalePath::ReopenedBeforeGrowing})
+          ScalePath::ScaledAfterRemembering, ScalePath::ScaledAfterGrounding, ScalePath::ScaledWithTheHair,
+          ScalePath::KeyedAfterGrowing, ScalePath::KeyedBackToRest, ScalePath::ScaleUndone,
+          ScalePath::ReopenedBeforeGrowing})
         for (const double scale : {0.37, 7.3}) {
             SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
             const Strands scaled = GrowBy(groom, obj, path, scale);
