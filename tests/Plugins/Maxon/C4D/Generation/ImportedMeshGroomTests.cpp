@@ -1164,6 +1164,10 @@ protected:
         Evaluate();
         BaseObject* hair = Doc().GetActiveObject();
         if (isScaledLater) ScaleLater(path, *parent, *hair, scale);
+        if (lengthFactor_ != 1)
+            if (BaseObject* guides = FindFirstObjectByType(&Doc(), PluginId::GuidesFromMeshModifier))
+                Edit(guides, GuidesFromMeshModifier::Length,
+                     GetNodeFloat(guides, GuidesFromMeshModifier::Length) * lengthFactor_);
         Strands strands;
         if (const auto published = GetPublishedHair(hair)) {
             const Matrix toWorld = hair->GetMg();
@@ -1224,6 +1228,8 @@ protected:
     }
 
     static constexpr int Fps = 30;
+    /// The factor by which `GrowBy` edits the guides' length once the groom has grown.
+    double lengthFactor_ = 1;
 };
 
 TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
@@ -1242,6 +1248,30 @@ TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
             const Strands scaled = GrowBy(groom, obj, path, scale);
             EXPECT_EQ(scaled.size(), whole.size());
             EXPECT_EQ(CountStrays(whole, scaled, EndsAtRest(path) ? 1 : scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
+// The guides' length, which the picker scales with the groom, edited by hand once the groom has grown at another size:
+// the groom so edited at size 1, scaled. By points but for Feathers on the lumpy ball: with its guides a quarter
+// longer, two of its side strands there stray by up to 1.24e-4 of the groom's size at 0.37 and 7.3, as docs/grooms.md
+// says of side strands, which carry the rounding of their guide on by some tens of times.
+TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
+    const std::string obj = MakeOurMesh(std::get<1>(GetParam()));
+    lengthFactor_ = 1.25;
+    const Strands whole = GrowBy(groom, obj, ScalePath::PickedOnScaledMesh, 1);
+    ASSERT_GT(whole.size(), 500u);
+    const bool isByPointsToo =
+        std::string_view(std::get<0>(GetParam())) != "Feathers" || std::get<1>(GetParam()) != Mesh::Lumpy;
+    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.37, 7.3}) {
+            if (path == ScalePath::ReopenedBeforeGrowing && !isByPointsToo) continue;
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
                 << "(missing, moved, reordered) of " << whole.size();
         }
 }
