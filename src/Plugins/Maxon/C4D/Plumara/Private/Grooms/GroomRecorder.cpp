@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -84,8 +85,13 @@ void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry, std::
         segments != GetNodeInt32(fresh.get(), PRIM_SPHERE_SUB))
         entry.parameterValues.emplace_back(Library::SegmentsParameterName, std::to_wstring(segments));
     ListOtherSphereValues(sphere, *fresh, leftOut);
+    // A mirror leaves a sphere round; a parent that is scaled unevenly stretches it as its own scale does.
     const Vector scale = sphere.GetRelScale();
-    if (scale.x != scale.y || scale.y != scale.z)
+    const Matrix up = sphere.GetUpMg();
+    const double x = up.v1.GetLength(), y = up.v2.GetLength(), z = up.v3.GetLength();
+    const double most = std::max({x, y, z}), Rounding = 1e-9;
+    if (std::abs(scale.x) != std::abs(scale.y) || std::abs(scale.y) != std::abs(scale.z) ||
+        most - std::min({x, y, z}) > most * Rounding)
         leftOut.push_back("the uneven scale of the sphere " + GetName(sphere) +
                           ", which grows again round, of radius " + ToMultiByteChar(text));
 }

@@ -519,8 +519,9 @@ float GetGroomDistanceScale(double scale) {
 
 double GetSeenScale(const BaseObject* object) {
     if (!object) return 1;
+    // A mirror turns the object over and leaves it its size.
     const Vector own = object->GetRelScale();
-    const double mean = (own.x + own.y + own.z) / 3 * GetParentsScale(*object);
+    const double mean = (std::abs(own.x) + std::abs(own.y) + std::abs(own.z)) / 3 * GetParentsScale(*object);
     return mean != 0 ? mean : 1;
 }
 
