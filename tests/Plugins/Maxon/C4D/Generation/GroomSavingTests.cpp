@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -323,6 +324,122 @@ INSTANTIATE_TEST_SUITE_P(Scales, GroomSavingAtScale,
                          Values(ScaledGroom{2, 8}, ScaledGroom{3, 0.1f}, ScaledGroom{3, 1.0f / 3},
                                 ScaledGroom{1.5, 0.1f}, ScaledGroom{1.5, 1.0f / 3}, ScaledGroom{0.7, 0.1f},
                                 ScaledGroom{0.7, 1.0f / 3}));
+
+// An object is seen at its parents' scale times its own: a groom is kept at that size, and the picker makes up for it,
+// on the object itself and on a polygon selection of it.
+TEST_F(GroomSaving, AGroomUnderAScaledParentIsKeptAtTheSizeThatItIsSeen) {
+    const Groom groom = AddSmallGroom();
+    BaseObject* parent = AddObject(Onull);
+    parent->SetRelScale(Vector(2));
+    BaseObject* sphere = Doc().InsertObject(groom.hair->GetNext()->Remove(), parent);
+    sphere->SetRelScale(Vector(1.5));
+    Evaluate();
+    const std::vector<Vector3f> made = GetStrandPoints(groom.hair);
+    ASSERT_FALSE(made.empty());
+    Doc().SetActiveObject(groom.hair);
+    EXPECT_THAT(Generate(OpenDialog(), "UnderParent", {}, true), IsEmpty());
+    EXPECT_THAT(ReadFile(folder_.File("UnderParent.plgroom")),
+                AllOf(HasSubstr("radius=\"90\""), HasSubstr("length=\"24\"")));
+
+    BaseObject* otherParent = AddObject(Onull);
+    otherParent->SetRelScale(Vector(2));
+    BaseObject* other = AddObject(Osphere, otherParent);
+    SetNodeFloat(other, PRIM_SPHERE_RAD, 30);
+    other->SetRelScale(Vector(1.5));
+    const auto pick = [&](const char* name, double scale) {
+        CallCommand(PluginId::SelectGroomDialogCommand);
+        GeDialog& picker = *Host::FindDialog("Select Groom");
+        Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+        Host::EnterValue(picker, SelectGroomDialog::Scale, scale);
+        EXPECT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, name)));
+        Evaluate();
+        return Doc().GetActiveObject();
+    };
+    Doc().SetActiveObject(other);
+    BaseObject* picked = pick("UnderParent", 1);
+    ASSERT_EQ(picked->GetName(), "UnderParent");
+    EXPECT_TRUE(GetStrandPoints(picked) == made) << "the picked groom grows other strands";
+
+    // On a polygon selection of a mesh seen at 3 a groom picked at 3 has the lengths that it has at 1.
+    WriteFile(folder_.File("Any.plgroom"),
+              "<Groom name='Any'><Thumbnail>iVBORw0K</Thumbnail><Stack><Sphere "
+              "optional='true'/><GuidesFromMesh count='20' length='8'/><HairFromGuides/>"
+              "</Stack></Groom>");
+    PolygonObject* mesh = AddQuadStrip(4);
+    Doc().InsertObject(mesh->Remove(), otherParent);
+    BaseTag* tag = mesh->MakeTag(Tpolygonselection);
+    Doc().SetActiveObject(mesh);
+    Doc().SetActiveTag(tag);
+    EXPECT_EQ(GetNodeFloat(pick("Any", 2)->GetDown(), FromMesh::Length), 8 * 2 / 2.0);
+    mesh->SetRelScale(Vector(1.5));
+    Doc().SetActiveObject(mesh);
+    Doc().SetActiveTag(tag);
+    EXPECT_EQ(GetNodeFloat(pick("Any", 3)->GetDown(), FromMesh::Length), 8.0);
+}
+
+// A mirror turns an object over but leaves it its size: a groom is kept, and picked, at the size of its scale, whatever
+// the sign of it, its own or its parents'.
+TEST_F(GroomSaving, AMirroredObjectIsSeenAtTheSizeOfItsScale) {
+    const Groom groom = AddSmallGroom();
+    BaseObject* sphere = groom.hair->GetNext();
+    struct Mirror {
+        Vector scale;
+        const char *name, *radius, *length;
+    };
+    for (const Mirror& mirror :
+         {Mirror{Vector(-1, 1, 1), "OneAxis", "30", "8"}, Mirror{Vector(-1), "Through", "30", "8"},
+          Mirror{Vector(-1.5, 1.5, 1.5), "Larger", "45", "12"}}) {
+        SCOPED_TRACE(mirror.name);
+        sphere->SetRelScale(mirror.scale);
+        Doc().SetActiveObject(groom.hair);
+        EXPECT_THAT(Generate(OpenDialog(), mirror.name, {}, true), IsEmpty());
+        const std::string xml = ReadFile(folder_.File(std::string(mirror.name) + ".plgroom"));
+        const auto valueOf = [&](const std::string& name) {
+            std::smatch found;
+            return std::regex_search(xml, found, std::regex(" " + name + "=\"([^\"]*)\"")) ? found[1].str()
+                                                                                           : std::string();
+        };
+        EXPECT_EQ(valueOf("radius"), mirror.radius);
+        EXPECT_EQ(valueOf("length"), mirror.length);
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+    // A parent scaled unevenly stretches the sphere as its own scale does.
+    BaseObject* parent = AddObject(Onull);
+    parent->SetRelScale(Vector(2, 1, 0.5));
+    Doc().InsertObject(sphere->Remove(), parent);
+    sphere->SetRelScale(Vector(1));
+    Doc().SetActiveObject(groom.hair);
+    EXPECT_THAT(Generate(OpenDialog(), "Stretched", {}, true), IsEmpty());
+    EXPECT_THAT(TakeConsole(), ElementsAre("The groom Stretched does not keep the uneven scale of the sphere Sphere, "
+                                           "which grows again round, of radius 35"));
+
+    WriteFile(folder_.File("Any.plgroom"),
+              "<Groom name='Any'><Thumbnail>iVBORw0K</Thumbnail><Stack><Sphere "
+              "optional='true'/><GuidesFromMesh count='20' length='8'/><HairFromGuides/>"
+              "</Stack></Groom>");
+    struct Case {
+        Vector own, parent;
+        double seen;
+    };
+    for (const Case& test : {Case{Vector(-1, 1, 1), Vector(1), 1}, Case{Vector(-2), Vector(1), 2},
+                             Case{Vector(2, -2, 2), Vector(-1.5), 3}, Case{Vector(1), Vector(-2, 2, 2), 2}}) {
+        SCOPED_TRACE(testing::Message() << "own " << test.own.x << ", parent " << test.parent.x);
+        BaseObject* parent = AddObject(Onull);
+        parent->SetRelScale(test.parent);
+        PolygonObject* mesh = AddQuadStrip(4);
+        Doc().InsertObject(mesh->Remove(), parent);
+        mesh->SetRelScale(test.own);
+        Doc().SetActiveObject(mesh);
+        CallCommand(PluginId::SelectGroomDialogCommand);
+        GeDialog& picker = *Host::FindDialog("Select Groom");
+        Host::EnterValue(picker, SelectGroomDialog::Directory, String(folder_.Path()));
+        Host::EnterValue(picker, SelectGroomDialog::Scale, 2.0);
+        ASSERT_TRUE(Host::DoubleClick(picker, Host::FindButton(picker, "Any")));
+        Evaluate();
+        EXPECT_FLOAT_EQ(static_cast<float>(GetNodeFloat(Doc().GetActiveObject()->GetDown(), FromMesh::Length)),
+                        static_cast<float>(8 * 2 / test.seen));
+    }
+}
 
 TEST_F(GroomSaving, AnOptionalBaseLetsTheGroomGrowOnTheSelectedMesh) {
     AddSmallGroom();

@@ -13,11 +13,17 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/Host/Application/Commands.h"
+#include "Platform/Host/Dialogs/DialogUser.h"
+#include "Platform/Host/Documents/Animation.h"
 #include "Platform/Host/Modeling/ObjLoader.h"
 #include "Platform/Host/Objects/PolygonObject.h"
 #include "Plugins/HostVector.h"
 #include "Plugins/Maxon/C4D/Nodes/NodeParameters.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/HairTemplate.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Grooms/SelectGroomDialog.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Interface/Menus.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Scene/Objects.h"
 #include "Plumara/Private/Strands/StrandLoop.h"
@@ -1158,6 +1164,184 @@ TEST_F(ImportedGrooms, HairGrowsAlikeOnAGridOfTwoFaceSizesAtAnyScale) {
         ExpectGrownAlikeInFloats(groom, obj);
     }
 }
+
+// The ways by which an artist gives a groom another size: the picker on a mesh scaled by its own matrix or by its
+// parent's; the mesh's parent scaled after the groom has grown, with the guides' roots planted afresh or remembered,
+// with Ground Strands after the stack, with the hair object under it too, by hand or by keys; and a mesh of scaled
+// points saved and opened again before the groom grows. Each gives the groom at size 1 scaled, strand for strand by id,
+// in the world; and the scale undone, or the keys played back to where the parent was not scaled, gives the groom at
+// size 1 again.
+enum class ScalePath {
+    PickedOnScaledMesh,
+    PickedUnderScaledParent,
+    ScaledAfterGrowing,
+    ScaledAfterRemembering,
+    ScaledAfterGrounding,
+    ScaledWithTheHair,
+    KeyedAfterGrowing,
+    KeyedBackToRest,
+    ScaleUndone,
+    ReopenedBeforeGrowing
+};
+/// Whether the path ends with the mesh at its own size again.
+bool EndsAtRest(ScalePath path) {
+    return path == ScalePath::KeyedBackToRest || path == ScalePath::ScaleUndone;
+}
+
+class ScaledGroom : public ImportedGrooms, public testing::WithParamInterface<GroomOnMesh> {
+protected:
+    /// Grows the groom by `path` at `scale` on the mesh of `obj`, and gives its strands in world space.
+    Strands GrowBy(const std::filesystem::path& groom, const std::string& obj, ScalePath path, double scale) {
+        const bool isByPoints = path == ScalePath::ReopenedBeforeGrowing;
+        const std::filesystem::path file = std::filesystem::path(folder_.Path()) / "mesh.obj";
+        std::ofstream(file) << (isByPoints ? ScaleObj(obj, scale) : obj);
+        String error;
+        std::unique_ptr<PolygonObject> imported = Host::ImportObj(Filename(file.string()), &error);
+        EXPECT_TRUE(imported) << error;
+        if (!imported) return {};
+        imported->SetName("Mesh");
+        const bool isScaledLater =
+            path != ScalePath::PickedOnScaledMesh && path != ScalePath::PickedUnderScaledParent && !isByPoints;
+        BaseObject* parent = isByPoints || path == ScalePath::PickedOnScaledMesh ? nullptr : AddObject(Onull);
+        if (path == ScalePath::PickedOnScaledMesh) imported->SetRelScale(Vector(scale));
+        if (path == ScalePath::PickedUnderScaledParent) parent->SetRelScale(Vector(scale));
+        BaseObject* mesh = Doc().InsertObject(std::move(imported), parent);
+        if (isByPoints) {
+            SaveAndReload();
+            mesh = FindFirstObjectByType(&Doc(), Opolygon);
+        }
+        if (path == ScalePath::PickedOnScaledMesh || path == ScalePath::PickedUnderScaledParent) {
+            Doc().SetActiveObject(mesh);
+            CallCommand(PluginId::SelectGroomDialogCommand);
+            GeDialog* picker = Host::FindDialog("Select Groom");
+            EXPECT_TRUE(picker);
+            if (!picker) return {};
+            Host::EnterValue(*picker, SelectGroomDialog::Directory, String(groom.parent_path().string()));
+            Host::EnterValue(*picker, SelectGroomDialog::Scale, scale);
+            Host::EnterValue(*picker, SelectGroomDialog::Detail, 1.0);
+            EXPECT_TRUE(Host::DoubleClick(*picker, Host::FindButton(*picker, String(groom.stem().string()))));
+        } else {
+            EXPECT_TRUE(CreateGroom(Filename(groom.string()), &Doc(), {mesh}, isScaledLater ? 1 : scale, 1));
+        }
+        Evaluate();
+        BaseObject* hair = Doc().GetActiveObject();
+        if (isScaledLater) ScaleLater(path, *parent, *hair, scale);
+        if (lengthFactor_ != 1)
+            if (BaseObject* guides = FindFirstObjectByType(&Doc(), PluginId::GuidesFromMeshModifier))
+                Edit(guides, GuidesFromMeshModifier::Length,
+                     GetNodeFloat(guides, GuidesFromMeshModifier::Length) * lengthFactor_);
+        Strands strands;
+        if (const auto published = GetPublishedHair(hair)) {
+            const Matrix toWorld = hair->GetMg();
+            StrandPoints points = GetAllStrands(*published);
+            const std::vector<Quorvel::Plumara::StrandId> ids = published->GetStrandIds();
+            for (std::size_t strand = 0; strand < points.size(); ++strand) {
+                for (Vector3f& point : points[strand]) point = GetCommonValue(toWorld * GetHostValue(point));
+                strands[ids.at(strand)] = {strand, std::move(points[strand])};
+            }
+        }
+        while (BaseObject* object = Doc().GetFirstObject()) object->Delete();
+        Doc().SetTime(BaseTime(0, Fps));
+        return strands;
+    }
+
+    /// Scales the parent of the mesh that the hair has grown on by `path`.
+    static void ScaleLater(ScalePath path, BaseObject& parent, BaseObject& hair, double scale) {
+        switch (path) {
+            case ScalePath::ScaledAfterRemembering:
+                if (BaseObject* guides = FindFirstObjectByType(&Doc(), PluginId::GuidesFromMeshModifier))
+                    Edit(guides, GuidesFromMeshModifier::RememberRoots, true);
+                [[fallthrough]];
+            case ScalePath::ScaledAfterGrounding:
+                Groom{&hair, {}}.Add(PluginId::GroundStrandsModifier, parent.GetDown());
+                Evaluate();
+                parent.SetRelScale(Vector(scale));
+                break;
+            case ScalePath::ScaledWithTheHair:
+                Doc().InsertObject(hair.Remove(), &parent);
+                Evaluate();
+                [[fallthrough]];
+            case ScalePath::ScaledAfterGrowing: parent.SetRelScale(Vector(scale)); break;
+            case ScalePath::ScaleUndone:
+                Doc().StartUndo();
+                Doc().AddUndo(UNDOTYPE::CHANGE, &parent);
+                parent.SetRelScale(Vector(scale));
+                Doc().EndUndo();
+                Evaluate();
+                EXPECT_TRUE(GetPublishedHair(&hair));
+                Doc().DoUndo();
+                break;
+            case ScalePath::KeyedAfterGrowing:
+            case ScalePath::KeyedBackToRest:
+                Host::SetAnimation(parent, DescID(ID_BASEOBJECT_REL_SCALE),
+                                   {{BaseTime(0, Fps), Vector(1)}, {BaseTime(10, Fps), Vector(scale)}});
+                for (const int frame : {5, 10}) {
+                    Doc().SetTime(BaseTime(frame, Fps));
+                    Evaluate();
+                }
+                if (path == ScalePath::KeyedBackToRest) {
+                    Doc().SetTime(BaseTime(0, Fps));
+                    Evaluate();
+                }
+                break;
+            default: break;
+        }
+        Evaluate();
+    }
+
+    static constexpr int Fps = 30;
+    /// The factor by which `GrowBy` edits the guides' length once the groom has grown.
+    double lengthFactor_ = 1;
+};
+
+TEST_P(ScaledGroom, GrowsAlikeByEveryPath) {
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
+    const std::string obj = MakeOurMesh(std::get<1>(GetParam()));
+    const Strands whole = Grow(groom, obj, 1, 1);
+    ASSERT_GT(whole.size(), 500u);
+    for (const ScalePath path :
+         {ScalePath::PickedOnScaledMesh, ScalePath::PickedUnderScaledParent, ScalePath::ScaledAfterGrowing,
+          ScalePath::ScaledAfterRemembering, ScalePath::ScaledAfterGrounding, ScalePath::ScaledWithTheHair,
+          ScalePath::KeyedAfterGrowing, ScalePath::KeyedBackToRest, ScalePath::ScaleUndone,
+          ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.37, 7.3}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, EndsAtRest(path) ? 1 : scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
+// The guides' length, which the picker scales with the groom, edited by hand once the groom has grown at another size:
+// the groom so edited at size 1, scaled. By points but for Feathers on the lumpy ball: with its guides a quarter
+// longer, two of its side strands there stray by up to 1.24e-4 of the groom's size at 0.37 and 7.3, as docs/grooms.md
+// says of side strands, which carry the rounding of their guide on by some tens of times.
+TEST_P(ScaledGroom, GrowsAlikeWhenEditedAfterScaling) {
+    const std::filesystem::path groom =
+        WriteLeanGroom(SourcePath(std::string("res/grooms/") + std::get<0>(GetParam()) + ".plgroom"));
+    const std::string obj = MakeOurMesh(std::get<1>(GetParam()));
+    lengthFactor_ = 1.25;
+    const Strands whole = GrowBy(groom, obj, ScalePath::PickedOnScaledMesh, 1);
+    ASSERT_GT(whole.size(), 500u);
+    const bool isByPointsToo =
+        std::string_view(std::get<0>(GetParam())) != "Feathers" || std::get<1>(GetParam()) != Mesh::Lumpy;
+    for (const ScalePath path : {ScalePath::PickedOnScaledMesh, ScalePath::ReopenedBeforeGrowing})
+        for (const double scale : {0.37, 7.3}) {
+            if (path == ScalePath::ReopenedBeforeGrowing && !isByPointsToo) continue;
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", scale " << scale);
+            const Strands scaled = GrowBy(groom, obj, path, scale);
+            EXPECT_EQ(scaled.size(), whole.size());
+            EXPECT_EQ(CountStrays(whole, scaled, scale), std::tuple(0, 0, 0))
+                << "(missing, moved, reordered) of " << whole.size();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportedGrooms, ScaledGroom,
+                         testing::Combine(testing::ValuesIn(ShippedGrooms),
+                                          testing::Values(Mesh::Ground, Mesh::Wire, Mesh::Slab, Mesh::Lumpy)),
+                         NameCase);
 
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -1,6 +1,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Grooms/GroomRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -52,11 +53,9 @@ BaseObject* FindBaseObject(BaseObject& hair) {
     return nullptr;
 }
 
-/// The mean of an object's own scale, which the picker divides a groom's lengths by; 1 for none.
+/// The mean scale at which an object is seen, which the picker divides a groom's lengths by; 1 for none.
 double GetMeanScale(const BaseObject& object) {
-    const Vector scale = object.GetRelScale();
-    const double mean = (scale.x + scale.y + scale.z) / 3;
-    return mean != 0 ? mean : 1;
+    return GetSeenScale(&object);
 }
 
 /// Names the sphere's own values, those of the primitive and not of every object, that a template does not hold, where
@@ -86,8 +85,13 @@ void RecordSphere(const BaseObject& sphere, Core::OperatorTemplate& entry, std::
         segments != GetNodeInt32(fresh.get(), PRIM_SPHERE_SUB))
         entry.parameterValues.emplace_back(Library::SegmentsParameterName, std::to_wstring(segments));
     ListOtherSphereValues(sphere, *fresh, leftOut);
+    // A mirror leaves a sphere round; a parent that is scaled unevenly stretches it as its own scale does.
     const Vector scale = sphere.GetRelScale();
-    if (scale.x != scale.y || scale.y != scale.z)
+    const Matrix up = sphere.GetUpMg();
+    const double x = up.v1.GetLength(), y = up.v2.GetLength(), z = up.v3.GetLength();
+    const double most = std::max({x, y, z}), Rounding = 1e-9;
+    if (std::abs(scale.x) != std::abs(scale.y) || std::abs(scale.y) != std::abs(scale.z) ||
+        most - std::min({x, y, z}) > most * Rounding)
         leftOut.push_back("the uneven scale of the sphere " + GetName(sphere) +
                           ", which grows again round, of radius " + ToMultiByteChar(text));
 }
@@ -154,12 +158,13 @@ void RecordPolygons(const PolygonObject& mesh, const Vector& scale, Core::Operat
         throw std::runtime_error("The mesh " + GetName(mesh) + " that the hair grows on has no valid polygons");
 }
 
-/// A sphere keeps its radius, and another object its points in its own space. Both take on the object's own scale, as
-/// the lengths of the stack do, since a groom is made at the size that it is seen.
+/// A sphere keeps its radius, and another object its points in its own space. Both take on the scale at which the
+/// object is seen, its own and its parents', as the lengths of the stack do, since a groom is made at the size that it
+/// is seen.
 void RecordBase(BaseObject& base, bool isOptional, Core::OperatorTemplate& entry, std::vector<std::string>& leftOut) {
     entry.optional = isOptional;
     if (base.GetType() == Osphere) return RecordSphere(base, entry, leftOut);
-    const Vector scale = base.GetRelScale();
+    const Vector scale = base.GetRelScale() * GetParentsScale(base);
     if (const SplineObject* spline = base.GetRealSpline()) {
         const SPLINETYPE type = spline->GetInterpolationType();
         if (type != SPLINETYPE::BEZIER && type != SPLINETYPE::LINEAR)

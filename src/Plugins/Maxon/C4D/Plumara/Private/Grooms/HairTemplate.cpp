@@ -517,6 +517,19 @@ float GetGroomDistanceScale(double scale) {
     return static_cast<float>(scale / GetSceneToCentimeterScale());
 }
 
+double GetSeenScale(const BaseObject* object) {
+    if (!object) return 1;
+    // A mirror turns the object over and leaves it its size.
+    const Vector own = object->GetRelScale();
+    const double mean = (std::abs(own.x) + std::abs(own.y) + std::abs(own.z)) / 3 * GetParentsScale(*object);
+    return mean != 0 ? mean : 1;
+}
+
+double GetParentsScale(const BaseObject& object) {
+    const Matrix up = object.GetUpMg();
+    return (up.v1.GetLength() + up.v2.GetLength() + up.v3.GetLength()) / 3;
+}
+
 std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path) {
     constexpr double PixelRatio = 1.5;
     return CreateBitmapFromPngData(

@@ -42,6 +42,15 @@ std::string FindGroomNameFault(std::wstring_view name);
 /// The factor by which `CreateGroom` at `scale` multiplies a template's distances, which are in centimetres.
 float GetGroomDistanceScale(double scale);
 
+/// The mean scale at which an object is seen, which its hair takes on: the mean size of its own scale, whatever its
+/// sign, times the mean length of the axes of its parents' matrix. 1 for none, and where that mean is 0. The picker
+/// divides a groom's lengths by it, and Generate Groom multiplies them by it, so that a groom is kept and grown at the
+/// size that it is seen.
+double GetSeenScale(const BaseObject* object);
+
+/// The mean length of the axes of an object's parents' matrix: exactly 1 for an object at the top of the scene.
+double GetParentsScale(const BaseObject& object);
+
 /// Null when the template has no thumbnail, or a damaged one.
 std::unique_ptr<BaseBitmap> LoadThumbnail(const Filename& path);
 std::unique_ptr<BaseBitmap> CreateBitmapFromPngData(std::string_view base64, double pixelRatio);

@@ -16,6 +16,7 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/GuardedCommand.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/StringIds.h"
+#include "Plugins/Maxon/C4D/Scene/Links.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 namespace {
@@ -46,12 +47,9 @@ public:
     static inline double detail_ = 0;
 
 private:
-    /// The hair takes on the scale of what it grows on, so its lengths must make up for that.
+    /// The hair takes on the scale at which what it grows on is seen, so its lengths must make up for that.
     static double GetMeanScale(const AtomArray& selection) {
-        const auto* object = selection.empty() ? nullptr : dynamic_cast<const BaseObject*>(selection.front());
-        const Vector scale = object ? object->GetRelScale() : Vector();
-        const double mean = (scale.x + scale.y + scale.z) / 3;
-        return mean != 0 ? mean : 1;
+        return GetSeenScale(selection.empty() ? nullptr : GetDistributionObjectFromLink(selection.front()));
     }
 };
 
