@@ -3479,5 +3479,123 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// A mesh below the hair object that the lock holds, taken out or deleted at one frame, the frame changed, and the edit
+// undone, with the hair object keyed at two frames, or the object outside that it follows keyed instead, at scales 1
+// and 7.3: undone, the scene is what it was at the current frame before the edit, and the edit done again there is
+// what it gives at that frame. The hair object stood where its keys had put it at the frame of the edit, 3.6 units
+// off at scale 1, until the time changed again.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndUndoneStandsAsAtTheCurrentFrame) {
+    enum class Set { LaterOperatorLinkedBelow, OwnMeshBelow, GuidesLinkedBelow };
+    struct Case {
+        const char* label;
+        Set set;
+        bool keysHair, deletes;
+    };
+    const Case cases[] = {
+        {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, true, false},
+        {"the later operator linked below, deleted", Set::LaterOperatorLinkedBelow, true, true},
+        {"its own mesh put below, deleted", Set::OwnMeshBelow, true, true},
+        {"guides linked below, the followed object keyed, taken out", Set::GuidesLinkedBelow, false, false},
+        {"guides linked below, the followed object keyed, deleted", Set::GuidesLinkedBelow, false, true},
+    };
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const BaseTime edited(5, 30), later(7, 30);
+    for (const double scale : {1.0, 7.3}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(fmt::format("{} at scale {}", test.label, scale));
+            const char* below = test.set == Set::OwnMeshBelow ? "placed" : "inner";
+            const auto setUp = [&] {
+                StartAtScale(scale);
+                Doc().SetTime(BaseTime(0, 30));
+                Testing::Groom groom = Grow(0.5);
+                groom.hair->SetName("follower");
+                groom[0]->SetName("grown");
+                BaseObject* grounding = AddFollower(groom);
+                grounding->SetName("grounding");
+                if (test.set == Set::OwnMeshBelow) {
+                    Testing::Edit(grounding, ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg);
+                    Evaluate();
+                    groom.hair->SetMg(MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                } else {
+                    PolygonObject* inner = Testing::AddQuadStrip(2);
+                    inner->SetName("inner");
+                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                 MatrixScale(Vector(0.5, 1, 1) * scale));
+                    Evaluate();
+                    if (test.set == Set::GuidesLinkedBelow)
+                        Testing::Edit(groom[0], DescID(GuidesFromMeshModifier::DistributionMesh),
+                                      GeData(BaseLink(inner)));
+                    else
+                        Testing::Edit(grounding, DescID(GroundStrandsBase::GroundMesh), GeData(BaseLink(inner)));
+                }
+                BaseObject* keyed = test.keysHair ? groom.hair : other_;
+                const Vector position = keyed->GetRelPos(), turn = keyed->GetRelRot();
+                ASSERT_TRUE(Host::SetAnimation(
+                    *keyed, DescID(ID_BASEOBJECT_REL_POSITION),
+                    {{BaseTime(0, 30), position}, {BaseTime(10, 30), position + Vector(4, 1, -2) * scale}}));
+                ASSERT_TRUE(
+                    Host::SetAnimation(*keyed, DescID(ID_BASEOBJECT_REL_ROTATION),
+                                       {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
+                Doc().SetTime(edited);
+                Evaluate();
+            };
+            const auto edit = [&] {
+                BaseObject* object = find(below);
+                Doc().StartUndo();
+                if (test.deletes) {
+                    Doc().AddUndo(UNDOTYPE::DELETEOBJ, object);
+                    std::ignore = object->Remove();
+                } else {
+                    Doc().AddUndo(UNDOTYPE::CHANGE, object);
+                    const Matrix mg = object->GetMg();
+                    Doc().InsertObject(object->Remove(), nullptr, nullptr);
+                    object->SetMg(mg);
+                }
+                Doc().EndUndo();
+                Evaluate();
+            };
+            const auto goTo = [](const BaseTime& time) {
+                Doc().SetTime(time);
+                Evaluate();
+            };
+            // What the edit gives when it is done at the later frame.
+            setUp();
+            goTo(later);
+            edit();
+            const Matrix editedLater = find("follower")->GetMg();
+            const Matrix unlockedLater = find("follower")->GetNodeData<HairObject>()->GetUngroundedMatrix();
+
+            setUp();
+            const LockState atEdit = GetLockState(below);
+            goTo(later);
+            const LockState atLater = GetLockState(below);
+            ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
+                << "the keys move the scene";
+            goTo(edited);
+            edit();
+            goTo(later);
+            ASSERT_TRUE(Doc().DoUndo());
+            Evaluate();
+            ExpectLockStateAs(atLater, below, scale, "undone at the later frame");
+            goTo(edited);
+            ExpectLockStateAs(atEdit, below, scale, "back at the frame of the edit");
+            goTo(later);
+            ExpectLockStateAs(atLater, below, scale, "at the later frame again");
+            edit();
+            EXPECT_LT(GetMatrixGap(find("follower")->GetMg(), editedLater), 1e-9 * scale) << "done again";
+            EXPECT_LT(GetMatrixGap(find("follower")->GetNodeData<HairObject>()->GetUngroundedMatrix(), unlockedLater),
+                      1e-9 * scale)
+                << "done again: without the lock";
+        }
+    }
+    // Hair from Guides says so while the mesh of Guides from Mesh is deleted.
+    EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

@@ -216,6 +216,10 @@ public:
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
+    /// Where the hair object's keys put it at the document's time, from `place`, where it stood at another time: a key
+    /// on its position, its rotation or its scale replaces that part of `place`. A hair object without keys stays
+    /// there.
+    Matrix GetKeyedPlace(const Matrix& place) const;
     /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
     /// back.
     bool IsHeldTargetDeletedBelow() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Platform/Host/Application/Events.h"
+#include "Platform/Host/Documents/Animation.h"
+#include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Tags/ConstraintTag.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -71,6 +73,32 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
+Matrix HairObject::GetKeyedPlace(const Matrix& place) const {
+    const BaseObject* op = GetObject();
+    const BaseDocument* doc = op->GetDocument();
+    if (!doc) return place;
+    const auto getKey = [&](int id) { return Host::GetAnimatedValue(*op, DescID(id), doc->GetTime()); };
+    const GeData position = getKey(ID_BASEOBJECT_REL_POSITION);
+    const GeData rotation = getKey(ID_BASEOBJECT_REL_ROTATION);
+    const GeData scale = getKey(ID_BASEOBJECT_REL_SCALE);
+    const auto isKeyed = [](const GeData& key) { return key.GetType() == DA_VECTOR; };
+    if (!isKeyed(position) && !isKeyed(rotation) && !isKeyed(scale)) return place;
+    const Matrix up = op->GetUpMg();
+    Matrix ml = up.GetInverse() * place;
+    if (isKeyed(rotation) || isKeyed(scale)) {
+        // A mirrored matrix is taken to be mirrored along X, as the object's own parameters take it.
+        const bool isMirrored = ml.GetDeterminant() < 0;
+        Vector factors(ml.v1.GetLength(), ml.v2.GetLength(), ml.v3.GetLength());
+        if (isMirrored) factors.x = -factors.x;
+        Vector hpb = MatrixToHPB(isMirrored ? ml * MatrixScale(Vector(-1, 1, 1)) : ml);
+        if (isKeyed(rotation)) hpb = rotation.GetVector();
+        if (isKeyed(scale)) factors = scale.GetVector();
+        ml = MatrixMove(ml.off) * HPBToMatrix(hpb) * MatrixScale(factors);
+    }
+    if (isKeyed(position)) ml.off = position.GetVector();
+    return up * ml;
+}
+
 bool HairObject::IsHeldTargetDeletedBelow() const {
     const BaseContainer& data = *Get()->GetDataInstance();
     if (!data.Contains(HeldPlace) || data.Contains(HeldLeft) || !GetLockTag()) return false;
@@ -96,7 +124,10 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
     BaseObject* released =
         GetBaseLinkLink<BaseObject>(Get()->GetDocument(), Get()->GetDataInstance()->GetBaseLink(ReleasedTarget));
     if (isTakenBelow(released)) {
-        if (IsNear(GetObject()->GetMg(), GetNodeMatrix(Get(), ReleasedLeft))) {
+        // The constraint holds the hair object where it left it; a hair object left free stands where its keys put
+        // it at each frame.
+        const Matrix left = GetNodeMatrix(Get(), ReleasedLeft);
+        if (IsNear(GetObject()->GetMg(), GetFollowedObject() ? left : GetKeyedPlace(left))) {
             TakeUpReleasedTarget(*released);
             return true;
         }
@@ -190,7 +221,8 @@ void HairObject::RememberDeletedTarget() {
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
-    if (GetFollowedObject()) op->SetMg(GetNodeMatrix(op, ReleasedPlace));
+    // A keyed hair object goes where its keys put it at this frame, which may not be that of the edit.
+    if (GetFollowedObject()) op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace)));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
     LockWhereItStands(released);
@@ -252,8 +284,10 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // the hair object stood, go back: a target put below it afresh stays where it is put, and so does the hair object.
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
     if (IsNear(op->GetMg(), place) || !IsNear(op->GetMg(), left) || !IsNear(place * relative, left)) return;
+    // Where the hair object would stand without the lock is kept relative to where it stood, and a keyed one goes
+    // where its keys put it at this frame, which may not be that of the move.
     const Matrix ungrounded = GetUngroundedMatrix();
-    op->SetMg(place);
+    op->SetMg(GetKeyedPlace(place));
     SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
 }
 
