@@ -3597,5 +3597,91 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
     EXPECT_THAT(TakeConsole(), Each(HasSubstr("Hair from Guides has 0 guides")));
 }
 
+// A mesh below the hair object that the lock holds, taken out, then put back below it by hand, not by an undo, with
+// and without moving it first, where the hair object stands at the identity or turned away from it, the mesh put back
+// where it stands in the world or with its place relative to its parent: putting it back is a new edit, and the hair
+// object stays where it stands, as does where it would stand without the lock; an undo of the move still puts both
+// back, and the undo of the put-back and then of the move bring back each state before them. Put back with its place
+// relative to its parent beside a hair object at the identity, the mesh lay where an undo puts it, and the hair object
+// went back to the identity, 3.7 units at scale 1 and 27 at 7.3; after an undo of the put-back, the undo of the move
+// left the hair object where the put-back had it stand, as far, and its strands 30 units off.
+TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsPutBackByHandLeavesTheHairObjectWhereItStands) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool atIdentity : {true, false}) {
+            for (const bool keepsWorld : {true, false}) {
+                for (const bool movesFirst : {false, true}) {
+                    SCOPED_TRACE(fmt::format("the hair object {} at scale {}, put back {}{}",
+                                             atIdentity ? "at the identity" : "turned", scale,
+                                             keepsWorld ? "where it stands" : "with its place in its parent",
+                                             movesFirst ? ", moved first" : ""));
+                    StartAtScale(scale);
+                    Testing::Groom groom = Grow(0.5);
+                    groom.hair->SetName("follower");
+                    const Matrix mg = placed_->GetMg();
+                    Doc().InsertObject(placed_->Remove(), groom.hair, groom.hair->GetDownLast());
+                    placed_->SetMg(mg * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7));
+                    Evaluate();
+                    groom.hair->SetMg(atIdentity ? Matrix() : MatrixMove(Vector(1, 2, 3) * scale) * MatrixRotY(0.2));
+                    Evaluate();
+                    const LockState held = GetLockState("placed");
+                    const auto takeOut = [&] {
+                        BaseObject* mesh = find("placed");
+                        Doc().StartUndo();
+                        Doc().AddUndo(UNDOTYPE::CHANGE, mesh);
+                        const Matrix place = mesh->GetMg();
+                        Doc().InsertObject(mesh->Remove(), nullptr, nullptr);
+                        mesh->SetMg(place);
+                        Doc().EndUndo();
+                        Evaluate();
+                    };
+                    takeOut();
+                    ASSERT_LT(GetMatrixGap(find("follower")->GetMg(), find("placed")->GetMg()), 1e-9 * scale)
+                        << "following the mesh taken out";
+                    if (movesFirst) {
+                        BaseObject* mesh = find("placed");
+                        mesh->SetMg(MatrixMove(Vector(2, -3, 1) * scale) * MatrixRotX(0.4) * mesh->GetMg());
+                        Evaluate();
+                    }
+                    const LockState out = GetLockState("placed");
+                    BaseObject* mesh = find("placed");
+                    Doc().StartUndo();
+                    Doc().AddUndo(UNDOTYPE::CHANGE, mesh);
+                    const Matrix place = mesh->GetMg();
+                    Doc().InsertObject(mesh->Remove(), find("follower"), nullptr);
+                    if (keepsWorld) mesh->SetMg(place);
+                    Doc().EndUndo();
+                    Evaluate();
+                    const LockState back = GetLockState("placed");
+                    EXPECT_LT(GetMatrixGap(back.hair, out.hair), 1e-9 * scale) << "put back: the hair object";
+                    EXPECT_LT(GetMatrixGap(back.unlocked, out.unlocked), 1e-9 * scale) << "put back: without the lock";
+                    EXPECT_LT(GetMatrixGap(find("placed")->GetMl(), keepsWorld ? out.hair.GetInverse() * place : place),
+                              1e-9 * scale)
+                        << "put back: the mesh in the hair object";
+                    EXPECT_EQ(back.belowParent, "follower");
+                    EXPECT_LT(GetStrandGap(back.shown, back.rendered), 3e-6f * static_cast<float>(scale))
+                        << "put back: the viewport off the render";
+                    // The hair object follows nothing again, and stays where it stands.
+                    find("follower")->SetMg(MatrixMove(Vector(0, 1, 0) * scale) * find("follower")->GetMg());
+                    Evaluate();
+                    ExpectLockStateAs(GetLockState("placed"), "placed", scale, "moved");
+                    find("follower")->SetMg(out.hair);
+                    Evaluate();
+                    // Undone step by step: put back as it was, and then as it was before it was taken out.
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    EXPECT_LT(GetMatrixGap(find("placed")->GetMg(), out.below), 1e-9 * scale) << "undone: the mesh";
+                    EXPECT_EQ(GetLockState("placed").belowParent, "") << "undone";
+                    if (movesFirst) continue;
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectLockStateAs(held, "placed", scale, "the move undone");
+                }
+            }
+        }
+    }
+    EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara

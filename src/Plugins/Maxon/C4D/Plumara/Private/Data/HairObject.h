@@ -293,6 +293,19 @@ private:
     /// Where those but the followed one stood relative to it at the last evaluation.
     std::vector<Matrix> inputPlacements_;
 
+    /// How many steps the document's undo held when the lock's target came out of the hair object: only an undo goes
+    /// below that, and only an undo puts the hair object back where it stood, not the artist putting the target back
+    /// by hand. Negative when unknown, as after a reopen, which clears the undo.
+    int heldLeftUndoCount_ = -1;
+    /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
+    /// `heldLeftUndoCount_`, when the artist put the target back by hand, with the count of the undo's steps then: an
+    /// undo of that put-back takes the target out again, and the lock then keeps them again for an undo of the move.
+    struct HeldBeforePutBack {
+        Matrix place, left;
+        int undoCount = -1, putBackUndoCount = -1;
+    };
+    std::vector<HeldBeforePutBack> heldBeforePutBacks_;
+
     bool isRendering_ = false;
     bool isInternalRender_ = false;
     bool useRenderCount_ = false;

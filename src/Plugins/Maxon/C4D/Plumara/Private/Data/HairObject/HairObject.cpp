@@ -83,6 +83,11 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     copy.renderHairShareStamp_ = renderHairShareStamp_;
     copy.renderMesh_ = renderMesh_;
     copy.dependencies_.CopyHiddenFrom(dependencies_, trans);
+    // Only the same node in the same document, as an undo keeps it, counts the steps of that document's undo.
+    if (HasAny(flags, COPYFLAGS::PRIVATE_UNDO)) {
+        copy.heldLeftUndoCount_ = heldLeftUndoCount_;
+        copy.heldBeforePutBacks_ = heldBeforePutBacks_;
+    }
     return true;
 }
 

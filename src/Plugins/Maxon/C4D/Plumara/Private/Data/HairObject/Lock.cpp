@@ -1,6 +1,7 @@
 // Strands are computed in the space of their distribution object, so the hair object is kept in that object's place.
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
@@ -272,6 +273,17 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
         op->SetMg(target.GetMg());
     }
     data.SetMatrix(HeldLeft, op->GetMg());
+    const BaseDocument* doc = op->GetDocument();
+    heldLeftUndoCount_ = doc ? doc->GetUndoCount() : -1;
+    // The target came out by an undo of the artist putting it back by hand: what the lock kept for an undo of the
+    // move before is kept again.
+    if (doc && !heldBeforePutBacks_.empty() && heldLeftUndoCount_ < heldBeforePutBacks_.back().putBackUndoCount) {
+        const HeldBeforePutBack& before = heldBeforePutBacks_.back();
+        data.SetMatrix(HeldPlace, before.place);
+        data.SetMatrix(HeldLeft, before.left);
+        heldLeftUndoCount_ = before.undoCount;
+        heldBeforePutBacks_.pop_back();
+    }
 }
 
 void HairObject::PutBackHeldTarget(const BaseObject& target) {
@@ -280,8 +292,23 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     const Matrix place = data.GetMatrix(HeldPlace);
     const Matrix left = data.GetMatrix(HeldLeft);
     data.RemoveData(HeldLeft);
-    // Only a hair object that stands where the lock left it, and a target that lies where it lay relative to where
-    // the hair object stood, go back: a target put below it afresh stays where it is put, and so does the hair object.
+    // Only an undo of the move goes back: the artist putting the target back by hand makes a new edit, which leaves the
+    // hair object where it stands, even where the target lies as the undo would put it. And only a hair object that
+    // stands where the lock left it, and a target that lies where it lay relative to where the hair object stood, go
+    // back: a target put below it afresh stays where it is put, and so does the hair object.
+    const BaseDocument* doc = op->GetDocument();
+    const int undoCount = std::exchange(heldLeftUndoCount_, -1);
+    if (!doc || undoCount < 0) return;
+    if (const int count = doc->GetUndoCount(); count >= undoCount) {
+        // Kept for an undo of this put-back; what was kept for steps undone since is of no more use.
+        std::erase_if(heldBeforePutBacks_,
+                      [&](const HeldBeforePutBack& before) { return before.putBackUndoCount >= count; });
+        // As many as the undo holds steps, at most.
+        constexpr std::size_t MaximumKept = 100;
+        if (heldBeforePutBacks_.size() == MaximumKept) heldBeforePutBacks_.erase(heldBeforePutBacks_.begin());
+        heldBeforePutBacks_.push_back({place, left, undoCount, count});
+        return;
+    }
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
     if (IsNear(op->GetMg(), place) || !IsNear(op->GetMg(), left) || !IsNear(place * relative, left)) return;
     // Where the hair object would stand without the lock is kept relative to where it stood, and a keyed one goes
