@@ -3683,5 +3683,139 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsPutBackByHandLeavesTheHair
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
+// The operator that has the hair object follow an object outside beside a mesh below it, Ground Strands on the other
+// object or Guides from Mesh on its own mesh, relinked to that object after its link was cleared, or switched on
+// again after it was switched off, with a save and reopen between or without, and beside Guides from Mesh on the mesh
+// below before or after it, at scales 1 and 7.3: after a reopen it follows that object again as it does without one,
+// the mesh below and the strands stand as before the edit, and a move of the object moves them with it. Ground
+// Strands takes no object while it is ungrounded, as clearing its link leaves it: it is grounded again after the
+// relink. A scene saved by a version that did not keep the object outside that the lock held the mesh below instead
+// of opens as it was saved, and the operator switched on or relinked there leaves the hair object where it stands, as
+// that version had it.
+TEST_F(GrownHairFollowTest, AnOperatorOutsideRelinkedAfterAReopenIsFollowedAsWithoutTheReopen) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    enum class Reopen { No, Yes, WithoutHeldInsteadOf };
+    int withoutEntryCount = 0;
+    for (const double scale : {1.0, 7.3}) {
+        for (const bool byGuides : {false, true}) {
+            for (const bool isBelowLast : {false, true}) {
+                for (const bool relinks : {true, false}) {
+                    for (const Reopen reopen : {Reopen::No, Reopen::Yes, Reopen::WithoutHeldInsteadOf}) {
+                        if (byGuides && reopen == Reopen::WithoutHeldInsteadOf) continue;
+                        SCOPED_TRACE(fmt::format("{}, {}, {} at scale {}{}",
+                                                 byGuides ? "guides from mesh" : "grounding",
+                                                 isBelowLast ? "guides below last" : "guides below first",
+                                                 relinks ? "relinked" : "switched on again", scale,
+                                                 reopen == Reopen::No    ? ""
+                                                 : reopen == Reopen::Yes ? ", reopened between"
+                                                                         : ", reopened without the entry"));
+                        StartAtScale(scale);
+                        Testing::Groom groom = Grow(0.5);
+                        groom.hair->SetName("follower");
+                        groom[0]->SetName("grown");
+                        if (!byGuides) AddFollower(groom)->SetName("grounding");
+                        PolygonObject* inner = Testing::AddQuadStrip(2);
+                        inner->SetName("inner");
+                        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+                        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                                     MatrixScale(Vector(0.5, 1, 1) * scale));
+                        Evaluate();
+                        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+                        BaseObject* added = made.get();
+                        added->SetName(String("added"));
+                        added->SetParameter(GuidesFromMeshModifier::Count, 20);
+                        // Guides from Mesh first, Ground Strands, the guides below, Hair from Guides; or the guides
+                        // below first.
+                        BaseObject* decider = byGuides ? groom[0] : groom.hair->GetDownLast();
+                        if (isBelowLast && !byGuides) {
+                            Doc().InsertObject(decider->Remove(), groom.hair, groom[0]);
+                            Evaluate();
+                        }
+                        groom.hair->InsertChild(std::move(made), isBelowLast ? decider : nullptr);
+                        ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+                        Evaluate();
+                        const char* followedName = byGuides ? "placed" : "other";
+                        const auto moveFollowed = [&](const Matrix& move) {
+                            find(followedName)->SetMg(move * find(followedName)->GetMg());
+                            Evaluate();
+                        };
+                        const auto expectAs = [&](const LockState& expected, const std::string& when) {
+                            const LockState state = GetLockState("inner");
+                            EXPECT_LT(GetMatrixGap(state.hair, expected.hair), 1e-9 * scale)
+                                << when << ": the hair object";
+                            EXPECT_LT(GetMatrixGap(state.below, expected.below), 1e-9 * scale)
+                                << when << ": the mesh below";
+                            EXPECT_LT(GetMatrixGap(state.unlocked, expected.unlocked), 1e-9 * scale)
+                                << when << ": without the lock";
+                            EXPECT_EQ(state.belowParent, "follower") << when;
+                            EXPECT_EQ(state.rendered.size(), expected.rendered.size()) << when;
+                            const float tolerance = 3e-4f * static_cast<float>(scale);
+                            EXPECT_LT(GetStrandGap(expected.rendered, state.rendered), tolerance)
+                                << when << ": the render";
+                            EXPECT_LT(GetStrandGap(state.shown, state.rendered), 1e-6f * static_cast<float>(scale))
+                                << when << ": the viewport";
+                        };
+                        const Matrix step = MatrixMove(Vector(1, 2, -1.5) * scale) * MatrixRotY(0.3);
+                        const LockState before = GetLockState("inner");
+                        ASSERT_LT(GetMatrixGap(before.hair, find(followedName)->GetMg()), 1e-9 * scale) << "following";
+                        moveFollowed(step);
+                        const LockState moved = GetLockState("inner");
+                        moveFollowed(step.GetInverse());
+
+                        const auto edited = [&] { return find(byGuides ? "grown" : "grounding"); };
+                        const DescID link = byGuides ? DescID(GuidesFromMeshModifier::DistributionMesh)
+                                                     : DescID(GroundStrandsBase::GroundMesh);
+                        if (relinks)
+                            Testing::Edit(edited(), link, GeData(BaseLink()));
+                        else
+                            Testing::Edit(edited(), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                        const LockState after = GetLockState("inner");
+                        // As a scene saved before the hair object kept the object that it followed until then; only
+                        // a lock that holds the mesh below keeps one.
+                        const bool isWithoutEntry =
+                            reopen == Reopen::WithoutHeldInsteadOf &&
+                            find("follower")->GetDataInstance()->RemoveData(HairObject::HeldInsteadOf);
+                        withoutEntryCount += isWithoutEntry;
+                        if (reopen != Reopen::No) {
+                            SaveAndReload();
+                            Evaluate();
+                            {
+                                const LockState r = GetLockState("inner");
+                                fmt::print("DBG after {} {} first {} {} reopened {} {} first {} {} pts {} {} hair {}\n",
+                                           after.rendered.size(), after.shown.size(), after.rendered.begin()->first,
+                                           after.shown.begin()->first, r.rendered.size(), r.shown.size(),
+                                           r.rendered.begin()->first, r.shown.begin()->first,
+                                           after.rendered.begin()->second.size(), r.rendered.begin()->second.size(),
+                                           GetMatrixGap(r.hair, after.hair));
+                                fmt::print("DBG console {}\n", fmt::join(TakeConsole(), " | "));
+                            }
+                            expectAs(after, "reopened");
+                        }
+                        if (relinks) {
+                            Testing::Edit(edited(), link, GeData(BaseLink(find(followedName))));
+                            if (!byGuides) Testing::Edit(edited(), DescID(GroundStrandsBase::Ungrounded), false);
+                        } else {
+                            Testing::Edit(edited(), ID_BASEOBJECT_GENERATOR_FLAG, true);
+                        }
+                        if (isWithoutEntry) {
+                            expectAs(after, "taken again");
+                            moveFollowed(step);
+                            expectAs(after, "taken again, the object outside moved");
+                            continue;
+                        }
+                        expectAs(before, "taken again");
+                        moveFollowed(step);
+                        expectAs(moved, "taken again, the object outside moved");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(withoutEntryCount, 4);
+    // Hair from Guides says so while Guides from Mesh has no mesh, or is switched off.
+    EXPECT_THAT(TakeConsole(),
+                Each(AnyOf(HasSubstr("Hair from Guides has 0 guides"), HasSubstr("Input guides is null"))));
+}
+
 }  // namespace
 }  // namespace Quorvel::Plugins::Maxon::C4D::Plumara
