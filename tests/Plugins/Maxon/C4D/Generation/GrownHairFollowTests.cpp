@@ -3479,30 +3479,43 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
     EXPECT_THAT(TakeConsole(), IsEmpty());
 }
 
-// A mesh below the hair object that the lock holds, taken out or deleted at one frame, the frame changed, and the edit
-// undone, with the hair object keyed at two frames, or the object outside that it follows keyed instead, at scales 1
-// and 7.3: undone, the scene is what it was at the current frame before the edit, and the edit done again there is
-// what it gives at that frame. The hair object stood where its keys had put it at the frame of the edit, 3.6 units
-// off at scale 1, until the time changed again.
+// A mesh below the hair object that the lock holds, taken out or deleted, or the operator that takes it switched off,
+// at one frame, the frame changed, and the edit undone, with the hair object keyed at two frames, or the object
+// outside that it follows keyed instead, at scales 1 and 7.3; and the hair object moved off its keys by hand, which
+// holds until the time changes, and the edit undone at the same frame: undone, the scene is what it was at the current
+// frame before the edit, and the edit done again there is what it gives at that frame. The hair object stood where
+// its keys had put it at the frame of the edit, 0.9 units off at scale 1 and 6.7 at 7.3, and carried the mesh below
+// along, until the time changed again; with no mesh outside, the undone deletion lost where the hair object would stand
+// without its lock, 106 units off.
 TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndUndoneStandsAsAtTheCurrentFrame) {
     enum class Set { LaterOperatorLinkedBelow, OwnMeshBelow, GuidesLinkedBelow };
+    enum class Way { TakenOut, Deleted, SwitchedOff };
     struct Case {
         const char* label;
         Set set;
-        bool keysHair, deletes;
+        Way way;
+        bool keysHair = true, movedByHand = false;
     };
     const Case cases[] = {
-        {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, true, false},
-        {"the later operator linked below, deleted", Set::LaterOperatorLinkedBelow, true, true},
-        {"its own mesh put below, deleted", Set::OwnMeshBelow, true, true},
-        {"guides linked below, the followed object keyed, taken out", Set::GuidesLinkedBelow, false, false},
-        {"guides linked below, the followed object keyed, deleted", Set::GuidesLinkedBelow, false, true},
+        {"the later operator linked below, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut},
+        {"the later operator linked below, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted},
+        {"the later operator linked below, switched off", Set::LaterOperatorLinkedBelow, Way::SwitchedOff},
+        {"its own mesh put below, deleted", Set::OwnMeshBelow, Way::Deleted},
+        {"guides linked below, the followed object keyed, taken out", Set::GuidesLinkedBelow, Way::TakenOut, false},
+        {"guides linked below, the followed object keyed, deleted", Set::GuidesLinkedBelow, Way::Deleted, false},
+        // Moved off its keys by hand, which holds until the time changes: undone at the same frame, it stands there.
+        {"the later operator linked below, moved by hand, taken out", Set::LaterOperatorLinkedBelow, Way::TakenOut,
+         true, true},
+        {"the later operator linked below, moved by hand, deleted", Set::LaterOperatorLinkedBelow, Way::Deleted, true,
+         true},
+        {"its own mesh put below, moved by hand, deleted", Set::OwnMeshBelow, Way::Deleted, true, true},
     };
     const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
-    const BaseTime edited(5, 30), later(7, 30);
+    const BaseTime edited(5, 30);
     for (const double scale : {1.0, 7.3}) {
         for (const Case& test : cases) {
             SCOPED_TRACE(fmt::format("{} at scale {}", test.label, scale));
+            const BaseTime later = test.movedByHand ? edited : BaseTime(7, 30);
             const char* below = test.set == Set::OwnMeshBelow ? "placed" : "inner";
             const auto setUp = [&] {
                 StartAtScale(scale);
@@ -3543,11 +3556,19 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
                                        {{BaseTime(0, 30), turn}, {BaseTime(10, 30), turn + Vector(0.3, -0.2, 0.1)}}));
                 Doc().SetTime(edited);
                 Evaluate();
+                if (test.movedByHand) {
+                    groom.hair->SetMg(MatrixMove(Vector(-1, 2, 1) * scale) * MatrixRotZ(0.2) * groom.hair->GetMg());
+                    Evaluate();
+                }
             };
             const auto edit = [&] {
+                if (test.way == Way::SwitchedOff) {
+                    Testing::Edit(find("grounding"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    return;
+                }
                 BaseObject* object = find(below);
                 Doc().StartUndo();
-                if (test.deletes) {
+                if (test.way == Way::Deleted) {
                     Doc().AddUndo(UNDOTYPE::DELETEOBJ, object);
                     std::ignore = object->Remove();
                 } else {
@@ -3574,8 +3595,9 @@ TEST_F(GrownHairFollowTest, AMeshBelowThatTheLockHoldsTakenOutAtAnotherFrameAndU
             const LockState atEdit = GetLockState(below);
             goTo(later);
             const LockState atLater = GetLockState(below);
-            ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
-                << "the keys move the scene";
+            if (!test.movedByHand)
+                ASSERT_GT(GetMatrixGap(atEdit.hair, atLater.hair) + GetMatrixGap(atEdit.below, atLater.below), scale)
+                    << "the keys move the scene";
             goTo(edited);
             edit();
             goTo(later);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,10 +217,11 @@ public:
 private:
     /// The lock's target, or, while a relock has it forgotten, the target of its constraint.
     BaseObject* GetHeldTarget() const;
-    /// Where the hair object's keys put it at the document's time, from `place`, where it stood at another time: a key
-    /// on its position, its rotation or its scale replaces that part of `place`. A hair object without keys stays
-    /// there.
-    Matrix GetKeyedPlace(const Matrix& place) const;
+    /// Where the hair object's keys put it now, from `place`, where it stood when `timeChanges_` was `timeChanges`: a
+    /// key on its position, its rotation or its scale replaces that part of `place` once the time has changed since,
+    /// as the keys then move the hair object; until then a move by hand holds, and so does `place`. A negative count,
+    /// as after a reopen, which sets every key again, tells that the time has changed. Without keys, `place`.
+    Matrix GetKeyedPlace(const Matrix& place, int timeChanges) const;
     /// Whether the target that the lock held below the hair object has been deleted since, which an undo may bring
     /// back.
     bool IsHeldTargetDeletedBelow() const;
@@ -297,12 +299,18 @@ private:
     /// below that, and only an undo puts the hair object back where it stood, not the artist putting the target back
     /// by hand. Negative when unknown, as after a reopen, which clears the undo.
     int heldLeftUndoCount_ = -1;
+    /// How often the document's time has changed, as the hair object's evaluations have seen it, and the time that the
+    /// last one saw; with the count when the lock's target came out of the hair object, and when the lock gave up its
+    /// target below it, for `GetKeyedPlace`.
+    int timeChanges_ = 0;
+    std::optional<BaseTime> seenTime_;
+    int heldLeftTimeChanges_ = -1, releasedTimeChanges_ = -1;
     /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
     /// `heldLeftUndoCount_`, when the artist put the target back by hand, with the count of the undo's steps then: an
     /// undo of that put-back takes the target out again, and the lock then keeps them again for an undo of the move.
     struct HeldBeforePutBack {
         Matrix place, left;
-        int undoCount = -1, putBackUndoCount = -1;
+        int undoCount = -1, putBackUndoCount = -1, timeChanges = -1;
     };
     std::vector<HeldBeforePutBack> heldBeforePutBacks_;
 

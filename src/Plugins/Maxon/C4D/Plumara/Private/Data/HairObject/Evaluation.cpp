@@ -204,6 +204,11 @@ EXECUTIONRESULT HairObject::Execute(BaseObject* op, BaseDocument* doc, BaseThrea
     }
     executeFailure_.clear();
     CheckIfOperatorsChanged(*op);
+    // After the animation pass: a keyed hair object has taken the place that its keys give it at a new time.
+    if (const BaseTime time = doc ? doc->GetTime() : BaseTime(); seenTime_ != time) {
+        if (seenTime_) ++timeChanges_;
+        seenTime_ = time;
+    }
 
     const BaseObject* target = GetFollowedObject();
     if (target && (op->IsDirty(DIRTYFLAGS::MATRIX) || target->IsDirty(DIRTYFLAGS::MATRIX))) ResetTransform(op);

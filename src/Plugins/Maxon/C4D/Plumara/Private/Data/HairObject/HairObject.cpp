@@ -87,6 +87,10 @@ bool HairObject::CopyTo(NodeData* destination, GeListNode*, GeListNode*, COPYFLA
     if (HasAny(flags, COPYFLAGS::PRIVATE_UNDO)) {
         copy.heldLeftUndoCount_ = heldLeftUndoCount_;
         copy.heldBeforePutBacks_ = heldBeforePutBacks_;
+        copy.timeChanges_ = timeChanges_;
+        copy.seenTime_ = seenTime_;
+        copy.heldLeftTimeChanges_ = heldLeftTimeChanges_;
+        copy.releasedTimeChanges_ = releasedTimeChanges_;
     }
     return true;
 }

@@ -74,10 +74,10 @@ BaseObject* HairObject::GetHeldTarget() const {
                : nullptr;
 }
 
-Matrix HairObject::GetKeyedPlace(const Matrix& place) const {
+Matrix HairObject::GetKeyedPlace(const Matrix& place, int timeChanges) const {
     const BaseObject* op = GetObject();
     const BaseDocument* doc = op->GetDocument();
-    if (!doc) return place;
+    if (!doc || timeChanges == timeChanges_) return place;
     const auto getKey = [&](int id) { return Host::GetAnimatedValue(*op, DescID(id), doc->GetTime()); };
     const GeData position = getKey(ID_BASEOBJECT_REL_POSITION);
     const GeData rotation = getKey(ID_BASEOBJECT_REL_ROTATION);
@@ -128,7 +128,7 @@ bool HairObject::HoldsLockBelow(const std::vector<const BaseObject*>& inputs) {
         // The constraint holds the hair object where it left it; a hair object left free stands where its keys put
         // it at each frame.
         const Matrix left = GetNodeMatrix(Get(), ReleasedLeft);
-        if (IsNear(GetObject()->GetMg(), GetFollowedObject() ? left : GetKeyedPlace(left))) {
+        if (IsNear(GetObject()->GetMg(), GetFollowedObject() ? left : GetKeyedPlace(left, releasedTimeChanges_))) {
             TakeUpReleasedTarget(*released);
             return true;
         }
@@ -209,6 +209,7 @@ void HairObject::RememberReleasedTarget(const BaseObject& previous) {
     SetNodeLink(op, ReleasedTarget, &previous);
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+    releasedTimeChanges_ = timeChanges_;
 }
 
 void HairObject::RememberDeletedTarget() {
@@ -217,13 +218,14 @@ void HairObject::RememberDeletedTarget() {
     data.SetData(ReleasedTarget, GeData(*data.GetBaseLink(LockTarget)));
     SetNodeMatrix(op, ReleasedPlace, op->GetMg());
     SetNodeMatrix(op, ReleasedGrounding, GetGroundingMatrix());
+    releasedTimeChanges_ = timeChanges_;
 }
 
 void HairObject::TakeUpReleasedTarget(BaseObject& released) {
     BaseObject* op = GetObject();
     // Away from where it stood only while it followed an object outside it since; it carries the objects below it back.
     // A keyed hair object goes where its keys put it at this frame, which may not be that of the edit.
-    if (GetFollowedObject()) op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace)));
+    if (GetFollowedObject()) op->SetMg(GetKeyedPlace(GetNodeMatrix(op, ReleasedPlace), releasedTimeChanges_));
     SetNodeMatrix(op, GroundingMatrix, GetNodeMatrix(op, ReleasedGrounding));
     SetNodeLink(op, ReleasedTarget, nullptr);
     LockWhereItStands(released);
@@ -275,6 +277,7 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
     data.SetMatrix(HeldLeft, op->GetMg());
     const BaseDocument* doc = op->GetDocument();
     heldLeftUndoCount_ = doc ? doc->GetUndoCount() : -1;
+    heldLeftTimeChanges_ = timeChanges_;
     // The target came out by an undo of the artist putting it back by hand: what the lock kept for an undo of the
     // move before is kept again.
     if (doc && !heldBeforePutBacks_.empty() && heldLeftUndoCount_ < heldBeforePutBacks_.back().putBackUndoCount) {
@@ -282,6 +285,7 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
         data.SetMatrix(HeldPlace, before.place);
         data.SetMatrix(HeldLeft, before.left);
         heldLeftUndoCount_ = before.undoCount;
+        heldLeftTimeChanges_ = before.timeChanges;
         heldBeforePutBacks_.pop_back();
     }
 }
@@ -298,6 +302,7 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // back: a target put below it afresh stays where it is put, and so does the hair object.
     const BaseDocument* doc = op->GetDocument();
     const int undoCount = std::exchange(heldLeftUndoCount_, -1);
+    const int timeChanges = std::exchange(heldLeftTimeChanges_, -1);
     if (!doc || undoCount < 0) return;
     if (const int count = doc->GetUndoCount(); count >= undoCount) {
         // Kept for an undo of this put-back; what was kept for steps undone since is of no more use.
@@ -306,7 +311,7 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
         // As many as the undo holds steps, at most.
         constexpr std::size_t MaximumKept = 100;
         if (heldBeforePutBacks_.size() == MaximumKept) heldBeforePutBacks_.erase(heldBeforePutBacks_.begin());
-        heldBeforePutBacks_.push_back({place, left, undoCount, count});
+        heldBeforePutBacks_.push_back({place, left, undoCount, count, timeChanges});
         return;
     }
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
@@ -314,7 +319,7 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // Where the hair object would stand without the lock is kept relative to where it stood, and a keyed one goes
     // where its keys put it at this frame, which may not be that of the move.
     const Matrix ungrounded = GetUngroundedMatrix();
-    op->SetMg(GetKeyedPlace(place));
+    op->SetMg(GetKeyedPlace(place, timeChanges));
     SetNodeMatrix(op, GroundingMatrix, GetMatrixDifference(place, ungrounded));
 }
 
