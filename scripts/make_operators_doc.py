@@ -95,7 +95,9 @@ SUMMARIES = {
     "the root and attaches them to the surface, "
     "has a circle of no size and takes no part. Where every guide does, or the radius is 0, nothing can grow, and Hair "
     "from Guides fails and says why, as it does where its Selection holds no faces or where Guide Proximity "
-    "Distance, in any guide area, leaves out every root.",
+    "Distance, in any guide area, leaves out every root. A guide stands where its root lies on the mesh that the hair "
+    "grows on: guides that a Ground Strands grounded on a mesh far from them, without moving them onto it, all stand "
+    "at its point nearest to them, and a guide rooted on no face of that mesh stands on none and draws no root.",
     "OHairFromMeshStripsModifier": "Starts a stack from polygon strips (hair cards, open tubes): each strip grows "
     "strands from one boundary to the opposite one. Each listed object keeps its own hair count, distribution, volume, "
     "strand group and growth direction. Added with a hair object or one of its operators selected, it goes into "

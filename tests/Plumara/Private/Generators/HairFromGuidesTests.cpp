@@ -2,6 +2,7 @@
 #include "Plumara/Private/Generators/HairFromGuides/HairFromGuidesGenerator.h"
 #include "Plumara/Private/Generators/HairFromGuides/StrandInterpolator.h"
 #include "Plumara/Private/Hair/StrandFrames.h"
+#include "Plumara/Private/Hair/StrandRoot.h"
 #include "Plumara/Private/Operators/Shaping/Curler.h"
 #include "Plumara/Private/Operators/Shaping/Frizzer.h"
 #include "Plumara/Private/Operators/Shaping/Lengthener.h"
@@ -1547,6 +1548,37 @@ TEST(HairFromGuides, CirclesThatAllHaveNoSizeSayWhyNothingGrows) {
     groom.guides = copies;
     EXPECT_THAT(groom.Grow().size(), AllOf(Gt(400u), Lt(500u)));
     EXPECT_THAT(log.Errors(), IsEmpty());
+}
+
+// A guide whose root lies on no face of the mesh, as one rooted past its faces, stands nowhere on it: no strand blends
+// it in by its place, wherever the mesh lies, and guides of which none is rooted on the mesh say so.
+TEST(HairFromGuides, GuidesRootedOnNoFaceOfTheMeshStandNowhere) {
+    constexpr int Unrooted = 15;
+    for (const Generator::GuideArea area : {Circle, NClosestGuides, Barycentric}) {
+        SCOPED_TRACE(static_cast<int>(area));
+        LogCapture log;
+        Groom groom;
+        // Rooted nowhere, or on a face that the mesh lacks.
+        const Span<MeshSurfacePosition> roots = groom.guides.WriteSurfaceDependencies();
+        for (int guide = 0; guide < Unrooted; ++guide)
+            roots[guide] = {guide % 2 ? groom.mesh.GetTriangleCount() + guide : NoRootFace, {1, 0, 0}};
+        groom.generator.guideArea = area;
+        const Lists lists = groom.Grow();
+        ASSERT_FALSE(lists.empty());
+        int blended = 0;
+        for (const std::vector<GuideDependency2>& list : lists)
+            for (const GuideDependency2& entry : list) blended += groom.Find(entry) < Unrooted && entry.weight > 0;
+        EXPECT_EQ(blended, 0);
+        EXPECT_THAT(log.Errors(), IsEmpty());
+    }
+
+    LogCapture log;
+    Groom groom;
+    std::ranges::fill(groom.guides.WriteSurfaceDependencies(), MeshSurfacePosition{NoRootFace, {}});
+    EXPECT_THAT(groom.Grow(), IsEmpty());
+    EXPECT_TRUE(
+        log.Contains("Hair from Guides grows no strands: none of its guides stands on the mesh", Log::Level::Error))
+        << testing::PrintToString(log.Messages());
 }
 
 TEST(HairFromGuides, HairWithoutRootsOrTopologyIsTheSameHair) {

@@ -140,7 +140,9 @@ bool HairFromGuidesGenerator::GuideBinder::Prepare() {
             "Cannot use parting map because mesh does not contain texture coordinates. Parting map will be ignored.");
 
     for (const MeshSurfacePosition& root : guideRoots_) {
-        const bool isFar = IsRootedOnStrand(root);
+        // A guide rooted on a strand, or on no face of this mesh, has no place on it: taken to stand at the mesh's
+        // origin, it would draw the strands there, and copies of it would pass for guides standing together.
+        const bool isFar = !IsRootedOnMesh(root, triangleCount_);
         guidePoints_.push_back(isFar ? FarAway : GetPoint(root));
         guideCoordinates_.push_back(inUvSpace_ && !isFar ? GetTextureCoordinate(root) : guidePoints_.back());
     }

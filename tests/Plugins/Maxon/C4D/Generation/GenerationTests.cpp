@@ -31,15 +31,19 @@
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/GuidesFromMeshModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/HairFromGuidesModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Generation/ScatterModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ChangeWidthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ClumpModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/CurlModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/DetailModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/FrizzModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/LengthModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/MultiplierModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/NormalizeModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/OscillatorModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PropagationModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/PushAwayFromSurfaceModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/ResolveCollisionsModifier.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/RotateModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Shaping/SymmetryModifier.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/PluginIds.h"
 #include "Plugins/Plumara/Private/OperatorDefinitionLibrary.h"
@@ -296,6 +300,101 @@ TEST_F(Generation, TheViewportCurlsAndFrizzesItsShareOfTheStrandsAsTheRenderDoes
             largest = std::max(largest, Distance(points[point], there[point]));
     }
     EXPECT_LT(largest, 1e-5f);
+}
+
+/// Each strand's points, widths, channels and texture coordinates, by its id.
+std::map<unsigned, std::vector<float>> GetCarriedById(const std::shared_ptr<Quorvel::Plumara::IHair>& hair) {
+    using Quorvel::Plumara::IHair;
+    std::map<unsigned, std::vector<float>> carried;
+    const Quorvel::Plumara::StrandLayout layout = hair->GetStrandLayout();
+    const std::vector<Quorvel::Plumara::StrandId> ids = hair->GetStrandIds();
+    for (int strand = 0; strand < hair->GetStrandCount(); ++strand) {
+        std::vector<float>& values = carried[ids[strand]];
+        const auto add = [&](auto... value) { (values.push_back(value), ...); };
+        for (const Vector3f& point : layout.Slice(hair->ReadVertices(), strand)) add(point.x(), point.y(), point.z());
+        if (hair->HasWidths())
+            for (const float width : layout.Slice(hair->ReadWidths(), strand)) add(width);
+        for (int channel = 0; channel < hair->GetStrandChannelCount(IHair::PerStrand); ++channel)
+            add(hair->ReadStrandChannel(IHair::PerStrand, channel)[strand]);
+        for (int channel = 0; channel < hair->GetStrandChannelCount(IHair::PerVertex); ++channel)
+            for (const float value : layout.Slice(hair->ReadStrandChannel(IHair::PerVertex, channel), strand))
+                add(value);
+        for (int channel = 0; channel < hair->GetTextureCoordinateChannelCount(); ++channel) {
+            const Span<const Vector3f> coordinates = hair->ReadTextureCoordinates(channel);
+            if (hair->GetTextureCoordinateDataType(channel) == IHair::PerStrand)
+                add(coordinates[strand].x(), coordinates[strand].y());
+            else
+                for (const Vector3f& coordinate : layout.Slice(coordinates, strand))
+                    add(coordinate.x(), coordinate.y());
+        }
+    }
+    return carried;
+}
+
+// A strand's shape depends on its id, its guides and the stack, never on the other strands grown with it: behind a
+// viewport share, every shaping operator gives each strand shown the render's strand of its id, with the widths,
+// channels and texture coordinates that it carries; lengths measured against the longest strand take the render's.
+TEST_F(Generation, EveryShapingOperatorShowsTheRendersStrandOfEachIdWithAllThatItCarries) {
+    // Roots at random, so that the share's strands are spread over the render's rather than its first ones, and
+    // strands blended from several guides, so that the share's longest is not the render's.
+    Edit(groom_[1], FromGuides::Distribution, 2);
+    Edit(groom_[1], FromGuides::GuideArea, 2);
+    Edit(groom_[0], FromMesh::LengthRandomness, 0.6);
+    Edit(groom_[1], FromGuides::ViewportFraction, 0.1);
+    using Edits = std::vector<std::pair<int, GeData>>;
+    const std::pair<int, Edits> randomLength = {PluginId::LengthModifier, {{LengthModifier::Randomize, 0.5}}};
+    const std::vector<std::vector<std::pair<int, Edits>>> stacks = {
+        {randomLength,
+         {PluginId::ChangeWidthModifier,
+          {{ChangeWidthModifier::UseAbsoluteLength, true},
+           {ChangeWidthModifier::UseLongestStrandLength, true},
+           {ChangeWidthModifier::Randomize, 0.5}}}},
+        {{PluginId::ChangeWidthModifier, {}},
+         {PluginId::LengthModifier, {{LengthModifier::Randomize, 0.5}, {LengthModifier::ScaleWidth, true}}},
+         {PluginId::CurlModifier, {{CurlModifier::IsLengthDependent, true}, {CurlModifier::Magnitude, 0.3}}},
+         {PluginId::GenerateStrandDataModifier,
+          {{GenerateStrandDataModifier::Method, int(GuideDataGenerator::GenerationMethod::StrandLength)},
+           {GenerateStrandDataModifier::UseSourceRange, true}}}},
+        {randomLength, {PluginId::FrizzModifier, {{FrizzModifier::Amount, 2.0}, {FrizzModifier::OutlierShare, 0.4}}}},
+        {{PluginId::CurlModifier, {}}, {PluginId::DetailModifier, {{DetailModifier::SampleByLength, true}}}},
+        {{PluginId::GravityModifier, {}},
+         {PluginId::PushAwayFromSurfaceModifier, {}},
+         {PluginId::RotateModifier, {{RotateModifier::Chaos, 2.0}}}},
+        {{PluginId::SymmetryModifier, {}}, {PluginId::SurfaceCombModifier, {}}, {PluginId::NoiseModifier, {}}},
+        {{PluginId::ChangeWidthModifier, {}},
+         {PluginId::MultiplierModifier, {}},
+         {PluginId::ChangeWidthModifier,
+          {{ChangeWidthModifier::UseAbsoluteLength, true}, {ChangeWidthModifier::UseLongestStrandLength, true}}},
+         {PluginId::FrizzModifier, {{FrizzModifier::IsLengthDependent, true}}}},
+        {{PluginId::GravityModifier, {}}, {PluginId::ResolveCollisionsModifier, {}}},
+    };
+    for (std::size_t index = 0; index < stacks.size(); ++index) {
+        SCOPED_TRACE(index);
+        const auto& stack = stacks[index];
+        std::vector<BaseObject*> added;
+        for (const auto& [type, edits] : stack) {
+            added.push_back(groom_.Add(type));
+            for (const auto& [id, value] : edits) added.back()->SetParameter(id, value);
+        }
+        Evaluate();
+        std::map<unsigned, std::vector<float>> render;
+        ASSERT_TRUE(Host::WithRenderClone(Doc(), [&](BaseDocument& clone) {
+            render = GetCarriedById(GetPublishedHair(FindFirstObjectByType(&clone, PluginId::HairObject)));
+            return true;
+        }));
+        const auto viewport = GetCarriedById(GetPublishedHair(groom_.hair));
+        ASSERT_LT(viewport.size() * 5, render.size());
+        float largest = 0;
+        for (const auto& [id, values] : viewport) {
+            const auto found = render.find(id);
+            ASSERT_TRUE(found != render.end() && found->second.size() == values.size()) << "strand " << id;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                largest = std::max(largest, std::abs(values[i] - found->second[i]));
+        }
+        EXPECT_LT(largest, 1e-5f);
+        for (BaseObject* op : added) op->Remove().reset();
+        groom_.operators.resize(2);
+    }
 }
 
 // Create Clumps made its clumps of the strands that the viewport shows: behind a share of them, random clumps took

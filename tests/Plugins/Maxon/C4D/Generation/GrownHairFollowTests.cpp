@@ -151,6 +151,37 @@ protected:
     /// A Ground Strands on `other_` that moves no strand: it only has the hair object follow `other_`.
     BaseObject* AddFollower(Testing::Groom& groom) const { return groom.AddFollower(other_); }
 
+    /// Grows "follower" on the strip at `scale` as `Grow` does, with "grounding", a Ground Strands that has it follow
+    /// the other object, after Hair from Guides, and "added", a Guides from Mesh of 20 guides on "inner", a strip below
+    /// the hair object, after the guides of the strip; with `isBelowLast`, the Ground Strands comes before "added".
+    Testing::Groom GrowBesideAMeshBelow(double scale, bool isBelowLast) {
+        StartAtScale(scale);
+        Testing::Groom groom = Grow(0.5);
+        groom.hair->SetName("follower");
+        groom[0]->SetName("grown");
+        BaseObject* grounding = AddFollower(groom);
+        grounding->SetName("grounding");
+        PolygonObject* inner = Testing::AddQuadStrip(2);
+        inner->SetName("inner");
+        Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
+        inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
+                     MatrixScale(Vector(0.5, 1, 1) * scale));
+        Evaluate();
+        std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
+        BaseObject* added = made.get();
+        added->SetName(String("added"));
+        added->SetParameter(GuidesFromMeshModifier::Count, 20);
+        groom.hair->InsertChild(std::move(made), groom[0]);
+        EXPECT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
+        Evaluate();
+        if (isBelowLast) {
+            // Guides from Mesh, Ground Strands, the guides below, Hair from Guides.
+            Doc().InsertObject(grounding->Remove(), groom.hair, groom[0]);
+            Evaluate();
+        }
+        return groom;
+    }
+
     /// Where the hair of the hair object of that name stands; the first hair object's without a name.
     static Placed GetPlaced(const char* name = nullptr) {
         const auto find = [&](BaseDocument& doc) {
@@ -3377,30 +3408,7 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
                     SCOPED_TRACE(fmt::format("{}, {} at scale {}{}",
                                              isBelowLast ? "guides below last" : "grounding last", label, scale,
                                              reopens ? ", reopened before" : ""));
-                    StartAtScale(scale);
-                    Testing::Groom groom = Grow(0.5);
-                    groom.hair->SetName("follower");
-                    groom[0]->SetName("grown");
-                    BaseObject* grounding = AddFollower(groom);
-                    grounding->SetName("grounding");
-                    PolygonObject* inner = Testing::AddQuadStrip(2);
-                    inner->SetName("inner");
-                    Doc().InsertObject(inner->Remove(), groom.hair, groom.hair->GetDownLast());
-                    inner->SetMg(groom.hair->GetMg() * MatrixMove(Vector(3, 1, -2) * scale) * MatrixRotX(0.7) *
-                                 MatrixScale(Vector(0.5, 1, 1) * scale));
-                    Evaluate();
-                    std::unique_ptr<BaseObject> made = BaseObject::Alloc(PluginId::GuidesFromMeshModifier);
-                    BaseObject* added = made.get();
-                    added->SetName(String("added"));
-                    added->SetParameter(GuidesFromMeshModifier::Count, 20);
-                    groom.hair->InsertChild(std::move(made), groom[0]);
-                    ASSERT_TRUE(PlOperator::FromObject(added)->SetInputMesh(inner));
-                    Evaluate();
-                    if (isBelowLast) {
-                        // Guides from Mesh, Ground Strands, the guides below, Hair from Guides.
-                        Doc().InsertObject(grounding->Remove(), groom.hair, groom[0]);
-                        Evaluate();
-                    }
+                    GrowBesideAMeshBelow(scale, isBelowLast);
                     if (reopens) {
                         SaveAndReload();
                         Evaluate();
@@ -3477,6 +3485,97 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideEditedAndUndoneBesideAMeshBelowIsFo
         }
     }
     EXPECT_THAT(TakeConsole(), IsEmpty());
+}
+
+// With the Ground Strands before the guides below, switching those guides off or removing them leaves the guides of the
+// strip grounded on the other object, far from them: their roots all stand at its corner nearest to them, on the mesh
+// that Hair from Guides now grows on. It grows then as the same stack grown afresh does, in every guide area, at scales
+// 1 and 7.3, with and without a reopen before the edit: where the circles through the nearest guide have no size, it
+// says so, as it does afresh; and the undo grows the hair as before without a word.
+TEST_F(GrownHairFollowTest, GuidesBelowSwitchedOffBehindAGroundingOutsideGrowAsTheStackAfresh) {
+    using Area = Quorvel::Plumara::HairFromGuidesGenerator::GuideArea;
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const auto setArea = [](Area area) {
+        Testing::Edit(FindFirstObjectByType(&Doc(), PluginId::HairFromGuidesModifier),
+                      HairFromGuidesModifier::GuideArea, static_cast<int>(area));
+    };
+    const auto takeSaid = [] {
+        const std::vector<std::string> lines = TakeConsole();
+        return std::set<std::string>(lines.begin(), lines.end());
+    };
+    for (const double scale : {1.0, 7.3}) {
+        for (const Area area : {Area::NClosestGuides, Area::Barycentric, Area::Circle}) {
+            for (const bool removes : {false, true}) {
+                for (const bool reopens : {false, true}) {
+                    SCOPED_TRACE(fmt::format("area {}, {} at scale {}{}", static_cast<int>(area),
+                                             removes ? "removed" : "switched off", scale,
+                                             reopens ? ", reopened before" : ""));
+                    GrowBesideAMeshBelow(scale, true);
+                    setArea(area);
+                    if (reopens) {
+                        SaveAndReload();
+                        Evaluate();
+                    }
+                    const Placed before = GetPlaced("follower");
+                    ASSERT_THAT(takeSaid(), IsEmpty());
+                    if (removes) {
+                        BaseObject* added = find("added");
+                        Doc().StartUndo();
+                        Doc().AddUndo(UNDOTYPE::DELETEOBJ, added);
+                        std::ignore = added->Remove();
+                        Doc().EndUndo();
+                        Evaluate();
+                    } else {
+                        Testing::Edit(find("added"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+                    }
+                    const Placed edited = GetPlaced("follower");
+                    const std::set<std::string> said = takeSaid();
+                    ASSERT_TRUE(Doc().DoUndo());
+                    Evaluate();
+                    ExpectPlacedAs(before, "undone", "follower");
+                    EXPECT_THAT(takeSaid(), IsEmpty()) << "undone";
+
+                    StartAtScale(scale);
+                    Testing::Groom afresh = Grow(0.5);
+                    afresh.hair->SetName("follower");
+                    setArea(area);
+                    BaseObject* grounding = AddFollower(afresh);
+                    Doc().InsertObject(grounding->Remove(), afresh.hair, afresh[0]);
+                    Evaluate();
+                    const Placed grown = GetPlaced("follower");
+                    EXPECT_EQ(takeSaid(), said);
+                    EXPECT_EQ(said.empty(), area != Area::Circle);
+                    EXPECT_EQ(edited.rendered.size(), grown.rendered.size());
+                    EXPECT_EQ(edited.shown.size(), grown.shown.size());
+                    EXPECT_EQ(edited.rendered.empty(), area == Area::Circle);
+                    const float tolerance = 3e-5f * static_cast<float>(scale);
+                    EXPECT_LE(GetStrandGap(grown.rendered, edited.rendered), tolerance) << "the render";
+                    EXPECT_LE(GetStrandGap(grown.shown, edited.shown), tolerance) << "the viewport";
+                    EXPECT_LE(GetStrandGap(edited.shown, edited.rendered), tolerance) << "the viewport's strands";
+                }
+            }
+        }
+    }
+}
+
+// A Ground Strands that nothing above hands strands to says so once, not at every evaluation while the other object
+// that it has the hair object follow moves, and again once it has had strands and lacks them anew. It said so up to
+// five times over four moves.
+TEST_F(GrownHairFollowTest, AGroundingThatNothingAboveFeedsSaysSoOnce) {
+    const auto find = [](const char* name) { return Doc().SearchObject(String(name)); };
+    const std::string line = "GroundStrandsModifier:: Input guides is null";
+    GrowBesideAMeshBelow(1, true);
+    ASSERT_THAT(TakeConsole(), IsEmpty());
+    for (const char* pass : {"", " again"}) {
+        Testing::Edit(find("grown"), ID_BASEOBJECT_GENERATOR_FLAG, false);
+        for (int move = 0; move < 4; ++move) {
+            find("other")->SetMg(MatrixMove(Vector(1, 2, -1.5)) * find("other")->GetMg());
+            Evaluate();
+        }
+        EXPECT_THAT(TakeConsole(), testing::ElementsAre(line)) << "switched off" << pass;
+        Testing::Edit(find("grown"), ID_BASEOBJECT_GENERATOR_FLAG, true);
+        EXPECT_THAT(TakeConsole(), IsEmpty()) << "switched on" << pass;
+    }
 }
 
 // A mesh below the hair object that the lock holds, taken out or deleted, or the operator that takes it switched off,

@@ -22,9 +22,10 @@ bool GroundStrandsModifier::Compute(BaseObject* mod, BaseDocument*, BaseObject*,
     GeData inputHolder, outputHolder;
     const HairData* input = TakeInput(cacheObject, inputHolder);
     if (!input) {
-        PlPrintf("GroundStrandsModifier:: Input guides is null");
+        missingInput_.Say("GroundStrandsModifier:: Input guides is null");
         return false;
     }
+    missingInput_.Withdraw();
     PlPrintfNull("GroundStrandsModifier:: Input strand count [%d]", input->GetHair().GetStrandCount());
     HairData* output = GetStrandsData(PlugId::OutputStrands, outputHolder);
     if (!output) {

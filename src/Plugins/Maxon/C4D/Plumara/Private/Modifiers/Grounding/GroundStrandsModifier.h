@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Plugins/Maxon/C4D/Plumara/Private/Modifiers/Grounding/GroundStrandsBase.h"
+#include "Plugins/Maxon/C4D/Plumara/Private/OperatorBase/Complaint.h"
 
 namespace Quorvel::Plugins::Maxon::C4D::Plumara {
 
@@ -18,6 +19,9 @@ private:
 
     /// The strands in the cache when they are new, and otherwise those that it took from there last.
     HairData* TakeInput(BaseObject* cacheObject, GeData& holder);
+
+    /// Says once, not at every evaluation, that no strands reach it.
+    Complaint missingInput_;
 };
 
 bool RegisterGroundStrandsModifier();
