@@ -3900,16 +3900,6 @@ TEST_F(GrownHairFollowTest, AnOperatorOutsideRelinkedAfterAReopenIsFollowedAsWit
                         if (reopen != Reopen::No) {
                             SaveAndReload();
                             Evaluate();
-                            {
-                                const LockState r = GetLockState("inner");
-                                fmt::print("DBG after {} {} first {} {} reopened {} {} first {} {} pts {} {} hair {}\n",
-                                           after.rendered.size(), after.shown.size(), after.rendered.begin()->first,
-                                           after.shown.begin()->first, r.rendered.size(), r.shown.size(),
-                                           r.rendered.begin()->first, r.shown.begin()->first,
-                                           after.rendered.begin()->second.size(), r.rendered.begin()->second.size(),
-                                           GetMatrixGap(r.hair, after.hair));
-                                fmt::print("DBG console {}\n", fmt::join(TakeConsole(), " | "));
-                            }
                             expectAs(after, "reopened");
                         }
                         if (relinks) {

@@ -295,10 +295,13 @@ private:
     /// Where those but the followed one stood relative to it at the last evaluation.
     std::vector<Matrix> inputPlacements_;
 
-    /// How many steps the document's undo held when the lock's target came out of the hair object: only an undo goes
-    /// below that, and only an undo puts the hair object back where it stood, not the artist putting the target back
-    /// by hand. Negative when unknown, as after a reopen, which clears the undo.
-    int heldLeftUndoCount_ = -1;
+    /// Whether the lock watches the undo steps recorded for its target since it came out of the hair object: an
+    /// artist's edit of the target records one, an undo records none, so only a target that comes back below with none
+    /// recorded since the last evaluation puts the hair object back where it stood. Not watched after a reopen, which
+    /// clears the undo.
+    bool isHeldLeftWatched_ = false;
+    /// Whether an undo step was recorded for the lock's target since the last evaluation.
+    bool isHeldTargetEdited_ = false;
     /// How often the document's time has changed, as the hair object's evaluations have seen it, and the time that the
     /// last one saw; with the count when the lock's target came out of the hair object, and when the lock gave up its
     /// target below it, for `GetKeyedPlace`.
@@ -306,11 +309,12 @@ private:
     std::optional<BaseTime> seenTime_;
     int heldLeftTimeChanges_ = -1, releasedTimeChanges_ = -1;
     /// What the lock kept for an undo of a move of its target out of the hair object, `HeldPlace`, `HeldLeft` and
-    /// `heldLeftUndoCount_`, when the artist put the target back by hand, with the count of the undo's steps then: an
-    /// undo of that put-back takes the target out again, and the lock then keeps them again for an undo of the move.
+    /// whether it watched, when the artist put the target back by hand: an undo of that put-back takes the target out
+    /// again without an undo step of its own, and the lock then keeps them again for an undo of the move.
     struct HeldBeforePutBack {
         Matrix place, left;
-        int undoCount = -1, putBackUndoCount = -1, timeChanges = -1;
+        bool isWatched = false;
+        int timeChanges = -1;
     };
     std::vector<HeldBeforePutBack> heldBeforePutBacks_;
 

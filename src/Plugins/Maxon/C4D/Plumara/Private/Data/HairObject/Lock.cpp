@@ -5,7 +5,6 @@
 
 #include "Platform/Host/Application/Events.h"
 #include "Platform/Host/Documents/Animation.h"
-#include "Platform/Host/Documents/BaseDocument.h"
 #include "Platform/Host/Tags/ConstraintTag.h"
 #include "Plugins/Maxon/C4D/C4DUtilities.h"
 #include "Plugins/Maxon/C4D/Plumara/Private/Data/HairObject.h"
@@ -252,6 +251,11 @@ void HairObject::LockWhereItStands(const BaseObject& target, const BaseObject* i
 // stand without it. An undo of the move puts the target back below, in its place relative to where the hair object
 // stood; the hair object goes back there, with the target, and the lock holds it as before.
 void HairObject::SettleHeldTarget() {
+    // What the artist has recorded for the target until now is seen by this evaluation.
+    struct SeenEdits {
+        bool& isEdited;
+        ~SeenEdits() { isEdited = false; }
+    } seen{isHeldTargetEdited_};
     BaseObject* op = GetObject();
     BaseContainer& data = *op->GetDataInstance();
     if (!data.Contains(HeldPlace)) return;
@@ -275,16 +279,17 @@ void HairObject::TakeUpHeldTarget(const BaseObject& target) {
         op->SetMg(target.GetMg());
     }
     data.SetMatrix(HeldLeft, op->GetMg());
-    const BaseDocument* doc = op->GetDocument();
-    heldLeftUndoCount_ = doc ? doc->GetUndoCount() : -1;
+    // Each edit of the target that the artist can undo records an undo step for it, and the host tells the hair object.
+    isHeldLeftWatched_ =
+        op->GetDocument() && Get()->AddEventNotification(const_cast<BaseObject*>(&target), NOTIFY_EVENT::UNDO);
     heldLeftTimeChanges_ = timeChanges_;
-    // The target came out by an undo of the artist putting it back by hand: what the lock kept for an undo of the
-    // move before is kept again.
-    if (doc && !heldBeforePutBacks_.empty() && heldLeftUndoCount_ < heldBeforePutBacks_.back().putBackUndoCount) {
+    // The target came out by an undo of the artist putting it back by hand, which records no step of its own: what the
+    // lock kept for an undo of the move before is kept again.
+    if (isHeldLeftWatched_ && !isHeldTargetEdited_ && !heldBeforePutBacks_.empty()) {
         const HeldBeforePutBack& before = heldBeforePutBacks_.back();
         data.SetMatrix(HeldPlace, before.place);
         data.SetMatrix(HeldLeft, before.left);
-        heldLeftUndoCount_ = before.undoCount;
+        isHeldLeftWatched_ = before.isWatched;
         heldLeftTimeChanges_ = before.timeChanges;
         heldBeforePutBacks_.pop_back();
     }
@@ -300,18 +305,14 @@ void HairObject::PutBackHeldTarget(const BaseObject& target) {
     // hair object where it stands, even where the target lies as the undo would put it. And only a hair object that
     // stands where the lock left it, and a target that lies where it lay relative to where the hair object stood, go
     // back: a target put below it afresh stays where it is put, and so does the hair object.
-    const BaseDocument* doc = op->GetDocument();
-    const int undoCount = std::exchange(heldLeftUndoCount_, -1);
+    const bool isWatched = std::exchange(isHeldLeftWatched_, false);
     const int timeChanges = std::exchange(heldLeftTimeChanges_, -1);
-    if (!doc || undoCount < 0) return;
-    if (const int count = doc->GetUndoCount(); count >= undoCount) {
-        // Kept for an undo of this put-back; what was kept for steps undone since is of no more use.
-        std::erase_if(heldBeforePutBacks_,
-                      [&](const HeldBeforePutBack& before) { return before.putBackUndoCount >= count; });
-        // As many as the undo holds steps, at most.
+    if (!isWatched) return;
+    if (isHeldTargetEdited_) {
+        // Kept for an undo of this put-back, as many as the undo holds steps at most.
         constexpr std::size_t MaximumKept = 100;
         if (heldBeforePutBacks_.size() == MaximumKept) heldBeforePutBacks_.erase(heldBeforePutBacks_.begin());
-        heldBeforePutBacks_.push_back({place, left, undoCount, count, timeChanges});
+        heldBeforePutBacks_.push_back({place, left, isWatched, timeChanges});
         return;
     }
     const Matrix relative = GetMatrixDifference(op->GetMg(), target.GetMg());
